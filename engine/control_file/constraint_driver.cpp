@@ -193,8 +193,8 @@ void opposite_vectors(Phase_Record& r) {
     r.Nvk = 2 * n;
 }
 
+// The constrained cell values stay in Working_Cell after the step.
 void cell_codes(int phase, const Phase_Directives& d) {
-    const auto kept = Working_Cell;
     for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {
         auto& code = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p - 1)].Code;
         if (d.vary_cell)
@@ -204,7 +204,6 @@ void cell_codes(int phase, const Phase_Directives& d) {
             for (int i = 5; i < 11; ++i) code[i] = 0.0f;
         Apply_Cell_Constraints(phase, p, &Maximum_Lcode);
     }
-    Working_Cell = kept;
 }
 
 void new_parameter(float& code) {
@@ -350,7 +349,7 @@ Phase_Directives Read_Phase_Directives(int phase, int& maximum_lcode) {
         if (key == "DLIM") {
             // A line with no pair after the keyword is reported and refused like any other.
             apply_dlim(phase, line.size() > 5 ? std::string_view(line).substr(5) : std::string_view{});
-            dlim_occurrences(phase, line, 4);
+            dlim_occurrences(phase, line, 5);
         } else if (key == "VARY") {
             vary_line(line, d);
         } else if (key == "FIX_") {

@@ -3,6 +3,8 @@
 // their chiral fractions.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "cell/cell_type.h"
 #include "control_file/phase_profile.h"

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "control_file/write_pcr_lines.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 
@@ -13,9 +16,33 @@ namespace {
 constexpr double Radians_To_Degrees = 57.29577951308232;
 }  // namespace
 
+void Update_Cell_Limits() {
+    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    if (nre < 1) return;
+    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {
+        if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
+        for (int ph = 1; ph <= std::min(Run_Flags.Nph, NPHT); ++ph) {
+            // A phase whose limits were never turned internal holds them in VLIM1 and VLIM2.
+            if (!Cell_Limits_Kept[static_cast<std::size_t>(ph - 1)]) continue;
+            const auto& numbers = Phase_Pattern_Numbers[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)];
+            for (int t = 1; t <= nre; ++t) {
+                const int n = ILI[static_cast<std::size_t>(t - 1)];
+                if (n < 1 || static_cast<std::size_t>(n) > VLIM1.size() || static_cast<std::size_t>(n) > VLIM2.size()) continue;
+                for (int q = 0; q < 6; ++q)
+                    if (numbers[static_cast<std::size_t>(5 + q)] == n) {
+                        const auto& pair = Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(q)];
+                        VLIM1[static_cast<std::size_t>(n - 1)] = pair[0];
+                        VLIM2[static_cast<std::size_t>(n - 1)] = pair[1];
+                    }
+            }
+        }
+    }
+}
+
 void Write_Closing_Blocks() {
     const Run_Flags_Record& f = Run_Flags;
     const auto at = [](int k) { return static_cast<std::size_t>(k - 1); };
+    if (f.Nre > 0 && ILI.allocated) Update_Cell_Limits();
     if (f.Nre > 0 && ILI.allocated) {
         const bool search = std::abs(f.Cry) >= 3;
         Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):" : "! Limits for selected parameters :");

@@ -12,6 +12,7 @@
 #include "runtime/channels.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 #include "state/run_mode.h"
 #include "text/fixed_text.h"
 
@@ -25,6 +26,11 @@ std::string Pad(std::string_view s, std::size_t n) {
     std::string t(s.substr(0, std::min(s.size(), n)));
     t.resize(n, ' ');
     return t;
+}
+
+std::string Label_Field(std::string_view label, std::size_t n) {
+    const std::string_view t = odx::ftext::trim_right(label);
+    return Pad(t, std::max(n, t.size()));
 }
 
 namespace {

@@ -42,7 +42,9 @@ void single_crystal_block(int p) {
     }
     Fmt("(4I10,3F17.5)", q.SXtal_Sets, q.Inc_Spect, q.Abs_Model, q.Det_Eff, q.Thmin, q.Thmax, q.Delta_SinT_Lamb);
     Line("!   List of Intensity files:");
-    for (const std::string& name : q.SX_File_Names) Line("     " + Trim(name));
+    // One name for each set: the reader takes as many lines as there are sets.
+    for (int s = 0; s < q.SXtal_Sets; ++s)
+        Line("     " + (static_cast<std::size_t>(s) < q.SX_File_Names.size() ? Trim(q.SX_File_Names[static_cast<std::size_t>(s)]) : std::string()));
     if (q.Vary_Switch) {
         Line("!");
         Line(Trim(q.Vary_Line));

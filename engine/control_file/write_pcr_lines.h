@@ -27,6 +27,9 @@ void Fmt(std::string_view format, const A&... a) {
 std::string Trim(std::string_view s);
 // s cut or padded with blanks to n characters.
 std::string Pad(std::string_view s, std::size_t n);
+// A restraint's atom label in a field of n characters; a longer label (atom labels have
+// six) is written whole, so that it still names its atom.
+std::string Label_Field(std::string_view label, std::size_t n);
 
 inline Pattern_Record& Pattern(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)]; }
 inline Phase_Record& Phase(int j) { return Phase_Records[static_cast<std::size_t>(j - 1)]; }
@@ -62,5 +65,9 @@ void Write_Phase_Header(int phase); // header, commands, control lines, symmetry
 void Write_Phase_Atoms(int phase);  // atoms, symmetry modes, cell transformation
 void Write_Phase_Patterns(int phase);  // pattern blocks and the phase's closing blocks
 void Write_Closing_Blocks();        // limits, search lines, restraints, plot range
+// The user limits of the cell parameters back into VLIM1 and VLIM2, for every limit entry
+// naming the parameter of a cell slot of a used pattern and a phase whose limits the run
+// set-up kept (Cell_Limits); later patterns and phases win. Nre 0 changes nothing.
+void Update_Cell_Limits();
 
 }  // namespace korvane::pcr_write

@@ -524,18 +524,18 @@ void Write_Phase_Patterns(int j) {
     if (r.Dis != 0) {
         Line("! Soft distance constraints:");
         for (const Distance_Restraint& d : r.Distance_Restraints)
-            Fmt("(a,1X,a,1X,I3,5(1X,F10.5))", Pad(d.Label_1, 6), Pad(d.Label_2, 6), d.Symmetry_Code, d.Translation,
+            Fmt("(a,1X,a,1X,I3,5(1X,F10.5))", Label_Field(d.Label_1, 4), Label_Field(d.Label_2, 4), d.Symmetry_Code, d.Translation,
                 d.Distance, d.Sigma);
     }
     if (r.Ang != 0) {
         Line("! Soft angle constraints:");
         for (const Angle_Restraint& a : r.Angle_Restraints)
-            Fmt("(3(a,1X),I3,I4,2(1X,3F7.4),F7.2,F5.2)", Pad(a.Label_1, 6), Pad(a.Label_2, 6), Pad(a.Label_3, 6),
+            Fmt("(3(a,1X),I3,I4,2(1X,3F7.4),F7.2,F5.2)", Label_Field(a.Label_1, 4), Label_Field(a.Label_2, 4), Label_Field(a.Label_3, 4),
                 a.Symmetry_Code[0], a.Symmetry_Code[1], a.Translation[0], a.Translation[1], a.Angle, a.Sigma);
     }
     if (r.Mom != 0) {
         Line("! Soft moment constraints:");
-        for (const Moment_Restraint& m : r.Moment_Restraints) Fmt("(a,F8.3,F8.5)", Pad(m.Label, 6), m.Moment, m.Sigma);
+        for (const Moment_Restraint& m : r.Moment_Restraints) Fmt("(a,F8.3,F8.5)", Label_Field(m.Label, 2), m.Moment, m.Sigma);
     }
 }
 

@@ -107,6 +107,7 @@ void Cell_Limits_To_Internal(bool& found) {
             for (int k = 0; k < 6; ++k)
                 Saved_Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(k)] = {
                     low[static_cast<std::size_t>(k)], high[static_cast<std::size_t>(k)]};
+            Cell_Limits_Kept[static_cast<std::size_t>(ph - 1)] = true;
         }
     }
 }

@@ -15,8 +15,8 @@
 
 namespace korvane {
 
-// Per phase the user limits (lower, upper) of a b c alpha beta gamma.
-inline std::array<std::array<std::array<float, 2>, 6>, NPHT> Saved_Cell_Limits{};
+// Per phase the user limits (lower, upper) of a b c alpha beta gamma: the phases' Cell_Limits.
+inline auto& Saved_Cell_Limits = Cell_Limits;
 
 void Cell_Limits_To_Internal(bool& found);
 // "  -> Modified internal limit for cell parameter no.: " lines of every limited cell

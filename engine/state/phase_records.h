@@ -239,6 +239,11 @@ struct Special_Reflection_Entry {
 
 // ---- Module state
 inline Record_Slots<Phase_Record, NPHT> Phase_Records{};
+// Per phase the user limits (lower, upper) of a b c alpha beta gamma, as the control file
+// gives them, and whether the run set-up has kept them for the phase (it turns the limits
+// on refined cell parameters into limits on internal quantities).
+inline std::array<std::array<std::array<float, 2>, 6>, NPHT> Cell_Limits{};
+inline std::array<bool, NPHT> Cell_Limits_Kept{};
 // In pages of its own (Zero_Page_Table): a run touches the slots of its phases and patterns.
 using Phase_Pattern_Table = std::array<std::array<Phase_Pattern_Slots, Max_Phase_Patterns>, NPHT>;
 inline Phase_Pattern_Table& Phase_Pattern_Parameters = Zero_Page_Table<Phase_Pattern_Table>();

@@ -122,6 +122,34 @@ TEST_F(ConstraintDriver, WithoutAutOnlyOppositeVectorsAndDistanceLimits) {
     EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Code_Table[1], 0.0f);  // no site constraints
 }
 
+// The cell step leaves the constrained cell of the last pattern in the working cell: a
+// tetragonal cell read with b unlike a has b = a afterwards.
+TEST_F(ConstraintDriver, TheCellStepLeavesTheConstrainedCellInTheWorkingCell) {
+    group("P 4/m m m", 5);
+    phase().Phase_Name = "Phase VARY cell";
+    Working_Cell.Cell = {4.0f, 4.5f, 6.0f, 90.0f, 90.0f, 90.0f};
+    run();
+    EXPECT_FLOAT_EQ(Working_Cell.Cell[1], 4.0f);
+    EXPECT_FLOAT_EQ(Working_Cell.Cell[2], 6.0f);
+}
+
+// A DLIM command line: the "DLIM" of its first column, then every further one from column
+// 6 on; one that begins at column 5 is no further instruction.
+TEST_F(ConstraintDriver, FurtherDistanceLimitsOfACommandLineBeginAtColumnSix) {
+    struct Case {
+        const char* line;
+        float dlim_2;
+    } const cases[] = {{"DLIM 1 3.5", 3.5f}, {"DLIM 1 2.0 DLIM 1 3.5", 3.5f}, {"DLIMDLIM 1 3.5", 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Reset_Distance_Limits();
+        phase().Phase_Name = "Phase";
+        commands({c.line});
+        run();
+        EXPECT_FLOAT_EQ(Phase_Dlim[0][0], c.dlim_2);
+    }
+}
+
 TEST_F(ConstraintDriver, DistanceLimitPairsAreReportedWithTheirLeadingBlank) {
     phase().Phase_Name = "Phase DLIM 1 2.75 DLIM 7 1.5 DLIM x";
     const int saved = Output_Unit;

@@ -1,5 +1,6 @@
 // Per-pattern lines of a phase: scale, widths, cell, orientation, shifts, size and
 // strain models, special reflections, propagation vectors and chiral fractions.
+#include "state/refinement_arrays.h"
 #include "control_file/read_phase_profile_data.h"
 
 #include "phase_reading_fixture.h"
@@ -402,6 +403,21 @@ TEST_F(Phase_Profile_Test, SpecialReflectionTableKeepsItsEntriesWhenItGrows) {
     EXPECT_EQ(odx::FindFMT_Status, 100);
     EXPECT_EQ(Message(0), " Too many special reflections for the parameter slots of phase   1 in pattern   1");
     EXPECT_EQ(Special_Reflection_Rows, 250);
+}
+
+// The table made for the first special reflections raises the memory-use counter by its
+// size: 16 bytes for each of its rows, phases and patterns.
+TEST_F(Phase_Profile_Test, TheSpecialReflectionTableCountsItsMemory) {
+    Special_Reflection_Table.clear();
+    Special_Reflection_Rows = Special_Reflection_Phases = Special_Reflection_Patterns = 0;
+    Phase(1).Pattern[0].Nsp_Ref = 3;
+    std::string lines;
+    for (int i = 1; i <= 3; ++i) lines += " " + std::to_string(i) + " 0 0 0  0 0 0 0 0 0 0 0 0 0\n";
+    Open_Text(block() + lines);
+    const std::int32_t before = Allocated_Memory_Bytes;
+    Read_Phase_Profile_Data(1);
+    ASSERT_EQ(odx::FindFMT_Status, 0);
+    EXPECT_EQ(Allocated_Memory_Bytes - before, 16 * 200 * Run_Flags.Nph * Run_Flags.NPATT);
 }
 
 TEST_F(Phase_Profile_Test, SpecialReflectionsBeforeTheFixedSlotsAreRefused) {

@@ -12,6 +12,7 @@
 #include "control_file/write_control_file.h"
 #include "runtime/channels.h"
 #include "state/atom_records.h"
+#include "state/parameter_numbers.h"
 #include "state/phase_records.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
@@ -480,6 +481,47 @@ TEST(WriteControlFile, SingleCrystalCalculationKeepsItsLineAndUbMatrix) {
 
 namespace korvane::testing {
 namespace {
+
+// The list of intensity files has one line for each set: a name stored beyond the sets
+// is not written (the reader would take it for the next line).
+TEST(WriteControlFile, TheIntensityFileListHasOneLineForEachSet) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("laue_sets.pcr"), 0) << messages();
+    Pattern_Records[0].SX_File_Names.push_back("stale.dat");
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!   List of Intensity files:", 2), "     neut_b.dat");
+    EXPECT_EQ(line_after(lines, "!   List of Intensity files:", 3), "!");
+    EXPECT_EQ(line_after(lines, "!   List of Intensity files:", 4), "VARY flux_3");
+    ASSERT_EQ(read_pcr_file("written.pcr", "laue_sets"), 0) << messages();
+    EXPECT_EQ(Pattern_Records[0].SX_File_Names.size(), 2u);
+}
+
+// Restraint labels stand in fields of four characters; a label of six, as the atom table
+// allows, is written whole (the editor's tests read such a file back).
+TEST(WriteControlFile, SoftRestraintLabelsTakeFourCharactersAndLongerOnesWhole) {
+    ASSERT_EQ(read_pcr_fixture("phase_restraints.pcr"), 0) << messages();
+    Phase_Records[0].Distance_Restraints[1].Label_2 = "O1_abc";
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "! Soft distance constraints:").substr(0, 12), "Si   O      ");
+    EXPECT_EQ(line_after(lines, "! Soft distance constraints:", 2).substr(0, 12), "Si   O1_abc ");
+    EXPECT_EQ(line_after(lines, "! Soft angle constraints:").substr(0, 15), "O    Si   O    ");
+}
+
+// A limit entry on a cell parameter is written with the user limits the run set-up kept
+// for the phase, whatever VLIM1 and VLIM2 hold; a phase without kept limits writes them.
+TEST(WriteControlFile, ALimitOnACellParameterIsWrittenWithThePhasesCellLimits) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
+        Phase_Pattern_Numbers[0][0][5] = 1;  // parameter 1 is cell a
+        Cell_Limits[0][0] = {4.0f, 4.5f};
+        Cell_Limits_Kept[0] = kept;
+        const auto lines = written_lines();
+        EXPECT_EQ(line_after(lines, "! Limits for selected parameters :").substr(0, 28),
+                  kept ? "   1      4.0000      4.5000" : "   1      0.1000      0.2000");
+    }
+    Cell_Limits_Kept.fill(false);
+}
 
 TEST(WriteControlFile, MonteCarloRunKeepsItsSearchLineAndShowsNoStepInTheLimits) {
     ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();

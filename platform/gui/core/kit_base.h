@@ -179,12 +179,14 @@ struct Field_Template {
     int bitmap = 0;            // a picture, image button, push or radio button: the resource bitmap it shows (kit_resources.h)
     bool caption = false;      // an image button that shows its text under its picture (kit_resources.h)
     bool fit_columns = false;  // a grid whose columns start as wide as their texts (WGridFitColumns)
+    int column_chars = 0;      // a grid's columns other than check boxes are at least this many characters wide (resource option colchars)
     bool default_button = false;  // the dialog's default push button: Enter presses it
     bool initially_checked = false;  // a check box or radio button ticked when its dialog is loaded (resource option checked)
     bool initially_disabled = false; // greyed when its dialog is loaded (resource option disabled)
     std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
     int label_width = 0;  // a grid's row-label column in pixels (resource option labelwidth; 0: as wide as its labels)
     int cell_limit = 0;  // a grid's text cells (not its number cells), or a text field, take at most this many typed characters (0: no limit)
+    std::vector<int> column_limits;  // a grid's text columns (0-based) with a limit of their own (resource option collimit; 0: cell_limit)
     bool upper_case = false;  // a text field turns the letters typed into capitals
     std::string tooltip;      // a control's tip, shown while the pointer rests on it (resource option tip)
     // A grid's real columns read within a range: column (1-based), minimum, maximum; a cell
@@ -230,6 +232,11 @@ inline bool has_end_texts(const Field_Template& t) {
 }
 // The text of a control in a bold font is this much wider than in the regular one.
 inline constexpr double bold_widening = 1.1;
+// The characters a grid's text cell of column index (0-based) takes from the keyboard (0: no limit).
+inline int grid_cell_limit(const Field_Template& t, int index) {
+    const std::size_t k = static_cast<std::size_t>(index);
+    return index >= 0 && k < t.column_limits.size() && t.column_limits[k] > 0 ? t.column_limits[k] : t.cell_limit;
+}
 namespace detail {
 // What a text field takes of a typed text: at most its limit of characters, its letters in
 // capitals when it is an upper-case field.

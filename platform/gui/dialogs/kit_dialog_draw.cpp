@@ -368,6 +368,8 @@ void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
             shown.push_back(c);
             std::size_t title = c < static_cast<int>(t.options.size()) ? t.options[static_cast<std::size_t>(c)].size() : 0;
             if (f.columns_fit) title = std::max(title, grid_column_text_width(f, c));
+            const bool check = static_cast<std::size_t>(c) < t.column_kinds.size() && t.column_kinds[static_cast<std::size_t>(c)] == Cell_Kind::CheckBox;
+            if (!check) title = std::max(title, static_cast<std::size_t>(t.column_chars));
             left.push_back(std::max(30, static_cast<int>(title) * char_width() + 8));
             least += left.back();
         }

@@ -526,6 +526,16 @@ private:
                 }
                 c.field.cell_limit = v;
                 ++i;
+            } else if (o == "collimit" && c.field.kind == Field_Kind::Grid) {
+                // collimit <column> <n>: the length limit of one text column of the grid.
+                int column = 0, v = 0;
+                if (!number(i + 1, column) || !number(i + 2, v) || column < 1 || column > 1000 || v < 1) {
+                    fault("option \"collimit\" needs a column from 1 and a positive number");
+                    return false;
+                }
+                if (c.field.column_limits.size() < static_cast<std::size_t>(column)) c.field.column_limits.resize(static_cast<std::size_t>(column), 0);
+                c.field.column_limits[static_cast<std::size_t>(column - 1)] = v;
+                i += 2;
             } else if (o == "most" && c.field.kind == Field_Kind::Grid) {
                 // The most rows the grid takes (WGridRows beyond them is refused).
                 int v = 0;
@@ -589,6 +599,15 @@ private:
                 c.field.default_button = true;
             } else if (o == "fit" && c.field.kind == Field_Kind::Grid) {
                 c.field.fit_columns = true;
+            } else if (o == "colchars" && c.field.kind == Field_Kind::Grid) {
+                // The least width of its columns of numbers and texts, in characters.
+                int n = 0;
+                if (!number(i + 1, n) || n < 1 || n > 100) {
+                    fault("option \"colchars\" needs a width from 1 to 100 characters");
+                    return false;
+                }
+                c.field.column_chars = n;
+                ++i;
             } else if (o == "caption" && c.field.kind == Field_Kind::ImageButton) {
                 c.field.caption = true;
             } else if (o == "stretch" && c.field.kind == Field_Kind::Picture) {
@@ -1048,7 +1067,10 @@ void natural_size_in_scale(const Layout_Item& c, int& w, int& h) {
             // bottom when the columns are wider than the grid, one down the side when
             // rows are out of view.
             w = 40;
-            for (const std::string& o : f.options) w += std::max<int>(6, static_cast<int>(o.size())) * cw() + 12;
+            for (std::size_t k = 0; k < f.options.size(); ++k) {
+                const bool check = k < f.column_kinds.size() && f.column_kinds[k] == Cell_Kind::CheckBox;
+                w += std::max<int>({6, static_cast<int>(f.options[k].size()), check ? 0 : f.column_chars}) * cw() + 12;
+            }
             const int shown = c.visible ? c.visible : std::min(f.rows, 8);
             h = 24 + shown * 22 + 2 + grid_bar;
             if (f.rows > shown) w += grid_bar;

@@ -58,11 +58,13 @@
 // (a picture of a client dialog that follows the client area, kit_windows.h), bitmap <id>
 // (the bitmap a picture or image button shows until the program puts an image in it),
 // caption (an image button shows its text under its picture, in the field's colour), fit
-// (a grid's columns as wide as their texts from the start, kit_grid_columns.h), default
+// (a grid's columns as wide as their texts from the start, kit_grid_columns.h), colchars
+// <n> (a grid's columns other than check boxes at least n characters wide), default
 // (the dialog's default push button, at most one: Enter in the dialog presses it), checked
 // (a check box or radio button ticked when its dialog is loaded), disabled (the control
 // is greyed when its dialog is loaded, until the program enables it), labels
-// "<a>" ... (a grid's row labels when its dialog is loaded), spin <column> (a grid's integer
+// "<a>" ... (a grid's row labels when its dialog is loaded), collimit <column> <n> (the
+// characters one text column of a grid takes from the keyboard, repeated for several), spin <column> (a grid's integer
 // or real column with spin buttons in its cells, repeated for several columns; a press
 // steps the number by one), colour <r> <g> <b> (a field's
 // background when its dialog is loaded, each 0 to 255), textcolour <r> <g> <b> (the colour

@@ -111,7 +111,8 @@ bool set_field_from_script(const Script_Item& it) {
             // Typing stops at the length limit of a text cell (number cells take their numbers whole).
             const std::size_t kind = static_cast<std::size_t>(column - 1);
             const bool text_cell = kind >= f->t.column_kinds.size() || f->t.column_kinds[kind] == Cell_Kind::Text;
-            if (text_cell && f->t.cell_limit > 0 && text.size() > static_cast<std::size_t>(f->t.cell_limit)) text.resize(f->t.cell_limit);
+            const int limit = grid_cell_limit(f->t, column - 1);
+            if (text_cell && limit > 0 && text.size() > static_cast<std::size_t>(limit)) text.resize(static_cast<std::size_t>(limit));
             f->cells[static_cast<std::size_t>((row - 1) * columns + column - 1)] = text;
             return true;
         }

@@ -505,6 +505,38 @@ TEST(Resources, AFitGridHasColumnsAsWideAsTheirTexts) {
     EXPECT_GT(ink(4), ink(6));
 }
 
+// A grid given colchars holds its number columns at that many characters however short
+// their titles; its check columns keep their own width.
+TEST(Resources, ColcharsWidensTheNumberColumnsOfAGrid) {
+    const Resource_Set set = parse_resources("dialog 5 \"A\"\n  grid 4 rows 1 columns \"X\" \" \" cells real check colchars 12\nend\n"
+                                             "dialog 6 \"B\"\n  grid 4 rows 1 columns \"X\" \" \" cells real check\nend\n");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    ASSERT_EQ(set.dialogs.size(), 2u);
+    auto grid_width = [&](std::size_t d) {
+        for (const Field_Template& f : set.dialogs[d].fields)
+            if (f.id == 4) return f.width;
+        return 0;
+    };
+    // Six characters more in the number column, none in the check column.
+    EXPECT_EQ(grid_width(0) - grid_width(1), 6 * font_cell_width);
+    const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  grid 4 rows 1 columns \"X\" cells real colchars 0\nend\n");
+    EXPECT_FALSE(bad.faults.empty());
+}
+
+// A grid's text column given collimit takes that many typed characters; the grid's other
+// text columns take any number.
+TEST(Resources, CollimitBoundsTheTypingOfOneTextColumn) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  grid 4 rows 1 columns \"Atom\" \"Text\" cells text text collimit 1 4\n"
+                               "  push 1 \"OK\"\nend\n"));
+    WDialogLoad(5);
+    Dialog_State& d = model().dialogs.at(5);
+    EXPECT_EQ(grid_cell_limit(d.field(4)->t, 0), 4);
+    EXPECT_EQ(grid_cell_limit(d.field(4)->t, 1), 0);
+    const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  grid 4 rows 1 columns \"X\" cells text collimit 0 4\nend\n");
+    EXPECT_FALSE(bad.faults.empty());
+}
+
 // A grid's row labels and a default push button given by the resource: the labels stand
 // when the dialog is loaded (rows beyond them unlabelled; labels beyond the rows dropped),
 // Enter presses the default button.

@@ -134,6 +134,7 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
         }
     }
 
+    pardit::Clear_Control_File_Names();
     pardit::Init_Pcr_Data();
     Run_Flags.Title = std::string(ftext::trim_right(ftext::fit("COMM  Phases extracted from file: " + title_source, 150)));
     const std::string code = entry[0].substr(0, at);

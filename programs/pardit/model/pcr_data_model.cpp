@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "control_file/read_control_file.h"
 #include "control_file/pcr_lines.h"
@@ -79,6 +80,21 @@ float& Irf_2Theta(int i) { return resolution_record(i).TwoThetaBank; }
 float& Irf_Dtt1t(int i) { return resolution_record(i).Dtt1t_i; }
 float& Irf_Dtt2t(int i) { return resolution_record(i).Dtt2t_i; }
 
+void Clear_Control_File_Names() {
+    using namespace korvane;
+    Run_Flags.Title.clear();
+    Run_Flags.NPATT = 1;
+    Run_Flags.No_NPATT_Line = true;
+    for (auto& p : Pattern_Records) {
+        p.Flag = 1;
+        p.Resolution_File_Name.clear();
+        p.Spr_File_Name.clear();
+    }
+    Pattern_Records[0].W_PAT = 1.0f;
+    for (auto& c : CODFIL) c.clear();
+    for (auto& e : Data_Extension) e.clear();
+}
+
 void Init_Pcr_Data() {
     using namespace korvane;
     Editor_Reading_Rules = true;
@@ -88,18 +104,41 @@ void Init_Pcr_Data() {
         Read_Dimension_File();
         Allocate_Refinement_Arrays();
     }
-    Run_Flags.Title.clear();
-    Run_Flags.NPATT = 1;
-    Run_Flags.No_NPATT_Line = true;
     Run_Flags.Current_Global_Chi2 = 0.0f;
-    for (auto& p : Pattern_Records) {
-        p.Flag = 1;
-        p.Resolution_File_Name.clear();
+    // Kept through the reset: the pattern list, the old-layout switch, the file names and
+    // the title (set by the reader or the shell), Opt and the simulated-annealing settings
+    // (read again whenever their lines are there).
+    const Run_Flags_Record flags = Run_Flags;
+    struct Pattern_Kept {
+        int flag;
+        float w_pat;
+        std::string irf, spr;
+    };
+    std::vector<Pattern_Kept> patterns(Pattern_Records.size());
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        const Pattern_Record& p = Pattern_Records[i];
+        patterns[i] = {p.Flag, p.W_PAT, p.Resolution_File_Name, p.Spr_File_Name};
     }
-    Pattern_Records[0].W_PAT = 1.0f;
-    for (auto& c : CODFIL) c.clear();
-    for (auto& e : Data_Extension) e.clear();
     Reset_Run_Arrays();
+    Run_Flags.Opt_Switch = flags.Opt_Switch;
+    Run_Flags.NAlgor = flags.NAlgor;
+    Run_Flags.T_ini = flags.T_ini;
+    Run_Flags.Anneal = flags.Anneal;
+    Run_Flags.Accept = flags.Accept;
+    Run_Flags.Negative_Accept = flags.Negative_Accept;
+    Run_Flags.NumTemps = flags.NumTemps;
+    Run_Flags.NumThCyc = flags.NumThCyc;
+    Run_Flags.InitConf = flags.InitConf;
+    Run_Flags.Seed_Random = flags.Seed_Random;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        Pattern_Record& p = Pattern_Records[i];
+        p.Flag = patterns[i].flag;
+        p.W_PAT = patterns[i].w_pat;
+        p.Resolution_File_Name = std::move(patterns[i].irf);
+        p.Spr_File_Name = std::move(patterns[i].spr);
+        // No background kind yet: no sign either.
+        p.Background_Sign = 0;
+    }
     // Phase 1 contributes to pattern 1 with the pattern's starting job.
     Phase_Records[0].Pattern[0].Jtyp = Pattern_Records[0].Job;
     Run_Flags.Pcr = 1;

@@ -98,6 +98,72 @@ inline float& Bkg_Position(int k, int i) { return pattern_record(i).Background_P
 inline bool& Bkg_Refined(int i) { return pattern_record(i).Background_Refined; }
 inline float& LowT(int k, int i) { return pattern_record(i).Excluded_Low[static_cast<std::size_t>(k - 1)]; }
 inline float& HighT(int k, int i) { return pattern_record(i).Excluded_High[static_cast<std::size_t>(k - 1)]; }
+// The single-crystal and Laue block of pattern i; s counts the sets from 1 (a name beyond
+// those stored is made blank).
+inline int& Laue_Sets(int i) { return pattern_record(i).SXtal_Sets; }
+inline std::string& Intensity_File_Name(int s, int i) {
+    auto& names = pattern_record(i).SX_File_Names;
+    if (names.size() < static_cast<std::size_t>(s)) names.resize(static_cast<std::size_t>(s));
+    return names[static_cast<std::size_t>(s - 1)];
+}
+inline float& Lambda_Min(int i) { return pattern_record(i).Lambda_min; }
+inline float& Lambda_Max(int i) { return pattern_record(i).Lambda_max; }
+inline float& Lambda_Norm(int i) { return pattern_record(i).Lambda_norm; }
+inline std::string& Histogram_File_Name(int i) { return pattern_record(i).Flux_Histogram_File; }
+
+// The closing lines: annealing and single-crystal settings, and linear restraint r
+// (1-based) with its terms j.
+inline bool& Accept_Negative() { return korvane::Run_Flags.Negative_Accept; }
+inline int& Var_RealImag() { return korvane::Run_Flags.Var_Real_Imag; }
+inline int& RealImag_Switch(int k) { return korvane::Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(k - 1)]; }
+inline float& UB_Matrix(int row, int column) {
+    return korvane::Run_Flags.UB_matrix[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+inline korvane::Linear_Restraint& linear_restraint(int r) { return korvane::Run_Flags.Linear_Restraints[static_cast<std::size_t>(r - 1)]; }
+inline std::string& Restraint_Identifier(int r) { return linear_restraint(r).Name; }
+inline int& Restraint_NCoeff(int r) { return linear_restraint(r).N_Terms; }
+inline float& Restraint_Value(int r) { return linear_restraint(r).Value; }
+inline float& Restraint_Sigma(int r) { return linear_restraint(r).Sigma; }
+inline float& Restraint_Coeff(int j, int r) { return linear_restraint(r).Coefficient[static_cast<std::size_t>(j - 1)]; }
+inline int& Restraint_Param(int j, int r) { return linear_restraint(r).Parameter[static_cast<std::size_t>(j - 1)]; }
+
+// The soft restraints of a phase by their fields: atoms, operators, translations and the
+// target with its sigma.
+inline std::string& At1(korvane::Distance_Restraint& d) { return d.Label_1; }
+inline std::string& At2(korvane::Distance_Restraint& d) { return d.Label_2; }
+inline int& ITnum(korvane::Distance_Restraint& d) { return d.Symmetry_Code; }
+inline float& T1(korvane::Distance_Restraint& d) { return d.Translation[0]; }
+inline float& T2(korvane::Distance_Restraint& d) { return d.Translation[1]; }
+inline float& T3(korvane::Distance_Restraint& d) { return d.Translation[2]; }
+inline float& DIST(korvane::Distance_Restraint& d) { return d.Distance; }
+inline float& SIGMA(korvane::Distance_Restraint& d) { return d.Sigma; }
+inline std::string& At1(korvane::Angle_Restraint& a) { return a.Label_1; }
+inline std::string& At2(korvane::Angle_Restraint& a) { return a.Label_2; }
+inline std::string& At3(korvane::Angle_Restraint& a) { return a.Label_3; }
+inline int& ITnum1(korvane::Angle_Restraint& a) { return a.Symmetry_Code[0]; }
+inline int& ITnum2(korvane::Angle_Restraint& a) { return a.Symmetry_Code[1]; }
+// T1 to T6: the translations of atoms 2 and 3 in turn.
+inline float& T1(korvane::Angle_Restraint& a) { return a.Translation[0][0]; }
+inline float& T2(korvane::Angle_Restraint& a) { return a.Translation[0][1]; }
+inline float& T3(korvane::Angle_Restraint& a) { return a.Translation[0][2]; }
+inline float& T4(korvane::Angle_Restraint& a) { return a.Translation[1][0]; }
+inline float& T5(korvane::Angle_Restraint& a) { return a.Translation[1][1]; }
+inline float& T6(korvane::Angle_Restraint& a) { return a.Translation[1][2]; }
+inline float& ANGLE(korvane::Angle_Restraint& a) { return a.Angle; }
+inline float& SIGMA(korvane::Angle_Restraint& a) { return a.Sigma; }
+inline std::string& Mom_Label(korvane::Moment_Restraint& m) { return m.Label; }
+inline float& Mom_Value(korvane::Moment_Restraint& m) { return m.Moment; }
+inline float& Mom_Sigma(korvane::Moment_Restraint& m) { return m.Sigma; }
+// The last slot of phase p's labelled further parameters (97 + Furth).
+inline int& Last_Further_Parameter(int p) { return korvane::Phase_Records[static_cast<std::size_t>(p - 1)].Last_Labelled_Slot; }
+// The components of a mode's polarisation vector.
+inline float& Vx(korvane::Mode_Vector& m) { return m.Components[0]; }
+inline float& Vy(korvane::Mode_Vector& m) { return m.Components[1]; }
+inline float& Vz(korvane::Mode_Vector& m) { return m.Components[2]; }
+// The kept user limits (lower, upper) of cell parameter q (1 a ... 6 gamma) of phase j.
+inline std::array<float, 2>& Cell_Limits(int j, int q) {
+    return korvane::Cell_Limits[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(q - 1)];
+}
 // 1 when Ratio was given negative (the second wavelength's flag).
 inline int& Second_Wavelength_Flag(int i) { return pattern_record(i).Ratio_Sign; }
 inline korvane::Scattering_Factor_Entry& scattering_entry(int k, int i) {
@@ -162,8 +228,13 @@ bool Dimension_File_Accepted(std::vector<std::string>& refusal);
 File_Stamp_Record Stamp_Of(const std::string& path);
 
 // Resets the whole model to the values of a new control file: dimensions read when the
-// arrays are not yet allocated, every record back to its starting values, Pcr 1, one
-// pattern in the single-pattern layout.
+// arrays are not yet allocated, every record back to its starting values, Pcr 1. The
+// pattern list (NPATT, the pattern flags and weights), the old-layout switch, the title,
+// the file names, Opt and the simulated-annealing settings are left as they are.
 void Init_Pcr_Data();
+// The names, title and pattern list that Init_Pcr_Data leaves alone, as for a file not yet
+// named: no title, one pattern in the single-pattern layout, no data, resolution or
+// other file names. The shell calls it before a new file and before a read.
+void Clear_Control_File_Names();
 
 }  // namespace pardit

@@ -162,6 +162,7 @@ bool Load_Control_File(const std::string& code) {
         return false;
     }
     Editor.File_Stamp = Stamp_Of(name);
+    Clear_Control_File_Names();
     Init_Pcr_Data();
     CODFIL[0] = ftext::trim_right(code);
     for (const char* ext : {".dat", ".int", ".csv"})

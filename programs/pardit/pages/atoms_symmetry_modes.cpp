@@ -107,12 +107,13 @@ struct Page {
         gui::WGridStateCell(atoms, row, 10, gui::FieldReadOnly);
     }
 
-    // Fill_Symmetry_Mode_Grids: the grids and spinners from the data.
-    void fill() {
+    // The grids and spinners from the data; the numbers of anisotropic and of form-factor
+    // atoms.
+    void Fill_Symmetry_Mode_Grids(int& aniso, int& form) {
         Phase_Record& r = phase();
         gui::WDialogFieldState(thermal, gui::FieldDisabled);
         gui::WDialogPutInteger(atom_spinner, opened_nat);
-        int aniso = 0, form = 0;
+        aniso = 0, form = 0;
         if (opened_nat == 0) {
             gui::WDialogFieldState(atoms, gui::FieldDisabled);
         } else {
@@ -148,7 +149,6 @@ struct Page {
                 }
             }
         }
-        previous_aniso = aniso, previous_form = form, previous_n = opened_nat;
         const int nv = std::clamp(r.N_vector_modes, 0, max_rows);
         gui::WDialogPutInteger(vector_spinner, nv);
         const std::vector<Mode_Vector>* column = vector_column();
@@ -284,7 +284,9 @@ struct Page {
             const int option = row_option(i);
             const bool was_aniso = i <= opened_nat && opened_kinds[static_cast<std::size_t>(i - 1)] == 2;
             for (int k = 1; k <= 5; ++k) {
-                if (k == 4 && option == 2 && was_aniso) continue;  // the locked Biso keeps what the file holds
+                // The locked Biso keeps what the file holds: the structure factor applies it
+                // to an anisotropic atom as well, on top of its betas.
+                if (k == 4 && option == 2 && was_aniso) continue;
                 get(atoms, 2 * k + 1, i, a, k);
             }
             if (species_editable()) Get_Cell_Integer(atoms, 14, i, a.Spc);
@@ -360,7 +362,8 @@ void Dialog_Atoms_Symmetry_Modes(int ph) {
     gui::WDialogColour(atom_spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(atom_spinner, 0, max_rows);
     gui::WDialogTitle("Atoms Information (Symmetry Modes): Phase " + std::to_string(ph));
-    g.fill();
+    g.Fill_Symmetry_Mode_Grids(g.previous_aniso, g.previous_form);
+    g.previous_n = g.opened_nat;
     gui::WDialogShow(gui::SemiModeless);
 
     for (;;) {
@@ -379,13 +382,14 @@ void Dialog_Atoms_Symmetry_Modes(int ph) {
                     continue;
                 }
                 if (n > g.previous_n) {
+                    // The new last row, cleared and headed.
                     gui::WGridRows(atoms, n);
-                    for (int i = g.previous_n + 1; i <= n; ++i) {
-                        for (int c = 1; c <= 12; ++c) gui::WGridPutCellString(atoms, i, c, "");
-                        gui::WGridLabelRow(atoms, i, Row_Label("Atom #", i));
-                        if (g.species_editable()) gui::WGridStateCell(atoms, i, 14, gui::FieldEnabled);
-                    }
+                    for (int c = 1; c <= 12; ++c) gui::WGridPutCellString(atoms, n, c, "");
+                    gui::WGridLabelRow(atoms, n, Row_Label("Atom #", n));
+                    if (g.species_editable()) gui::WGridStateCell(atoms, n, 14, gui::FieldEnabled);
                 } else {
+                    // Every row past the count goes: a count typed lower by more than one
+                    // would otherwise leave rows shown that OK drops.
                     while (gui::WInfoGrid(atoms, gui::GridRows) > n) gui::WGridDeleteRow(atoms, gui::WInfoGrid(atoms, gui::GridRows));
                 }
                 gui::WDialogFieldState(atoms, gui::FieldEnabled);

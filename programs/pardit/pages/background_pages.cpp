@@ -161,7 +161,8 @@ void Dialog_Background_Points(int p) {
             Get_Cell_Real(grid, 1, i, pattern_record(p).Background_Position[static_cast<std::size_t>(i - 1)], format);
             Get_Cell_Real(grid, 2, i, bck_value(p, i - 1), format);
             // A ticked point keeps its number and multiplier, as on every other page: a
-            // constrained intensity stays constrained.
+            // constrained intensity stays constrained, and the numbers it leaves behind
+            // would be holes in the engine's normal matrix, which refuses to refine.
             if (lin) Get_Grid_Code_Checkbox(grid, 3, i, bck_code(p, i - 1));
         }
         if (!Fields_Read()) continue;

@@ -494,13 +494,12 @@ bool read_linear(Restraints_Page& g, Restraint_Lists& l) {
     return false;
 }
 
-// A rotation left as shown keeps its code; another option gives the operator, "C" its
-// sign. False, with its message, when the option is no operator.
+// The option gives the operator, "C" its sign. False, with its message, when the option
+// is no operator (the blank entries and the two frame headers).
 bool read_rotation(int grid, int row, int column, int& code) {
     int option = 1;
     gui::WGridGetCellOption(grid, row, column, option);
     const bool c = Get_Cell_Check(grid, column + 1, row);
-    if (option == rotation_option(code) && c == (code < 0)) return true;
     const int rot = option_rotation(option);
     if (rot == 0) {
         odx::Show_Info("Option no valid");
@@ -524,8 +523,12 @@ bool read_translation(int grid, int row, int column, odx::Vec3& t, const char* f
     return false;
 }
 
-void read_label(std::string& stored, const std::string& text) {
-    if (odx::ftext::adjustl(text) != odx::ftext::adjustl(stored)) stored = odx::ftext::adjustl(text);
+// A label typed anew takes its first four characters (two for a moment's atom); one left
+// as shown stays as stored.
+void read_label(std::string& stored, const std::string& text, std::size_t width = 4) {
+    if (odx::ftext::adjustl(text) == odx::ftext::adjustl(stored)) return;
+    const std::string t(odx::ftext::adjustl(text));
+    stored = std::string(odx::ftext::trim_right(t.substr(0, std::min(width, t.size()))));
 }
 
 // An unreadable distance or sigma stops OK without a message.
@@ -581,7 +584,7 @@ bool read_moments(const Restraints_Page& g, Restraint_Lists& l) {
     Clear_Read_Error();
     for (int i = 1; i <= n; ++i) {
         Moment_Restraint& m = l.Moment_Restraints[static_cast<std::size_t>(i - 1)];
-        read_label(m.Label, Get_Cell_Text(moment_grid, 1, i));
+        read_label(m.Label, Get_Cell_Text(moment_grid, 1, i), 2);
         Get_Cell_Real(moment_grid, 2, i, m.Moment, moment_format);
         Get_Cell_Real(moment_grid, 3, i, m.Sigma, moment_format);
     }

@@ -483,29 +483,27 @@ bool store_rule(const Page& g, int row) {
     Size_Condition& c = r.Size_Conditions[static_cast<std::size_t>(row - 1)];
     for (int k = 0; k < 5; ++k) {
         int n = static_cast<int>(std::lround(c.R[static_cast<std::size_t>(k)]));
-        const int before = n;
         Get_Cell_Integer(rules_grid, k + 1, row, n);
-        // A whole number read back as it was shown keeps a stored fraction.
-        if (n != before) c.R[static_cast<std::size_t>(k)] = static_cast<float>(n);
+        c.R[static_cast<std::size_t>(k)] = static_cast<float>(n);
     }
     g.store(rules_grid, 6, row, 50 + row);
     return !Read_Error;
 }
 
-bool store_size_tab(const Page& g, bool keep_codes) {
+bool store_size_tab(const Page& g) {
     Phase_Record& r = g.phase();
     gui::WDialogSelect(size_page);
     Clear_Read_Error();
     const int item = option_of(size_model);
     gui::WDialogSelect(harmonic_page);
     const int laue = option_of(harmonic_laue);
-    const bool untouched = keep_codes && item == g.size_item && laue == g.harmonic_item;
+    // The model is the box's: a code shown as "None" becomes 0, a platelet vector 1.
     if (item == 1) {
-        if (!untouched) r.Size_Model = 0;
+        r.Size_Model = 0;
     } else if (item == 2) {
-        if (!(untouched && r.Size_Model == -1)) r.Size_Model = 1;
+        r.Size_Model = 1;
         gui::WDialogSelect(platelet_page);
-        for (int k = 0; k < 3; ++k) Get_Cell_Real(platelet_grid, 1, k + 1, r.Size_Axis[static_cast<std::size_t>(k)], format);
+        for (int k = 0; k < 3; ++k) Get_Cell_Real(platelet_grid, k + 1, 1, r.Size_Axis[static_cast<std::size_t>(k)], format);
         if (Read_Error) return Show_Error_Box("Platelets vector is undefined"), false;
     } else if (item == 3) {
         gui::WDialogSelect(rules_page);
@@ -526,8 +524,7 @@ bool store_size_tab(const Page& g, bool keep_codes) {
         if (-r.Size_Model < 2) return Show_Error_Box("Incorrect number of rules"), false;
     } else if (item == 4) {
         const Laue_Row* row = laue_row(harmonic_classes(), laue);
-        if (untouched) row = laue_row(harmonic_classes(), laue_item(harmonic_classes(), r.Size_Model));
-        else if (row) r.Size_Model = row->model;
+        if (row) r.Size_Model = row->model;
         if (row) {
             gui::WDialogSelect(harmonic_page);
             store_pairs(g, harmonic_grid, static_cast<int>(row->labels.size()), 50);
@@ -604,7 +601,7 @@ void Dialog_Size_Strain(int phase, int pattern) {
             const bool keep = chosen == g.str_item;
             if (!keep && chosen >= 1 && chosen <= 5) g.phase().Str = str_of_item[static_cast<std::size_t>(chosen - 1)];
             else if (!keep) g.phase().Str = 0;
-            const bool ok = store_strain_tab(g, keep) && store_size_tab(g, true);
+            const bool ok = store_strain_tab(g, keep) && store_size_tab(g);
             gui::WDialogSelect(dialog);
             if (ok) break;
         }

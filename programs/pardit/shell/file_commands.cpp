@@ -57,6 +57,7 @@ bool answered_yes(std::string_view question) {
 
 // The data of a new or closed file.
 void empty_data() {
+    Clear_Control_File_Names();
     Init_Pcr_Data();
     korvane::CODFIL[1].clear();
     Editor.Data_File_Known = false;

@@ -192,9 +192,7 @@ void Dialog_Pattern_Data_File(int& k) {
         if (m.value1 == 1105) {
             gui::WDialogSelect(File_Page);
             std::string chosen = Field_Text(1099);
-            // After the filter of the three plain formats, every file: the page offers sixteen
-            // formats (GSAS, raw, instrument files) whose names the first would hide.
-            gui::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|All Files|*|", gui::LoadDialog, chosen, "Korvane Input Files");
+            gui::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|", gui::LoadDialog, chosen, "Korvane Input Files");
             if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) {
                 if (chosen.find('.') == std::string::npos) chosen += found;
                 gui::WDialogSelect(File_Page);
@@ -223,7 +221,9 @@ void Dialog_Pattern_Data_File(int& k) {
             } else {
                 korvane::CODFIL[slot] = t;
             }
-            if (k == 1 && !t.empty()) Set_Data_File(t);
+            // A name of its own for the first pattern is written out as such; its extension
+            // stays as set above.
+            if (k == 1 && !t.empty()) Editor.Data_File_Known = true;
         }
         for (const Pair& f : Formats)
             if (Radio_Selected(f.control)) {

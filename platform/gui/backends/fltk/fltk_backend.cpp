@@ -1580,6 +1580,15 @@ public:
         fl_font(FL_HELVETICA_BOLD, 12);
         for (int c = 0; c < columns && c < static_cast<int>(f->t.options.size()); ++c)
             widest[static_cast<std::size_t>(c)] = static_cast<int>(fl_width(f->t.options[static_cast<std::size_t>(c)].c_str()));
+        // A least width in characters for the columns of numbers and texts: the title
+        // filled out with blanks to that many characters, in the title font.
+        if (f->t.column_chars > 0)
+            for (int c = 0; c < columns && c < static_cast<int>(f->t.options.size()); ++c)
+                if (cell_kind(c) != Cell_Kind::CheckBox) {
+                    std::string title = f->t.options[static_cast<std::size_t>(c)];
+                    if (title.size() < static_cast<std::size_t>(f->t.column_chars)) title.resize(static_cast<std::size_t>(f->t.column_chars), ' ');
+                    widest[static_cast<std::size_t>(c)] = std::max(widest[static_cast<std::size_t>(c)], static_cast<int>(fl_width(title.c_str())));
+                }
         fl_font(FL_HELVETICA, 12);
         // The first rows judge the widths: a grid that is filled cell by cell stays fast.
         for (int r = 0; r < (f->columns_fit ? std::min(f->t.rows, Grid_Rows_Measured) : 0); ++r)
@@ -1799,7 +1808,8 @@ private:
         place_input();
         // Typing stops at the cell's length limit (FLTK's default: no practical limit).
         const Field_State* f = state();
-        input_->maximum_size(f && f->t.cell_limit > 0 && cell_kind(c) == Cell_Kind::Text ? f->t.cell_limit : 32767);
+        const int limit = f ? grid_cell_limit(f->t, c) : 0;
+        input_->maximum_size(limit > 0 && cell_kind(c) == Cell_Kind::Text ? limit : 32767);
         input_->value(text->c_str());
         input_->position(0, input_->size());
         input_->show();

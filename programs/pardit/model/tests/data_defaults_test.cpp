@@ -74,4 +74,63 @@ TEST(DataDefaults, EmptyFileHoldsTheStartingValues) {
     for (int s : {0, 2, 3, 4, 14}) EXPECT_EQ(Phase_Pattern_Parameters[1][0].Value[static_cast<std::size_t>(s)], 0.0f);
 }
 
+// The reset leaves alone what the reader or the shell sets around it: the pattern list,
+// the old-layout switch, the title and the file names, Opt and the simulated-annealing
+// settings. The background sign starts at 0 with no background kind.
+TEST(DataDefaults, TheResetKeepsWhatTheReaderAndTheShellSet) {
+    Run_Flags.Title = "COMM kept";
+    Run_Flags.NPATT = 3;
+    Run_Flags.No_NPATT_Line = false;
+    Run_Flags.Opt_Switch = true;
+    Run_Flags.NAlgor = 1;
+    Run_Flags.T_ini = 4.5f;
+    Run_Flags.Anneal = 0.9f;
+    Run_Flags.Accept = 0.1f;
+    Run_Flags.NumTemps = 80;
+    Run_Flags.NumThCyc = 200;
+    Run_Flags.InitConf = 1;
+    Run_Flags.Seed_Random[0] = 4711;
+    Run_Flags.Mat = 2;
+    pattern_of(2).Flag = 0;
+    pattern_of(2).W_PAT = 0.25f;
+    pattern_of(2).Resolution_File_Name = "bank2.irf";
+    pattern_of(1).Background_Sign = -1;
+    CODFIL[1] = "run1";
+    Data_Extension[0] = ".xy";
+    pardit::Init_Pcr_Data();
+
+    EXPECT_EQ(Run_Flags.Title, "COMM kept");
+    EXPECT_EQ(Run_Flags.NPATT, 3);
+    EXPECT_FALSE(Run_Flags.No_NPATT_Line);
+    EXPECT_TRUE(Run_Flags.Opt_Switch);
+    EXPECT_EQ(Run_Flags.NAlgor, 1);
+    EXPECT_FLOAT_EQ(Run_Flags.T_ini, 4.5f);
+    EXPECT_FLOAT_EQ(Run_Flags.Anneal, 0.9f);
+    EXPECT_FLOAT_EQ(Run_Flags.Accept, 0.1f);
+    EXPECT_EQ(Run_Flags.NumTemps, 80);
+    EXPECT_EQ(Run_Flags.NumThCyc, 200);
+    EXPECT_EQ(Run_Flags.InitConf, 1);
+    EXPECT_EQ(Run_Flags.Seed_Random[0], 4711);
+    EXPECT_EQ(Run_Flags.Mat, 0);
+    EXPECT_EQ(pattern_of(2).Flag, 0);
+    EXPECT_FLOAT_EQ(pattern_of(2).W_PAT, 0.25f);
+    EXPECT_EQ(pattern_of(2).Resolution_File_Name, "bank2.irf");
+    EXPECT_EQ(pattern_of(1).Background_Sign, 0);
+    EXPECT_EQ(CODFIL[1], "run1");
+    EXPECT_EQ(Data_Extension[0], ".xy");
+
+    // The shell clears them for a file not yet named.
+    pardit::Clear_Control_File_Names();
+    EXPECT_TRUE(Run_Flags.Title.empty());
+    EXPECT_EQ(Run_Flags.NPATT, 1);
+    EXPECT_TRUE(Run_Flags.No_NPATT_Line);
+    EXPECT_EQ(pattern_of(2).Flag, 1);
+    EXPECT_TRUE(pattern_of(2).Resolution_File_Name.empty());
+    EXPECT_TRUE(CODFIL[1].empty());
+    EXPECT_TRUE(Data_Extension[0].empty());
+    Run_Flags = Run_Flags_Record{};
+    for (Pattern_Record& p : Pattern_Records) p = Pattern_Record{};
+    pardit::Init_Pcr_Data();
+}
+
 }  // namespace

@@ -70,7 +70,8 @@ TEST_F(SharedLines, TimeOfFlightAndEnergyLinesKeepTheBlocksTheyAnnounce) {
 }
 
 // Labels of five and six characters, as the atom table holds them, in distance and angle
-// restraints: read, tied to their atoms and written back whole.
+// restraints: read, tied to their atoms and written back whole (read back, the file ties
+// them again).
 TEST_F(SharedLines, RestraintLabelsAreReadAsWideAsAtomLabels) {
     std::string text = contents("phase_restraints.pcr");
     text = replaced(text, "\nO      O      0.41500", "\nO1_ab  O      0.41500");
@@ -101,9 +102,10 @@ TEST_F(SharedLines, RestraintLabelsAreReadAsWideAsAtomLabels) {
     EXPECT_FLOAT_EQ(a.Angle, 109.47f);
     ASSERT_TRUE(Write_Control_Data("wide_saved.pcr")) << Error_Text();
     const std::string saved = contents("wide_saved.pcr");
-    EXPECT_NE(saved.find("Si     O1_ab    1"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("Si_x   O1_ab   -3"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("O1_ab  Si     O1_ab"), std::string::npos) << saved;
+    // Fields of four characters, a longer label whole.
+    EXPECT_NE(saved.find("\nSi   O1_ab   1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nSi_x O1_ab  -3"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nO1_ab Si   O1_ab   1"), std::string::npos) << saved;
 }
 
 // With a resolution file, each of Thmin, Step and Thmax becomes the larger of the control

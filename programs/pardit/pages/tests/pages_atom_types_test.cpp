@@ -174,6 +174,30 @@ TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeW
     EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[97], 0.05f);  // amplitude 1 kept
 }
 
+// Raising the atom count clears and heads the new last row only; lowering it takes the
+// rows past the count away, so that OK stores what the grid shows.
+TEST_F(Atom_Type_Page, TheModeAtomCountHeadsTheNewRowAndDropsTheRowsPastIt) {
+    open(modes_fixture);
+    const int nat = Phase_Records[0].Nat;
+    ASSERT_GE(nat, 2);
+    start_session("field 1356 " + std::to_string(nat + 1) + "\nbutton 2\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    const std::vector<std::string> headed = row_labels(1028);
+    ASSERT_EQ(static_cast<int>(headed.size()), nat + 1);
+    EXPECT_EQ(headed.back(), "Atom #" + std::string(nat + 1 < 10 ? "  " : " ") + std::to_string(nat + 1));
+    int cleared = 0;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridPutCellString"))
+        if (e.int_arg("field") == 1028 && e.int_arg("row") == nat + 1 && e.arg("text").empty()) ++cleared;
+    EXPECT_EQ(cleared, 12);
+    start_session("field 1356 1\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_EQ(Phase_Records[0].Nat, 1);
+    int deleted = 0;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridDeleteRow"))
+        if (e.int_arg("field") == 1028) ++deleted;
+    EXPECT_EQ(deleted, nat - 1);
+}
+
 TEST_F(Atom_Type_Page, AnAmplitudeBoxRedrawsItsValueRefinedOrFixed) {
     open(modes_fixture);
     start_session("grid 1066 2 3 check\nbutton 1\n");

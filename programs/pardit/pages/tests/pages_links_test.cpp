@@ -590,6 +590,25 @@ TEST_F(Restraints_Page_Test, TranslationsAndRotationsOfADistance) {
     EXPECT_EQ(infos, (std::vector<std::string>{"Three reals are expected", "Option no valid"}));
 }
 
+// A new distance row must name its rotation: the blank entry it starts with is refused.
+// Labels typed into it take four characters.
+TEST_F(Restraints_Page_Test, ANewDistanceRowNeedsARotationAndTakesFourLetterLabels) {
+    start_session("in 297 field 1256 2\nin 297 field 1320 2 1 Fe2abc\nin 297 field 1320 2 2 O3\nin 297 field 1320 2 6 1.95\n"
+                  "in 297 field 1320 2 7 0.01\nbutton 1\nin 297 field 1320 2 3 3\nbutton 1\n");
+    Dialog_Restraints_Relations();
+    std::vector<std::string> infos;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) infos.push_back(e.arg("message"));
+    EXPECT_EQ(infos, std::vector<std::string>{"Option no valid"});
+    ASSERT_EQ(phase().Dis, 2);
+    const Distance_Restraint& d = phase().Distance_Restraints[1];
+    EXPECT_EQ(d.Label_1, "Fe2a");
+    EXPECT_EQ(d.Symmetry_Code, 1);
+    EXPECT_FLOAT_EQ(d.Distance, 1.95f);
+    // The stored row keeps its labels and operator.
+    EXPECT_EQ(phase().Distance_Restraints[0].Label_1, "Fe2");
+    EXPECT_EQ(phase().Distance_Restraints[0].Symmetry_Code, 3);
+}
+
 TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     phase().Jbt = 5;
     phase().Ang = 0;

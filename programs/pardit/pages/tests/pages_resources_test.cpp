@@ -165,4 +165,25 @@ TEST(PagesResources, TheRestraintGridsTakeAtMostTheRowsOfTheirLists) {
     EXPECT_EQ(seen, static_cast<int>(most.size()));
 }
 
+// Column titles of the grids stand as the pages name them, without blanks to pad them out.
+TEST(PagesResources, GridColumnTitlesAreThePagesTexts) {
+    using Titles = std::vector<std::string>;
+    const std::map<int, Titles> expected = {
+        {1360, {"Label", "NTyp", "X", " ", "Y", " ", "Z", " ", "B", " ", "Occ", " "}},
+        {1440, {"Moment", " ", "Beta", " ", "Phase", " ", "Cone (Phi)", " ", "Cone (Theta)", " "}},
+        {1064, {"B11/F1", " ", "B22/F2", " ", "B33/F3", " ", "B12/F4", " ", "B13/F5", " ", "B23/F6", " ", "F7", " ", "F8", " ",
+                "F9", " ", "F10", " ", "F11", " ", "F12", " ", "F13", " ", "F14", " "}},
+        {1294, {"V1", "V2", "V3"}},
+        {1391, {"Label1", " ", "Label2", " ", "Label3", " ", "Label4", " ", "Label5", " ", "Label6", " ", "Label7", " ", "Label8", " ",
+                "Label9", " "}},
+        {1394, {"Sz1", " ", "Sz2", " ", "Sz3", " ", "Sz4", " ", "Sz5", " ", "Sz6", " "}},
+    };
+    std::map<int, Titles> seen;
+    for (const std::string_view text : {gui::resources::pardit_pages2(), gui::resources::pardit_pages3()})
+        for (const gui::Dialog_Template& d : gui::parse_resources(text).dialogs)
+            for (const gui::Field_Template& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid && expected.count(f.id)) seen[f.id] = f.options;
+    EXPECT_EQ(seen, expected);
+}
+
 }  // namespace

@@ -64,9 +64,10 @@ TEST_F(Size_Strain_Page, TheGeneralStrainParametersRetitleTheirPage) {
 // without a change keeps them: a look at the page must not drop a model from the file.
 TEST_F(Size_Strain_Page, OkWithoutAChangeKeepsModelsThePageCannotShow) {
     struct Case {
-        int str, strain, size;
+        int str, strain, size, size_after;
     };
-    const Case cases[] = {{7, 0, 0}, {0, 3, 0}, {0, 0, 5}, {0, 3, 5}, {-7, 0, 0}};
+    // A size model the box shows as "None" is stored as 0.
+    const Case cases[] = {{7, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 5, 0}, {0, 3, 5, 0}, {-7, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain) + " " + std::to_string(c.size));
         phase().Str = c.str;
@@ -76,7 +77,7 @@ TEST_F(Size_Strain_Page, OkWithoutAChangeKeepsModelsThePageCannotShow) {
         Dialog_Size_Strain(1, 1);
         EXPECT_EQ(phase().Str, c.str);
         EXPECT_EQ(phase().Strain_Model, c.strain);
-        EXPECT_EQ(phase().Size_Model, c.size);
+        EXPECT_EQ(phase().Size_Model, c.size_after);
         EXPECT_TRUE(message_box_texts().empty());
     }
 }
@@ -140,13 +141,35 @@ TEST_F(Size_Strain_Page, RulesAreCountedUpToTheFirstIncompleteRow) {
         Dialog_Size_Strain(1, 1);
         EXPECT_EQ(phase().Size_Model, c.model);
         EXPECT_EQ(message_box_texts(), c.messages);
-        // A stored 1.5 is shown as 2 and kept as it is when read back unchanged.
-        EXPECT_FLOAT_EQ(phase().Size_Conditions[0].R[0], 1.5f);
+        // A stored 1.5 is shown as 2 and read back as the whole number shown.
+        EXPECT_FLOAT_EQ(phase().Size_Conditions[0].R[0], 2.0f);
+        EXPECT_FLOAT_EQ(phase().Size_Conditions[0].R[2], -2.0f);
     }
     const auto puts = gui::journal_calls("WGridPutCellInteger");
     ASSERT_GE(puts.size(), 3u);
     EXPECT_EQ(puts[0].int_arg("value"), 2);
     EXPECT_EQ(puts[2].int_arg("value"), -2);
+}
+
+// OK stores the model the box shows: a code it shows as "None" becomes 0, a platelet vector
+// given as -1 is written 1, a Laue class keeps its code.
+TEST_F(Size_Strain_Page, OkStoresTheModelTheBoxShows) {
+    for (const auto [stored, after] : {std::pair{5, 0}, std::pair{-1, 1}, std::pair{1, 1}, std::pair{0, 0}, std::pair{17, 17}}) {
+        SCOPED_TRACE(stored);
+        phase().Size_Model = stored;
+        phase().Size_Axis = {0.0f, 0.0f, 1.0f};
+        fill_slots();
+        start_session("button 1\n");
+        Dialog_Size_Strain(1, 1);
+        EXPECT_EQ(phase().Size_Model, after);
+        EXPECT_EQ(message_box_texts(), std::vector<std::string>{});
+    }
+    // The platelet vector is read from the three cells of its row.
+    phase().Size_Model = 1;
+    start_session("in 205 field 1294 1 2 0.5\nbutton 1\n");
+    Dialog_Size_Strain(1, 1);
+    EXPECT_FLOAT_EQ(phase().Size_Axis[1], 0.5f);
+    EXPECT_FLOAT_EQ(phase().Size_Axis[2], 1.0f);
 }
 
 TEST_F(Size_Strain_Page, SphericalHarmonicsOfAnotherClassAndTheGeneralizedSizeParameters) {

@@ -379,20 +379,32 @@ TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
     check("fltk");
 }
 
-// The Browse dialog of a pattern's data file lets the user choose the data files the suite
-// reads: the GSAS, raw and instrument files of the bundled examples as well as the plain
-// formats of its first filter.
-TEST_F(ParditTest, TheDataFileBrowseDialogOffersTheFilesOfEveryFormat) {
+// The Browse dialog of a pattern's data file offers the plain profile formats; the name of
+// any other file is typed into the field.
+TEST_F(ParditTest, TheDataFileBrowseDialogOffersTheProfileDataFilter) {
     copy_files(source_root / "examples" / "korvcon", dir_);
-    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nbutton 1105\nfile @/garnet.raw\n"
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nbutton 1105\nfile @/scan.xrdml\n"
                   "button 2\nbutton 2\nclose\n"), 0) << screen_;
     std::string filter;
     for (const std::string& l : calls("WSelectFile"))
         if (text_arg(l, "title") == "Korvane Input Files") filter = text_arg(l, "filter");
     ASSERT_FALSE(filter.empty()) << screen_;
-    EXPECT_EQ(filter.rfind("Name of Profile Data|*.dat;*.csv;*.xrdml|", 0), 0u) << filter;
-    for (const char* data : {"garnet.raw", "FAP.XRA", "LaMnO3_50k.gsas", "PG3_22048.gsa", "pattern.dat", "scan.xrdml"})
+    EXPECT_EQ(filter, "Name of Profile Data|*.dat;*.csv;*.xrdml|");
+    for (const char* data : {"pattern.dat", "scan.xrdml", "scan.csv"})
         EXPECT_GE(gui::matching_filter(filter.c_str(), data), 0) << data << " in " << filter;
+}
+
+// A name typed without a "." renames the data file of the first pattern and keeps the
+// extension it had.
+TEST_F(ParditTest, TheDataFileNameTypedWithoutADotKeepsTheExtension) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nin 304 field 1099 run1.xy\nbutton 1\n"
+                  "button 1022\nin 304 field 1099 run2\nbutton 1\nbutton 1\n" + command(cmd_save_as) + "file @/renamed.pcr\n" +
+                  command(cmd_exit)),
+              0)
+        << screen_;
+    const std::string pcr = contents(dir_ / "renamed.pcr");
+    EXPECT_NE(pcr.find("\nrun2.xy\n"), std::string::npos) << pcr.substr(0, 800);
 }
 
 // A data-file name typed on the profile-data page keeps every "." but the last one in the
