@@ -394,7 +394,9 @@ TEST_F(KorvwinTest, WhatCannotRunStopsTheProgramAtTheMissingFile) {
         EXPECT_EQ(run(c.script, c.arguments), 1) << c.name << ": " << screen_;
         const auto shown = boxes();
         ASSERT_EQ(shown.size(), c.first_box.empty() ? 1u : 2u) << c.name;
-        if (!c.first_box.empty()) EXPECT_EQ(shown[0], c.first_box) << c.name;
+        if (!c.first_box.empty()) {
+            EXPECT_EQ(shown[0], c.first_box) << c.name;
+        }
         EXPECT_EQ(shown.back().rfind("Stop/Warning Box: ", 0), 0u) << c.name << ": " << shown.back();
         EXPECT_EQ(run_log().find(" => END   Date:"), std::string::npos) << c.name;
         EXPECT_TRUE(calls("IOsCommand").empty()) << c.name;
@@ -712,7 +714,9 @@ TEST(KorvwinResources, MenuAndSequentialDialogAsTheProgramNamesThem) {
         const gui::Field_Template* f = field(e.id);
         ASSERT_NE(f, nullptr) << e.id;
         EXPECT_EQ(f->kind, e.kind) << e.id;
-        if (e.kind != K::Text) EXPECT_EQ(f->label, e.text) << e.id;
+        if (e.kind != K::Text) {
+            EXPECT_EQ(f->label, e.text) << e.id;
+        }
     }
     std::vector<std::string> labels;
     for (const auto& f : d.fields)

@@ -154,7 +154,7 @@ TEST_F(Size_Strain_Page, RulesAreCountedUpToTheFirstIncompleteRow) {
 // OK stores the model the box shows: a code it shows as "None" becomes 0, a platelet vector
 // given as -1 is written 1, a Laue class keeps its code.
 TEST_F(Size_Strain_Page, OkStoresTheModelTheBoxShows) {
-    for (const auto [stored, after] : {std::pair{5, 0}, std::pair{-1, 1}, std::pair{1, 1}, std::pair{0, 0}, std::pair{17, 17}}) {
+    for (const auto& [stored, after] : {std::pair{5, 0}, std::pair{-1, 1}, std::pair{1, 1}, std::pair{0, 0}, std::pair{17, 17}}) {
         SCOPED_TRACE(stored);
         phase().Size_Model = stored;
         phase().Size_Axis = {0.0f, 0.0f, 1.0f};
