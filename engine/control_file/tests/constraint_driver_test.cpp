@@ -62,6 +62,16 @@ protected:
         int flags = 0;
         Set_Codes_With_Constraints(flags);
     }
+    // The lines a run writes to the output listing.
+    std::vector<std::string> listed_run() {
+        const int saved = Output_Unit;
+        const auto lines = odx_test::capture([&](int u) {
+            Output_Unit = u;
+            run();
+        });
+        Output_Unit = saved;
+        return lines;
+    }
 };
 
 TEST_F(ConstraintDriver, DirectivesOfNameLineAndCommands) {
@@ -152,12 +162,7 @@ TEST_F(ConstraintDriver, FurtherDistanceLimitsOfACommandLineBeginAtColumnSix) {
 
 TEST_F(ConstraintDriver, DistanceLimitPairsAreReportedWithTheirLeadingBlank) {
     phase().Phase_Name = "Phase DLIM 1 2.75 DLIM 7 1.5 DLIM x";
-    const int saved = Output_Unit;
-    const auto lines = odx_test::capture([&](int u) {
-        Output_Unit = u;
-        run();
-    });
-    Output_Unit = saved;
+    const auto lines = listed_run();
     const std::vector<std::string> expected = {
         " =>  Values of n_pat and dlim:    1    2.7500",
         " =>  Values of n_pat and dlim:    7    1.5000",
@@ -173,12 +178,7 @@ TEST_F(ConstraintDriver, DistanceLimitPairsAreReportedWithTheirLeadingBlank) {
 // and refused, further pairs of the line are read after each "DLIM".
 TEST_F(ConstraintDriver, DistanceLimitCommandLines) {
     commands({"DLIM", "DLIM 1 3.25 DLIM 1 3.5", "  DLIM 1 2.5"});
-    const int saved = Output_Unit;
-    const auto lines = odx_test::capture([&](int u) {
-        Output_Unit = u;
-        run();
-    });
-    Output_Unit = saved;
+    const auto lines = listed_run();
     const std::vector<std::string> expected = {
         " =>  Values of n_pat and dlim:    0    0.0000",
         " => W A R N I N G: Dlim not applied!",

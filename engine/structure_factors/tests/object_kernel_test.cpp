@@ -97,6 +97,36 @@ float s2_of(const odx::Cell_Type& cell, const odx::Vec3& h) {
     return q / 4.0f;
 }
 
+// One operator's image of an atom: its temperature factor, object form factor and phase.
+struct Image_Term {
+    double T = 1.0;
+    std::complex<double> ff{1.0, 0.0};
+    double phi = 0.0;
+};
+
+Image_Term image_term(const Object_Phase& p, const Nuclear_Atom& at, const SF_Operator& op, const odx::Vec3& h, float s2) {
+    Image_Term t;
+    odx::Vec3 hr{};
+    for (int c = 0; c < 3; ++c) hr[c] = h[0] * op.R[0][c] + h[1] * op.R[1][c] + h[2] * op.R[2][c];
+    const auto& b = at.beta;
+    if (at.Anisotropic)
+        t.T = std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] + 2 * b[3] * hr[0] * hr[1] +
+                         2 * b[4] * hr[0] * hr[2] + 2 * b[5] * hr[1] * hr[2]));
+    if (at.Oriented != nullptr) {
+        float r = 0;
+        std::array<float, 12> d{};
+        Oriented_Object_Form_Factor(*at.Oriented, p.cell, s2, hr, false, r, d);
+        t.ff = r;
+    } else if (at.Sash != nullptr) {
+        float r = 0, i = 0;
+        std::array<float, 14> dr{}, di{};
+        SASH_Form_Factor_Value(*at.Sash, p.cell, s2, hr, false, r, i, dr, di);
+        t.ff = {r, i};
+    }
+    t.phi = Two_Pi * (hr[0] * at.x[0] + hr[1] * at.x[1] + hr[2] * at.x[2] + h[0] * op.t[0] + h[1] * op.t[1] + h[2] * op.t[2]);
+    return t;
+}
+
 // Direct sum of F(h) and of its companion with the same form factors and exp(-i phi).
 void direct(const Object_Phase& p, const odx::Vec3& h, float s2, std::complex<double>& F, std::complex<double>& G) {
     F = G = 0.0;
@@ -109,27 +139,7 @@ void direct(const Object_Phase& p, const odx::Vec3& h, float s2, std::complex<do
         }
         const double w = at.Occ * std::exp(-s2 * at.Biso);
         for (const SF_Operator& op : p.phase.Operators) {
-            odx::Vec3 hr{};
-            for (int c = 0; c < 3; ++c) hr[c] = h[0] * op.R[0][c] + h[1] * op.R[1][c] + h[2] * op.R[2][c];
-            const auto& b = at.beta;
-            const double T = at.Anisotropic ? std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
-                                                         2 * b[3] * hr[0] * hr[1] + 2 * b[4] * hr[0] * hr[2] +
-                                                         2 * b[5] * hr[1] * hr[2]))
-                                            : 1.0;
-            std::complex<double> ff(1.0, 0.0);
-            if (at.Oriented != nullptr) {
-                float r = 0;
-                std::array<float, 12> d{};
-                Oriented_Object_Form_Factor(*at.Oriented, p.cell, s2, hr, false, r, d);
-                ff = r;
-            } else if (at.Sash != nullptr) {
-                float r = 0, i = 0;
-                std::array<float, 14> dr{}, di{};
-                SASH_Form_Factor_Value(*at.Sash, p.cell, s2, hr, false, r, i, dr, di);
-                ff = {r, i};
-            }
-            const double phi = Two_Pi * (hr[0] * at.x[0] + hr[1] * at.x[1] + hr[2] * at.x[2] + h[0] * op.t[0] +
-                                         h[1] * op.t[1] + h[2] * op.t[2]);
+            const auto [T, ff, phi] = image_term(p, at, op, h, s2);
             F += w * f * T * ff * std::exp(std::complex<double>(0, phi));
             G += w * f * T * ff * std::exp(std::complex<double>(0, -phi));
         }
@@ -149,27 +159,8 @@ double squares_of_sums(const Object_Phase& p, const odx::Vec3& h, float s2) {
         }
         double Cr = 0, Ci = 0, Sr = 0, Si = 0;
         for (const SF_Operator& op : p.phase.Operators) {
-            odx::Vec3 hr{};
-            for (int c = 0; c < 3; ++c) hr[c] = h[0] * op.R[0][c] + h[1] * op.R[1][c] + h[2] * op.R[2][c];
-            const auto& b = at.beta;
-            const double T = at.Anisotropic ? std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
-                                                         2 * b[3] * hr[0] * hr[1] + 2 * b[4] * hr[0] * hr[2] +
-                                                         2 * b[5] * hr[1] * hr[2]))
-                                            : 1.0;
-            double ffr = 1.0, ffi = 0.0;
-            if (at.Oriented != nullptr) {
-                float r = 0;
-                std::array<float, 12> d{};
-                Oriented_Object_Form_Factor(*at.Oriented, p.cell, s2, hr, false, r, d);
-                ffr = r;
-            } else if (at.Sash != nullptr) {
-                float r = 0, i = 0;
-                std::array<float, 14> dr{}, di{};
-                SASH_Form_Factor_Value(*at.Sash, p.cell, s2, hr, false, r, i, dr, di);
-                ffr = r, ffi = i;
-            }
-            const double phi = Two_Pi * (hr[0] * at.x[0] + hr[1] * at.x[1] + hr[2] * at.x[2] + h[0] * op.t[0] +
-                                         h[1] * op.t[1] + h[2] * op.t[2]);
+            const auto [T, ff, phi] = image_term(p, at, op, h, s2);
+            const double ffr = ff.real(), ffi = ff.imag();
             Cr += T * ffr * std::cos(phi), Ci += T * ffi * std::cos(phi);
             Sr += T * ffr * std::sin(phi), Si += T * ffi * std::sin(phi);
         }
