@@ -104,12 +104,7 @@ void View_Until_Closed(const std::string& title, const std::string& name, bool m
     else
         gui::WindowOpenViewer(handle, title, name);
     if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) return;
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest) break;
-    }
+    gui::WMessageUntilClose();
     gui::WindowCloseChild(handle);
     gui::WindowSelect(gui::root_window);
 }

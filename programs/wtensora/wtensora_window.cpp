@@ -73,12 +73,7 @@ void View_Code_File(const std::string& extension) {
     gui::WindowOpenViewer(handle, "Tensora Text Editor", name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
     // The editor holds the program until it is closed: every other event is dropped, and a
     // close request of the main window closes the editor only.
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest) break;
-    }
+    gui::WMessageUntilClose();
     gui::WindowCloseChild(handle);
     gui::WDialogSelect(Form_Dialog);
 }

@@ -401,6 +401,15 @@ void WMessage(int& type, Win_Message& message) {
     journal_message("WMessage", type, message);
 }
 
+void WMessageUntilClose() {
+    for (;;) {
+        int type = 0;
+        Win_Message m;
+        WMessage(type, m);
+        if (type == CloseRequest) return;
+    }
+}
+
 void WMessagePeek(int& type, Win_Message& message) {
     if (!wanted_message(type, message, false)) {
         type = 0;

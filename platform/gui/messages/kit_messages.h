@@ -25,6 +25,9 @@ void WMessage(int& type, Win_Message& message);
 // input (headless, the script at its end): a loop that ignores the main window's close
 // requests ends on it all the same.
 bool WMessageInputEnded();
+// Takes messages until a close request (a viewer or editor child that the caller's commands
+// wait for) and passes over every other.
+void WMessageUntilClose();
 // A timer message after the given milliseconds (repeating when repeat is set).
 void WMessageTimer(int milliseconds, int timer_id, bool repeat = false);
 

@@ -141,12 +141,7 @@ void Edit_File_Waited(const std::string& name) {
         o.title = "External Pardit Text Editor";
         gui::WindowOpenChild(handle, o);
         gui::WEditFile(name.empty() ? " " : name);
-        for (;;) {
-            int type = 0;
-            gui::Win_Message m;
-            gui::WMessage(type, m);
-            if (type == gui::CloseRequest) break;
-        }
+        gui::WMessageUntilClose();
         gui::WindowCloseChild(handle);
         gui::WindowSelect(gui::root_window);
         return;
