@@ -212,24 +212,24 @@ void Read_CFL_Transformation(Line_Span lines, int n_ini, int n_end, Mat3& matrix
 void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom) {
     Reset_File_Input_Error();
     Default_Atom(atom);
-    std::string numbers_part = line;
-    if (const std::size_t h = line.find('#'); h != std::string::npos) {
+    // What follows "#" is the atom's information; the number reading stops there.
+    if (const std::size_t h = line.find('#'); h != std::string::npos)
         atom.Info = ftext::fit(std::string_view(line).substr(h + 1), 40);
-        numbers_part = line.substr(0, h);
-    }
-    if (first_word_upper(numbers_part, 4) != "ATOM") {
+    if (first_word_upper(line, 4) != "ATOM") {
         Set_File_Input_Error(" Error reading the ATOM keyword");
         return;
     }
     std::string word;
-    Cut_First_Word(numbers_part, nullptr, &word, nullptr);
+    Cut_First_Word(line, nullptr, &word, nullptr);
     atom.Label = ftext::fit(word, 5);
-    Cut_First_Word(numbers_part, nullptr, &word, nullptr);
+    Cut_First_Word(line, nullptr, &word, nullptr);
     const std::string species = ftext::fit(word, 5);
     atom.Scatt_Symbol = ftext::fit(species, 4);
     atom.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(species);
-    // Numbers of the rest of the line, read as the item "atm" of a one-line range.
-    const std::string work = ftext::fit(ftext::cat({"atm ", ftext::trim_right(numbers_part)}), 132);
+    // Numbers of the rest of the line (up to "#"), read as the item "atm" of a one-line
+    // range; the line itself keeps what follows its third word.
+    const std::string_view numbers = std::string_view(line).substr(0, line.find('#'));
+    const std::string work = ftext::fit(ftext::cat({"atm ", ftext::trim_right(numbers)}), 132);
     std::vector<std::string> one{work};
     int first = 1;
     std::vector<float> v(10), s(10);
@@ -239,27 +239,23 @@ void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom) {
     label20.resize(20, ' ');
     if (n < 1) {
         Set_File_Input_Error("Error reading parameters of atom:" + label20);
-        line = numbers_part;
         return;
     }
     if (n < 3) {
         Set_File_Input_Error("Error reading Coordinates of atom:" + label20);
-        line = numbers_part;
         return;
     }
     // A word after the coordinates that is no number (a Biso typed O.5) would silently
     // leave the values after it at zero.
     if (String_Error_Flag) {
         Set_File_Input_Error("Error reading parameters of atom:" + label20);
-        line = numbers_part;
         return;
     }
     // A value beyond the range of a real (1e39) reads as infinite: a damaged line.
     for (int k = 0; k < std::min(n, 7); ++k) {
         if (!std::isfinite(v[static_cast<std::size_t>(k)]) || !std::isfinite(s[static_cast<std::size_t>(k)])) {
             Set_File_Input_Error("Error reading parameters of atom:" + label20);
-            line = numbers_part;
-            return;
+                return;
         }
     }
     atom.Coords = {v[0], v[1], v[2]};
@@ -275,7 +271,6 @@ void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom) {
     if (n >= 6) atom.Moment = v[5];
     if (n >= 7) atom.Charge = v[6];
     if (std::abs(atom.Charge) < 1.0e-5f) atom.Charge = cfl_detail::Charge_From_Species(species);
-    line = numbers_part;
 }
 
 void Read_CFL_Anisotropic_Line(std::string_view line, Atom_Type& atom, std::string_view kind) {

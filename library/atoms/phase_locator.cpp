@@ -19,7 +19,6 @@ void clear_outputs(int& count, std::vector<std::string>& names, std::vector<std:
 }
 
 bool read_lines(const std::string& name, std::size_t width, std::vector<std::string>& lines) {
-    if (Directory_Given_As_File(name)) return false;
     int n = 0;
     Count_File_Lines(name, n);
     if (n <= 0) {
