@@ -62,7 +62,7 @@ TEST(KeywordStructure, GeneratorsWinOverSymmetryLines) {
 }
 
 TEST(KeywordStructure, IndentedAtomIsNotReadAndUijBecomesBeta) {
-    const Lines lines = {"cell 5 5 5 90 90 90", "spgr P 1", "  atom X1 C 0 0 0", "atom C1 C 0.1 0.2 0.3",
+    const Lines lines = {"cell 5 5 5 90 90 90", "spgr P 1", "  atom X1 C 0 0 0", "atom C1 C 0.1 0.2 0.3 0.7",
                          "  u_ij 0.01 0.01 0.01 0 0 0"};
     Structure s = from_lines(lines, nullptr);
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
@@ -71,6 +71,8 @@ TEST(KeywordStructure, IndentedAtomIsNotReadAndUijBecomesBeta) {
     EXPECT_EQ(a.Aniso_Kind, "beta");
     // beta11 = 2 pi^2 a*^2 U11 = 2 pi^2 0.01 / 25
     EXPECT_NEAR(a.U[0], 2.0f * 9.8696044f * 0.01f / 25.0f, 1e-7f);
+    // The ATOM line's Biso stays as written beside the terms.
+    EXPECT_FLOAT_EQ(a.Biso, 0.7f);
 }
 
 TEST(KeywordStructure, SpecialPositionOccupancyZero) {

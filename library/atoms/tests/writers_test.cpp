@@ -197,6 +197,9 @@ TEST(Writers, KindsChooseTheirSections) {
         EXPECT_EQ(has(l, "# 6. "), c.title6) << c.kind;
         EXPECT_TRUE(has(l, "_cell_volume")) << c.kind;
         EXPECT_TRUE(has(l, "data_k")) << c.kind;
+        // The geometry section opens with its details item, value unknown in column 38.
+        const std::string details = "_geom_special_details" + std::string(16, ' ') + "?";
+        EXPECT_EQ(std::find(l.begin(), l.end(), details) != l.end(), c.journal) << c.kind;
     }
 }
 
