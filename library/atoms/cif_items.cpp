@@ -11,6 +11,25 @@
 
 namespace odx {
 
+namespace cif_detail {
+
+std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> lines) {
+    std::vector<std::string> out(lines.begin(), lines.end());
+    bool in_text_field = false;
+    for (std::string& l : out) {
+        if (!l.empty() && l[0] == ';') {
+            in_text_field = !in_text_field;
+            continue;
+        }
+        if (in_text_field) continue;
+        const std::string_view t = ftext::skip_blanks(l);
+        if (!t.empty() && t[0] == '!') l.clear();
+    }
+    return out;
+}
+
+}  // namespace cif_detail
+
 namespace {
 
 // The lines N_Ini..N_End as a CIF document.
@@ -18,8 +37,9 @@ Cif_Document range_document(std::span<const std::string> lines, int N_Ini, int N
     const int first = std::max(N_Ini, 1);
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
     if (first > last) return {};
-    return Parse_Cif(lines.subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)),
-                     first);
+    const std::vector<std::string> kept = cif_detail::Without_Exclamation_Lines(
+        lines.subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    return Parse_Cif(kept, first);
 }
 
 // The first value of the tag in the document, as a single item or the first row of a

@@ -13,6 +13,12 @@
 
 namespace odx {
 
+namespace cif_detail {
+// The lines with every line that begins (after its blanks) with "!" made blank, outside
+// text fields: the structure-file readers pass such lines over.
+std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> lines);
+}  // namespace cif_detail
+
 // A cell value as a crystal can have it (k = 0..2 the lengths, 3..5 the angles): a finite
 // positive length, an angle strictly between 0 and 180 degrees.
 bool CIF_Cell_Value_Sound(std::size_t k, float value);
