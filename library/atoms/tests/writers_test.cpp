@@ -53,8 +53,8 @@ void expect_same(const Structure& a, const Structure& b) {
         EXPECT_EQ(x.Mult, y.Mult);
         for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(x.Coords[k], y.Coords[k], 1e-5f) << x.Label;
         EXPECT_NEAR(x.Occ, y.Occ, 1e-5f) << x.Label;
-        // The Biso of an anisotropic atom is its equivalent B, derived from the terms
-        // written to the precision of their deviations.
+        // The Biso of an anisotropic atom (a CIF's equivalent B, or the keyword file's
+        // own) comes back to the precision it is written to.
         EXPECT_NEAR(x.Biso, y.Biso, x.Thermal_Kind == "aniso" ? 0.01f * x.Biso : 2e-4f) << x.Label;
         EXPECT_EQ(x.Thermal_Kind, y.Thermal_Kind);
         // A value is written to the precision of its deviation.
@@ -88,6 +88,35 @@ TEST(Writers, KeywordFileReadsBack) {
         ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
         expect_same(s, back);
     }
+}
+
+// The keyword file's lines: header, label width 4 (labels Fe1 and O1), columns of the
+// atom lines, the U_ij line and its beta comment, a moment too wide for its field.
+TEST(Writers, KeywordFileLines) {
+    Structure s = anisotropic_structure();
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    s.atoms.Atoms[0].Aniso_Kind = "u_ij";
+    s.atoms.Atoms[0].U = {0.011f, 0.012f, 0.013f, 0.001f, 0.0021f, 0.0f};
+    s.atoms.Atoms[0].U_Sigma = {0.001f, 0.001f, 0.002f, 0, 0, 0};
+    s.atoms.Atoms[1].Moment = 1.0e6f;
+    const std::string path = ::testing::TempDir() + "/lines.cfl";
+    ASSERT_TRUE(rt::open_write(40, path).ok());
+    Write_CFL(40, s.cell, s.spg, s.atoms);
+    rt::close(40);
+    const std::vector<std::string> expected = {
+        "!  Automatically generated CFL file (Write_CFL)",
+        "!         a               b               c            alpha           beta            gamma",
+        "Cell  5.43100(20)     6.10(10)        7.25000         90.0000         101.5(2)        90.0000        ",
+        "!     Space Group #  14",
+        "Spgr  P 1 21/c 1          ",
+        "!      Atom  Type     x/a           y/b           z/c           Biso          Occ           Spin    Charge    Info",
+        "Atom     Fe1  Fe    0.1234(5)     0.25000       0.30000       0.60(10)      0.50000          0.00    3.00   "
+        "# None                                    ",
+        "U_ij   0.0110(10)    0.0120(10)    0.013(2)      0.00100       0.00210       0.00000      ",
+        "!Beta   0.0077(7)     0.0064(5)     0.0051(8)     0.00061       0.00110       0.00000      ",
+        "Atom      O1  O     0.40000       0.10000       0.2(3)        0.70000       1.00000      ********    0.00   "
+        "#  bridging                               "};
+    EXPECT_EQ(file_lines(path), expected);
 }
 
 TEST(Writers, CifTemplateReadsBack) {
