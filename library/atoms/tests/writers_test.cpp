@@ -12,6 +12,7 @@
 #include "atoms/shelx_writer.h"
 #include "atoms/structure_input.h"
 #include "runtime/channels.h"
+#include "spacegroups/set_spacegroup.h"
 
 namespace odx {
 namespace {
@@ -229,6 +230,56 @@ TEST(Writers, KindsChooseTheirSections) {
         // The geometry section opens with its details item, value unknown in column 38.
         const std::string details = "_geom_special_details" + std::string(16, ' ') + "?";
         EXPECT_EQ(std::find(l.begin(), l.end(), details) != l.end(), c.journal) << c.kind;
+    }
+}
+
+// Lattice numbers by centring and centrosymmetry, the job blocks, the atom line, and the
+// file cut short for a centre of symmetry off the origin.
+TEST(Writers, ShelxTemplateLatticeJobsAndOrigin) {
+    Cell_Type cell;
+    Define_Cell({5, 6, 7}, {90, 90, 90}, cell);
+    Atom_List_Type atoms;
+    Allocate_Atom_List(1, atoms);
+    atoms.Atoms[0].Label = "Cu1_long";
+    atoms.Atoms[0].Coords = {0.1f, 0.2f, 0.3f};
+    atoms.Atoms[0].Occ = 0.5f;
+    Atom_List_Type none;
+    const std::string path = ::testing::TempDir() + "/latt.ins";
+    const struct {
+        const char* group;
+        int job;
+        const Atom_List_Type* list;
+        std::vector<std::string> tail;  // from the LATT line on, less the SYMM lines
+    } cases[] = {
+        {"P 21 21 21", 0, &atoms, {"LATT -1", "SFAC ", "UNIT ", "PATT ", "HKLF 4", "END "}},
+        {"F 2 3", 1, &atoms, {"LATT -4", "SFAC ", "UNIT ", "TREF ", "HKLF 4", "END "}},
+        {"C 1 2/m 1", 2, &atoms,
+         {"LATT  7", "SFAC ", "UNIT ", "L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2",
+          "Cu1_  0    0.10000    0.20000    0.30000   10.50000", "HKLF 4", "END "}},
+        {"P -1", 2, &none, {"LATT  1", "SFAC ", "UNIT ", "L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2", "HKLF 4", "END "}},
+        {"P 2 2 -1n", 2, &atoms, {" ERROR: Origin not at -1 "}},
+        {"P 1", 7, &atoms, {"LATT -1", "SFAC ", "UNIT ", "HKLF 4", "END "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        Space_Group_Type g;
+        Set_SpaceGroup(c.group, g);
+        Write_SHELX_Template(path, c.job, "", 0.71073f, 4, cell, g, *c.list);
+        const std::vector<std::string> l = file_lines(path);
+        ASSERT_GE(l.size(), 4u);
+        EXPECT_EQ(l[0], "TITL ");
+        std::vector<std::string> tail;
+        int symm = 0;
+        for (std::size_t k = 3; k < l.size(); ++k) {
+            if (l[k].rfind("SYMM ", 0) == 0) {
+                ++symm;
+                EXPECT_EQ(l[k].size(), 55u);
+            } else {
+                tail.push_back(l[k]);
+            }
+        }
+        EXPECT_EQ(tail, c.tail);
+        if (c.tail.size() > 1) EXPECT_EQ(symm, g.NumOps - 1);
     }
 }
 
