@@ -205,6 +205,39 @@ TEST(Writers, CifBlockNameAndEmptyAtomList) {
     }
 }
 
+// Occupancies relative to the first site, shared here by the first two atoms; U from B;
+// the profile file of block 0.
+TEST(Writers, CifOccupanciesRelativeToTheFirstSite) {
+    Structure s;
+    Define_Cell({5, 5, 5}, {90, 90, 90}, s.cell);
+    Set_SpaceGroup("P 1", s.spg);
+    Allocate_Atom_List(3, s.atoms);
+    const char* labels[] = {"Fe1", "Co1", "O1"};
+    const float occ[] = {0.5f, 0.5f, 0.25f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        Atom_Type& a = s.atoms.Atoms[i];
+        a.Label = labels[i];
+        a.Scatt_Symbol = labels[i] == std::string("O1") ? "O" : std::string(labels[i], 2);
+        a.Coords = i == 2 ? Vec3{0.5f, 0.5f, 0.5f} : Vec3{0.1f, 0.2f, 0.3f};
+        a.Occ = occ[i];
+        a.Mult = 1;
+        a.Biso = 1.0f;
+    }
+    const std::string path = ::testing::TempDir() + "/occ.cif";
+    Write_CIF_Template(path, 2, "occ", s.cell, s.spg, s.atoms);
+    const std::vector<std::string> l = file_lines(path);
+    ASSERT_GE(l.size(), 3u);
+    const std::vector<std::string> rows(l.end() - 3, l.end());
+    const std::vector<std::string> expected = {" Fe1  0.10000  0.20000  0.30000  0.01267  0.50000 Uiso Fe  ",
+                                               " Co1  0.10000  0.20000  0.30000  0.01267  0.50000 Uiso Co  ",
+                                               " O1  0.50000  0.50000  0.50000  0.01267  0.25000 Uiso O   "};
+    EXPECT_EQ(rows, expected);
+    Write_CIF_Powder_Profile(path, 0);
+    const std::vector<std::string> p = file_lines(path);
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[2], "_pd_block_id      ?");
+}
+
 TEST(Writers, KindsChooseTheirSections) {
     const Structure s = read(data_dir + "/catio3.cfl", nullptr);
     const std::string path = ::testing::TempDir() + "/kinds.cif";
