@@ -86,7 +86,9 @@ void Set_Atom_List_Ueq(const Cell_Type& cell, Atom_List_Type& list) {
 void Allocate_Cell_Atom_Table(int n_asym, int mult, float dmax, Cell_Atom_Table& table) {
     const int n = n_asym * mult;
     const int nn = std::max(n, 0);
-    const double estimate = 0.74048 * std::pow(static_cast<double>(dmax) / 1.1, 3);
+    // Close-packed spheres of diameter 1.1 A within dmax of an atom.
+    const float r = dmax / 1.1f;
+    const float estimate = 0.74048f * r * r * r;
     const int m = std::max(nn, static_cast<int>(std::lround(estimate)));
     if (!table.allocated) {
         table.Max_Neighbours = m;

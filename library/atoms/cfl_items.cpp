@@ -110,13 +110,13 @@ void Read_CFL_Cell_Line(std::string& line, std::array<float, 6>& cell_values) {
     for (int i = 0; i < 6; ++i) cell_values[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
 }
 
-void Read_CFL_Cell_Parameters(Line_Span lines, int n_ini, int n_end, std::array<float, 6>& cell_values) {
+void Read_CFL_Cell_Parameters(Line_Span lines, int N_Ini, int N_End, std::array<float, 6>& cell_values) {
     Reset_File_Input_Error();
-    int i = n_ini;
+    int i = N_Ini;
     std::vector<float> v(6);
     std::vector<int> iv(6);
     int n = 0;
-    Numbers_After_Keyword(lines, i, n_end, "cell", v, iv, n);
+    Numbers_After_Keyword(lines, i, N_End, "cell", v, iv, n);
     if (n != 6) {
         Set_File_Input_Error(bad_cell, i);
         return;
@@ -124,12 +124,12 @@ void Read_CFL_Cell_Parameters(Line_Span lines, int n_ini, int n_end, std::array<
     for (int k = 0; k < 6; ++k) cell_values[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)];
 }
 
-void Read_CFL_Cell(Line_Span lines, int n_ini, int n_end, Cell_Type& cell) {
+void Read_CFL_Cell(Line_Span lines, int N_Ini, int N_End, Cell_Type& cell) {
     Reset_File_Input_Error();
-    int i = n_ini;
+    int i = N_Ini;
     std::vector<float> v(6), s(6);
     int n = 0;
-    Numbers_Sigma_After_Keyword(lines, i, n_end, "cell", v, s, n);
+    Numbers_Sigma_After_Keyword(lines, i, N_End, "cell", v, s, n);
     if (n != 6) {
         Set_File_Input_Error(bad_cell, i);
         return;
@@ -140,15 +140,15 @@ void Read_CFL_Cell(Line_Span lines, int n_ini, int n_end, Cell_Type& cell) {
     cell.angles_sigma = {s[3], s[4], s[5]};
 }
 
-void Read_CFL_Wave(Line_Span lines, int n_ini, int n_end, float& lambda1, float& lambda2, float& ratio) {
+void Read_CFL_Wave(Line_Span lines, int N_Ini, int N_End, float& lambda1, float& lambda2, float& ratio) {
     Reset_File_Input_Error();
     lambda1 = 1.54056f;
     ratio = 0.0f;
-    int i = n_ini;
+    int i = N_Ini;
     std::vector<float> v(3);
     std::vector<int> iv(3);
     int n = 0;
-    Numbers_After_Keyword(lines, i, n_end, "wave", v, iv, n);
+    Numbers_After_Keyword(lines, i, N_End, "wave", v, iv, n);
     switch (n) {
         case 0: lambda2 = 1.54056f; break;
         case 1: lambda1 = lambda2 = v[0]; break;
@@ -158,13 +158,13 @@ void Read_CFL_Wave(Line_Span lines, int n_ini, int n_end, float& lambda1, float&
     }
 }
 
-void Read_CFL_SinTheta_Range(Line_Span lines, int n_ini, int n_end, float& stl_min, float& stl_max) {
+void Read_CFL_SinTheta_Range(Line_Span lines, int N_Ini, int N_End, float& stl_min, float& stl_max) {
     Reset_File_Input_Error();
-    int i = n_ini;
+    int i = N_Ini;
     std::vector<float> v(2);
     std::vector<int> iv(2);
     int n = 0;
-    Numbers_After_Keyword(lines, i, n_end, "rngsl", v, iv, n);
+    Numbers_After_Keyword(lines, i, N_End, "rngsl", v, iv, n);
     switch (n) {
         case 0: stl_min = 0.0f; stl_max = 1.0f; break;
         case 1: stl_min = 0.0f; stl_max = v[0]; break;
@@ -173,24 +173,24 @@ void Read_CFL_SinTheta_Range(Line_Span lines, int n_ini, int n_end, float& stl_m
     }
 }
 
-void Read_CFL_SpaceGroup_Symbol(Line_Span lines, int n_ini, int n_end, std::string& symbol, bool subgroup) {
+void Read_CFL_SpaceGroup_Symbol(Line_Span lines, int N_Ini, int N_End, std::string& symbol, bool subgroup) {
     Reset_File_Input_Error();
-    int i = n_ini;
+    int i = N_Ini;
     std::string text;
-    Text_After_Keyword(lines, i, n_end, subgroup ? "subg" : "spgr", text);
-    if (ftext::is_blank(text)) Text_After_Keyword(lines, i, n_end, "spaceg", text);
+    Text_After_Keyword(lines, i, N_End, subgroup ? "subg" : "spgr", text);
+    if (ftext::is_blank(text)) Text_After_Keyword(lines, i, N_End, "spaceg", text);
     symbol = std::string(ftext::trim_right(text));
     if (symbol.empty()) Set_File_Input_Error(" Problems reading the Space Group symbol/number");
 }
 
-void Read_CFL_Transformation(Line_Span lines, int n_ini, int n_end, Mat3& matrix, Vec3& origin) {
+void Read_CFL_Transformation(Line_Span lines, int N_Ini, int N_End, Mat3& matrix, Vec3& origin) {
     Reset_File_Input_Error();
-    int i = n_ini;
+    int i = N_Ini;
     std::vector<float> v(12);
     std::vector<int> iv(12);
     int n = 0;
     std::string text;
-    Numbers_After_Keyword(lines, i, n_end, "trans", v, iv, n, '#', &text);
+    Numbers_After_Keyword(lines, i, N_End, "trans", v, iv, n, '#', &text);
     text = ftext::fit(text, 80);
     if (n == 12 && !String_Error_Flag) {
         for (int r = 0; r < 3; ++r)
@@ -212,24 +212,24 @@ void Read_CFL_Transformation(Line_Span lines, int n_ini, int n_end, Mat3& matrix
 void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom) {
     Reset_File_Input_Error();
     Default_Atom(atom);
-    std::string numbers_part = line;
-    if (const std::size_t h = line.find('#'); h != std::string::npos) {
+    // What follows "#" is the atom's information; the number reading stops there.
+    if (const std::size_t h = line.find('#'); h != std::string::npos)
         atom.Info = ftext::fit(std::string_view(line).substr(h + 1), 40);
-        numbers_part = line.substr(0, h);
-    }
-    if (first_word_upper(numbers_part, 4) != "ATOM") {
+    if (first_word_upper(line, 4) != "ATOM") {
         Set_File_Input_Error(" Error reading the ATOM keyword");
         return;
     }
     std::string word;
-    Cut_First_Word(numbers_part, nullptr, &word, nullptr);
+    Cut_First_Word(line, nullptr, &word, nullptr);
     atom.Label = ftext::fit(word, 5);
-    Cut_First_Word(numbers_part, nullptr, &word, nullptr);
+    Cut_First_Word(line, nullptr, &word, nullptr);
     const std::string species = ftext::fit(word, 5);
     atom.Scatt_Symbol = ftext::fit(species, 4);
     atom.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(species);
-    // Numbers of the rest of the line, read as the item "atm" of a one-line range.
-    const std::string work = ftext::fit(ftext::cat({"atm ", ftext::trim_right(numbers_part)}), 132);
+    // Numbers of the rest of the line (up to "#"), read as the item "atm" of a one-line
+    // range; the line itself keeps what follows its third word.
+    const std::string_view numbers = std::string_view(line).substr(0, line.find('#'));
+    const std::string work = ftext::fit(ftext::cat({"atm ", ftext::trim_right(numbers)}), 132);
     std::vector<std::string> one{work};
     int first = 1;
     std::vector<float> v(10), s(10);
@@ -239,27 +239,23 @@ void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom) {
     label20.resize(20, ' ');
     if (n < 1) {
         Set_File_Input_Error("Error reading parameters of atom:" + label20);
-        line = numbers_part;
         return;
     }
     if (n < 3) {
         Set_File_Input_Error("Error reading Coordinates of atom:" + label20);
-        line = numbers_part;
         return;
     }
     // A word after the coordinates that is no number (a Biso typed O.5) would silently
     // leave the values after it at zero.
     if (String_Error_Flag) {
         Set_File_Input_Error("Error reading parameters of atom:" + label20);
-        line = numbers_part;
         return;
     }
     // A value beyond the range of a real (1e39) reads as infinite: a damaged line.
     for (int k = 0; k < std::min(n, 7); ++k) {
         if (!std::isfinite(v[static_cast<std::size_t>(k)]) || !std::isfinite(s[static_cast<std::size_t>(k)])) {
             Set_File_Input_Error("Error reading parameters of atom:" + label20);
-            line = numbers_part;
-            return;
+                return;
         }
     }
     atom.Coords = {v[0], v[1], v[2]};
@@ -275,7 +271,6 @@ void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom) {
     if (n >= 6) atom.Moment = v[5];
     if (n >= 7) atom.Charge = v[6];
     if (std::abs(atom.Charge) < 1.0e-5f) atom.Charge = cfl_detail::Charge_From_Species(species);
-    line = numbers_part;
 }
 
 void Read_CFL_Anisotropic_Line(std::string_view line, Atom_Type& atom, std::string_view kind) {
@@ -301,11 +296,11 @@ void Read_CFL_Anisotropic_Line(std::string_view line, Atom_Type& atom, std::stri
 
 namespace cfl_detail {
 
-void Scan_Atom_Lines(Line_Span lines, int n_ini, int n_end, bool anisotropic,
+void Scan_Atom_Lines(Line_Span lines, int N_Ini, int N_End, bool anisotropic,
                      const std::function<void(const Atom_Type&, int)>& take,
                      const std::function<void(int)>& failed) {
-    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
-    for (int i = std::max(n_ini, 1); i <= last; ++i) {
+    const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
+    for (int i = std::max(N_Ini, 1); i <= last; ++i) {
         const std::string& raw = lines[static_cast<std::size_t>(i - 1)];
         if (raw.size() < 4 || Upper_Case(std::string_view(raw).substr(0, 4)) != "ATOM") continue;
         std::string line = ftext::adjustl(raw);
@@ -334,10 +329,10 @@ void Scan_Atom_Lines(Line_Span lines, int n_ini, int n_end, bool anisotropic,
 
 }  // namespace cfl_detail
 
-void Read_CFL_Atoms(Line_Span lines, int n_ini, int n_end, Atom_List_Type& list) {
+void Read_CFL_Atoms(Line_Span lines, int N_Ini, int N_End, Atom_List_Type& list) {
     int n = 0;
     cfl_detail::Scan_Atom_Lines(
-        lines, n_ini, n_end, true,
+        lines, N_Ini, N_End, true,
         [&](const Atom_Type& atom, int) {
             if (static_cast<int>(list.Atoms.size()) <= n) list.Atoms.resize(static_cast<std::size_t>(n) + 1);
             list.Atoms[static_cast<std::size_t>(n)] = atom;
@@ -347,10 +342,10 @@ void Read_CFL_Atoms(Line_Span lines, int n_ini, int n_end, Atom_List_Type& list)
     list.N_Atoms = n;
 }
 
-void Read_CFL_Atom_Points(Line_Span lines, int n_ini, int n_end, Point_List_Type& points) {
+void Read_CFL_Atom_Points(Line_Span lines, int N_Ini, int N_End, Point_List_Type& points) {
     int n = 0;
     cfl_detail::Scan_Atom_Lines(
-        lines, n_ini, n_end, false,
+        lines, N_Ini, N_End, false,
         [&](const Atom_Type& atom, int) {
             const std::size_t k = static_cast<std::size_t>(n);
             if (points.Point_Name.size() <= k) points.Point_Name.resize(k + 1);

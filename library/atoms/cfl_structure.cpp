@@ -114,10 +114,7 @@ void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, 
         a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
         if (a.Occ < 1.0e-5f && spg.Multip > 0)
             a.Occ = static_cast<float>(a.Mult) / static_cast<float>(spg.Multip);
-        if (a.Thermal_Kind == "aniso") {
-            Set_Equivalent_Isotropic(cell, a);
-            Anisotropic_Terms_To_Betas(cell, a);
-        }
+        if (a.Thermal_Kind == "aniso") Anisotropic_Terms_To_Betas(cell, a);
     }
 }
 

@@ -38,8 +38,8 @@ void Anisotropic_Terms_To_Betas(const Cell_Type& cell, Atom_Type& a);
 // for such an atom; the equivalent values are what listings show.
 void Set_Equivalent_Isotropic(const Cell_Type& cell, Atom_Type& a);
 // Site multiplicity (images within the site tolerance counting once), occupancy per
-// general position (zero: a full site), and anisotropic terms as betas with their
-// equivalent isotropic values.
+// general position (zero: a full site), and anisotropic terms as betas (Biso as the
+// ATOM line gives it).
 void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, Atom_List_Type& atoms);
 }  // namespace cfl_detail
 

@@ -11,15 +11,35 @@
 
 namespace odx {
 
+namespace cif_detail {
+
+std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> lines) {
+    std::vector<std::string> out(lines.begin(), lines.end());
+    bool in_text_field = false;
+    for (std::string& l : out) {
+        if (!l.empty() && l[0] == ';') {
+            in_text_field = !in_text_field;
+            continue;
+        }
+        if (in_text_field) continue;
+        const std::string_view t = ftext::skip_blanks(l);
+        if (!t.empty() && t[0] == '!') l.clear();
+    }
+    return out;
+}
+
+}  // namespace cif_detail
+
 namespace {
 
-// The lines n_ini..n_end as a CIF document.
-Cif_Document range_document(std::span<const std::string> lines, int n_ini, int n_end) {
-    const int first = std::max(n_ini, 1);
-    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
+// The lines N_Ini..N_End as a CIF document.
+Cif_Document range_document(std::span<const std::string> lines, int N_Ini, int N_End) {
+    const int first = std::max(N_Ini, 1);
+    const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
     if (first > last) return {};
-    return Parse_Cif(lines.subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)),
-                     first);
+    const std::vector<std::string> kept = cif_detail::Without_Exclamation_Lines(
+        lines.subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    return Parse_Cif(kept, first);
 }
 
 // The first value of the tag in the document, as a single item or the first row of a
@@ -46,12 +66,12 @@ const Cif_Value* find_value(const Cif_Document& doc, std::string_view tag, int& 
     return nullptr;
 }
 
-// The value of the first of the tags found, n_ini moved to its line.
-const Cif_Value* item_value(const Cif_Document& doc, std::initializer_list<std::string_view> tags, int& n_ini) {
+// The value of the first of the tags found, N_Ini moved to its line.
+const Cif_Value* item_value(const Cif_Document& doc, std::initializer_list<std::string_view> tags, int& N_Ini) {
     for (std::string_view tag : tags) {
         int line = 0;
         const Cif_Value* v = find_value(doc, tag, line);
-        if (line > 0) n_ini = line;
+        if (line > 0) N_Ini = line;
         if (v && !v->missing() && !ftext::is_blank(v->text)) return v;
     }
     return nullptr;
@@ -70,8 +90,8 @@ std::string one_line(const Cif_Value& v) {
     }
 }
 
-bool number(const Cif_Document& doc, std::string_view tag, int& n_ini, float& value, float& sigma) {
-    const Cif_Value* v = item_value(doc, {tag}, n_ini);
+bool number(const Cif_Document& doc, std::string_view tag, int& N_Ini, float& value, float& sigma) {
+    const Cif_Value* v = item_value(doc, {tag}, N_Ini);
     return v && Cif_Number(*v, value, sigma);
 }
 
@@ -101,14 +121,14 @@ void Set_CIF_Cell_Value_Error(std::size_t k, std::string_view text, int line) {
                          line);
 }
 
-bool Read_CIF_Cell(std::span<const std::string> lines, int& n_ini, int n_end, std::array<float, 6>& cell,
+bool Read_CIF_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, std::array<float, 6>& cell,
                    std::array<float, 6>* sigmas) {
     cell = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
     if (sigmas) sigmas->fill(0.0f);
-    const Cif_Document doc = range_document(lines, n_ini, n_end);
-    int gamma_line = n_ini;
+    const Cif_Document doc = range_document(lines, N_Ini, N_End);
+    int gamma_line = N_Ini;
     for (std::size_t k = 0; k < 6; ++k) {
-        int line = n_ini;
+        int line = N_Ini;
         const Cif_Value* value = item_value(doc, {cell_names[k]}, line);
         if (!value) continue;
         float v = 0.0f, s = 0.0f;
@@ -120,25 +140,25 @@ bool Read_CIF_Cell(std::span<const std::string> lines, int& n_ini, int n_end, st
         if (sigmas) (*sigmas)[k] = std::isfinite(s) ? s : 0.0f;
         if (k == 5) gamma_line = line;
     }
-    n_ini = gamma_line;
+    N_Ini = gamma_line;
     return true;
 }
 
-void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& n_ini, int n_end, std::string& name) {
+void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& name) {
     name.clear();
-    const Cif_Document doc = range_document(lines, n_ini, n_end);
-    if (const Cif_Value* v = item_value(doc, {"_chemical_name_common", "_chemical_name_systematic"}, n_ini))
+    const Cif_Document doc = range_document(lines, N_Ini, N_End);
+    if (const Cif_Value* v = item_value(doc, {"_chemical_name_common", "_chemical_name_systematic"}, N_Ini))
         name = one_line(*v);
     if (name == "?") name.clear();
 }
 
-void Read_CIF_Formula(std::span<const std::string> lines, int& n_ini, int n_end, int& n_elements,
+void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_elements,
                       std::vector<std::string>& symbols, std::vector<float>* counts) {
     n_elements = 0;
     for (auto& s : symbols) s.clear();
     if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
-    const Cif_Document doc = range_document(lines, n_ini, n_end);
-    const Cif_Value* v = item_value(doc, {"_chemical_formula_sum"}, n_ini);
+    const Cif_Document doc = range_document(lines, N_Ini, N_End);
+    const Cif_Value* v = item_value(doc, {"_chemical_formula_sum"}, N_Ini);
     // The formula stands between apostrophes.
     if (!v || v->quote != '\'' || v->text.empty() || v->text[0] == '?') return;
     std::vector<std::string> words(15);
@@ -187,46 +207,46 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& n_ini, int n_end,
     n_elements = nw;
 }
 
-void Read_CIF_Hall_Symbol(std::span<const std::string> lines, int& n_ini, int n_end, std::string& hall) {
+void Read_CIF_Hall_Symbol(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& hall) {
     hall.clear();
-    const Cif_Document doc = range_document(lines, n_ini, n_end);
-    const Cif_Value* v = item_value(doc, {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"}, n_ini);
+    const Cif_Document doc = range_document(lines, N_Ini, N_End);
+    const Cif_Value* v = item_value(doc, {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"}, N_Ini);
     // A Hall symbol holds blanks: it must be quoted.
     if (v && (v->quote == '\'' || v->quote == '"')) hall = std::string(ftext::trim_right(v->text));
 }
 
-void Read_CIF_Wavelength(std::span<const std::string> lines, int& n_ini, int n_end, float& wavelength) {
+void Read_CIF_Wavelength(std::span<const std::string> lines, int& N_Ini, int N_End, float& wavelength) {
     wavelength = 0.71073f;
     float v = 0.0f, s = 0.0f;
-    if (number(range_document(lines, n_ini, n_end), "_diffrn_radiation_wavelength", n_ini, v, s)) wavelength = v;
+    if (number(range_document(lines, N_Ini, N_End), "_diffrn_radiation_wavelength", N_Ini, v, s)) wavelength = v;
 }
 
-void Read_CIF_Pressure(std::span<const std::string> lines, int& n_ini, int n_end, float& p, float& sigma) {
+void Read_CIF_Pressure(std::span<const std::string> lines, int& N_Ini, int N_End, float& p, float& sigma) {
     p = 0.0f;
     sigma = 1.0e-5f;
     float v = 0.0f, s = 0.0f;
-    if (number(range_document(lines, n_ini, n_end), "_diffrn_ambient_pressure", n_ini, v, s)) {
+    if (number(range_document(lines, N_Ini, N_End), "_diffrn_ambient_pressure", N_Ini, v, s)) {
         p = v * 1.0e-6f;
         sigma = s * 1.0e-6f;
     }
 }
 
-void Read_CIF_Temperature(std::span<const std::string> lines, int& n_ini, int n_end, float& t, float& sigma) {
+void Read_CIF_Temperature(std::span<const std::string> lines, int& N_Ini, int N_End, float& t, float& sigma) {
     t = 298.0f;
     sigma = 1.0f;
     float v = 0.0f, s = 0.0f;
-    if (number(range_document(lines, n_ini, n_end), "_diffrn_ambient_temperature", n_ini, v, s)) {
+    if (number(range_document(lines, N_Ini, N_End), "_diffrn_ambient_temperature", N_Ini, v, s)) {
         t = v;
         sigma = s;
     }
 }
 
-void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& n_ini, int n_end, int& n_ops,
+void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_ops,
                                  std::vector<std::string>& ops) {
     n_ops = 0;
     for (auto& o : ops) o.clear();
-    const Cif_Document doc = range_document(lines, n_ini, n_end);
-    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
+    const Cif_Document doc = range_document(lines, N_Ini, N_End);
+    const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
     for (std::string_view tag : {"_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"}) {
         std::vector<const Cif_Value*> values;
         int end_line = 0, tag_line = 0;
@@ -254,27 +274,27 @@ void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& n_ini,
             ops[static_cast<std::size_t>(n_ops++)] = v->text;
         }
         // The reading ends at the first empty line after the operators.
-        n_ini = tag_line;
+        N_Ini = tag_line;
         for (int i = end_line + 1; i <= last; ++i)
             if (ftext::is_blank(lines[static_cast<std::size_t>(i - 1)])) {
-                n_ini = i + 1;
+                N_Ini = i + 1;
                 break;
             }
         return;
     }
 }
 
-void Read_CIF_Title(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title) {
+void Read_CIF_Title(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& title) {
     title.clear();
-    const Cif_Document doc = range_document(lines, n_ini, n_end);
-    if (const Cif_Value* v = item_value(doc, {"_publ_section_title"}, n_ini)) title = one_line(*v);
+    const Cif_Document doc = range_document(lines, N_Ini, N_End);
+    if (const Cif_Value* v = item_value(doc, {"_publ_section_title"}, N_Ini)) title = one_line(*v);
     if (title == "?") title.clear();
 }
 
-void Read_CIF_Z(std::span<const std::string> lines, int& n_ini, int n_end, int& z) {
+void Read_CIF_Z(std::span<const std::string> lines, int& N_Ini, int N_End, int& z) {
     z = 0;
     float v = 0.0f, s = 0.0f;
-    if (number(range_document(lines, n_ini, n_end), "_cell_formula_units_Z", n_ini, v, s))
+    if (number(range_document(lines, N_Ini, N_End), "_cell_formula_units_Z", N_Ini, v, s))
         z = static_cast<int>(std::trunc(v));
 }
 

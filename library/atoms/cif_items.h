@@ -1,7 +1,7 @@
 #pragma once
 // Single items of a CIF file: cell, chemical name, formula, Hall symbol, wavelength,
 // pressure, temperature, symmetry operators, title and Z. Each reader reads lines
-// n_ini..n_end as a CIF document, moves n_ini to the line of the item it found and
+// N_Ini..N_End as a CIF document, moves N_Ini to the line of the item it found and
 // returns its default values for a missing or unreadable item ("?" included); only the
 // cell reader touches the structure-file error state, for a damaged cell value.
 #include <array>
@@ -12,6 +12,12 @@
 #include <vector>
 
 namespace odx {
+
+namespace cif_detail {
+// The lines with every line that begins (after its blanks) with "!" made blank, outside
+// text fields: the structure-file readers pass such lines over.
+std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> lines);
+}  // namespace cif_detail
 
 // A cell value as a crystal can have it (k = 0..2 the lengths, 3..5 the angles): a finite
 // positive length, an angle strictly between 0 and 180 degrees.
@@ -24,19 +30,19 @@ void Set_CIF_Cell_Value_Error(std::size_t k, std::string_view text, int line);
 // for an angle). A value that does not read as one number, is not finite, or is no sound
 // cell value sets the structure-file error at its line and gives false; the values read
 // before it are kept.
-bool Read_CIF_Cell(std::span<const std::string> lines, int& n_ini, int n_end, std::array<float, 6>& cell,
+bool Read_CIF_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, std::array<float, 6>& cell,
                    std::array<float, 6>* sigmas = nullptr);
-void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& n_ini, int n_end, std::string& name);
-void Read_CIF_Formula(std::span<const std::string> lines, int& n_ini, int n_end, int& n_elements,
+void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& name);
+void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_elements,
                       std::vector<std::string>& symbols, std::vector<float>* counts = nullptr);
-void Read_CIF_Hall_Symbol(std::span<const std::string> lines, int& n_ini, int n_end, std::string& hall);
-void Read_CIF_Wavelength(std::span<const std::string> lines, int& n_ini, int n_end, float& wavelength);
+void Read_CIF_Hall_Symbol(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& hall);
+void Read_CIF_Wavelength(std::span<const std::string> lines, int& N_Ini, int N_End, float& wavelength);
 // In GPa (the file gives kPa).
-void Read_CIF_Pressure(std::span<const std::string> lines, int& n_ini, int n_end, float& p, float& sigma);
-void Read_CIF_Temperature(std::span<const std::string> lines, int& n_ini, int n_end, float& t, float& sigma);
-void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& n_ini, int n_end, int& n_ops,
+void Read_CIF_Pressure(std::span<const std::string> lines, int& N_Ini, int N_End, float& p, float& sigma);
+void Read_CIF_Temperature(std::span<const std::string> lines, int& N_Ini, int N_End, float& t, float& sigma);
+void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_ops,
                                  std::vector<std::string>& ops);
-void Read_CIF_Title(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title);
-void Read_CIF_Z(std::span<const std::string> lines, int& n_ini, int n_end, int& z);
+void Read_CIF_Title(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& title);
+void Read_CIF_Z(std::span<const std::string> lines, int& N_Ini, int N_End, int& z);
 
 }  // namespace odx

@@ -537,7 +537,7 @@ Cif_Document range_document(std::span<const std::string> lines, int first, int l
     last = std::min<int>(last, static_cast<int>(lines.size()));
     part = first <= last ? lines.subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1))
                          : std::span<const std::string>{};
-    return Parse_Cif(part, first);
+    return Parse_Cif(cif_detail::Without_Exclamation_Lines(part), first);
 }
 
 }  // namespace
@@ -565,7 +565,8 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     Init_SpaceGroup(spg);
     n_lines = std::clamp<int>(n_lines, 0, static_cast<int>(lines.size()));
     const std::span<const std::string> all = lines.first(static_cast<std::size_t>(n_lines));
-    const Cif_Document doc = Parse_Cif(all);
+    // Lines that begin with "!" are passed over, as by every structure-file reader.
+    const Cif_Document doc = Parse_Cif(cif_detail::Without_Exclamation_Lines(all));
 
     // Data blocks: a first block named data_global that holds no atom sites is the shared
     // part of a multi-block file, no phase; one that holds them (alone in its file, or with

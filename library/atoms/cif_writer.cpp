@@ -305,7 +305,7 @@ void section_10(const Cif_Out& o) {
     o.comment("If the displacement parameters were refined anisotropically the U matrices");
     o.comment("should be given as for single-crystal studies.");
     o.section("# 10. MOLECULAR GEOMETRY");
-    o.text_item("_geom_special_details");
+    o.item("_geom_special_details");
     geometry_loop(o, {"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "_geom_bond_site_symmetry_1",
                       "_geom_bond_site_symmetry_2", "_geom_bond_distance", "_geom_bond_publ_flag"},
                   true);

@@ -18,7 +18,7 @@ struct File_Lines_Type {
 
 // ---- Module error state of the structure-file readers ----
 inline bool File_Input_Error_Flag = false;
-inline std::string File_Input_Error_Message;  // whole, without trailing blanks
+inline std::string File_Input_Error_Message;  // at most 150 characters
 // Line of the input (1-based) at which the last failure was found; 0 when the failure
 // concerns no single line.
 inline int File_Input_Error_Line = 0;
@@ -34,12 +34,8 @@ inline bool& Structure_File_Error_Flag = File_Input_Error_Flag;
 inline std::string& Structure_File_Error_Message = File_Input_Error_Message;
 
 void Reset_File_Input_Error();
-// Flag true, message kept whole (it names the file), line number noted.
+// Flag true, message cut to 150 characters, line number noted.
 void Set_File_Input_Error(std::string_view message, int line = 0);
-
-// True, with the error " The file <name> is a directory, not a file" set, when the
-// name given for a file is that of a directory.
-bool Directory_Given_As_File(std::string_view file_name);
 
 void Read_File_To_Line_List(std::string_view file_name, File_Lines_Type& buffer);
 

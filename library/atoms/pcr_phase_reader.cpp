@@ -89,8 +89,8 @@ std::string cut_hash(const std::string& w) {
 }  // namespace
 
 void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, Cell_Type& cell,
-                              Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
-                              std::optional<int> phase) {
+                              Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> Frame_Letter,
+                              std::optional<int> Phase_Number) {
     using pcr_detail::Work_Copy;
     atoms = Atom_List_Type{};
     Init_SpaceGroup(spg);
@@ -105,10 +105,11 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
         Set_File_Input_Error(pcr_detail::Locating_Message);
         return;
     }
-    std::vector<int> table(static_cast<std::size_t>(std::max(nph + 1, 21)), n_lines);
+    std::vector<int>& table = Phase_Start_Table;
+    table.assign(static_cast<std::size_t>(std::max(nph + 1, 21)), n_lines);
     table[0] = 1;
     for (std::size_t k = 0; k < titles.size(); ++k) table[k] = titles[k];
-    const int p = phase.value_or(1);
+    const int p = Phase_Number.value_or(1);
     int first = n_lines, last = n_lines;
     if (p >= 1 && p < static_cast<int>(table.size())) {
         first = table[static_cast<std::size_t>(p - 1)];
@@ -139,7 +140,7 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
                 return;
             }
             Reset_Cell_Error();
-            Define_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame);
+            Define_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, Frame_Letter);
             if (cfl_detail::Cell_Failed(cell)) {
                 Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", j);
                 return;

@@ -16,7 +16,12 @@ namespace odx {
 
 void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, Cell_Type& cell,
                               Space_Group_Type& spg, Atom_List_Type& atoms,
-                              std::optional<char> frame = std::nullopt, std::optional<int> phase = std::nullopt);
+                              std::optional<char> Frame_Letter = std::nullopt,
+                              std::optional<int> Phase_Number = std::nullopt);
+
+// First line of each located phase of the last control file read (entry k-1 for phase k;
+// every other entry the number of lines): phase p runs from entry p-1 to entry p.
+inline std::vector<int> Phase_Start_Table(21, 0);
 
 namespace pcr_detail {
 inline constexpr std::string_view No_Phase_Message =

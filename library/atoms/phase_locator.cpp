@@ -19,7 +19,6 @@ void clear_outputs(int& count, std::vector<std::string>& names, std::vector<std:
 }
 
 bool read_lines(const std::string& name, std::size_t width, std::vector<std::string>& lines) {
-    if (Directory_Given_As_File(name)) return false;
     int n = 0;
     Count_File_Lines(name, n);
     if (n <= 0) {
@@ -38,10 +37,10 @@ void ensure(std::size_t k, std::vector<std::string>& names, std::vector<std::arr
 
 }  // namespace
 
-void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<std::string>& block_names,
-                            std::vector<std::array<int, 2>>& block_lines) {
+void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<std::string>& Block_Names,
+                            std::vector<std::array<int, 2>>& Block_Lines) {
     Reset_File_Input_Error();
-    clear_outputs(count, block_names, block_lines);
+    clear_outputs(count, Block_Names, Block_Lines);
     const std::string name(ftext::trim_right(file_name));
     std::vector<std::string> lines;
     if (!read_lines(name, 150, lines)) return;
@@ -60,24 +59,24 @@ void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<
         if (work.empty() || work[0] == '#' || raw.find("data_global") != std::string::npos) continue;
         if (work.rfind("data_", 0) != 0) continue;
         const std::size_t k = static_cast<std::size_t>(count++);
-        ensure(k, block_names, block_lines);
-        block_lines[k][0] = static_cast<int>(i) + 1;
-        block_names[k] = ftext::trim_right(work.substr(5));
-        if (count >= 2) block_lines[k - 1][1] = static_cast<int>(i);
+        ensure(k, Block_Names, Block_Lines);
+        Block_Lines[k][0] = static_cast<int>(i) + 1;
+        Block_Names[k] = ftext::trim_right(work.substr(5));
+        if (count >= 2) Block_Lines[k - 1][1] = static_cast<int>(i);
     }
-    if (count >= 1 && block_lines[static_cast<std::size_t>(count - 1)][1] == 0)
-        block_lines[static_cast<std::size_t>(count - 1)][1] = static_cast<int>(lines.size());
+    if (count >= 1 && Block_Lines[static_cast<std::size_t>(count - 1)][1] == 0)
+        Block_Lines[static_cast<std::size_t>(count - 1)][1] = static_cast<int>(lines.size());
 }
 
-void Locate_PCR_Phases(std::string_view file_name, int& count, std::vector<std::string>& block_names,
-                       std::vector<std::array<int, 2>>& block_lines) {
+void Locate_PCR_Phases(std::string_view file_name, int& count, std::vector<std::string>& Block_Names,
+                       std::vector<std::array<int, 2>>& Block_Lines) {
     Reset_File_Input_Error();
-    clear_outputs(count, block_names, block_lines);
+    clear_outputs(count, Block_Names, Block_Lines);
     const std::string name(ftext::trim_right(file_name));
     std::vector<std::string> lines;
     if (!read_lines(name, 80, lines)) return;
     const int nl = static_cast<int>(lines.size());
-    for (auto& l : block_lines) l = {1, nl};
+    for (auto& l : Block_Lines) l = {1, nl};
     const int nph = pcr_detail::Number_Of_Phases(lines, nl);
     if (nph < 1) {
         Set_File_Input_Error(pcr_detail::No_Phase_Message);
@@ -86,22 +85,22 @@ void Locate_PCR_Phases(std::string_view file_name, int& count, std::vector<std::
     count = nph;
     const std::vector<int> titles = pcr_detail::Phase_Title_Lines(lines, nl, nph);
     for (std::size_t k = 0; k < titles.size(); ++k) {
-        ensure(k, block_names, block_lines);
-        block_lines[k][0] = titles[k];
-        block_names[k] = ftext::adjustl(lines[static_cast<std::size_t>(titles[k] - 1)]);
+        ensure(k, Block_Names, Block_Lines);
+        Block_Lines[k][0] = titles[k];
+        Block_Names[k] = ftext::adjustl(lines[static_cast<std::size_t>(titles[k] - 1)]);
     }
     if (static_cast<int>(titles.size()) < nph) {
         Set_File_Input_Error(pcr_detail::Locating_Message);
         return;
     }
-    for (int j = 0; j + 1 < count; ++j) block_lines[static_cast<std::size_t>(j)][1] = block_lines[static_cast<std::size_t>(j + 1)][0] - 1;
-    block_lines[static_cast<std::size_t>(count - 1)][1] = nl;
+    for (int j = 0; j + 1 < count; ++j) Block_Lines[static_cast<std::size_t>(j)][1] = Block_Lines[static_cast<std::size_t>(j + 1)][0] - 1;
+    Block_Lines[static_cast<std::size_t>(count - 1)][1] = nl;
 }
 
-void Locate_Phases_In_File(std::string_view file_name, int& count, std::vector<std::string>& block_names,
-                           std::vector<std::array<int, 2>>& block_lines) {
+void Locate_Phases_In_File(std::string_view file_name, int& count, std::vector<std::string>& Block_Names,
+                           std::vector<std::array<int, 2>>& Block_Lines) {
     Reset_File_Input_Error();
-    clear_outputs(count, block_names, block_lines);
+    clear_outputs(count, Block_Names, Block_Lines);
     const std::string name(ftext::trim_right(file_name));
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) {
@@ -112,9 +111,9 @@ void Locate_Phases_In_File(std::string_view file_name, int& count, std::vector<s
     ext.resize(3, ' ');
     ext = Upper_Case(ext);
     if (ext == "CIF")
-        Locate_CIF_Data_Blocks(name, count, block_names, block_lines);
+        Locate_CIF_Data_Blocks(name, count, Block_Names, Block_Lines);
     else if (ext == "PCR")
-        Locate_PCR_Phases(name, count, block_names, block_lines);
+        Locate_PCR_Phases(name, count, Block_Names, Block_Lines);
     else
         Set_File_Input_Error("Extension for this file not valid!");
 }

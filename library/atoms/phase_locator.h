@@ -8,13 +8,13 @@
 
 namespace odx {
 
-// block_lines[k] = {first line, last line} of phase or block k+1 (lines count from 1).
+// Block_Lines[k] = {first line, last line} of phase or block k+1 (lines count from 1).
 // The caller's arrays are cleared on entry; they grow when the file holds more.
-void Locate_Phases_In_File(std::string_view file_name, int& count, std::vector<std::string>& block_names,
-                           std::vector<std::array<int, 2>>& block_lines);
-void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<std::string>& block_names,
-                            std::vector<std::array<int, 2>>& block_lines);
-void Locate_PCR_Phases(std::string_view file_name, int& count, std::vector<std::string>& block_names,
-                       std::vector<std::array<int, 2>>& block_lines);
+void Locate_Phases_In_File(std::string_view file_name, int& count, std::vector<std::string>& Block_Names,
+                           std::vector<std::array<int, 2>>& Block_Lines);
+void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<std::string>& Block_Names,
+                            std::vector<std::array<int, 2>>& Block_Lines);
+void Locate_PCR_Phases(std::string_view file_name, int& count, std::vector<std::string>& Block_Names,
+                       std::vector<std::array<int, 2>>& Block_Lines);
 
 }  // namespace odx

@@ -19,15 +19,15 @@ namespace {
 
 constexpr float eight_pi2 = 78.95683f;
 
-// The first instruction of lines n_ini..n_end whose first word is the keyword (a whole
+// The first instruction of lines N_Ini..N_End whose first word is the keyword (a whole
 // word, in any case: "CELL", not "CELLS" nor a "CELL" further on in the line), with the
 // text after it less any comment after "!"; the line number (1-based) or 0.
-int find_instruction(std::span<const std::string> lines, int n_ini, int n_end, std::string_view key,
+int find_instruction(std::span<const std::string> lines, int N_Ini, int N_End, std::string_view key,
                      std::string& after) {
     after.clear();
     const std::string k = Upper_Case(key);
-    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
-    for (int i = std::max(n_ini, 1); i <= last; ++i) {
+    const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
+    for (int i = std::max(N_Ini, 1); i <= last; ++i) {
         std::string_view l = lines[static_cast<std::size_t>(i - 1)];
         // Free text keeps its "!".
         const std::string head = Upper_Case(ftext::fit(ftext::skip_blanks(l), 4));
@@ -45,21 +45,21 @@ int find_instruction(std::span<const std::string> lines, int n_ini, int n_end, s
     return 0;
 }
 
-void numbers(std::span<const std::string> lines, int& n_ini, int n_end, std::string_view key, std::vector<float>& v,
+void numbers(std::span<const std::string> lines, int& N_Ini, int N_End, std::string_view key, std::vector<float>& v,
              std::vector<int>& iv, int& n) {
     v.assign(15, 0.0f);
     iv.assign(15, 0);
     n = 0;
     std::string after;
-    const int found = find_instruction(lines, n_ini, n_end, key, after);
+    const int found = find_instruction(lines, N_Ini, N_End, key, after);
     if (found == 0) return;
     GETNUM(after, v, iv, n);
-    if (!String_Error_Flag) n_ini = found;
+    if (!String_Error_Flag) N_Ini = found;
 }
 
-void text_of(std::span<const std::string> lines, int& n_ini, int n_end, std::string_view key, std::string& text) {
-    const int found = find_instruction(lines, n_ini, n_end, key, text);
-    if (found > 0) n_ini = found;
+void text_of(std::span<const std::string> lines, int& N_Ini, int N_End, std::string_view key, std::string& text) {
+    const int found = find_instruction(lines, N_Ini, N_End, key, text);
+    if (found > 0) N_Ini = found;
 }
 
 // One word read as exactly one number, in double precision: SHELX codes a fixed value as
@@ -132,10 +132,10 @@ std::vector<std::string> words_of(std::string_view text) {
     return w;
 }
 
-std::vector<Instruction_Line> instruction_lines(std::span<const std::string> lines, int n_ini, int n_end) {
+std::vector<Instruction_Line> instruction_lines(std::span<const std::string> lines, int N_Ini, int N_End) {
     std::vector<Instruction_Line> out;
-    const int last = std::min<int>(n_end, static_cast<int>(lines.size()));
-    for (int i = std::max(n_ini, 1); i <= last; ++i) {
+    const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
+    for (int i = std::max(N_Ini, 1); i <= last; ++i) {
         Instruction_Line l{i, without_comment(lines[static_cast<std::size_t>(i - 1)])};
         const std::string head = Upper_Case(ftext::fit(ftext::skip_blanks(l.text), 4));
         // Free text is never continued.
@@ -175,7 +175,7 @@ std::string line_error(int line, std::string_view what, std::string_view text) {
 
 }  // namespace
 
-void Read_SHELX_Cell(std::span<const std::string> lines, int& n_ini, int n_end, std::array<float, 6>& cell_values,
+void Read_SHELX_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, std::array<float, 6>& cell_values,
                      std::array<float, 6>* sigmas, float* wavelength, int* z) {
     cell_values.fill(0.0f);
     if (sigmas) sigmas->fill(0.0f);
@@ -184,12 +184,12 @@ void Read_SHELX_Cell(std::span<const std::string> lines, int& n_ini, int n_end, 
     std::vector<float> v;
     std::vector<int> iv;
     int n = 0;
-    numbers(lines, n_ini, n_end, "CELL", v, iv, n);
+    numbers(lines, N_Ini, N_End, "CELL", v, iv, n);
     if (n == 7) {
         if (wavelength) *wavelength = v[0];
         for (std::size_t k = 0; k < 6; ++k) cell_values[k] = v[k + 1];
     }
-    numbers(lines, n_ini, n_end, "ZERR", v, iv, n);
+    numbers(lines, N_Ini, N_End, "ZERR", v, iv, n);
     if (n == 7) {
         if (z) *z = iv[0];
         if (sigmas)
@@ -197,13 +197,13 @@ void Read_SHELX_Cell(std::span<const std::string> lines, int& n_ini, int n_end, 
     }
 }
 
-void Read_SHELX_Contents(std::span<const std::string> lines, int& n_ini, int n_end, int& n_elements,
+void Read_SHELX_Contents(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_elements,
                          std::vector<std::string>& names, std::vector<float>* units) {
     n_elements = 0;
     for (auto& s : names) s.clear();
     if (units) std::fill(units->begin(), units->end(), 0.0f);
     std::string text;
-    text_of(lines, n_ini, n_end, "SFAC", text);
+    text_of(lines, N_Ini, N_End, "SFAC", text);
     std::vector<std::string> words(std::max<std::size_t>(names.size(), 15));
     int nw = 0;
     Split_Words(text, words, nw);
@@ -215,7 +215,7 @@ void Read_SHELX_Contents(std::span<const std::string> lines, int& n_ini, int n_e
         std::vector<float> v;
         std::vector<int> iv;
         int n = 0;
-        numbers(lines, n_ini, n_end, "UNIT", v, iv, n);
+        numbers(lines, N_Ini, N_End, "UNIT", v, iv, n);
         if (n >= 1) {
             if (units->size() < 15) units->resize(15);
             for (std::size_t k = 0; k < 15; ++k) (*units)[k] = k < static_cast<std::size_t>(n) ? v[k] : 0.0f;
@@ -223,7 +223,7 @@ void Read_SHELX_Contents(std::span<const std::string> lines, int& n_ini, int n_e
     }
 }
 
-void Read_SHELX_FVAR(std::span<const std::string> lines, int& n_ini, int n_end, int& n_fvar,
+void Read_SHELX_FVAR(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_fvar,
                      std::vector<float>& fvar) {
     if (fvar.size() < 15) fvar.resize(15);
     std::fill(fvar.begin(), fvar.end(), 1.0f);
@@ -231,7 +231,7 @@ void Read_SHELX_FVAR(std::span<const std::string> lines, int& n_ini, int n_end, 
     std::vector<float> v;
     std::vector<int> iv;
     int n = 0;
-    numbers(lines, n_ini, n_end, "FVAR", v, iv, n);
+    numbers(lines, N_Ini, N_End, "FVAR", v, iv, n);
     if (n >= 1) {
         n_fvar = n;
         if (fvar.size() < static_cast<std::size_t>(n)) fvar.resize(static_cast<std::size_t>(n));
@@ -240,43 +240,43 @@ void Read_SHELX_FVAR(std::span<const std::string> lines, int& n_ini, int n_end, 
     }
 }
 
-void Read_SHELX_Latt(std::span<const std::string> lines, int& n_ini, int n_end, int& latt) {
+void Read_SHELX_Latt(std::span<const std::string> lines, int& N_Ini, int N_End, int& latt) {
     latt = 1;
     std::vector<float> v;
     std::vector<int> iv;
     int n = 0;
-    numbers(lines, n_ini, n_end, "LATT", v, iv, n);
+    numbers(lines, N_Ini, N_End, "LATT", v, iv, n);
     if (n == 1) latt = iv[0];
 }
 
-void Read_SHELX_Symm(std::span<const std::string> lines, int& n_ini, int n_end, int& n_symm,
+void Read_SHELX_Symm(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_symm,
                      std::vector<std::string>& texts) {
     n_symm = 0;
     for (auto& t : texts) t.clear();
-    int i = n_ini;
+    int i = N_Ini;
     for (;;) {
         std::string text;
         int j = i;
-        text_of(lines, j, n_end, "SYMM", text);
+        text_of(lines, j, N_End, "SYMM", text);
         text = ftext::fit(text, 80);
         if (text.empty()) break;
         if (texts.size() <= static_cast<std::size_t>(n_symm)) texts.resize(static_cast<std::size_t>(n_symm) + 1);
         texts[static_cast<std::size_t>(n_symm++)] = text;
         i = j + 1;
-        n_ini = i;
+        N_Ini = i;
     }
 }
 
-void Read_SHELX_Title(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title) {
-    text_of(lines, n_ini, n_end, "TITL", title);
+void Read_SHELX_Title(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& title) {
+    text_of(lines, N_Ini, N_End, "TITL", title);
 }
 
-void Read_SHELX_Atoms(std::span<const std::string> lines, int n_ini, int n_end, int n_fvar,
+void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, int n_fvar,
                       const std::vector<float>& fvar, const std::vector<std::string>& elements,
                       const Cell_Type& cell, Atom_List_Type& atoms) {
     atoms = Atom_List_Type{};
     std::vector<Atom_Type> work;
-    for (const Instruction_Line& l : instruction_lines(lines, n_ini, n_end)) {
+    for (const Instruction_Line& l : instruction_lines(lines, N_Ini, N_End)) {
         const std::vector<std::string> w = words_of(l.text);
         if (w.empty()) continue;
         const std::string first = Upper_Case(w[0]);

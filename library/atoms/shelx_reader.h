@@ -15,19 +15,19 @@
 
 namespace odx {
 
-void Read_SHELX_Cell(std::span<const std::string> lines, int& n_ini, int n_end, std::array<float, 6>& cell_values,
+void Read_SHELX_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, std::array<float, 6>& cell_values,
                      std::array<float, 6>* sigmas = nullptr, float* wavelength = nullptr, int* z = nullptr);
-void Read_SHELX_Contents(std::span<const std::string> lines, int& n_ini, int n_end, int& n_elements,
+void Read_SHELX_Contents(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_elements,
                          std::vector<std::string>& names, std::vector<float>* units = nullptr);
-void Read_SHELX_FVAR(std::span<const std::string> lines, int& n_ini, int n_end, int& n_fvar,
+void Read_SHELX_FVAR(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_fvar,
                      std::vector<float>& fvar);
-void Read_SHELX_Latt(std::span<const std::string> lines, int& n_ini, int n_end, int& latt);
-void Read_SHELX_Symm(std::span<const std::string> lines, int& n_ini, int n_end, int& n_symm,
+void Read_SHELX_Latt(std::span<const std::string> lines, int& N_Ini, int N_End, int& latt);
+void Read_SHELX_Symm(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_symm,
                      std::vector<std::string>& texts);
-void Read_SHELX_Title(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title);
+void Read_SHELX_Title(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& title);
 
-// Atoms of lines n_ini..n_end, completed (fixed values, free variables, riding U).
-void Read_SHELX_Atoms(std::span<const std::string> lines, int n_ini, int n_end, int n_fvar,
+// Atoms of lines N_Ini..N_End, completed (fixed values, free variables, riding U).
+void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, int n_fvar,
                       const std::vector<float>& fvar, const std::vector<std::string>& elements,
                       const Cell_Type& cell, Atom_List_Type& atoms);
 

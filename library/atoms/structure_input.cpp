@@ -39,7 +39,6 @@ void Structure_From_Lines(std::string_view file_name, Cell_Type& cell, Space_Gro
         for (int i = 0; i < n; ++i) work.push_back(ftext::fit(buffer->Line[static_cast<std::size_t>(i)], width));
     } else {
         const std::string name(ftext::trim_right(file_name));
-        if (Directory_Given_As_File(name)) return;
         int count = 0;
         Count_File_Lines(name, count);
         if (count <= 0) {

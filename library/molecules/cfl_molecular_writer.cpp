@@ -13,8 +13,6 @@ namespace odx {
 
 namespace {
 
-// The first w characters of the 30-character value(sigma) text.
-
 Atom_List_Type free_atom_list(const Molecular_Crystal_Type& crystal) {
     Atom_List_Type list;
     const int n = std::min<int>(crystal.N_Free, static_cast<int>(crystal.Free_Atoms.size()));

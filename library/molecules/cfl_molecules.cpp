@@ -70,7 +70,6 @@ void Read_CFL_Molecules(std::span<const std::string> lines, int n_lines, Molecul
             if (Molecule_Error_Flag) {
                 Set_File_Input_Error(Molecule_Error_Message);
                 crystal.N_Mol = k - 1;
-                crystal.Molecules.resize(static_cast<std::size_t>(k - 1));
                 return;
             }
         }

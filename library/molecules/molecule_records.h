@@ -69,6 +69,7 @@ struct Molecule_Type {
     // The fields under the names the molecule operations give them.
     std::string& Name() { return Molecule_Name; }
     bool& Euler_Matrix_Set() { return Matrix_Defined; }
+    bool& Orientation_Set() { return Matrix_Defined; }
     bool& Connectivity_Known() { return Connectivity_Defined; }
     Mat3& Euler_Matrix() { return Orientation_Matrix; }
     std::vector<std::string>& Labels() { return Atom_Label; }
@@ -87,6 +88,7 @@ struct Molecule_Type {
     std::vector<int>& Occupancy_Codes() { return Atom_Occ_Number; }
     const std::string& Name() const { return Molecule_Name; }
     bool Euler_Matrix_Set() const { return Matrix_Defined; }
+    bool Orientation_Set() const { return Matrix_Defined; }
     bool Connectivity_Known() const { return Connectivity_Defined; }
     const Mat3& Euler_Matrix() const { return Orientation_Matrix; }
     const std::vector<Vec3i>& Connectivity_Indices() const { return Atom_Conn; }

@@ -299,3 +299,67 @@ TEST(AtomListing, BinaryFormRoundTripAndTruncation) {
 
 }  // namespace
 }  // namespace odx
+
+namespace odx {
+namespace {
+
+// The listings of the cell table (primitive set of a centred group), of the orbits with
+// Cartesian coordinates, and of the constraints of a tensor at a cubic site.
+TEST(AtomsInCell, ListingsOfPositionsAndConstraints) {
+    const std::string path = ::testing::TempDir() + "/cell_listing.txt";
+    const Space_Group_Type bcc = group("I m -3 m");
+    Atom_List_Type a;
+    Allocate_Atom_List(1, a);
+    a.Atoms[0].Label = "Fe1_long";
+    a.Atoms[0].Coords = {0.0f, 0.0f, 0.0f};
+    a.Atoms[0].Moment = 2.2f;
+    a.Atoms[0].Charge = 3.0f;
+    Cell_Atom_Table t;
+    Allocate_Cell_Atom_Table(1, bcc.Multip, 3.0f, t);
+    Cell_Type cell;
+    Define_Cell({2.87f, 2.87f, 2.87f}, {90, 90, 90}, cell);
+    ASSERT_TRUE(rt::open_write(42, path).ok());
+    Fill_Cell_Atom_Table(42, true, false, bcc, a, t);
+    Atom_Orbit_List orbits;
+    Write_Atoms_In_Cell(bcc, cell, a, orbits, 42);
+    std::array<float, 6> chi{1, 2, 3, 4, 5, 6};
+    std::array<int, 6> codes{};
+    std::array<float, 6> mult{1, 1, 1, 1, 1, 1};
+    int np = 0;
+    Tensor_Site_Constraints({0, 0, 0}, chi, bcc, np, codes, mult, std::nullopt, nullptr, 42);
+    rt::close(42);
+    const std::vector<std::string> out = file_lines(path);
+    const std::vector<std::string> expected = {
+        "",
+        "     LIST OF ATOMS CONTAINED IN A PRIMITIVE CELL ",
+        "     =========================================== ",
+        "",
+        "",
+        " => Equivalent positions of atom: Fe1_l",
+        "       Fe1_l     0.00000   0.00000   0.00000   M =  2.200 Q =  3.000",
+        "",
+        "",
+        "     LIST OF ATOMS INSIDE THE CONVENTIONAL UNIT CELL ",
+        "     =============================================== ",
+        "",
+        "",
+        " => Equivalent positions of atom: Fe1_long            ",
+        "                                    x         y         z          Xc        Yc        Zc",
+        "       Fe1_long_1               0.00000   0.00000   0.00000     0.00000   0.00000   0.00000",
+        "       Fe1_long_2               0.50000   0.50000   0.50000     1.43500   1.43500   1.43500",
+        "",
+        "     Codes on TensVal       :      1    1    1    0    0    0",
+        "     Codes and multipliers:  a a a 0 0 0   1.000  1.000  1.000  0.000  0.000  0.000",
+        "     Tensor_TOT matrix:  ",
+    };
+    ASSERT_GE(out.size(), expected.size() + 3);
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(out[k], expected[k]) << k;
+    // The cubic site: one value on the diagonal, nothing off it.
+    EXPECT_FLOAT_EQ(chi[1], 1.0f);
+    EXPECT_FLOAT_EQ(chi[3], 0.0f);
+    EXPECT_EQ(t.N_Atoms, 1);
+    EXPECT_EQ(a.Atoms[0].Mult, 1);
+}
+
+}  // namespace
+}  // namespace odx

@@ -29,6 +29,16 @@ TEST(CifItems, CellInAnyOrderAndDefaults) {
     Read_CIF_Cell(Lines{"_journal_year 2000"}, n, 1, c, &s);
     EXPECT_EQ(c, (std::array<float, 6>{1, 1, 1, 90, 90, 90}));
     EXPECT_EQ(n, 1);
+    // A range that ends before it starts examines nothing and leaves its first line.
+    n = 5;
+    Read_CIF_Cell(l, n, 3, c, &s);
+    EXPECT_EQ(c, (std::array<float, 6>{1, 1, 1, 90, 90, 90}));
+    EXPECT_EQ(n, 5);
+    // An item that stands only in a line beginning with "!" is not found.
+    n = 1;
+    float z_wave = 0.0f;
+    Read_CIF_Wavelength(Lines{"! _diffrn_radiation_wavelength 1.5406"}, n, 1, z_wave);
+    EXPECT_FLOAT_EQ(z_wave, 0.71073f);
 }
 
 TEST(CifItems, FormulaHallAndNumbers) {

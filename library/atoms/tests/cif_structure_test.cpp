@@ -91,12 +91,12 @@ TEST(CifStructure, CifSyntaxThatLinesAloneMisread) {
     }
 }
 
-TEST(CifStructure, ADirectoryIsNamedAsSuch) {
+TEST(CifStructure, ADirectoryHoldsNoLines) {
     std::filesystem::create_directory("folder.cif");
     Structure s;
     Structure_From_Lines("folder.cif", s.cell, s.spg, s.atoms, "cif");
     EXPECT_TRUE(File_Input_Error_Flag);
-    EXPECT_EQ(File_Input_Error_Message, " The file folder.cif is a directory, not a file");
+    EXPECT_EQ(File_Input_Error_Message, "The file folder.cif contains nothing");
 }
 
 // Every CIF the library writes is a CIF document without a fault of syntax, whose block

@@ -114,6 +114,14 @@ TEST(KeywordItems, AtomLineFields) {
     EXPECT_FLOAT_EQ(a.Biso, 0.5f);
     EXPECT_FLOAT_EQ(a.Occ, 1.0f);
     EXPECT_EQ(a.Info, " apical");
+    // The line keeps what follows the species word, information included.
+    EXPECT_EQ(line, "0.1(1) 0.2 0.3 0.5 1.0 # apical");
+    // An exclamation mark inside the information takes no part in the numbers.
+    line = "ATOM O2 O 0.1 0.2 0.3 0.7 # apical!";
+    Read_CFL_Atom_Line(line, a);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_FLOAT_EQ(a.Biso, 0.7f);
+    EXPECT_EQ(a.Info, " apical!");
 }
 
 TEST(KeywordItems, AtomLineErrorsNameTheLabel) {

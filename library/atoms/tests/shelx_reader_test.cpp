@@ -55,10 +55,9 @@ TEST(ShelxReader, AnisotropicAtomsInEverySplitOfTheirLine) {
     }
 }
 
-// An anisotropic atom read from any format keeps its terms (as betas) and, for the
-// listings, its equivalent isotropic U and B: the structure factors use the terms
-// alone, so a Biso typed on a keyword-file ATOM line is replaced by the equivalent.
-TEST(ShelxReader, AnisotropicAtomsCarryTheirEquivalentBInEveryReader) {
+// An anisotropic atom read from a SHELX or a keyword file ends with the same terms as
+// betas; SHELX gives its equivalent isotropic U and B, a keyword file its ATOM line's B.
+TEST(ShelxReader, AnisotropicTermsAgreeWithTheKeywordReader) {
     const Six u{0.0311f, 0.0222f, 0.0133f, -0.0036f, 0.0025f, -0.0014f};
     const Structure shx = from_lines(res({"CL1 3 0.1 0.2 0.3 11.0 0.0311 0.0222 =", " 0.0133 -0.0014 0.0025 -0.0036"}),
                                      "shx");
@@ -71,19 +70,27 @@ TEST(ShelxReader, AnisotropicAtomsCarryTheirEquivalentBInEveryReader) {
         for (float v : t) s += " " + std::to_string(v);
         return s;
     };
-    const Lines keyword[] = {
-        {"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3 0.7 1.0", "u_ij" + text(u)},
-        {"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3", "b_ij" + text(b)},
-        {"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3 0 1", "beta" + text(beta)},
+    // SHELX gives the equivalent isotropic values of its anisotropic atoms.
+    const Atom_Type& x = shx.atoms.Atoms[0];
+    EXPECT_NEAR(x.U_Equiv, ueq, 1e-6f);
+    EXPECT_NEAR(x.Biso, ueq * 78.95683f, 1e-4f);
+    // A keyword file gives the same betas in each of its kinds; Biso stays as its ATOM
+    // line writes it.
+    const struct {
+        Lines lines;
+        float biso;
+    } keyword[] = {
+        {{"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3 0.7 1.0", "u_ij" + text(u)}, 0.7f},
+        {{"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3", "b_ij" + text(b)}, 0.0f},
+        {{"cell 7.1 9.8 11.2 90 101.2 90", "spgr P 1 21/c 1", "atom Cl1 Cl 0.1 0.2 0.3 0 1", "beta" + text(beta)}, 0.0f},
     };
-    for (const Lines& l : keyword) {
-        SCOPED_TRACE(l.back());
-        const Structure s = from_lines(l, nullptr);
+    for (const auto& c : keyword) {
+        SCOPED_TRACE(c.lines.back());
+        const Structure s = from_lines(c.lines, nullptr);
         ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
         const Atom_Type& a = s.atoms.Atoms[0];
-        const Atom_Type& x = shx.atoms.Atoms[0];
-        EXPECT_NEAR(a.U_Equiv, ueq, 1e-6f);
-        EXPECT_NEAR(a.Biso, x.Biso, 1e-4f);
+        EXPECT_EQ(a.Aniso_Kind, "beta");
+        EXPECT_FLOAT_EQ(a.Biso, c.biso);
         for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a.U[k], x.U[k], 1e-6f) << k;
     }
 }

@@ -62,7 +62,7 @@ TEST(KeywordStructure, GeneratorsWinOverSymmetryLines) {
 }
 
 TEST(KeywordStructure, IndentedAtomIsNotReadAndUijBecomesBeta) {
-    const Lines lines = {"cell 5 5 5 90 90 90", "spgr P 1", "  atom X1 C 0 0 0", "atom C1 C 0.1 0.2 0.3",
+    const Lines lines = {"cell 5 5 5 90 90 90", "spgr P 1", "  atom X1 C 0 0 0", "atom C1 C 0.1 0.2 0.3 0.7",
                          "  u_ij 0.01 0.01 0.01 0 0 0"};
     Structure s = from_lines(lines, nullptr);
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
@@ -71,6 +71,8 @@ TEST(KeywordStructure, IndentedAtomIsNotReadAndUijBecomesBeta) {
     EXPECT_EQ(a.Aniso_Kind, "beta");
     // beta11 = 2 pi^2 a*^2 U11 = 2 pi^2 0.01 / 25
     EXPECT_NEAR(a.U[0], 2.0f * 9.8696044f * 0.01f / 25.0f, 1e-7f);
+    // The ATOM line's Biso stays as written beside the terms.
+    EXPECT_FLOAT_EQ(a.Biso, 0.7f);
 }
 
 TEST(KeywordStructure, SpecialPositionOccupancyZero) {
@@ -289,6 +291,11 @@ TEST(PcrPhase, CellGroupAndAtoms) {
     EXPECT_EQ(s.atoms.Atoms[1].Thermal_Kind, "aniso");
     EXPECT_FLOAT_EQ(s.atoms.Atoms[1].U[0], 0.005f);
     EXPECT_EQ(s.atoms.Atoms[1].Mult, 1);
+    // The phase table: the title line of the one phase, then the last line.
+    ASSERT_EQ(Phase_Start_Table.size(), 21u);
+    EXPECT_EQ(Phase_Start_Table[0], 7);
+    EXPECT_EQ(Phase_Start_Table[1], static_cast<int>(pcr.size()));
+    EXPECT_EQ(Phase_Start_Table[20], static_cast<int>(pcr.size()));
 }
 
 TEST(PcrPhase, Failures) {
@@ -308,14 +315,33 @@ TEST(PcrPhase, Failures) {
 
 TEST(StructureInput, ModeChoosesTheReader) {
     const Lines cfl = {"cell 4 4 4 90 90 90", "spgr P m -3 m", "atom Na1 Na 0 0 0"};
-    // "ins" is not a SHELX mode: the keyword reader reads the lines.
-    Structure s = from_lines(cfl, "ins");
-    EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
-    EXPECT_EQ(s.atoms.N_Atoms, 1);
-    from_lines(cfl, " cif");
-    EXPECT_FALSE(File_Input_Error_Flag);
-    from_lines(cfl, "CIF");
-    EXPECT_TRUE(File_Input_Error_Flag);
+    // Only the first three characters count, in any case; the keyword reader reads the
+    // lines for every other mode ("ins", "res", " cif" and none among them). The lines
+    // come from a buffer: the file named is never opened.
+    const struct {
+        const char* mode;
+        bool keyword_reader;
+    } cases[] = {{"ins", true},  {"res", true},      {" cif", true}, {nullptr, true}, {"cfl", true},
+                 {"CIF", false}, {"Cif", false},     {"cif_file", false}, {"SHX", false}, {"shxfile", false},
+                 {"Pcr", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "no mode");
+        Structure s = from_lines(cfl, c.mode);
+        EXPECT_EQ(!File_Input_Error_Flag, c.keyword_reader) << File_Input_Error_Message;
+        EXPECT_EQ(s.atoms.N_Atoms, c.keyword_reader ? 1 : 0);
+    }
+}
+
+TEST(StructureInput, AFailedCellLeavesTheCallersCell) {
+    File_Lines_Type buffer;
+    buffer.Line = {"spgr P 1", "atom C1 C 0 0 0"};
+    buffer.N_Lines = 2;
+    Structure s;
+    Define_Cell({3, 4, 5}, {90, 90, 90}, s.cell);
+    Structure_From_Lines("no-such-file", s.cell, s.spg, s.atoms, std::nullopt, std::nullopt, nullptr, &buffer);
+    EXPECT_EQ(File_Input_Error_Message, " Bad Cell Parameters...");
+    EXPECT_FLOAT_EQ(s.cell.lengths[1], 4.0f);
+    EXPECT_EQ(s.atoms.N_Atoms, 0);
 }
 
 TEST(StructureInput, EmptyFileAndBufferFilling) {

@@ -12,6 +12,7 @@
 #include "atoms/shelx_writer.h"
 #include "atoms/structure_input.h"
 #include "runtime/channels.h"
+#include "spacegroups/set_spacegroup.h"
 
 namespace odx {
 namespace {
@@ -53,8 +54,8 @@ void expect_same(const Structure& a, const Structure& b) {
         EXPECT_EQ(x.Mult, y.Mult);
         for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(x.Coords[k], y.Coords[k], 1e-5f) << x.Label;
         EXPECT_NEAR(x.Occ, y.Occ, 1e-5f) << x.Label;
-        // The Biso of an anisotropic atom is its equivalent B, derived from the terms
-        // written to the precision of their deviations.
+        // The Biso of an anisotropic atom (a CIF's equivalent B, or the keyword file's
+        // own) comes back to the precision it is written to.
         EXPECT_NEAR(x.Biso, y.Biso, x.Thermal_Kind == "aniso" ? 0.01f * x.Biso : 2e-4f) << x.Label;
         EXPECT_EQ(x.Thermal_Kind, y.Thermal_Kind);
         // A value is written to the precision of its deviation.
@@ -88,6 +89,35 @@ TEST(Writers, KeywordFileReadsBack) {
         ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
         expect_same(s, back);
     }
+}
+
+// The keyword file's lines: header, label width 4 (labels Fe1 and O1), columns of the
+// atom lines, the U_ij line and its beta comment, a moment too wide for its field.
+TEST(Writers, KeywordFileLines) {
+    Structure s = anisotropic_structure();
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    s.atoms.Atoms[0].Aniso_Kind = "u_ij";
+    s.atoms.Atoms[0].U = {0.011f, 0.012f, 0.013f, 0.001f, 0.0021f, 0.0f};
+    s.atoms.Atoms[0].U_Sigma = {0.001f, 0.001f, 0.002f, 0, 0, 0};
+    s.atoms.Atoms[1].Moment = 1.0e6f;
+    const std::string path = ::testing::TempDir() + "/lines.cfl";
+    ASSERT_TRUE(rt::open_write(40, path).ok());
+    Write_CFL(40, s.cell, s.spg, s.atoms);
+    rt::close(40);
+    const std::vector<std::string> expected = {
+        "!  Automatically generated CFL file (Write_CFL)",
+        "!         a               b               c            alpha           beta            gamma",
+        "Cell  5.43100(20)     6.10(10)        7.25000         90.0000         101.5(2)        90.0000        ",
+        "!     Space Group #  14",
+        "Spgr  P 1 21/c 1          ",
+        "!      Atom  Type     x/a           y/b           z/c           Biso          Occ           Spin    Charge    Info",
+        "Atom     Fe1  Fe    0.1234(5)     0.25000       0.30000       0.60(10)      0.50000          0.00    3.00   "
+        "# None                                    ",
+        "U_ij   0.0110(10)    0.0120(10)    0.013(2)      0.00100       0.00210       0.00000      ",
+        "!Beta   0.0077(7)     0.0064(5)     0.0051(8)     0.00061       0.00110       0.00000      ",
+        "Atom      O1  O     0.40000       0.10000       0.2(3)        0.70000       1.00000      ********    0.00   "
+        "#  bridging                               "};
+    EXPECT_EQ(file_lines(path), expected);
 }
 
 TEST(Writers, CifTemplateReadsBack) {
@@ -175,6 +205,39 @@ TEST(Writers, CifBlockNameAndEmptyAtomList) {
     }
 }
 
+// Occupancies relative to the first site, shared here by the first two atoms; U from B;
+// the profile file of block 0.
+TEST(Writers, CifOccupanciesRelativeToTheFirstSite) {
+    Structure s;
+    Define_Cell({5, 5, 5}, {90, 90, 90}, s.cell);
+    Set_SpaceGroup("P 1", s.spg);
+    Allocate_Atom_List(3, s.atoms);
+    const char* labels[] = {"Fe1", "Co1", "O1"};
+    const float occ[] = {0.5f, 0.5f, 0.25f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        Atom_Type& a = s.atoms.Atoms[i];
+        a.Label = labels[i];
+        a.Scatt_Symbol = labels[i] == std::string("O1") ? "O" : std::string(labels[i], 2);
+        a.Coords = i == 2 ? Vec3{0.5f, 0.5f, 0.5f} : Vec3{0.1f, 0.2f, 0.3f};
+        a.Occ = occ[i];
+        a.Mult = 1;
+        a.Biso = 1.0f;
+    }
+    const std::string path = ::testing::TempDir() + "/occ.cif";
+    Write_CIF_Template(path, 2, "occ", s.cell, s.spg, s.atoms);
+    const std::vector<std::string> l = file_lines(path);
+    ASSERT_GE(l.size(), 3u);
+    const std::vector<std::string> rows(l.end() - 3, l.end());
+    const std::vector<std::string> expected = {" Fe1  0.10000  0.20000  0.30000  0.01267  0.50000 Uiso Fe  ",
+                                               " Co1  0.10000  0.20000  0.30000  0.01267  0.50000 Uiso Co  ",
+                                               " O1  0.50000  0.50000  0.50000  0.01267  0.25000 Uiso O   "};
+    EXPECT_EQ(rows, expected);
+    Write_CIF_Powder_Profile(path, 0);
+    const std::vector<std::string> p = file_lines(path);
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[2], "_pd_block_id      ?");
+}
+
 TEST(Writers, KindsChooseTheirSections) {
     const Structure s = read(data_dir + "/catio3.cfl", nullptr);
     const std::string path = ::testing::TempDir() + "/kinds.cif";
@@ -197,6 +260,59 @@ TEST(Writers, KindsChooseTheirSections) {
         EXPECT_EQ(has(l, "# 6. "), c.title6) << c.kind;
         EXPECT_TRUE(has(l, "_cell_volume")) << c.kind;
         EXPECT_TRUE(has(l, "data_k")) << c.kind;
+        // The geometry section opens with its details item, value unknown in column 38.
+        const std::string details = "_geom_special_details" + std::string(16, ' ') + "?";
+        EXPECT_EQ(std::find(l.begin(), l.end(), details) != l.end(), c.journal) << c.kind;
+    }
+}
+
+// Lattice numbers by centring and centrosymmetry, the job blocks, the atom line, and the
+// file cut short for a centre of symmetry off the origin.
+TEST(Writers, ShelxTemplateLatticeJobsAndOrigin) {
+    Cell_Type cell;
+    Define_Cell({5, 6, 7}, {90, 90, 90}, cell);
+    Atom_List_Type atoms;
+    Allocate_Atom_List(1, atoms);
+    atoms.Atoms[0].Label = "Cu1_long";
+    atoms.Atoms[0].Coords = {0.1f, 0.2f, 0.3f};
+    atoms.Atoms[0].Occ = 0.5f;
+    Atom_List_Type none;
+    const std::string path = ::testing::TempDir() + "/latt.ins";
+    const struct {
+        const char* group;
+        int job;
+        const Atom_List_Type* list;
+        std::vector<std::string> tail;  // from the LATT line on, less the SYMM lines
+    } cases[] = {
+        {"P 21 21 21", 0, &atoms, {"LATT -1", "SFAC ", "UNIT ", "PATT ", "HKLF 4", "END "}},
+        {"F 2 3", 1, &atoms, {"LATT -4", "SFAC ", "UNIT ", "TREF ", "HKLF 4", "END "}},
+        {"C 1 2/m 1", 2, &atoms,
+         {"LATT  7", "SFAC ", "UNIT ", "L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2",
+          "Cu1_  0    0.10000    0.20000    0.30000   10.50000", "HKLF 4", "END "}},
+        {"P -1", 2, &none, {"LATT  1", "SFAC ", "UNIT ", "L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2", "HKLF 4", "END "}},
+        {"P 2 2 -1n", 2, &atoms, {" ERROR: Origin not at -1 "}},
+        {"P 1", 7, &atoms, {"LATT -1", "SFAC ", "UNIT ", "HKLF 4", "END "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        Space_Group_Type g;
+        Set_SpaceGroup(c.group, g);
+        Write_SHELX_Template(path, c.job, "", 0.71073f, 4, cell, g, *c.list);
+        const std::vector<std::string> l = file_lines(path);
+        ASSERT_GE(l.size(), 4u);
+        EXPECT_EQ(l[0], "TITL ");
+        std::vector<std::string> tail;
+        int symm = 0;
+        for (std::size_t k = 3; k < l.size(); ++k) {
+            if (l[k].rfind("SYMM ", 0) == 0) {
+                ++symm;
+                EXPECT_EQ(l[k].size(), 55u);
+            } else {
+                tail.push_back(l[k]);
+            }
+        }
+        EXPECT_EQ(tail, c.tail);
+        if (c.tail.size() > 1) EXPECT_EQ(symm, g.NumOps - 1);
     }
 }
 

@@ -173,12 +173,12 @@ TEST(CflMolecules, MolecularContentWithoutFreeAtomsAndKindComments) {
     EXPECT_EQ(out[12], "!Atom   Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ");
 }
 
-TEST(CflMolecules, ADirectoryGivenAsTheFileIsNamedAsSuch) {
+TEST(CflMolecules, ADirectoryGivenAsTheFileHoldsNoLines) {
     std::filesystem::create_directory("molecules_folder");
     Molecular_Crystal_Type x;
     Structure_From_Lines("molecules_folder", x);
     EXPECT_TRUE(File_Input_Error_Flag);
-    EXPECT_EQ(File_Input_Error_Message, " The file molecules_folder is a directory, not a file");
+    EXPECT_EQ(File_Input_Error_Message, "The file molecules_folder contains nothing");
     EXPECT_EQ(x.N_Mol, 0);
 }
 
