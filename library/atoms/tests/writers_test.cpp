@@ -312,7 +312,9 @@ TEST(Writers, ShelxTemplateLatticeJobsAndOrigin) {
             }
         }
         EXPECT_EQ(tail, c.tail);
-        if (c.tail.size() > 1) EXPECT_EQ(symm, g.NumOps - 1);
+        if (c.tail.size() > 1) {
+            EXPECT_EQ(symm, g.NumOps - 1);
+        }
     }
 }
 
