@@ -260,9 +260,9 @@ const Kernel_Setup& setup(int phase, int nop) {
     thread_local Kernel_Setup k;
     k.ops.resize(static_cast<std::size_t>(std::max(0, nop)));
     for (int g = 1; g <= nop; ++g) k.ops[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
-    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
-    k.sym = ph.Symmetry_Factor;
-    k.sym2 = ph.Symmetry_Factor_Squared;
+    Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    k.sym = ph.Sym_Mult();
+    k.sym2 = ph.Sym_Mult2();
     return k;
 }
 
@@ -707,7 +707,7 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
             add_atom(ra, 10, dot(Jr, 4));
             add_atom(ra, 11, dot(Jr, 5));
         }
-        if (sat.Ref_Atom2 == 0 && sat.Ref_Group == mg) {
+        if ((sat.Ref_Atom2 < 1 || sat.Ref_Atom2 > NATS) && sat.Ref_Group == mg) {
             const Jacobian_3x6 Js = Rigid_Body_Position_Jacobian(gi, a);
             add_atom(main.First_Atom, 7, dot(Js, 0));
             add_atom(main.First_Atom, 8, dot(Js, 1));

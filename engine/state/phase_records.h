@@ -165,6 +165,8 @@ struct Phase_Record {
     std::array<int, Max_Time_Reversal_Symbols> Time_Reversal_Symbols{};
     float Symmetry_Factor = 1.0f;
     int Symmetry_Factor_Squared = 1;
+    float& Sym_Mult() { return Symmetry_Factor; }
+    int& Sym_Mult2() { return Symmetry_Factor_Squared; }
     bool Fixed_Operator_List = false;
 
     // ---- soft restraints
