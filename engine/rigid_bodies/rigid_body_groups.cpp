@@ -732,9 +732,9 @@ void Rigid_Body_Positions(int phase, int nat, int offset) {
 }
 
 void Refresh_Groups(int pattern, int phase, int nat, int offset, bool with_derivatives) {
-    if (ICYCLE != Groups_Cycle) {
+    if (CycleNo != Groups_Cycle) {
         Groups_Built.fill(false);
-        Groups_Cycle = ICYCLE;
+        Groups_Cycle = CycleNo;
     }
     if (Groups_Built[static_cast<std::size_t>(phase - 1)]) return;
     if (with_derivatives) Rigid_Body_Constraints(pattern, phase, nat, offset);

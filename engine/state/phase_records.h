@@ -127,6 +127,7 @@ struct Phase_Record {
     float ATZ = 0.0f;
     int Nvk = 0;                  // stored as |Nvk|
     std::string Minus_K_Flag;     // "Y" or "N"
+    std::string& PairFlag() { return Minus_K_Flag; }
     int More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0;
     int N_Domains = 0;
     float Max_dst = 0.0f, Max_dst_Angles = 0.0f;

@@ -243,6 +243,21 @@ TEST_F(Annealing, SameSeedRepeatsTheSearch) {
     EXPECT_EQ(file_text("ring.cfg"), cfg);
 }
 
+TEST_F(Annealing, TheFirstTemperatureRunsWhateverTheCountOfTemperatures) {
+    // The count is tested at the end of a temperature: none or one asked, one is run.
+    for (const int numtemps : {0, 1}) {
+        SCOPED_TRACE(numtemps);
+        Run_Flags.NumTemps = numtemps;
+        Run_Flags.Nconfg = 4;
+        Simulated_Annealing(1, 6);
+        std::stringstream in(file_text("ring.anl"));
+        int temperatures = 0;
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '!') ++temperatures;
+        EXPECT_EQ(temperatures, 1);
+    }
+}
+
 TEST_F(Annealing, RejectedMovesGiveEveryLocationItsValueBack) {
     // Parameter 1 drives X0 and, with multiplier -1, the occupancy of atom 2;
     // parameter 7 drives two phase slots.
