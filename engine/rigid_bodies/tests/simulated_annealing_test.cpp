@@ -313,6 +313,30 @@ TEST_F(Annealing, DomainMoveIsHalvedUntilTheLastPopulationFits) {
     d = Magnetic_Domain_Set{};
 }
 
+TEST_F(Annealing, DomainMoveAgainstAnEmptyLastDomainHalvesItsShiftToNothing) {
+    // The last population at 0 admits no positive move: the shift halves until it is zero.
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 2;
+    d.Population[0][0] = 1.0f;
+    d.Population[1][0] = 0.0f;
+    d.Code[0][0] = 1.0f;
+    d.Parameter_Number[0][0] = 9.0f;
+    Phase_Records[0].Domain_Set_Number = 1;
+    std::vector<int> atoms{0}, slots{0}, domains{1};
+    int pos = 1;
+    float shift = 0.3f;
+    bool halved = false;
+    Apply_Annealing_Shift(1, 1, 1, pos, -1, atoms, slots, domains, shift, halved);
+    EXPECT_TRUE(halved);
+    EXPECT_EQ(shift, 0.0f);
+    EXPECT_EQ(d.Population[1][0], 0.0f);
+    EXPECT_EQ(d.Population[0][0], 1.0f);
+    EXPECT_EQ(pos, 1);
+    Phase_Records[0].Domain_Set_Number = 0;
+    d = Magnetic_Domain_Set{};
+}
+
 TEST_F(Annealing, StoreMovesSolutionsDownAndRestorePutsTheBestBack) {
     Prepare_Solution_Table();
     Run_Flags.Nsolu = 3;
