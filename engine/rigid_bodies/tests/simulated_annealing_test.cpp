@@ -17,6 +17,7 @@
 #include "rigid_bodies/monte_carlo_search.h"
 #include "rigid_bodies/rigid_body_structure_factors.h"
 #include "rigid_bodies/search_configurations.h"
+#include "runtime/format.h"
 #include "rigid_body_fixture.h"
 #include "single_crystal/sx_agreement.h"
 #include "state/dimensions.h"
@@ -355,6 +356,23 @@ TEST_F(Annealing, StoreMovesSolutionsDownAndRestorePutsTheBestBack) {
     Restore_Best_Configuration(1, 1, 0, 8);
     EXPECT_FLOAT_EQ(par(1, 12), 0.4f);
     EXPECT_FLOAT_EQ(par(2, 5), occ + 0.5f);
+}
+
+TEST_F(Annealing, StoredConfigurationIsListedEightParametersToALine) {
+    // Nine selected parameters: two line pairs, the numbers in nine columns each.
+    Prepare_Solution_Table();
+    Run_Flags.Nsolu = 2;
+    SOLCOST.fill(No_Solution_Cost);
+    const int nsel = Run_Flags.NSELPAR();
+    ASSERT_GE(nsel, 1);
+    Store_Best_Configuration(1, 1, 1, 1, 0, 8, 5.0f, true);
+    EXPECT_EQ(log_text().find("Parameters of configuration no."), std::string::npos);
+    Store_Best_Configuration(1, 1, 4, 1, 0, 8, 3.0f, true);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("-> Parameters of configuration no.:       4\n"), std::string::npos) << log;
+    std::string numbers;
+    for (int i = 1; i <= std::min(nsel, 8); ++i) numbers += rt::format("(I9)", ILI[static_cast<std::size_t>(i - 1)]);
+    EXPECT_NE(log.find(" => " + numbers + "\n"), std::string::npos) << log;
 }
 
 TEST_F(Annealing, MonteCarloKeepsTheBestTrialsInOrderAndRestoresTheFirst) {
