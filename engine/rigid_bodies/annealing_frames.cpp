@@ -132,11 +132,11 @@ void Write_Annealing_Structure(int phase, int unit) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     int offset = 0;
     for (int q = 1; q < phase; ++q) offset += Phase_Records[static_cast<std::size_t>(q - 1)].Nat;
-    const odx::Cell_Type& c = ph.Cell;
+    // The cell of the current configuration, as the magnetic frames take it.
+    const auto& c = ph.Pattern[0].Phase_Pattern_Cell;
     rt::write(unit, "(A)", "!Title: Current Structure output by Simulated Annealing");
     rt::write(unit, "(A)", "SPACEG " + padded(ph.Space_Group.SPG_Symb, 20));
-    rt::write(unit, "(A)", rt::format("(A,3F12.5,3F12.3)", "CELL ", c.lengths[0], c.lengths[1], c.lengths[2],
-                                      c.angles[0], c.angles[1], c.angles[2]));
+    rt::write(unit, "(A)", rt::format("(A,3F12.5,3F12.3)", "CELL ", c[0], c[1], c[2], c[3], c[4], c[5]));
     rt::write(unit, "(A)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
     const std::vector<Mode_Vector> none;
     const auto& modes = static_cast<std::size_t>(phase) <= Polarisation_Vectors.size()
