@@ -392,7 +392,7 @@ void list_rigid_body_atoms(int phase, int nat, int offset, const Mat3& C) {
         const int gnum = Atom_Group[static_cast<std::size_t>(i - 1)];
         if (gnum == 0) {
             if (p[5] < 0.0f)
-                both(rt::format("(1X,A,3F6.3,A,F6.3)", a.Atom, p[0], p[1], p[2], "  Biso:", p[3]));
+                both(rt::format("(1X,A,3F6.3,A,F6.3)", padded(a.Atom, 6), p[0], p[1], p[2], "  Biso:", p[3]));
             free_atom_terms(phase, a);
             continue;
         }

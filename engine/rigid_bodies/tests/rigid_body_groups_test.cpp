@@ -266,6 +266,18 @@ TEST_F(Groups, FreeAtomUijBecomeBetasOnce) {
     EXPECT_FLOAT_EQ(par(1, 13), b);
 }
 
+TEST_F(Groups, FreeAtomAskingForItsLineListsItsSixCharacterLabel) {
+    add_atom(1, "OW", "O", 1.25f);
+    par(1, 1) = 0.61f;
+    par(1, 2) = 0.05f;
+    par(1, 3) = 0.37f;
+    par(1, 6) = -1.0f;
+    EXPECT_FALSE(stops());
+    const std::string line = " OW     0.610 0.050 0.370  Biso: 1.250";
+    EXPECT_NE(log_text().find(line), std::string::npos) << log_text();
+    EXPECT_NE(file_text("run.out").find(line + "\n"), std::string::npos) << file_text("run.out");
+}
+
 TEST_F(Groups, CentreOfMassOfAnIpgGroup) {
     add_atom(1, "C1", "C");
     add_atom(2, "C2", "O");
