@@ -433,6 +433,38 @@ TEST_F(Annealing, ConfigurationFilesHoldEachSolutionAsAPhaseBlock) {
     Rigid_Body_Angles_In_Radians[0] = false;
 }
 
+TEST_F(Annealing, ConfigurationFilesWriteDomainLinesWithTheirSignedCodeWords) {
+    Prepare_Solution_Table();
+    Run_Flags.Nsolu = 1;
+    SOLCOST.fill(No_Solution_Cost);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Phase_Command_Lines = {"MAGDOM  u,v,w,-1 : 0.50  41.00", "Magdom  v,u,w,-1 : 0.50 -41.00", "MAGDOM without colon"};
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 2;
+    d.Population[0][0] = 0.6f;
+    d.Population[1][0] = 0.4f;
+    d.Parameter_Number[0][0] = d.Parameter_Number[1][0] = 4.0f;
+    d.Code[0][0] = 1.0f;
+    d.Code[1][0] = -1.0f;
+    ph.Domain_Set_Number = 1;
+    Store_Best_Configuration(1, 1, 1, 1, 0, 8, 3.0f, false);
+    Write_Configuration_Files(1);
+    const std::string so1 = file_text("ring.so1");
+    const auto padded = [](std::string t) {
+        t.resize(132, ' ');
+        return t + "\n";
+    };
+    EXPECT_NE(so1.find("COMMANDS\n" + padded("MAGDOM  u,v,w,-1 :   0.60000   41.00") +
+                       padded("Magdom  v,u,w,-1 :   0.40000  -41.00") + padded("MAGDOM without colon") +
+                       "END COMMANDS\n"),
+              std::string::npos)
+        << so1;
+    ph.Domain_Set_Number = 0;
+    ph.Phase_Command_Lines.clear();
+    d = Magnetic_Domain_Set{};
+}
+
 TEST_F(Annealing, FrameFileHoldsOneCrystalFramePerCycle) {
     Pattern_Records[0].Ls2 = 6;
     Run_Flags.Title = "Ring search   ";
