@@ -278,6 +278,27 @@ TEST_F(Groups, FreeAtomAskingForItsLineListsItsSixCharacterLabel) {
     EXPECT_NE(file_text("run.out").find(line + "\n"), std::string::npos) << file_text("run.out");
 }
 
+TEST_F(Groups, ConversionListingReachesTheRunLogWhenP7WasGiven) {
+    // P7 = 0.3 rounds to 0: nothing is converted, but P7 was given, so the run log
+    // repeats the listing's two lines; P7 = 0 keeps them in the listing alone.
+    for (const float p7 : {0.3f, 0.0f}) {
+        SCOPED_TRACE(p7);
+        fresh_files();
+        Reset_Atom_Records();
+        Reset_Rigid_Bodies();
+        Orientation_File_Done = true;
+        Phase_Records[0].Nat = 0;
+        add_atom(1, "OW", "O");
+        par(1, 7) = p7;
+        par(1, 8) = -1.0f;
+        par(1, 13) = 0.01f;
+        EXPECT_FALSE(stops());
+        EXPECT_FLOAT_EQ(par(1, 13), 0.01f);
+        EXPECT_NE(file_text("run.out").find("==> Converting Uij factors into Betaij factors"), std::string::npos);
+        EXPECT_EQ(log_text().find("Converting Uij factors") != std::string::npos, p7 != 0.0f) << log_text();
+    }
+}
+
 TEST_F(Groups, CentreOfMassOfAnIpgGroup) {
     add_atom(1, "C1", "C");
     add_atom(2, "C2", "O");
