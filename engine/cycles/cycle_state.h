@@ -11,6 +11,7 @@ namespace korvane {
 
 inline int NREFPAR = 0;                // order of the normal equations (set by the cycle loop)
 inline int ICYCLE = 0;                 // current cycle
+inline int& CycleNo = ICYCLE;           // the same, as the once-per-cycle caches name it
 // The last cycle that ran (ICYCLE is set to NCY on convergence); 0 before the first.
 inline int Cycle_Reached = 0;
 inline float GLOBAL_CHI_2 = 0.0f;      // global Chi2 of the last cycle, without restraints

@@ -204,7 +204,8 @@ bool row_intensity(Row_Context& c, int row, const std::array<int, 3>& hkl, const
             Nuclear_SF(pattern, c.last, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, nu);
             float m = 0.0f;
             if ((magnetic_atoms(ph, offset) > 0 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
-                m = plain_domain_sum(c, row, ph, magnetic_kernel_of(ph), h, s2);
+                // Fundamentals take basis functions or matrices (no helix kernel here).
+                m = plain_domain_sum(c, row, ph, ph.Isy == -2 ? &Magnetic_SF_Basis : &Magnetic_SF, h, s2);
                 store_magnetic_part(pattern, row, m);
             }
             out = nu + m;

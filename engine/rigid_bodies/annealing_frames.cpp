@@ -96,7 +96,7 @@ void prepare(int phase, int offset, int unit) {
             for (int g = 0; g < multip; ++g) codes[static_cast<std::size_t>(g + multip)] = codes[static_cast<std::size_t>(g)];
         }
     }
-    if (std::abs(ph.Jbt) == 5 || w.Rotations.empty()) {
+    if (ph.Jbt == 5 || w.Rotations.empty()) {
         w.Rotations.assign(1, odx::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
         w.Translations.assign(1, odx::Vec3{});
     }
@@ -132,11 +132,11 @@ void Write_Annealing_Structure(int phase, int unit) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     int offset = 0;
     for (int q = 1; q < phase; ++q) offset += Phase_Records[static_cast<std::size_t>(q - 1)].Nat;
-    const odx::Cell_Type& c = ph.Cell;
+    // The cell of the current configuration, as the magnetic frames take it.
+    const auto& c = ph.Pattern[0].Phase_Pattern_Cell;
     rt::write(unit, "(A)", "!Title: Current Structure output by Simulated Annealing");
     rt::write(unit, "(A)", "SPACEG " + padded(ph.Space_Group.SPG_Symb, 20));
-    rt::write(unit, "(A)", rt::format("(A,3F12.5,3F12.3)", "CELL ", c.lengths[0], c.lengths[1], c.lengths[2],
-                                      c.angles[0], c.angles[1], c.angles[2]));
+    rt::write(unit, "(A)", rt::format("(A,3F12.5,3F12.3)", "CELL ", c[0], c[1], c[2], c[3], c[4], c[5]));
     rt::write(unit, "(A)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
     const std::vector<Mode_Vector> none;
     const auto& modes = static_cast<std::size_t>(phase) <= Polarisation_Vectors.size()
@@ -173,9 +173,10 @@ void Write_Annealing_Structure(int phase, int unit) {
                 if (m.Atm == ar.Atom && m.Nm >= 1 && Last_Fixed_Slot + m.Nm <= N_Phase_Slots)
                     x += m.Coeff * m.Components[k] * amplitudes[static_cast<std::size_t>(Last_Fixed_Slot + m.Nm - 1)];
             const std::size_t column = 16 + 12 * static_cast<std::size_t>(k);
-            line = padded(line, column) + odx::ftext::adjustl(odx::Value_Sigma_String(x, 0.0f));
+            // The value text keeps the blank that leads a positive value.
+            line = padded(line, column) + odx::ftext::trimmed(odx::Value_Sigma_String(x, 0.0f));
         }
-        rt::write(unit, "(A)", odx::ftext::adjustl(line) + "  " + odx::ftext::adjustl(comment));
+        rt::write(unit, "(A)", odx::ftext::trimmed(line) + "  " + odx::ftext::trimmed(comment));
     }
     for (int j = 1; j <= ph.Nat; ++j) {
         const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(offset + j - 1)];
@@ -192,7 +193,7 @@ void Reset_Annealing_Frames() {
 }
 
 void Write_Annealing_Magnetic_Frame(int phase, int offset, int unit) {
-    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     Magnetic_Frame_Work& w = Magnetic_Frames[static_cast<std::size_t>(phase - 1)];
     if (!w.Prepared) prepare(phase, offset, unit);
     const int count = static_cast<int>(w.Rotations.size());
@@ -235,7 +236,7 @@ void Write_Annealing_Magnetic_Frame(int phase, int offset, int unit) {
         int n = 1;
         if (ajbt != 5) {
             n = ar.Vek[0] == 0 ? 1 : ar.Vek[0];
-            if (ar.Vek[0] < 0) n = ph.Minus_K_Flag == "Y" ? ph.Nvk / 2 - ar.Vek[0] : -ar.Vek[0] + 1;
+            if (ar.Vek[0] < 0) n = ph.PairFlag() == "Y" ? ph.Nvk / 2 - ar.Vek[0] : -ar.Vek[0] + 1;
         }
         if (n <= 0 || n > Max_Propagation_Vectors) n = 1;
         const odx::Vec3 k = vector_k(n);

@@ -140,10 +140,12 @@ void Apply_Annealing_Shift(int pattern, int phase, int slot, int& pos, int count
         float& last = d->Population[static_cast<std::size_t>(N - 1)][static_cast<std::size_t>(f)];
         const float mult = population_multiplier(*d, e);
         float w = shift * mult;
-        // Halving ends once the compensating population stays in [0, 1]; a start outside
-        // that range cannot be mended by halving and the move is left as it is.
-        const bool inside = last >= 0.0f && last <= 1.0f;
-        for (int guard = 0; inside && (last - w < 0.0f || last - w > 1.0f) && guard < 64; ++guard) {
+        // Halving ends once the compensating population stays in [0, 1] (at the latest when
+        // the shift has underflowed to zero, within 300 halvings of any finite value); a
+        // start outside that range cannot be mended by halving and the move is left as it
+        // is, and so is a shift that is not finite.
+        const bool inside = last >= 0.0f && last <= 1.0f && std::isfinite(w);
+        for (int guard = 0; inside && (last - w < 0.0f || last - w > 1.0f) && guard < 300; ++guard) {
             shift *= 0.5f;
             halved = true;
             w = shift * mult;

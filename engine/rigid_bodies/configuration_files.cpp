@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control_file/read_phase_atoms.h"
+#include "control_file/refinement_codes.h"
 #include "rigid_bodies/search_configurations.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -98,6 +99,8 @@ void phase_head(int pattern, int i, int k) {
                 const auto r = static_cast<std::size_t>(domain++);
                 std::string values;
                 if (r < static_cast<std::size_t>(Max_Domains)) {
+                    // The code word sign(m) (10 n + |m|), as the reader takes it back: a
+                    // population moving against another (m = -1) keeps its parameter.
                     const auto cw = [&](int col) {
                         return code_word(static_cast<int>(std::lround(m.Parameter_Number[r][static_cast<std::size_t>(col)])),
                                          m.Code[r][static_cast<std::size_t>(col)]);
@@ -115,7 +118,7 @@ void phase_head(int pattern, int i, int k) {
     line("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
     const auto& ax = pp.Orientation_Axes[0];
     rt::write(Unit, "(3I4,3F4.1,5I4,F12.2,3I4)", ph.Nat, ph.Dis, ph.Ang, ax[0], ax[1], ax[2], ph.Jbt, 0, ph.Isy, ph.Str,
-              ph.Furth, ph.ATZ, ph.Minus_K_Flag == "Y" ? -(ph.Nvk / 2) : ph.Nvk, pp.Npr, ph.More);
+              ph.Furth, ph.ATZ, ph.PairFlag() == "Y" ? -(ph.Nvk / 2) : ph.Nvk, pp.Npr, ph.More);
     line("!");
     if (ph.More != 0) {
         line("!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp");
@@ -253,8 +256,8 @@ void atom_lines(int i, int offset, int nat) {
         return;
     }
     if (ph.Jbt == 0) {
-        bool aniso = false;
-        for (int a = offset + 1; a <= offset + nat; ++a) aniso = aniso || Atom_Records[static_cast<std::size_t>(a - 1)].N_t != 0;
+        // The phase's thermal-type indicator, as the control-file writer reads it.
+        const bool aniso = Atom_Line_Level[static_cast<std::size_t>(i - 1)] != 0;
         line("!Atom   Typ       X        Y        Z     Biso      Occ     In Fin N_t  /Codes");
         if (aniso) line("!      beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
         for (int a = offset + 1; a <= offset + nat; ++a) {

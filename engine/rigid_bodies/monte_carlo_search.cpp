@@ -49,8 +49,8 @@ void store_magnetic_part(int pattern, int row, float m) {
 }
 
 // The magnetic kernel of a +-1 phase or of a satellite of a +-10 phase: helices when
-// Hel = 2, basis functions when Isy = -2, otherwise magnetic matrices; a vector not equivalent to its opposite
-// mixes in the mirror image by the fraction of slot 39.
+// Hel = 2, basis functions when Isy = -2, otherwise magnetic matrices, which mix in the
+// mirror image by the fraction of slot 39 for a vector not equivalent to its opposite.
 float magnetic_intensity(int pattern, int phase, int offset, int r, const odx::Vec3& h, float s2) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     Magnetic_SF_Options o;
@@ -59,7 +59,8 @@ float magnetic_intensity(int pattern, int phase, int offset, int r, const odx::V
     const auto K = basis ? &Magnetic_SF_Basis : &Magnetic_SF;
     float v = 0.0f;
     K(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
-    if (basis || !ph.Chiral_Flag) return v;
+    // Helices and basis functions are taken once; only magnetic matrices mix the mirror.
+    if (ph.Hel == 2 || basis || !ph.Chiral_Flag) return v;
     float u = 0.0f;
     o.Chirality = true;
     K(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, u, o);
@@ -223,9 +224,9 @@ void Monte_Carlo_Search(int pattern) {
             Write_Message(line);
             rt::write(Listing, "(/,A)", line);
             rt::write(Summary, "(/,A)", line);
-            for (int b = 1; b <= Run_Flags.Nre; b += 8) {
+            for (int b = 1; b <= Run_Flags.NSELPAR(); b += 8) {
                 std::string nums = "  ", vals = "  ";
-                for (int q = b; q <= std::min(Run_Flags.Nre, b + 7); ++q) {
+                for (int q = b; q <= std::min(Run_Flags.NSELPAR(), b + 7); ++q) {
                     const int par = ILI[static_cast<std::size_t>(q - 1)];
                     nums += rt::format("(I9)", par);
                     vals += rt::format("(F9.4)", Solution_Value(par, s));

@@ -137,6 +137,10 @@ void open_group_common(Rigid_Body_Group& g, Atom_Record& a, int atom, const std:
     }
 }
 
+// The second reference atom of a satellite, when it names an atom of the table (a
+// negative or too large number from P16 leaves the axis to the main group).
+bool second_reference(const Rigid_Body_Group& g) { return g.Ref_Atom2 >= 1 && g.Ref_Atom2 <= NATS; }
+
 // Satellite reference atoms and axis; false when the checks fail (the run stops).
 void open_satellite(Rigid_Body_Group& g, int gnum, Atom_Record& a, int phase, int nat, int offset, bool write_centre) {
     auto& p = a.Atom_Parameter_Table;
@@ -156,7 +160,7 @@ void open_satellite(Rigid_Body_Group& g, int gnum, Atom_Record& a, int phase, in
     g.Ref_Pos = position(g.Ref_Atom);
     if (write_centre)
         for (int c = 0; c < 3; ++c) p[static_cast<std::size_t>(11 + c)] = g.Ref_Pos[c];
-    if (g.Ref_Atom2 != 0 && g.Ref_Atom2 >= 1 && g.Ref_Atom2 <= NATS) {
+    if (second_reference(g)) {
         g.Ref_Pos2 = position(g.Ref_Atom2);
         Vec3 d{};
         for (int c = 0; c < 3; ++c) d[c] = g.Ref_Pos[c] - g.Ref_Pos2[c];
@@ -245,7 +249,7 @@ void list_tls(const Rigid_Body_Group& g, int gnum, int phase) {
                              T[5], L[1], L[5], S[6], S[1], S[5]));
     Write_Message(rt::format("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')",
                              T[2], L[2], S[7], S[8], S[2]));
-    List_TL_Diagonalisation(g.T, g.L, gnum, g.Label, Listing, ICYCLE, Run_Flags.NCY);
+    List_TL_Diagonalisation(g.T, g.L, gnum, padded(g.Label, 2), Listing, ICYCLE, Run_Flags.NCY);
 }
 
 // Free atom: Uij given with P7 = 1 become betas once.
@@ -254,6 +258,7 @@ void free_atom_terms(int phase, Atom_Record& a) {
     float sum = 0.0f;
     for (int k = 12; k < 18; ++k) sum += std::fabs(p[static_cast<std::size_t>(k)]);
     const int kind = nint(p[6]);
+    const bool p7_given = p[6] != 0.0f;
     if (sum >= 1.0e-7f && kind != 0) {
         if (kind != 1) {
             Write_Message("Error in converting atomic temperature factors");
@@ -270,7 +275,7 @@ void free_atom_terms(int phase, Atom_Record& a) {
         const std::string l2 = rt::format("(A,6F10.5)", " Betaij: ", p[12], p[13], p[14], p[15], p[16], p[17]);
         rt::write(Listing, "(A)", l1);
         rt::write(Listing, "(A)", l2);
-        if (kind != 0) {
+        if (p7_given) {
             Write_Message(l1);
             Write_Message(l2);
         }
@@ -387,7 +392,7 @@ void list_rigid_body_atoms(int phase, int nat, int offset, const Mat3& C) {
         const int gnum = Atom_Group[static_cast<std::size_t>(i - 1)];
         if (gnum == 0) {
             if (p[5] < 0.0f)
-                both(rt::format("(1X,A,3F6.3,A,F6.3)", a.Atom, p[0], p[1], p[2], "  Biso:", p[3]));
+                both(rt::format("(1X,A,3F6.3,A,F6.3)", padded(a.Atom, 6), p[0], p[1], p[2], "  Biso:", p[3]));
             free_atom_terms(phase, a);
             continue;
         }
@@ -402,7 +407,7 @@ void list_rigid_body_atoms(int phase, int nat, int offset, const Mat3& C) {
             } else if (opt == -2) {
                 const std::string l1 = Atom_Records[static_cast<std::size_t>(grp.Ref_Atom - 1)].Atom;
                 const std::string l2 =
-                    Atom_Records[static_cast<std::size_t>((grp.Ref_Atom2 != 0 ? grp.Ref_Atom2 : grp.Ref_Atom) - 1)].Atom;
+                    Atom_Records[static_cast<std::size_t>((second_reference(grp) ? grp.Ref_Atom2 : grp.Ref_Atom) - 1)].Atom;
                 both(rt::format("(A,A2,A,I2,A,A,A,A,A,I2)", " ==> Satellite group ", padded(grp.Label, 2), " Nr ", gnum,
                                 "  -> reference atoms : (", padded(l1, 6), ",", padded(l2, 6), ") of group Nr ",
                                 grp.Ref_Group));
@@ -427,7 +432,7 @@ void list_rigid_body_atoms(int phase, int nat, int offset, const Mat3& C) {
             const std::string& ref = Atom_Records[static_cast<std::size_t>(grp.Ref_Atom - 1)].Atom;
             float alpha = 0.0f;
             if (opt < 0 && d1 < 1.0e-6f) both(" **** The distance (" + self + ")-(" + ref + ") is zero ****");
-            if (grp.Ref_Atom2 != 0) {
+            if (second_reference(grp)) {
                 Vec3 e{}, f{};
                 for (int c = 0; c < 3; ++c) {
                     e[c] = grp.Ref_Pos2[c] - grp.Ref_Pos[c];
@@ -448,7 +453,7 @@ void list_rigid_body_atoms(int phase, int nat, int offset, const Mat3& C) {
                 const int ln = Label_Number[static_cast<std::size_t>(i - 1)];
                 const int lr = Label_Number[static_cast<std::size_t>(grp.Ref_Atom - 1)];
                 const Vec3& q = Internal_Coordinates[static_cast<std::size_t>(i - 1)];
-                if (grp.Ref_Atom2 != 0 && alpha > 1.0e-7f)
+                if (second_reference(grp) && alpha > 1.0e-7f)
                     both(rt::format("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,"
                                     "' RZ:',f6.3)",
                                     ln, p[0], p[1], p[2], p[3], ln, lr, d1, ln, lr,
@@ -626,7 +631,7 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
         }
         const Rigid_Body_Group& mg =
             opt == 2 && grp.Ref_Group >= 1 ? Rigid_Body_Groups[static_cast<std::size_t>(grp.Ref_Group - 1)] : grp;
-        if (mg.IPG == 1 && opt != 4) {
+        if (mg.IPG == 1) {
             Vec3 off = Cartesian_Offset[static_cast<std::size_t>(i - 1)];
             if (opt == 2)
                 for (int c = 0; c < 3; ++c) off[c] += Cartesian_Offset[static_cast<std::size_t>(grp.Ref_Atom - 1)][c];
@@ -727,9 +732,9 @@ void Rigid_Body_Positions(int phase, int nat, int offset) {
 }
 
 void Refresh_Groups(int pattern, int phase, int nat, int offset, bool with_derivatives) {
-    if (ICYCLE != Groups_Cycle) {
+    if (CycleNo != Groups_Cycle) {
         Groups_Built.fill(false);
-        Groups_Cycle = ICYCLE;
+        Groups_Cycle = CycleNo;
     }
     if (Groups_Built[static_cast<std::size_t>(phase - 1)]) return;
     if (with_derivatives) Rigid_Body_Constraints(pattern, phase, nat, offset);

@@ -38,6 +38,21 @@ Vec3 unit(const Vec3& v) {
 
 void Reset_Rigid_Molecules() { RB_Molecules.fill(odx::Molecule_Type{}); }
 
+void Init_Molecule(RB_Molecule_Type& mol, int n) {
+    mol = RB_Molecule_Type{};
+    Allocate_Molecule_Atoms(mol, n);
+}
+
+void Allocate_Molecule_Atoms(RB_Molecule_Type& mol, int n) {
+    const int kept = mol.N_Atoms;
+    odx::Resize_Molecule_Atoms(mol, 0);
+    if (n < 1) {
+        mol.N_Atoms = kept;
+        return;
+    }
+    odx::Resize_Molecule_Atoms(mol, n);
+}
+
 void Molecule_Zmatrix_To_Cartesian(odx::Molecule_Type& mol) {
     odx::Molecule_Type w = mol;  // converted on a copy, assigned back whole
     const int n = std::min<int>(w.N_Atoms, static_cast<int>(w.Atom_Coor.size()));
@@ -273,7 +288,7 @@ void Build_Zmatrix_Molecules(int phase) {
         // A Z-matrix places atoms 2 and 3 from atoms 1 and 2: smaller groups keep their positions.
         if (a0 < 1 || n < 3) continue;
         odx::Molecule_Type& mol = RB_Molecules[static_cast<std::size_t>(m - 1)];
-        if (mol.N_Atoms != n) odx::New_Molecule(mol, n);
+        if (mol.Atom_Coor.size() != static_cast<std::size_t>(n)) Allocate_Molecule_Atoms(mol, n);
         const auto& p0 = Atom_Records[static_cast<std::size_t>(a0 - 1)].Atom_Parameter_Table;
         mol.Molecule_Name = "RGB_" + Label_Prefix[static_cast<std::size_t>(a0 - 1)];
         mol.Connectivity_Defined = true;
@@ -300,7 +315,7 @@ void Build_Zmatrix_Molecules(int phase) {
         }
         mol.Atom_Conn[0] = {0, 0, 0};
         odx::Molecule_Type work = mol;
-        const bool list = ICYCLE == 1;
+        const bool list = CycleNo == 1;
         if (list) Write_Molecule(work, 7);
         Molecule_Zmatrix_To_Cartesian(work);
         if (list) Write_Molecule(work, 7);

@@ -17,8 +17,20 @@ namespace korvane {
 
 inline constexpr int Max_RB_Molecules = 90;
 
+// A Z-matrix molecule of a rigid-body phase: name, atom count, Euler matrix and
+// connectivity flags, coordinate and thermal types, centre, orientation (degrees), T,
+// L, S, Euler matrix and the per-atom labels, species, coordinates, Biso, Occ and N1-N3.
+using RB_Molecule_Type = odx::Molecule_Type;
+
 // Molecule m (1-based over all phases, in the order of the option-4 groups) at [m-1].
-inline Record_Slots<odx::Molecule_Type, Max_RB_Molecules> RB_Molecules{};
+inline Record_Slots<RB_Molecule_Type, Max_RB_Molecules> RB_Molecules{};
+
+// Blank name and types, no flags, zero centre, orientation, tensors and matrix, then
+// the atom arrays for n atoms.
+void Init_Molecule(RB_Molecule_Type& mol, int n);
+// Releases the atom arrays; for n >= 1 allocates them for n atoms (blank texts, zero
+// numbers) and sets the atom count. n < 1 leaves the count as it was.
+void Allocate_Molecule_Atoms(RB_Molecule_Type& mol, int n);
 
 void Reset_Rigid_Molecules();
 

@@ -44,8 +44,9 @@ Vec3 mul_t(const Mat3& m, const Vec3& v) {
     return r;
 }
 
-// Scattering factor f and f'' of an atom in a pattern.
-void atom_scattering(int pattern, int phase, int atom, float s2, float& f, float& fpp) {
+// Scattering factor f and f'' of an atom in a pattern. The kernel with derivatives
+// takes a user table only when it has points; the search path takes it as declared.
+void atom_scattering(int pattern, int phase, int atom, float s2, float& f, float& fpp, bool table_needs_points) {
     const int sp = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(atom - 1)][0];
     if (sp < 1 || sp > N_SPE) {
         f = 1.0f;
@@ -55,7 +56,7 @@ void atom_scattering(int pattern, int phase, int atom, float s2, float& f, float
     const Chemical_Species& c = Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)].Species[static_cast<std::size_t>(sp - 1)];
     const int nsc = Pattern_Records[static_cast<std::size_t>(pattern - 1)].Nsc;
     fpp = c.Dfpp;
-    if (nsc < 0 && sp <= -nsc && c.Table_Count > 0) {
+    if (nsc < 0 && sp <= -nsc && (c.Table_Count > 0 || !table_needs_points)) {
         float v = 1.0f;
         Form_Factor_Table_Value(c, 2000.0f * std::sqrt(s2), v);
         f = v + c.Dfp;
@@ -260,9 +261,9 @@ const Kernel_Setup& setup(int phase, int nop) {
     thread_local Kernel_Setup k;
     k.ops.resize(static_cast<std::size_t>(std::max(0, nop)));
     for (int g = 1; g <= nop; ++g) k.ops[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
-    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
-    k.sym = ph.Symmetry_Factor;
-    k.sym2 = ph.Symmetry_Factor_Squared;
+    Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    k.sym = ph.Sym_Mult();
+    k.sym2 = ph.Sym_Mult2();
     return k;
 }
 
@@ -404,7 +405,7 @@ void Rigid_Body_SF(int pattern, int reflection, int phase, int nop, int nat, int
         }
         const float w = p[4] * std::exp(-p[3] * s2);
         float f = 0.0f, fpp = 0.0f;
-        atom_scattering(pattern, phase, a, s2, f, fpp);
+        atom_scattering(pattern, phase, a, s2, f, fpp, false);
         Ar += Ac * f * w;
         Ai += Ac * fpp * w;
         if (centric) {
@@ -461,7 +462,7 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
         const bool free_atom = Atom_Group[static_cast<std::size_t>(a - 1)] == 0;
         s.x = {p[0], p[1], p[2]};
         s.Tiso = std::exp(-p[3] * s2);
-        atom_scattering(pattern, phase, a, s2, s.f, s.fpp);
+        atom_scattering(pattern, phase, a, s2, s.f, s.fpp, true);
         s.tls_group = free_atom ? 0 : tls_group_of(a);
         s.tls = s.tls_group != 0;
         const int species = Atom_Species_Index[static_cast<std::size_t>(n)][static_cast<std::size_t>(a - 1)][0];
@@ -707,7 +708,7 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
             add_atom(ra, 10, dot(Jr, 4));
             add_atom(ra, 11, dot(Jr, 5));
         }
-        if (sat.Ref_Atom2 == 0 && sat.Ref_Group == mg) {
+        if ((sat.Ref_Atom2 < 1 || sat.Ref_Atom2 > NATS) && sat.Ref_Group == mg) {
             const Jacobian_3x6 Js = Rigid_Body_Position_Jacobian(gi, a);
             add_atom(main.First_Atom, 7, dot(Js, 0));
             add_atom(main.First_Atom, 8, dot(Js, 1));

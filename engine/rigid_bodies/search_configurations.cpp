@@ -128,9 +128,9 @@ void Store_Best_Configuration(int pattern, int position, int number, int phase, 
     });
     if (list) {
         if (number != 1) Write_Message_Value(" -> Parameters of configuration no.: ", number, 0.0f, 1);
-        const int ns = Run_Flags.Nre;
+        const int ns = Run_Flags.NSELPAR();
         for (int b = 1; b <= ns; b += 8) {
-            std::string nums = "  ", vals = "  ";
+            std::string nums, vals;
             for (int i = b; i <= std::min(ns, b + 7); ++i) {
                 const int p = ILI[static_cast<std::size_t>(i - 1)];
                 nums += rt::format("(I9)", p);

@@ -118,17 +118,16 @@ float evaluate(const Phase_Search& q) {
 }
 
 // Header of the frame file for one phase.
-void frame_header(const Phase_Record& ph) {
+void frame_header(Phase_Record& ph, int pattern) {
     rt::write(Snl_Unit, "(A)", "   Korvane Simulated Annealing for: " + odx::ftext::trimmed(Run_Flags.Title));
-    rt::write(Snl_Unit, "(A,I4)", "NFRAMES ", std::min(Run_Flags.NumTemps * Run_Flags.Nconfg, 9999));
-    const odx::Cell_Type& c = ph.Cell;
-    rt::write(Snl_Unit, "(A,6F12.7)", "CELL ", c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1],
-              c.angles[2]);
+    rt::write(Snl_Unit, "(A,I4)", "NFRAMES ", std::min(Run_Flags.NumTemps * Run_Flags.NCyclM(), 9999));
+    const auto& c = ph.Pattern[static_cast<std::size_t>(pattern - 1)].Phase_Pattern_Cell;
+    rt::write(Snl_Unit, "(A,6F12.7)", "CELL ", c[0], c[1], c[2], c[3], c[4], c[5]);
     rt::write(Snl_Unit, "(A,A)", "LATT ", ph.Space_Group.SPG_lat);
     const int aj = std::abs(ph.Jbt);
     if (aj == 1 || aj == 5) {
         rt::write(Snl_Unit, "(A)", "Magnetic Structure ");
-        const int n = ph.Minus_K_Flag == "Y" ? ph.Nvk / 2 : ph.Nvk;
+        const int n = ph.PairFlag() == "Y" ? ph.Nvk / 2 : ph.Nvk;
         rt::write(Snl_Unit, "(A,I3)", "VECK ", n);
         for (int v = 1; v <= n && v <= static_cast<int>(ph.Propagation_Vectors.size()); ++v) {
             const odx::Vec3& k = ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value;
@@ -212,15 +211,15 @@ void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
 
 namespace {
 
-// A schedule without a temperature, without cooling or without counted cycles has no
-// defined statistics: such control values are refused before anything moves.
+// A schedule without a temperature or without cooling, or a temperature without counted
+// cycles, has no defined statistics (the costs are divided by T and the sums by the
+// counted moves): such control values are refused before anything moves.
 bool schedule_refused() {
-    if (Run_Flags.T_ini <= 0.0f || Run_Flags.Anneal <= 0.0f || Run_Flags.NumTemps < 1 ||
-        Run_Flags.Nconfg <= Run_Flags.NumThCyc || Run_Flags.NumThCyc < 0) {
-        Write_Message(rt::format_whole("(A,F10.4,A,F8.4,A,I6,A,I6,A,I6)", " => T_ini:", Run_Flags.T_ini, " Anneal:",
-                                 Run_Flags.Anneal, " NumTemps:", Run_Flags.NumTemps, " NumThCyc:", Run_Flags.NumThCyc,
-                                 " NCyclM:", Run_Flags.Nconfg));
-        Stop_Warning(" Simulated annealing needs T_ini > 0, Anneal > 0, NumTemps > 0 and 0 <= NumThCyc < NCyclM", 1);
+    if (Run_Flags.T_ini <= 0.0f || Run_Flags.Anneal <= 0.0f || Run_Flags.NCyclM() <= Run_Flags.NumThCyc ||
+        Run_Flags.NumThCyc < 0) {
+        Write_Message(rt::format_whole("(A,F10.4,A,F8.4,A,I6,A,I6)", " => T_ini:", Run_Flags.T_ini, " Anneal:",
+                                 Run_Flags.Anneal, " NumThCyc:", Run_Flags.NumThCyc, " NCyclM:", Run_Flags.NCyclM()));
+        Stop_Warning(" Simulated annealing needs T_ini > 0, Anneal > 0 and 0 <= NumThCyc < NCyclM", 1);
         return true;
     }
     return false;
@@ -266,7 +265,7 @@ struct Annealing_Walk {
     int accepted = 0, switch_accepted = 0;
     double sum_d = 0.0, sum_ad = 0.0, sum_r = 0.0, sum_d2 = 0.0;
 
-    int counted_cycles() const { return Run_Flags.Nconfg - Run_Flags.NumThCyc; }
+    int counted_cycles() const { return Run_Flags.NCyclM() - Run_Flags.NumThCyc; }
     std::size_t nz() const { return static_cast<std::size_t>(std::max(0, n)); }
 
     // A kept trial of cost Rn: the best configuration is stored, and counted cycles add to
@@ -485,7 +484,7 @@ void run_temperature(Annealing_Walk& w, int nt) {
     std::fill(w.sv2.begin(), w.sv2.end(), 0.0f);
     w.accepted = w.switch_accepted = 0;
     w.sum_d = w.sum_ad = w.sum_r = w.sum_d2 = 0.0;
-    for (int cycle = 1; cycle <= Run_Flags.Nconfg; ++cycle) {
+    for (int cycle = 1; cycle <= Run_Flags.NCyclM(); ++cycle) {
         move_slots(w, cycle);
         write_cycle_configuration(w, nt);
         if (cycle > Run_Flags.NumThCyc)
@@ -643,14 +642,16 @@ bool search_phase(Annealing_Walk& w) {
     rt::write(Anl_Unit, "(A,A30)", "! ", ph.Phase_Name);
     rt::write(Anl_Unit, "(A)", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + logged_names());
     rt::write(Cfg_Unit, "(A)", "! NT    Temp   R-optimum" + logged_names());
-    if (w.frames) frame_header(ph);
+    if (w.frames) frame_header(ph, w.pattern);
     if (!prepare_costs(w)) return false;
     initial_configuration(w);
     w.T = Run_Flags.T_ini / Run_Flags.Anneal;
-    for (int nt = 1; nt <= Run_Flags.NumTemps; ++nt) {
+    // The count of temperatures is tested after each one: the first always runs.
+    for (int nt = 1;; ++nt) {
         w.T *= Run_Flags.Anneal;
         run_temperature(w, nt);
         if (!adapt_steps(w, temperature_statistics(w, nt))) break;
+        if (nt + 1 > Run_Flags.NumTemps) break;
     }
     restore_best(w);
     list_solutions(w);

@@ -127,6 +127,7 @@ struct Phase_Record {
     float ATZ = 0.0f;
     int Nvk = 0;                  // stored as |Nvk|
     std::string Minus_K_Flag;     // "Y" or "N"
+    std::string& PairFlag() { return Minus_K_Flag; }
     int More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0;
     int N_Domains = 0;
     float Max_dst = 0.0f, Max_dst_Angles = 0.0f;
@@ -165,6 +166,8 @@ struct Phase_Record {
     std::array<int, Max_Time_Reversal_Symbols> Time_Reversal_Symbols{};
     float Symmetry_Factor = 1.0f;
     int Symmetry_Factor_Squared = 1;
+    float& Sym_Mult() { return Symmetry_Factor; }
+    int& Sym_Mult2() { return Symmetry_Factor_Squared; }
     bool Fixed_Operator_List = false;
 
     // ---- soft restraints

@@ -39,6 +39,7 @@ struct Run_Flags_Record {
     int Dum = 0;
     int Ias = 0;
     int Nre = 0;  // number of limit lines
+    int& NSELPAR() { return Nre; }   // the searches' count of selected parameters
     int Cry = 0;  // 0 powder; >=1 integrated intensities; |2| Monte Carlo, |3| annealing, 4 single crystal
     bool Opt_Switch = false;  // Opt = 1
     bool Aut = false;         // Aut = 1: automatic numbering of the codes

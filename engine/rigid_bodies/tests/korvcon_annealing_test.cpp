@@ -170,10 +170,10 @@ TEST_F(Korvcon_Rigid, BadGroupsAndSchedulesStopTheRunWithTheirMessages) {
         {"ring_annealing.pcr", "C1     C ", "C9     C ", {" Rigid-body atom C9 comes before the first atom of its group"}},
         // A schedule that does not cool.
         {"ring_annealing.pcr", "   5.000   0.950    0.001", "   5.000   0.000    0.001",
-         {" Simulated annealing needs T_ini > 0, Anneal > 0, NumTemps > 0 and 0 <= NumThCyc < NCyclM"}},
+         {" Simulated annealing needs T_ini > 0, Anneal > 0 and 0 <= NumThCyc < NCyclM"}},
         // Thermalisation longer than the cycles of a temperature.
         {"ring_annealing.pcr", "     30      3     200", "      2      3     200",
-         {" Simulated annealing needs T_ini > 0, Anneal > 0, NumTemps > 0 and 0 <= NumThCyc < NCyclM"}},
+         {" Simulated annealing needs T_ini > 0, Anneal > 0 and 0 <= NumThCyc < NCyclM"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

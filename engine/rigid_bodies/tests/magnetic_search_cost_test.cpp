@@ -582,6 +582,32 @@ TEST_F(Magnetic_Search, MagneticFrameListsEveryImageWithItsMomentAndPhase) {
     EXPECT_EQ(ph.Magnetic_Matrix_Index[0][3], -3);
 }
 
+// Only Jbt = 5 replaces the operators by the identity: a cone of Jbt = -5 keeps them in
+// its table, and its images still collapse onto the atom's own position.
+TEST_F(Magnetic_Search, ConicalFrameKeepsTheOperatorsUnlessTheTypeIsFive) {
+    for (const int jbt : {5, -5}) {
+        SCOPED_TRACE(jbt);
+        magnetic_phase(1);
+        Phase_Record& ph = Phase_Records[0];
+        ph.Jbt = jbt;
+        ph.Nat = 1;
+        ph.Cen = 1;
+        ph.Nvk = 1;
+        ph.Propagation_Vectors.assign(1, Propagation_Vector{{0.5f, 0.0f, 0.0f}, {}});
+        atom(1).Atom = "Fe1";
+        atom(1).Typ = "MFE3";
+        for (const auto& [c, value] : std::vector<std::pair<int, float>>{{1, 0.25f}, {2, 0.3f}, {3, 0.1f}, {6, 1.5f}, {7, 30.0f}})
+            par(1, c) = value;
+        Reset_Annealing_Frames();
+        ASSERT_TRUE(rt::open_write(97, "frames.snl").ok());
+        Write_Annealing_Magnetic_Frame(1, 0, 97);
+        rt::close(97);
+        const std::string text = file_text("frames.snl");
+        EXPECT_EQ(text.substr(0, 12), jbt == 5 ? "MULT   1  2\n" : "MULT   2  2\n");
+        EXPECT_EQ(std::count(text.begin(), text.end(), 'A'), 1) << text;   // one ATOM record
+    }
+}
+
 // A helix Mr u + i Mi v (frame turned by Chi, Phi, Theta) scatters as the moment with
 // those real and imaginary parts on a satellite of a vector not equivalent to its
 // opposite, where the refinement kernel also halves the amplitude.
@@ -664,9 +690,10 @@ TEST_F(Magnetic_Search, StructureFileOfAModePhaseHoldsDisplacedAtomsAndInstructi
     ASSERT_TRUE(rt::open_write(30, "simann.kvs").ok());
     Write_Annealing_Structure(1, 30);
     rt::close(30);
+    // The value text keeps its leading blank; only trailing blanks go.
     const auto v = [](float x) {
         std::string t = odx::Value_Sigma_String(x, 0.0f);
-        return t.substr(t.find_first_not_of(' '), t.find_last_not_of(' ') - t.find_first_not_of(' ') + 1);
+        return t.substr(0, t.find_last_not_of(' ') + 1);
     };
     const auto columns = [&](std::string head, float x, float y, float z) {
         head.resize(16, ' ');
@@ -681,7 +708,7 @@ TEST_F(Magnetic_Search, StructureFileOfAModePhaseHoldsDisplacedAtomsAndInstructi
         "SPACEG P 1 21 1            \n"
         "CELL      5.10000     6.20000     7.30000      90.000      98.000      90.000\n"
         "box -0.29 1.29  -0.31 1.31 -0.25 1.25\n" +
-        columns("Atom Ti1    TI", 0.12f, 0.31f, 0.27f + 0.5f * 0.2f * 0.3f) + "  COLOR  1.00 0.08 0.57 1.00\n" +
+        columns("Atom Ti1    TI", 0.12f, 0.31f, 0.27f + 0.5f * 0.2f * 0.3f) + "   COLOR  1.00 0.08 0.57 1.00\n" +
         columns("Atom O2     O", 0.61f, 0.07f, 0.83f) + "  \n" +
         "BOND Ti1 O2 0.0 2.1\nCONN Ti1 O2 0.0 2.2 BOND Ti1 O2 0.0 2.1\n";
     EXPECT_EQ(file_text("simann.kvs"), expected);

@@ -88,6 +88,7 @@ protected:
         Phase_Record& ph = Phase_Records[0];
         ph.Jbt = 4;
         odx::Define_Cell(lengths, angles, ph.Cell);
+        ph.Pattern[0].Phase_Pattern_Cell = {lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]};
         odx::Set_SpaceGroup(group, ph.Space_Group);
         const odx::Space_Group_Type& sg = ph.Space_Group;
         ph.Nsym = sg.NumOps;

@@ -97,6 +97,10 @@ TEST_F(Groups, BadGroupsStopTheRunWithTheirMessages) {
              add_atom(1, "C1", "Xq");
              par(1, 6) = 1.01f;
          }, " Problem with IPG=1 option"},
+        {"mass of an unknown element in a molecule", [] {
+             add_atom(1, "C1", "Xq");
+             par(1, 6) = 4.01f;
+         }, " Problem with IPG=1 option"},
         {"free atom with a bad kind of anisotropic terms", [] {
              add_atom(1, "OW", "O");
              par(1, 7) = 2.0f;
@@ -180,6 +184,42 @@ TEST_F(Groups, SatelliteFollowsTheBondFromItsReferenceAtoms) {
         << log_text();
 }
 
+TEST_F(Groups, SatelliteWhoseSecondReferenceNamesNoAtomTakesTheMainAxis) {
+    // P16 = 2.97 reads as atom 3 with a second reference of -3: no atom.
+    add_atom(1, "C1", "C");
+    add_atom(2, "C2", "C");
+    add_atom(3, "C3", "C");
+    par(1, 7) = 0.4f;
+    par(1, 8) = 0.3f;
+    par(3, 9) = 1.5f;
+    add_atom(4, "N1", "N");
+    par(4, 6) = -2.01f;
+    par(4, 16) = 2.97f;
+    EXPECT_FALSE(stops());
+    const Rigid_Body_Group& s = Rigid_Body_Groups[1];
+    EXPECT_EQ(s.Ref_Atom, 3);
+    EXPECT_EQ(s.Ref_Atom2, -3);
+    EXPECT_FLOAT_EQ(s.Theta, 0.4f);
+    EXPECT_FLOAT_EQ(s.Phi, 0.3f);
+    EXPECT_NE(log_text().find(" ==> Satellite group N  Nr  2  -> reference atoms : (C3    ,C3    ) of group Nr  1"),
+              std::string::npos)
+        << log_text();
+}
+
+TEST_F(Groups, TlsListingNamesTheGroupByItsTwoCharacterLabel) {
+    add_atom(1, "C1", "C");
+    add_atom(2, "C2", "C");
+    par(1, 6) = -5.0f;
+    par(2, 9) = 1.4f;
+    slot(98) = 0.01f;
+    slot(99) = 0.02f;
+    slot(100) = 0.03f;
+    EXPECT_FALSE(stops());
+    const std::string out = file_text("run.out");
+    EXPECT_NE(out.find(" => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 1(C )"), std::string::npos) << out;
+    EXPECT_NE(out.find(" => Diagonalization of L-tensor(degrees**2) of RBG no.  1(C )"), std::string::npos) << out;
+}
+
 TEST_F(Groups, ThreePointGroupBecomesAStandardGroup) {
     add_atom(1, "C1", "C");
     add_atom(2, "C2", "C");
@@ -224,6 +264,39 @@ TEST_F(Groups, FreeAtomUijBecomeBetasOnce) {
     ++ICYCLE;
     EXPECT_FALSE(stops());
     EXPECT_FLOAT_EQ(par(1, 13), b);
+}
+
+TEST_F(Groups, FreeAtomAskingForItsLineListsItsSixCharacterLabel) {
+    add_atom(1, "OW", "O", 1.25f);
+    par(1, 1) = 0.61f;
+    par(1, 2) = 0.05f;
+    par(1, 3) = 0.37f;
+    par(1, 6) = -1.0f;
+    EXPECT_FALSE(stops());
+    const std::string line = " OW     0.610 0.050 0.370  Biso: 1.250";
+    EXPECT_NE(log_text().find(line), std::string::npos) << log_text();
+    EXPECT_NE(file_text("run.out").find(line + "\n"), std::string::npos) << file_text("run.out");
+}
+
+TEST_F(Groups, ConversionListingReachesTheRunLogWhenP7WasGiven) {
+    // P7 = 0.3 rounds to 0: nothing is converted, but P7 was given, so the run log
+    // repeats the listing's two lines; P7 = 0 keeps them in the listing alone.
+    for (const float p7 : {0.3f, 0.0f}) {
+        SCOPED_TRACE(p7);
+        fresh_files();
+        Reset_Atom_Records();
+        Reset_Rigid_Bodies();
+        Orientation_File_Done = true;
+        Phase_Records[0].Nat = 0;
+        add_atom(1, "OW", "O");
+        par(1, 7) = p7;
+        par(1, 8) = -1.0f;
+        par(1, 13) = 0.01f;
+        EXPECT_FALSE(stops());
+        EXPECT_FLOAT_EQ(par(1, 13), 0.01f);
+        EXPECT_NE(file_text("run.out").find("==> Converting Uij factors into Betaij factors"), std::string::npos);
+        EXPECT_EQ(log_text().find("Converting Uij factors") != std::string::npos, p7 != 0.0f) << log_text();
+    }
 }
 
 TEST_F(Groups, CentreOfMassOfAnIpgGroup) {

@@ -100,3 +100,27 @@ TEST(RigidBodyZmatrix, AMissingPartnerSetsTheErrorAndConvertsNothing) {
 
 }  // namespace
 }  // namespace korvane
+
+TEST(RigidBodyMolecule, InitClearsTheRecordAndAllocationOfNoAtomsKeepsTheCount) {
+    using namespace korvane;
+    RB_Molecule_Type mol;
+    Init_Molecule(mol, 4);
+    mol.Molecule_Name = "RGB_C";
+    mol.Centre = {0.1f, 0.2f, 0.3f};
+    mol.Atom_Coor[3] = {1.0f, 2.0f, 3.0f};
+    Allocate_Molecule_Atoms(mol, 0);
+    EXPECT_EQ(mol.N_Atoms, 4);
+    EXPECT_TRUE(mol.Atom_Coor.empty());
+    EXPECT_TRUE(mol.Atom_Label.empty());
+    EXPECT_EQ(mol.Molecule_Name, "RGB_C");
+    Allocate_Molecule_Atoms(mol, 3);
+    EXPECT_EQ(mol.N_Atoms, 3);
+    ASSERT_EQ(mol.Atom_Conn.size(), 3u);
+    EXPECT_EQ(mol.Atom_Coor[2], (odx::Vec3{0.0f, 0.0f, 0.0f}));
+    Init_Molecule(mol, 2);
+    EXPECT_TRUE(mol.Molecule_Name.empty());
+    EXPECT_EQ(mol.Centre, (odx::Vec3{0.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(mol.Connectivity_Defined);
+    EXPECT_EQ(mol.N_Atoms, 2);
+    EXPECT_EQ(mol.Atom_Biso.size(), 2u);
+}

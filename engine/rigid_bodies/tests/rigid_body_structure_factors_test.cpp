@@ -333,6 +333,31 @@ TEST_F(Rigid_Kernel, StoredPartsAreAddedAndKeptWhenIrfIsMinusFour) {
     EXPECT_GT(f, 0.0f);
 }
 
+// Species declared as user tables (Nsc < 0): the search path takes the table as declared,
+// even without points (the value 1 then), while the path with derivatives falls back to
+// the Gaussian sum for a table without points.
+TEST_F(Rigid_Kernel, DeclaredUserTablesWithoutPointsOnTheTwoPaths) {
+    build("P 21", 1.0f);
+    species(false);
+    const Hkl r{1, 2, 3};
+    const float gaussian = rigid(r);
+    auto& sp = Chemical_Species_Tables[0].Species;
+    Pattern_Records[0].Nsc = -static_cast<int>(sp.size());
+    for (auto& c : sp) c.Table_Count = 0;
+    ++ICYCLE;
+    EXPECT_FLOAT_EQ(rigid(r), gaussian);
+    const float empty = search(r);
+    for (auto& c : sp) {
+        c.Table_Count = 1;
+        c.Table_Argument[0] = 0.0f;
+        c.Form[0] = 1.0f;
+    }
+    ++ICYCLE;
+    const float unit = search(r);
+    EXPECT_FLOAT_EQ(empty, unit);
+    EXPECT_NE(empty, gaussian);
+}
+
 TEST_F(Rigid_Kernel, NoDerivativeIsTouchedInSearchRuns) {
     build("P 21", 1.0f);
     species(false);

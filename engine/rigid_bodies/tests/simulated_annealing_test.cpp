@@ -17,6 +17,7 @@
 #include "rigid_bodies/monte_carlo_search.h"
 #include "rigid_bodies/rigid_body_structure_factors.h"
 #include "rigid_bodies/search_configurations.h"
+#include "runtime/format.h"
 #include "rigid_body_fixture.h"
 #include "single_crystal/sx_agreement.h"
 #include "state/dimensions.h"
@@ -243,6 +244,21 @@ TEST_F(Annealing, SameSeedRepeatsTheSearch) {
     EXPECT_EQ(file_text("ring.cfg"), cfg);
 }
 
+TEST_F(Annealing, TheFirstTemperatureRunsWhateverTheCountOfTemperatures) {
+    // The count is tested at the end of a temperature: none or one asked, one is run.
+    for (const int numtemps : {0, 1}) {
+        SCOPED_TRACE(numtemps);
+        Run_Flags.NumTemps = numtemps;
+        Run_Flags.Nconfg = 4;
+        Simulated_Annealing(1, 6);
+        std::stringstream in(file_text("ring.anl"));
+        int temperatures = 0;
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '!') ++temperatures;
+        EXPECT_EQ(temperatures, 1);
+    }
+}
+
 TEST_F(Annealing, RejectedMovesGiveEveryLocationItsValueBack) {
     // Parameter 1 drives X0 and, with multiplier -1, the occupancy of atom 2;
     // parameter 7 drives two phase slots.
@@ -298,6 +314,30 @@ TEST_F(Annealing, DomainMoveIsHalvedUntilTheLastPopulationFits) {
     d = Magnetic_Domain_Set{};
 }
 
+TEST_F(Annealing, DomainMoveAgainstAnEmptyLastDomainHalvesItsShiftToNothing) {
+    // The last population at 0 admits no positive move: the shift halves until it is zero.
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 2;
+    d.Population[0][0] = 1.0f;
+    d.Population[1][0] = 0.0f;
+    d.Code[0][0] = 1.0f;
+    d.Parameter_Number[0][0] = 9.0f;
+    Phase_Records[0].Domain_Set_Number = 1;
+    std::vector<int> atoms{0}, slots{0}, domains{1};
+    int pos = 1;
+    float shift = 0.3f;
+    bool halved = false;
+    Apply_Annealing_Shift(1, 1, 1, pos, -1, atoms, slots, domains, shift, halved);
+    EXPECT_TRUE(halved);
+    EXPECT_EQ(shift, 0.0f);
+    EXPECT_EQ(d.Population[1][0], 0.0f);
+    EXPECT_EQ(d.Population[0][0], 1.0f);
+    EXPECT_EQ(pos, 1);
+    Phase_Records[0].Domain_Set_Number = 0;
+    d = Magnetic_Domain_Set{};
+}
+
 TEST_F(Annealing, StoreMovesSolutionsDownAndRestorePutsTheBestBack) {
     Prepare_Solution_Table();
     Run_Flags.Nsolu = 3;
@@ -316,6 +356,23 @@ TEST_F(Annealing, StoreMovesSolutionsDownAndRestorePutsTheBestBack) {
     Restore_Best_Configuration(1, 1, 0, 8);
     EXPECT_FLOAT_EQ(par(1, 12), 0.4f);
     EXPECT_FLOAT_EQ(par(2, 5), occ + 0.5f);
+}
+
+TEST_F(Annealing, StoredConfigurationIsListedEightParametersToALine) {
+    // Nine selected parameters: two line pairs, the numbers in nine columns each.
+    Prepare_Solution_Table();
+    Run_Flags.Nsolu = 2;
+    SOLCOST.fill(No_Solution_Cost);
+    const int nsel = Run_Flags.NSELPAR();
+    ASSERT_GE(nsel, 1);
+    Store_Best_Configuration(1, 1, 1, 1, 0, 8, 5.0f, true);
+    EXPECT_EQ(log_text().find("Parameters of configuration no."), std::string::npos);
+    Store_Best_Configuration(1, 1, 4, 1, 0, 8, 3.0f, true);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("-> Parameters of configuration no.:       4\n"), std::string::npos) << log;
+    std::string numbers;
+    for (int i = 1; i <= std::min(nsel, 8); ++i) numbers += rt::format("(I9)", ILI[static_cast<std::size_t>(i - 1)]);
+    EXPECT_NE(log.find(" => " + numbers + "\n"), std::string::npos) << log;
 }
 
 TEST_F(Annealing, MonteCarloKeepsTheBestTrialsInOrderAndRestoresTheFirst) {
@@ -374,6 +431,38 @@ TEST_F(Annealing, ConfigurationFilesHoldEachSolutionAsAPhaseBlock) {
     EXPECT_NE(so1.find("      1.39000   90.000   60.000\n"), std::string::npos) << so1;
     EXPECT_NE(so2.find("  0.27000  0.18000  0.36000"), std::string::npos);
     Rigid_Body_Angles_In_Radians[0] = false;
+}
+
+TEST_F(Annealing, ConfigurationFilesWriteDomainLinesWithTheirSignedCodeWords) {
+    Prepare_Solution_Table();
+    Run_Flags.Nsolu = 1;
+    SOLCOST.fill(No_Solution_Cost);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Phase_Command_Lines = {"MAGDOM  u,v,w,-1 : 0.50  41.00", "Magdom  v,u,w,-1 : 0.50 -41.00", "MAGDOM without colon"};
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 2;
+    d.Population[0][0] = 0.6f;
+    d.Population[1][0] = 0.4f;
+    d.Parameter_Number[0][0] = d.Parameter_Number[1][0] = 4.0f;
+    d.Code[0][0] = 1.0f;
+    d.Code[1][0] = -1.0f;
+    ph.Domain_Set_Number = 1;
+    Store_Best_Configuration(1, 1, 1, 1, 0, 8, 3.0f, false);
+    Write_Configuration_Files(1);
+    const std::string so1 = file_text("ring.so1");
+    const auto padded = [](std::string t) {
+        t.resize(132, ' ');
+        return t + "\n";
+    };
+    EXPECT_NE(so1.find("COMMANDS\n" + padded("MAGDOM  u,v,w,-1 :   0.60000   41.00") +
+                       padded("Magdom  v,u,w,-1 :   0.40000  -41.00") + padded("MAGDOM without colon") +
+                       "END COMMANDS\n"),
+              std::string::npos)
+        << so1;
+    ph.Domain_Set_Number = 0;
+    ph.Phase_Command_Lines.clear();
+    d = Magnetic_Domain_Set{};
 }
 
 TEST_F(Annealing, FrameFileHoldsOneCrystalFramePerCycle) {
