@@ -438,8 +438,7 @@ int run(int argc, char** argv) {
     // A reading that failed with a reason ends here with it and the place to mend; one that
     // failed without a reason goes on to the abnormal end.
     if (error_status != 0) {
-        const std::string why = odx::ftext::trimmed(error_message);
-        rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + (why.empty() ? "" : ": " + why));
+        rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + odx::ftext::trimmed(error_message));
         if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
         Wait_Enter_And_Stop(1);
     }

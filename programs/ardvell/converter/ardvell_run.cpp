@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 
 #include "ardvell/converter/phase_loading.h"
 #include "ardvell/finish_prompt.h"
@@ -142,17 +141,15 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     pardit::Set_Data_File(code + ".dat");
     Pattern_Records[0].Resolution_File_Name = std::string(ftext::trim_right(irf_name));
     // The control file is opened on its channel now; the writer rewrites it. Its versions are
-    // held until the end: a run that fails keeps the file of an earlier run.
-    std::error_code exists_error;
-    const bool earlier_file = std::filesystem::exists(CODFIL[0], exists_error);
+    // held and replace the old file at the end, when every write succeeded: a write that fails
+    // keeps the file of an earlier run.
     rt::hold_replacements();
     if (const rt::IoResult r = rt::open_write(Pcr_Unit, CODFIL[0], rt::Replace::at_close); !r.ok())
         rt::stop_program(1, r.message);
     starting_values(n, irf);
 
     // A phase that cannot be loaded keeps its slot at the starting values: the file is
-    // written with the others, and the run ends with status 1 (a new file stays, an earlier
-    // one is kept).
+    // written with the others, and the run ends with status 1.
     int unread = 0;
     for (int k = 1; k <= n; ++k) {
         Load_Phase_From_File(k, entry[static_cast<std::size_t>(k)], "N");
@@ -167,10 +164,6 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     Write_Control_File();
     if (Control_File_Error_State.Flag) rt::stop_program(1, Control_File_Error_State.Text);
     if (const rt::IoResult r = rt::close(Pcr_Unit); !r.ok()) rt::stop_program(1, r.message);
-    if (unread > 0 && earlier_file) {
-        rt::discard_replacements();
-        return 1;
-    }
     if (const rt::IoResult r = rt::commit_replacements(); !r.ok()) rt::stop_program(1, r.message);
     return unread > 0 ? 1 : 0;
 }

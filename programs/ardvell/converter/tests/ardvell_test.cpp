@@ -222,13 +222,9 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
         counts.push_back(pcr.substr(at + nat.size(), 4));
     EXPECT_EQ(counts, (std::vector<std::string>{"  44", "   0", "  44"})) << pcr;
     EXPECT_NE(pcr.find("!  Data for PHASE number:   3"), std::string::npos);
-    // A failed run keeps the control file of an earlier run.
-    put("mixed.pbuf.buf", "\nnothere.cif\n");
-    ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
-    EXPECT_EQ(file("mixed.pbuf.pcr"), pcr);
     // No phase at all loads: each says so, and the control file is written all the same,
     // its two phase slots at their starting values.
-    fs::remove(dir_ / "mixed.pbuf.pcr");
+    put("mixed.pbuf.buf", "\nnothere.cif\n");
     ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
     EXPECT_NE(screen_.find(" => TOTAL number of phases:   2\n => ERROR: "), std::string::npos) << screen_;
     EXPECT_EQ(screen_.find("No control file"), std::string::npos) << screen_;
