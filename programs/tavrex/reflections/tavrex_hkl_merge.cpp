@@ -85,10 +85,11 @@ int expected_unique(bool friedel, int n_reflections, float& theta_min, float& th
     const auto& p = cell_state.cell_parameters;
     odx::Cell_Type cell;
     odx::Define_Cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);
-    // A range or cell that gives no finite count of reflections (or too many) gives none.
-    if (!(std::isfinite(s_min) && std::isfinite(s_max) && std::isfinite(cell.volume) && cell.volume > 0.0f &&
-          8.4 * s_max * s_max * s_max * 4.18879 * cell.volume < 2.0e7))
+    // A range or cell that gives no finite count of reflections gives none; a count beyond
+    // what an array can index stops as a failed allocation.
+    if (!(std::isfinite(s_min) && std::isfinite(s_max) && std::isfinite(cell.volume) && cell.volume > 0.0f))
         return 0;
+    if (8.4 * s_max * s_max * s_max * 4.18879 * cell.volume > 2.0e9) write_alloc_error("reflex_HKL");
     int capacity = odx::Estimate_Reflection_Count(s_max, cell.volume, s_min);
     std::vector<odx::Reflection_Type> reflex_HKL;
     try {

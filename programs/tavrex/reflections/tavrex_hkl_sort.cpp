@@ -375,7 +375,8 @@ void CLASSEMENT(int position, std::string_view key_in) {
                 z.X[p] = q, z.Y[p] = a.F2[i], z.h[p] = a.h[i], z.k[p] = a.k[i], z.l[p] = a.l[i];
                 z.string[p] = rt::format("(A,3I4,A)", "(", a.h[i], a.k[i], a.l[i], ")");
             }
-            if (list_kept && written_count <= sr->out_limit) {
+            // The intensity blocks list no kept reflections.
+            if (list_kept && kind <= 2 && written_count <= sr->out_limit) {
                 if (i == 0) {
                     write_screen_and_log(header);
                     write_screen_and_log("");

@@ -42,4 +42,24 @@ TEST(SortedFileListings, ReversedTypedRangeStopsForDAndKeepsNothingForIntensitie
     EXPECT_EQ(i.log[created + 1], "     . number of reflections          :        0");
 }
 
+// OUT lists the kept reflections of a sort by d; the intensity sorts list none.
+TEST(SortedFileListings, OutListsTheKeptReflectionsOfARangeSortOnly) {
+    write_file("s.hkl", "   1   0   0  100.00   10.00\n   2   0   0   50.00    5.00\n");
+    auto d = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE s.hkl NO_STAT\nSORT D OUT_5\n", "1 20\n");
+    int sort = find_line(d.log, "    >> Input command: SORT D OUT_5");
+    ASSERT_GE(sort, 0);
+    EXPECT_GE(find_line(d.log, "    h   k   l      F2     sig          d (A)", sort), 0);
+    EXPECT_GE(find_prefix(d.log, "    1   0   0  100.00   10.00", sort), 0);
+    for (const char* key : {"INT", "ISIG"}) {
+        SCOPED_TRACE(key);
+        auto i = run_keywords(std::string("CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE s.hkl NO_STAT\nSORT ") + key + " OUT_5\n",
+                              "0 1000\n");
+        int at = find_line(i.log, std::string("    >> Input command: SORT ") + key + " OUT_5");
+        ASSERT_GE(at, 0);
+        int created = find_prefix(i.log, "  >>> s_sort_", at);
+        ASSERT_GE(created, 0);
+        for (int n = at; n < created; ++n) EXPECT_NE(i.log[n].rfind("    1   0   0", 0), 0u) << i.log[n];
+    }
+}
+
 }  // namespace
