@@ -233,8 +233,10 @@ void write_block(int channel, const std::string& group_text, const std::vector<M
             const int full = entry(e).dimension;
             const std::string label = odx::Remove_Blanks(
                 ft::fit(rt::format("(a,i2,a,a8,a)", "IRREPR#", static_cast<int>(s + 1), " (", ft::pad(b.labels[s], 8), "):"), 30));
-            const auto& mat = b.matrices[s][static_cast<std::size_t>(j - 1)];
-            if (mat.empty()) continue;
+            // An operator beyond the entry's own count has no matrix of this call: its line
+            // holds zeros, so that every irrep keeps its line after every operator line.
+            auto& mat = b.matrices[s][static_cast<std::size_t>(j - 1)];
+            if (mat.size() != static_cast<std::size_t>(full * full)) mat.assign(static_cast<std::size_t>(full * full), 0.0);
             odx::Matrix<float> fm(full, full);
             for (int r = 0; r < full; ++r)
                 for (int c = 0; c < full; ++c) fm(r, c) = static_cast<float>(mat[static_cast<std::size_t>(c * full + r)]);

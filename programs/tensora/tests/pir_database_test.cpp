@@ -316,6 +316,42 @@ TEST(PirBlock, NoBlockWithoutAMatchingEntry) {
     EXPECT_NE(y.find("IRREPR#1(GP1):    1  0  0 -1\n"), std::string::npos) << y;
 }
 
+TEST(PirBlock, AnEntryShortOfOperatorsKeepsItsMatrixLines) {
+    // GM1- of this file gives only the identity: the block keeps the operator count of the
+    // group's first entry, the operator texts are those of the last entry (the second one
+    // blank), and GM1- has a line of zeros after the second operator line, not the matrix of
+    // the full file read before it.
+    fs::create_directory("short");
+    std::ofstream("short/PIR_data.txt") << "t\nt\nt\n"
+                                           "   10   2 \"P-1\" \"GM1+\"  1  1  1  1  2\n"
+                                           "  0  0  0  1  0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                           "  1  0  0  0  0  1  0  0  0  0  1  0  0  0  0  1\n 1\n"
+                                           " -1  0  0  0  0 -1  0  0  0  0 -1  0  0  0  0  1\n 1\n"
+                                           "   11   2 \"P-1\" \"GM1-\"  1  1  1  1  1\n"
+                                           "  0  0  0  1  0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                           "  1  0  0  0  0  1  0  0  0  0  1  0  0  0  0  1\n 1\n";
+    const std::string first_operator =
+        "FULL_GROUP_IR    2   2  1  1\n"
+        "SG_SYMM: x,y,z\n"
+        "IRREPR#1(GM1+):    1\n"
+        "IRREPR#2(GM1-):    1\n";
+    bool loaded = false, written = false;
+    ASSERT_TRUE(rt::open_write(10, "full.smb").ok());
+    Write_Irreps_Block(10, Dir, "P -1", {0, 0, 0}, loaded, written);
+    rt::close(10);
+    ASSERT_TRUE(written);
+    EXPECT_NE(read_file("full.smb").find(first_operator + "SG_SYMM: -x,-y,-z\nIRREPR#1(GM1+):    1\nIRREPR#2(GM1-):   -1\n"), std::string::npos);
+    loaded = false;
+    ASSERT_TRUE(rt::open_write(10, "short.smb").ok());
+    Write_Irreps_Block(10, "short/", "P -1", {0, 0, 0}, loaded, written);
+    rt::close(10);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(read_file("short.smb"), "! Put the number of operators, irreps and dimensions of each irrep   P -1\n" +
+                                          first_operator + "SG_SYMM: \nIRREPR#1(GM1+):    1\nIRREPR#2(GM1-):    0\n");
+    // Put the full file back for the tests that follow.
+    pir_data_load(Dir);
+}
+
 TEST(PirBlock, InteractiveWriterWritesTheBlocksOfEveryGroupAsked) {
     fs::create_directory("suite");
     fs::copy_file(Dir + "PIR_data.txt", "suite/PIR_data.txt", fs::copy_options::overwrite_existing);
