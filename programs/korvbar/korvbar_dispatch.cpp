@@ -41,9 +41,9 @@ const std::map<int, Start_Row>& start_rows() {
         {ids::cmd_programs_sumbrel, {"gsumbrel", false, ".red", true}},   {ids::cmd_programs_spacefind, {"spacefind", false, "", false}},
         {ids::cmd_programs_kvexa, {"kvexa", true, ".sat", true}},       {ids::cmd_tavrex_v_k, {"tavrex", true, ".cfl", true}},
         {ids::cmd_tavrexcon, {"tavrexcon", true, ".cfl", true}},   {ids::cmd_programs_mervola, {"Mervola", true, ".cfl", true}},
-        {ids::cmd_mardvell, {"mArdvell", true, ".mcif", true}},   {ids::cmd_bodyfit, {"bodyfit", true, ".cfl", true}},
+        {ids::cmd_mardvell, {"mArdvell", true, ".mcif", true}},   {ids::cmd_bodyfit, {"Bodyfit", true, ".cfl", true}},
         {ids::cmd_bnsquery, {"bnsquery", true, "", true}},        {ids::cmd_open_solidor, {"solidor", false, "", false}},
-        {ids::cmd_programs_pardit, {"pardit", false, ".pcr", false}},    {ids::cmd_programs_stackfold, {"stackfold", true, ".stkd", true}},
+        {ids::cmd_programs_pardit, {"pardit", false, ".pcr", false}},    {ids::cmd_programs_stackfold, {"Stackfold", true, ".stkd", true}},
         {ids::cmd_programs_ombrix, {"Ombrix", true, ".cfl", true}},      {ids::cmd_programs_valsum, {"wvalsum", false, ".cfl", true}},
         {ids::cmd_programs_tensora, {"wtensora", false, ".smb", true}},   {ids::cmd_latticor, {"latticor", false, "", false}},
     };
@@ -202,7 +202,7 @@ void Dispatch_Menu_Command(int id) {
             Update_File_Type_Menu();
             break;
         case ids::cmd_ardvell:
-            start_on_code("ardvell", true, File_Exists(c + ".buf") ? ".buf" : ".cif");
+            start_on_code("Ardvell", true, File_Exists(c + ".buf") ? ".buf" : ".cif");
             Update_File_Type_Menu();
             break;
         case ids::cmd_programs_korvane: Run_Engine(); break;

@@ -1,6 +1,8 @@
 // Starting programs: the command lines of the suite's console and windowed programs, the
 // browser and the document opener; the launchers that pick the best file of the current
 // code; the engine run and what runs after it.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,15 +27,15 @@ constexpr std::size_t Command_Length = 1024;
 
 std::string code() { return ft::trimmed(Current_File.Code_File); }
 
-// The program a word names: the kit's lookup (the running program's folder, then PATH),
-// else the suite directory; blank when there is none.
-std::string located(std::string_view name) {
-    std::string path = gui::find_program(name);
-    if (path.empty() && !Toolbar_Settings.Suite_Directory.empty()) {
-        const std::string in_suite = Toolbar_Settings.Suite_Directory + std::string(name);
-        if (!gui::find_program(in_suite).empty()) path = in_suite;
-    }
-    return path;
+// A console program of the suite: the suite directory and the program word. The suite's
+// programs are installed under lower-case names, so a word with capitals ("Ardvell") that
+// names no file there is taken in lower case, the name the program has.
+std::string console_program(const std::string& word) {
+    const std::string& dir = Toolbar_Settings.Suite_Directory;
+    std::string lower = word;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == word || File_Exists(dir + word)) return dir + word;
+    return dir + lower;
 }
 
 // Starts the first candidate that exists; false when none does.
@@ -94,10 +96,8 @@ std::string Program_Command(std::string_view name_text, std::string_view argumen
     std::string command;
     if (console) {
         const std::string prefix = ft::trimmed(Toolbar_Settings.Console_Prefix);
-        // The suite's console programs are installed beside the windowed ones, not in the
-        // suite directory (which holds the data, help and documents).
-        const std::string program = quoted ? name : located(name).empty() ? name : located(name);
-        command = prefix + " " + (quoted ? program : "\"" + program + "\"") + "  " + args;
+        const std::string& dir = Toolbar_Settings.Suite_Directory;
+        command = prefix + " " + (quoted ? dir + name : "\"" + console_program(name) + "\"") + "  " + args;
     } else {
         command = (quoted ? name : "\"" + name + "\"") + "  " + args;
     }

@@ -45,6 +45,9 @@ const char* const Stub_Programs[] = {"pardit", "spacefind", "latticor", "wvalsum
                                      "korvwin", "korvcon", "densmap", "zentrel-2006", "kaleidon", "VESTA",
                                      "xterm", "gsumbrel", "tavrex", "bodyfit", "firefox", "xdg-open", "gnome-open", "myeditor"};
 
+const char* const Console_Programs[] = {"ardvell", "bnsquery", "dicvol06", "treor90", "kvexa", "stackfold",
+                                        "korvcon", "tavrex", "bodyfit"};
+
 class KorvbarTest : public odx_test::Window_Session_Test {
 protected:
     KorvbarTest() : Window_Session_Test(KORVBAR_PATH) {}
@@ -60,10 +63,13 @@ protected:
         fs::create_directories(suite_);
         fs::create_directories(bin_);
         for (const char* p : Stub_Programs) stub(p);
+        // The suite's console programs are started from the suite folder.
+        for (const char* p : Console_Programs) stub(p, suite_);
     }
 
-    void stub(const std::string& word) {
-        const fs::path s = bin_ / word;
+    void stub(const std::string& word) { stub(word, bin_); }
+    void stub(const std::string& word, const fs::path& folder) {
+        const fs::path s = folder / word;
         std::ofstream(s) << "#!/bin/sh\necho \"" << word << "|$*\" >> '" << log_.string() << "'\n";
         fs::permissions(s, fs::perms::owner_all);
     }
@@ -90,7 +96,9 @@ protected:
     // The stubs' log: a session ends when the programs it started without waiting have.
     std::set<std::string> started() const {
         std::set<std::string> out;
-        for (std::string l : lines_of(contents(log_))) out.insert(std::regex_replace(l, std::regex(bin_.string() + "/"), ""));
+        for (std::string l : lines_of(contents(log_)))
+            out.insert(std::regex_replace(std::regex_replace(l, std::regex(bin_.string() + "/"), ""),
+                                          std::regex("-e " + suite_.string() + "/"), "-e "));
         return out;
     }
 
@@ -322,17 +330,17 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
                       "abc.pcr"),
               0)
         << screen_;
-    const std::string b = bin_.string() + "/";
+    const std::string k = suite_.string() + "/";
     EXPECT_EQ(commands(), (std::vector<std::string>{
                               q("pardit") + "  abc.pcr @0",
-                              "xterm -e " + q(b + "ardvell") + "  abc.buf @0",
+                              "xterm -e " + q(k + "ardvell") + "  abc.buf @0",
                               q("spacefind") + " @0",
                               q("latticor") + " @0",
                               q("wvalsum") + "  abc.cfl @0",
                               q("wtensora") + "  abc.smb @0",
                               q("gdensmap") + "  abc.inp @0",
-                              "xterm -e " + q(b + "bnsquery") + " @0",
-                              "xterm -e " + q(b + "dicvol06") + "  abc.dic @0",
+                              "xterm -e " + q(k + "bnsquery") + " @0",
+                              "xterm -e " + q(k + "dicvol06") + "  abc.dic @0",
                               q("solidor") + " @0",
                               q("gsumbrel") + " @0",
                               "firefox  https://www.korvane-suite.org/sites/korvane/php/downloads.html @0",
@@ -363,12 +371,12 @@ TEST_F(KorvbarTest, AFolderOrFileWithABlankIsOneArgument) {
     // This pardit says how many arguments it got and what the first is.
     std::ofstream(bin_ / "pardit") << "#!/bin/sh\necho \"pardit|$#|$1\" >> '" << log_.string() << "'\n";
     ASSERT_EQ(session("command 40122\ncommand 40103\ncommand 40107\ncommand 40104\n", "'my abc.pcr'"), 0) << screen_;
-    const std::string b = bin_.string() + "/";
+    const std::string k = suite_.string() + "/";
     EXPECT_EQ(commands(), (std::vector<std::string>{
                               "gnome-open " + q(dir_.string() + "/") + " @0",
                               q("pardit") + "  " + q("my abc.pcr") + " @0",
                               q("kaleidon") + "  " + q("my abc.cfl") + " @0",
-                              "xterm -e " + q(b + "korvcon") + "  " + q("my abc") + " " + q("my abc") + " lprompt @2",
+                              "xterm -e " + q(k + "korvcon") + "  " + q("my abc") + " " + q("my abc") + " lprompt @2",
                           }));
     EXPECT_EQ(started().count("pardit|1|my abc.pcr"), 1u);
 }
@@ -423,7 +431,7 @@ TEST_F(KorvbarTest, AStartThatCannotBeMadeEndsSilently) {
     settings("  Prefix = xterm -e\n  Browser =\n");
     ASSERT_EQ(session("command 40053\ncommand 40116\ncommand 40013\ncommand 40009\n", "abc.pcr"), 0) << screen_;
     const std::string page = "https://www.korvane-suite.org/sites/korvane/php/downloads.html";
-    EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q(bin_.string() + "/stackfold") + "  abc.stkd @0",
+    EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q(suite_.string() + "/stackfold") + "  abc.stkd @0",
                                                     "firefox  " + page + " @0"}));
     EXPECT_EQ(started(), (std::set<std::string>{"xterm|-e stackfold abc.stkd", "firefox|" + page}));
     EXPECT_TRUE(boxes().empty());
@@ -446,9 +454,36 @@ TEST_F(KorvbarTest, WithoutACurrentFileNoProgramGetsAFileAndAConsoleProgramAlway
     settings("  Prefix = no-such-terminal -e\n");
     ASSERT_EQ(session("command 40103\ncommand 40125\ncommand 40009\n"), 0) << screen_;
     EXPECT_EQ(commands(), (std::vector<std::string>{q("pardit") + " @0",
-                                                    "no-such-terminal -e " + q(bin_.string() + "/bnsquery") + " @0"}));
+                                                    "no-such-terminal -e " + q(suite_.string() + "/bnsquery") + " @0"}));
     EXPECT_EQ(started(), (std::set<std::string>{"pardit|"}));
     EXPECT_TRUE(boxes().empty());
+}
+
+// A console program is the suite folder and its word: a word with capitals is taken as it is
+// when the suite holds a program of that name, else in the lower case the suite's programs
+// are installed under; without a suite folder it is the bare word.
+TEST_F(KorvbarTest, AConsoleProgramIsTheSuiteFolderAndItsWord) {
+    for (const char* f : {"abc.pcr", "abc.cif", "abc.cfl", "abc.stkd"}) write_file(dir_ / f, "x\n");
+    stub("Bodyfit", suite_);
+    settings("  Prefix = xterm -e\n");
+    const std::string script = "command 40132\ncommand 40124\ncommand 40053\ncommand 40125\ncommand 40009\n";
+    ASSERT_EQ(session(script, "abc.pcr"), 0) << screen_;
+    const std::string k = suite_.string() + "/";
+    EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q(k + "ardvell") + "  abc.cif @0",
+                                                    "xterm -e " + q(k + "Bodyfit") + "  abc.cfl @0",
+                                                    "xterm -e " + q(k + "stackfold") + "  abc.stkd @0",
+                                                    "xterm -e " + q(k + "bnsquery") + " @0"}));
+    EXPECT_EQ(started(), (std::set<std::string>{"xterm|-e ardvell abc.cif", "xterm|-e Bodyfit abc.cfl",
+                                                "xterm|-e stackfold abc.stkd", "xterm|-e bnsquery"}));
+
+    use("nosuite");
+    for (const char* f : {"abc.pcr", "abc.stkd"}) write_file(dir_ / f, "x\n");
+    ASSERT_EQ(run_with_environment("command 40053\ncommand 40125\ncommand 40009\n",
+                                   "HOME='" + home_.string() + "' KORVANE='' PATH='" + bin_.string() + ":/usr/bin:/bin' ",
+                                   "abc.pcr"),
+              0)
+        << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q("stackfold") + "  abc.stkd @0", "xterm -e " + q("bnsquery") + " @0"}));
 }
 
 TEST_F(KorvbarTest, RunKorvaneWaitsForTheEngineThenRunsTheProgramsTheSettingsAskFor) {
@@ -463,8 +498,9 @@ TEST_F(KorvbarTest, RunKorvaneWaitsForTheEngineThenRunsTheProgramsTheSettingsAsk
               0)
         << screen_;
     const std::string b = bin_.string() + "/";
+    const std::string k = suite_.string() + "/";
     EXPECT_EQ(commands(), (std::vector<std::string>{
-                              "xterm -e " + q(b + "korvcon") + "  abc abc lprompt @2",
+                              "xterm -e " + q(k + "korvcon") + "  abc abc lprompt @2",
                               q("densmap") + "  abc_1.inp @3",
                               q("densmap") + "  abc_2.inp @3",
                               q("zentrel-2006") + "  abc.prf @0",
