@@ -29,12 +29,20 @@ std::string code() { return ft::trimmed(Current_File.Code_File); }
 
 // A console program of the suite: the suite directory and the program word. The suite's
 // programs are installed under lower-case names, so a word with capitals ("Ardvell") that
-// names no file there is taken in lower case, the name the program has.
+// names no file there is taken in lower case, the name the program has. An installed suite
+// keeps its programs apart from its data folder: a program that the suite directory does
+// not hold is the one of that name beside the running toolbar (or on PATH), so that it
+// starts at all; where there is none either, the suite directory's name stands.
 std::string console_program(const std::string& word) {
     const std::string& dir = Toolbar_Settings.Suite_Directory;
     std::string lower = word;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == word || File_Exists(dir + word)) return dir + word;
+    if (File_Exists(dir + word)) return dir + word;
+    if (lower != word && File_Exists(dir + lower)) return dir + lower;
+    if (!dir.empty()) {
+        const std::string found = gui::find_program(lower);
+        if (!found.empty()) return found;
+    }
     return dir + lower;
 }
 

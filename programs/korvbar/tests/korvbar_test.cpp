@@ -486,6 +486,24 @@ TEST_F(KorvbarTest, AConsoleProgramIsTheSuiteFolderAndItsWord) {
     EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q("stackfold") + "  abc.stkd @0", "xterm -e " + q("bnsquery") + " @0"}));
 }
 
+// A suite folder that does not hold a console program (the data folder of an installed
+// suite): the program of that name beside the toolbar or on PATH is started.
+TEST_F(KorvbarTest, AConsoleProgramTheSuiteFolderLacksIsTheOneOnThePath) {
+    write_file(dir_ / "abc.pcr", "x\n");
+    write_file(dir_ / "abc.cif", "x\n");
+    const fs::path data = root_ / "data_only";
+    fs::create_directories(data);
+    stub("ardvell", bin_);
+    settings("  Prefix = xterm -e\n");
+    ASSERT_EQ(run_with_environment("command 40132\n",
+                                   "HOME='" + home_.string() + "' KORVANE='" + data.string() + "' PATH='" + bin_.string() +
+                                       ":/usr/bin:/bin' ",
+                                   "abc.pcr"),
+              0)
+        << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q((bin_ / "ardvell").string()) + "  abc.cif @0"}));
+}
+
 TEST_F(KorvbarTest, RunKorvaneWaitsForTheEngineThenRunsTheProgramsTheSettingsAskFor) {
     for (const char* f : {"abc.pcr", "abc.xrdml", "abc_1.inp", "abc_2.inp", "abc_4.inp", "abc.prf", "abc_1.prf", "abc.cfl",
                           "abc.cif", "abc1.mcif"})
