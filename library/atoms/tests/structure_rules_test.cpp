@@ -349,7 +349,8 @@ TEST(StructureInput, EmptyFileAndBufferFilling) {
     const std::string empty = std::string(TEST_DATA_DIR) + "/empty.cfl";
     Structure_From_Lines(empty + "   ", s.cell, s.spg, s.atoms);
     EXPECT_TRUE(File_Input_Error_Flag);
-    EXPECT_EQ(File_Input_Error_Message, "The file " + empty + " contains nothing");
+    // The message is held in 150 characters: a long folder cuts it.
+    EXPECT_EQ(File_Input_Error_Message, ("The file " + empty + " contains nothing").substr(0, 150));
     File_Lines_Type buffer;
     Structure_From_Lines(std::string(TEST_DATA_DIR) + "/catio3.cfl", s.cell, s.spg, s.atoms, std::nullopt,
                          std::nullopt, nullptr, &buffer);
