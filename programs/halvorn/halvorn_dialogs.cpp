@@ -245,7 +245,6 @@ void XYZ_Limits_Dialog(int& status) {
     auto& in = Visualiser_Input;
     status = -1;
     gui::WDialogLoad(116);
-    for (int r = 1; r <= 3; ++r) gui::WGridLabelRow(1063, r, r == 1 ? "X" : r == 2 ? "Y" : "Z");
     for (int r = 1; r <= 3; ++r) {
         gui::WGridPutCellReal(1063, r, 1, in.Box_Limits[static_cast<std::size_t>(r - 1)], "(F10.4)");
         gui::WGridPutCellReal(1063, r, 2, in.Box_Limits[static_cast<std::size_t>(r + 2)], "(F10.4)");

@@ -128,14 +128,17 @@ void ATOMS() {
     if (!rt::open_read(sfc_unit, Engine_Model.sfc_file_name).ok()) return;
     rt::write(6, "(a)", " Legal atom types are: ");
     std::string line;
-    bool started = false;
+    // Up to the hydrogen line, then one line back so that it is read again with the rest.
+    bool found = false;
+    while (!found && rt::read_record(sfc_unit, line).ok()) found = line.rfind("H   ", 0) == 0;
+    if (found && !rt::backspace(sfc_unit).ok()) {
+        rt::write(6, "(a)", " ERROR in ATOMS: Unable to backspace scattering factor file '" + name + "'.");
+        rt::close(sfc_unit);
+        return;
+    }
     std::string out;
     int slots = 0;
-    while (rt::read_record(sfc_unit, line).ok()) {
-        if (!started) {
-            if (line.rfind("H   ", 0) != 0) continue;
-            started = true;
-        }
+    while (found && rt::read_record(sfc_unit, line).ok()) {
         std::string four = line.substr(0, std::min<std::size_t>(4, line.size()));
         four.resize(4, ' ');
         out += "'" + four + "' ";

@@ -73,8 +73,6 @@ void Run_Valsum(const std::string& program) {
     if (code.size() > 80) code.resize(80);
     gui::WCursorShape(gui::CursorBusy);
     gui::WDialogLoad(Running_Dialog);
-    // The notice in red.
-    gui::WDialogColour(1001, 0xFF0000, -1);
     gui::WDialogShow(gui::Modeless);
     gui::IOsCommand(program + " " + code, gui::ProcHidden | gui::ProcBlocked);
     gui::WDialogSelect(Running_Dialog);

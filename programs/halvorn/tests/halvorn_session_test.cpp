@@ -865,6 +865,17 @@ TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {
     fs::remove_all(named);
 }
 
+// The rows of the XYZ limits are labelled by the resource text.
+TEST(HalvornResources, TheXyzLimitsGridLabelsItsRows) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    std::vector<std::string> labels;
+    for (const auto& d : set.dialogs)
+        if (d.id == 116)
+            for (const auto& f : d.fields)
+                if (f.id == 1063) labels = f.row_labels;
+    EXPECT_EQ(labels, (std::vector<std::string>{"X", "Y", "Z"}));
+}
+
 // The buttons of the three toolbars in their groups: a separator before each group but the
 // first.
 TEST(HalvornResources, ToolbarButtonsStandInTheirGroups) {

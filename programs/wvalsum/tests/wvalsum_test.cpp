@@ -123,7 +123,14 @@ TEST_F(WvalsumTest, TheOperatorListHoldsOneSymmLineAnOperatorAndTheRunningNotice
         "Symm  x,y,z\rSymm  -x+1/2,-y,z+1/2\rSymm  x+1/2,-y+1/2,-z+1/2\rSymm  -x,y+1/2,-z\rSymm  -x,-y,-z\r"
         "Symm  x+1/2,y,-z+1/2\rSymm  -x+1/2,y+1/2,z+1/2\rSymm  x,-y+1/2,z\r ";
     EXPECT_EQ(list, expected);
-    EXPECT_TRUE(has("WDialogColour field=1001 foreground=16711680 background=-1")) << screen_;
+    // The notice's red is in the resource text.
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::wvalsum(), "wvalsum.res");
+    int red = -1;
+    for (const auto& d : set.dialogs)
+        if (d.id == 105)
+            for (const auto& f : d.fields)
+                if (f.id == 1001) red = f.foreground;
+    EXPECT_EQ(red, 0xFF0000);
 }
 
 TEST_F(WvalsumTest, ANewMapJobIsSavedWithItsInstructionsAndReadBackIntoTheForm) {
