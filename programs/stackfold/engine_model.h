@@ -135,6 +135,8 @@ struct Engine_Model_Type {
     double l_upper = 0.0, brightness = 0.0;
     std::string symmetry_text;
     int symmetry_code = 0;
+    // The diffraction symmetry was given in the input (false: UNKNOWN, found by GET_SYM).
+    bool symmetry_given = false;
     double symmetry_tolerance = 0.0;
     bool mirror_ac = false, mirror_bc = false;
 

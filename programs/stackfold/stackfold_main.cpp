@@ -373,6 +373,7 @@ void write_viewer_files(bool& ok) {
 void diffraction_symmetry(bool& ok) {
     Engine_Model_Type& e = Engine_Model;
     if (e.symmetry_code == -1) {
+        e.symmetry_given = false;
         e.symmetry_code = GET_SYM(ok);
         if (!ok) return;
         std::string text = e.symmetry_text;
@@ -382,6 +383,7 @@ void diffraction_symmetry(bool& ok) {
             rt::write(6, "(a,i6)", "    to within a tolerance of one part in ", nint(1.0 / e.symmetry_tolerance));
         }
     } else {
+        e.symmetry_given = true;
         CHK_SYM(ok);
         if (!ok) return;
     }
