@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,20 @@ std::string vs(int k) {
 
 const zentrel::Peak_Fit_Arrays Work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
 
+// The six work arrays released and made anew for m points; false, with all of them
+// released, when the memory is not there.
+bool make_work_arrays(std::size_t m) {
+    std::vector<float>* arrays[] = {&Fit_X, &Fit_Obs, &Fit_Sigma, &Fit_Weight, &Fit_Calc, &Fit_Bkg};
+    for (std::vector<float>* a : arrays) std::vector<float>().swap(*a);
+    try {
+        for (std::vector<float>* a : arrays) a->reserve(m);
+    } catch (const std::bad_alloc&) {
+        for (std::vector<float>* a : arrays) std::vector<float>().swap(*a);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Write_Cw_Fit_Report() {
@@ -259,8 +274,17 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     }
     write_listing_start(lst, pattern, npa, np);
 
+    int m = 0;
+    for (int i = 0; i < pattern.npts; ++i)
+        if (pattern.x[i] > s.x_init && pattern.x[i] < s.x_fin) ++m;
+    if (!make_work_arrays(std::size_t(m))) {
+        zentrel::Show_Zentrel_Error("Error allocating Space for Fitting Procedure!");
+        rt::close(lst);
+        if (irf_unit > 0) rt::close(irf_unit);
+        status = 1;
+        return;
+    }
     zentrel::Load_Fit_Points(pattern, s.x_init, s.x_fin, Work);
-    const int m = int(Fit_X.size());
     Fit_Bkg.assign(std::size_t(m), 0.0f);
 
     std::string info;

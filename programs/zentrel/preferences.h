@@ -88,6 +88,7 @@ struct Display_Preferences_Type {
     int quickview_foreground = RGB(255, 255, 255);
     bool quickview_show_excluded = true;  // the quick view paints the excluded regions of its file
     int quickview_excluded_colour = RGB(192, 192, 192);
+    int quickview_selection = -1;  // the quick view's selection, -1 none; not kept in the file
 };
 
 struct Environment_Preferences_Type {

@@ -23,7 +23,7 @@ void Open_Prf_File(std::string_view name_in) {
     }
     // Every slot taken: the file cannot be added.
     if (nperfiles >= Max_Store_Slots + (ProfilePRFloaded ? 1 : 0)) {
-        Show_Zentrel_Error("The pattern store is full: no further profile can be loaded");
+        Show_Zentrel_Error("The maximum number of profiles has been attained!");
         return;
     }
 

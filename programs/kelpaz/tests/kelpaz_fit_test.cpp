@@ -1,10 +1,12 @@
 // Kelpaz against an independent fit of the same model (scipy, tools/kelpaz_oracle),
 // against the truth of a synthetic asymmetric pattern, and end to end.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -409,6 +411,57 @@ TEST_F(Kelpaz_Fit, ProgramWritesListingResolutionRowsAndAFittedPeakFileThatReads
     EXPECT_EQ(Write_Cw_Pik_File(std::stof(chi2_line), "synth_cw.xys", Peak_Fit_Setup.title),
               "synth_cw-0200-0800.pik");
     EXPECT_EQ(odx_test::file_text("synth_cw-0200-0800.pik"), first);
+}
+
+// Work arrays that the memory cannot hold: the fit stops with its message and status 1,
+// after the start of the listing and before any other file. A child process with a capped
+// address space runs the fit over four million points; its exit code tells what it saw.
+int fit_four_million_points_in_capped_memory() {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+    if (!error) Setup_Cw_Fit_Parameters(error);
+    if (error) return 2;
+    const int n = 4000000;
+    p.npts = n;
+    p.x.assign(std::size_t(n), 0.0f);
+    p.y.assign(std::size_t(n), 100.0f);
+    p.sigma.assign(std::size_t(n), 10.0f);
+    for (int i = 0; i < n; ++i) p.x[std::size_t(i)] = 20.0f + 60.0f * (float(i) + 0.5f) / float(n);
+    std::vector<std::string> errors;
+    errors.reserve(4);
+    Error_Box = [&errors](std::string_view t) { errors.emplace_back(t); };
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0) return 3;
+    // Room for the listing, not for one work array of 16 MB.
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(8) << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    if (status != 1) return 5;
+    if (errors.size() != 1 || errors[0] != "Error allocating Space for Fitting Procedure!") return 6;
+    if (!kelpaz::Fit_X.empty() || !kelpaz::Fit_Weight.empty()) return 7;
+    return 0;
+}
+
+TEST_F(Kelpaz_Fit, WorkArraysTheMemoryCannotHoldStopTheFitWithStatusOne) {
+    EXPECT_EXIT(std::_Exit(fit_four_million_points_in_capped_memory()), ::testing::ExitedWithCode(0), "");
+    const auto listing = odx_test::file_lines("synth_cw_pf.out");
+    ASSERT_GT(listing.size(), 10u);
+    EXPECT_EQ(listing[3], "     --- PROGRAM: Kelpaz (Embedded in Zentrel-2006 ---");
+    EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                            [](const std::string& l) { return l.find("Final   Chi2") != std::string::npos; }),
+              0);
+    EXPECT_FALSE(fs::exists("synth_cw-0200-0800.pik"));
+    EXPECT_FALSE(fs::exists("kelpaz_obscalc.xyy"));
 }
 
 TEST_F(Kelpaz_Fit, ProgramRefusesAMissingPeakFile) {

@@ -289,7 +289,10 @@ TEST_F(Preferences_File, LongEditorLineIsCutAt200) {
 
 TEST(DefaultPlotPreferences, CurveStylesCycleThroughSixColours) {
     Display_Preferences.curve_style[6].line_colour = 1;
+    Display_Preferences.quickview_selection = 3;
     Default_Plot_Preferences();
+    EXPECT_EQ(Display_Preferences.quickview_selection, -1);
+    EXPECT_EQ(Display_Preferences.quickview_excluded_colour, RGB(192, 192, 192));
     EXPECT_EQ(Display_Preferences.curve_style[6].line_colour, RGB(255, 0, 0));
     EXPECT_EQ(Display_Preferences.curve_style[7].marker_colour, RGB(0, 0, 255));
     EXPECT_EQ(Display_Preferences.custom_colours[0], RGB(0, 0, 191));

@@ -148,6 +148,21 @@ TEST_F(Opener, SeveralNamesAtOnceAreRefused) {
     EXPECT_EQ(nperfiles, 1);
 }
 
+// A 2001st profile is refused like every loader refuses it, and nothing moves.
+TEST_F(Opener, AFullStoreRefusesTheFileAndKeepsEverything) {
+    const std::string a = put("a.prf", small_prf("first", 10.0f));
+    Recent_Files = {"x", "-", "-", "-", "-"};
+    nperfiles = 2000;
+    Open_Prf_File(a);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "The maximum number of profiles has been attained!");
+    EXPECT_EQ(nperfiles, 2000);
+    EXPECT_FALSE(ProfilePRFloaded);
+    EXPECT_EQ(Recent_Files[0], "x");
+    EXPECT_EQ(menu_redraws, 0);
+    EXPECT_EQ(Present_XSpace, "----");
+}
+
 TEST_F(Opener, LoadedProfileWithoutShownSlotStopsTheProgram) {
     const std::string a = put("a.prf", small_prf("first", 10.0f));
     Open_Prf_File(a);

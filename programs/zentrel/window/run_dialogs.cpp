@@ -155,7 +155,8 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
             std::string f = choose_file("Input temp File |*.*|", "Select Temperature file", " ");
             gui::WDialogSelect(151);
             if (f.empty()) continue;
-            if (const auto k = f.rfind('\\'); k != std::string::npos) f = f.substr(k + 1);
+            // The name without its directory, whichever separator the dialog gave.
+            if (const auto k = f.find_last_of(std::string{'\\', Path_Sep}); k != std::string::npos) f = f.substr(k + 1);
             gui::WDialogPutString(1674, f);
         }
     }

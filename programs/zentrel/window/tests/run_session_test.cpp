@@ -55,6 +55,10 @@ protected:
     RunSession() : Window_Session_Test(ZENTREL_PATH) {}
     void SetUp() override {
         Window_Session_Test::SetUp();
+        prepare();
+    }
+    // The run's folder: the example, its three patterns, the engine and the preferences.
+    void prepare() {
         const fs::path ex = fs::path(EXAMPLES_DIR) / "korvcon";
         fs::copy_file(ex / "garnet.pcr", dir_ / "garnet.pcr");
         fs::copy_file(ex / "garnet.raw", dir_ / "garnet.raw");
@@ -75,10 +79,12 @@ protected:
         setenv("HOME", old_home.c_str(), 1);
         EXPECT_FALSE(error) << message;
     }
-    int session(const std::string& script) {
+    int session(const std::string& script, const std::string& backend = "headless") {
         const char* path = std::getenv("PATH");
-        return run_with_environment(script, "HOME='" + dir_.string() + "' PATH='" + dir_.string() + ":" +
-                                                (path ? path : "/usr/bin:/bin") + "' ");
+        return run_with_environment(script,
+                                    "HOME='" + dir_.string() + "' PATH='" + dir_.string() + ":" +
+                                        (path ? path : "/usr/bin:/bin") + "' ",
+                                    "", backend);
     }
     std::vector<std::string> commands() const {
         std::vector<std::string> c;
@@ -257,20 +263,35 @@ TEST_F(RunSession, TheControlFileTellsWhetherTheEngineIsGivenADataFile) {
 
 // The sequential command as the dialog composes it: a typed control-file name as typed,
 // an empty data code adding no word, the numbers in six columns, every box ticked and the
-// temperature file chosen with its button (no script asked for, none written).
+// temperature file chosen with its button, by its name alone (no script asked for, none
+// written).
 TEST_F(RunSession, TheSequentialCommandTakesTheFieldsAsTypedAndTheBoxesInOrder) {
-    fs::remove(dir_ / "korvcon");
-    std::ofstream(dir_ / "korvcon") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(dir_ / "korvcon", fs::perms::owner_all);
-    std::ofstream(dir_ / "temps.txt") << "300\n";
     const std::string script = "command 40161\nfield 1326 garnet\nfield 1401 1\nfield 1402 20\nfield 1403 1\n"
                                "field 1404 1\nfield 1405 1\nfield 1406 1\nfield 1710 1\nbutton 1711\nfile @/temps.txt\n"
                                "button 1\ncommand 40005\n";
+    const auto stub_engine = [this] {
+        fs::remove(dir_ / "korvcon");
+        std::ofstream(dir_ / "korvcon") << "#!/bin/sh\nexit 0\n";
+        fs::permissions(dir_ / "korvcon", fs::perms::owner_all);
+        std::ofstream(dir_ / "temps.txt") << "300\n";
+    };
+    stub_engine();
     ASSERT_EQ(session(script), 0) << screen_;
-    EXPECT_EQ(commands(), (std::vector<std::string>{dir_.string() + "/korvcon seq garnet      1     20 Y Y Y Y Y -temp " +
-                                                    (dir_ / "temps.txt").string()}));
+    // The temperature file by its name alone, without the folder the dialog gave.
+    EXPECT_EQ(commands(),
+              (std::vector<std::string>{dir_.string() + "/korvcon seq garnet      1     20 Y Y Y Y Y -temp temps.txt"}));
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     EXPECT_FALSE(fs::exists(dir_ / "garnet_KVseq.sh"));
+    // The same session on FLTK under Xvfb: the same journal.
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    prepare();
+    stub_engine();
+    ASSERT_EQ(session(script, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
 }
 
 }  // namespace
