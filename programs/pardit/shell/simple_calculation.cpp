@@ -152,7 +152,7 @@ void Dialog_Simple_Calculation(std::optional<std::string_view> source_kind) {
             break;
         } else if (b == 1) {
             if (!phase_shown) {
-                Clear_Control_File_Names();
+                // A new file of one phase and one pattern; the title of the data stays.
                 Init_Pcr_Data();
                 CODFIL[1].clear();
                 Editor.Data_File_Known = false;

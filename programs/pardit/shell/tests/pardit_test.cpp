@@ -1026,6 +1026,23 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
     EXPECT_EQ(tof.find("skipped"), std::string::npos);
 }
 
+// OK without a phase shown makes a new file of one phase over the data in memory: the
+// title they held stays, the structure and the data-file name go.
+TEST_F(ParditTest, TheSimpleCalculationTemplateKeepsTheTitleOfTheDataInMemory) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\n" + command(cmd_simple_calculations) + "field 1379 1\nbutton 1\n" +
+                  command(cmd_save_as) + "file @/calc.pcr\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const std::string calc = contents(dir_ / "calc.pcr");
+    EXPECT_EQ(lines_of(calc).at(0), "Garnet Y3(Fe,Al)5O12, D1A neutrons 1.909 A");
+    const auto at = calc.find("!Job ");
+    ASSERT_NE(at, std::string::npos) << calc.substr(0, 2000);
+    EXPECT_EQ(lines_of(calc.substr(at)).at(1).substr(0, 12), "   3   7   1") << calc.substr(at, 200);
+    EXPECT_EQ(calc.find("\nFe2 "), std::string::npos) << "the garnet's atoms are gone";
+}
+
 // "IRF File" with an empty name is refused; a resolution file of type 5 is named for
 // pattern 1 and turns its peak shape into 9.
 TEST_F(ParditTest, TheSimpleCalculationTemplateTakesATimeOfFlightResolutionFile) {
