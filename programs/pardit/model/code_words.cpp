@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "control_file/constraint_driver.h"
 #include "control_file/parameter_names.h"
@@ -10,6 +12,7 @@
 #include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
+#include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
@@ -113,7 +116,69 @@ void Kvector_Parameter_Name(int phase, int vector, int component, std::string& n
     name.replace(end, std::min(more.size(), width - end), more, 0, std::min(more.size(), width - end));
 }
 
-void Build_Parameter_Names(int largest) { korvane::Build_Parameter_Names(std::min(largest, MaxPARAM)); }
+void Build_Parameter_Names(int largest) {
+    largest = std::min(largest, MaxPARAM);
+    if (largest < 1) return;
+    // The number of a slot: decoded, or the integer part of |code| / 10.
+    const auto number_of = [](float code, int decoded) {
+        if (korvane::Codes_Decoded) return decoded;
+        const float q = std::fabs(code) / 10.0f;
+        return q < 2147483520.0f ? static_cast<int>(q) : 0;
+    };
+    std::vector<char> marked(static_cast<std::size_t>(largest) + 1, 0);
+    std::string name;
+    const auto take = [&](int n, auto&& make) {
+        if (n <= 0 || n > largest || marked[static_cast<std::size_t>(n)]) return;
+        make(name);
+        if (static_cast<std::size_t>(n - 1) < NAMPAR.size())
+            NAMPAR[static_cast<std::size_t>(n - 1)] = std::string(odx::ftext::trim_right(name));
+        marked[static_cast<std::size_t>(n)] = 1;
+    };
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    int before = 0;  // atoms of the phases before p
+    for (int p = 1; p <= nph; ++p) {
+        const Phase_Record& r = Phase_Records[static_cast<std::size_t>(p - 1)];
+        const int nat = std::max(r.Nat, 0);
+        for (int a = 1; a <= nat && before + a <= NATS; ++a) {
+            const std::size_t at = static_cast<std::size_t>(before + a - 1);
+            for (int j = 1; j <= N_Atom_Columns; ++j)
+                take(number_of(Atom_Records[at].Atom_Code_Table[static_cast<std::size_t>(j - 1)],
+                               Atom_Numbers[at][static_cast<std::size_t>(j - 1)]),
+                     [&](std::string& s) { korvane::Atom_Parameter_Name(before + a, j, p, s); });
+        }
+        before += nat;
+        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+        for (int v = 1; v <= nvk; ++v)
+            for (int k = 1; k <= 3; ++k)
+                take(number_of(r.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Code[static_cast<std::size_t>(k - 1)],
+                               Propagation_Vector_Numbers[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(v - 1)]
+                                                         [static_cast<std::size_t>(k - 1)]),
+                     [&](std::string& s) { Kvector_Parameter_Name(p, v, k, s, 20); });
+        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {
+            const Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+            for (int dom = 1; dom <= std::clamp(d.Domain_Count, 0, Max_Domains); ++dom)
+                for (int k = 1; k <= 2; ++k)
+                    take(number_of(d.Code[static_cast<std::size_t>(dom - 1)][static_cast<std::size_t>(k - 1)],
+                                   static_cast<int>(d.Parameter_Number[static_cast<std::size_t>(dom - 1)]
+                                                                      [static_cast<std::size_t>(k - 1)])),
+                         [&](std::string& s) { korvane::Domain_Parameter_Name(p, k, dom, s); });
+        }
+    }
+    for (int q = 1; q <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++q) {
+        if (q <= Max_Phase_Patterns)
+            for (int p = 1; p <= nph; ++p) {
+                const auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)];
+                const auto& num = Phase_Pattern_Numbers[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)];
+                for (int j = 1; j <= N_Phase_Slots; ++j)
+                    take(number_of(slots.Code[static_cast<std::size_t>(j - 1)], num[static_cast<std::size_t>(j - 1)]),
+                         [&](std::string& s) { korvane::Profile_Parameter_Name(p, j, q, s); });
+            }
+        const Pattern_Record& pr = Pattern_Records[static_cast<std::size_t>(q - 1)];
+        for (int j = 1; j <= Max_Global_Parameters; ++j)
+            take(number_of(pr.Global_Codes[static_cast<std::size_t>(j - 1)], pr.Global_Numbers[static_cast<std::size_t>(j - 1)]),
+                 [&](std::string& s) { korvane::Global_Parameter_Name(j, q, s); });
+    }
+}
 
 int Number_And_Name_Parameters() {
     Error_Lines.clear();

@@ -109,6 +109,51 @@ TEST(ParameterNames, VectorComponentNamesFillTheirField) {
     }
 }
 
+// NAMPAR as the editor fills it: the first place of a shared number names it, a number
+// above the largest asked for is not named, and a vector component takes the editor's
+// form, which the code-word and constraint pages show too (vector 100: two asterisks).
+TEST_F(ModelRules, ParameterNamesComeFromTheFirstPlaceAndTheEditorsVectorForm) {
+    ASSERT_TRUE(Load_Control_File("phase_basis_functions")) << Error_Text();
+    Init_Pcr_Data();
+    Codes_Decoded() = false;
+    Run_Flags.Nph = 1;
+    Run_Flags.NPATT = 1;
+    Phase_Records[0].Nat = 1;
+    Phase_Records[0].Domain_Set_Number = 0;
+    Atom_Records[0].Atom = "Fe1";
+    Atom_Records[0].Atom_Code_Table[0] = 21.0f;  // x of Fe1: number 2
+    Phase_Records[0].Nvk = 100;
+    Phase_Records[0].Propagation_Vectors.assign(100, Propagation_Vector{});
+    Phase_Records[0].Propagation_Vectors[0].Code[1] = 31.0f;   // Ky of vector 1: number 3
+    Phase_Records[0].Propagation_Vectors[99].Code[0] = 41.0f;  // Kx of vector 100: number 4
+    Phase_Pattern_Parameters[0][0].Code[0] = -21.0f;           // shares number 2 with the atom
+    Phase_Pattern_Parameters[0][0].Code[1] = 61.0f;            // above the largest
+    Pattern_Records[0].Global_Codes[0] = 11.0f;                // number 1
+    for (int n = 1; n <= 6; ++n) NAMPAR[static_cast<std::size_t>(n - 1)] = "stale";
+    Build_Parameter_Names(5);
+    std::string atom, global, vector1, vector100;
+    korvane::Atom_Parameter_Name(1, 1, 1, atom);
+    korvane::Global_Parameter_Name(1, 1, global);
+    Kvector_Parameter_Name(1, 1, 2, vector1, 20);
+    Kvector_Parameter_Name(1, 100, 1, vector100, 20);
+    EXPECT_EQ(NAMPAR[0], global);
+    EXPECT_EQ(NAMPAR[1], atom);
+    EXPECT_EQ(NAMPAR[2], "Ky_1_ph1");
+    EXPECT_EQ(NAMPAR[2], odx::ftext::trim_right(vector1));
+    EXPECT_EQ(NAMPAR[3], "Kx_**_ph1");
+    EXPECT_EQ(NAMPAR[3], odx::ftext::trim_right(vector100));
+    EXPECT_EQ(NAMPAR[4], "stale");  // number 5: no code carries it
+    EXPECT_EQ(NAMPAR[5], "stale");  // number 6: above the largest
+    // Twice: the same entries.
+    Build_Parameter_Names(5);
+    EXPECT_EQ(NAMPAR[3], "Kx_**_ph1");
+    EXPECT_EQ(NAMPAR[1], atom);
+    // Largest 0 names nothing.
+    NAMPAR[0] = "stale";
+    Build_Parameter_Names(0);
+    EXPECT_EQ(NAMPAR[0], "stale");
+}
+
 TEST_F(ModelRules, TheWriterLeavesItsChangesInTheModel) {
     // A profile-matching phase without intensities switches the automatic codes off: the
     // count of refined parameters goes to 0 and, in the multi-pattern layout, Irf to 2.
