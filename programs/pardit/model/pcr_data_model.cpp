@@ -62,8 +62,9 @@ bool Dimension_File_Accepted(std::vector<std::string>& refusal) {
 }
 
 int Print_Unit() { return korvane::Pcr_Cursor.Echo_Unit; }
-std::array<float, 6>& Wght_Par(int p) { return korvane::WGHT[static_cast<std::size_t>(p - 1)].Coefficient; }
-bool& Wght_Refine(int p) { return korvane::WGHT[static_cast<std::size_t>(p - 1)].Refine; }
+korvane::Weighting_Record& Wght_Record(int p) { return korvane::WGHT[static_cast<std::size_t>(p - 1)]; }
+std::array<float, 6>& Wght_Par(int p) { return Wght_Record(p).Coefficient; }
+bool& Wght_Refine(int p) { return Wght_Record(p).Refine; }
 bool& Pcr_Error_Flag() { return korvane::Engine_Error_Flag; }
 std::string& Pcr_Error_Text() { return korvane::Engine_Error_Text; }
 

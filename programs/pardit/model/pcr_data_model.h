@@ -15,6 +15,7 @@
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 
@@ -78,9 +79,13 @@ inline float& Plot_To(int p) { return korvane::Pattern_Records[static_cast<std::
 inline bool& Space_Group_Ready(int k) { return korvane::Phase_Records[static_cast<std::size_t>(k - 1)].Cell_Stored; }
 // The unit of the debug listing debug_PCR.lst: 111 while it is open, else 0.
 int Print_Unit();
-// The weighting record of pattern p (Iwg = 3): six coefficients and their refine switch.
+// The weighting record of pattern p (Iwg = 3): Wght_Par, its six coefficients, and
+// Wght_Refine, their refine switch.
+korvane::Weighting_Record& Wght_Record(int p);
 std::array<float, 6>& Wght_Par(int p);
 bool& Wght_Refine(int p);
+// Opt of the global flag line, true when it reads 1.
+inline bool& Opt() { return korvane::Run_Flags.Opt_Switch; }
 // The error state of the engine's routines in the editor (the resolution-file reader).
 bool& Pcr_Error_Flag();
 std::string& Pcr_Error_Text();

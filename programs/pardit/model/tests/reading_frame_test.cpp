@@ -92,6 +92,22 @@ TEST_F(ReadingFrame, WeightingLines) {
     }
 }
 
+// Opt and Aut of the flag line are true only when they read 1.
+TEST_F(ReadingFrame, OptAndAutAreTrueWhenTheyReadOne) {
+    struct Case {
+        const char* opt_aut;
+        bool opt, aut;
+    };
+    for (const Case& c : {Case{"   1   1", true, true}, Case{"   1   0", true, false}, Case{"   0   1", false, true},
+                          Case{"   2   0", false, false}}) {
+        SCOPED_TRACE(c.opt_aut);
+        put("flags.pcr", replaced(contents("cw_xray.pcr"), cw_flags, cw_flags.substr(0, cw_flags.size() - 8) + c.opt_aut));
+        ASSERT_TRUE(Load_Control_File("flags")) << Error_Text();
+        EXPECT_EQ(Opt(), c.opt);
+        EXPECT_EQ(Automatic_Codes_Flag(), c.aut);
+    }
+}
+
 TEST_F(ReadingFrame, ResolutionFileIsReadBeforeTheLinesItStandsFor) {
     put("inst.irf",
         "Test instrument\n"
