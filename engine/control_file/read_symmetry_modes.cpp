@@ -2,6 +2,7 @@
 // become labelled parameters of the phase after its 97 fixed slots.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "control_file/pcr_lines.h"
 #include "control_file/phase_atoms.h"
@@ -46,9 +47,10 @@ bool read_vectors(const Atom_Reading& r, std::vector<std::vector<Mode_Vector>>& 
         }
         if (odx::FindFMT_Status != 0 ||
             !Read_Pcr_Record("i6cffff", v.Nm, v.Atm, v.Irrep, v.Components[0], v.Components[1], v.Components[2], v.Coeff)) {
-            Add_Message_Line(rt::format_whole("(a,i6)", magnetic ? " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. #"
-                                                           : " Is the number of given polarisation vectors correct? Reading pol.vec. #",
-                                        i));
+            // The editor's text ends in a blank before the number.
+            const std::string text = magnetic ? " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. #"
+                                              : " Is the number of given polarisation vectors correct? Reading pol.vec. #";
+            Add_Message_Line(rt::format_whole("(a,i6)", Editor_Reading_Rules && !magnetic ? text + " " : text, i));
             return false;
         }
     }
@@ -86,9 +88,9 @@ bool read_amplitudes(const Atom_Reading& r, int first, int count, bool magnetic)
         std::string label;
         float value = 0.0f, code = 0.0f;
         if (!Read_Pcr_Record("eff", label, value, code)) {
-            Add_Message_Line(rt::format_whole("(a,i6)", magnetic ? " Is the number of given magnetic amplitudes correct? Reading amplitude #"
-                                                           : " Is the number of given amplitudes correct? Reading amplitude #",
-                                        j));
+            const std::string text = magnetic ? " Is the number of given magnetic amplitudes correct? Reading amplitude #"
+                                              : " Is the number of given amplitudes correct? Reading amplitude #";
+            Add_Message_Line(rt::format_whole("(a,i6)", Editor_Reading_Rules && !magnetic ? text + " " : text, j));
             return false;
         }
         const int slot = Last_Fixed_Slot + first + j;

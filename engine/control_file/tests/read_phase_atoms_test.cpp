@@ -414,6 +414,32 @@ TEST_F(Phase_Atoms_Test, ModeErrors) {
     }
 }
 
+// The editor's two appended lines end their text in a blank before the number.
+TEST_F(Phase_Atoms_Test, TheEditorsModeMessagesHaveABlankBeforeTheNumber) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    struct Case {
+        std::string text;
+        std::string last_message;
+    } cases[] = {
+        {"V_MODES 2\n 1 Ti1 GM4- 0.0 0.0 1.0 1.0\n",
+         " Is the number of given polarisation vectors correct? Reading pol.vec. #      2"},
+        {"V_MODES 1\n 1 Ti1 GM4- 0 0 1 1\nA_MODES 2 2\nA1 0.1 11\n",
+         " Is the number of given amplitudes correct? Reading amplitude #      2"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Phase(1).Jbt = 6;
+        Open_Text(c.text);
+        Read_Phase_Atoms(1, 0);
+        EXPECT_EQ(odx::FindFMT_Status, -1) << c.text;
+        EXPECT_GE(odx::FindFMT_Message_Lines.nlines, 2) << c.text;
+        EXPECT_EQ(Message(odx::FindFMT_Message_Lines.nlines - 1), c.last_message) << c.text;
+    }
+}
+
 TEST_F(Phase_Atoms_Test, MagneticModesFollowTheNuclearAmplitudes) {
     Phase(1).Jbt = -6;
     Open_Text("V_MODES 1\n 1 Ti1 GM4- 0 0 1 1\nM_MODES 1\n 1 Mn1 mGM1 1 0 0 1\nA_MODES 1 1\nA1 0.1 11\n"

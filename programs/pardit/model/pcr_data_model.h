@@ -4,6 +4,7 @@
 // the few things only the editor keeps. The engine's fields that the editor's file
 // commands name differently are reached through the accessors below, so that there is
 // one copy of every value.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstddef>
@@ -161,6 +162,15 @@ inline float& Mom_Value(korvane::Moment_Restraint& m) { return m.Moment; }
 inline float& Mom_Sigma(korvane::Moment_Restraint& m) { return m.Sigma; }
 // The last slot of phase p's labelled further parameters (97 + Furth).
 inline int& Last_Further_Parameter(int p) { return korvane::Phase_Records[static_cast<std::size_t>(p - 1)].Last_Labelled_Slot; }
+// The number of polarisation vectors of symmetry-mode phase p.
+inline int& N_Vector_Modes(int p) { return korvane::Phase_Records[static_cast<std::size_t>(p - 1)].N_vector_modes; }
+// The name of amplitude j of phase p: the label of further-parameter slot 97 + j.
+inline std::string& Amplitude_Name(int p, int j) {
+    auto& labels = korvane::Phase_Records[static_cast<std::size_t>(p - 1)].Parameter_Labels;
+    const auto slot = static_cast<std::size_t>(korvane::Last_Fixed_Slot + j);
+    if (labels.size() < slot) labels.resize(std::max(slot, static_cast<std::size_t>(korvane::N_Phase_Slots)));
+    return labels[slot - 1];
+}
 // The components of a mode's polarisation vector.
 inline float& Vx(korvane::Mode_Vector& m) { return m.Components[0]; }
 inline float& Vy(korvane::Mode_Vector& m) { return m.Components[1]; }

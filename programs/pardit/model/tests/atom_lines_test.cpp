@@ -87,7 +87,9 @@ TEST_F(AtomLines, SymmetryModeLinesAsTheEditorReadsThem) {
     // the reading goes on.
     put("modes.pcr", edited(contents("phase_symmetry_modes.pcr"), "   2 O1     GM4-", "   99999999999 O1     GM4-"));
     ASSERT_TRUE(Load_Control_File("modes")) << Error_Text();
-    EXPECT_EQ(Phase_Records[0].N_vector_modes, 2);
+    EXPECT_EQ(N_Vector_Modes(1), 2);
+    EXPECT_EQ(Amplitude_Name(1, 1), "A_GM4-_1");
+    EXPECT_EQ(Amplitude_Name(1, 2), "A_GM4-_2");
     EXPECT_EQ(Phase_Records[0].N_Amplitudes, 2);
     // A count of amplitudes below 0: no amplitude and no flag is read.
     std::string text = edited(contents("phase_symmetry_modes.pcr"), "A_MODES   2   2\nmax_amplitude  1.5\n"
