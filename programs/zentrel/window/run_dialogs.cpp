@@ -128,7 +128,9 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     gui::WDialogLoad(151);
     gui::WDialogPutInteger(1401, 1);
     gui::WDialogPutInteger(1402, 2);
-    gui::WDialogShow(gui::Modeless);
+    // Centred and semi-modeless: the root window's commands wait until it is closed.
+    gui::WDialogPlace(gui::DialogCentred);
+    gui::WDialogShow(gui::SemiModeless);
     int answer = 2;
     for (;;) {
         int type = 0;

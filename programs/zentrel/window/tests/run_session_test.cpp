@@ -282,6 +282,13 @@ TEST_F(RunSession, TheSequentialCommandTakesTheFieldsAsTypedAndTheBoxesInOrder) 
               (std::vector<std::string>{dir_.string() + "/korvcon seq garnet      1     20 Y Y Y Y Y -temp temps.txt"}));
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     EXPECT_FALSE(fs::exists(dir_ / "garnet_KVseq.sh"));
+    // The dialog stands centred and semi-modeless.
+    const std::vector<std::string> placed = calls("WDialogPlace"), shown = calls("WDialogShow");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(int_arg(placed[0], "dialog"), 151);
+    EXPECT_EQ(int_arg(placed[0], "placement"), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(int_arg(shown[0], "type"), 3);
     // The same session on FLTK under Xvfb: the same journal.
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
