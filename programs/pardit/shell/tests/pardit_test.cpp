@@ -1030,10 +1030,9 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
 // title they held stays, the structure and the data-file name go.
 TEST_F(ParditTest, TheSimpleCalculationTemplateKeepsTheTitleOfTheDataInMemory) {
     copy_files(source_root / "examples" / "korvcon", dir_);
-    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\n" + command(cmd_simple_calculations) + "field 1379 1\nbutton 1\n" +
-                  command(cmd_save_as) + "file @/calc.pcr\n" + command(cmd_exit)),
-              0)
-        << screen_;
+    const std::string script = command(cmd_open) + "file @/garnet.pcr\n" + command(cmd_simple_calculations) +
+                               "field 1379 1\nbutton 1\n" + command(cmd_save_as) + "file @/calc.pcr\n" + command(cmd_exit);
+    ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     const std::string calc = contents(dir_ / "calc.pcr");
     EXPECT_EQ(lines_of(calc).at(0), "Garnet Y3(Fe,Al)5O12, D1A neutrons 1.909 A");
@@ -1041,6 +1040,13 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateKeepsTheTitleOfTheDataInMemory) {
     ASSERT_NE(at, std::string::npos) << calc.substr(0, 2000);
     EXPECT_EQ(lines_of(calc.substr(at)).at(1).substr(0, 12), "   3   7   1") << calc.substr(at, 200);
     EXPECT_EQ(calc.find("\nFe2 "), std::string::npos) << "the garnet's atoms are gone";
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
+    EXPECT_EQ(lines_of(contents(dir_ / "calc.pcr")).at(0), "Garnet Y3(Fe,Al)5O12, D1A neutrons 1.909 A");
 }
 
 // "IRF File" with an empty name is refused; a resolution file of type 5 is named for
