@@ -390,7 +390,10 @@ TEST_F(ProfileListSession, SmoothingSumAndSequentialDialogsLeaveTheMainWindowLiv
         if (open == 140 && odx_test::call_is(l, "WDialogUnload")) open = 0;
         if (open == 140 && odx_test::call_is(l, "WBitmapPut")) ++repaints;
     }
-    for (int d : {140, 141, 151, 191}) EXPECT_EQ(shown[d], 2) << "dialog " << d;
+    for (int d : {140, 141, 191}) EXPECT_EQ(shown[d], 2) << "dialog " << d;
+    // The sequential-run dialog is the kit's semi-modeless one: the main window is repainted
+    // while it stands, its commands wait.
+    EXPECT_EQ(shown[151], 3);
     EXPECT_GE(repaints, 1);
 }
 
