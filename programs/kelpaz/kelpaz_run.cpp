@@ -189,6 +189,30 @@ void Write_Cw_Fit_Report() {
     }
 }
 
+// The parameters of the fit for npa peaks: their count, the free ones, and the asymmetry
+// switches their values give.
+static int set_fit_parameters(int npa) {
+    const auto& s = Peak_Fit_Setup;
+    auto& P = Fit_State;
+    const int np = 9 + s.Nbac + 4 * npa;
+    P.npar = np;
+    if (s.Jobt == 0 || s.Jobt == 2) {
+        P.value[0] = 0.0f;
+        P.refine_code[0] = 0;
+    }
+    Fit_Conditions.nfree = 0;
+    for (int k = 0; k < np; ++k)
+        if (P.refine_code[k] != 0) ++Fit_Conditions.nfree;
+    asymmetry_on = P.value[1] + P.value[2] >= 1.0e-5f;
+    if (P.value[2] <= 1.0e-5f) {
+        P.value[2] = 0.0f;
+        dl_zero = true;
+    } else {
+        dl_zero = false;
+    }
+    return np;
+}
+
 void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern, int& status) {
     auto& s = Peak_Fit_Setup;
     auto& P = Fit_State;
@@ -256,22 +280,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
         return;
     }
 
-    const int np = 9 + s.Nbac + 4 * npa;
-    P.npar = np;
-    if (s.Jobt == 0 || s.Jobt == 2) {
-        P.value[0] = 0.0f;
-        P.refine_code[0] = 0;
-    }
-    Fit_Conditions.nfree = 0;
-    for (int k = 0; k < np; ++k)
-        if (P.refine_code[k] != 0) ++Fit_Conditions.nfree;
-    asymmetry_on = P.value[1] + P.value[2] >= 1.0e-5f;
-    if (P.value[2] <= 1.0e-5f) {
-        P.value[2] = 0.0f;
-        dl_zero = true;
-    } else {
-        dl_zero = false;
-    }
+    const int np = set_fit_parameters(npa);
     write_listing_start(lst, pattern, npa, np);
 
     int m = 0;

@@ -361,7 +361,9 @@ TEST_F(Phase_Atoms_Test, AmplitudeFlagsDecoding) {
         ASSERT_EQ(odx::FindFMT_Status, 0) << c.line << Message(0);
         const Phase_Record& p = Phase(1);
         for (int j = 0; j < c.na; ++j) EXPECT_EQ(p.Amplitude_Flags[static_cast<std::size_t>(j)], c.flags[static_cast<std::size_t>(j)]) << c.line;
-        if (c.line == "A_MODES 3 4 1 9 -2 0") EXPECT_EQ(p.Amplitude_Flags[8], 1);
+        if (c.line == "A_MODES 3 4 1 9 -2 0") {
+            EXPECT_EQ(p.Amplitude_Flags[8], 1);
+        }
         EXPECT_EQ(p.Furth, c.na);
         EXPECT_EQ(p.Last_Labelled_Slot, 97 + c.na);
         EXPECT_EQ(p.Parameter_Labels[97], "A1");
