@@ -153,6 +153,34 @@ struct hkl_keyword_flags_type {
 };
 inline hkl_keyword_flags_type hkl_keyword_flags;
 
+// The lookup and statistics requests by their own names.
+inline bool& keyword_FIND_HKL() { return hkl_keyword_flags.FIND_HKL; }
+inline bool& keyword_EQUIV_HKL() { return hkl_keyword_flags.EQUIV_HKL; }
+inline bool& keyword_ABSENT_HKL() { return hkl_keyword_flags.ABSENT_HKL; }
+inline bool& keyword_HKL_NEG() { return hkl_keyword_flags.HKL_NEG; }
+inline bool& keyword_HKL_POS() { return hkl_keyword_flags.HKL_POS; }
+inline bool& keyword_STRUCTURE_FACTOR() { return hkl_keyword_flags.STRUCTURE_FACTOR; }
+inline bool& keyword_RINT() { return hkl_keyword_flags.RINT; }
+inline bool& keyword_MERGE() { return hkl_keyword_flags.MERGE; }
+inline bool& keyword_FRIEDEL() { return hkl_keyword_flags.FRIEDEL; }
+// FIND_HKL and EQUIV_HKL: the indices as typed and read, and their options.
+inline std::array<std::string, 3>& find_hkl_texts() { return hkl_tools.target_hkl_text; }
+inline std::array<int, 3>& find_hkl_indices() { return hkl_tools.target_hkl; }
+inline bool& find_hkl_letters() { return hkl_tools.hkl_pattern_flag; }
+inline bool& find_hkl_EQUIV() { return hkl_tools.equiv_flag; }
+inline bool& find_hkl_FRIEDEL() { return hkl_tools.friedel_flag; }
+// The I/sigma threshold of the listings and searches.
+inline float& hkl_n_sig() { return hkl_tools.I_sig_criterion; }
+// ABSENT_HKL, HKL_NEG and HKL_POS: their options and the file of channel 31.
+inline bool& absent_ALL() { return hkl_tools.absent.all; }
+inline bool& absent_OUT() { return hkl_tools.absent.out; }
+inline bool& absent_WRITE() { return hkl_tools.absent.write; }
+inline bool& neg_OUT() { return hkl_tools.negative.out; }
+inline bool& neg_WRITE() { return hkl_tools.negative.write; }
+inline bool& pos_OUT() { return hkl_tools.positive.out; }
+inline bool& pos_WRITE() { return hkl_tools.positive.write; }
+inline std::string& hkl_output_file_name() { return hkl_tools.f2_selection_file; }
+
 // Back to the start values (program start and RESET); frees the list.
 void reset_hkl_state();
 

@@ -274,36 +274,34 @@ void identify_SEARCH_EXTI(const args_type& args) {
 }
 
 void identify_FIND_HKL(const args_type& args) {
-    auto& t = hkl_tools;
     if (args.size() < 3) {
         write_argument_warning("3", "FIND_HKL");
-        hkl_keyword_flags.FIND_HKL = false;
+        keyword_FIND_HKL() = false;
         return;
     }
     for (int c = 0; c < 3; ++c) {
-        t.target_hkl_text[c] = args[c].substr(0, 4);
-        t.target_hkl_text[c].resize(4, ' ');
+        find_hkl_texts()[c] = args[c].substr(0, 4);
+        find_hkl_texts()[c].resize(4, ' ');
     }
-    t.hkl_pattern_flag = starts(args[0], "H") || starts(args[1], "K") || starts(args[2], "L");
-    if (!t.hkl_pattern_flag)
+    find_hkl_letters() = starts(args[0], "H") || starts(args[1], "K") || starts(args[2], "L");
+    if (!find_hkl_letters())
         for (int c = 0; c < 3; ++c) {
             int v = 0;
             if (!read_int(args[c], v)) {
                 hkl_message("  ... Wrong input reflection indices ...");
                 return;
             }
-            t.target_hkl[c] = v;
+            find_hkl_indices()[c] = v;
         }
-    t.equiv_flag = t.friedel_flag = false;
+    find_hkl_EQUIV() = find_hkl_FRIEDEL() = false;
+    keyword_FIND_HKL() = true;
     for (std::size_t i = 3; i < args.size(); ++i) {
-        if (starts(args[i], "EQUIV")) t.equiv_flag = true;
-        if (starts(args[i], "FRIEDEL")) t.friedel_flag = true;
+        if (starts(args[i], "EQUIV")) find_hkl_EQUIV() = true;
+        if (starts(args[i], "FRIEDEL")) find_hkl_FRIEDEL() = true;
     }
-    hkl_keyword_flags.FIND_HKL = true;
 }
 
 void identify_EQUIV_HKL(const args_type& args) {
-    auto& t = hkl_tools;
     if (args.size() < 3) {
         write_argument_warning("3", "EQUIV");
         return;
@@ -314,34 +312,38 @@ void identify_EQUIV_HKL(const args_type& args) {
             hkl_message("  ... Wrong input reflection indices ...");
             return;
         }
-        t.target_hkl[c] = v;
+        find_hkl_indices()[c] = v;
     }
-    t.friedel_flag = false;
+    find_hkl_FRIEDEL() = false;
+    keyword_EQUIV_HKL() = true;
     for (std::size_t i = 3; i < args.size(); ++i)
-        if (starts(args[i], "FRIEDEL")) t.friedel_flag = true;
-    hkl_keyword_flags.EQUIV_HKL = true;
+        if (starts(args[i], "FRIEDEL")) find_hkl_FRIEDEL() = true;
 }
 
+// ABSENT_HKL, HKL_NEG and HKL_POS share one scheme; the listing goes to channel 31 with WRITE.
 void identify_F2_selection(const args_type& args, const char* mode) {
-    auto& t = hkl_tools;
-    std::string m = mode;
-    auto& o = m == "ABSENT" ? t.absent : m == "NEG" ? t.negative : t.positive;
-    o = {};
+    const std::string m = mode;
+    bool& all = m == "ABSENT" ? absent_ALL() : m == "NEG" ? hkl_tools.negative.all : hkl_tools.positive.all;
+    bool& out = m == "ABSENT" ? absent_OUT() : m == "NEG" ? neg_OUT() : pos_OUT();
+    bool& write = m == "ABSENT" ? absent_WRITE() : m == "NEG" ? neg_WRITE() : pos_WRITE();
+    all = out = write = false;
     for (const auto& w : args) {
-        if (starts(w, "ALL")) o.all = true;
-        else if (starts(w, "OUT")) o.out = true;
-        else if (starts(w, "WRITE")) o.write = true;
-        else if (read_real(w, t.I_sig_criterion) && m == "ABSENT") o.all = false;
+        if (starts(w, "ALL")) all = true;
+        else if (starts(w, "OUT")) out = true;
+        else if (starts(w, "WRITE")) write = true;
+        else if (read_real(w, hkl_n_sig()) && m == "ABSENT") absent_ALL() = false;
     }
     rt::close(hkl_copy_unit);
-    if (o.write) {
+    if (write) {
         const char* suffix = m == "ABSENT" ? "_ABSENT.hkl" : m == "NEG" ? "_NEG.hkl" : "_POS.hkl";
-        t.f2_selection_file = hkl_base_name(HKL_arrays.HKL_file) + suffix;
-        if (!rt::open_write(hkl_copy_unit, t.f2_selection_file, rt::Replace::at_close).ok())
-            hkl_message("   >>> Error opening the " + t.f2_selection_file + " file <<<");
+        // The characters of the reflection file's name before its first "."; none without one.
+        const std::string name = trim_right(HKL_arrays.HKL_file);
+        const auto dot = name.find('.');
+        hkl_output_file_name() = (dot == std::string::npos ? std::string() : name.substr(0, dot)) + suffix;
+        if (!rt::open_write(hkl_copy_unit, hkl_output_file_name(), rt::Replace::at_close).ok())
+            hkl_message("   >>> Error opening the " + hkl_output_file_name() + " file <<<");
     }
-    (m == "ABSENT" ? hkl_keyword_flags.ABSENT_HKL : m == "NEG" ? hkl_keyword_flags.HKL_NEG : hkl_keyword_flags.HKL_POS) =
-        true;
+    (m == "ABSENT" ? keyword_ABSENT_HKL() : m == "NEG" ? keyword_HKL_NEG() : keyword_HKL_POS()) = true;
 }
 
 void identify_FIND_HKL_LIST(const args_type& args) {
@@ -486,7 +488,7 @@ void identify_get_SPGR(const args_type&) {
 
 // MERGE: an argument naming a crystal system makes its group of lowest symmetry current.
 void identify_MERGE(const args_type& args) {
-    hkl_keyword_flags.MERGE = true;
+    keyword_MERGE() = true;
     if (args.empty()) return;
     static const std::pair<const char*, const char*> systems[] = {{"TRIC", "P 1"},     {"MONO", "P 2"},  {"ORTHO", "P 2 2 2"},
                                                                   {"TETRA", "P 4"},    {"TRIG", "P 3"},  {"HEXA", "P 6"},
@@ -696,7 +698,7 @@ const std::vector<hkl_keyword>& keyword_list() {
         // The structure-factor request takes its arguments at the calculation; none is refused here.
         {{"STRUCT", "STRUCTURE_FACTOR", "FSTR"},
          [](const args_type& args) {
-             hkl_keyword_flags.STRUCTURE_FACTOR = true;
+             keyword_STRUCTURE_FACTOR() = true;
              if (args.empty()) write_argument_warning("0", "STRUCTURE_FACTOR");
          },
          [] { hkl_keyword_flags.STRUCTURE_FACTOR = false; }},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -229,6 +230,36 @@ TEST_F(Identification, ReflectionLookupOptions) {
     EXPECT_TRUE(hkl_tools.positive.out);
     EXPECT_FALSE(hkl_tools.positive.write);
     EXPECT_TRUE(hkl_keyword_flags.HKL_POS);
+}
+
+// WRITE names the listing after the reflection file up to its first "."; a name without one gives
+// the suffix alone.
+TEST_F(Identification, SelectionListingFileNames) {
+    const struct {
+        const char* hkl_file;
+        const char* line;
+        const char* expected;
+    } cases[] = {{"data.hkl", "ABSENT_HKL 3 WRITE", "data_ABSENT.hkl"},
+                 {"run.2.hkl", "HKL_NEG WRITE", "run_NEG.hkl"},
+                 {"plain", "HKL_POS WRITE", "_POS.hkl"}};
+    for (const auto& c : cases) {
+        HKL_arrays.HKL_file = c.hkl_file;
+        identify(c.line);
+        EXPECT_EQ(hkl_output_file_name(), c.expected) << c.line;
+        EXPECT_TRUE(rt::is_open(hkl_copy_unit)) << c.line;
+        rt::close(hkl_copy_unit);
+        std::remove(c.expected);
+    }
+    EXPECT_TRUE(absent_WRITE() && keyword_ABSENT_HKL());
+    EXPECT_FLOAT_EQ(hkl_n_sig(), 3.0f);
+    EXPECT_TRUE(neg_WRITE() && !neg_OUT() && keyword_HKL_NEG());
+    EXPECT_TRUE(pos_WRITE() && keyword_HKL_POS());
+    identify("FIND_HKL H 0 0");
+    EXPECT_TRUE(find_hkl_letters() && keyword_FIND_HKL());
+    EXPECT_EQ(find_hkl_texts()[0], "H   ");
+    identify("EQUIV 2 -1 3 FRIEDEL");
+    EXPECT_TRUE(keyword_EQUIV_HKL() && find_hkl_FRIEDEL());
+    EXPECT_EQ(find_hkl_indices(), (std::array<int, 3>{2, -1, 3}));
 }
 
 // The beam of a content without BEAM: X-rays, the wavelength locked to a close anode.
