@@ -142,8 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(lookup_case{"CELL_PARAMETERS", "CELL"}, lookup_case{"SPGR", "SG"},
                       lookup_case{"HELP", "MAN"}, lookup_case{"KEYS", "LIST_KEYS/LST_KEYS"},
                       lookup_case{"LIST_TRANSFORMATION_MATRIX", "LIST_MATR/LST_MATR"},
-                      // The section of DIST_DHA closes the entry of DIST.
-                      lookup_case{"DHA", "DIST"}, lookup_case{"DIST_DHA", "DIST"},
+                      // DIST_DHA and its other names lead to its own place in the table.
+                      lookup_case{"DHA", "DIST_DHA"}, lookup_case{"DIST_DHA", "DIST_DHA"},
+                      lookup_case{"CALC_POS_H", "DIST_DHA"}, lookup_case{"DISTANCE", "DIST"},
                       // Keywords that no accepted name reaches: their own name finds them.
                       lookup_case{"EULER_TO_KAPPA", "EULER_TO_KAPPA"}, lookup_case{"SG_SUB", "SG_SUB"},
                       // A name cut to 19 characters, a lower-case name and no keyword at all.
@@ -165,6 +166,34 @@ TEST(ManualKeyword, NamedEntriesInOrderAndUnknownNames) {
     EXPECT_EQ(log[unknown + 1], " ");
     EXPECT_GT(tavrex_test::find_line(log, "  > SG:", unknown), unknown);
     EXPECT_EQ(tavrex_test::find_line(log, "  >>> LIST OF TAVREX KEYWORDS:"), -1);
+}
+
+// DIST_DHA and its other names write the section of DIST_DHA alone, and the whole manual writes
+// it again at its own place, between DIST and EDIT.
+TEST(ManualKeyword, DistDhaHasItsOwnEntry) {
+    for (const char* name : {"DIST_DHA", "POS_H"}) {
+        auto r = tavrex_test::run_keywords(std::string("MAN ") + name + "\n");
+        const auto& log = r.log;
+        int title = tavrex_test::find_line(log, "  > DIST_DHA:");
+        ASSERT_GE(title, 1) << name;
+        EXPECT_EQ(log[title - 1], " ") << name;
+        EXPECT_EQ(log[title + 1], " ") << name;
+        EXPECT_EQ(tavrex_test::find_line(log, "    . identical keywords:  DIST_DHA, DHA, POS_H, CALC_POS_H", title),
+                  title + 11)
+            << name;
+        EXPECT_EQ(tavrex_test::find_line(log, "  > DIST:"), -1) << name;
+        EXPECT_EQ(tavrex_test::find_line(log, "  > DIST_MULT:"), -1) << name;
+    }
+    auto r = tavrex_test::run_keywords("MAN\n");
+    const auto& log = r.log;
+    int dist = tavrex_test::find_line(log, "  > DIST:");
+    ASSERT_GE(dist, 0);
+    int in_dist = tavrex_test::find_line(log, "  > DIST_DHA:", dist);
+    ASSERT_GT(in_dist, dist);
+    int own = tavrex_test::find_line(log, "  > DIST_DHA:", in_dist + 1);
+    ASSERT_GT(own, in_dist);
+    EXPECT_EQ(own - in_dist, 14);
+    EXPECT_EQ(tavrex_test::find_line(log, "  > EDIT:", in_dist), own + 14);
 }
 
 struct first_lines_case {
@@ -220,7 +249,8 @@ TEST(ManualFile, WholeManualFromTheCommandLine) {
     int last = tavrex_test::find_line(manual, "    > ZUNIT:", heading);
     EXPECT_GT(first, heading);
     EXPECT_GT(last, first);
-    EXPECT_EQ(tavrex_test::count_prefix(manual, "    > ") + tavrex_test::count_prefix(manual, "   > "), 161);
+    // DIST_DHA's title twice: in the entry of DIST and at its own place.
+    EXPECT_EQ(tavrex_test::count_prefix(manual, "    > ") + tavrex_test::count_prefix(manual, "   > "), 162);
     EXPECT_GE(tavrex_test::find_line(manual, "     TAVREX manual stored in TAVREX_manual.txt file."), 0);
 }
 
