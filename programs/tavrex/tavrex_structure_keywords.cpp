@@ -932,7 +932,7 @@ void identify_write_cell(const std::vector<std::string>& a, bool short_form) {
         if (w.rfind("CART", 0) == 0) {
             cell_metrics_requested = true;
             const bool frame_word = w.size() >= 6 && (!short_form || keyword[0] == '&' || w[4] == '_');
-            if (frame_word && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
+            if (frame_word && (w[5] == 'A' || w[5] == 'C')) set_cartesian_frame(w[5], true);
         }
 }
 

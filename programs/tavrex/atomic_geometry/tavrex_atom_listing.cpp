@@ -46,7 +46,7 @@ std::string angstrom_columns(const atom_record& a) {
     return "   " + rt::format("(3F10.5)", a.coord[0] * p[0], a.coord[1] * p[1], a.coord[2] * p[2]);
 }
 
-std::string frame_text() { return cell_state.cartesian_frame == 'C' ? "x // c" : "x // a"; }
+std::string frame_text() { return trim_right(cartesian_frame_text()); }
 
 // Stored U11 U22 U33 U12 U13 U23, listed U11 U22 U33 U23 U13 U12.
 std::array<float, 6> listed_U(const atom_record& a) {
@@ -253,8 +253,7 @@ bool identify_atom_listing_keyword(const std::string& k, int argument_count) {
             if (head == "CART") {
                 o.atom_list_cartesian = true;
                 if (w.size() > 5 && w[4] == '_') {
-                    if (w[5] == 'A') cell_state.cartesian_frame = 'A';
-                    if (w[5] == 'C') cell_state.cartesian_frame = 'C';
+                    if (w[5] == 'A' || w[5] == 'C') set_cartesian_frame(w[5], false);
                 }
             } else if (head == "IN_A") {
                 o.atom_list_in_angstrom = true;

@@ -328,16 +328,16 @@ bool identify_atomic_data_tool(const std::string& keyword, int argument_count) {
             write_argument_warning("0", "MENDEL");
             return true;
         }
-        // The list holds up to 50 elements, more than the 20 argument texts of a line:
-        // the words are taken from the whole argument line.
-        std::vector<std::string> words;
+        // A final PLOT asks for the plot; the elements are the other arguments, as many as the
+        // twenty argument texts of a line hold.
+        std::string last;
         std::istringstream in(keyword_input.argument_line);
-        for (std::string w; in >> w;) words.push_back(w);
+        for (std::string w; in >> w;) last = w;
         auto& m = mendel_symbols;
-        m.plot = !words.empty() && words.back() == "PLOT";
-        if (m.plot) words.pop_back();
+        m.plot = last == "PLOT";
+        const int count = std::min(argument_count - (m.plot ? 1 : 0), static_cast<int>(a.size()));
         m.symbols.clear();
-        for (std::size_t i = 0; i < words.size() && i < 50; ++i) m.symbols.push_back(words[i].substr(0, 4));
+        for (int i = 0; i < count; ++i) m.symbols.push_back(a[static_cast<std::size_t>(i)].substr(0, 4));
         return true;
     }
     if (keyword == "SHAN" || keyword == "SHANNON") {

@@ -729,7 +729,7 @@ void take_option_word(const std::string& option, std::vector<std::string>& words
     }
     if (at < 0) return;
     const std::string x = words[at];
-    if (x.rfind("SHAPE_A", 0) == 0 || x.rfind("SHAPE_C", 0) == 0) cell_state.cartesian_frame = x[6];
+    if (x.rfind("SHAPE_A", 0) == 0 || x.rfind("SHAPE_C", 0) == 0) set_cartesian_frame(x[6], true);
     words.erase(words.begin() + at);
     found = true;
 }

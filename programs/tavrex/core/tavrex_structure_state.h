@@ -41,6 +41,7 @@ struct cell_state_type {
     bool keyword_CELL_ESD = false;
     char lattice_letter = 'P';
     char cartesian_frame = 'A';  // x along a; 'C': z along c
+    std::string frame_text = "x // a";  // the text that goes with the letter
 };
 inline cell_state_type cell_state;
 
@@ -136,8 +137,15 @@ struct beam_state_type {
 };
 inline beam_state_type beam_state;
 inline std::string& structure_title() { return beam_state.main_title; }
-// The text of the Cartesian frame letter.
-inline std::string cartesian_frame_text() { return cell_state.cartesian_frame == 'C' ? "x // c" : "x // a"; }
+// The Cartesian frame: its letter and the text that goes with it ("x // a" from the start values,
+// the settings and the atom listing; "a // x" from the Cartesian options of WRITE_CELL and CONN).
+inline char& cartesian_frame_type() { return cell_state.cartesian_frame; }
+inline std::string& cartesian_frame_text() { return cell_state.frame_text; }
+inline void set_cartesian_frame(char letter, bool axis_first) {
+    cartesian_frame_type() = letter;
+    const std::string axis = letter == 'C' ? "c" : "a";
+    cartesian_frame_text() = axis_first ? axis + " // x" : "x // " + axis;
+}
 // A wavelength within this of an X-ray anode's K-alpha1 is locked to it (0 turns the lock off).
 inline float LOCK_wave_value = 0.02f;
 

@@ -365,8 +365,9 @@ void write_default_settings_to_debug_file() {
     write_debug_line("Skip_start_menu", "0     !");
     write_debug_line("hkl_statistics", "1     ! ");
     write_debug_line("hkl_format", trim_right(hkl_file_state.HKL_format) + "  !");
-    write_debug_line("cartesian_frame_type",
-                     std::string(cell_state.cartesian_frame == 'C' ? "x // c      " : "x // a      ") + "  !");
+    std::string frame = cartesian_frame_text();
+    frame.resize(12, ' ');
+    write_debug_line("cartesian_frame_type", frame + "  !");
     write_debug_line("Ka1 Cu for pdp simulation", "0     ! ");
     number("ref_overlap_criteria", "(F6.3)", hkl_tools.ref_overlap_criteria, "   ! ");
     number("search_mono_criteria", "(F6.3)", hkl_tools.mono_delta_max, "   ! ");

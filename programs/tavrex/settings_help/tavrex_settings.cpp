@@ -145,7 +145,7 @@ bool take_option(const std::string& entry) {
         return true;
     }
     if (key_is(entry, "cartesian_frame%type") && !v.empty() && (v[0] == 'c' || v[0] == 'C')) {
-        cell_state.cartesian_frame = 'C';
+        set_cartesian_frame('C', false);
         return true;
     }
     // The two tolerances of the cell searches: an unreadable value ends the section, one
@@ -750,7 +750,7 @@ void options() {
     write_debug_line("Skip_start_menu", skip_start_menu ? "1     !" : "0     !");
     flag("hkl_statistics", hkl_statistics);
     write_debug_line("hkl_format", trim_right(hkl_file_state.HKL_format) + "  !");
-    write_debug_line("cartesian_frame_type", cell_state.cartesian_frame == 'C' ? "C x // c" : "A x // a");
+    write_debug_line("cartesian_frame_type", std::string(1, cartesian_frame_type()) + " " + trim_right(cartesian_frame_text()));
     if (expert_mode) {
         flag("Ka1 Cu for pdp simulation", pdp_cu);
         write_debug_line("Pattern simulation",

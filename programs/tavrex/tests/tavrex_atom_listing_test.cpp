@@ -3,6 +3,7 @@
 // atom loops.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -73,6 +74,25 @@ TEST(AtomListing, DisplacementTensorsAndTheirRmsValues) {
     ASSERT_EQ(rms.size(), 3u);
     double sum = rms[0] * rms[0] + rms[1] * rms[1] + rms[2] * rms[2];
     EXPECT_NEAR(sum, 0.0355 + 0.0297 + 0.0331, 0.003);
+}
+
+// The Cartesian options of WRITE_CELL name the frame axis first; a CART word of the atom
+// listing without a frame letter keeps that text, CART_A gives the listing's own form.
+TEST(AtomListing, FrameTextOfTheCellAndAtomListings) {
+    const struct {
+        const char* keywords;
+        const char* frame;
+        const char* file;
+    } cases[] = {{"WRITE_CELL CART_C\nLIST_ATOMS CART\n", " Cartesian frame type : c // x", "tavrex_cart_C.xyz"},
+                 {"WRITE_CELL CART_A\nLIST_ATOMS CART\n", " Cartesian frame type : a // x", "tavrex_cart_A.xyz"},
+                 {"WRITE_CELL CART_C\nLIST_ATOMS CART_A\n", " Cartesian frame type : x // a", "tavrex_cart_A.xyz"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        std::remove(c.file);
+        auto r = run_keywords("TITL rutile\n" + rutile + c.keywords);
+        EXPECT_GE(find_line(r.log, c.frame), 0);
+        EXPECT_FALSE(odx_test::file_lines(c.file).empty());
+    }
 }
 
 TEST(AtomListing, CartesianCoordinatesAndTheirFile) {

@@ -107,8 +107,9 @@ TEST(AtomicFeatures, FormFactorAtZeroAngleCountsTheElectrons) {
     }
 }
 
-// A line of more elements than a keyword's twenty argument texts lists them all.
-TEST(AtomicFeatures, AllElementsOfALongLineAreListed) {
+// A line of more elements than a keyword's twenty argument texts lists the first twenty; its
+// final PLOT still asks for the plot.
+TEST(AtomicFeatures, TwentyElementsOfALongLineAreListed) {
     const std::vector<std::string> elements = {"H",  "HE", "LI", "BE", "B",  "C",  "N",  "O",  "F",  "NE", "NA", "MG",
                                                "AL", "SI", "P",  "S",  "CL", "AR", "K",  "CA", "SC", "TI"};
     std::string line = "MENDEL";
@@ -121,7 +122,10 @@ TEST(AtomicFeatures, AllElementsOfALongLineAreListed) {
         EXPECT_NEAR(numbers_after(r.log[at], 23).at(0), electrons + 1, 0.1) << elements[electrons];
         from = at + 1;
     }
-    EXPECT_EQ(electrons, 22);
+    EXPECT_EQ(electrons, 20);
+    EXPECT_GE(find_prefix(r.log, "  >> Ca:"), 0);
+    EXPECT_EQ(find_prefix(r.log, "  >> Sc:"), -1);
+    EXPECT_FALSE(odx_test::file_lines("CA_X_scat_fact_versus_stl.zgf").empty());
 }
 
 TEST(AtomicFeatures, IonsSpeltWithTheChargeFirstAndRefusedLines) {
@@ -193,8 +197,8 @@ TEST(CrystalSize, VolumeAndEquivalentRadiusListing) {
 
 namespace {
 
-// MENDEL takes up to 50 elements: the 51st and 52nd of a line are not listed.
-TEST(AtomicFeatures, FiftyElementsAtMost) {
+// MENDEL takes the elements of its twenty argument texts: the later ones of a line are not listed.
+TEST(AtomicFeatures, TwentyElementsAtMost) {
     const char* symbols[] = {"H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al",
                              "Si", "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe",
                              "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",
@@ -202,9 +206,9 @@ TEST(AtomicFeatures, FiftyElementsAtMost) {
     std::string line = "MENDEL";
     for (const char* s : symbols) line += std::string(" ") + s;
     auto r = run_keywords(line + "\n");
-    EXPECT_EQ(count_prefix(r.log, "     at s = 0 : f(O) = "), 50);
-    EXPECT_GE(find_line(r.log, "  >> Sn:"), 0);
-    EXPECT_EQ(find_line(r.log, "  >> Sb:"), -1);
+    EXPECT_EQ(count_prefix(r.log, "     at s = 0 : f(O) = "), 20);
+    EXPECT_GE(find_line(r.log, "  >> Ca:"), 0);
+    EXPECT_EQ(find_line(r.log, "  >> Sc:"), -1);
     EXPECT_EQ(find_line(r.log, "  >> Te:"), -1);
 }
 
