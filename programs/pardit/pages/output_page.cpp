@@ -504,55 +504,6 @@ void store_page() {
     Run_Flags.Sym = box(sym_box) ? 1 : 0;
 }
 
-// What the page stores, for the guard below.
-struct Output_Data {
-    decltype(Pattern_Records) patterns;
-    decltype(Phase_Records) phases;
-    Run_Flags_Record flags;
-    static Output_Data now() { return {Pattern_Records, Phase_Records, Run_Flags}; }
-    void restore() const {
-        Pattern_Records = patterns;
-        Phase_Records = phases;
-        Run_Flags = flags;
-    }
-};
-
-// A flag whose controls were left as they were shown keeps its stored value: the page
-// shows some values in fewer states than the file holds (Ipr -2, Prf -3, a Jdi of -2,
-// a plot flag of -4), and stores what the controls say; a control nobody changed stores
-// what it stored at the opening, and that stands for the value as it was.
-void keep_what_was_not_changed(const Output_Data& before, const Output_Data& canonical) {
-    auto keep = [](auto& now, const auto& shown, const auto& was) {
-        if (now == shown) now = was;
-    };
-    for (int p = 0; p < patterns(); ++p) {
-        const std::size_t i = static_cast<std::size_t>(p);
-        Pattern_Record& q = Pattern_Records[i];
-        const Pattern_Record &c = canonical.patterns[i], &b = before.patterns[i];
-        keep(q.Ipr, c.Ipr, b.Ipr), keep(q.Ppl, c.Ppl, b.Ppl), keep(q.Ioc, c.Ioc, b.Ioc);
-        keep(q.Ls1, c.Ls1, b.Ls1), keep(q.Ls2, c.Ls2, b.Ls2), keep(q.Ls3, c.Ls3, b.Ls3);
-        keep(q.Prf, c.Prf, b.Prf), keep(q.Hkl, c.Hkl, b.Hkl), keep(q.Fou, c.Fou, b.Fou), keep(q.Ana, c.Ana, b.Ana);
-        keep(q.Plot_Range_Min, c.Plot_Range_Min, b.Plot_Range_Min);
-        keep(q.Plot_Range_Max, c.Plot_Range_Max, b.Plot_Range_Max);
-    }
-    for (int k = 0; k < phases(); ++k) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        Phase_Record& r = Phase_Records[i];
-        const Phase_Record &c = canonical.phases[i], &b = before.phases[i];
-        keep(r.Jvi, c.Jvi, b.Jvi), keep(r.Jdi, c.Jdi, b.Jdi), keep(r.More, c.More, b.More);
-        keep(r.BVS_Switch, c.BVS_Switch, b.BVS_Switch);
-        keep(r.Max_dst, c.Max_dst, b.Max_dst), keep(r.Max_dst_Angles, c.Max_dst_Angles, b.Max_dst_Angles);
-        keep(r.N_cations, c.N_cations, b.N_cations), keep(r.N_anions, c.N_anions, b.N_anions);
-        keep(r.Tolerance, c.Tolerance, b.Tolerance);
-        keep(r.Cation_Names, c.Cation_Names, b.Cation_Names), keep(r.Anion_Names, c.Anion_Names, b.Anion_Names);
-    }
-    Run_Flags_Record& f = Run_Flags;
-    const Run_Flags_Record &c = canonical.flags, &b = before.flags;
-    keep(f.Sho, c.Sho, b.Sho), keep(f.Mat, c.Mat, b.Mat), keep(f.Dum, c.Dum, b.Dum), keep(f.Rpa, c.Rpa, b.Rpa);
-    keep(f.Sym, c.Sym, b.Sym), keep(f.Pcr, c.Pcr, b.Pcr), keep(f.Title, c.Title, b.Title);
-    keep(f.No_NPATT_Line, c.No_NPATT_Line, b.No_NPATT_Line);
-}
-
 // A sub-tab of the pattern or phase tab switched on or off, with its grid.
 void sub_tab_state(int page, int grid, bool on) {
     const bool patterns_tab = page == sav_page;
@@ -587,11 +538,6 @@ void Dialog_Output() {
     for (int k = 1; k <= phases(); ++k) type2 = type2 || phase(k).Jbt == 2;
     if (!type2) disable_page_grid(int_page, int_grid);
     Output_Phase_Tab('F');
-    // What OK stores from the controls as they were filled.
-    const Output_Data before = Output_Data::now();
-    store_page();
-    const Output_Data canonical = Output_Data::now();
-    before.restore();
     gui::WDialogSelect(dialog);
     gui::WDialogShow(gui::SemiModeless);
 
@@ -628,7 +574,6 @@ void Dialog_Output() {
         if (e.first == 2) break;
         if (e.first != 1) continue;
         store_page();
-        keep_what_was_not_changed(before, canonical);
         break;
     }
     Unload_Page(dialog);

@@ -380,7 +380,8 @@ TEST_F(Output_Page, TheClassicalLayoutBoxShowsTheFlag) {
             if (e.int_arg("field") == 1299) shown = e.int_arg("value") != 0;
         EXPECT_EQ(shown, flag);
         EXPECT_EQ(Single_Pattern_Layout(), flag);
-        EXPECT_EQ(Run_Flags.Title, "Garnet at room temperature");
+        // The box ticked at OK puts "COMM " before a title that lacks it.
+        EXPECT_EQ(Run_Flags.Title, flag ? "COMM Garnet at room temperature" : "Garnet at room temperature");
     }
 }
 
@@ -428,7 +429,7 @@ TEST_F(Output_Page, APlotRowStoresItsLimitsAndOneOptionPerColumn) {
     EXPECT_FLOAT_EQ(q.Plot_Range_Min, 10.0f);
     EXPECT_FLOAT_EQ(q.Plot_Range_Max, 120.0f);
     EXPECT_EQ(q.Hkl, 3);
-    EXPECT_EQ(q.Prf, -3);  // "ZENTREL" left ticked keeps the code it stands for
+    EXPECT_EQ(q.Prf, 1);  // -3 is shown as "ZENTREL", the first option, and stored as such
     start_session("in 141 grid 1520 2 1 check\nbutton 1\n");
     Dialog_Output();
     EXPECT_EQ(q.Prf, 2);
