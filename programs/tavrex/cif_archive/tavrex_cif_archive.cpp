@@ -152,7 +152,6 @@ void get_archive_space_group(const std::string& job) {
     rt::close(in);
     auto lines = file_lines(job);
     if (lines.empty()) {
-        write_screen_and_log(" >>> " + trim_right(job) + " is empty !");
         write_screen_and_log(" > No lines can be read. Program will be stopped");
         rt::stop_program(1);
     }
@@ -166,11 +165,8 @@ void get_archive_space_group(const std::string& job) {
     if (auto p = symbol.find(":H"); p != std::string::npos) symbol = symbol.substr(0, p);
     symbol = trim_right(adjust_left(symbol));
     if (!symbol.empty()) {
-        // The constructor reads compact symbols as written (Pbca, P2_1/c, Fm-3m); a blank
-        // after the lattice letter is tried only when the symbol as written is not known.
+        // The constructor reads compact symbols as written (Pbca, P2_1/c, Fm-3m).
         odx::Set_SpaceGroup(symbol, g);
-        if (g.NumSpg == 0 && symbol.size() > 1 && symbol[1] != ' ' && symbol[1] != ':')
-            odx::Set_SpaceGroup(symbol.insert(1, " "), g);
     } else {
         std::string hall;
         first = 1;

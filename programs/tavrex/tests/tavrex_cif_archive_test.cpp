@@ -181,6 +181,28 @@ std::vector<std::string> build_archive(bool include_hkl) {
     return odx_test::file_lines(include_hkl ? "tavrex_archive_hkl.cif" : "tavrex_archive.cif");
 }
 
+// The space-group step on an empty job CIF: its one line, then the stop.
+TEST(CifArchiveSpaceGroup, EmptyJobCifStops) {
+    init_program_defaults();
+    write_file("empty_job.cif", "");
+    open_log(false);
+    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+    int code = 0;
+    try {
+        get_archive_space_group("empty_job.cif");
+    } catch (const Stopped& s) {
+        code = s.code;
+    }
+    rt::set_stop_handler(previous);
+    rt::close(log_unit);
+    EXPECT_EQ(code, 1);
+    const auto log = odx_test::file_lines("tavrex.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "   > No lines can be read. Program will be stopped");
+    EXPECT_EQ(tavrex_test::find_prefix(log, "   >>> empty_job.cif"), -1);
+    std::remove("empty_job.cif");
+}
+
 TEST(CifArchiveShelx, ResHklAndFabFilesEmbedded) {
     std::string job = odx_test::file_text(data + "cif_dipyridyl.cif");
     job += "_shelx_res_checksum 12345\n";
