@@ -20,6 +20,7 @@
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
 #include "tavrex/atomic_geometry/tavrex_distances.h"
 #include "tavrex/atomic_geometry/tavrex_geometry.h"
+#include "tavrex/core/tavrex_fractions.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/powder/tavrex_powder.h"
@@ -499,37 +500,6 @@ bool identify_symm(const cfl_line& in) {
 
 }  // namespace
 
-bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc) {
-    ca = cb = cc = 0.0f;
-    std::string w = odx::Upper_Case(std::string(word));
-    std::size_t i = 0;
-    bool any = false;
-    while (i < w.size()) {
-        float sign = 1.0f;
-        if (w[i] == '+' || w[i] == '-') {
-            sign = w[i] == '-' ? -1.0f : 1.0f;
-            ++i;
-        }
-        std::size_t start = i;
-        while (i < w.size() && (std::isdigit(static_cast<unsigned char>(w[i])) || w[i] == '.' || w[i] == '/')) ++i;
-        float coefficient = 1.0f;
-        if (i > start && !read_real_or_fraction(w.substr(start, i - start), coefficient)) return false;
-        if (i >= w.size()) return false;
-        char letter = w[i++];
-        float term = sign * coefficient;
-        if (letter == 'A')
-            ca += term;
-        else if (letter == 'B')
-            cb += term;
-        else if (letter == 'C')
-            cc += term;
-        else
-            return false;
-        any = true;
-    }
-    return any;
-}
-
 bool identify_structure_description(const std::string& line) {
     // The details of the line were set by the caller, which took NO_DETAILS off the line.
     cfl_line in;
@@ -621,7 +591,7 @@ namespace {
 bool identify_matrix(const std::vector<std::string>& a) {
     auto& r = structure_requests;
     auto& t = transformation_state;
-    r.keyword_MATR = false;
+    current_matrix_given() = false;
     int n = static_cast<int>(a.size());
     int number = 0;
     if (n == 1) {
@@ -666,36 +636,34 @@ bool identify_matrix(const std::vector<std::string>& a) {
             return true;
         }
     } else if (n == 3) {
+        // Each word is one row, a combination of the old axes (-C B A, A-B A+B C).
         Real33 m{};
         for (int i = 0; i < 3; ++i)
-            if (!decode_abc_terms(a[i], m[i][0], m[i][1], m[i][2])) {
-                write_spaced_message(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
-                return true;
-            }
-        t.Mat = m;
-        t.Mat_number = 0;
+            for (char letter : {'A', 'B', 'C'})
+                decode_abc_term(a[i], i + 1, letter, m, static_cast<int>(a[i].size()));
+        current_matrix() = m;
+        current_matrix_number() = 0;
     } else if (n < 9) {
         write_argument_warning("9", "MAT");
         return true;
     } else {
+        current_matrix_number() = 0;
         Real33 m{};
-        for (int i = 0; i < 9; ++i)
-            if (!read_real_or_fraction(a[i], m[i / 3][i % 3])) {
-                write_read_error_line("MAT");
-                return true;
-            }
-        t.Mat = m;
-        t.Mat_number = 0;
+        if (!read_nine_matrix_elements(odx::Upper_Case(keyword_input.argument_line), m)) {
+            write_read_error_line("MAT");
+            return true;
+        }
+        current_matrix() = m;
     }
     if (number != 0) {
         if (number < 1 || number > 39) {
             write_spaced_message(" ... Numor of matrix has to be in the 1-" + rt::format("(I2)", 39) + " range...");
             return true;
         }
-        t.Mat_number = number;
-        t.Mat = transf_matrix_table[number - 1].matrix;
+        current_matrix_number() = number;
+        current_matrix() = transf_matrix_table[number - 1].matrix;
     }
-    r.keyword_MATR = true;
+    current_matrix_given() = true;
     CHECK_MATRICE();
     for (const auto& w : a) {
         if (w.size() >= 6 && w.substr(0, 6) == "UPDATE") {
@@ -819,13 +787,13 @@ void run_site_info(const std::vector<std::string>&) {
 // A matrix of the setting file, by number or by "$" and its description.
 void identify_user_matrix(const std::vector<std::string>& a) {
     auto& t = transformation_state;
-    auto& r = structure_requests;
     if (t.nb_user_mat == 0) {
         write_spaced_message(" ... No matrix provided by user in the setting.ini file !");
         return;
     }
-    r.keyword_MATR = false;
-    t.Mat_number = 0;
+    current_matrix_given() = false;
+    current_matrix_number() = 0;
+    t.user_matrix_name = "?";
     int n = 0;
     if (!a.empty() && a[0][0] == '$') {
         // A user matrix by the name of its description.
@@ -854,7 +822,7 @@ void identify_user_matrix(const std::vector<std::string>& a) {
             t.Mat = transf_matrix_table[n + 33].matrix;
         }
     }
-    r.keyword_MATR = true;
+    current_matrix_given() = true;
     CHECK_MATRICE();
     write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", t.Mat_det));
     empty_line();
@@ -946,6 +914,8 @@ void run_write_cell(const std::vector<std::string>&) {
     }
 }
 
+bool is_euler_keyword() { return keyword_input.keyword.rfind("EULER", 0) == 0; }
+
 void identify_euler(const std::vector<std::string>& a) {
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     if (a.size() == 3)
@@ -953,11 +923,12 @@ void identify_euler(const std::vector<std::string>& a) {
             float v = 0.0f;
             if (read_real(a[i], v)) euler_kappa_angles[i] = v;
         }
+    (is_euler_keyword() ? keyword_EULER() : keyword_KAPPA()) = true;
 }
 
 void run_euler(const std::vector<std::string>&) {
-    const std::string& k = keyword_input.keyword;
-    convert_Euler_Kappa(k.rfind("EULER", 0) == 0 ? "EULER" : "KAPPA", euler_kappa_angles);
+    if (is_euler_keyword() ? keyword_EULER() : keyword_KAPPA())
+        convert_Euler_Kappa(is_euler_keyword() ? "EULER" : "KAPPA", euler_kappa_angles);
 }
 
 // The supercell of the generated atoms, else of the atoms read.
@@ -1059,7 +1030,7 @@ const std::vector<tool_entry>& tool_table() {
          }},
         {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
           "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
-         [](const auto&) { structure_requests.keyword_LIST_MATR = true; }, [](const auto&) { write_list_matrice(); }},
+         [](const auto&) { keyword_LST_MAT() = true; }, [](const auto&) { write_list_matrice(); }},
         {{"TRICLINIC", "TRICL"}, [](const auto&) { structure_requests.keyword_TRICLINIC = true; },
          [](const auto&) { transf_triclinic(); }},
         {{"MONOCLINIC", "MONOC", "MONOCL"}, [](const auto&) { structure_requests.keyword_MONOCLINIC = true; },
@@ -1068,7 +1039,7 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) { structure_requests.keyword_PERMUT = true; }, [](const auto&) { permutation_abc(); }},
         {{"HEXA_TWIN", "HEXA_TWINNING", "HEXAGONAL_TWIN", "HEXAGONAL_TWINNING", "TWIN_HEXA", "TWIN_HEXAGONAL",
           "TWINNING_HEXA", "TWINNING_HEXAGONAL"},
-         [](const auto&) { structure_requests.keyword_TWIN_HEXA = true; }, [](const auto&) { twin_hexa(); }},
+         [](const auto&) { keyword_HEXA_TWIN() = true; }, [](const auto&) { twin_hexa(); }},
         {{"TWIN_PSEUDO_HEXA"}, [](const auto&) { structure_requests.keyword_TWIN_PSEUDO_HEXA = true; },
          [](const auto&) { twin_pseudo_hexa(); }},
         {{"RHOMB_HEX", "RHOMB_HEXA", "RHOMB_TO_HEX", "RHOMB_TO_HEXA"},

@@ -24,6 +24,5 @@ void run_write_cell_step();
 void INCIDENT_BEAM();
 
 // Coefficients of a, b and c in an axis expression such as -A-C or 2B.
-bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc);
 
 }  // namespace tavrex

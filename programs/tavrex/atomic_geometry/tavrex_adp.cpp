@@ -7,6 +7,8 @@
 #include "geometry3d/eigen_and_systems.h"
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
+#include "text/string_utilities.h"
+#include "tavrex/core/tavrex_fractions.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
@@ -85,13 +87,12 @@ void identify_diag(const std::vector<std::string>& args) {
         return;
     }
     Real33 m{};
-    for (int i = 0; i < 9; ++i)
-        if (!read_real_or_fraction(args[i], m[i / 3][i % 3])) {
-            empty_line();
-            write_screen_and_log("   >> Error reading file at line: DIAG !");
-            empty_line();
-            return;
-        }
+    if (!read_nine_matrix_elements(odx::Upper_Case(keyword_input.argument_line), m)) {
+        empty_line();
+        write_screen_and_log("   >> Error reading file at line: DIAG !");
+        empty_line();
+        return;
+    }
     transformation_state.Mat = m;
     transformation_state.Mat_number = 0;
     t.keyword_DIAG = true;

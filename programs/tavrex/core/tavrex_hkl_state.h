@@ -51,6 +51,7 @@ struct hkl_file_state_type {
     bool out = false;  // OUT_n echo while reading
     bool statistics_option = true;
     std::string HKL_extension = ".hkl";
+    bool hkl_extension_added = false;  // ".hkl" appended to a typed name without "."
     std::array<std::string, 5> sorted_file_names{};  // d, stl, theta, int, isig
     std::vector<std::string> import_report_lines;     // M95 header block
 };
@@ -169,6 +170,13 @@ inline std::array<int, 3>& find_hkl_indices() { return hkl_tools.target_hkl; }
 inline bool& find_hkl_letters() { return hkl_tools.hkl_pattern_flag; }
 inline bool& find_hkl_EQUIV() { return hkl_tools.equiv_flag; }
 inline bool& find_hkl_FRIEDEL() { return hkl_tools.friedel_flag; }
+// The reflection file named by FILE or READ_HKLF5, and whether ".hkl" was appended to it.
+inline std::string& hkl_file_name() { return HKL_arrays.HKL_file; }
+inline bool& hkl_extension_added() { return hkl_file_state.hkl_extension_added; }
+// The twin and HKLF5 requests by their own names.
+inline bool& keyword_HKLF5() { return hkl_keyword_flags.HKLF5; }
+inline bool& keyword_READ_HKLF5() { return hkl_keyword_flags.READ_HKLF5; }
+inline bool& keyword_OBV_REV() { return hkl_keyword_flags.OBV_REV; }
 // The I/sigma threshold of the listings and searches.
 inline float& hkl_n_sig() { return hkl_tools.I_sig_criterion; }
 // ABSENT_HKL, HKL_NEG and HKL_POS: their options and the file of channel 31.

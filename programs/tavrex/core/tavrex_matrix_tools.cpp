@@ -1,7 +1,10 @@
 #include "tavrex/core/tavrex_matrix_tools.h"
 
+#include <cctype>
 #include <cmath>
 #include <numbers>
+
+#include "tavrex/core/tavrex_utilities.h"
 
 namespace tavrex {
 
@@ -108,10 +111,15 @@ void decode_abc_term(const std::string& term, int row, char letter, Real33& m, i
     } else if (t[p - 1] == '-') {
         e = -1.0f;
     } else {
-        const char d = t[p - 1];
-        // A coefficient of one digit; another character in front of the letter counts 0.
-        const float value = d >= '0' && d <= '9' ? static_cast<float>(d - '0') : 0.0f;
-        e = p >= 2 && t[p - 2] == '-' ? -value : value;
+        // The coefficient is the number or fraction just in front of the letter (2A, 12A,
+        // 1/2A, 0.5A), negative after a "-"; another character in front of the letter counts 0.
+        std::size_t start = p;
+        while (start > 0 && (std::isdigit(static_cast<unsigned char>(t[start - 1])) || t[start - 1] == '.' ||
+                             t[start - 1] == '/'))
+            --start;
+        float value = 0.0f;
+        if (start < p && !read_real_or_fraction(t.substr(start, p - start), value)) value = 0.0f;
+        e = start >= 1 && t[start - 1] == '-' ? -value : value;
     }
 }
 

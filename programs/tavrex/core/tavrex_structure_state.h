@@ -157,6 +157,7 @@ struct transformation_state_type {
     bool Mat_integer = true;
     int Mat_number = 0;
     int nb_user_mat = 0;
+    std::string user_matrix_name = "?";  // "?" while no user matrix was named
 };
 inline transformation_state_type transformation_state;
 // The number of user matrices that the settings file gave.
@@ -192,6 +193,8 @@ struct structure_requests_type {
     bool keyword_TRANSLATION = false, keyword_INSIDE = false;
     // Reduced cells.
     bool keyword_REDUCE = false, keyword_NIGGLI = false, keyword_GET_TRANSF_MAT = false;
+    // Diffractometer angle conversions.
+    bool keyword_KAPPA = false, keyword_EULER = false;
     // Readers.
     bool keyword_READ_PCR = false, keyword_READ_CEL = false, keyword_READ_TIDY = false, keyword_READ_FACES = false;
     std::string PCR_file_name, CEL_file_name, TIDY_file_name, faces_file_name;
@@ -201,6 +204,20 @@ struct structure_requests_type {
     bool command_line_file_creation = false;
 };
 inline structure_requests_type structure_requests;
+// The current transformation matrix: its elements, its number in transf_matrix_table (0 when
+// typed or built from a, b, c terms), whether it was given, and its integer flag and determinant.
+inline Real33& current_matrix() { return transformation_state.Mat; }
+inline int& current_matrix_number() { return transformation_state.Mat_number; }
+inline bool& current_matrix_given() { return structure_requests.keyword_MATR; }
+inline bool& current_matrix_integer() { return transformation_state.Mat_integer; }
+inline float& current_matrix_determinant() { return transformation_state.Mat_det; }
+// The matrix keywords' flags by the first keyword of their rows.
+inline bool& keyword_MAT() { return structure_requests.keyword_MATR; }
+inline bool& keyword_LST_MAT() { return structure_requests.keyword_LIST_MATR; }
+inline bool& keyword_HEXA_TWIN() { return structure_requests.keyword_TWIN_HEXA; }
+inline bool& keyword_KAPPA() { return structure_requests.keyword_KAPPA; }
+inline bool& keyword_EULER() { return structure_requests.keyword_EULER; }
+
 // The reflections requested by HKL.
 inline std::vector<Real3>& hkl_request() { return structure_requests.hkl_list; }
 inline int hkl_request_count() { return static_cast<int>(structure_requests.hkl_list.size()); }

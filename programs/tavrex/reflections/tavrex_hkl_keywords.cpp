@@ -12,6 +12,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/core/tavrex_fractions.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/structure/tavrex_readers.h"
@@ -569,16 +570,20 @@ void identify_HKL_DIFF(const args_type& args) {
 }
 
 void identify_READ_HKLF5(const args_type& args) {
+    hkl_extension_added() = false;
     hkl_tools.hklf5_cluster_out = false;
     if (args.empty()) {
         write_argument_warning("0", "READ_HKLF5");
         return;
     }
     std::string name = typed_name(args[0]);
-    if (name.find('.') == std::string::npos) name += ".hkl";
-    HKL_arrays.HKL_file = name;
+    if (name.find('.') == std::string::npos) {
+        name += ".hkl";
+        hkl_extension_added() = true;
+    }
+    hkl_file_name() = name;
     hkl_tools.hklf5_cluster_out = args.size() == 2 && args[1] == "OUT";
-    hkl_keyword_flags.READ_HKLF5 = true;
+    keyword_READ_HKLF5() = true;
 }
 
 // The twin law, row by row; its elements may be fractions (1/2, -2/3).
@@ -589,11 +594,10 @@ void identify_HKLF5(const args_type& args) {
         return;
     }
     Real33 m{};
-    for (int i = 0; i < 9; ++i)
-        if (!read_real_or_fraction(args[static_cast<std::size_t>(i)], m[i / 3][i % 3])) {
-            hkl_message("   >> Error reading file at line: HKLF5 !");
-            return;
-        }
+    if (!read_nine_matrix_elements(odx::Upper_Case(keyword_input.argument_line), m)) {
+        hkl_message("   >> Error reading file at line: HKLF5 !");
+        return;
+    }
     // The twin law becomes the current transformation matrix; its own flag keeps the
     // keyword-file runner from applying it to the cell and the atoms as a change of setting.
     auto& tr = transformation_state;
@@ -601,7 +605,7 @@ void identify_HKLF5(const args_type& args) {
     tr.Mat_number = 0;
     CHECK_MATRICE();
     t.twin_matrix_known = true;
-    hkl_keyword_flags.HKLF5 = true;
+    keyword_HKLF5() = true;
     write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", tr.Mat_det));
     write_screen_and_log("");
 }

@@ -328,6 +328,47 @@ TEST_F(Identification, MatrixFormsSelectTheirTableEntry) {
     EXPECT_TRUE(structure_requests.update_parameters);
 }
 
+// Three words are the rows as combinations of a, b and c; a letter that is none of them counts 0.
+TEST_F(Identification, MatrixRowsFromAxisCombinations) {
+    const struct {
+        const char* line;
+        Real33 matrix;
+    } cases[] = {{"MAT -C B A", {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}}},
+                 {"MAT A-B A+B C", {{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}}},
+                 {"MAT 1/2A+1/2B -1/2A+1/2B C", {{{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, 1}}}},
+                 {"MAT A B X", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}}};
+    for (const auto& c : cases) {
+        current_matrix_given() = false;
+        identify(c.line);
+        EXPECT_TRUE(keyword_MAT()) << c.line;
+        EXPECT_EQ(current_matrix(), c.matrix) << c.line;
+        EXPECT_EQ(current_matrix_number(), 0) << c.line;
+    }
+    EXPECT_FLOAT_EQ(current_matrix_determinant(), 0.0f);
+    // Nine elements with a fraction of the table and a leading "+".
+    identify("MAT +1/3 0 0 0 2/3 0 0 0 -10/9");
+    EXPECT_FLOAT_EQ(current_matrix()[0][0], 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(current_matrix()[2][2], -10.0f / 9.0f);
+    EXPECT_FALSE(current_matrix_integer());
+}
+
+TEST_F(Identification, HklfFiveFileAndAngleConversions) {
+    identify("READ_HKLF5 DATA");
+    EXPECT_EQ(hkl_file_name(), "DATA.hkl");
+    EXPECT_TRUE(hkl_extension_added() && keyword_READ_HKLF5());
+    EXPECT_FALSE(hkl_tools.hklf5_cluster_out);
+    identify("READ_HKLF5 DATA.HKL OUT");
+    EXPECT_FALSE(hkl_extension_added());
+    EXPECT_TRUE(hkl_tools.hklf5_cluster_out);
+    identify("READ_HKLF5 DATA OUT X");
+    EXPECT_FALSE(hkl_tools.hklf5_cluster_out);
+    identify("KAPPA 10 20");
+    EXPECT_TRUE(keyword_KAPPA());
+    EXPECT_FALSE(keyword_EULER());
+    identify("EULER_TO_KAPPA 10 X 30");
+    EXPECT_TRUE(keyword_EULER());
+}
+
 TEST_F(Identification, UbMatrixOrderOfTheNumbers) {
     identify("UB_MATRIX 1 2 3 4 5 6 7 8 9 P4P");
     EXPECT_TRUE(experiment_state.UB_known);

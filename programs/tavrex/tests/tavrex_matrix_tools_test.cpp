@@ -87,6 +87,9 @@ TEST(MatrixTools, DecodeAbcTerms) {
     const std::vector<Case> cases = {
         {"-A+B", {-1, 1, 0}}, {"-A", {-1, 0, 0}}, {"C", {0, 0, 1}},  {"2A", {2, 0, 0}},
         {"-A+2B", {-1, 2, 0}}, {"B+C", {0, 1, 1}}, {"-2C", {0, 0, -2}},
+        // Coefficients of more than one character: numbers and fractions.
+        {"1/2A+1/2B", {0.5f, 0.5f, 0}}, {"-1/2A+1/2B", {-0.5f, 0.5f, 0}}, {"12C", {0, 0, 12}},
+        {"0.5A-B", {0.5f, -1, 0}}, {"X", {0, 0, 0}},
     };
     for (const auto& c : cases) {
         Real33 m{{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}}};

@@ -83,7 +83,8 @@ TEST(Transformation, MatrixKeywordFormsAndRefusals) {
         {"MAT 1 0 0 1", "  Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ..."},
         {"MAT -C B A", "          |   0.0000   0.0000  -1.0000|"},
         {"MAT 1/2 1/2 0 -1/2 1/2 0 0 0 1", "  > Matrix determinant:    0.500"},
-        {"MAT 1 0 0", " ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details."},
+        // Three words without a letter of the axes: every element 0.
+        {"MAT 1 0 0", "  !!! matrix determinant equal to zero !!!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
