@@ -178,6 +178,7 @@ void IDENTIFICATION_CFL_KEYWORDS(std::string_view line_in) {
         break;
     }
     if (keyboard_mode && rt::is_open(recording_unit)) rt::write_record(recording_unit, recorded_line(line));
+    fill_cfl_keyword_input(line);
     // Chemical content, crystal size and absorption keywords first.
     if (identify_content_keyword(line) || identify_absorption_keyword(line)) return;
     if (!identify_structure_description(line)) not_CFL_keyword = true;

@@ -423,6 +423,26 @@ bool keyword_file_readable(const std::string& name) {
 
 // Reads the keywords of a file: named on the command line, it runs line by line;
 // chosen at the prompt, every line is identified first and run by run_keywords.
+// The lines of the keyword file open on `channel`, each identified as it comes: comments and
+// blank lines skipped, a trailing comment cut; once a line was no structure keyword every
+// later line also reaches the general identification.
+void READ_CFL_INPUT_FILE(int channel) {
+    if (debug.debug_level_2) write_debug_trace(2, "READ_CFL_INPUT_FILE");
+    std::string line;
+    keyword_source_line = 0;
+    while (rt::read_record(channel, line).ok()) {
+        ++keyword_source_line;
+        if (line.size() > 256) line.resize(256);
+        line_as_typed = adjust_left(line);
+        line = odx::Upper_Case(line_as_typed);
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        if (auto bang = line.find('!'); bang != std::string::npos) line = trim_right(line.substr(0, bang));
+        IDENTIFICATION_CFL_KEYWORDS(line);
+        if (not_CFL_keyword) identification_keywords(line);
+    }
+    keyword_source_line = 0;  // the keywords run afterwards, in their own order
+}
+
 void read_keywords_from_file(std::string name) {
     if (debug.debug_level_2) write_debug_trace(2, "read_keywords_from_file");
     bool from_caller = !trim_right(name).empty();
@@ -523,20 +543,8 @@ void read_keywords_from_file(std::string name) {
         keyword_source_file = name;
         interactive_mode("file");
     } else {
-        std::string line;
         keyword_source_file = name;
-        keyword_source_line = 0;
-        while (rt::read_record(keyword_file_unit, line).ok()) {
-            ++keyword_source_line;
-            if (line.size() > 256) line.resize(256);
-            line_as_typed = adjust_left(line);
-            line = odx::Upper_Case(line_as_typed);
-            if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-            if (auto bang = line.find('!'); bang != std::string::npos) line = trim_right(line.substr(0, bang));
-            IDENTIFICATION_CFL_KEYWORDS(line);
-            if (not_CFL_keyword) identification_keywords(line);
-        }
-        keyword_source_line = 0;  // the keywords run afterwards, in their own order
+        READ_CFL_INPUT_FILE(keyword_file_unit);
         const auto& c = chemical_content;
         if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM))
             INCIDENT_BEAM();

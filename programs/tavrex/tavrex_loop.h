@@ -10,6 +10,8 @@ namespace tavrex {
 void interactive_mode(std::string_view mode);
 void reset_program();
 void read_keywords_from_file(std::string name);
+// Identifies every line of the keyword file open on `channel`.
+void READ_CFL_INPUT_FILE(int channel);
 // True for a keyword file that can be run: a file (not a folder) holding a line that is not
 // blank. Otherwise the message names the file, which becomes the run's failed input file.
 bool keyword_file_readable(const std::string& name);

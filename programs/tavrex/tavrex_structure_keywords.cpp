@@ -20,6 +20,7 @@
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
 #include "tavrex/atomic_geometry/tavrex_distances.h"
 #include "tavrex/atomic_geometry/tavrex_geometry.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_fractions.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -52,6 +53,7 @@ void reset_structure_state() {
     powder_requests = powder_requests_type{};
     therm_inputs = therm_inputs_type{};
     sfac_hkl_list.clear();
+    keyword_SFAC_HKL = false;
     operator_output = operator_output_type{};
     supercell_request = supercell_request_type{};
     star_k_request = star_k_request_type{};
@@ -148,6 +150,10 @@ bool identify_cell(const cfl_line& in) {
     auto& c = cell_state;
     const auto& a = in.args;
     int n = static_cast<int>(a.size());
+    c.cell_from_P4P = c.cell_from_M50 = c.cell_from_CIF = c.cell_from_INS = false;
+    c.cell_from_X = c.cell_from_RMAT = c.cell_from_RED = false;
+    c.cell_from_file = false;
+    CIF_UB_matrix_read = false;
     c.cell_esd_in_brackets = false;
     if (n == 0 || n == 5) {
         write_argument_warning("6", "CELL");
@@ -156,6 +162,24 @@ bool identify_cell(const cfl_line& in) {
     if (a[0].find('.') != std::string::npos) {
         std::string ext = a[0].substr(a[0].find('.'));
         std::string name = typed_file_name(a[0]);
+        // The kind of the cell file, and its name.
+        const struct {
+            const char* extension;
+            const char* other;
+            bool& flag;
+            std::string& file;
+        } kinds[] = {{".P4P", nullptr, c.cell_from_P4P, c.P4P_cell_file},
+                     {".M50", nullptr, c.cell_from_M50, c.M50_cell_file},
+                     {".CIF", ".CIF_OD", c.cell_from_CIF, c.CIF_cell_file},
+                     {".INS", ".RES", c.cell_from_INS, c.INS_cell_file},
+                     {".X", nullptr, c.cell_from_X, c.X_cell_file},
+                     {".RMAT", nullptr, c.cell_from_RMAT, c.RMAT_cell_file},
+                     {".RED", nullptr, c.cell_from_RED, c.RED_cell_file}};
+        for (const auto& k : kinds)
+            if (ext == k.extension || (k.other && ext == k.other)) {
+                k.flag = c.cell_from_file = true;
+                k.file = name;
+            }
         if (ext == ".INS" || ext == ".RES") {
             if (!rt::file_exists(name)) {
                 write_spaced_message(" >>> " + name + " does not exist !");
@@ -291,21 +315,28 @@ bool identify_atom(const cfl_line& in) {
     }
     int m = static_cast<int>(values.size());
     // Coordinates written as fractions: the echo then shows B and the occupancy as well.
-    const bool fractions = std::any_of(values.begin(), values.end(),
-                                       [](const std::string& w) { return w.find('/') != std::string::npos; });
-    if (debug.debug_level_2 && fractions) write_debug_trace(2, "GET_ATOM_COORD");
-    const char* axis[3] = {"x", "y", "z"};
-    for (int k = 0; k < 3; ++k)
-        if (!read_real_or_fraction(values[k], atom.coord[k])) {
-            write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
+    std::string coordinates;
+    for (const auto& w : values) coordinates += w + " ";
+    const bool fractions = coordinates.find('/') != std::string::npos;
+    if (fractions) {
+        if (!GET_ATOM_COORD(coordinates)) {
             report_input_error();
             return true;
         }
-    if (m > 3 && !read_real_or_fraction(values[3], atom.Biso)) {
-        write_screen_and_log("... Wrong atomic Biso ...");
-        report_input_error();
+    } else {
+        const char* axis[3] = {"x", "y", "z"};
+        for (int k = 0; k < 3; ++k)
+            if (!read_real(values[k], atom.coord[k])) {
+                write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
+                report_input_error();
+                return true;
+            }
+        if (m > 3 && !read_real(values[3], atom.Biso)) {
+            write_screen_and_log("... Wrong atomic Biso ...");
+            report_input_error();
+        }
+        if (m > 4 && !read_real(values[4], atom.occ)) write_screen_and_log("... Wrong atomic site occupancy ...");
     }
-    if (m > 4 && !read_real_or_fraction(values[4], atom.occ)) write_screen_and_log("... Wrong atomic site occupancy ...");
     atom.occ_perc = atom.occ;
     if (details_on_screen) {
         empty_line();
@@ -419,10 +450,12 @@ bool identify_supercell(const cfl_line& in) {
         }
         m[i] = std::max(1, static_cast<int>(v));
     }
-    supercell_request.mult = m;
+    // Multipliers below 0 or above 100 are refused with the read error: a negative one gives a
+    // cell of negative edges, a huge one more atoms than the memory holds.
+    supercell_mult() = m;
     supercell_request.keyword_SUPERCELL = true;
     write_SUPERCELL();
-    if (in.args.size() >= 4 && in.args[3] == "PCR") supercell_request.PCR = true;
+    if (in.args.size() >= 4 && in.args[3] == "PCR") supercell_PCR() = true;
     return true;
 }
 
@@ -446,6 +479,7 @@ bool identify_sfac_hkl(const cfl_line& in) {
     write_screen_and_log("  > Structure factor calculation for : " + rt::format("(3F6.2)", h));
     if (!cell_state.keyword_CELL)
         write_spaced_message("   CELL parameters have to be known for structure factor calculation ...");
+    keyword_SFAC_HKL = true;
     return true;
 }
 
@@ -500,8 +534,9 @@ bool identify_symm(const cfl_line& in) {
 
 }  // namespace
 
-bool identify_structure_description(const std::string& line) {
-    // The details of the line were set by the caller, which took NO_DETAILS off the line.
+namespace {
+
+cfl_line parse_cfl_line(const std::string& line) {
     cfl_line in;
     in.keyword = first_item(line, 32);
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
@@ -521,12 +556,64 @@ bool identify_structure_description(const std::string& line) {
         break;
     }
     in.args = split_words(in.argument_line);
+    return in;
+}
+
+}  // namespace
+
+void fill_cfl_keyword_input(const std::string& line) {
+    const cfl_line in = parse_cfl_line(line);
+    auto& c = cfl_keyword_input;
+    c.keyword = in.keyword;
+    c.argument_line = in.argument_line;
+    for (std::size_t i = 0; i < in.args.size() && i < c.argument.size(); ++i) c.argument[i] = in.args[i];
+}
+
+bool GET_QVEC_COORD(std::string& text) {
+    if (debug.debug_level_2) write_debug_trace(2, "GET_QVEC_COORD");
+    set_fraction_tables();
+    Real3 q{};
+    for (int i = 0; i < 3; ++i)
+        if (!read_fraction_word(text, qvec_fraction_table, true, q[i])) return false;
+    qvec() = q;
+    return true;
+}
+
+bool GET_ATOM_COORD(std::string& text) {
+    if (debug.debug_level_2) write_debug_trace(2, "GET_ATOM_COORD");
+    const int n = static_cast<int>(atom_list_state.atoms.size());
+    if (n == 0) return false;
+    const char* axis[3] = {"x", "y", "z"};
+    for (int k = 0; k < 3; ++k)
+        if (!read_fraction_word(text, atom_fraction_table(), false, atom_coord(n)[k])) {
+            write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
+            return false;
+        }
+    // B alone, or B and the occupancy; nothing more leaves both as they were.
+    const std::vector<std::string> rest = split_words(text);
+    if (rest.size() == 1 || rest.size() == 2) {
+        float b = 0.0f;
+        if (!read_real_or_fraction(rest[0], b)) {
+            write_screen_and_log("... Wrong atomic Biso ...");
+            return true;
+        }
+        atom_Biso(n) = b;
+        atom_occ_crystal(n) = 1.0f;
+        if (rest.size() == 2 && !read_real_or_fraction(rest[1], atom_occ_crystal(n)))
+            write_screen_and_log("... Wrong atomic site occupancy ...");
+    }
+    return true;
+}
+
+bool identify_structure_description(const std::string& line) {
+    // The details of the line were set by the caller, which took NO_DETAILS off the line.
+    const cfl_line in = parse_cfl_line(line);
     const std::string& k = in.keyword;
     if (is_one_of(k, {"TITL", "TITLE"})) {
-        beam_state.main_title = in.argument_line.substr(0, std::min<std::size_t>(80, in.argument_line.size()));
+        structure_title() = in.argument_line.substr(0, std::min<std::size_t>(80, in.argument_line.size()));
         if (details_on_screen) {
             empty_line();
-            write_screen_and_log("  . TITL: " + trim_right(beam_state.main_title));
+            write_screen_and_log("  . TITL: " + trim_right(structure_title()));
         }
     } else if (is_one_of(k, {"WAVE", "WAVELENGTH", "WL", "LAMBDA"})) {
         identify_wave(in);
@@ -553,17 +640,25 @@ bool identify_structure_description(const std::string& line) {
             write_argument_warning("3", "QVEC");
             return true;
         }
-        Real3 q{};
-        if (debug.debug_level_2 && in.argument_line.find('/') != std::string::npos)
-            write_debug_trace(2, "GET_QVEC_COORD");
-        for (int i = 0; i < 3; ++i)
-            if (!read_real_or_fraction(in.args[i], q[i])) {
+        if (in.argument_line.find('/') != std::string::npos) {
+            std::string text = in.argument_line;
+            const Real3 before = qvec();
+            if (!GET_QVEC_COORD(text)) {
+                qvec() = before;
                 write_read_error_line("QVEC");
                 return true;
             }
-        star_k_request.qvec = q;
+        } else {
+            Real3 q{};
+            for (int i = 0; i < 3; ++i)
+                if (!read_real(in.args[i], q[i])) {
+                    write_read_error_line("QVEC");
+                    return true;
+                }
+            qvec() = q;
+        }
         star_k_request.keyword_QVEC = true;
-        write_screen_and_log("  > QVEC: " + rt::format("(3F10.6)", q));
+        write_screen_and_log("  > QVEC: " + rt::format("(3F10.6)", qvec()));
     } else if (k == "STAR_K") {
         star_k_request.keyword_STAR_K = true;
         star_k_request.own_rules = !in.args.empty() && (in.args[0] == "VK" || in.args[0] == "TR");

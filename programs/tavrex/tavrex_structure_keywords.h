@@ -23,6 +23,12 @@ void run_write_cell_step();
 // The beam of a wavelength without BEAM: X-rays, the anode recognised from the wavelength.
 void INCIDENT_BEAM();
 
-// Coefficients of a, b and c in an axis expression such as -A-C or 2B.
+// The keyword and argument texts of a structure-description line into cfl_keyword_input.
+void fill_cfl_keyword_input(const std::string& line);
+// Three components of the propagation vector off the front of `text` (fractions such as 1/3
+// or -10/9 allowed); false when one does not read.
+bool GET_QVEC_COORD(std::string& text);
+// x, y, z and the optional B and occupancy of the last atom off the front of `text`.
+bool GET_ATOM_COORD(std::string& text);
 
 }  // namespace tavrex

@@ -389,7 +389,7 @@ bool identify_absorption_keyword(const std::string& line) {
             write_screen_and_log("");
             return true;
         }
-    crystal_dimensions.d = d;
+    crystal_size() = d;
     crystal_dimensions.keyword_SIZE = true;
     return true;
 }

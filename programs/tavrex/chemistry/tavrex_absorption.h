@@ -19,6 +19,7 @@ struct crystal_dimensions_type {
     float crystal_equivalent_radius = 0.0f;  // mm, radius of the sphere of that volume
 };
 inline crystal_dimensions_type crystal_dimensions;
+inline std::array<float, 3>& crystal_size() { return crystal_dimensions.d; }
 
 // Path lengths (mm) of the TRANSMISSION keyword.
 struct transmission_request_type {

@@ -92,9 +92,11 @@ void identify_sfac(const std::string& line, const std::vector<std::string>& args
             return;
         }
     } else {
-        std::string unit_line;
-        if (!rt::read_record(keyword_file_unit, unit_line).ok() ||
-            odx::Upper_Case(adjust_left(unit_line).substr(0, 4)) != "UNIT") {
+        sfac_unit_line.clear();
+        const bool read = rt::read_record(keyword_file_unit, sfac_unit_line).ok();
+        if (sfac_unit_line.size() > 256) sfac_unit_line.resize(256);
+        std::string& unit_line = sfac_unit_line;
+        if (!read || odx::Upper_Case(adjust_left(unit_line).substr(0, 4)) != "UNIT") {
             write_screen_and_log("  ! UNIT string is missing ! ");
             rt::stop_program(1);
         }

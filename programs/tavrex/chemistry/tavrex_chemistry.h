@@ -9,6 +9,8 @@
 namespace tavrex {
 
 constexpr int max_species = 1000;
+// The line read after SFAC in a keyword file (its UNIT line).
+inline std::string sfac_unit_line;
 
 // Start values; the species of an earlier content stay in the lists.
 void reset_chemical_content();

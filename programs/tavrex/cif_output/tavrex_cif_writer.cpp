@@ -416,14 +416,14 @@ void crystal_system() {
 const char* const cell_names[7] = {"_cell_length_a",   "_cell_length_b",   "_cell_length_c", "_cell_angle_alpha",
                                    "_cell_angle_beta", "_cell_angle_gamma", "_cell_volume"};
 
-void cell_param() {
+void write_cell_param() {
     empty_line();
     for (int i = 0; i < 6; ++i) out(pad(cell_names[i], 36) + rt::format("(F10.5)", cell_state.cell_parameters[i]));
     out(pad("_cell_volume", 36) + rt::format("(F14.5)", cell_state.cell_volume));
     item("_cell_measurement_temperature", 40, CIF_item.diffrn_ambient_temperature);
 }
 
-void cell_param_esd() {
+void write_cell_param_esd() {
     const auto& r = CIF_item;
     const std::string* texts[7] = {&r.cell_length_a,    &r.cell_length_b,   &r.cell_length_c, &r.cell_angle_alpha,
                                    &r.cell_angle_beta, &r.cell_angle_gamma, &r.cell_volume};
@@ -641,8 +641,8 @@ const section_entry sections[] = {
     {{"SPACE_GROUP"}, space_group},
     {{"SPACE_GROUP_PYMOL"}, space_group_pymol},
     {{"CRYSTAL_SYSTEM"}, crystal_system},
-    {{"CELL_PARAM"}, cell_param},
-    {{"CELL_PARAM_ESD"}, cell_param_esd},
+    {{"CELL_PARAM"}, write_cell_param},
+    {{"CELL_PARAM_ESD"}, write_cell_param_esd},
     {{"CIF_THMIN,THMAX"}, cell_theta_range},
     {{"AUTHOR"}, author},
     {{"ATOMS_HEADER"}, [] { write_CIF_section_header("ATOMIC TYPES, COORDINATES AND THERMAL PARAMETERS"); }},

@@ -208,6 +208,8 @@ struct CIF_run_state_type {
     std::string Bravais_lattice = "?";  // its first character is the lattice letter
 };
 inline CIF_run_state_type CIF_run_state;
+// An orientation matrix was read from a CIF (cleared by CELL).
+inline bool CIF_UB_matrix_read = false;
 // The reflection output kept while the pattern file of the command line is written.
 inline bool& create_PAT_PRF_out() { return CIF_run_state.create_PAT_PRF_out_switch; }
 

@@ -107,6 +107,9 @@ struct keyword_input_type {
     std::array<double, 10> numeric_scratch{};
 };
 inline keyword_input_type keyword_input;
+// The same layout for the structure-description keywords; argument texts beyond the words of a
+// line keep those of earlier lines.
+inline keyword_input_type cfl_keyword_input;
 
 // Keyword flags raised by identification and read by the dispatcher.
 inline bool keyword_EXPERT = false;

@@ -40,6 +40,12 @@ struct cell_state_type {
     bool cell_esd_in_brackets = false;
     bool keyword_CELL_ESD = false;
     char lattice_letter = 'P';
+    // The cell taken from a file by CELL: the kind of file, whether one was named, its name.
+    bool cell_from_P4P = false, cell_from_M50 = false, cell_from_CIF = false, cell_from_INS = false,
+         cell_from_X = false, cell_from_RMAT = false, cell_from_RED = false;
+    bool cell_from_file = false;
+    std::string P4P_cell_file, M50_cell_file, CIF_cell_file, INS_cell_file, X_cell_file, RMAT_cell_file,
+        RED_cell_file;
     char cartesian_frame = 'A';  // x along a; 'C': z along c
     std::string frame_text = "x // a";  // the text that goes with the letter
 };
@@ -105,6 +111,13 @@ inline std::array<float, 6>& atom_Uij(int i) { return atom_list_state.atoms.at(s
 inline int& symm_op_count() { return space_group_state.nb_symm_op; }
 inline bool& symm_op_as_text() { return space_group_state.symm_op_xyz; }
 inline bool& symm_op_as_matrix() { return space_group_state.symm_op_mat; }
+// The x, y and z texts of SYMM operator i (from 1), each of 12 characters at most.
+inline std::array<std::string, 3>& symm_op_text(int i) {
+    return space_group_state.symm_op_string.at(static_cast<std::size_t>(i - 1));
+}
+// The cell parameters (a, b, c in angstrom, angles in degrees) and their deviations.
+inline std::array<float, 6>& cell_param() { return cell_state.cell_parameters; }
+inline std::array<float, 6>& cell_param_esd() { return cell_state.cell_esd; }
 
 // One X-ray tube anode: its lines (angstrom) and whether it gives the current wavelength.
 struct anode_entry {

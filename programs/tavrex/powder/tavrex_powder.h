@@ -48,6 +48,8 @@ void calcul_new_profile(float H, float two_theta, float& H_new, float& eta_new);
 
 // Reflections requested with SF_HKL (h, k, l as given).
 inline std::vector<std::array<float, 3>> sfac_hkl_list;
+// SFAC_HKL was given (with or without a cell).
+inline bool keyword_SFAC_HKL = false;
 inline int sfac_hkl_count() { return static_cast<int>(sfac_hkl_list.size()); }
 void calcul_SFAC_hkl();
 

@@ -79,6 +79,7 @@ struct star_k_request_type {
 };
 inline star_k_request_type star_k_request;
 inline bool& star_k_TR() { return star_k_request.own_rules; }
+inline Real3& qvec() { return star_k_request.qvec; }
 void star_K_ODX();
 // Equivalence of two vectors of the star by the lattice rules: difference of the two, axis flag.
 bool test_reciprocal_lattice_vector(const Real3& difference, bool axis);

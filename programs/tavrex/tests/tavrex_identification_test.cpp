@@ -23,6 +23,7 @@
 #include "tavrex/powder/tavrex_powder.h"
 #include "tavrex/atomic_geometry/tavrex_connectivity.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
+#include "tavrex/structure/tavrex_symmetry.h"
 
 using namespace tavrex;
 
@@ -525,6 +526,58 @@ TEST_F(Identification, NoDetailsWordLeavesTheLine) {
     IDENTIFICATION_CFL_KEYWORDS("ZUNIT 4");
     EXPECT_TRUE(details_on_screen);
     EXPECT_TRUE(log_lines().size() >= 3);  // the Z echo, written always
+}
+
+// Fractions of the coordinates and of the propagation vector: a table fraction by its whole
+// text, any other p/q to its value.
+TEST_F(Identification, FractionsOfAtomsAndPropagationVector) {
+    IDENTIFICATION_CFL_KEYWORDS("ATOM O1 O 1/2 -1/3 0.25");
+    const int n = static_cast<int>(atom_list_state.atoms.size());
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(atom_coord(n), (Real3{0.5f, -1.0f / 3.0f, 0.25f}));
+    EXPECT_FLOAT_EQ(atom_Biso(n), 0.0f);
+    IDENTIFICATION_CFL_KEYWORDS("ATOM O2 O 5/8 0 1/23 1.5 0.5");
+    EXPECT_EQ(atom_coord(n + 1), (Real3{0.625f, 0.0f, 1.0f / 23.0f}));
+    EXPECT_FLOAT_EQ(atom_Biso(n + 1), 1.5f);
+    EXPECT_FLOAT_EQ(atom_occ(n + 1), 0.5f);
+    EXPECT_EQ(atom_label(n + 1), "O2");
+    const struct {
+        const char* line;
+        Real3 q;
+    } vectors[] = {{"QVEC +1/3 0 -1/2", {1.0f / 3.0f, 0, -0.5f}},
+                   {"QVEC 10/9 0 0", {10.0f / 9.0f, 0, 0}},
+                   {"QVEC 1/2 0.1 0", {0.5f, 0.1f, 0}},
+                   {"K_VEC 0.25 0 0.5", {0.25f, 0, 0.5f}}};
+    for (const auto& v : vectors) {
+        IDENTIFICATION_CFL_KEYWORDS(v.line);
+        EXPECT_EQ(qvec(), v.q) << v.line;
+    }
+    // A word that is no number leaves the vector and writes the read error.
+    IDENTIFICATION_CFL_KEYWORDS("QVEC 1/2 X 0");
+    EXPECT_EQ(qvec(), (Real3{0.25f, 0, 0.5f}));
+    auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "   >> Error reading file at line: QVEC !"), lines.end());
+}
+
+// CELL notes the kind of a cell file and clears it for typed numbers; SFAC_HKL raises its flag
+// also without a cell; the argument texts of a shorter line keep those of the longer one.
+TEST_F(Identification, CellFileKindsAndStructureKeywordState) {
+    IDENTIFICATION_CFL_KEYWORDS("CELL MISSING.P4P");
+    EXPECT_TRUE(cell_state.cell_from_P4P && cell_state.cell_from_file);
+    EXPECT_EQ(cell_state.P4P_cell_file, "MISSING.P4P");
+    CIF_UB_matrix_read = true;
+    IDENTIFICATION_CFL_KEYWORDS("CELL 5 6 7 90 100 90");
+    EXPECT_FALSE(cell_state.cell_from_P4P || cell_state.cell_from_file || CIF_UB_matrix_read);
+    EXPECT_EQ(cell_param(), (std::array<float, 6>{5, 6, 7, 90, 100, 90}));
+    EXPECT_EQ(cfl_keyword_input.argument[5], "90");
+    IDENTIFICATION_CFL_KEYWORDS("SFAC_HKL 1 0 0");
+    EXPECT_TRUE(keyword_SFAC_HKL);
+    EXPECT_EQ(cfl_keyword_input.keyword, "SFAC_HKL");
+    EXPECT_EQ(cfl_keyword_input.argument[0], "1");
+    EXPECT_EQ(cfl_keyword_input.argument[3], "90");  // from the CELL line
+    IDENTIFICATION_CFL_KEYWORDS("SYMM -x+1/2, y, -z");
+    EXPECT_EQ(symm_op_text(symm_op_count()), (std::array<std::string, 3>{"-x+1/2", "y", "-z"}));
+    EXPECT_TRUE(symm_op_as_text() && !symm_op_as_matrix());
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
