@@ -277,7 +277,7 @@ bool identify_cell(const cfl_line& in) {
             break;
         default: p = {v[0], v[1], v[2], v[3], v[4], v[5]}; break;
     }
-    c.cell_parameters = p;
+    cell_param() = p;
     c.cell_volume = 0.0f;
     if (details_on_screen) {
         empty_line();
