@@ -579,32 +579,6 @@ bool GET_QVEC_COORD(std::string& text) {
     return true;
 }
 
-bool GET_ATOM_COORD(std::string& text) {
-    if (debug.debug_level_2) write_debug_trace(2, "GET_ATOM_COORD");
-    const int n = static_cast<int>(atom_list_state.atoms.size());
-    if (n == 0) return false;
-    const char* axis[3] = {"x", "y", "z"};
-    for (int k = 0; k < 3; ++k)
-        if (!read_fraction_word(text, atom_fraction_table(), false, atom_coord(n)[k])) {
-            write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
-            return false;
-        }
-    // B alone, or B and the occupancy; nothing more leaves both as they were.
-    const std::vector<std::string> rest = split_words(text);
-    if (rest.size() == 1 || rest.size() == 2) {
-        float b = 0.0f;
-        if (!read_real_or_fraction(rest[0], b)) {
-            write_screen_and_log("... Wrong atomic Biso ...");
-            return true;
-        }
-        atom_Biso(n) = b;
-        atom_occ_crystal(n) = 1.0f;
-        if (rest.size() == 2 && !read_real_or_fraction(rest[1], atom_occ_crystal(n)))
-            write_screen_and_log("... Wrong atomic site occupancy ...");
-    }
-    return true;
-}
-
 bool identify_structure_description(const std::string& line) {
     // The details of the line were set by the caller, which took NO_DETAILS off the line.
     const cfl_line in = parse_cfl_line(line);

@@ -28,7 +28,5 @@ void fill_cfl_keyword_input(const std::string& line);
 // Three components of the propagation vector off the front of `text` (fractions such as 1/3
 // or -10/9 allowed); false when one does not read.
 bool GET_QVEC_COORD(std::string& text);
-// x, y, z and the optional B and occupancy of the last atom off the front of `text`.
-bool GET_ATOM_COORD(std::string& text);
 
 }  // namespace tavrex

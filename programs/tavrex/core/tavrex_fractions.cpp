@@ -2,6 +2,10 @@
 
 #include <string_view>
 
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/core/tavrex_utilities.h"
 
 namespace tavrex {
@@ -88,6 +92,33 @@ bool read_nine_matrix_elements(const std::string& argument_text, Real33& m) {
         if (!read_whole_real(word, r[i / 3][i % 3])) return false;
     }
     m = r;
+    return true;
+}
+
+// The coordinates of the last atom of the list, then its B alone, or B and the occupancy.
+bool GET_ATOM_COORD(std::string& text) {
+    if (debug.debug_level_2) write_debug_trace(2, "GET_ATOM_COORD");
+    const int n = static_cast<int>(atom_list_state.atoms.size());
+    if (n == 0) return false;
+    const char* axis[3] = {"x", "y", "z"};
+    for (int k = 0; k < 3; ++k)
+        if (!read_fraction_word(text, atom_fraction_table(), false, atom_coord(n)[k])) {
+            write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
+            return false;
+        }
+    // B alone, or B and the occupancy; nothing more leaves both as they were.
+    const std::vector<std::string> rest = words_of(text);
+    if (rest.size() == 1 || rest.size() == 2) {
+        float b = 0.0f;
+        if (!read_real_or_fraction(rest[0], b)) {
+            write_screen_and_log("... Wrong atomic Biso ...");
+            return true;
+        }
+        atom_Biso(n) = b;
+        atom_occ_crystal(n) = 1.0f;
+        if (rest.size() == 2 && !read_real_or_fraction(rest[1], atom_occ_crystal(n)))
+            write_screen_and_log("... Wrong atomic site occupancy ...");
+    }
     return true;
 }
 

@@ -32,4 +32,7 @@ bool read_matrix_with_fractions(std::string& text, Real33& m);
 // text holds a "/", else the first nine words as reals; false when an element does not read.
 bool read_nine_matrix_elements(const std::string& argument_text, Real33& m);
 
+// x, y, z and the optional B and occupancy of the last atom off the front of `text`.
+bool GET_ATOM_COORD(std::string& text);
+
 }  // namespace tavrex

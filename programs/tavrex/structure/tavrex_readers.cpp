@@ -20,6 +20,7 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/structure/tavrex_symmetry.h"
+#include "tavrex/core/tavrex_fractions.h"
 #include "tavrex/core/tavrex_utilities.h"
 
 namespace tavrex {
@@ -492,10 +493,7 @@ void read_TIDY_out_input_file() {
             a.mult = mult;
             std::string rest = trim_right(text.substr(cl + 1));
             rest = rest.size() > 4 ? rest.substr(0, rest.size() - 4) : std::string();
-            auto xw = words_of(rest);
-            bool read = xw.size() >= 3;
-            for (int k = 0; k < 3 && read; ++k) read = read_real_or_fraction(xw[k], a.coord[k]);
-            if (!read) {
+            if (!GET_ATOM_COORD(rest)) {
                 // No atom is made of coordinates that cannot be read.
                 atoms.pop_back();
                 write_screen_and_log("");
