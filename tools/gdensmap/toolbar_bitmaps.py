@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Draws the strips of 16 x 16 button pictures of gdensmap's two graphics toolbars
-(programs/gdensmap/resources/toolbar_30102.png and toolbar_30103.png), one picture a
-button in the toolbar's order (separators take none). Each pictogram is drawn four times
+"""Draws the strips of 16 x 16 button pictures of gdensmap's toolbars: the main window's
+(programs/gdensmap/resources/toolbar_30101.png) and the two of the graphics window
+(toolbar_30102.png and toolbar_30103.png), one picture a button in the toolbar's order
+(separators take none). Each pictogram is drawn four times
 larger and reduced. Run with Debian's interpreter (PIL):
     /usr/bin/python3 tools/gdensmap/toolbar_bitmaps.py programs/gdensmap/resources
 """
@@ -176,7 +177,78 @@ def background(d, u): colour_square(d, u, (255, 255, 255), (0, 0, 0))
 def foreground(d, u): colour_square(d, u, (0, 0, 0), (255, 255, 255))
 
 
+# ---- The main window's toolbar
+
+YELLOW = (235, 190, 40)
+
+
+def new_data(d, u):
+    # A blank page with a star in its corner.
+    page_with(d, u, 0, INK)
+    cx, cy = 11.5 * u, 4.5 * u
+    pts = []
+    for i in range(10):
+        r = (3.5 if i % 2 == 0 else 1.5) * u
+        a = math.radians(-90 + 36 * i)
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    d.polygon(pts, fill=YELLOW, outline=INK)
+
+
+def open_file(d, u):
+    # An opened folder.
+    d.polygon([(1 * u, 4 * u), (6 * u, 4 * u), (7.5 * u, 5.5 * u), (13 * u, 5.5 * u), (13 * u, 14 * u), (1 * u, 14 * u)],
+              fill=YELLOW, outline=INK, width=int(u * 0.8))
+    d.polygon([(3.5 * u, 8 * u), (15.5 * u, 8 * u), (13 * u, 14 * u), (1 * u, 14 * u)], fill=(250, 220, 110), outline=INK,
+              width=int(u * 0.8))
+
+
+def save_file(d, u):
+    # A diskette.
+    d.rectangle([1.5 * u, 1.5 * u, 14.5 * u, 14.5 * u], fill=BLUE, outline=INK, width=int(u * 0.8))
+    d.rectangle([4 * u, 1.5 * u, 12 * u, 6.5 * u], fill=(230, 230, 230), outline=INK, width=int(u * 0.6))
+    d.rectangle([9.5 * u, 2.5 * u, 11 * u, 5.5 * u], fill=INK)
+    d.rectangle([3.5 * u, 9 * u, 12.5 * u, 14.5 * u], fill=(255, 255, 255), outline=INK, width=int(u * 0.6))
+
+
+def run_densmap(d, u):
+    # A summation sign: the Fourier sum that densmap computes.
+    d.line([(12.5 * u, 2.5 * u), (3.5 * u, 2.5 * u), (8.5 * u, 8 * u), (3.5 * u, 13.5 * u), (12.5 * u, 13.5 * u)], fill=RED,
+           width=int(u * 1.8), joint="curve")
+
+
+def view_listing(d, u):
+    # A page of listing under a magnifying glass.
+    page_with(d, u, 4, INK)
+    d.ellipse([7 * u, 7 * u, 13 * u, 13 * u], fill=(200, 230, 255), outline=BLUE, width=int(u * 1.1))
+    d.line([(12 * u, 12 * u), (15.5 * u, 15.5 * u)], fill=BLUE, width=int(u * 1.8))
+
+
+def plot_map(d, u):
+    # Contours on a framed map section.
+    d.rectangle([1 * u, 1 * u, 15 * u, 15 * u], fill=(255, 255, 255), outline=INK, width=int(u * 0.8))
+    for r, colour in ((5.5, (40, 120, 230)), (3.5, (10, 30, 160)), (1.5, RED)):
+        d.ellipse([(8 - r) * u, (8 - r * 0.75) * u, (8 + r) * u, (8 + r * 0.75) * u], outline=colour, width=int(u * 1.1))
+
+
+def help_file(d, u):
+    # A question mark on a blue disc.
+    d.ellipse([1 * u, 1 * u, 15 * u, 15 * u], fill=BLUE, outline=INK, width=int(u * 0.6))
+    white = (255, 255, 255)
+    d.arc([5 * u, 3.5 * u, 11 * u, 9 * u], 180, 90, fill=white, width=int(u * 1.6))
+    d.line([(8 * u, 8.8 * u), (8 * u, 10.5 * u)], fill=white, width=int(u * 1.6))
+    d.ellipse([7 * u, 11.5 * u, 9 * u, 13.5 * u], fill=white)
+
+
+def quit_program(d, u):
+    # A red cross.
+    d.ellipse([1 * u, 1 * u, 15 * u, 15 * u], fill=RED, outline=INK, width=int(u * 0.6))
+    white = (255, 255, 255)
+    d.line([(5 * u, 5 * u), (11 * u, 11 * u)], fill=white, width=int(u * 1.8))
+    d.line([(11 * u, 5 * u), (5 * u, 11 * u)], fill=white, width=int(u * 1.8))
+
+
 # In the order of the toolbars' buttons.
+TOOLBAR_30101 = [new_data, open_file, save_file, run_densmap, view_listing, plot_map, help_file, quit_program]
 TOOLBAR_30102 = [contour_2d, fill_2d, contour_3d, isosurface, axes_xyz, layer_up, layer_down, add_layers, show, pointer,
                  atoms, printer, metafile, postscript, ascii_file, initialise, leave]
 TOOLBAR_30103 = [limits, plane, levels, perspective, legend, background, foreground]
@@ -190,6 +262,7 @@ def strip(paints, size=16):
 
 
 def main(folder):
+    strip(TOOLBAR_30101).save(f"{folder}/toolbar_30101.png")
     strip(TOOLBAR_30102).save(f"{folder}/toolbar_30102.png")
     strip(TOOLBAR_30103).save(f"{folder}/toolbar_30103.png")
 

@@ -120,8 +120,8 @@ void Restore_Menu_States() {
 
 // ------------------------------------------------------------------ start-up
 void Reset_Program_State() {
-    Platform_Tag = "UNIX";
-    Path_Separator = "/";
+    Platform_Tag = gui::IOsSystem() == gui::OsWindows ? "WIND" : "UNIX";
+    Path_Separator = std::string(1, gui::IOsDirSeparator());
     Input_Data_Type& d = Input_Data;
     d.Work_Directory.clear();
     d.Code_File.clear();
@@ -224,7 +224,10 @@ void Draw_Start_Screen() {
 
 void Show_Help() {
     if (ft::is_blank(Suite_Dir)) return;
-    gui::WHelpFile(ft::cat({ft::trim_right(Suite_Dir), Path_Separator, "Html", Path_Separator, "densmap.html"}));
+    if (Platform_Tag == "WIND")
+        gui::WHelpFile(ft::cat({ft::trim_right(Suite_Dir), Path_Separator, "Help", Path_Separator, "densmap.chm"}));
+    else
+        gui::WHelpFile(ft::cat({ft::trim_right(Suite_Dir), Path_Separator, "Html", Path_Separator, "densmap.html"}));
 }
 
 void Show_About_Box() {

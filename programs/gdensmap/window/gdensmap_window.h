@@ -17,8 +17,9 @@
 namespace gdensmap {
 
 // ---- Shell state ------------------------------------------------------------------------
-inline std::string Platform_Tag = "UNIX";
-inline std::string Path_Separator = "/";
+// Both from the kit's queries, set by Reset_Program_State.
+inline std::string Platform_Tag;
+inline std::string Path_Separator;
 inline std::string Suite_Dir;
 inline std::string Browser_Command;
 inline bool Settings_Modified = false;

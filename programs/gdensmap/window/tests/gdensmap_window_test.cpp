@@ -21,6 +21,7 @@
 #include "gui/drawing/draw_contour.h"
 #include "gui/core/kit_model.h"
 #include "gui/kit.h"
+#include "gui/dialogs/kit_fields.h"
 #include "gui/dialogs/kit_resources.h"
 #include "maps/density_grid.h"
 #include "maps/isosurface_mesh.h"
@@ -1758,6 +1759,7 @@ TEST(GdensmapHelpers, OnWindowsTheSettingsAndDirectoryFilesFollowTheirVariables)
     const std::string tag = Platform_Tag, sep = Path_Separator;
     const std::string korvane = rt::get_env("KORVANE"), gdensmap = rt::get_env("GDENSMAP");
     Platform_Tag = "WIND";
+    Path_Separator = std::string(1, gui::IOsDirSeparator());
     const fs::path dir = fs::temp_directory_path() / ("gdensmap_wind_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     setenv("GDENSMAP", ("  " + dir.string() + "  ").c_str(), 1);
@@ -1817,6 +1819,95 @@ TEST(GdensmapResources, TheLevelCountAndTheIsosurfaceRangeCarryTheirLabels) {
 
 // The colours dialog shows the two fixed sets beside their radio buttons: pictures whose
 // swatches (levels 1 to 10 on the upper row, 11 to 20 below) hold the colours of the sets.
+// The system kind and the separator are the kit's; the help is the suite's compiled help
+// on Windows and its HTML page elsewhere, with the kit's separator between the folders.
+TEST(GdensmapHelpers, TheHelpFileFollowsTheSystemKindAndSeparatorOfTheKit) {
+    gui::reset_model();
+    Reset_Program_State();
+    int system = -1;
+    std::string separator;
+    for (const gui::Journal_Entry& e : gui::journal()) {
+        if (e.call == "IOsSystem") system = std::stoi(e.arg("system"));
+        if (e.call == "IOsDirSeparator") separator = e.arg("separator");
+    }
+    ASSERT_NE(system, -1) << "the system kind is asked of the kit";
+    ASSERT_EQ(separator.size(), 1u) << "the separator is asked of the kit";
+    EXPECT_EQ(Platform_Tag, system == gui::OsWindows ? "WIND" : "UNIX");
+    EXPECT_EQ(Path_Separator, separator);
+
+    const std::string tag = Platform_Tag, sep = Path_Separator, suite = Suite_Dir;
+    const fs::path dir = fs::temp_directory_path() / ("gdensmap_help_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Help");
+    fs::create_directories(dir / "Html");
+    std::ofstream(dir / "Help" / "densmap.html") << "<html></html>";  // the twin of densmap.chm
+    std::ofstream(dir / "Html" / "densmap.html") << "<html></html>";
+    struct Case {
+        std::string tag, sep, suite, file;
+    };
+    const std::string d = dir.string();
+    for (const Case& c : std::vector<Case>{{"WIND", "/", d + "  ", d + "/Help/densmap.chm"},
+                                           {"WIND", "|", d, d + "|Help|densmap.chm"},
+                                           {"UNIX", "/", d, d + "/Html/densmap.html"},
+                                           {"UNIX", "|", d + " ", d + "|Html|densmap.html"},
+                                           {"WIND", "/", "   ", ""},
+                                           {"UNIX", "/", "", ""}}) {
+        gui::clear_journal();
+        Platform_Tag = c.tag;
+        Path_Separator = c.sep;
+        Suite_Dir = c.suite;
+        Show_Help();
+        std::vector<std::string> shown;
+        for (const gui::Journal_Entry& e : gui::journal())
+            if (e.call == "WHelpFile") shown.push_back(e.arg("filename"));
+        if (c.file.empty()) {
+            EXPECT_TRUE(shown.empty()) << c.tag << ": no suite folder, no help";
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << c.tag << " " << c.sep;
+            EXPECT_EQ(shown[0], c.file);
+        }
+    }
+    fs::remove_all(dir);
+    Platform_Tag = tag;
+    Path_Separator = sep;
+    Suite_Dir = suite;
+}
+
+// Every button of the three toolbars shows a picture of 16 x 16 pixels with some ink on it,
+// and the main toolbar holds its commands in their order with the gaps between the groups.
+TEST(GdensmapResources, EveryToolbarButtonShowsAPictureOfSixteenPixels) {
+    gui::reset_model();
+    std::vector<std::string> faults;
+    gui::load_resources(gui::resources::gdensmap(), &faults);
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
+    std::map<int, const std::vector<gui::Toolbar_Button>*> bars;
+    for (const auto& [id, buttons] : set.toolbars) bars[id] = &buttons;
+    for (int id : {30101, 30102, 30103}) {
+        ASSERT_TRUE(bars.count(id)) << id;
+        for (const gui::Toolbar_Button& b : *bars[id]) {
+            gui::Raster r;
+            ASSERT_TRUE(gui::detail::toolbar_picture(b, r)) << id << ": button " << b.id << " shows its text";
+            EXPECT_EQ(r.width, 16) << b.id;
+            EXPECT_EQ(r.height, 16) << b.id;
+            int ink = 0;
+            for (std::uint32_t p : r.pixels) ink += p != r.pixels[0];
+            EXPECT_GT(ink, 16) << id << ": button " << b.id << " has a blank picture";
+        }
+    }
+    std::vector<std::string> order;
+    for (const gui::Toolbar_Button& b : *bars[30101]) order.push_back((b.gap_before ? "| " : "") + std::to_string(b.id));
+    EXPECT_EQ(order, (std::vector<std::string>{"40025", "40026", "40027", "| 40005", "40008", "| 40022", "| 40029",
+                                               "| 40024"}));
+    // One picture each: no two buttons of the main toolbar look alike.
+    std::vector<std::vector<std::uint32_t>> pictures;
+    for (const gui::Toolbar_Button& b : *bars[30101]) {
+        gui::Raster r;
+        gui::detail::toolbar_picture(b, r);
+        for (const auto& p : pictures) EXPECT_NE(p, r.pixels) << b.id;
+        pictures.push_back(r.pixels);
+    }
+}
+
 TEST(GdensmapResources, TheColoursDialogShowsTheTwentyColoursOfEachFixedSet) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
