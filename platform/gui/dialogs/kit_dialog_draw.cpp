@@ -1,6 +1,7 @@
 // The picture of a dialog, drawn by the core model: the headless backend's snapshots and
 // the layout checks see what a user would see.
 #include <algorithm>
+#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -92,6 +93,21 @@ void text_in(Raster& r, int x, int y, int room, const std::string& s, std::uint3
 }
 
 int text_top(int y, int h) { return y + (h - char_height()) / 2; }
+
+// A label's text broken at blanks into the lines of its box, when it does not fit on one
+// line and the box is tall enough for two or more; the text alone otherwise.
+std::vector<std::string> wrapped_label(const std::string& text, int room, int h) {
+    const int per_line = std::max(room, 0) / char_width(), most = h / (char_height() + 1);
+    if (static_cast<int>(text.size()) <= per_line || most < 2 || per_line < 1) return {text};
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    for (std::string w; words >> w;) {
+        if (!lines.empty() && static_cast<int>(lines.back().size() + 1 + w.size()) <= per_line) lines.back() += " " + w;
+        else lines.push_back(w);
+    }
+    if (static_cast<int>(lines.size()) > most) lines.resize(static_cast<std::size_t>(most));
+    return lines.empty() ? std::vector<std::string>{text} : lines;
+}
 
 struct Drawn_Scale {
     explicit Drawn_Scale(int points) { text_scale = dialog_text_scale(points); }
@@ -356,8 +372,12 @@ void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
     // The row headers are as wide as their longest label (row numbers where none).
     std::size_t longest = std::to_string(std::max(1, t.rows)).size();
     for (const std::string& l : f.row_labels) longest = std::max(longest, l.size());
-    const int label_w = std::clamp(static_cast<int>(longest) * char_width() + 8, 40, std::max(40, w / 2));
-    const int head_h = 24, row_h = 22;
+    const int label_w = t.label_width > 0 ? std::min(t.label_width, w - 1)
+                                          : std::clamp(static_cast<int>(longest) * char_width() + 8, 40, std::max(40, w / 2));
+    // Column titles that are all blank take no header row.
+    const bool titled = std::any_of(t.options.begin(), t.options.end(),
+                                    [](const std::string& o) { return o.find_first_not_of(' ') != std::string::npos; });
+    const int head_h = titled ? 24 : 0, row_h = 22;
     // Hidden columns take no room; each of the others is at least as wide as its
     // title (and its texts, fitted), the room left is shared among them, and the
     // columns past the right edge are out of view (the grid scrolls).
@@ -384,13 +404,13 @@ void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
     }
     auto column_w = [&](std::size_t k) { return k + 1 < left.size() ? left[k + 1] - left[k] : std::max(1, x + w - 1 - left[k]); };
     const int right = x + w - 1;
-    fill_box(r, x + 1, y + 1, w - 2, head_h - 1, face);
+    if (titled) fill_box(r, x + 1, y + 1, w - 2, head_h - 1, face);
     fill_box(r, x + 1, y + 1, label_w - 1, h - 2, face);
     for (std::size_t k = 0; k < shown.size(); ++k) {
         const int c = shown[k], cx = left[k];
         if (cx >= right) break;
         fill_box(r, cx, y, 1, h, shade);
-        if (c < static_cast<int>(t.options.size())) text_in(r, cx + 4, y + 6, std::min(column_w(k), right - cx) - 8, t.options[static_cast<std::size_t>(c)], ink);
+        if (titled && c < static_cast<int>(t.options.size())) text_in(r, cx + 4, y + 6, std::min(column_w(k), right - cx) - 8, t.options[static_cast<std::size_t>(c)], ink);
     }
     for (int row = 0; row < t.rows; ++row) {
         const int ry = y + head_h + row * row_h;
@@ -459,15 +479,46 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
     text_bold = false;
 }
 
+// A caption too wide for its control is drawn smaller, down to 8 pixels (7 beside a check
+// or round button's box), as FLTK draws it; a label broken into lines keeps its size.
+struct Fitted_Caption {
+    explicit Fitted_Caption(const Field_Template& t) : kept(text_scale) {
+        const bool boxed = (t.kind == Field_Kind::CheckBox || t.kind == Field_Kind::Radio) && !t.bitmap;
+        if (!boxed && t.kind != Field_Kind::Label && t.kind != Field_Kind::PushButton) return;
+        if (t.kind == Field_Kind::PushButton && t.bitmap) return;
+        const int fixed = boxed ? 20 : t.kind == Field_Kind::PushButton ? 8 : 2;
+        const int room = t.width - fixed, need = static_cast<int>(t.label.size()) * char_width();
+        if (need <= room || room <= 0 || t.label.empty()) return;
+        if (t.kind == Field_Kind::Label && wrapped_label(t.label, room, t.height).size() > 1) return;
+        const double least = std::min(1.0, (boxed ? 7.0 : 8.0) / (dialog_font_pixels * text_scale)) * text_scale;
+        // The largest scale whose characters fit the room, no smaller than the least.
+        double fit = text_scale * room / need;
+        while (fit > least && static_cast<int>(std::ceil(font_cell_width * fit)) * static_cast<int>(t.label.size()) > room) fit -= 0.01;
+        text_scale = std::max(least, fit);
+    }
+    ~Fitted_Caption() { text_scale = kept; }
+    Fitted_Caption(const Fitted_Caption&) = delete;
+    Fitted_Caption& operator=(const Fitted_Caption&) = delete;
+    double kept;
+};
+
 void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
     const Field_Template& t = f.t;
+    const Fitted_Caption fitted(t);
     const int x = t.x + dx, y = t.y + dy, w = t.width, h = t.height;
     const std::uint32_t ink = f.state == FieldDisabled ? grey_text : f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : black;
     const Field_Box b{x, y, w, h, ink, dialog};
     switch (t.kind) {
         case Field_Kind::Label: {
-            // The text's pixels (as much as fits) placed across the box by its alignment.
             const int room = w - 2;
+            const std::vector<std::string> lines = wrapped_label(t.label, room, h);
+            if (lines.size() > 1) {
+                // A text too long for its box, broken at blanks into the lines the box holds.
+                const int line_h = char_height() + 1, top = y + (h - static_cast<int>(lines.size()) * line_h) / 2;
+                for (std::size_t k = 0; k < lines.size(); ++k) text_in(r, x + 2, top + static_cast<int>(k) * line_h, room, lines[k], ink);
+                break;
+            }
+            // The text's pixels (as much as fits) placed across the box by its alignment.
             const int shown = std::min(static_cast<int>(t.label.size()), std::max(room, 0) / char_width()) * char_width();
             const int lx = t.align == Text_Align::right    ? x + 2 + room - shown
                            : t.align == Text_Align::centre ? x + 2 + (room - shown) / 2

@@ -1389,6 +1389,23 @@ int text_need(const Field_Template& f) {
     }
 }
 
+// Whether the text of a control fits it as FLTK draws it: a caption too wide for its
+// control is drawn smaller, down to 8 pixels (7 beside a check or round button's box), and
+// a label whose box is two or more lines high is broken into lines.
+bool text_fits(const Field_Template& f) {
+    const int need = text_need(f);
+    if (need <= f.width) return true;
+    const bool boxed = f.kind == Field_Kind::CheckBox || f.kind == Field_Kind::Radio;
+    if (!boxed && f.kind != Field_Kind::Label && f.kind != Field_Kind::PushButton) return false;
+    const int fixed = boxed ? 20 : f.kind == Field_Kind::PushButton ? 8 : 0;
+    // The smallest size's characters, at the average advance of a sans-serif font (0.55 em).
+    const double least_px = std::min((boxed ? 7.0 : 8.0), dialog_font_pixels * text_scale);
+    double text = std::min<double>(need - fixed, f.label.size() * 0.55 * least_px);
+    const int lines = f.kind == Field_Kind::Label ? f.height / (scaled(font_cell_height) + 1) : 1;
+    if (lines >= 2) text = text / lines + cw();
+    return fixed + text <= f.width;
+}
+
 }  // namespace
 
 std::vector<std::string> layout_faults(const Dialog_Template& d) {
@@ -1401,7 +1418,7 @@ std::vector<std::string> layout_faults(const Dialog_Template& d) {
         const Box b = box(f);
         if (f.width <= 0 || f.height <= 0) out.push_back(dn + name_of(f, i) + " has no size");
         if (!inside(b, all)) out.push_back(dn + name_of(f, i) + " is clipped by the dialog");
-        if (text_need(f) > f.width) out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");
+        if (!text_fits(f)) out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");
         if (f.kind == Field_Kind::Label || f.kind == Field_Kind::CheckBox || f.kind == Field_Kind::Radio ||
             f.kind == Field_Kind::PushButton || f.kind == Field_Kind::Text)
             if (f.height < scaled(font_cell_height)) out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");

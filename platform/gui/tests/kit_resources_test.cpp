@@ -806,6 +806,53 @@ TEST(Resources, ATrackbarShowsItsEndTextsBelowItsTwoEnds) {
     EXPECT_EQ(black, 0);
 }
 
+// A grid whose column titles are all blank has no header row: its first row stands at its
+// top; a grid with titles keeps the row of titles above it. A row-label width given is the
+// width of the labels' column.
+TEST(Resources, AGridWithoutColumnTitlesShowsItsFirstRowAtTheTop) {
+    for (const bool titled : {false, true}) {
+        const std::string titles = titled ? "\"a\" \"b\"" : "\"\" \" \"";
+        const Resource_Set s = parse_resources("dialog 1 \"g\" size 200 60\n  grid 2 rows 1 labels \"K\" labelwidth 60 cells real real columns " +
+                                                   titles + " at 10 10 150 40\nend\n",
+                                               "t.res");
+        ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+        const Field_Template& g = s.dialogs.at(0).fields.at(0);
+        const Raster r = draw_dialog_template(s.dialogs.at(0));
+        // Just right of the labels' column, in the middle of the first band: white cell
+        // without titles, the header's face with them.
+        const std::uint32_t p = r.at(g.x + 60 + 10, g.y + 10);
+        if (titled) EXPECT_NE(p, 0xFFFFFFu);
+        else EXPECT_EQ(p, 0xFFFFFFu);
+        // The labels' column ends at its given width: the column line stands there.
+        EXPECT_NE(r.at(g.x + 60, g.y + 40), 0xFFFFFFu) << titled;
+        EXPECT_EQ(r.at(g.x + 65, g.y + 40), 0xFFFFFFu) << titled;
+    }
+}
+
+// A label too long for its box goes on in a second line when the box is tall enough, and
+// is cut on one line otherwise.
+TEST(Resources, ALongLabelInATallBoxIsBrokenIntoLines) {
+    const std::string text = "SpaceGroup symbols or generators separated by semicolons";
+    for (const int height : {10, 24}) {
+        const Resource_Set s = parse_resources("dialog 1 \"l\" size 200 60\n  label 2 \"" + text + "\" at 10 10 100 " +
+                                                   std::to_string(height) + "\nend\n",
+                                               "t.res");
+        ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+        const Field_Template& l = s.dialogs.at(0).fields.at(0);
+        const Raster r = draw_dialog_template(s.dialogs.at(0));
+        // The rows of the box that carry ink, in bands of text separated by blank rows.
+        int bands = 0;
+        bool inked_before = false;
+        for (int y = l.y; y < l.y + l.height; ++y) {
+            bool inked = false;
+            for (int x = l.x; x < l.x + l.width; ++x) inked = inked || r.at(x, y) == 0x000000u;
+            bands += inked && !inked_before;
+            inked_before = inked;
+        }
+        EXPECT_EQ(bands, height == 24 ? 2 : 1) << height;
+    }
+}
+
 // Every resource file of the suite (programs/<p>/resources/*.res and the kit's gallery): its dialogs laid out without faults and drawn, with
 // every control visible (pixels other than the dialog's face inside its box).
 TEST(Resources, EveryDialogOfEveryResourceFileRendersCleanly) {

@@ -413,7 +413,14 @@ bool inside(Fl_Widget* w) {
 // Where FLTK draws a widget's label (its own box for a label inside it).
 Rect label_rect(Fl_Widget* w) {
     int lw = 0, lh = 0;
-    w->measure_label(lw, lh);
+    if (w->align() & FL_ALIGN_WRAP) {
+        // Broken into lines 3 pixels in from each side of its box.
+        lw = w->w() - Fl::box_dw(w->box()) - 6;
+        fl_font(w->labelfont(), w->labelsize());
+        fl_measure(w->label(), lw, lh, 0);
+    } else {
+        w->measure_label(lw, lh);
+    }
     const Fl_Align a = w->align();
     if (inside(w)) return {w->x(), w->y(), lw, lh};
     if (a & FL_ALIGN_LEFT) return {w->x() - lw, w->y() + (w->h() - lh) / 2, lw, lh};

@@ -1558,7 +1558,9 @@ public:
         const Field_State* f = state();
         if (!f) return;
         const int columns = static_cast<int>(std::max<std::size_t>(1, f->t.options.size()));
-        col_header(!f->t.options.empty());
+        // Column titles that are all blank take no header row.
+        col_header(std::any_of(f->t.options.begin(), f->t.options.end(),
+                               [](const std::string& o) { return o.find_first_not_of(' ') != std::string::npos; }));
         const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
         row_header(labels);
         if (labels && f->t.label_width > 0) {
@@ -1608,7 +1610,10 @@ public:
         // Row labels or rows given after the columns were sized take room from them
         // (the labels' width, a vertical scroll bar): size them again, or the last
         // column goes behind the horizontal scroll bar.
-        const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
+        // A grid too low for a row of the kit's height draws its rows as high as it is.
+        const int head = col_header() ? 22 : 0, room_h = h() - Fl::box_dh(box());
+        row_h_ = head + 22 > room_h ? std::max(14, room_h - head) : 22;
+        const int tall = f->t.rows * row_h_ + head > room_h;
         const int inner = w() - Fl::box_dw(box()) - (tall ? Fl::scrollbar_size() : 0) - (row_header() ? row_header_width() : 0);
         if (cols() != columns || hidden != hidden_ || widest != widest_ || inner != inner_) {
             cols(columns);
@@ -1631,6 +1636,7 @@ public:
                 col_width(c, hidden[static_cast<std::size_t>(c)] ? 0 : even ? share : least[static_cast<std::size_t>(c)] + extra);
         }
         if (rows() != std::max(0, f->t.rows)) rows(std::max(0, f->t.rows));
+        if (rows() > 0 && row_height(0) != row_h_) row_height_all(row_h_);
         if (editing() && (edit_row_ >= rows() || edit_col_ >= cols())) cancel_edit();
         redraw();
     }
@@ -1893,6 +1899,7 @@ private:
     std::vector<char> hidden_;  // the hidden marks and widest texts the widths were set for
     std::vector<int> widest_;
     int inner_ = -1;  // the room inside labels and scroll bar that they were set for
+    int row_h_ = 22;  // the height of its rows
 };
 
 void dialog_close(Fl_Widget*, void* data) {
@@ -1944,6 +1951,7 @@ void sync_tree(Fl_Tree* tree, const Field_State& f) {
 
 // The size of the text of the dialog being brought up to date.
 int dialog_text_size = FL_NORMAL_SIZE;
+void fit_wrapped_label(Fl_Widget* w);
 
 // A control's font of its own: its size in pixels at 96 an inch, and FLTK's face of its family.
 int control_text_size(const Field_Template& t) { return static_cast<int>(std::lround(t.font_points * 96.0 / 72.0)); }
@@ -2105,7 +2113,8 @@ void sync_one(Dialog_View& v, Field_State& f) {
             wd->copy_label(f.t.label.c_str());
             wd->labelsize(f.t.font_points > 0 ? control_text_size(f.t) : dialog_text_size);
             if (f.t.font_points > 0) wd->labelfont(control_font(f.t));
-            fit_caption(wd, f.t.kind);
+            if (wd->align() & FL_ALIGN_WRAP) fit_wrapped_label(wd);
+            else fit_caption(wd, f.t.kind);
             break;
     }
     // Typed text in a font of the control's own.
@@ -2117,7 +2126,10 @@ void sync_one(Dialog_View& v, Field_State& f) {
         // Captions of buttons and boxes (a picture in place of the caption keeps its own).
         const bool button = f.t.kind == Field_Kind::CheckBox || f.t.kind == Field_Kind::Radio ||
                             f.t.kind == Field_Kind::Toggle || f.t.kind == Field_Kind::PushButton;
-        if (button && !f.t.bitmap) wd->labelsize(size), wd->labelfont(face);
+        if (button && !f.t.bitmap) {
+            wd->labelsize(size), wd->labelfont(face);
+            fit_caption(wd, f.t.kind);
+        }
         if (f.t.kind == Field_Kind::DropDown) static_cast<Fl_Choice*>(wd)->textsize(size), static_cast<Fl_Choice*>(wd)->textfont(face);
         if (f.t.kind == Field_Kind::Integer || f.t.kind == Field_Kind::Spinner)
             static_cast<Fl_Spinner*>(wd)->textsize(size), static_cast<Fl_Spinner*>(wd)->textfont(face);
@@ -2337,11 +2349,26 @@ int caption_room(Fl_Widget* w, Field_Kind k) {
 void fit_caption(Fl_Widget* w, Field_Kind k) {
     if (!w->label() || !*w->label() || k == Field_Kind::Picture || k == Field_Kind::ImageButton) return;
     const int room = caption_room(w, k);
-    for (int size = w->labelsize(); size >= 8; --size) {
+    // A check or round button's caption, beside its box, may go one size smaller.
+    const int least = k == Field_Kind::CheckBox || k == Field_Kind::Radio ? 7 : 8;
+    for (int size = w->labelsize(); size >= least; --size) {
         w->labelsize(size);
         int lw = 0, lh = 0;
         w->measure_label(lw, lh);
         if (lw <= room) return;
+    }
+}
+
+// A label broken into lines at its box's width: drawn smaller until its lines fit its height.
+void fit_wrapped_label(Fl_Widget* w) {
+    for (int size = w->labelsize(); size >= 8; --size) {
+        w->labelsize(size);
+        fl_font(w->labelfont(), size);
+        // FLTK draws a label aligned left or right 3 pixels in from each side.
+        const int room = w->w() - Fl::box_dw(w->box()) - 6;
+        int lw = room, lh = 0;
+        fl_measure(w->label(), lw, lh, 0);
+        if (lw <= room && lh <= w->h()) return;
     }
 }
 
@@ -2394,7 +2421,22 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
                      FL_ALIGN_INSIDE);
             int lw = 0, lh = 0;
             w->measure_label(lw, lh);
-            if (lw + 2 > t.width) w->size(std::min(lw + 2, label_room(d->second.fields, t, d->second.width)), w->h());
+            const int room = label_room(d->second.fields, t, d->second.width);
+            if (lw + 2 > room && t.height >= 2 * w->labelsize()) {
+                // A text too long for its row that its box has the height for goes on in
+                // further lines, drawn smaller until they fit the box.
+                w->align(w->align() | FL_ALIGN_WRAP);
+                fit_wrapped_label(w);
+                if (t.id > 0) v.widgets[t.id] = w;
+                continue;
+            }
+            if (lw + 2 > t.width) w->size(std::min(lw + 2, room), w->h());
+        } else if ((t.kind == Field_Kind::CheckBox || t.kind == Field_Kind::Radio) && !pictured && !t.label.empty()) {
+            // A caption that FLTK draws wider than the box runs on into the gap before the
+            // next control of its row, as a label does, before it is drawn smaller.
+            int lw = 0, lh = 0;
+            w->measure_label(lw, lh);
+            if (lw + 22 > t.width) w->size(std::min(lw + 22, label_room(d->second.fields, t, d->second.width)), w->h());
         }
         fit_caption(w, t.kind);
         if (t.kind == Field_Kind::Progress) w->align(FL_ALIGN_INSIDE);
