@@ -35,12 +35,6 @@ void Open_Main_Window() {
     gui::WDialogLoad(Form_Dialog);
     gui::WindowClientDialog(Form_Dialog);
     gui::WDialogSelect(Form_Dialog);
-    // The initial states of the form.
-    gui::WDialogPutRadioButton(1015);
-    gui::WDialogPutCheckBox(1027, true);
-    gui::WDialogFieldState(1013, gui::FieldDisabled);
-    for (int i = 1; i <= 3; ++i) gui::WGridLabelRow(1013, i, "Atom #" + std::to_string(i));
-    gui::WGridLabelRow(1007, 1, "K-Vector");
     Smb_Form_Data.Short_Output = 0;
 }
 

@@ -86,6 +86,24 @@ TEST_F(WtensoraTest, TheFormWritesTensorasInputRunsItAndShowsItsListing) {
     EXPECT_EQ(calls("WindowCloseChild").size(), 1u);
 }
 
+// A form filled in without touching the vector kind or the output options keeps the
+// states it opened with: polar vectors (no AXIAL) and short output.
+TEST_F(WtensoraTest, AFormLeftAsItOpenedWritesPolarVectorsAndShortOutput) {
+    ASSERT_EQ(session("field 1002 p1\nfield 1004 P1 cell\nfield 1006 P 1\nfield 1007 1 1 0\nfield 1007 1 2 0\n"
+                      "field 1007 1 3 0\nfield 1012 gm\nfield 1020 1\nfield 1013 1 1 Fe\nfield 1013 1 2 0.1\n"
+                      "field 1013 1 3 0.2\nfield 1013 1 4 0.3\n" + command(cmd_save) + command(cmd_exit)),
+              0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(contents(dir_ / "p1.smb"),
+              "TITLE P1 cell\n"
+              "SHORT_OUTPUT\n"
+              "SPGR  P 1\n"
+              "KVEC   0.0000  0.0000  0.0000 GM\n"
+              "BASIR\n"
+              "ATOM Fe   Fe    0.10000  0.20000  0.30000\n");
+}
+
 TEST_F(WtensoraTest, AnEmptyFormReportsEachMissingInputAndNeitherWritesNorRuns) {
     ASSERT_EQ(session(command(cmd_run) +
                       "field 1020 2\nfield 1002 x\nfield 1006 P 1\nfield 1007 1 1 0\nfield 1007 1 2 0\n"
@@ -191,6 +209,51 @@ TEST(WtensoraForm, TheFormBeginsWithItsBanner) {
     ASSERT_NE(image, s.bitmaps.end());
     EXPECT_EQ(image->second.width, 552);
     EXPECT_EQ(image->second.height, 96);
+}
+
+// The form as its resource gives it: 382 x 299 dialog units in MS Sans Serif 8, each
+// control at its place and size, the grids' row labels 60 units wide, and the states the
+// form shows until a file is read: polar vectors, short output, the atom grid greyed with
+// its first three rows named.
+TEST(WtensoraForm, TheFormCarriesItsPlacesSizesAndInitialStates) {
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    const gui::Dialog_Template* form = nullptr;
+    for (const gui::Dialog_Template& d : s.dialogs)
+        if (d.id == 101) form = &d;
+    ASSERT_NE(form, nullptr);
+    auto px = [](double units, double per) { return static_cast<int>(std::lround(units * per)); };
+    EXPECT_EQ(form->width, px(382, gui::dlu_x_pixels));
+    EXPECT_EQ(form->height, px(299, gui::dlu_y_pixels));
+    EXPECT_EQ(form->font_size, 8);
+    std::map<int, const gui::Field_Template*> fields;
+    for (const gui::Field_Template& f : form->fields)
+        if (f.id > 0) fields[f.id] = &f;
+    struct Place {
+        int id, x, y, w, h;
+    };
+    for (const Place& p : std::vector<Place>{
+             {1024, 6, 8, 368, 60},   {1001, 20, 80, 64, 12},   {1002, 92, 80, 80, 12},   {1021, 20, 100, 64, 10},
+             {1022, 92, 96, 218, 14}, {1023, 322, 96, 40, 14},  {1018, 16, 120, 348, 171}, {1003, 32, 133, 18, 10},
+             {1004, 52, 132, 298, 12}, {1005, 32, 148, 106, 16}, {1006, 146, 148, 206, 16}, {1007, 32, 172, 204, 15},
+             {1011, 254, 172, 66, 11}, {1012, 324, 172, 30, 12}, {1015, 19, 196, 60, 12},  {1016, 80, 196, 60, 12},
+             {1025, 148, 196, 94, 12}, {1028, 248, 196, 110, 12}, {1019, 32, 218, 58, 10}, {1020, 92, 216, 30, 12},
+             {1026, 149, 216, 80, 12}, {1017, 242, 216, 80, 12}, {1013, 33, 232, 254, 52}, {1027, 305, 255, 58, 11}}) {
+        ASSERT_TRUE(fields.count(p.id)) << p.id;
+        const gui::Field_Template& f = *fields[p.id];
+        EXPECT_EQ(f.x, px(p.x, gui::dlu_x_pixels)) << p.id;
+        EXPECT_EQ(f.y, px(p.y, gui::dlu_y_pixels)) << p.id;
+        EXPECT_EQ(f.width, px(p.w, gui::dlu_x_pixels)) << p.id;
+        EXPECT_EQ(f.height, px(p.h, gui::dlu_y_pixels)) << p.id;
+    }
+    for (int id : {1015, 1027}) EXPECT_TRUE(fields[id]->initially_checked) << id;
+    for (int id : {1016, 1017, 1025, 1026, 1028}) EXPECT_FALSE(fields[id]->initially_checked) << id;
+    EXPECT_TRUE(fields[1013]->initially_disabled);
+    EXPECT_FALSE(fields[1007]->initially_disabled);
+    for (int id : {1007, 1013}) EXPECT_EQ(fields[id]->label_width, px(60, gui::dlu_x_pixels)) << id;
+    EXPECT_EQ(fields[1007]->row_labels, std::vector<std::string>{"K-Vector"});
+    EXPECT_EQ(fields[1013]->row_labels, (std::vector<std::string>{"Atom #1", "Atom #2", "Atom #3"}));
+    EXPECT_EQ(fields[1013]->rows, 24);
 }
 
 // The Brillouin-zone label takes two characters, in capitals, as they are typed.
@@ -564,7 +627,7 @@ TEST_F(WtensoraTest, OnAScreenOf1024PixelsTheFormFitsTheWindowWithoutScrolling) 
     std::vector<std::string> headless = journal_;
     int form_width = -1;
     for (const std::string& l : calls("WindowClientDialog")) form_width = int_arg(l, "width");
-    EXPECT_GT(form_width, 600);
+    EXPECT_EQ(form_width, 573) << "382 dialog units of 1.5 pixels";
     EXPECT_LE(form_width, 1024 - gui::screen_frame_margin) << "the form is wider than a 1024-pixel screen allows";
     use("fbk");
     ASSERT_EQ(session(Fltk_Session, "", "fltk"), 0) << screen_;
