@@ -56,6 +56,8 @@ inline float magnetic_phase(const Atom_Record& a) { return a.Atom_Parameter_Tabl
 
 // Crystal components a_i (Orth_Cr_cel v)_i of the Cartesian moment v = m (cos phi sin
 // theta, sin phi sin theta, cos theta), angles in degrees.
+odx::Vec3 Spherical_Moment_To_Crystal(float m, float phi, float theta, const odx::Mat3& orth,
+                                      const odx::Vec3& lengths);
 odx::Vec3 Spherical_To_Crystal(const odx::Cell_Type& cell, float m, float phi, float theta);
 
 // Crystal components a_i (Orth_Cr_cel v)_i of a Cartesian vector v.
