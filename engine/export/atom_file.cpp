@@ -108,7 +108,9 @@ void write_atm_header(int u, const Atm_Context& x) {
 }
 
 // Operators; a centrosymmetric magnetic phase gets the inverted operators too, with
-// the magnetic matrices of their proper partners. The phase's own records are kept.
+// the magnetic matrices of their proper partners. The phase's own records are kept:
+// overwriting them would give the inverted operators the matrices of their partners in
+// every file written after this one.
 void set_atm_operators(Atm_Context& x, int offset) {
     const Phase_Record& r = x.r;
     x.group = r.Space_Group;
@@ -171,8 +173,8 @@ void write_atom_images(int u, const Atm_Context& ctx, const Atom_Record& a) {
             R = moment_real(a);
             I = moment_imaginary(a);
             if (ctx.spherical) {
-                R = Spherical_To_Crystal(r.Cell, R[0], R[1], R[2]);
-                I = Spherical_To_Crystal(r.Cell, I[0], I[1], I[2]);
+                R = Spherical_Moment_To_Crystal(R[0], R[1], R[2], C, r.Cell.lengths);
+                I = Spherical_Moment_To_Crystal(I[0], I[1], I[2], C, r.Cell.lengths);
             }
         }
     }

@@ -170,8 +170,8 @@ void own_file_moment(const Phase_Record& r, const Atom_Record& a, odx::Vec3& R, 
     if (r.Hel == 2) {
         helix_moment(r.Cell, a, R, I);
     } else if (r.Jbt == -1) {
-        R = export_support::Spherical_To_Crystal(r.Cell, p[5], p[6], p[7]);
-        I = export_support::Spherical_To_Crystal(r.Cell, p[8], p[9], p[10]);
+        R = export_support::Spherical_Moment_To_Crystal(p[5], p[6], p[7], r.Cell.Orth_Cr_cel, r.Cell.lengths);
+        I = export_support::Spherical_Moment_To_Crystal(p[8], p[9], p[10], r.Cell.Orth_Cr_cel, r.Cell.lengths);
     }
 }
 
