@@ -173,8 +173,8 @@ void write_atom_images(int u, const Atm_Context& ctx, const Atom_Record& a) {
             R = moment_real(a);
             I = moment_imaginary(a);
             if (ctx.spherical) {
-                R = Spherical_Moment_To_Crystal(R[0], R[1], R[2], C, r.Cell.lengths);
-                I = Spherical_Moment_To_Crystal(I[0], I[1], I[2], C, r.Cell.lengths);
+                R = Spherical_To_Crystal(C, r.Cell.lengths, R[0], R[1], R[2]);
+                I = Spherical_To_Crystal(C, r.Cell.lengths, I[0], I[1], I[2]);
             }
         }
     }

@@ -94,8 +94,8 @@ std::vector<Image> supercell_images(const Phase_Record& r, int ph, int atoms_bef
         const odx::Vec3 x{a.Atom_Parameter_Table[0], a.Atom_Parameter_Table[1], a.Atom_Parameter_Table[2]};
         odx::Vec3 R = moment_real(a), I = moment_imaginary(a);
         if (!basis && spherical) {
-            R = Spherical_Moment_To_Crystal(R[0], R[1], R[2], cell.Orth_Cr_cel, cell.lengths);
-            I = Spherical_Moment_To_Crystal(I[0], I[1], I[2], cell.Orth_Cr_cel, cell.lengths);
+            R = Spherical_To_Crystal(cell.Orth_Cr_cel, cell.lengths, R[0], R[1], R[2]);
+            I = Spherical_To_Crystal(cell.Orth_Cr_cel, cell.lengths, I[0], I[1], I[2]);
         }
         for (int s = 1; s <= nsym; ++s) {
             const auto& op = r.Space_Group.SymOp[static_cast<std::size_t>(s - 1)];

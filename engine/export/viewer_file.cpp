@@ -170,8 +170,8 @@ void own_file_moment(const Phase_Record& r, const Atom_Record& a, odx::Vec3& R, 
     if (r.Hel == 2) {
         helix_moment(r.Cell, a, R, I);
     } else if (r.Jbt == -1) {
-        R = export_support::Spherical_Moment_To_Crystal(p[5], p[6], p[7], r.Cell.Orth_Cr_cel, r.Cell.lengths);
-        I = export_support::Spherical_Moment_To_Crystal(p[8], p[9], p[10], r.Cell.Orth_Cr_cel, r.Cell.lengths);
+        R = export_support::Spherical_To_Crystal(r.Cell.Orth_Cr_cel, r.Cell.lengths, p[5], p[6], p[7]);
+        I = export_support::Spherical_To_Crystal(r.Cell.Orth_Cr_cel, r.Cell.lengths, p[8], p[9], p[10]);
     }
 }
 
@@ -351,8 +351,8 @@ void magnetic_block(const Phase_Record& r, int ph, int base, int unit, int mode)
             if (r.Hel == 2) {
                 helix_moment(cell, a, R, I);
             } else if ((mode != -10 && r.Jbt == -1) || (mode == -10 && r.Jbt == -10)) {
-                R = export_support::Spherical_Moment_To_Crystal(p[5], p[6], p[7], Viewer_Orth_Cr, Viewer_Cell_Lengths);
-                I = export_support::Spherical_Moment_To_Crystal(p[8], p[9], p[10], Viewer_Orth_Cr, Viewer_Cell_Lengths);
+                R = export_support::Spherical_To_Crystal(Viewer_Orth_Cr, Viewer_Cell_Lengths, p[5], p[6], p[7]);
+                I = export_support::Spherical_To_Crystal(Viewer_Orth_Cr, Viewer_Cell_Lengths, p[8], p[9], p[10]);
             } else if (mode == -10 && r.Jbt == -6) {
                 const auto& list = MAG_MOMENTS[static_cast<std::size_t>(ph - 1)];
                 R = static_cast<std::size_t>(n) <= list.size() ? list[static_cast<std::size_t>(n - 1)].Moment : odx::Vec3{};
