@@ -9,6 +9,7 @@
 #include "export/export_support.h"
 #include "files/run_files.h"
 #include "math/degree_trigonometry.h"
+#include "report/moment_vectors.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/lattice_centring.h"
@@ -203,9 +204,12 @@ void write_atom_images(int u, const Atm_Context& ctx, const Atom_Record& a) {
         odx::Vec3 pos = x;
         if (!cone) {
             const auto& op = group.SymOp[static_cast<std::size_t>(q - 1)];
-            for (int k = 0; k < 3; ++k)
-                pos[k] = static_cast<float>(op.Rot[k][0]) * x[0] + static_cast<float>(op.Rot[k][1]) * x[1] +
-                         static_cast<float>(op.Rot[k][2]) * x[2] + op.Tr[k];
+            Column_Matrix rot{};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) rot[static_cast<std::size_t>(i + 3 * j)] = static_cast<float>(op.Rot[i][j]);
+            Vector3 image{};
+            Apply_Operator_Vector(rot, {x[0], x[1], x[2]}, image, {op.Tr[0], op.Tr[1], op.Tr[2]}, 1);
+            pos = {image[0], image[1], image[2]};
         }
         // Into the cell, counting the lattice translation.
         odx::Vec3 cell_pos = pos, L{};
