@@ -79,7 +79,7 @@ void moment_loop(int u, const Phase_Record& r, int first, std::size_t t) {
                 row += " " + refined(a.Atom_Parameter_Table[static_cast<std::size_t>(5 + c)],
                                      Atom_Numbers[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(5 + c)]);
             } else {
-                const auto& list = MAG_MOMENTS[t];
+                const auto& list = Phase_Moment_List[t];
                 const bool have = static_cast<std::size_t>(k) <= list.size();
                 const float v = have ? list[static_cast<std::size_t>(k - 1)].Moment[c] : 0.0f;
                 const float s = have ? list[static_cast<std::size_t>(k - 1)].Sigma[c] : 0.0f;

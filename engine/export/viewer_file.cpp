@@ -354,7 +354,7 @@ void magnetic_block(const Phase_Record& r, int ph, int base, int unit, int mode)
                 R = export_support::Spherical_To_Crystal(Viewer_Orth_Cr, Viewer_Cell_Lengths, p[5], p[6], p[7]);
                 I = export_support::Spherical_To_Crystal(Viewer_Orth_Cr, Viewer_Cell_Lengths, p[8], p[9], p[10]);
             } else if (mode == -10 && r.Jbt == -6) {
-                const auto& list = MAG_MOMENTS[static_cast<std::size_t>(ph - 1)];
+                const auto& list = Phase_Moment_List[static_cast<std::size_t>(ph - 1)];
                 R = static_cast<std::size_t>(n) <= list.size() ? list[static_cast<std::size_t>(n - 1)].Moment : odx::Vec3{};
                 I = {};
             }
