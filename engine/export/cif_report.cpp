@@ -463,7 +463,8 @@ void atom_site_loops(int iph) {
         row += " " + adp + " " + type_symbol(a, r.Jbt);
         L(row);
     }
-    if (!anisotropic) return;
+    // The loop of the anisotropic indicator, written when it has rows.
+    if (Atom_Line_Level[static_cast<std::size_t>(iph - 1)] == 0 || !anisotropic) return;
     L(" ");
     L("loop_");
     for (const char* n : {"    _atom_site_aniso_label ", "    _atom_site_aniso_U_11  ", "    _atom_site_aniso_U_22  ",
