@@ -3,6 +3,7 @@
 // model, and the point and reflection loops of the powder file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,11 @@ TEST_F(Garnet_Cif, ReportReadsBackToTheRefinedCellGroupAndAtoms) {
     // Every species once in the atom-type loop (neutron lengths).
     EXPECT_EQ(b->loop_with("_atom_type_symbol")->rows(), 4);
     EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+    // One pattern and a title without "COMM": the title whole.
+    const auto title = std::find(lines.begin(), lines.end(), "_publ_section_title");
+    ASSERT_NE(title, lines.end());
+    ASSERT_NE(title + 1, lines.end());
+    EXPECT_EQ(*(title + 1), "; 'Garnet Y3(Fe,Al)5O12, D1A neutrons 1.909 A'");
 }
 
 // gemmi and PyCifRW read the same files to these values (tools/cif_readback).
@@ -258,6 +264,12 @@ TEST(Two_Phase_Cif, SpeciesListedOnceInTheFile) {
     EXPECT_EQ(second->loop_with("_atom_type_symbol"), nullptr);
     ASSERT_NE(second->loop_with("_atom_site_label"), nullptr);
     EXPECT_EQ(second->loop_with("_atom_site_label")->rows(), 6);
+    // The title without its "COMM", the blank after it kept.
+    const auto lines = lines_of(dir / "garnet.cif");
+    const auto title = std::find(lines.begin(), lines.end(), "_publ_section_title");
+    ASSERT_NE(title, lines.end());
+    ASSERT_NE(title + 1, lines.end());
+    EXPECT_EQ(*(title + 1), "; ' Two garnets of one sample'");
     for (const odx::Cif_Block* b : {first, second}) {
         EXPECT_EQ(b->value("_symmetry_space_group_name_H-M")->text, "I a -3 d");
         EXPECT_EQ(b->value("_chemical_formula_sum")->text, "?");
