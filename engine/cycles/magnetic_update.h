@@ -31,5 +31,7 @@ struct Stored_Moment {
     float Occupancy = 0.0f;
 };
 inline std::vector<std::vector<Stored_Moment>> MAG_MOMENTS(16);
+// The same list under the name the export writers read it by.
+inline std::vector<std::vector<Stored_Moment>>& Phase_Moment_List = MAG_MOMENTS;
 
 }  // namespace korvane

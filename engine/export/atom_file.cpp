@@ -9,6 +9,7 @@
 #include "export/export_support.h"
 #include "files/run_files.h"
 #include "math/degree_trigonometry.h"
+#include "report/moment_vectors.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/lattice_centring.h"
@@ -108,7 +109,9 @@ void write_atm_header(int u, const Atm_Context& x) {
 }
 
 // Operators; a centrosymmetric magnetic phase gets the inverted operators too, with
-// the magnetic matrices of their proper partners. The phase's own records are kept.
+// the magnetic matrices of their proper partners. The phase's own records are kept:
+// overwriting them would give the inverted operators the matrices of their partners in
+// every file written after this one.
 void set_atm_operators(Atm_Context& x, int offset) {
     const Phase_Record& r = x.r;
     x.group = r.Space_Group;
@@ -171,8 +174,8 @@ void write_atom_images(int u, const Atm_Context& ctx, const Atom_Record& a) {
             R = moment_real(a);
             I = moment_imaginary(a);
             if (ctx.spherical) {
-                R = Spherical_To_Crystal(r.Cell, R[0], R[1], R[2]);
-                I = Spherical_To_Crystal(r.Cell, I[0], I[1], I[2]);
+                R = Spherical_To_Crystal(C, r.Cell.lengths, R[0], R[1], R[2]);
+                I = Spherical_To_Crystal(C, r.Cell.lengths, I[0], I[1], I[2]);
             }
         }
     }
@@ -201,9 +204,12 @@ void write_atom_images(int u, const Atm_Context& ctx, const Atom_Record& a) {
         odx::Vec3 pos = x;
         if (!cone) {
             const auto& op = group.SymOp[static_cast<std::size_t>(q - 1)];
-            for (int k = 0; k < 3; ++k)
-                pos[k] = static_cast<float>(op.Rot[k][0]) * x[0] + static_cast<float>(op.Rot[k][1]) * x[1] +
-                         static_cast<float>(op.Rot[k][2]) * x[2] + op.Tr[k];
+            Column_Matrix rot{};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) rot[static_cast<std::size_t>(i + 3 * j)] = static_cast<float>(op.Rot[i][j]);
+            Vector3 image{};
+            Apply_Operator_Vector(rot, {x[0], x[1], x[2]}, image, {op.Tr[0], op.Tr[1], op.Tr[2]}, 1);
+            pos = {image[0], image[1], image[2]};
         }
         // Into the cell, counting the lattice translation.
         odx::Vec3 cell_pos = pos, L{};

@@ -222,73 +222,6 @@ void text_section() {
     L("# data_? line below by a unique identifier.");
 }
 
-// ---- Cell content
-
-// The formula sum and Z of a phase from its atoms: the cell holds m c atoms of each site
-// (m the site multiplicity, c the occupancy written in the atom-site loop), and the
-// formula unit is the cell content over Z, Z the greatest common divisor of the site
-// multiplicities. Elements in Hill order (C, H, then alphabetical; alphabetical without C).
-// A phase without atoms, a purely magnetic phase, or one whose formula unit the cell does
-// not settle has no formula ("?", Z 0).
-struct Phase_Content {
-    std::string formula;
-    int z = 0;
-};
-
-Phase_Content phase_content(int iph) {
-    Phase_Content pc;
-    if (iph < 1) return pc;
-    const Phase_Record& r = Phase_Records[static_cast<std::size_t>(iph - 1)];
-    if (std::abs(r.Jbt) == 1 || r.Nat < 1) return pc;
-    const int s = atom_offset(iph);
-    const float multip = static_cast<float>(std::max(r.Space_Group.Multip, 1));
-    const float f = Setup_Phases[static_cast<std::size_t>(iph - 1)].Occupancy_Scale;
-    std::vector<std::pair<std::string, double>> content;
-    int z = 0;
-    for (int k = 1; k <= r.Nat && s + k <= NATS; ++k) {
-        const int j = s + k;
-        const Atom_Record& a = Atom_Records[static_cast<std::size_t>(j - 1)];
-        const int m = Site_Mult[static_cast<std::size_t>(j - 1)];
-        if (m < 1 || f == 0.0f) continue;
-        std::string el = ftext::trimmed(Atom_Element_Symbol(a));
-        if (el.empty() || !std::isalpha(static_cast<unsigned char>(el[0]))) continue;
-        if (el.size() > 1) el[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(el[1])));
-        const double occ = static_cast<double>(a.Atom_Parameter_Table[4]) / (static_cast<double>(m) / multip) / f;
-        if (!(occ > 0.0)) continue;
-        z = std::gcd(z, m);
-        auto it = std::find_if(content.begin(), content.end(), [&](const auto& e) { return e.first == el; });
-        if (it == content.end()) content.push_back({el, 0.0}), it = content.end() - 1;
-        it->second += static_cast<double>(m) * occ;
-    }
-    if (content.empty() || z < 1) return pc;
-    // Whole counts with a common divisor (C20 H16 N4 S4) leave the formula unit open: two
-    // molecules in the asymmetric unit look the same as one molecule twice as large.
-    int common = 0;
-    bool whole = true;
-    for (const auto& e : content) {
-        const double n = e.second / z;
-        whole = whole && std::fabs(n - std::round(n)) < 1e-3;
-        common = std::gcd(common, static_cast<int>(std::lround(n)));
-    }
-    if (whole && common > 1) return pc;
-    const bool carbon = std::any_of(content.begin(), content.end(), [](const auto& e) { return e.first == "C"; });
-    auto rank = [carbon](const std::string& e) { return carbon && e == "C" ? 0 : carbon && e == "H" ? 1 : 2; };
-    std::sort(content.begin(), content.end(), [&](const auto& x, const auto& y) {
-        return rank(x.first) != rank(y.first) ? rank(x.first) < rank(y.first) : x.first < y.first;
-    });
-    for (const auto& [el, n] : content) {
-        std::string count = rt::format("(F12.3)", n / z);
-        count = ftext::trimmed(ftext::adjustl(count));
-        while (!count.empty() && count.back() == '0') count.pop_back();
-        if (!count.empty() && count.back() == '.') count.pop_back();
-        if (count.empty() || count == "0") continue;
-        if (!pc.formula.empty()) pc.formula += " ";
-        pc.formula += el + (count == "1" ? "" : count);
-    }
-    pc.z = pc.formula.empty() ? 0 : z;
-    return pc;
-}
-
 // ---- Structural items
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -321,11 +254,10 @@ void data_block_line(int iph) {
 
 std::string species_row_source_neutron() { return " Sears_V.F._Neutron_News_3_26_(1992)"; }
 
-// Every block lists the species of its own phase: a block of a CIF stands alone, and a
-// loop without rows is no CIF at all (a phase without species gets no loop).
+// A species is listed once in the file, in the block of the first phase holding it. A
+// loop without rows is no CIF at all: a phase with no species of its own gets no loop.
 void atom_type_loop(int iph, int n) {
     if (iph < 1) return;
-    species_listed.fill(false);
     const Species_Table& tab = Chemical_Species_Tables[static_cast<std::size_t>(n - 1)];
     const int s = atom_offset(iph);
     const int nat = Phase_Records[static_cast<std::size_t>(iph - 1)].Nat;
@@ -377,9 +309,9 @@ void symmetry_items(int iph) {
         return;
     }
     const odx::Space_Group_Type& g = Phase_Records[static_cast<std::size_t>(iph - 1)].Space_Group;
-    // A text the group does not hold (a phase given by its magnetic group has no crystal
-    // system or Hall symbol of its own) is unknown: "?", as a data name needs a value.
-    auto quoted = [](const std::string& t) { return ftext::trimmed(t).empty() ? std::string("?") : "'" + ftext::trimmed(t) + "'"; };
+    // A crystal system the group does not hold (a phase given by its magnetic group) is
+    // unknown: "?", as a data name needs a value.
+    auto quoted = [](const std::string& t) { return "'" + ftext::trimmed(t) + "'"; };
     const std::string system = ftext::trimmed(g.CrystalSys);
     L(ftext::pad("_symmetry_cell_setting", 38) + (system.empty() ? std::string("?") : system));
     L("_symmetry_space_group_name_H-M       " + quoted(g.SPG_Symb));
@@ -424,11 +356,7 @@ void cell_items(int iph, int n) {
         const auto& vol = CELL_VOLUME[t][p];
         item("_cell_volume", ftext::trimmed(odx::Value_Sigma_String(vol[0], std::sqrt(std::fabs(vol[1])), 132)));
     }
-    const Phase_Content pc = phase_content(iph);
-    if (pc.z > 0)
-        L(ftext::pad("_cell_formula_units_Z", 37) + std::to_string(pc.z));
-    else
-        Q("_cell_formula_units_Z");
+    Q("_cell_formula_units_Z");
     Q("_cell_measurement_temperature");
 }
 
@@ -535,7 +463,8 @@ void atom_site_loops(int iph) {
         row += " " + adp + " " + type_symbol(a, r.Jbt);
         L(row);
     }
-    if (!anisotropic) return;
+    // The loop of the anisotropic indicator, written when it has rows.
+    if (Atom_Line_Level[static_cast<std::size_t>(iph - 1)] == 0 || !anisotropic) return;
     L(" ");
     L("loop_");
     for (const char* n : {"    _atom_site_aniso_label ", "    _atom_site_aniso_U_11  ", "    _atom_site_aniso_U_22  ",
@@ -556,17 +485,12 @@ void atom_site_loops(int iph) {
 
 // ---- Experiment and refinement items
 
-void chemical_items(int iph) {
+void chemical_items() {
     T("_chemical_name_systematic");
-    const Phase_Content pc = phase_content(iph);
     for (const char* n : {"_chemical_name_common", "_chemical_formula_moiety", "_chemical_formula_structural",
                           "_chemical_formula_analytical", "_chemical_formula_iupac", "_chemical_formula_sum",
-                          "_chemical_formula_weight", "_chemical_melting_point"}) {
-        if (pc.z > 0 && std::string_view(n) == "_chemical_formula_sum")
-            L(ftext::pad(n, 34) + "'" + pc.formula + "'");
-        else
-            Q34(n);
-    }
+                          "_chemical_formula_weight", "_chemical_melting_point"})
+        Q34(n);
     L("_chemical_compound_source         ?       # for minerals and ");
     L("                                          # natural products");
     L(" ");
@@ -885,7 +809,7 @@ void phase_block(int iph, int n) {
     L(" ");
     L("# 5. CHEMICAL DATA");
     L(" ");
-    chemical_items(iph);
+    chemical_items();
     atom_type_loop(iph, n);
     L(" ");
     L(separator);

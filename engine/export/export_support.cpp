@@ -1,6 +1,7 @@
 #include "export/export_support.h"
 
 #include "math/degree_trigonometry.h"
+#include "report/moment_vectors.h"
 
 namespace korvane::export_support {
 
@@ -14,10 +15,17 @@ odx::Vec3 Cartesian_To_Crystal(const odx::Cell_Type& cell, const odx::Vec3& v) {
     return r;
 }
 
+odx::Vec3 Spherical_To_Crystal(const odx::Mat3& orth, const odx::Vec3& lengths, float m, float phi, float theta) {
+    Column_Matrix r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[static_cast<std::size_t>(i + 3 * j)] = orth[i][j];
+    Vector3 out{};
+    Spherical_Moment_To_Crystal(m, phi, theta, r, {lengths[0], lengths[1], lengths[2]}, out);
+    return {out[0], out[1], out[2]};
+}
+
 odx::Vec3 Spherical_To_Crystal(const odx::Cell_Type& cell, float m, float phi, float theta) {
-    const float st = odx::Sin_Deg_sp(theta);
-    return Cartesian_To_Crystal(cell, {m * st * odx::Cos_Deg_sp(phi), m * st * odx::Sin_Deg_sp(phi),
-                                       m * odx::Cos_Deg_sp(theta)});
+    return Spherical_To_Crystal(cell.Orth_Cr_cel, cell.lengths, m, phi, theta);
 }
 
 }  // namespace korvane::export_support

@@ -55,7 +55,9 @@ inline odx::Vec3 moment_imaginary(const Atom_Record& a) {
 inline float magnetic_phase(const Atom_Record& a) { return a.Atom_Parameter_Table[11]; }
 
 // Crystal components a_i (Orth_Cr_cel v)_i of the Cartesian moment v = m (cos phi sin
-// theta, sin phi sin theta, cos theta), angles in degrees.
+// theta, sin phi sin theta, cos theta), angles in degrees, through the report's
+// Spherical_Moment_To_Crystal.
+odx::Vec3 Spherical_To_Crystal(const odx::Mat3& orth, const odx::Vec3& lengths, float m, float phi, float theta);
 odx::Vec3 Spherical_To_Crystal(const odx::Cell_Type& cell, float m, float phi, float theta);
 
 // Crystal components a_i (Orth_Cr_cel v)_i of a Cartesian vector v.

@@ -8,6 +8,8 @@
 #include "cell/cell_conversions.h"
 #include "control_file/refinement_codes.h"
 #include "cycles/magnetic_update.h"
+#include "math/comparisons.h"
+#include "math/matrix.h"
 #include "export/export_support.h"
 #include "export/magnetic_cif.h"
 #include "runtime/channels.h"
@@ -77,7 +79,7 @@ void moment_loop(int u, const Phase_Record& r, int first, std::size_t t) {
                 row += " " + refined(a.Atom_Parameter_Table[static_cast<std::size_t>(5 + c)],
                                      Atom_Numbers[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(5 + c)]);
             } else {
-                const auto& list = MAG_MOMENTS[t];
+                const auto& list = Phase_Moment_List[t];
                 const bool have = static_cast<std::size_t>(k) <= list.size();
                 const float v = have ? list[static_cast<std::size_t>(k - 1)].Moment[c] : 0.0f;
                 const float s = have ? list[static_cast<std::size_t>(k - 1)].Sigma[c] : 0.0f;
@@ -178,10 +180,15 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
         L("    _space_group_symop_magn_centering.xyz");
         const std::string op1 = g.Operator_Texts.empty() ? std::string() : ftext::trimmed(g.Operator_Texts[0]);
         rt::write(u, "(I4,A)", 1, "  " + op1 + ",+1");
-        const odx::Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        const odx::Matrix<int> identity{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         int n = 1;
-        for (int j = nop; j < std::min<int>(g.Multip, static_cast<int>(g.Operators.size())); ++j)
-            if (g.Operators[static_cast<std::size_t>(j)].Rot == identity) op_row(++n, j);
+        for (int j = nop; j < std::min<int>(g.Multip, static_cast<int>(g.Operators.size())); ++j) {
+            const odx::Mat3i& rot = g.Operators[static_cast<std::size_t>(j)].Rot;
+            odx::Matrix<int> m(3, 3);
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) m(a, b) = rot[a][b];
+            if (odx::Matrices_Equal_I(m, identity, 3)) op_row(++n, j);
+        }
     }
 
     // Atoms. Loops without rows are no CIF: each loop stands only when it has rows.

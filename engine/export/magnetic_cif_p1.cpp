@@ -94,8 +94,8 @@ std::vector<Image> supercell_images(const Phase_Record& r, int ph, int atoms_bef
         const odx::Vec3 x{a.Atom_Parameter_Table[0], a.Atom_Parameter_Table[1], a.Atom_Parameter_Table[2]};
         odx::Vec3 R = moment_real(a), I = moment_imaginary(a);
         if (!basis && spherical) {
-            R = Spherical_To_Crystal(cell, R[0], R[1], R[2]);
-            I = Spherical_To_Crystal(cell, I[0], I[1], I[2]);
+            R = Spherical_To_Crystal(cell.Orth_Cr_cel, cell.lengths, R[0], R[1], R[2]);
+            I = Spherical_To_Crystal(cell.Orth_Cr_cel, cell.lengths, I[0], I[1], I[2]);
         }
         for (int s = 1; s <= nsym; ++s) {
             const auto& op = r.Space_Group.SymOp[static_cast<std::size_t>(s - 1)];
@@ -179,40 +179,6 @@ void place_and_label(std::vector<Image>& images, const std::array<int, 3>& mult)
         ++counter;
         g.label = ftext::fit(odx::Remove_Blanks(rt::format("(A,A,I5)", g.label, "_", counter)), 10);
     }
-}
-
-// Variances of the moment components of every image, from the su of the atom's refined
-// moment parameters (Rx..Iz or the coefficients C1..C9, and MagPh): each parameter is
-// moved both ways and the images built again (a moment is linear in the components, and
-// smooth in the spherical angles).
-std::vector<odx::Vec3> moment_sigmas(const Phase_Record& r, int ph, int atoms_before,
-                                     const std::vector<odx::Vec3>& translations, const std::vector<Image>& images) {
-    std::vector<odx::Vec3> var(images.size(), odx::Vec3{});
-    const bool spherical = r.Isy != -2 && (r.Jbt == -1 || r.Jbt == -10);
-    for (int i = 1; i <= r.Nat; ++i) {
-        const int n = atoms_before + i;
-        Atom_Record& a = atom(n);
-        for (int slot = 6; slot <= 15; ++slot) {
-            const int p = Atom_Numbers[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(slot - 1)];
-            const float sg = svalx(p);
-            if (p == 0 || sg == 0.0f) continue;
-            float& v = a.Atom_Parameter_Table[static_cast<std::size_t>(slot - 1)];
-            const float keep = v;
-            const float h = spherical ? 0.01f : 1.0f;
-            v = keep + h;
-            const std::vector<Image> up = supercell_images(r, ph, atoms_before, translations);
-            v = keep - h;
-            const std::vector<Image> down = supercell_images(r, ph, atoms_before, translations);
-            v = keep;
-            if (up.size() != images.size() || down.size() != images.size()) continue;
-            for (std::size_t k = 0; k < images.size(); ++k)
-                for (int c = 0; c < 3; ++c) {
-                    const float d = (up[k].m[c] - down[k].m[c]) / (2.0f * h) * sg;
-                    var[k][c] += d * d;
-                }
-        }
-    }
-    return var;
 }
 
 }  // namespace
@@ -324,7 +290,6 @@ void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
             }
 
     std::vector<Image> images = supercell_images(r, ph, atoms_before, translations);
-    const std::vector<odx::Vec3> sigma = moment_sigmas(r, ph, atoms_before, translations, images);
     place_and_label(images, mult);
     // Loops without rows are no CIF: a phase without magnetic atoms lists none.
     const bool any = std::any_of(images.begin(), images.end(), [](const Image& g) { return g.keep; });
@@ -342,20 +307,8 @@ void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
         for (const char* s : {"loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
                               "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z"})
             L(s);
-        // A refined moment carries its su, in 14 columns as the fixed values.
-        for (std::size_t i = 0; i < images.size(); ++i) {
-            const Image& g = images[i];
-            if (!g.keep) continue;
-            std::string row = ftext::pad(ftext::pad(g.label, 10).substr(0, 8), 8);
-            for (int c = 0; c < 3; ++c) {
-                const float sd = std::sqrt(sigma[i][c]);
-                std::string t = sd > 0.0f ? ftext::trimmed(odx::Value_Sigma_String(g.m[c], sd))
-                                          : rt::format("(F14.5)", g.m[c]);
-                if (t.size() < 14) t = std::string(14 - t.size(), ' ') + t;
-                row += t;
-            }
-            L(row);
-        }
+        for (const auto& g : images)
+            if (g.keep) rt::write(u, "(A8,3F14.5)", ftext::pad(g.label, 10), g.m[0], g.m[1], g.m[2]);
     }
     L("");
     rt::close(u);

@@ -110,7 +110,7 @@ struct Mode_Phase {
     std::string name(int n) const {
         return slot(n) < r->Parameter_Labels.size() ? ftext::trimmed(r->Parameter_Labels[slot(n)]) : std::string();
     }
-    int code(int n) const { return n >= 1 && n <= Max_Amplitude_Flags ? r->Amplitude_Flags[static_cast<std::size_t>(n - 1)] : 0; }
+    int code(int n) const { return n >= 1 && n <= Max_Amplitude_Flags ? r->Mode_Codes()[static_cast<std::size_t>(n - 1)] : 0; }
     const Mode_Vector& vector(int v) const { return (*vectors)[static_cast<std::size_t>(v - 1)]; }
 };
 
@@ -177,7 +177,7 @@ void arrow_block(const Mode_Phase& m, int u, const std::vector<odx::Vec3>& arrow
         if (m.shubnikov) L(m.magnetic_msym[j]);
     }
     const char* zeros = "  0.00000  0.00000  0.00000    0.00000";
-    const auto& moments = MAG_MOMENTS[static_cast<std::size_t>(m.ph - 1)];
+    const auto& moments = Phase_Moment_List[static_cast<std::size_t>(m.ph - 1)];
     int k = 0;
     for (int i = 1; i <= m.nat; ++i) {
         const Atom_Record& a = atom(m.first + i);
@@ -316,7 +316,7 @@ void Write_Mode_Structures(int ph, int nat) {
     m.n_v = std::min<int>(r.N_vector_modes, static_cast<int>(m.vectors->size()));
 
     // 1. Largest moment component, for the moment arrows.
-    for (const auto& s : MAG_MOMENTS[static_cast<std::size_t>(ph - 1)])
+    for (const auto& s : Phase_Moment_List[static_cast<std::size_t>(ph - 1)])
         for (float c : s.Moment) m.m_max = std::max(m.m_max, std::fabs(c));
 
     // 2. Header.

@@ -36,7 +36,7 @@ std::string after_first_word(const std::string& s) {
 
 }  // namespace
 
-void Write_VESTA_File(int phase) {
+void Write_VESTA_File(int phase, int m) {
     const std::string code = ftext::trimmed(CODFIL[0]);
     const bool magnetic = phase >= 1;
     const std::string stem = magnetic ? code + std::to_string(phase) : code;
@@ -72,7 +72,7 @@ void Write_VESTA_File(int phase) {
     if (Run_Flags.itypd == 2)
         density = code + "_dens.pgrid";
     else
-        density = npatt == 1 ? code + ".pgrid" : code + "_" + std::to_string(npatt) + ".pgrid";
+        density = npatt == 1 ? code + ".pgrid" : code + "_" + std::to_string(m >= 1 ? m : npatt) + ".pgrid";
     line("+1.000000E+000 " + density);
     line(" ");
 

@@ -7,6 +7,8 @@ namespace korvane {
 
 // phase >= 1: the file of that magnetic phase (code + phase + ".vesta", importing its
 // ".mcif"); phase 0: the file of the run (code + ".vesta", importing the CIF report).
-void Write_VESTA_File(int phase);
+// m: the pattern being treated, whose density grid is imported in a run of several
+// patterns (0: the last pattern).
+void Write_VESTA_File(int phase, int m = 0);
 
 }  // namespace korvane

@@ -11,6 +11,7 @@
 #include "cycles/magnetic_update.h"
 #include "export/export_support.h"
 #include "math/degree_trigonometry.h"
+#include "geometry3d/math3d.h"
 #include "runtime/format.h"
 #include "spacegroups/symmetry_operators.h"
 #include "state/atom_records.h"
@@ -86,62 +87,10 @@ std::string stored_record(std::string_view line) {
     return ftext::trimmed(t.substr(0, b + 1) + rest);
 }
 
-// Moment transformation of an operator in the u,v,w form: the rotation, times -1 for
-// an improper one (moments are axial vectors), times the time-reversal sign.
-std::string moment_text(const odx::Mat3i& rot, int sign) {
-    const int d = rot[0][0] * (rot[1][1] * rot[2][2] - rot[1][2] * rot[2][1]) -
-                  rot[0][1] * (rot[1][0] * rot[2][2] - rot[1][2] * rot[2][0]) +
-                  rot[0][2] * (rot[1][0] * rot[2][1] - rot[1][1] * rot[2][0]);
-    const int c = d < 0 ? -sign : sign;
-    odx::Mat3i m{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] = c * rot[i][j];
-    std::string t = odx::Operator_To_Text(m, odx::Vec3{});
-    for (char& ch : t) ch = ch == 'x' ? 'u' : ch == 'y' ? 'v' : ch == 'z' ? 'w' : ch;
-    return ftext::trimmed(t);
-}
-
-// Symmetry records of a phase whose operators were given as matrices: the operator
-// and its first magnetic matrix in the text form of symbolic input.
-std::vector<std::string> matrix_records(const Phase_Record& r) {
-    std::vector<std::string> v;
-    const int n = std::min<int>(r.Nsym, static_cast<int>(r.Space_Group.SymOp.size()));
-    for (int s = 0; s < n; ++s) {
-        v.push_back("SYMM " + odx::Operator_To_Text(r.Space_Group.SymOp[static_cast<std::size_t>(s)]));
-        const Mat3f mf = Magnetic_Matrix(r.Magnetic_Matrix_Index[0][static_cast<std::size_t>(s)]);
-        odx::Mat3i mi{};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) mi[i][j] = static_cast<int>(std::lround(mf[i][j]));
-        std::string t = odx::Operator_To_Text(mi, odx::Vec3{});
-        for (char& ch : t) ch = ch == 'x' ? 'u' : ch == 'y' ? 'v' : ch == 'z' ? 'w' : ch;
-        std::string ph = odx::Real_To_Fraction_Text(r.Magnetic_Matrix_Phase[0][static_cast<std::size_t>(s)]);
-        if (!ph.empty() && ph[0] == '+') ph.erase(0, 1);
-        v.push_back("MSYM " + ftext::trimmed(t) + "," + (ph == "0" ? std::string("0.0") : ftext::trimmed(ph)));
-    }
-    return v;
-}
-
 // The stored SYMM and MSYM lines, repeated with the inverted operators for a centric
 // phase.
 void stored_lines(const Phase_Record& r, int unit) {
     auto line = [unit](std::string_view s) { rt::write_record(unit, s); };
-    if (r.Isy == 1) {
-        // Operators given as matrices: the stored lines are matrix rows.
-        const auto v = matrix_records(r);
-        for (const auto& t : v) line(t);
-        if (r.Cen == 2)
-            for (std::size_t k = 0; k < v.size(); ++k) {
-                if (k % 2 == 0) {
-                    auto op = r.Space_Group.SymOp[k / 2];
-                    for (auto& row : op.Rot)
-                        for (int& e : row) e = -e;
-                    line("SYMM " + odx::Operator_To_Text(op));
-                } else {
-                    line(v[k]);
-                }
-            }
-        return;
-    }
     const int n = std::min<int>(r.Symmetry_Line_Count, static_cast<int>(r.Symmetry_Lines.size()));
     for (int k = 0; k < n; ++k) line(stored_record(r.Symmetry_Lines[static_cast<std::size_t>(k)]));
     if (r.Cen != 2) return;
@@ -221,8 +170,8 @@ void own_file_moment(const Phase_Record& r, const Atom_Record& a, odx::Vec3& R, 
     if (r.Hel == 2) {
         helix_moment(r.Cell, a, R, I);
     } else if (r.Jbt == -1) {
-        R = export_support::Spherical_To_Crystal(r.Cell, p[5], p[6], p[7]);
-        I = export_support::Spherical_To_Crystal(r.Cell, p[8], p[9], p[10]);
+        R = export_support::Spherical_To_Crystal(r.Cell.Orth_Cr_cel, r.Cell.lengths, p[5], p[6], p[7]);
+        I = export_support::Spherical_To_Crystal(r.Cell.Orth_Cr_cel, r.Cell.lengths, p[8], p[9], p[10]);
     }
 }
 
@@ -332,7 +281,9 @@ void magnetic_block(const Phase_Record& r, int ph, int base, int unit, int mode)
             const auto jj = static_cast<std::size_t>(j);
             const std::string text = jj < g.SymopSymb.size() ? g.SymopSymb[jj] : std::string();
             line("SYMM " + ftext::pad(text, 50));
-            line("MSYM " + moment_text(g.SymOp[jj].Rot, sign) + ",0.0");
+            std::string mt;
+            Magnetic_Operator_To_Text(g.SymOp[jj], sign, mt);
+            line("MSYM " + ftext::trimmed(mt) + ",0.0");
         };
         auto tr = [&](int k) {
             return k < Max_Time_Reversal_Symbols ? r.Time_Reversal_Symbols[static_cast<std::size_t>(k)] : 1;
@@ -400,10 +351,10 @@ void magnetic_block(const Phase_Record& r, int ph, int base, int unit, int mode)
             if (r.Hel == 2) {
                 helix_moment(cell, a, R, I);
             } else if ((mode != -10 && r.Jbt == -1) || (mode == -10 && r.Jbt == -10)) {
-                R = export_support::Spherical_To_Crystal(cell, p[5], p[6], p[7]);
-                I = export_support::Spherical_To_Crystal(cell, p[8], p[9], p[10]);
+                R = export_support::Spherical_To_Crystal(Viewer_Orth_Cr, Viewer_Cell_Lengths, p[5], p[6], p[7]);
+                I = export_support::Spherical_To_Crystal(Viewer_Orth_Cr, Viewer_Cell_Lengths, p[8], p[9], p[10]);
             } else if (mode == -10 && r.Jbt == -6) {
-                const auto& list = MAG_MOMENTS[static_cast<std::size_t>(ph - 1)];
+                const auto& list = Phase_Moment_List[static_cast<std::size_t>(ph - 1)];
                 R = static_cast<std::size_t>(n) <= list.size() ? list[static_cast<std::size_t>(n - 1)].Moment : odx::Vec3{};
                 I = {};
             }
@@ -432,6 +383,17 @@ std::string display_text(const std::string& t, std::initializer_list<std::string
 }
 
 }  // namespace
+
+void Magnetic_Operator_To_Text(const odx::Symmetry_Operator_Type& op, int sign, std::string& text) {
+    const int c = odx::Determinant_3x3_I(op.Rot) < 0 ? -sign : sign;
+    odx::Mat3i m{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = c * op.Rot[i][j];
+    std::string t = odx::Operator_To_Text(m, odx::Vec3{});
+    const std::size_t n = ftext::len_trim(t);
+    for (std::size_t k = 0; k < n; ++k) t[k] = t[k] == 'x' ? 'u' : t[k] == 'y' ? 'v' : t[k] == 'z' ? 'w' : t[k];
+    text = ftext::pad(t, 20);
+}
 
 std::string Viewer_Colour_Text(std::string_view text, bool whole) {
     const std::string padded = ftext::pad(text, Work_Length);
@@ -608,11 +570,7 @@ void Write_Viewer_Domain_Files(int ph) {
         } else {
             if (r.Symmetry_Line_Count > 0) {
                 const int n = std::min<int>(r.Symmetry_Line_Count, static_cast<int>(r.Symmetry_Lines.size()));
-                if (r.Isy == 1) {
-                    for (const auto& rec : matrix_records(r)) line(rec);
-                } else {
-                    for (int k = 0; k < n; ++k) line(stored_record(r.Symmetry_Lines[static_cast<std::size_t>(k)]));
-                }
+                for (int k = 0; k < n; ++k) line(stored_record(r.Symmetry_Lines[static_cast<std::size_t>(k)]));
             } else {
                 identity_records(unit);
             }

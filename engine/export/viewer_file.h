@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "math/vec3_types.h"
+#include "spacegroups/symmetry_operators.h"
 
 namespace korvane {
 
@@ -12,6 +13,11 @@ namespace korvane {
 // of the magnetic block.
 inline odx::Vec3 Viewer_Cell_Lengths{};
 inline odx::Mat3 Viewer_Orth_Cr{};
+
+// Moment transformation of an operator in the u,v,w form (20 characters): the rotation
+// times the time-reversal sign, negated once more for an improper rotation (moments are
+// axial vectors).
+void Magnetic_Operator_To_Text(const odx::Symmetry_Operator_Type& op, int sign, std::string& text);
 
 // Records of phase ph (atoms base+1 .. base+Nat) on an open unit. mode 0: crystal
 // structure; -1: magnetic structure; -10: both; i > 0: the magnetic block only,

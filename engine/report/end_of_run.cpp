@@ -87,13 +87,13 @@ int atom_offset(int ph) {
 std::string phase_digits(int ph) { return std::to_string(ph); }
 
 // Step 9.3: magnetic CIF, viewer file and bond valence of every phase.
-void structure_files_of_phases() {
+void structure_files_of_phases(int p) {
     const auto& w = End_Of_Run_Writers;
     for (int ph = 1; ph <= n_phases(); ++ph) {
         const Phase_Record& r = phase(ph);
         const int jbt = std::abs(r.Jbt);
         if (magnetic_cif_phase(ph)) {
-            if (w.vesta_file) w.vesta_file(ph);
+            if (w.vesta_file) w.vesta_file(ph, p);
             if (w.magnetic_cif) w.magnetic_cif(code() + phase_digits(ph) + ".mcif", ph);
         } else if ((jbt == 1 || jbt == 10) && r.Nvk <= 2) {
             if (w.magnetic_cif_p1) w.magnetic_cif_p1(ph, atom_offset(ph));
@@ -320,7 +320,7 @@ void cif_files() {
     const auto& w = End_Of_Run_Writers;
     const int rpa = Run_Flags.Rpa;
     if (!(rpa == -1 || rpa == -4 || rpa == -5) || Phase_Records[0].MAG_ONLY) return;
-    if (w.vesta_file) w.vesta_file(0);
+    if (w.vesta_file) w.vesta_file(0, n_patterns());
     const int nph = Run_Flags.Nph;
     auto file_code = [&](int p) { return rpa == -1 ? code() : ftext::trimmed(CODFIL[p]); };
     if (Run_Flags.Cry != 0) {
@@ -454,7 +454,7 @@ void End_Of_Run_Report(int& n_dim) {
         if (!active(p)) continue;
         TOF_Table_Bank_Header(p);
         weight_fractions(p);
-        structure_files_of_phases();
+        structure_files_of_phases(p);
         if (pattern(p).Fou != 0) open_or_stop(7, p, 0);
         if (pattern(p).Hkl != 0 && pattern(p).Hkl != 10) open_or_stop(8, p, 0);
         if (Run_Flags.Rpa == 2) open_or_stop(9, p, 0);

@@ -64,8 +64,9 @@ struct End_Of_Run_Writer_Table {
     std::function<void(int phase)> bond_valence;
     std::function<void(int phase, int atom_offset)> magnetic_cif_p1;
     std::function<void(const std::string& file, int phase)> magnetic_cif;
-    // VESTA file of one phase (phase >= 1) or of the run (phase 0).
-    std::function<void(int phase)> vesta_file;
+    // VESTA file of one phase (phase >= 1) or of the run (phase 0), written while
+    // pattern m is treated (its density grid).
+    std::function<void(int phase, int m)> vesta_file;
     std::function<void(int pattern)> shelx_ins;
     std::function<void(int pattern)> density_map_template;
     std::function<void(int pattern)> superflip_input;

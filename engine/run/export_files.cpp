@@ -78,7 +78,7 @@ void Install_Export_Writers() {
     End_Of_Run_Writers.bond_valence = [](int phase) { Run_Bond_Valence(phase); };
     End_Of_Run_Writers.viewer_domain_files = [](int phase) { Write_Viewer_Domain_Files(phase); };
     End_Of_Run_Writers.mode_structures = [](int phase, int nat) { Write_Mode_Structures(phase, nat); };
-    End_Of_Run_Writers.vesta_file = [](int phase) { Write_VESTA_File(phase); };
+    End_Of_Run_Writers.vesta_file = [](int phase, int m) { Write_VESTA_File(phase, m); };
     End_Of_Run_Writers.sch_file = [](int phase) { Write_Sch_File(phase); };
     End_Of_Run_Writers.shelx_ins = [](int pattern) { Write_SHELX_Ins(pattern); };
     End_Of_Run_Writers.superflip_input = [](int pattern) { Write_Superflip_Input(pattern); };

@@ -93,6 +93,9 @@ struct Mode_Vector {
     std::string Irrep;       // irreducible representation, 12
     float Coeff = 0.0f;
     odx::Vec3 Components{};  // Vx Vy Vz, or Mx My Mz
+    float Vx() const { return Components[0]; }
+    float Vy() const { return Components[1]; }
+    float Vz() const { return Components[2]; }
 };
 
 // Per phase and pattern.
@@ -197,7 +200,9 @@ struct Phase_Record {
     // ---- symmetry modes
     int N_vector_modes = 0, N_magnetic_vector_modes = 0;
     int N_Amplitudes = 0;   // structural mode amplitudes (the magnetic ones follow them)
-    std::array<int, Max_Amplitude_Flags> Amplitude_Flags{};
+    std::array<int, Max_Amplitude_Flags> Amplitude_Flags{};  // the mode codes of "A_MODES "
+    std::array<int, Max_Amplitude_Flags>& Mode_Codes() { return Amplitude_Flags; }
+    const std::array<int, Max_Amplitude_Flags>& Mode_Codes() const { return Amplitude_Flags; }
     float Max_Amplitude = 2.0f;
     bool Max_Amplitude_Given = false;
     float Max_Magnetic_Amplitude = 2.0f;

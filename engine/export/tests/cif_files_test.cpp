@@ -3,6 +3,7 @@
 // model, and the point and reflection loops of the powder file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,11 @@ TEST_F(Garnet_Cif, ReportReadsBackToTheRefinedCellGroupAndAtoms) {
     // Every species once in the atom-type loop (neutron lengths).
     EXPECT_EQ(b->loop_with("_atom_type_symbol")->rows(), 4);
     EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+    // One pattern and a title without "COMM": the title whole.
+    const auto title = std::find(lines.begin(), lines.end(), "_publ_section_title");
+    ASSERT_NE(title, lines.end());
+    ASSERT_NE(title + 1, lines.end());
+    EXPECT_EQ(*(title + 1), "; 'Garnet Y3(Fe,Al)5O12, D1A neutrons 1.909 A'");
 }
 
 // gemmi and PyCifRW read the same files to these values (tools/cif_readback).
@@ -232,6 +238,43 @@ TEST(Cif_Report_Modes, CoordinatesCarryTheSuOfTheRefinedAmplitudes) {
     Polarisation_Vectors.clear();
     SVALX.data.clear();
     Reset_Zero_Page_Table(Phase_Pattern_Numbers);
+}
+
+// Two phases of the same species: each species is listed once in the report, in the
+// block of the first phase; the second block, with nothing new, has no atom-type loop.
+// Formula and Z are left to the user.
+TEST(Two_Phase_Cif, SpeciesListedOnceInTheFile) {
+    const fs::path dir = fs::current_path() / "garnet_two_phases_cif";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "garnet_two_phases.pcr", dir / "garnet.pcr");
+    fs::copy_file(examples / "garnet.raw", dir / "garnet.raw");
+    fs::copy_file(examples / "korvane.dim", dir / "korvane.dim");
+    const std::string command = "cd '" + dir.string() + "' && KORVANE='" + dir.string() + "' '" KORVCON_PATH
+                                "' garnet garnet.raw > run.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const odx::Cif_Document doc = odx::Parse_Cif(lines_of(dir / "garnet.cif"));
+    EXPECT_TRUE(doc.problems.empty()) << doc.problems.front().line << ": " << doc.problems.front().message;
+    const odx::Cif_Block* first = doc.block("Garnet");
+    const odx::Cif_Block* second = doc.block("Garnet-bis");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->loop_with("_atom_type_symbol"), nullptr);
+    EXPECT_EQ(first->loop_with("_atom_type_symbol")->rows(), 4);
+    EXPECT_EQ(second->loop_with("_atom_type_symbol"), nullptr);
+    ASSERT_NE(second->loop_with("_atom_site_label"), nullptr);
+    EXPECT_EQ(second->loop_with("_atom_site_label")->rows(), 6);
+    // The title without its "COMM", the blank after it kept.
+    const auto lines = lines_of(dir / "garnet.cif");
+    const auto title = std::find(lines.begin(), lines.end(), "_publ_section_title");
+    ASSERT_NE(title, lines.end());
+    ASSERT_NE(title + 1, lines.end());
+    EXPECT_EQ(*(title + 1), "; ' Two garnets of one sample'");
+    for (const odx::Cif_Block* b : {first, second}) {
+        EXPECT_EQ(b->value("_symmetry_space_group_name_H-M")->text, "I a -3 d");
+        EXPECT_EQ(b->value("_chemical_formula_sum")->text, "?");
+        EXPECT_EQ(b->value("_cell_formula_units_Z")->text, "?");
+    }
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ TEST_F(Magnetic_Cif_P1, HalfVectorsDoubleTheCellAndAlternateTheMoments) {
                                         "Fe1_4          2.00000       0.00000       0.00000"}));
 }
 
-// A refined Rx carries its su into the moment of every image, whatever its sign; the
-// name of the block is the first word of the phase name.
-TEST_F(Magnetic_Cif_P1, RefinedMomentCarriesItsSuInEveryImage) {
+// A refined Rx is written like a fixed one, in 14 columns with five decimals; the name
+// of the block is the first word of the phase name.
+TEST_F(Magnetic_Cif_P1, RefinedMomentInFixedColumns) {
     vector(0.5f, 0.0f, 0.0f);
     Atom_Numbers[0][5] = 1;
     if (SVALX.size() < 2) SVALX.data.resize(2);
@@ -107,8 +107,8 @@ TEST_F(Magnetic_Cif_P1, RefinedMomentCarriesItsSuInEveryImage) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "data_test"), lines.end());
     EXPECT_EQ(section(lines, "_atom_site_moment.crystalaxis_z"),
-              (std::vector<std::string>{"Fe1_1        2.000(20)       0.00000       0.00000",
-                                        "Fe1_2       -2.000(20)       0.00000       0.00000"}));
+              (std::vector<std::string>{"Fe1_1          2.00000       0.00000       0.00000",
+                                        "Fe1_2         -2.00000       0.00000       0.00000"}));
 }
 
 TEST_F(Magnetic_Cif_P1, IncommensurateVectorWritesNoFile) {

@@ -67,5 +67,14 @@ TEST_F(Vesta_File, MagneticPhaseFileWithUserBoundary) {
     EXPECT_EQ(got.back(), "POLYS  0");
 }
 
+// With several patterns the density grid is that of the pattern being treated.
+TEST_F(Vesta_File, DensityGridOfThePatternTreated) {
+    Run_Flags.NPATT = 3;
+    Write_VESTA_File(2, 2);
+    const auto got = lines_of("mag2.vesta");
+    ASSERT_GE(got.size(), 12u);
+    EXPECT_EQ(got[11], "+1.000000E+000 mag_2.pgrid");
+}
+
 }  // namespace
 }  // namespace korvane

@@ -239,5 +239,29 @@ TEST_F(Viewer_Magnetic_Block, ConeWithoutIrfGivesTheZeroVectorAndTwoMomentRecord
     EXPECT_EQ(without_negative_zeros(block(write(-1))), want);
 }
 
+// Moments are axial: an improper rotation is negated once more, the time-reversal
+// sign multiplies; the text is 20 characters.
+TEST(Magnetic_Operator_Text, AxialVectorsAndTimeReversal) {
+    struct Case {
+        odx::Mat3i rot;
+        int sign;
+        std::string want;
+    };
+    const std::vector<Case> cases{
+        {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 1, "u,v,w"},
+        {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, -1, "u,v,-w"},
+        {{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, 1, "-u,v,-w"},
+    };
+    for (const Case& c : cases) {
+        odx::Symmetry_Operator_Type op{};
+        op.Rot = c.rot;
+        op.Tr = {0.5f, 0.0f, 0.0f};
+        std::string text;
+        Magnetic_Operator_To_Text(op, c.sign, text);
+        EXPECT_EQ(text.size(), 20u);
+        EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), c.want);
+    }
+}
+
 }  // namespace
 }  // namespace korvane

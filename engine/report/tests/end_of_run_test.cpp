@@ -206,7 +206,7 @@ TEST(EndOfRunReport, WritersOfOtherFoldersAreCalledAtTheirPlace) {
     End_Of_Run_Writers.atom_info = [&](int ph, float&, float&, int print) {
         calls.push_back("atom_info " + std::to_string(ph) + " " + std::to_string(print));
     };
-    End_Of_Run_Writers.vesta_file = [&](int ph) { calls.push_back("vesta " + std::to_string(ph)); };
+    End_Of_Run_Writers.vesta_file = [&](int ph, int) { calls.push_back("vesta " + std::to_string(ph)); };
     End_Of_Run_Writers.cif_report = [&](const std::string& f, int nph, int p) {
         calls.push_back("cif " + f + " " + std::to_string(nph) + " " + std::to_string(p));
     };
@@ -228,7 +228,7 @@ TEST(EndOfRunReport, MagOnlyPhaseSuppressesTheCifFiles) {
     Run_Flags.Rpa = -1;
     Phase_Records[0].MAG_ONLY = true;
     int cif_calls = 0;
-    End_Of_Run_Writers.vesta_file = [&](int) { ++cif_calls; };
+    End_Of_Run_Writers.vesta_file = [&](int, int) { ++cif_calls; };
     End_Of_Run_Writers.cif_report = [&](const std::string&, int, int) { ++cif_calls; };
     int dim = 16;
     End_Of_Run_Report(dim);

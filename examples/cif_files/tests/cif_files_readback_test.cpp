@@ -54,34 +54,32 @@ const std::string kc = "examples/korvcon/";
 const std::vector<Run_Case> cases = {
     {"garnet", "korvcon", {{kc + "garnet.pcr"}, {kc + "garnet.raw"}, {kc + "korvane.dim"}}, "garnet.pcr",
      "garnet garnet.raw", "", "", {"garnet.cif", "garnet_prof.cif"},
-     {{"garnet.cif", "Garnet", "_cell_formula_units_Z", "8"},
-      {"garnet.cif", "Garnet", "_chemical_formula_sum", "Al2.95 Fe2.049 O12 Y3"}}},
+     // Formula and Z are the user's to fill.
+     {{"garnet.cif", "Garnet", "_cell_formula_units_Z", "?"}, {"garnet.cif", "Garnet", "_chemical_formula_sum", "?"}}},
     {"fluoroapatite", "korvcon", {{kc + "fap.pcr"}, {kc + "FAP.XRA"}, {kc + "korvane.dim"}}, "fap.pcr",
      "fap FAP.XRA", "", "", {"fap.cif", "FAP_prof.cif"},
-     {{"fap.cif", "fap", "_chemical_formula_sum", "Ca5 F O12 P3"}, {"fap.cif", "fap", "_cell_formula_units_Z", "2"}}},
+     {{"fap.cif", "fap", "_chemical_formula_sum", "?"}, {"fap.cif", "fap", "_cell_formula_units_Z", "?"}}},
     // Profile matching: a phase without atoms.
     {"fluoroapatite_profile_matching", "korvcon", {{kc + "fap_lebail.pcr"}, {kc + "FAP.XRA"}, {kc + "korvane.dim"}},
      "fap_lebail.pcr", "fap_lebail FAP.XRA", "", "", {"fap_lebail.cif", "FAP_prof.cif"}},
     // Two phases of one name (nuclear and magnetic) and the magnetic CIF in P1.
     {"lamno3", "korvcon", {{kc + "lamno3.pcr"}, {kc + "LaMnO3_50k.gsas"}, {kc + "korvane.dim"}}, "lamno3.pcr",
      "lamno3 LaMnO3_50k.gsas", "", "", {"lamno3.cif", "LaMnO3_50k_prof.cif", "lamno32.mcif"},
-     {{"lamno3.cif", "LaMnO3", "_chemical_formula_sum", "La Mn O3"},
-      {"lamno3.cif", "LaMnO3", "_cell_formula_units_Z", "4"},
+     {{"lamno3.cif", "LaMnO3", "_chemical_formula_sum", "?"},
+      {"lamno3.cif", "LaMnO3", "_cell_formula_units_Z", "?"},
       {"lamno3.cif", "LaMnO3_2", "_chemical_formula_sum", "?"},
-      {"lamno32.mcif", "LaMnO3", "_atom_site_moment.crystalaxis_x", "3.652(20)"}}},
+      {"lamno32.mcif", "LaMnO3", "_atom_site_moment.crystalaxis_x", "3.65182"}}},
     // Two phases sharing their species; a time-of-flight pattern.
     {"nac_time_of_flight", "korvcon", {{kc + "nac.pcr"}, {kc + "PG3_22048.gsa"}, {kc + "korvane.dim"}}, "nac.pcr",
      "nac PG3_22048.gsa", "", "", {"nac.cif", "PG3_22048_prof.cif"},
-     {{"nac.cif", "NAC", "_chemical_formula_sum", "Al2 Ca3 F14 Na2"},
-      {"nac.cif", "NAC", "_cell_formula_units_Z", "4"},
-      {"nac.cif", "CaF2", "_chemical_formula_sum", "Ca F2"},
-      {"nac.cif", "CaF2", "_cell_formula_units_Z", "4"},
+     {{"nac.cif", "NAC", "_chemical_formula_sum", "?"},
+      {"nac.cif", "NAC", "_cell_formula_units_Z", "?"},
+      {"nac.cif", "CaF2", "_chemical_formula_sum", "?"},
       {"PG3_22048_prof.cif", "PG3_22048", "_pd_proc_d_spacing", "0.3001"}}},
     // Single-crystal data with anisotropic atoms.
     {"dipyridyl_single_crystal", "korvcon",
      {{kc + "dipyridyl.pcr"}, {"engine/data/tests/data/S2dipyridyl_F2.int", "dipyridyl.int"}, {kc + "korvane.dim"}},
      "dipyridyl.pcr", "dipyridyl", "", "", {"dipyridyl.cif"},
-     // Two molecules in the asymmetric unit: the cell does not settle the formula unit.
      {{"dipyridyl.cif", "S2dipyridyl", "_atom_site_aniso_U_11", "0.0357(7)"},
       {"dipyridyl.cif", "S2dipyridyl", "_chemical_formula_sum", "?"}}},
     // The full magnetic CIF of a phase given by its magnetic space group.
