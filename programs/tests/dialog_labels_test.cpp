@@ -1,5 +1,6 @@
 // Every label of every program's dialogs fits, in the FLTK backend's font, the room that
-// backend gives it; a label that does not is drawn there in a smaller font.
+// backend gives it, or fits it as the kit draws a text too wide: in lines where its box is
+// tall enough, and in a smaller font that stays legible.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -89,7 +90,16 @@ std::vector<Misfit> misfits(FT_Face face, std::string_view text, std::string_vie
             ++*captions;
             // FLTK keeps a pixel on each side of a label's text.
             const double need = text_width(face, f.label) + (label ? 2 : 0);
-            if (need > room) out.push_back({d.id, f.label, need, room});
+            if (need <= room) continue;
+            // What the kit does with a text too wide: a label whose box is two lines high or
+            // more goes on in lines, and a caption is drawn smaller; it must stay legible, at
+            // 9 pixels at least.
+            const bool boxed = f.kind == gui::Field_Kind::CheckBox || f.kind == gui::Field_Kind::Radio;
+            const bool shrinks = label || boxed || f.kind == gui::Field_Kind::PushButton;
+            const int lines = label ? std::max(1, f.height / (fltk_label_pixels + 1)) : 1;
+            const double least = shrinks ? 9.0 / fltk_label_pixels : 1.0;
+            const double drawn = need * least / lines + (lines >= 2 ? fltk_label_pixels : 0);
+            if (drawn > room) out.push_back({d.id, f.label, need, room});
         }
     return out;
 }
@@ -154,13 +164,13 @@ TEST(DialogLabels, ARoomEndsAtTheNextControlOfTheRowOrTheFrame) {
         {"dialog 1 \"D\"\n row\n  label \"Wavelength (A):\" width 40\n  real 10 \"1.5\" chars 8\n end\nend\n", false},
         {"dialog 1 \"D\"\n row\n  label \"Wavelength (A):\" width 66\n  real 10 \"1.5\" chars 8\n end\nend\n", true},
         {"dialog 1 \"D\" size 200 40\n label \"Wavelength (A):\" width 40\nend\n", true},
-        {"dialog 1 \"D\" size 200 60\n group \"G\" at 4 4 60 40\n label \"Wavelength (A):\" at 8 16 30 10\nend\n",
+        {"dialog 1 \"D\" size 200 60\n group \"G\" at 4 4 44 40\n label \"Wavelength (A):\" at 8 16 30 10\nend\n",
          false},
         {"dialog 1 \"D\" size 200 60\n group \"G\" at 4 4 120 40\n label \"Wavelength (A):\" at 8 16 30 10\nend\n",
          true},
         // A check or round button's caption has no room beside it: only its own width less
-        // its box.
-        {"dialog 1 \"D\" size 200 40\n radio 10 \"PWB/PWD\" radio 1\nend\n", false},
+        // its box (a caption a little too wide is drawn smaller).
+        {"dialog 1 \"D\" size 200 40\n radio 10 \"PWB/PWD\" radio 1 width 30\nend\n", false},
         {"dialog 1 \"D\" size 200 40\n radio 10 \"PWB/PWD\" radio 1 width 56\nend\n", true},
         {"dialog 1 \"D\" size 200 40\n check 10 \"Fine\"\nend\n", true},
     };
