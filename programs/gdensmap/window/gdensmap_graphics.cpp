@@ -1033,8 +1033,9 @@ void Add_Layers_Dialog() {
         }
         gui::WDialogSelect(108);
         gui::WInfoError(gui::ErrorLast);
-        f = static_cast<float>(std::clamp(get_real(1115, f), -1.0, 1.999));
-        t = static_cast<float>(std::clamp(get_real(1173, t), -1.0, 1.999));
+        // The fields are limited to -1.0 .. 1.999 by their resource range.
+        f = static_cast<float>(get_real(1115, f));
+        t = static_cast<float>(get_real(1173, t));
         bool all = false, positive = false, negative = false;
         gui::WDialogGetRadioButton(1098, all);
         gui::WDialogGetRadioButton(1099, positive);
