@@ -369,7 +369,7 @@ void Calc_Laue_Intensities(int pattern, int npar) {
         }
     }
     lf.N_Laue_Obs = c;
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 void Calc_Laue_Intensities_Domains(int pattern, int npar) {
@@ -430,7 +430,7 @@ void Calc_Laue_Intensities_Domains(int pattern, int npar) {
             group_step(n, k, t, grp, npar, false);
         }
     }
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 void Laue_Scale_Estimate(int pattern, std::array<float, NPHT>& ratios) {

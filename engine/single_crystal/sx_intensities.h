@@ -28,6 +28,9 @@ int SX_Total_Reflections(int pattern);
 // -10 whose intensity file gives data type 2; in a simulation run the run's data type).
 bool SX_Flipping_Ratios(int pattern, int phase);
 
+// Magnetic atoms of phase (atoms of magnetic type 1 or 3).
+int NMagAt(int phase);
+
 // Squared structure factor of phase at the reflection of row (indices hkl, real vector h,
 // s2); derivatives added to DERIV; the magnetic part to the tail of the BK column. Phase
 // types without a kernel here leave out unchanged.

@@ -235,7 +235,7 @@ void Simulate_SX_Intensities(int n) {
             }
         }
     }
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
@@ -311,7 +311,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
         }
         ratios[static_cast<std::size_t>(k - 1)] = sum_calc > 0.0 ? static_cast<float>(sum_obs / sum_calc) : 0.0f;
     }
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 void Write_Calculated_Intensity_File(int phase, int pattern) {
