@@ -59,6 +59,8 @@ float SX_Magnetic_Domain_Sum(const SX_Magnetic_Kernel& kernel, int pattern, int 
 using SX_Phase_Kernel = void (*)(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
                                  const odx::Vec3& h, float s2, float& out);
 inline SX_Phase_Kernel Rigid_Body_SX_Kernel = nullptr;
+// Its twin without derivatives, for the simulation of single-crystal data.
+inline SX_Phase_Kernel Rigid_Body_SX_Search_Kernel = nullptr;
 
 void Calc_SX_Intensities(int pattern, int npar);
 // Twinned crystals: ICOD is the domain of the reflection and its scale the phase's scale

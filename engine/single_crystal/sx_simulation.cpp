@@ -89,18 +89,14 @@ namespace {
 
 // Phases whose structure factors the atom-reflection table serves: nuclear and symmetry-
 // mode phases of point atoms, and the magnetic kinds whose kernels read its form factors
-// or compute them in place. Magnetic-group phases, flipping ratios, modulated phases,
-// rigid bodies, atoms with scattering objects or SASH form factors and acentric phases
-// with anomalous scattering go through the hub, which gives the same values without
-// derivatives in a simulation run.
+// or compute them in place. Magnetic-group phases, flipping ratios, modulated phases and
+// atoms with scattering objects or SASH form factors go through the hub, which gives
+// the same values without derivatives in a simulation run; rigid bodies through their
+// kernel without derivatives.
 bool point_atoms(const Phase_Record& ph, int pattern, int first_atom) {
-    const Species_Table& table = Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)];
     for (int j = 1; j <= ph.Nat; ++j) {
         const int s = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(first_atom + j - 1)][0];
         if (s < 0) return false;
-        // The refinement's kernel takes the Friedel average of an acentric phase with
-        // anomalous scattering; the simulation keeps to it, so that its data refine.
-        if (ph.Cen == 1 && s >= 1 && table.Species[static_cast<std::size_t>(s - 1)].Dfpp != 0.0f) return false;
     }
     return true;
 }
@@ -225,6 +221,8 @@ void Simulate_SX_Intensities(int n) {
             const float s2 = s2_of(metric, v.h);
             float f2 = 0.0f;
             if (table) f2 = table_intensity(n, rows.last, r, k, ph, first_atom, v, s2);
+            else if (ph.Jbt == 4 && Rigid_Body_SX_Search_Kernel != nullptr)
+                Rigid_Body_SX_Search_Kernel(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.h, s2, f2);
             else SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.hkl, v.h, s2, f2);
             FF(t, p) = f2;
             if (flipping) {
