@@ -17,6 +17,7 @@
 #include "single_crystal/sx_intensities.h"
 #include "single_crystal/sx_simulation.h"
 #include "state/dimensions.h"
+#include "math/index_sort.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
@@ -62,6 +63,19 @@ struct Shares {
 };
 
 }  // namespace
+
+int Phase_Atom_Parameter_Count(int phase) {
+    int first = 0;
+    for (int k = 1; k < phase; ++k) first += Phase_Records[static_cast<std::size_t>(k - 1)].Nat;
+    const int nat = Phase_Records[static_cast<std::size_t>(phase - 1)].Nat;
+    std::vector<int> seen;
+    for (int a = first; a < first + nat && a < NATS; ++a)
+        for (int n : Atom_Numbers[static_cast<std::size_t>(a)]) {
+            n = std::abs(n);
+            if (n != 0 && std::find(seen.begin(), seen.end(), n) == seen.end()) seen.push_back(n);
+        }
+    return static_cast<int>(seen.size());
+}
 
 SX_Observation_Weight SX_Weight_Of(int iwg, int p, float mean_variance, float obs, float calc, float sigma, float s,
                                    float chi2_scale) {
@@ -184,7 +198,11 @@ bool open_listings(SX_Pass& P) {
     if (P.mode != 1) return true;
     const int fou = P.fou, ipow = P.ipow;
     if (fou == 1 || fou == 2 || fou == -1 || fou == -2)
-        put(fou_unit, "(a,i3,1x,a)", " Phase no.: ", P.k, P.ph.Phase_Name.substr(0, std::min<std::size_t>(30, P.ph.Phase_Name.size())));
+    {
+        std::string name = P.ph.Phase_Name.substr(0, std::min<std::size_t>(30, P.ph.Phase_Name.size()));
+        name.resize(30, ' ');
+        put(fou_unit, "(a,i3,1x,a)", " Phase no.: ", P.k, name);
+    }
     if (ipow == 2 || ipow == -2) {
         put(out_unit, "(a)", ipow == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)");
         put(out_unit, "(a)",
@@ -340,7 +358,7 @@ Row_Weight weigh_row(SX_Pass& P, int j) {
         P.a2.add(satellite, std::fabs(W.delta));
         P.a1.add(satellite, std::fabs(std::sqrt(std::max(fobs, 0.0f)) - std::sqrt(std::fabs(P.cluster))));
         const SX_Observation_Weight wt =
-            SX_Weight_Of(P.pat.Iwg, p, static_cast<float>(P.sum.MeanVariance), fobs, P.cluster, sigma, s,
+            SX_Weight_Of(P.pat.Iwg, p, static_cast<float>(P.sum.MeanVar()), fobs, P.cluster, sigma, s,
                          P.pp.RMuc > 0.9f && P.previous_chi2 > 0.1f ? P.previous_chi2 : 1.0f);
         W.var = wt.var;
         W.q = wt.q;
@@ -459,9 +477,9 @@ void sweep_rows(SX_Pass& P) {
         if (P.mode == 1) write_row(P, j, R, W);
         if (P.prf_file && W.excl == "     ") {
             const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
+            // The 60-character text of the entry: two blanks and the additional information.
             std::string text = extraSXinfo.allocated ? "  " + extraSXinfo(r, p) : "  ";
-            if (text.size() > 62) text.resize(62);
-            while (!text.empty() && text.back() == ' ') text.pop_back();
+            text.resize(60, ' ');
             P.prf.push_back({REFS(r, 3, p), fobs, P.flipping ? FF(r, p) : P.cluster, SIGM(r, p), W.wd, c.h, c.k, c.l,
                              IHKL(r, p), text});
         }
@@ -480,10 +498,15 @@ void close_listings(SX_Pass& P, int cycle) {
         rt::close(fou_unit);
     }
     if (P.prf_file) {
-        std::stable_sort(P.prf.begin(), P.prf.end(), [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
-        for (const Prf_Entry& e : P.prf)
+        std::vector<float> s(P.prf.size());
+        std::vector<int> order(P.prf.size());
+        for (std::size_t i = 0; i < s.size(); ++i) s[i] = P.prf[i].s;
+        odx::SORT_Real(s, static_cast<int>(s.size()), order);
+        for (const int i : order) {
+            const Prf_Entry& e = P.prf[static_cast<std::size_t>(i)];
             put(prf_unit, P.flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", e.s, e.gobs, e.gcal,
                 e.sigma, e.dev, e.h, e.k, e.l, e.ivk, e.text);
+        }
         rt::close(prf_unit);
     }
     if (P.plot_points && P.n == Run_Flags.Plot_Pattern) {
@@ -508,21 +531,21 @@ Split_Factors agreement_factors(SX_Pass& P) {
     SX_Phase_Result& res = P.res;
     auto ratio = [](double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; };
     Split_Factors F;
-    F.rflip = static_cast<float>(100.0 * P.a2.all / std::max(1.0, sum.SumR));
-    F.rflipw = static_cast<float>(100.0 * std::sqrt(P.w_sum.all / std::max(1.0, sum.SumRw)));
+    F.rflip = static_cast<float>(100.0 * P.a2.all / std::max(1.0, sum.SumFlip()));
+    F.rflipw = static_cast<float>(100.0 * std::sqrt(P.w_sum.all / std::max(1.0, sum.SumFlip2w())));
     res.RF2ph = ratio(P.a2.all, sum.SumF2);
     res.RF2w = res.SumF2w > 0 ? static_cast<float>(100.0 * std::sqrt(P.w_sum.all / res.SumF2w)) : 0.0f;
     res.RF = ratio(P.a1.all, sum.SumF);
-    res.Npar_phase = Run_Flags.Refined_Parameter_Count;
+    res.Npar_phase = Phase_Atom_Parameter_Count(P.k);
     const int freedom = sum.Nobserv - res.Npar_phase;
     res.Chi2ph = freedom > 0 ? static_cast<float>(P.w_sum.all / freedom) : 0.0f;
-    const double sf_fund = sum.SumF_Split[0], sf_sat = sum.SumF_Split[1];
+    const double sf_fund = sum.SumF_fund(), sf_sat = sum.SumF_sat();
     F.rf_fund = sf_fund > 1 ? ratio(P.a1.fund, sf_fund) : 0.0f;
-    F.rf2_fund = sf_fund > 1 ? ratio(P.a2.fund, sum.SumF2_Split[0]) : 0.0f;
+    F.rf2_fund = sf_fund > 1 ? ratio(P.a2.fund, sum.SumF2_fund()) : 0.0f;
     F.rf2w_fund =
         sf_fund > 1 && res.SumF2w_fund > 0 ? static_cast<float>(100.0 * std::sqrt(P.w_sum.fund / res.SumF2w_fund)) : 0.0f;
     F.rf_sat = sf_sat > 1 ? ratio(P.a1.sat, sf_sat) : 0.0f;
-    F.rf2_sat = sf_sat > 1 ? ratio(P.a2.sat, sum.SumF2_Split[1]) : 0.0f;
+    F.rf2_sat = sf_sat > 1 ? ratio(P.a2.sat, sum.SumF2_sat()) : 0.0f;
     F.rf2w_sat =
         sf_sat > 1 && res.SumF2w_sat > 0 ? static_cast<float>(100.0 * std::sqrt(P.w_sum.sat / res.SumF2w_sat)) : 0.0f;
     return F;

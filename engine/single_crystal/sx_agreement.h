@@ -27,6 +27,10 @@ inline float SX_Phase_Chi2(int phase, int pattern) {
 
 void SX_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 
+// Npar_phase of phase: the distinct refined parameters among the codes of its atoms,
+// the P of the chi-square N - P.
+int Phase_Atom_Parameter_Count(int phase);
+
 // Variance and resolution factor q of one observed intensity (obs, its sigma, the calculated
 // cluster calc, sin(theta)/lambda s) under weighting scheme iwg of pattern p (0-based); the
 // variance is scaled by the previous chi-square when asked and floored as in the normal equations.
