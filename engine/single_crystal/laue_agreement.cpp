@@ -11,6 +11,7 @@
 #include "data/integrated_intensity_file.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
+#include "math/index_sort.h"
 #include "runtime/format.h"
 #include "single_crystal/laue_intensities_file.h"
 #include "single_crystal/laue_reflection_lists.h"
@@ -68,10 +69,7 @@ void write_correction_file() {
     const int n = std::min<int>(f.N_Laue_Obs, static_cast<int>(f.Laue_Lambda.size()));
     if (n > 0) {
         std::vector<int> order(static_cast<std::size_t>(n));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return f.Laue_Lambda[static_cast<std::size_t>(a)] < f.Laue_Lambda[static_cast<std::size_t>(b)];
-        });
+        odx::SORT_Real(std::span<const float>(f.Laue_Lambda.data(), static_cast<std::size_t>(n)), n, order);
         for (int i : order) {
             const std::size_t e = static_cast<std::size_t>(i);
             put(unit, "(3i4,5f12.5)", f.Laue_HKL[e][0], f.Laue_HKL[e][1], f.Laue_HKL[e][2], f.Laue_Lambda[e],
@@ -90,7 +88,8 @@ bool open_final_listing(int n, int k, const Phase_Record& ph, int fou, bool prf_
             Stop_Warning(Engine_Error_Text, 1);
             return false;
         }
-        const std::string title(odx::ftext::trim_right(Run_Flags.Title));
+        // The 150-character title, without its first four characters after "COMM".
+        const std::string title = odx::ftext::pad(Run_Flags.Title, 150);
         put(prf_unit, "(a)", title.rfind("COMM", 0) == 0 ? title.substr(4) : title);
         put(prf_unit, "(a,a)",
             " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
@@ -224,8 +223,9 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
 
     // 1. Twin-domain fractions: the last domain takes the remainder.
     const int nd = std::min(ph.N_Domains, 24);
-    std::array<float, 25> dom{};
+    std::array<float, 25>& dom = DomFrac;
     if (nd > 0) {
+        dom.fill(0.0f);
         float s = 0.0f;
         for (int i = 1; i < nd; ++i) {
             dom[static_cast<std::size_t>(i)] = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(i + 1)]);
@@ -350,11 +350,15 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
 
     // 14-16. Files of the final listing.
     if (prf_file) {
-        std::stable_sort(prf.begin(), prf.end(),
-                         [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
-        for (const Prf_Entry& e : prf)
+        std::vector<float> xs(prf.size());
+        std::vector<int> order(prf.size());
+        for (std::size_t i = 0; i < prf.size(); ++i) xs[i] = prf[i].s;
+        odx::SORT_Real(xs, static_cast<int>(xs.size()), order);
+        for (const int i : order) {
+            const Prf_Entry& e = prf[static_cast<std::size_t>(i)];
             put(prf_unit, "(f12.5,4f12.2,3i4,i5,a)", e.s, e.gobs, e.gcal, e.sigma, e.dev, e.h, e.k, e.l,
                 e.ivk, e.text);
+        }
     }
     if (mode == 1) {
         if (fou == 5 && Run_Flags.Cry != 0 && k == Run_Flags.Nph && rt::is_open(fou_unit)) {
@@ -378,7 +382,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     res.RF2ph = percent(dF2.all, sum.SumF2);
     res.RF = percent(dF.all, sum.SumF);
     res.RF2w = weighted(wdF2.all, res.SumF2w);
-    res.Npar_phase = Run_Flags.Refined_Parameter_Count;
+    res.Npar_phase = Phase_Atom_Parameter_Count(k);
     const int freedom = sum.Nobserv - res.Npar_phase;
     res.Chi2ph = freedom > 0 ? static_cast<float>(wdF2.all / freedom) : 0.0f;
     Split_Factors f;

@@ -9,6 +9,7 @@
 #include "cycles/normal_equations.h"
 #include "data/reflection_lists.h"
 #include "single_crystal/extinction_correction.h"
+#include "single_crystal/laue_agreement.h"
 #include "single_crystal/laue_corrections.h"
 #include "single_crystal/laue_intensities_file.h"
 #include "single_crystal/laue_reflection_lists.h"
@@ -384,7 +385,8 @@ void Calc_Laue_Intensities_Domains(int pattern, int npar) {
         const int first_atom = first_atom_of(k);
         // Domain fractions: the last domain takes the remainder.
         const int nd = std::clamp(std::max(ph.N_Domains, 1), 1, 24);
-        std::array<float, 25> f{};
+        std::array<float, 25>& f = DomFrac;
+        f.fill(0.0f);
         float sum = 0.0f;
         for (int d = 1; d < nd; ++d) {
             f[static_cast<std::size_t>(d)] = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(d + 1)]);
