@@ -7,6 +7,7 @@
 #include "data/reflection_lists.h"
 #include "runtime/channels.h"
 #include "single_crystal/sx_agreement.h"
+#include "single_crystal/laue_intensities.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/dimensions.h"
 #include "state/parameter_numbers.h"
@@ -90,16 +91,18 @@ TEST_F(SXNormalEquations, VariancesScaledByAnySmallPositiveChiSquare) {
     struct Case {
         float rmuc, chi2, w;
     };
-    for (const Case& c : {Case{0.0f, 0.05f, 0.25f}, Case{1.0f, 0.0f, 0.25f}, Case{1.0f, 0.05f, 5.0f},
-                          Case{1.0f, 4.0f, 0.0625f}}) {
-        SetUp();
-        Phase_Records[0].Pattern[0].RMuc = c.rmuc;
-        SX_Phase_Results[0][0].Chi2ph = c.chi2;
-        fill({{0, 1, 26.0f, 2.0f}});
-        Calc_SX_Intensities(1, 1);
-        EXPECT_NEAR(RJAC.data[0], c.w * 100.0f, 1e-3f * c.w * 100.0f) << c.rmuc << " " << c.chi2;
-        EXPECT_NEAR(VX.data[0], c.w * 10.0f * 6.0f, 1e-3f * c.w * 60.0f) << c.rmuc << " " << c.chi2;
-    }
+    // The twin-domain Laue calculation weighs its spots alike.
+    for (void (*calc)(int, int) : {&Calc_SX_Intensities, &Calc_Laue_Intensities_Domains})
+        for (const Case& c : {Case{0.0f, 0.05f, 0.25f}, Case{1.0f, 0.0f, 0.25f}, Case{1.0f, 0.05f, 5.0f},
+                              Case{1.0f, 4.0f, 0.0625f}}) {
+            SetUp();
+            Phase_Records[0].Pattern[0].RMuc = c.rmuc;
+            SX_Phase_Results[0][0].Chi2ph = c.chi2;
+            fill({{0, 1, 26.0f, 2.0f}});
+            calc(1, 1);
+            EXPECT_NEAR(RJAC.data[0], c.w * 100.0f, 1e-3f * c.w * 100.0f) << c.rmuc << " " << c.chi2;
+            EXPECT_NEAR(VX.data[0], c.w * 10.0f * 6.0f, 1e-3f * c.w * 60.0f) << c.rmuc << " " << c.chi2;
+        }
 }
 
 TEST_F(SXNormalEquations, NegativeObservationsJoinTheNextRowAndUncalculatedRowsCloseTheirs) {
