@@ -11,6 +11,7 @@
 #include "reflections/reflection_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "single_crystal/sx_intensities.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
@@ -78,13 +79,7 @@ void Read_Laue_Intensities(int pattern, int phase) {
     const std::size_t needed = (vectors ? 4u : 3u) + 8u + (pat.Multiphase ? 1u : 0u);
     int n = earlier;  // rows of the pattern so far
     double sig2 = 0.0;
-    int first = 0;
-    for (int w = 0; w < m; ++w) first += Phase_Records[static_cast<std::size_t>(w)].Nat;
-    int magnetic_atoms = 0;
-    for (int j = 0; j < ph.Nat && first + j < NATS; ++j) {
-        const int t = Atom_Records[static_cast<std::size_t>(first + j)].N_t;
-        magnetic_atoms += t == 1 || t == 3;
-    }
+    const int magnetic_atoms = NMagAt(phase);
     auto observed = [&](int t) { return FOBS(t, p) >= pp.RMub * SIGM(t, p) && ICOD(t, p) != 0; };
     if (!Laue_Files_Read[static_cast<std::size_t>(p)]) {
         for (int s = 1; s <= pat.SXtal_Sets && s <= static_cast<int>(pat.SX_File_Names.size()); ++s) {
@@ -129,7 +124,7 @@ void Read_Laue_Intensities(int pattern, int phase) {
                 const odx::Vec3i hi{h, k, l};
                 if (odx::Is_Absent_Reflection(hi, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
                     // A magnetic contribution may lift the absence.
-                    if (ph.Magnetic_Group_Block || magnetic_atoms > 0) {
+                    if (ph.MagGroup() == 1 || magnetic_atoms > 0) {
                         icod = -1;
                     } else {
                         icod = 0;
