@@ -240,12 +240,12 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     };
 
     // 2. Headers of the final listing.
-    struct Prf_Entry {
+    struct Prf_Reflection_Entry {
         float s, gobs, gcal, sigma, dev;
         int h, k, l, ivk;
         std::string text;
     };
-    std::vector<Prf_Entry> prf;
+    std::vector<Prf_Reflection_Entry> prf;
     const bool prf_file = mode == 1 && pat.Prf != 0;
     const int fou = pat.Fou;
     if (mode == 1) {
@@ -281,6 +281,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
             if (simulation) FOBS(t, p) = ical;
             flag = "     ";
         }
+        Excl_Flag = flag;
         G += ical;
         const float iobs = FOBS(t, p);
         if (iobs < 0.0f) {
@@ -315,7 +316,8 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
             (satellite ? res.SumF2w_sat : res.SumF2w_fund) += sw;
             flag = "     ";
         }
-        const float W = D * std::sqrt(q / var);
+        Excl_Flag = flag;
+        const float Weighted_Deviation = D * std::sqrt(q / var), W = Weighted_Deviation;
         if (mode == 0 && std::fabs(W) > M) {
             M = std::fabs(W);
             Laue_Max_Deviation = M;
@@ -355,7 +357,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
         for (std::size_t i = 0; i < prf.size(); ++i) xs[i] = prf[i].s;
         odx::SORT_Real(xs, static_cast<int>(xs.size()), order);
         for (const int i : order) {
-            const Prf_Entry& e = prf[static_cast<std::size_t>(i)];
+            const Prf_Reflection_Entry& e = prf[static_cast<std::size_t>(i)];
             put(prf_unit, "(f12.5,4f12.2,3i4,i5,a)", e.s, e.gobs, e.gcal, e.sigma, e.dev, e.h, e.k, e.l,
                 e.ivk, e.text);
         }

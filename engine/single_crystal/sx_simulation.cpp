@@ -112,15 +112,6 @@ bool table_path(const Phase_Record& ph, int pattern, int phase, int first_atom) 
     return false;
 }
 
-int magnetic_atom_count(const Phase_Record& ph, int first_atom) {
-    int n = 0;
-    for (int j = 0; j < ph.Nat && first_atom + j < NATS; ++j) {
-        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
-        n += t == 1 || t == 3;
-    }
-    return n;
-}
-
 void store_bk(int pattern, int row, float m) {
     if (!BK.allocated) return;
     const int i = MaxPOINT - MaxREFLX + row - 1;
@@ -178,7 +169,7 @@ float table_intensity(int n, int last, int r, int k, const Phase_Record& ph, int
                 break;
             }
             Nuclear_SF(n, last, r, k, nsym, nat, first_atom, cen, h, s2, f2);
-            if (magnetic_atom_count(ph, first_atom) >= 1 && ph.Nvk == 0) {
+            if (NMagAt(k) >= 1 && ph.Nvk == 0) {
                 const float m = magnetic(false);
                 store_bk(n, r, m);
                 f2 += m;
