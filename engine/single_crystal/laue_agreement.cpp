@@ -217,6 +217,9 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     const Laue_Intensity_Sums& sum = Laue_Sums[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
     SX_Phase_Result& res = SX_Phase_Results[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
     const int ipow = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)].Ipow;
+    // The data type of the phase's intensities (a simulation run has the run's own).
+    const int itypd = Run_Flags.Cry == 4 ? Run_Flags.itypd
+                                         : Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)].Itype;
     const bool simulation = Run_Flags.Cry == 4;
     const bool long_form = std::abs(ipow) <= 1;
     const SX_Rows rows = SX_Phase_Rows(n, k);
@@ -338,7 +341,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
                 if (text.size() > 60) text.resize(60);
                 prf.push_back({x, iobs, G, sigma, W, u.h, u.k, u.l, ivk, text});
             }
-            if (fou != 0 && Run_Flags.Cry != 0 && Run_Flags.itypd != 2)
+            if (fou != 0 && Run_Flags.Cry != 0 && itypd != 2)
                 write_spot_fourier(p, fou, r, g0, iobs, G, sigma, scale_of);
         }
         G = 0.0f;
