@@ -47,9 +47,10 @@ float slot_value(int k, int n, int slot) {
         .Value[static_cast<std::size_t>(slot - 1)];
 }
 
+// Sums and factors in single precision, as the intensity sums are kept.
 struct Shares {
-    double all = 0, fund = 0, sat = 0;
-    void add(bool satellite, double v) {
+    float all = 0, fund = 0, sat = 0;
+    void add(bool satellite, float v) {
         all += v;
         (satellite ? sat : fund) += v;
     }
@@ -207,6 +208,19 @@ void write_laue_factors(int n, int k, int mode, int nvk, bool long_form, const S
     }
 }
 
+// DomFrac of phase k in pattern n with nd twin domains (none when nd is 0).
+const std::array<float, 25>& fill_domain_fractions(int k, int n, int nd) {
+    if (nd <= 0) return DomFrac;
+    DomFrac.fill(0.0f);
+    float s = 0.0f;
+    for (int i = 1; i < nd; ++i) {
+        DomFrac[static_cast<std::size_t>(i)] = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(i + 1)]);
+        s += DomFrac[static_cast<std::size_t>(i)];
+    }
+    DomFrac[static_cast<std::size_t>(nd)] = 1.0f - s;
+    return DomFrac;
+}
+
 }  // namespace
 
 void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
@@ -226,16 +240,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
 
     // 1. Twin-domain fractions: the last domain takes the remainder.
     const int nd = std::min(ph.N_Domains, 24);
-    std::array<float, 25>& dom = DomFrac;
-    if (nd > 0) {
-        dom.fill(0.0f);
-        float s = 0.0f;
-        for (int i = 1; i < nd; ++i) {
-            dom[static_cast<std::size_t>(i)] = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(i + 1)]);
-            s += dom[static_cast<std::size_t>(i)];
-        }
-        dom[static_cast<std::size_t>(nd)] = 1.0f - s;
-    }
+    const std::array<float, 25>& dom = fill_domain_fractions(k, n, nd);
     auto scale_of = [&](int cod) {
         cod = std::clamp(std::abs(cod), 0, 24);
         if (nd > 0) return slot_value(k, n, ScaleSlot[1]) * dom[static_cast<std::size_t>(cod)];
@@ -261,7 +266,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     if (mode == 0) Laue_Max_Deviation = 0.0f;
     float M = Laue_Max_Deviation;
     const float previous_chi2 = res.Chi2ph;
-    Shares dF, dF2, wdF2;
+    Shares dF, dF2, wdF2, sumf2w;
 
     // 4-13. Rows in file order; partners (negative Iobs) join the next observation.
     float G = 0.0f;
@@ -314,9 +319,8 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
             var = wt.var;
             q = wt.q;
             wdF2.add(satellite, q * D * D / var);
-            const double sw = q * static_cast<double>(iobs) * iobs / var;
-            res.SumF2w += sw;
-            (satellite ? res.SumF2w_sat : res.SumF2w_fund) += sw;
+            const float sw = q * iobs * iobs / var;
+            sumf2w.add(satellite, sw);
             flag = "     ";
         }
         Excl_Flag = flag;
@@ -380,27 +384,28 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     }
 
     // 17-18. Factors in per cent; a phase without observations keeps zeros.
-    auto percent = [](double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; };
-    auto weighted = [](double a, double b) {
-        return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f;
-    };
+    res.SumF2w = sumf2w.all;
+    res.SumF2w_fund = sumf2w.fund;
+    res.SumF2w_sat = sumf2w.sat;
+    auto percent = [](float a, float b) { return b > 0.0f ? 100.0f * a / b : 0.0f; };
+    auto weighted = [](float a, float b) { return b > 0.0f ? 100.0f * std::sqrt(a / b) : 0.0f; };
     res.RF2ph = percent(dF2.all, sum.SumF2);
     res.RF = percent(dF.all, sum.SumF);
-    res.RF2w = weighted(wdF2.all, res.SumF2w);
+    res.RF2w = weighted(wdF2.all, sumf2w.all);
     res.Npar_phase = Phase_Atom_Parameter_Count(k);
     const int freedom = sum.Nobserv - res.Npar_phase;
-    res.Chi2ph = freedom > 0 ? static_cast<float>(wdF2.all / freedom) : 0.0f;
+    res.Chi2ph = freedom > 0 ? wdF2.all / static_cast<float>(freedom) : 0.0f;
     Split_Factors f;
     if (ph.Nvk != 0) {
-        if (sum.SumF_Split[0] > 1.0) {
+        if (sum.SumF_Split[0] > 1.0f) {
             f.rf_fund = percent(dF.fund, sum.SumF_Split[0]);
             f.rf2_fund = percent(dF2.fund, sum.SumF2_Split[0]);
-            f.rf2w_fund = weighted(wdF2.fund, res.SumF2w_fund);
+            f.rf2w_fund = weighted(wdF2.fund, sumf2w.fund);
         }
-        if (sum.SumF_Split[1] > 1.0) {
+        if (sum.SumF_Split[1] > 1.0f) {
             f.rf_sat = percent(dF.sat, sum.SumF_Split[1]);
             f.rf2_sat = percent(dF2.sat, sum.SumF2_Split[1]);
-            f.rf2w_sat = weighted(wdF2.sat, res.SumF2w_sat);
+            f.rf2w_sat = weighted(wdF2.sat, sumf2w.sat);
         }
     }
     if (mode == 2) return;

@@ -78,7 +78,7 @@ void Read_Laue_Intensities(int pattern, int phase) {
     const bool vectors = ph.Nvk != 0;
     const std::size_t needed = (vectors ? 4u : 3u) + 8u + (pat.Multiphase ? 1u : 0u);
     int n = earlier;  // rows of the pattern so far
-    double sig2 = 0.0;
+    float sig2 = 0.0f;
     const int magnetic_atoms = NMagAt(phase);
     auto observed = [&](int t) { return FOBS(t, p) >= pp.RMub * SIGM(t, p) && ICOD(t, p) != 0; };
     if (!Laue_Files_Read[static_cast<std::size_t>(p)]) {
@@ -158,10 +158,10 @@ void Read_Laue_Intensities(int pattern, int phase) {
                     ++sum.Nobserv_Split[static_cast<std::size_t>(split)];
                     sum.SumF2 += f2;
                     sum.SumF2_Split[static_cast<std::size_t>(split)] += f2;
-                    const double w = (f2 / sf2) * (f2 / sf2);
+                    const float w = (f2 / sf2) * (f2 / sf2);
                     sum.SumF2w += w;
                     sum.SumF2w_Split[static_cast<std::size_t>(split)] += w;
-                    sig2 += static_cast<double>(sf2) * sf2;
+                    sig2 += sf2 * sf2;
                 }
             }
             rt::close(int_unit);
@@ -186,25 +186,24 @@ void Read_Laue_Intensities(int pattern, int phase) {
     for (int r = 0; r < own; ++r) {
         const int t = MaxREFLX - earlier - 1 - r;
         if (!observed(t)) continue;
-        const double f = std::sqrt(std::max(0.0f, FOBS(t, p)));
+        const float f = std::sqrt(std::max(0.0f, FOBS(t, p)));
         sum.SumF += f;
         sum.SumF_Split[IHKL(t, p) != 0 ? 1 : 0] += f;
     }
-    sum.MeanVar = sum.Nobserv > 0 ? sig2 / sum.Nobserv : 0.0;
-    if (pat.Iwg == 1 && sum.MeanVar > 0.0) {
+    sum.MeanVar = sum.Nobserv > 0 ? sig2 / static_cast<float>(sum.Nobserv) : 0.0f;
+    if (pat.Iwg == 1 && sum.MeanVar > 0.0f) {
         sum.SumF2w /= sum.MeanVar;
         if (vectors)
             for (auto& x : sum.SumF2w_Split) x /= sum.MeanVar;
     }
     listing("(a,f4.1,a)", " -> Reflections included only when F2>", pp.RMub, "* sF2");
     listing("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", sum.Nobserv, " -> Total Number of reflections: ", own);
-    listing("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", static_cast<float>(sum.SumF), " SumF2:",
-            static_cast<float>(sum.SumF2), " SumF2w:", static_cast<float>(sum.SumF2w));
+    listing("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", sum.SumF, " SumF2:", sum.SumF2, " SumF2w:", sum.SumF2w);
     listing("(a)", "");
     listing("(a)", " => Weighting Scheme:");
     if (pat.Iwg == 1) {
         listing("(a)", " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-        listing("(a,f12.1)", "    Mean Variance for unit Weighting:", static_cast<float>(sum.MeanVar));
+        listing("(a,f12.1)", "    Mean Variance for unit Weighting:", sum.MeanVar);
     } else if (pat.Iwg == 2) {
         listing("(a)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
     } else {
