@@ -352,7 +352,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
         g0 = 0;
     }
 
-    if (plot_points && n == Run_Flags.Plot_Pattern) {
+    if (plot_points && n == Run_Flags.Graph_Pattern()) {
         Cycle_Patterns[static_cast<std::size_t>(p)].NPTS = points;
         Update_Pattern_Graph(cycle);
     }

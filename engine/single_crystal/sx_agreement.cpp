@@ -519,7 +519,7 @@ void close_listings(SX_Pass& P, int cycle) {
         }
         rt::close(prf_unit);
     }
-    if (P.plot_points && P.n == Run_Flags.Plot_Pattern) {
+    if (P.plot_points && P.n == Run_Flags.Graph_Pattern()) {
         Cycle_Patterns[static_cast<std::size_t>(P.p)].NPTS = P.points;
         Update_Pattern_Graph(cycle);
     }

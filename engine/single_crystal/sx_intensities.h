@@ -21,6 +21,7 @@ struct SX_Rows {
     int first = 1, last = 0;
 };
 SX_Rows SX_Phase_Rows(int pattern, int phase);
+inline SX_Rows SX_Reflection_Rows(int pattern, int phase) { return SX_Phase_Rows(pattern, phase); }
 // Total number of reflections of all phases in the pattern.
 int SX_Total_Reflections(int pattern);
 

@@ -230,6 +230,8 @@ struct Magnetic_Domain_Set {
     std::array<std::array<float, 2>, Max_Domains> Parameter_Number{};
     std::array<std::array<float, 2>, Max_Domains> Code{};
 };
+// The magnetic domains of a phase as the intensity routines name them.
+using Magnetic_Domain_Record = Magnetic_Domain_Set;
 
 struct Content_Table_Record {
     int N_Entries = 0;
