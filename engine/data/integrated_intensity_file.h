@@ -22,6 +22,14 @@ struct Intensity_File_Summary {
     double MeanVariance = 0;
     std::array<double, 2> SumF_Split{}, SumF2_Split{}, SumF2w_Split{};  // IHKL 0 and not 0
     std::array<std::array<float, 3>, 3> UB{};
+    // The sums under the names of the agreement routines.
+    double SumFlip() const { return SumR; }
+    double SumFlip2w() const { return SumRw; }
+    double MeanVar() const { return MeanVariance; }
+    double SumF_fund() const { return SumF_Split[0]; }
+    double SumF_sat() const { return SumF_Split[1]; }
+    double SumF2_fund() const { return SumF2_Split[0]; }
+    double SumF2_sat() const { return SumF2_Split[1]; }
 };
 inline std::array<std::array<Intensity_File_Summary, Max_Patterns>, NPHT> Intensity_Summaries{};
 // n of the observation test G >= n sigma, per phase and pattern.

@@ -12,6 +12,8 @@ namespace korvane {
 // Reflections of phase m in pattern p: NREFL[m-1][p-1]. The phase's block of the
 // pattern's arrays follows the blocks of phases 1 .. m-1.
 inline std::array<std::array<int, Max_Patterns>, NPHT> NREFL{};
+// NREFph of the integrated-intensity routines: the same counts.
+inline auto& NREFph = NREFL;
 
 // Entries of the phases before phase (1-based) in pattern (1-based).
 int Reflection_Block_Offset(int pattern, int phase);

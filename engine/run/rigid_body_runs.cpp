@@ -16,6 +16,7 @@ namespace korvane {
 void Install_Rigid_Body_Kernels() {
     Reset_Rigid_Bodies();
     Rigid_Body_SX_Kernel = &Rigid_Body_SF_Deriv;
+    Rigid_Body_SX_Search_Kernel = &Rigid_Body_SF;
     Annealing_Viewer = [](int unit, int kind) { Write_Viewer_File(1, 0, unit, kind); };
 }
 

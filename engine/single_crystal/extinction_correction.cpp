@@ -20,8 +20,8 @@ void fail(const odx::Vec3& h) {
     std::string line = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
                        rt::format("(3f8.2)", h[0], h[1], h[2]) + "  Check cell parameters !!!";
     line.resize(120, ' ');
-    Extinction_Warning.Line = line;
-    Extinction_Warning.Set = true;
+    Ext_Warning_Buffer = line;
+    Ext_Warning_Flag = true;
 }
 
 void add_deriv(int number, float value) {

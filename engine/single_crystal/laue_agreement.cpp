@@ -11,6 +11,7 @@
 #include "data/integrated_intensity_file.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
+#include "math/index_sort.h"
 #include "runtime/format.h"
 #include "single_crystal/laue_intensities_file.h"
 #include "single_crystal/laue_reflection_lists.h"
@@ -46,9 +47,10 @@ float slot_value(int k, int n, int slot) {
         .Value[static_cast<std::size_t>(slot - 1)];
 }
 
+// Sums and factors in single precision, as the intensity sums are kept.
 struct Shares {
-    double all = 0, fund = 0, sat = 0;
-    void add(bool satellite, double v) {
+    float all = 0, fund = 0, sat = 0;
+    void add(bool satellite, float v) {
         all += v;
         (satellite ? sat : fund) += v;
     }
@@ -68,10 +70,7 @@ void write_correction_file() {
     const int n = std::min<int>(f.N_Laue_Obs, static_cast<int>(f.Laue_Lambda.size()));
     if (n > 0) {
         std::vector<int> order(static_cast<std::size_t>(n));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return f.Laue_Lambda[static_cast<std::size_t>(a)] < f.Laue_Lambda[static_cast<std::size_t>(b)];
-        });
+        odx::SORT_Real(std::span<const float>(f.Laue_Lambda.data(), static_cast<std::size_t>(n)), n, order);
         for (int i : order) {
             const std::size_t e = static_cast<std::size_t>(i);
             put(unit, "(3i4,5f12.5)", f.Laue_HKL[e][0], f.Laue_HKL[e][1], f.Laue_HKL[e][2], f.Laue_Lambda[e],
@@ -90,7 +89,8 @@ bool open_final_listing(int n, int k, const Phase_Record& ph, int fou, bool prf_
             Stop_Warning(Engine_Error_Text, 1);
             return false;
         }
-        const std::string title(odx::ftext::trim_right(Run_Flags.Title));
+        // The 150-character title, without its first four characters after "COMM".
+        const std::string title = odx::ftext::pad(Run_Flags.Title, 150);
         put(prf_unit, "(a)", title.rfind("COMM", 0) == 0 ? title.substr(4) : title);
         put(prf_unit, "(a,a)",
             " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
@@ -208,6 +208,19 @@ void write_laue_factors(int n, int k, int mode, int nvk, bool long_form, const S
     }
 }
 
+// DomFrac of phase k in pattern n with nd twin domains (none when nd is 0).
+const std::array<float, 25>& fill_domain_fractions(int k, int n, int nd) {
+    if (nd <= 0) return DomFrac;
+    DomFrac.fill(0.0f);
+    float s = 0.0f;
+    for (int i = 1; i < nd; ++i) {
+        DomFrac[static_cast<std::size_t>(i)] = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(i + 1)]);
+        s += DomFrac[static_cast<std::size_t>(i)];
+    }
+    DomFrac[static_cast<std::size_t>(nd)] = 1.0f - s;
+    return DomFrac;
+}
+
 }  // namespace
 
 void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
@@ -218,21 +231,16 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     const Laue_Intensity_Sums& sum = Laue_Sums[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
     SX_Phase_Result& res = SX_Phase_Results[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
     const int ipow = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)].Ipow;
+    // The data type of the phase's intensities (a simulation run has the run's own).
+    const int itypd = Run_Flags.Cry == 4 ? Run_Flags.itypd
+                                         : Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)].Itype;
     const bool simulation = Run_Flags.Cry == 4;
     const bool long_form = std::abs(ipow) <= 1;
     const SX_Rows rows = SX_Phase_Rows(n, k);
 
     // 1. Twin-domain fractions: the last domain takes the remainder.
     const int nd = std::min(ph.N_Domains, 24);
-    std::array<float, 25> dom{};
-    if (nd > 0) {
-        float s = 0.0f;
-        for (int i = 1; i < nd; ++i) {
-            dom[static_cast<std::size_t>(i)] = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(i + 1)]);
-            s += dom[static_cast<std::size_t>(i)];
-        }
-        dom[static_cast<std::size_t>(nd)] = 1.0f - s;
-    }
+    const std::array<float, 25>& dom = fill_domain_fractions(k, n, nd);
     auto scale_of = [&](int cod) {
         cod = std::clamp(std::abs(cod), 0, 24);
         if (nd > 0) return slot_value(k, n, ScaleSlot[1]) * dom[static_cast<std::size_t>(cod)];
@@ -240,12 +248,12 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     };
 
     // 2. Headers of the final listing.
-    struct Prf_Entry {
+    struct Prf_Reflection_Entry {
         float s, gobs, gcal, sigma, dev;
         int h, k, l, ivk;
         std::string text;
     };
-    std::vector<Prf_Entry> prf;
+    std::vector<Prf_Reflection_Entry> prf;
     const bool prf_file = mode == 1 && pat.Prf != 0;
     const int fou = pat.Fou;
     if (mode == 1) {
@@ -258,7 +266,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     if (mode == 0) Laue_Max_Deviation = 0.0f;
     float M = Laue_Max_Deviation;
     const float previous_chi2 = res.Chi2ph;
-    Shares dF, dF2, wdF2;
+    Shares dF, dF2, wdF2, sumf2w;
 
     // 4-13. Rows in file order; partners (negative Iobs) join the next observation.
     float G = 0.0f;
@@ -281,6 +289,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
             if (simulation) FOBS(t, p) = ical;
             flag = "     ";
         }
+        Excl_Flag = flag;
         G += ical;
         const float iobs = FOBS(t, p);
         if (iobs < 0.0f) {
@@ -310,12 +319,12 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
             var = wt.var;
             q = wt.q;
             wdF2.add(satellite, q * D * D / var);
-            const double sw = q * static_cast<double>(iobs) * iobs / var;
-            res.SumF2w += sw;
-            (satellite ? res.SumF2w_sat : res.SumF2w_fund) += sw;
+            const float sw = q * iobs * iobs / var;
+            sumf2w.add(satellite, sw);
             flag = "     ";
         }
-        const float W = D * std::sqrt(q / var);
+        Excl_Flag = flag;
+        const float Weighted_Deviation = D * std::sqrt(q / var), W = Weighted_Deviation;
         if (mode == 0 && std::fabs(W) > M) {
             M = std::fabs(W);
             Laue_Max_Deviation = M;
@@ -336,25 +345,29 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
                 if (text.size() > 60) text.resize(60);
                 prf.push_back({x, iobs, G, sigma, W, u.h, u.k, u.l, ivk, text});
             }
-            if (fou != 0 && Run_Flags.Cry != 0 && Run_Flags.itypd != 2)
+            if (fou != 0 && Run_Flags.Cry != 0 && itypd != 2)
                 write_spot_fourier(p, fou, r, g0, iobs, G, sigma, scale_of);
         }
         G = 0.0f;
         g0 = 0;
     }
 
-    if (plot_points && n == Run_Flags.Plot_Pattern) {
+    if (plot_points && n == Run_Flags.Graph_Pattern()) {
         Cycle_Patterns[static_cast<std::size_t>(p)].NPTS = points;
         Update_Pattern_Graph(cycle);
     }
 
     // 14-16. Files of the final listing.
     if (prf_file) {
-        std::stable_sort(prf.begin(), prf.end(),
-                         [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
-        for (const Prf_Entry& e : prf)
+        std::vector<float> xs(prf.size());
+        std::vector<int> order(prf.size());
+        for (std::size_t i = 0; i < prf.size(); ++i) xs[i] = prf[i].s;
+        odx::SORT_Real(xs, static_cast<int>(xs.size()), order);
+        for (const int i : order) {
+            const Prf_Reflection_Entry& e = prf[static_cast<std::size_t>(i)];
             put(prf_unit, "(f12.5,4f12.2,3i4,i5,a)", e.s, e.gobs, e.gcal, e.sigma, e.dev, e.h, e.k, e.l,
                 e.ivk, e.text);
+        }
     }
     if (mode == 1) {
         if (fou == 5 && Run_Flags.Cry != 0 && k == Run_Flags.Nph && rt::is_open(fou_unit)) {
@@ -371,27 +384,28 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     }
 
     // 17-18. Factors in per cent; a phase without observations keeps zeros.
-    auto percent = [](double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; };
-    auto weighted = [](double a, double b) {
-        return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f;
-    };
+    res.SumF2w = sumf2w.all;
+    res.SumF2w_fund = sumf2w.fund;
+    res.SumF2w_sat = sumf2w.sat;
+    auto percent = [](float a, float b) { return b > 0.0f ? 100.0f * a / b : 0.0f; };
+    auto weighted = [](float a, float b) { return b > 0.0f ? 100.0f * std::sqrt(a / b) : 0.0f; };
     res.RF2ph = percent(dF2.all, sum.SumF2);
     res.RF = percent(dF.all, sum.SumF);
-    res.RF2w = weighted(wdF2.all, res.SumF2w);
-    res.Npar_phase = Run_Flags.Refined_Parameter_Count;
+    res.RF2w = weighted(wdF2.all, sumf2w.all);
+    res.Npar_phase = Phase_Atom_Parameter_Count(k);
     const int freedom = sum.Nobserv - res.Npar_phase;
-    res.Chi2ph = freedom > 0 ? static_cast<float>(wdF2.all / freedom) : 0.0f;
+    res.Chi2ph = freedom > 0 ? wdF2.all / static_cast<float>(freedom) : 0.0f;
     Split_Factors f;
     if (ph.Nvk != 0) {
-        if (sum.SumF_Split[0] > 1.0) {
+        if (sum.SumF_Split[0] > 1.0f) {
             f.rf_fund = percent(dF.fund, sum.SumF_Split[0]);
             f.rf2_fund = percent(dF2.fund, sum.SumF2_Split[0]);
-            f.rf2w_fund = weighted(wdF2.fund, res.SumF2w_fund);
+            f.rf2w_fund = weighted(wdF2.fund, sumf2w.fund);
         }
-        if (sum.SumF_Split[1] > 1.0) {
+        if (sum.SumF_Split[1] > 1.0f) {
             f.rf_sat = percent(dF.sat, sum.SumF_Split[1]);
             f.rf2_sat = percent(dF2.sat, sum.SumF2_Split[1]);
-            f.rf2w_sat = weighted(wdF2.sat, res.SumF2w_sat);
+            f.rf2w_sat = weighted(wdF2.sat, sumf2w.sat);
         }
     }
     if (mode == 2) return;

@@ -75,8 +75,8 @@ void extinction_warning(const odx::Vec3& h) {
     std::string line = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
                        rt::format("(3f8.2)", h[0], h[1], h[2]) + "  Check cell parameters !!!";
     line.resize(120, ' ');
-    Extinction_Warning.Line = line;
-    Extinction_Warning.Set = true;
+    Ext_Warning_Buffer = line;
+    Ext_Warning_Flag = true;
 }
 
 void set_factor(std::vector<float>& v, int entry, float x) {

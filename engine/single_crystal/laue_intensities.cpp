@@ -9,6 +9,7 @@
 #include "cycles/normal_equations.h"
 #include "data/reflection_lists.h"
 #include "single_crystal/extinction_correction.h"
+#include "single_crystal/laue_agreement.h"
 #include "single_crystal/laue_corrections.h"
 #include "single_crystal/laue_intensities_file.h"
 #include "single_crystal/laue_reflection_lists.h"
@@ -115,7 +116,7 @@ float group_weight(int n, int k, int t, float gobs, float gcal, float sigma, boo
     }
     // Before the first agreement pass the chi-square is 0 and would collapse every
     // variance onto the floor.
-    if (pp.RMuc > 0.9f && SX_Phase_Chi2(k, n) > 0.1f) v *= SX_Phase_Chi2(k, n);
+    if (pp.RMuc > 0.9f && SX_Phase_Chi2(k, n) > 0.0f) v *= SX_Phase_Chi2(k, n);
     return q * pp.RMua * (with_wpat ? pat.W_PAT : 1.0f) / std::max(v, 1.0e-10f);
 }
 
@@ -182,16 +183,6 @@ void rebuild_kernel_caches() {
     Object_Form_Cycle = ICYCLE;
 }
 
-// Magnetic atoms of a phase (N_t 1 or 3).
-int magnetic_atoms(const Phase_Record& ph, int first_atom) {
-    int n = 0;
-    for (int j = 0; j < ph.Nat && first_atom + j < NATS; ++j) {
-        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
-        n += t == 1 || t == 3;
-    }
-    return n;
-}
-
 int first_atom_of(int k) {
     int first = 0;
     for (int w = 1; w < k; ++w) first += Phase_Records[static_cast<std::size_t>(w - 1)].Nat;
@@ -249,7 +240,7 @@ void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_a
         case -10:
             if (ivk == 0) {
                 Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
-                if (ph.Magnetic_Group_Block || (magnetic_atoms(ph, first_atom) > 0 && ph.Nvk == 0)) {
+                if (ph.MagGroup() == 1 || (NMagAt(phase) > 0 && ph.Nvk == 0)) {
                     magnetic = magnetic_sum(false);
                     has_magnetic = true;
                 }
@@ -369,7 +360,7 @@ void Calc_Laue_Intensities(int pattern, int npar) {
         }
     }
     lf.N_Laue_Obs = c;
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 void Calc_Laue_Intensities_Domains(int pattern, int npar) {
@@ -384,7 +375,8 @@ void Calc_Laue_Intensities_Domains(int pattern, int npar) {
         const int first_atom = first_atom_of(k);
         // Domain fractions: the last domain takes the remainder.
         const int nd = std::clamp(std::max(ph.N_Domains, 1), 1, 24);
-        std::array<float, 25> f{};
+        std::array<float, 25>& f = DomFrac;
+        f.fill(0.0f);
         float sum = 0.0f;
         for (int d = 1; d < nd; ++d) {
             f[static_cast<std::size_t>(d)] = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(d + 1)]);
@@ -430,7 +422,7 @@ void Calc_Laue_Intensities_Domains(int pattern, int npar) {
             group_step(n, k, t, grp, npar, false);
         }
     }
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 void Laue_Scale_Estimate(int pattern, std::array<float, NPHT>& ratios) {

@@ -11,6 +11,7 @@
 #include "reflections/reflection_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "single_crystal/sx_intensities.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
@@ -77,14 +78,8 @@ void Read_Laue_Intensities(int pattern, int phase) {
     const bool vectors = ph.Nvk != 0;
     const std::size_t needed = (vectors ? 4u : 3u) + 8u + (pat.Multiphase ? 1u : 0u);
     int n = earlier;  // rows of the pattern so far
-    double sig2 = 0.0;
-    int first = 0;
-    for (int w = 0; w < m; ++w) first += Phase_Records[static_cast<std::size_t>(w)].Nat;
-    int magnetic_atoms = 0;
-    for (int j = 0; j < ph.Nat && first + j < NATS; ++j) {
-        const int t = Atom_Records[static_cast<std::size_t>(first + j)].N_t;
-        magnetic_atoms += t == 1 || t == 3;
-    }
+    float sig2 = 0.0f;
+    const int magnetic_atoms = NMagAt(phase);
     auto observed = [&](int t) { return FOBS(t, p) >= pp.RMub * SIGM(t, p) && ICOD(t, p) != 0; };
     if (!Laue_Files_Read[static_cast<std::size_t>(p)]) {
         for (int s = 1; s <= pat.SXtal_Sets && s <= static_cast<int>(pat.SX_File_Names.size()); ++s) {
@@ -129,7 +124,7 @@ void Read_Laue_Intensities(int pattern, int phase) {
                 const odx::Vec3i hi{h, k, l};
                 if (odx::Is_Absent_Reflection(hi, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
                     // A magnetic contribution may lift the absence.
-                    if (ph.Magnetic_Group_Block || magnetic_atoms > 0) {
+                    if (ph.MagGroup() == 1 || magnetic_atoms > 0) {
                         icod = -1;
                     } else {
                         icod = 0;
@@ -163,10 +158,10 @@ void Read_Laue_Intensities(int pattern, int phase) {
                     ++sum.Nobserv_Split[static_cast<std::size_t>(split)];
                     sum.SumF2 += f2;
                     sum.SumF2_Split[static_cast<std::size_t>(split)] += f2;
-                    const double w = (f2 / sf2) * (f2 / sf2);
+                    const float w = (f2 / sf2) * (f2 / sf2);
                     sum.SumF2w += w;
                     sum.SumF2w_Split[static_cast<std::size_t>(split)] += w;
-                    sig2 += static_cast<double>(sf2) * sf2;
+                    sig2 += sf2 * sf2;
                 }
             }
             rt::close(int_unit);
@@ -191,25 +186,24 @@ void Read_Laue_Intensities(int pattern, int phase) {
     for (int r = 0; r < own; ++r) {
         const int t = MaxREFLX - earlier - 1 - r;
         if (!observed(t)) continue;
-        const double f = std::sqrt(std::max(0.0f, FOBS(t, p)));
+        const float f = std::sqrt(std::max(0.0f, FOBS(t, p)));
         sum.SumF += f;
         sum.SumF_Split[IHKL(t, p) != 0 ? 1 : 0] += f;
     }
-    sum.MeanVar = sum.Nobserv > 0 ? sig2 / sum.Nobserv : 0.0;
-    if (pat.Iwg == 1 && sum.MeanVar > 0.0) {
+    sum.MeanVar = sum.Nobserv > 0 ? sig2 / static_cast<float>(sum.Nobserv) : 0.0f;
+    if (pat.Iwg == 1 && sum.MeanVar > 0.0f) {
         sum.SumF2w /= sum.MeanVar;
         if (vectors)
             for (auto& x : sum.SumF2w_Split) x /= sum.MeanVar;
     }
     listing("(a,f4.1,a)", " -> Reflections included only when F2>", pp.RMub, "* sF2");
     listing("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", sum.Nobserv, " -> Total Number of reflections: ", own);
-    listing("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", static_cast<float>(sum.SumF), " SumF2:",
-            static_cast<float>(sum.SumF2), " SumF2w:", static_cast<float>(sum.SumF2w));
+    listing("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", sum.SumF, " SumF2:", sum.SumF2, " SumF2w:", sum.SumF2w);
     listing("(a)", "");
     listing("(a)", " => Weighting Scheme:");
     if (pat.Iwg == 1) {
         listing("(a)", " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-        listing("(a,f12.1)", "    Mean Variance for unit Weighting:", static_cast<float>(sum.MeanVar));
+        listing("(a,f12.1)", "    Mean Variance for unit Weighting:", sum.MeanVar);
     } else if (pat.Iwg == 2) {
         listing("(a)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
     } else {

@@ -12,8 +12,8 @@ namespace korvane {
 struct Laue_Intensity_Sums {
     int Nobserv = 0;
     std::array<int, 2> Nobserv_Split{};   // fundamental (IHKL 0), satellite
-    double SumF = 0, SumF2 = 0, SumF2w = 0, MeanVar = 0;
-    std::array<double, 2> SumF_Split{}, SumF2_Split{}, SumF2w_Split{};
+    float SumF = 0, SumF2 = 0, SumF2w = 0, MeanVar = 0;   // single precision, as listed
+    std::array<float, 2> SumF_Split{}, SumF2_Split{}, SumF2w_Split{};
 };
 inline std::array<std::array<Laue_Intensity_Sums, Max_Patterns>, NPHT> Laue_Sums{};
 // Set once the files of a pattern have been read by its first phase.

@@ -10,6 +10,7 @@
 #include "data/integrated_intensity_file.h"
 #include "data/reflection_lists.h"
 #include "reflections/reflection_records.h"
+#include "math/index_sort.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "single_crystal/sx_intensities.h"
@@ -63,11 +64,11 @@ Merge_Summary Merge_Sorted_Reflections(std::vector<Merge_Reflection>& refl,
                                        const std::function<bool(const Merge_Reflection&, const Merge_Reflection&)>& same,
                                        int unit, bool vectors) {
     const int n = static_cast<int>(refl.size());
+    // Index sort by sin(theta)/lambda (equal values in the order the sort leaves them).
+    std::vector<float> stl(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) stl[static_cast<std::size_t>(i)] = refl[static_cast<std::size_t>(i)].Stl;
     std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return refl[static_cast<std::size_t>(a)].Stl < refl[static_cast<std::size_t>(b)].Stl;
-    });
+    odx::SORT_Real(stl, n, order);
     std::vector<Merge_Reflection> sorted;
     sorted.reserve(refl.size());
     for (int i : order) sorted.push_back(refl[static_cast<std::size_t>(i)]);
@@ -223,17 +224,19 @@ void Merge_Magnetic_Intensities(int pattern, int phase, float& rf) {
                        : "   h   k   l     Fobs        SigmaFobs cod      Fcalc     Sin(Theta)/Lambda");
     const bool merged = rt::open_write(int_unit, stem + "_merged.int", rt::Replace::at_close).ok();
     const Intensity_File_Summary& info = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
+    // The data type of the phase's intensity file (a simulation run has the run's own).
+    const int itypd = Run_Flags.Cry == 4 ? Run_Flags.itypd : info.Itype;
     if (merged) {
         put(int_unit, "(a)", odx::ftext::trim_right(Run_Flags.Title));
         put(int_unit, "(a)", vectors ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
         if (info.Iub == 1) {
             put(int_unit, "(a)", "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-            put(int_unit, "(f8.4,2i8,2f10.5,i5)", info.Lambda, Run_Flags.itypd, info.Ipow, Run_Flags.Polarp,
+            put(int_unit, "(f8.4,2i8,2f10.5,i5)", info.Lambda, itypd, info.Ipow, Run_Flags.Polarp,
                 Run_Flags.Polarm, 1);
             for (const auto& row : info.UB) put(int_unit, "(3f9.4)", row);
         } else {
             put(int_unit, "(a)", "!  Lambda  Itypdata  iPow ");
-            put(int_unit, "(f8.4,2i8)", info.Lambda, Run_Flags.itypd, info.Ipow);
+            put(int_unit, "(f8.4,2i8)", info.Lambda, itypd, info.Ipow);
         }
         if (vectors) {
             put(int_unit, "(i5)", ph.Nvk);

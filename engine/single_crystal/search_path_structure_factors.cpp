@@ -92,7 +92,10 @@ void nuclear_sum(int pattern, int last, int row, int phase, int nsym, int nat, i
         BSFA(r, p) = (A2 + B) * N;
     }
     float F2 = A * A + B * B + A2 * A2 + B2 * B2;
-    if (std::abs(pp.Irf) == 4 && std::abs(Run_Flags.ipow) < 2) F2 += 2.0f * (A2 * B - B2 * A);
+    // ipow of the phase's intensity file; a simulation run has the run's own.
+    const int ipow = Run_Flags.Cry == 4 ? Run_Flags.ipow
+                                        : Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Ipow;
+    if (std::abs(pp.Irf) == 4 && std::abs(ipow) < 2) F2 += 2.0f * (A2 * B - B2 * A);
     out = static_cast<float>(ph.Symmetry_Factor_Squared) * F2;
 }
 
@@ -283,8 +286,9 @@ bool Precompute_Atom_Reflection_Terms(int pattern, int phase, int first_atom, in
         return false;
     }
     const auto size = static_cast<std::size_t>(std::max(MaxPOINT, 0));
-    Atom_Reflection_Table.Scattering.assign(size, 0.0f);
-    Atom_Reflection_Table.Magnetic.assign(size, 0.0f);
+    // Entries of atoms without a magnetic species keep what they held.
+    if (Atom_Reflection_Table.Scattering.size() < size) Atom_Reflection_Table.Scattering.resize(size, 0.0f);
+    if (Atom_Reflection_Table.Magnetic.size() < size) Atom_Reflection_Table.Magnetic.resize(size, 0.0f);
     const int p = pattern - 1;
     const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
     for (int r = last; r >= first; --r) {
@@ -317,9 +321,9 @@ bool Precompute_Atom_Reflection_Terms(int pattern, int phase, int first_atom, in
                     if (std::abs(pp.Jtyp) == 4) f = 0.023934f * (sp.Form[10] - f) / s2;
                 }
             }
-            Atom_Reflection_Table.Scattering[e] = f;
+            if (e < Atom_Reflection_Table.Scattering.size()) Atom_Reflection_Table.Scattering[e] = f;
             const int m = idx[1];
-            if (m >= 1) {
+            if (m >= 1 && e < Atom_Reflection_Table.Magnetic.size()) {
                 Atom_Reflection_Table.Magnetic[e] = direct_magnetic_form_factor(pattern, m, s2);
             }
         }

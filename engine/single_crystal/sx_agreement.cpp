@@ -17,6 +17,7 @@
 #include "single_crystal/sx_intensities.h"
 #include "single_crystal/sx_simulation.h"
 #include "state/dimensions.h"
+#include "math/index_sort.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
@@ -63,6 +64,19 @@ struct Shares {
 
 }  // namespace
 
+int Phase_Atom_Parameter_Count(int phase) {
+    int first = 0;
+    for (int k = 1; k < phase; ++k) first += Phase_Records[static_cast<std::size_t>(k - 1)].Nat;
+    const int nat = Phase_Records[static_cast<std::size_t>(phase - 1)].Nat;
+    std::vector<int> seen;
+    for (int a = first; a < first + nat && a < NATS; ++a)
+        for (int n : Atom_Numbers[static_cast<std::size_t>(a)]) {
+            n = std::abs(n);
+            if (n != 0 && std::find(seen.begin(), seen.end(), n) == seen.end()) seen.push_back(n);
+        }
+    return static_cast<int>(seen.size());
+}
+
 SX_Observation_Weight SX_Weight_Of(int iwg, int p, float mean_variance, float obs, float calc, float sigma, float s,
                                    float chi2_scale) {
     SX_Observation_Weight r;
@@ -94,7 +108,7 @@ SX_Observation_Weight SX_Weight_Of(int iwg, int p, float mean_variance, float ob
 
 namespace {
 
-struct Prf_Entry {
+struct Prf_Reflection_Entry {
     float s, gobs, gcal, sigma, dev;
     int h, k, l, ivk;
     std::string text;
@@ -117,12 +131,12 @@ struct SX_Pass {
     std::array<float, 25> D{};  // domain scale table
     int fou = 0;
     bool prf_file = false;
-    std::vector<Prf_Entry> prf{};
+    std::vector<Prf_Reflection_Entry> prf{};
     float M = 0.0f;  // largest weighted deviation (of the cycle)
     float previous_chi2 = 0.0f;
     Shares a2{}, a1{}, w_sum{};
     // The cluster being summed: partner rows (negative Iobs) close on a later row.
-    float cluster = 0.0f;
+    float Cluster_Sum = 0.0f;
     int t_half = 0;
     int first_partner = 0;
     // Observations shown in the live window (Iobs, Ical against sin(theta)/lambda).
@@ -184,7 +198,11 @@ bool open_listings(SX_Pass& P) {
     if (P.mode != 1) return true;
     const int fou = P.fou, ipow = P.ipow;
     if (fou == 1 || fou == 2 || fou == -1 || fou == -2)
-        put(fou_unit, "(a,i3,1x,a)", " Phase no.: ", P.k, P.ph.Phase_Name.substr(0, std::min<std::size_t>(30, P.ph.Phase_Name.size())));
+    {
+        std::string name = P.ph.Phase_Name.substr(0, std::min<std::size_t>(30, P.ph.Phase_Name.size()));
+        name.resize(30, ' ');
+        put(fou_unit, "(a,i3,1x,a)", " Phase no.: ", P.k, name);
+    }
     if (ipow == 2 || ipow == -2) {
         put(out_unit, "(a)", ipow == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)");
         put(out_unit, "(a)",
@@ -326,7 +344,7 @@ void write_partner_row(const SX_Pass& P, int j, const Row_Intensity& R) {
 // The weighted difference of an observation and its cluster, added to the sums when the
 // observation counts.
 struct Row_Weight {
-    float delta = 0.0f, var = 1.0e20f, q = 1.0f, wd = 0.0f;
+    float delta = 0.0f, var = 1.0e20f, q = 1.0f, Weighted_Deviation = 0.0f;
     std::string excl = " Excl";
 };
 
@@ -336,11 +354,11 @@ Row_Weight weigh_row(SX_Pass& P, int j) {
     const bool satellite = IHKL(r, p) > 0;
     Row_Weight W;
     if (fobs >= P.pp.RMub * sigma && ICOD(r, p) != 0) {
-        W.delta = fobs - P.cluster;
+        W.delta = fobs - P.Cluster_Sum;
         P.a2.add(satellite, std::fabs(W.delta));
-        P.a1.add(satellite, std::fabs(std::sqrt(std::max(fobs, 0.0f)) - std::sqrt(std::fabs(P.cluster))));
+        P.a1.add(satellite, std::fabs(std::sqrt(std::max(fobs, 0.0f)) - std::sqrt(std::fabs(P.Cluster_Sum))));
         const SX_Observation_Weight wt =
-            SX_Weight_Of(P.pat.Iwg, p, static_cast<float>(P.sum.MeanVariance), fobs, P.cluster, sigma, s,
+            SX_Weight_Of(P.pat.Iwg, p, static_cast<float>(P.sum.MeanVar()), fobs, P.Cluster_Sum, sigma, s,
                          P.pp.RMuc > 0.9f && P.previous_chi2 > 0.1f ? P.previous_chi2 : 1.0f);
         W.var = wt.var;
         W.q = wt.q;
@@ -351,9 +369,9 @@ Row_Weight weigh_row(SX_Pass& P, int j) {
         (satellite ? P.res.SumF2w_sat : P.res.SumF2w_fund) += sw;
         W.excl = "     ";
     }
-    W.wd = W.delta * std::sqrt(W.q / W.var);
-    if (P.mode == 0 && std::fabs(W.wd) > P.M) {
-        P.M = std::fabs(W.wd);
+    W.Weighted_Deviation = W.delta * std::sqrt(W.q / W.var);
+    if (P.mode == 0 && std::fabs(W.Weighted_Deviation) > P.M) {
+        P.M = std::fabs(W.Weighted_Deviation);
         SX_Max_Deviation = P.M;
     }
     return W;
@@ -371,11 +389,11 @@ void write_row(const SX_Pass& P, int j, const Row_Intensity& R, const Row_Weight
     if (P.ipow == 1) {
         put(out_unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, ivk, icod,
             R.ical, R.imag, CORR(r, p), W.excl, s, R.half_term, ms, mi);
-        put(out_unit, "(22x,2f13.4,14x,f14.4)", fobs, P.cluster, W.wd);
+        put(out_unit, "(22x,2f13.4,14x,f14.4)", fobs, P.Cluster_Sum, W.Weighted_Deviation);
     } else if (std::abs(P.ipow) == 2) {
         put(out_unit, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, ivk,
             MLT(r, p), R.ical, R.imag, FF(r, p), CORR(r, p), s, ms, mi);
-        put(out_unit, "(22x,2f13.4,14x,f14.4,a)", fobs, P.cluster, W.wd, W.excl);
+        put(out_unit, "(22x,2f13.4,14x,f14.4,a)", fobs, P.Cluster_Sum, W.Weighted_Deviation, W.excl);
     } else if (P.flipping) {
         put(out_unit, "(4i4,i6,8f12.4,a,2f14.5)", c.h, c.k, c.l, ivk, icod, fobs, FF(r, p),
             (fobs - FF(r, p)) / sigma, GGI(r, p), CCI(r, p), ASFA(r, p), BSFA(r, p), CORR(r, p), W.excl, s,
@@ -385,20 +403,28 @@ void write_row(const SX_Pass& P, int j, const Row_Intensity& R, const Row_Weight
                 GGI(r, p), CCI(r, p), ASFA(r, p), BSFA(r, p), CORR(r, p), W.excl, s, GAM(r, p));
     } else {
         put(out_unit, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, ivk, icod,
-            fobs, R.ical, R.imag, W.wd, CORR(r, p), W.excl, s, R.half_term, ms, mi);
+            fobs, R.ical, R.imag, W.Weighted_Deviation, CORR(r, p), W.excl, s, R.half_term, ms, mi);
     }
     if (!P.simulation && P.ipow != 1 && std::abs(P.ipow) != 2) {
-        const float dev = P.flipping ? (fobs - FF(r, p)) / sigma : W.wd;
+        const float dev = P.flipping ? (fobs - FF(r, p)) / sigma : W.Weighted_Deviation;
         if (std::fabs(dev) > 0.60f * P.M)
             put(bad_unit, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ivk, icod, fobs, R.ical, dev);
     }
 }
 
+// One record of the density-map reflection file.
+struct Density_Map_Entry {
+    int h, k, l;
+    float A, B, s, Fcal, Fobs, Phase, Sigma_F;   // phase in degrees
+};
+
 // Density-map records of the cluster (the closing row and its partners).
 void write_fourier_records(const SX_Pass& P, int j, const std::string& excl) {
     const int r = j - 1, p = P.p;
     const std::string mark = "    " + excl;
-    auto record = [&](int h, int kk, int l, float A, float B, float ss, float fcal, float fob, float phi, float sf) {
+    auto record = [&](const Density_Map_Entry& d) {
+        const int h = d.h, kk = d.k, l = d.l;
+        const float A = d.A, B = d.B, ss = d.s, fcal = d.Fcal, fob = d.Fobs, phi = d.Phase, sf = d.Sigma_F;
         switch (std::abs(P.fou)) {
             case 1: put(fou_unit, "(3i5,4f10.4)", h, kk, l, fcal, phi, fob, sf); break;
             case 2: put(fou_unit, "(3i4,2f8.2)", h, kk, l, fob, sf); break;
@@ -416,11 +442,11 @@ void write_fourier_records(const SX_Pass& P, int j, const std::string& excl) {
     if (P.flipping) {
         const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
         const float A = ASFA(r, p), B = BSFA(r, p), f = std::sqrt(A * A + B * B);
-        record(c.h, c.k, c.l, A, B, REFS(r, 3, p), f, f, 57.29578f * (FHASEN.allocated ? FHASEN(r, p) : 0.0f), 1.0e-6f);
+        record({c.h, c.k, c.l, A, B, REFS(r, 3, p), f, f, 57.29578f * (FHASEN.allocated ? FHASEN(r, p) : 0.0f), 1.0e-6f});
         return;
     }
     const float fobs = FOBS(r, p);
-    const float e = P.cluster > 0.0f ? std::sqrt(fobs / P.cluster) : 1.0f;
+    const float e = P.Cluster_Sum > 0.0f ? std::sqrt(fobs / P.Cluster_Sum) : 1.0f;
     const float r0 = SIGM(r, p) / (2.0f * fobs);
     for (int q = P.first_partner != 0 ? P.first_partner : j; q >= j; --q) {
         const int rq = q - 1;
@@ -430,8 +456,8 @@ void write_fourier_records(const SX_Pass& P, int j, const std::string& excl) {
         const float fob = e * fcal;
         const float sc = P.scale_of(std::abs(ICOD(rq, p))) * CORR(rq, p);
         const float sf = std::max(0.001f * fob, sc != 0.0f ? r0 * e / sc : 0.0f);
-        record(cq.h, cq.k, cq.l, ASFA(rq, p), BSFA(rq, p), REFS(rq, 3, p), fcal, fob,
-               57.29578f * (FHASEN.allocated ? FHASEN(rq, p) : 0.0f), sf);
+        record({cq.h, cq.k, cq.l, ASFA(rq, p), BSFA(rq, p), REFS(rq, 3, p), fcal, fob,
+                57.29578f * (FHASEN.allocated ? FHASEN(rq, p) : 0.0f), sf});
     }
 }
 
@@ -442,7 +468,8 @@ void sweep_rows(SX_Pass& P) {
     for (int j = P.rows.last; j >= P.rows.first; --j) {
         const int r = j - 1;
         const Row_Intensity R = row_intensity(P, j);
-        P.cluster += R.ical;
+        Excl_Flag = R.excl;
+        P.Cluster_Sum += R.ical;
         const float fobs = FOBS(r, p);
         if (fobs < 0.0f && P.ipow != 0) {
             if (P.first_partner == 0) P.first_partner = j;
@@ -450,23 +477,24 @@ void sweep_rows(SX_Pass& P) {
             continue;
         }
         const Row_Weight W = weigh_row(P, j);
+        Excl_Flag = W.excl;
         if (P.plot_points && W.excl == "     " && P.points < Y.n1 && p < Y.columns()) {
             Y(P.points, p) = fobs;
-            YC(P.points, p) = P.cluster;
+            YC(P.points, p) = P.Cluster_Sum;
             TXV(P.points, p) = REFS(r, 3, p);
             ++P.points;
         }
         if (P.mode == 1) write_row(P, j, R, W);
         if (P.prf_file && W.excl == "     ") {
             const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
+            // The 60-character text of the entry: two blanks and the additional information.
             std::string text = extraSXinfo.allocated ? "  " + extraSXinfo(r, p) : "  ";
-            if (text.size() > 62) text.resize(62);
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            P.prf.push_back({REFS(r, 3, p), fobs, P.flipping ? FF(r, p) : P.cluster, SIGM(r, p), W.wd, c.h, c.k, c.l,
+            text.resize(60, ' ');
+            P.prf.push_back({REFS(r, 3, p), fobs, P.flipping ? FF(r, p) : P.Cluster_Sum, SIGM(r, p), W.Weighted_Deviation, c.h, c.k, c.l,
                              IHKL(r, p), text});
         }
         if (P.mode == 1 && P.fou != 0) write_fourier_records(P, j, W.excl);
-        P.cluster = 0.0f;
+        P.Cluster_Sum = 0.0f;
         P.first_partner = 0;
     }
 }
@@ -480,13 +508,18 @@ void close_listings(SX_Pass& P, int cycle) {
         rt::close(fou_unit);
     }
     if (P.prf_file) {
-        std::stable_sort(P.prf.begin(), P.prf.end(), [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
-        for (const Prf_Entry& e : P.prf)
+        std::vector<float> s(P.prf.size());
+        std::vector<int> order(P.prf.size());
+        for (std::size_t i = 0; i < s.size(); ++i) s[i] = P.prf[i].s;
+        odx::SORT_Real(s, static_cast<int>(s.size()), order);
+        for (const int i : order) {
+            const Prf_Reflection_Entry& e = P.prf[static_cast<std::size_t>(i)];
             put(prf_unit, P.flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", e.s, e.gobs, e.gcal,
                 e.sigma, e.dev, e.h, e.k, e.l, e.ivk, e.text);
+        }
         rt::close(prf_unit);
     }
-    if (P.plot_points && P.n == Run_Flags.Plot_Pattern) {
+    if (P.plot_points && P.n == Run_Flags.Graph_Pattern()) {
         Cycle_Patterns[static_cast<std::size_t>(P.p)].NPTS = P.points;
         Update_Pattern_Graph(cycle);
     }
@@ -508,21 +541,21 @@ Split_Factors agreement_factors(SX_Pass& P) {
     SX_Phase_Result& res = P.res;
     auto ratio = [](double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; };
     Split_Factors F;
-    F.rflip = static_cast<float>(100.0 * P.a2.all / std::max(1.0, sum.SumR));
-    F.rflipw = static_cast<float>(100.0 * std::sqrt(P.w_sum.all / std::max(1.0, sum.SumRw)));
+    F.rflip = static_cast<float>(100.0 * P.a2.all / std::max(1.0, sum.SumFlip()));
+    F.rflipw = static_cast<float>(100.0 * std::sqrt(P.w_sum.all / std::max(1.0, sum.SumFlip2w())));
     res.RF2ph = ratio(P.a2.all, sum.SumF2);
     res.RF2w = res.SumF2w > 0 ? static_cast<float>(100.0 * std::sqrt(P.w_sum.all / res.SumF2w)) : 0.0f;
     res.RF = ratio(P.a1.all, sum.SumF);
-    res.Npar_phase = Run_Flags.Refined_Parameter_Count;
+    res.Npar_phase = Phase_Atom_Parameter_Count(P.k);
     const int freedom = sum.Nobserv - res.Npar_phase;
     res.Chi2ph = freedom > 0 ? static_cast<float>(P.w_sum.all / freedom) : 0.0f;
-    const double sf_fund = sum.SumF_Split[0], sf_sat = sum.SumF_Split[1];
+    const double sf_fund = sum.SumF_fund(), sf_sat = sum.SumF_sat();
     F.rf_fund = sf_fund > 1 ? ratio(P.a1.fund, sf_fund) : 0.0f;
-    F.rf2_fund = sf_fund > 1 ? ratio(P.a2.fund, sum.SumF2_Split[0]) : 0.0f;
+    F.rf2_fund = sf_fund > 1 ? ratio(P.a2.fund, sum.SumF2_fund()) : 0.0f;
     F.rf2w_fund =
         sf_fund > 1 && res.SumF2w_fund > 0 ? static_cast<float>(100.0 * std::sqrt(P.w_sum.fund / res.SumF2w_fund)) : 0.0f;
     F.rf_sat = sf_sat > 1 ? ratio(P.a1.sat, sf_sat) : 0.0f;
-    F.rf2_sat = sf_sat > 1 ? ratio(P.a2.sat, sum.SumF2_Split[1]) : 0.0f;
+    F.rf2_sat = sf_sat > 1 ? ratio(P.a2.sat, sum.SumF2_sat()) : 0.0f;
     F.rf2w_sat =
         sf_sat > 1 && res.SumF2w_sat > 0 ? static_cast<float>(100.0 * std::sqrt(P.w_sum.sat / res.SumF2w_sat)) : 0.0f;
     return F;

@@ -3,6 +3,7 @@
 // chi-square), in three modes: 2 stored only (cycles), 0 also listed (R-factor pass),
 // 1 with the reflection listing and the badly fitted reflections (end of the run).
 #include <array>
+#include <string>
 
 #include "state/phase_records.h"
 #include "state/run_flags.h"
@@ -20,12 +21,18 @@ struct SX_Phase_Result {
 inline std::array<std::array<SX_Phase_Result, Max_Patterns>, NPHT> SX_Phase_Results{};
 // Largest absolute weighted deviation met by the latest mode-0 call.
 inline float SX_Max_Deviation = 0.0f;
+// The marker printed with the reflection being handled: " Excl" or five blanks.
+inline std::string Excl_Flag = "     ";
 
 inline float SX_Phase_Chi2(int phase, int pattern) {
     return SX_Phase_Results[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Chi2ph;
 }
 
 void SX_Agreement_Factors(int pattern, int phase, int mode, int cycle);
+
+// Npar_phase of phase: the distinct refined parameters among the codes of its atoms,
+// the P of the chi-square N - P.
+int Phase_Atom_Parameter_Count(int phase);
 
 // Variance and resolution factor q of one observed intensity (obs, its sigma, the calculated
 // cluster calc, sin(theta)/lambda s) under weighting scheme iwg of pattern p (0-based); the

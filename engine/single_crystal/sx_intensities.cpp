@@ -91,7 +91,7 @@ float observation_weight(int n, int k, int r, float iobs, float icalc, float sig
     }
     // Variances scaled by the chi-square of the last agreement pass; before the first
     // pass (chi-square 0) the weights would all collapse onto the variance floor.
-    if (pp.RMuc > 0.9f && SX_Phase_Chi2(k, n) > 0.1f) v *= SX_Phase_Chi2(k, n);
+    if (pp.RMuc > 0.9f && SX_Phase_Chi2(k, n) > 0.0f) v *= SX_Phase_Chi2(k, n);
     return q * pp.RMua * (with_wpat ? pat.W_PAT : 1.0f) / std::max(1.0e-10f, v);
 }
 
@@ -229,7 +229,7 @@ void calc_sx(int n, int npar, bool domains) {
             // A negative observation below the threshold passes its values to the next row.
         }
     }
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 }  // namespace
@@ -266,7 +266,7 @@ void store_magnetic_part(int pattern, int row, float m) {
 }
 
 const Magnetic_Domain_Set* domain_set_of(const Phase_Record& ph) {
-    const int d = ph.Domain_Set_Number;
+    const int d = ph.MagDomSet();
     return d >= 1 && d <= Max_Domain_Sets ? &Magnetic_Domain_Sets[static_cast<std::size_t>(d - 1)] : nullptr;
 }
 
@@ -340,15 +340,6 @@ void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, int pattern,
                                       I[static_cast<std::size_t>(d)] - I[static_cast<std::size_t>(nd - 1)]);
 }
 
-// Magnetic atoms of a phase (N_t 1 or 3).
-int magnetic_atoms(int nat, int first_atom) {
-    int n = 0;
-    for (int j = 0; j < nat && first_atom + j < NATS; ++j) {
-        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
-        n += t == 1 || t == 3;
-    }
-    return n;
-}
 
 template <class Kernel>
 float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chiral, float weight, bool derivatives = true) {
@@ -367,7 +358,7 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
                           bool shifts, bool derivatives = true, SX_Domain_Terms* terms = nullptr) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
     if (set == nullptr || set->Domain_Count < 1) {
-        if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f, derivatives);
+        if (!ph.Chirality_Mix()) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f, derivatives);
         const float v = slot_value(phase, pattern, Slot_Chir_Frac);
         const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v, derivatives);
         const float U = weighted_call(kernel, Magnetic_Domain{}, true, v, derivatives);
@@ -417,6 +408,18 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
 }
 
 }  // namespace
+
+int NMagAt(int phase) {
+    int first_atom = 0;
+    for (int k = 1; k < phase; ++k) first_atom += Phase_Records[static_cast<std::size_t>(k - 1)].Nat;
+    const int nat = Phase_Records[static_cast<std::size_t>(phase - 1)].Nat;
+    int n = 0;
+    for (int j = 0; j < nat && first_atom + j < NATS; ++j) {
+        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
+        n += t == 1 || t == 3;
+    }
+    return n;
+}
 
 void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
                         const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, float& out) {
@@ -482,13 +485,10 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             // Commensurate modulation: the displacement waves give the nuclear part of the
             // main reflections and of the satellites of their vectors, the moments the
             // magnetic part of the satellites of theirs.
-            const auto k = static_cast<std::size_t>(phase - 1);
-            const bool known = ivk >= 0 && ivk <= Max_K_Flags;
             float nu = 0.0f, m = 0.0f;
-            if (ivk == 0 || (known && Dependent_K_Flags[k][static_cast<std::size_t>(ivk)] == 1))
+            if (ivk == 0 || NucK(phase, ivk) == 1)
                 Nuclear_SF_Jbt15_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
-            if (ivk != 0 && known && Magnetic_K_Flags[k][static_cast<std::size_t>(ivk)] == 1 &&
-                magnetic_atoms(nat, first_atom) > 0) {
+            if (ivk != 0 && MagK(phase, ivk) == 1 && NMagAt(phase) > 0) {
                 m = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
                 store_magnetic_part(pattern, row, m);
             }
@@ -516,7 +516,7 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             const int iww = IWW.allocated && t >= 0 && t < IWW.n1 ? IWW(t, p) : 0;
             float nu = 0.0f, m = 0.0f;
             if (icod >= 1 || iww >= 1) Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
-            if ((magnetic_atoms(nat, first_atom) >= 1 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
+            if ((NMagAt(phase) >= 1 && ph.Nvk == 0) || ph.MagGroup() == 1) {
                 // The fundamentals have no helical part.
                 m = satellite(false);
                 store_magnetic_part(pattern, row, m);

@@ -21,12 +21,16 @@ struct SX_Rows {
     int first = 1, last = 0;
 };
 SX_Rows SX_Phase_Rows(int pattern, int phase);
+inline SX_Rows SX_Reflection_Rows(int pattern, int phase) { return SX_Phase_Rows(pattern, phase); }
 // Total number of reflections of all phases in the pattern.
 int SX_Total_Reflections(int pattern);
 
 // True when the list of phase in pattern holds flipping ratios (a phase of type 10 or
 // -10 whose intensity file gives data type 2; in a simulation run the run's data type).
 bool SX_Flipping_Ratios(int pattern, int phase);
+
+// Magnetic atoms of phase (atoms of magnetic type 1 or 3).
+int NMagAt(int phase);
 
 // Squared structure factor of phase at the reflection of row (indices hkl, real vector h,
 // s2); derivatives added to DERIV; the magnetic part to the tail of the BK column. Phase
@@ -56,6 +60,8 @@ float SX_Magnetic_Domain_Sum(const SX_Magnetic_Kernel& kernel, int pattern, int 
 using SX_Phase_Kernel = void (*)(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
                                  const odx::Vec3& h, float s2, float& out);
 inline SX_Phase_Kernel Rigid_Body_SX_Kernel = nullptr;
+// Its twin without derivatives, for the simulation of single-crystal data.
+inline SX_Phase_Kernel Rigid_Body_SX_Search_Kernel = nullptr;
 
 void Calc_SX_Intensities(int pattern, int npar);
 // Twinned crystals: ICOD is the domain of the reflection and its scale the phase's scale

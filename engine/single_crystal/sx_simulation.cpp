@@ -89,18 +89,14 @@ namespace {
 
 // Phases whose structure factors the atom-reflection table serves: nuclear and symmetry-
 // mode phases of point atoms, and the magnetic kinds whose kernels read its form factors
-// or compute them in place. Magnetic-group phases, flipping ratios, modulated phases,
-// rigid bodies, atoms with scattering objects or SASH form factors and acentric phases
-// with anomalous scattering go through the hub, which gives the same values without
-// derivatives in a simulation run.
+// or compute them in place. Magnetic-group phases, flipping ratios, modulated phases and
+// atoms with scattering objects or SASH form factors go through the hub, which gives
+// the same values without derivatives in a simulation run; rigid bodies through their
+// kernel without derivatives.
 bool point_atoms(const Phase_Record& ph, int pattern, int first_atom) {
-    const Species_Table& table = Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)];
     for (int j = 1; j <= ph.Nat; ++j) {
         const int s = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(first_atom + j - 1)][0];
         if (s < 0) return false;
-        // The refinement's kernel takes the Friedel average of an acentric phase with
-        // anomalous scattering; the simulation keeps to it, so that its data refine.
-        if (ph.Cen == 1 && s >= 1 && table.Species[static_cast<std::size_t>(s - 1)].Dfpp != 0.0f) return false;
     }
     return true;
 }
@@ -114,15 +110,6 @@ bool table_path(const Phase_Record& ph, int pattern, int phase, int first_atom) 
         return point_atoms(ph, pattern, first_atom);
     }
     return false;
-}
-
-int magnetic_atom_count(const Phase_Record& ph, int first_atom) {
-    int n = 0;
-    for (int j = 0; j < ph.Nat && first_atom + j < NATS; ++j) {
-        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
-        n += t == 1 || t == 3;
-    }
-    return n;
 }
 
 void store_bk(int pattern, int row, float m) {
@@ -182,7 +169,7 @@ float table_intensity(int n, int last, int r, int k, const Phase_Record& ph, int
                 break;
             }
             Nuclear_SF(n, last, r, k, nsym, nat, first_atom, cen, h, s2, f2);
-            if (magnetic_atom_count(ph, first_atom) >= 1 && ph.Nvk == 0) {
+            if (NMagAt(k) >= 1 && ph.Nvk == 0) {
                 const float m = magnetic(false);
                 store_bk(n, r, m);
                 f2 += m;
@@ -225,6 +212,8 @@ void Simulate_SX_Intensities(int n) {
             const float s2 = s2_of(metric, v.h);
             float f2 = 0.0f;
             if (table) f2 = table_intensity(n, rows.last, r, k, ph, first_atom, v, s2);
+            else if (ph.Jbt == 4 && Rigid_Body_SX_Search_Kernel != nullptr)
+                Rigid_Body_SX_Search_Kernel(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.h, s2, f2);
             else SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.hkl, v.h, s2, f2);
             FF(t, p) = f2;
             if (flipping) {
@@ -235,7 +224,7 @@ void Simulate_SX_Intensities(int n) {
             }
         }
     }
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
@@ -311,7 +300,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
         }
         ratios[static_cast<std::size_t>(k - 1)] = sum_calc > 0.0 ? static_cast<float>(sum_obs / sum_calc) : 0.0f;
     }
-    if (Extinction_Warning.Set) Write_Message(Extinction_Warning.Line);
+    if (Ext_Warning_Flag) Write_Message(Ext_Warning_Buffer);
 }
 
 void Write_Calculated_Intensity_File(int phase, int pattern) {

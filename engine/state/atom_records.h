@@ -69,6 +69,18 @@ inline std::array<Cell_Transformation_Record, Atom_Phases> Cell_Transformation{}
 // Dependent_K_Flags is the phase's own entry; entry 0 of Magnetic_K_Flags is unused).
 inline std::array<std::array<int, Max_K_Flags + 1>, Atom_Phases> Magnetic_K_Flags{};
 inline std::array<std::array<int, Max_K_Flags + 1>, Atom_Phases> Dependent_K_Flags{};
+// 1 when the reflections of vector n of phase (1-based) carry a nuclear (NucK) or a
+// magnetic (MagK) part; 0 for a vector outside the tables.
+inline int NucK(int phase, int n) {
+    return phase >= 1 && phase <= Atom_Phases && n >= 0 && n <= Max_K_Flags
+               ? Dependent_K_Flags[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(n)]
+               : 0;
+}
+inline int MagK(int phase, int n) {
+    return phase >= 1 && phase <= Atom_Phases && n >= 0 && n <= Max_K_Flags
+               ? Magnetic_K_Flags[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(n)]
+               : 0;
+}
 
 // Set when the angles of a rigid-body phase given in degrees (DEG > 0) are held in
 // radians (the run set-up converts them); the control-file writer turns them back once.

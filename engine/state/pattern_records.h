@@ -162,6 +162,9 @@ struct Pattern_Record {
     bool Multiphase = false;
 };
 
+// The Laue block of a pattern (sets, spectrum, absorption and efficiency models, band)
+// lives in its pattern record.
+using Laue_Pattern_Setup = Pattern_Record;
 inline Record_Slots<Pattern_Record, Max_Patterns> Pattern_Records{};
 
 // The file codes of a run: entry 0 the control-file code, entry n the data-file code of

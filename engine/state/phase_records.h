@@ -145,7 +145,10 @@ struct Phase_Record {
     bool MAG_MERGE = false, EFF_MOMENT = false, SAVE_MAG_STRF = false, MAG_ONLY = false;
     bool Content_Given = false;
     int Domain_Set_Number = 0;    // 1..3, 0 none
+    int& MagDomSet() { return Domain_Set_Number; }
+    int MagDomSet() const { return Domain_Set_Number; }
     bool Magnetic_Group_Block = false;
+    int MagGroup() const { return Magnetic_Group_Block ? 1 : 0; }   // 1: a magnetic space group
     std::string Space_Group_Symbol;   // 20
     int Symbol_Kind = 0;              // 0 H-M, 1 Hall, 2 operators of the user
     int Magnetic_Symmetry_Below = 0;
@@ -196,6 +199,8 @@ struct Phase_Record {
     bool Cell_Stored = false;
     std::vector<Propagation_Vector> Propagation_Vectors;   // Nvk, at most 384
     bool Chiral_Flag = false;
+    bool& Chirality_Mix() { return Chiral_Flag; }
+    bool Chirality_Mix() const { return Chiral_Flag; }
 
     // ---- symmetry modes
     int N_vector_modes = 0, N_magnetic_vector_modes = 0;
@@ -230,6 +235,8 @@ struct Magnetic_Domain_Set {
     std::array<std::array<float, 2>, Max_Domains> Parameter_Number{};
     std::array<std::array<float, 2>, Max_Domains> Code{};
 };
+// The magnetic domains of a phase as the intensity routines name them.
+using Magnetic_Domain_Record = Magnetic_Domain_Set;
 
 struct Content_Table_Record {
     int N_Entries = 0;

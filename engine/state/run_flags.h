@@ -62,6 +62,7 @@ struct Run_Flags_Record {
     int Refined_Parameter_Count = 0;  // "Number of refined parameters"
 
     int Plot_Pattern = 1;  // pattern to plot
+    int& Graph_Pattern() { return Plot_Pattern; }
 
     // Monte Carlo search and simulated annealing.
     int Nconfg = 0;  // also NCyclM of simulated annealing (same place)

@@ -12,5 +12,8 @@ struct Extinction_Warning_Record {
     std::string Line;
 };
 inline Extinction_Warning_Record Extinction_Warning;
+// The flag and the pending line under the names the intensity routines use.
+inline bool& Ext_Warning_Flag = Extinction_Warning.Set;
+inline std::string& Ext_Warning_Buffer = Extinction_Warning.Line;
 
 }  // namespace korvane

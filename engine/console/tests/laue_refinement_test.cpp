@@ -332,7 +332,7 @@ TEST_F(LaueRefinementTest, ListingOfFiveObservations) {
         // Observations that enter the sums, by sin(theta)/lambda.
         EXPECT_EQ(
             contents(dir_ / "nickel.prf"),
-            "Nickel, five Laue observations with a histogram spectrum\n"
+            "Nickel, five Laue observations with a histogram spectrum" + std::string(94, ' ') + "\n" +
             " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv        Additional "
             "information            \n"
             "     0.12500       10.00        8.49        1.00        1.51   1   0   0    0  \n"
@@ -386,8 +386,9 @@ TEST_F(LaueRefinementTest, GroupedObservationsFixTheScale) {
     const double c1 = 6.3654 + 2.1218, c2 = 12.7308;
     const double expected = (10.0 * c1 + 4.0 * 12.0 * c2) / (c1 * c1 + 4.0 * c2 * c2);
     EXPECT_NEAR(scale[0], expected, 2.0e-5);
-    // Its esd from the two observations: sqrt(chi2 / sum w C^2), chi2 over N - P = 1.
-    const double chi2 = std::pow(10.0 - expected * c1, 2) + 4.0 * std::pow(12.0 - expected * c2, 2);
+    // Its esd from the two observations: sqrt(chi2 / sum w C^2), chi2 over N - P = 2, P
+    // counting the refined parameters of the phase's atoms (none here).
+    const double chi2 = (std::pow(10.0 - expected * c1, 2) + 4.0 * std::pow(12.0 - expected * c2, 2)) / 2.0;
     EXPECT_NEAR(scale[1], std::sqrt(chi2 / (c1 * c1 + 4.0 * c2 * c2)), 2.0e-4);
 }
 

@@ -382,6 +382,51 @@ TEST_F(Magnetic_Search, NuclearIntensityFromTheTableEqualsTheDirectOne) {
     }
 }
 
+// A file of |ipow| 2 (ready-made corrections) takes the Friedel average of |F|^2 from the
+// table, whatever the run's own ipow; a simulation run takes the run's.
+TEST_F(Magnetic_Search, TableIntensityOfAFileWithReadyCorrectionsIsTheFriedelAverage) {
+    Reset_Atom_Records();
+    Reset_Species_Tables();
+    Phase_Records[0].Nat = 0;
+    magnetic_phase(1);
+    Phase_Records[0].Jbt = 0;
+    atom(1).Typ = "MN";
+    atom(2).Typ = "FE";
+    for (int k = 1; k <= 2; ++k) atom(k).N_t = 0;
+    Set_Scattering_Factors(1, 1, 2, 0, 3, 0);
+    ASSERT_TRUE(Precompute_Atom_Reflection_Terms(1, 1, 0, nref_, 1, metric_array()));
+    struct Case {
+        int cry, run_ipow, file_ipow;
+        bool exact;
+    };
+    int differ = 0;
+    for (const Case c : {Case{0, 0, 0, true}, Case{0, 0, 2, false}, Case{0, 2, 0, true}, Case{4, 2, 0, false}}) {
+        SCOPED_TRACE(c.cry * 100 + c.run_ipow * 10 + c.file_ipow);
+        Run_Flags.Cry = c.cry;
+        Run_Flags.ipow = c.run_ipow;
+        Intensity_Summaries[0][0].Ipow = c.file_ipow;
+        for (int r = 1; r <= nref_; ++r) {
+            const odx::Vec3 h = vector_of(r);
+            float t = 0.0f, own = 0.0f, mate = 0.0f;
+            Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, h, s2_of(r), t);
+            Run_Flags.Cry = 0;
+            Run_Flags.ipow = 0;
+            Intensity_Summaries[0][0].Ipow = 0;
+            Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, h, s2_of(r), own);
+            Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, {-h[0], -h[1], -h[2]}, s2_of(r), mate);
+            Run_Flags.Cry = c.cry;
+            Run_Flags.ipow = c.run_ipow;
+            Intensity_Summaries[0][0].Ipow = c.file_ipow;
+            const float want = c.exact ? own : 0.5f * (own + mate);
+            EXPECT_NEAR(t, want, 1e-4f * std::max(want, 1.0f)) << r;
+            if (std::fabs(own - mate) > 1e-3f * own) ++differ;
+        }
+    }
+    EXPECT_GT(differ, 0);  // the structure has Friedel mates that differ
+    Run_Flags.Cry = 0;
+    Run_Flags.ipow = 0;
+}
+
 // The Monte Carlo search scores magnetic phases with the same intensities, its form
 // factors evaluated in place; the restored best configuration leaves them in FF and BK.
 TEST_F(Magnetic_Search, MonteCarloScoresMagneticPhasesWithTheRefinementIntensity) {

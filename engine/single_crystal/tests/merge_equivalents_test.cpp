@@ -9,12 +9,20 @@
 
 #include "cell/cell_type.h"
 #include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
+#include "data/reflection_lists.h"
 #include "reflections/reflection_records.h"
 #include "runtime/channels.h"
 #include "single_crystal/merge_equivalents.h"
 #include "spacegroups/set_spacegroup.h"
+#include "state/dimensions.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
 
 using namespace korvane;
 
@@ -151,6 +159,71 @@ TEST(MergeEquivalents, NoEquivalentsGiveZeroAgreement) {
     EXPECT_EQ(s.R_Internal, 0.0f);
     EXPECT_EQ(s.R_Weighted, 0.0f);
     EXPECT_FLOAT_EQ(s.Average_Sigma, 1.0f);
+}
+
+}  // namespace
+
+
+namespace {
+
+template <class T>
+bool fresh_array(Dyn_Array<T>& a, int width, int e1, int e2 = -1, int e3 = -1) {
+    Release_Array(a, width);
+    return Allocate_Array(a, width, e1, e2, e3);
+}
+
+// A magnetic phase of one pattern: reflections of equal sin(theta)/lambda and equal
+// calculated intensity merge, others stay apart; the merged file carries the data type
+// of the phase's intensity file.
+TEST(MergeMagneticIntensities, EqualCalculatedIntensitiesMergeIntoTheIntensityFile) {
+    rt::close_all();
+    MaxREFLX = 10;
+    for (auto* a : {&FF, &CORR, &FOBS, &SIGM}) ASSERT_TRUE(fresh_array(*a, 4, MaxREFLX, 1));
+    for (auto* a : {&IREFS, &IHKL, &ICOD}) ASSERT_TRUE(fresh_array(*a, 4, MaxREFLX, 1));
+    ASSERT_TRUE(fresh_array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+    Run_Flags = Run_Flags_Record{};
+    Run_Flags.Nph = 1;
+    Run_Flags.NPATT = 1;
+    Run_Flags.Title = "merge test";
+    Phase_Records[0] = Phase_Record{};
+    Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+    Phase_Pattern_Parameters[0][0].Value[0] = 2.0f;
+    NREFL = {};
+    NREFL[0][0] = 3;
+    Intensity_Summaries[0][0] = Intensity_File_Summary{};
+    Intensity_Summaries[0][0].Itype = 1;
+    Intensity_Summaries[0][0].Lambda = 1.5f;
+    Control_File_Code = "mag";
+    struct Row {
+        int h, k, l;
+        float ff, fobs, sigma, stl;
+    };
+    const Row rows[3] = {{1, 0, 0, 5.0f, 9.0f, 1.0f, 0.1f}, {0, 1, 0, 5.0f, 11.0f, 1.0f, 0.1f}, {1, 1, 0, 3.0f, 6.0f, 1.0f, 0.1f}};
+    for (int i = 0; i < 3; ++i) {
+        const int t = MaxREFLX - 1 - i;
+        IREFS(t, 0) = Pack_Reflection_Code(rows[i].h, rows[i].k, rows[i].l, 1, 1);
+        ICOD(t, 0) = 1;
+        FF(t, 0) = rows[i].ff;
+        CORR(t, 0) = 1.0f;
+        FOBS(t, 0) = rows[i].fobs;
+        SIGM(t, 0) = rows[i].sigma;
+        REFS(t, 3, 0) = rows[i].stl;
+    }
+    float rf = -1.0f;
+    Merge_Magnetic_Intensities(1, 1, rf);
+    rt::close_all();
+    // Groups: (9 + 11)/2 = 10 against 10, and 6 against 6.
+    EXPECT_NEAR(rf, 0.0f, 1e-4f);
+    const std::vector<std::string> merged = lines_of("mag_1_1_merged.int");
+    ASSERT_EQ(merged.size(), 6u);
+    EXPECT_EQ(merged[0], "merge test");
+    EXPECT_EQ(merged[1], "(3i4,2f13.4,i3,4f8.4)");
+    EXPECT_EQ(merged[3], "  1.5000       1       0");
+    const std::vector<std::string> report = lines_of("mag_1_1.mrg");
+    bool two_merged = false;
+    for (const std::string& l : report)
+        two_merged = two_merged || l.rfind(" => Number of equivalent          reflections:      2", 0) == 0;
+    EXPECT_TRUE(two_merged);
 }
 
 }  // namespace

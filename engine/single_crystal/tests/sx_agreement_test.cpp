@@ -270,3 +270,45 @@ TEST_F(Agreement, PartnerRowsEndWithTheirAdditionalInformation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chi-square counts as P the distinct refined parameters of the phase's atoms, not
+// every refined parameter of the run.
+TEST_F(Agreement, ChiSquareFreedomCountsTheRefinedParametersOfThePhasesAtoms) {
+    Reset_Parameter_Numbers();
+    Phase_Records[0].Nat = 2;
+    Atom_Numbers[0][0] = 3;
+    Atom_Numbers[0][1] = 4;
+    Atom_Numbers[1][0] = 3;   // a parameter shared by two atoms counts once
+    Run_Flags.Refined_Parameter_Count = 9;
+    fill({{1, 0, 0, 1, 50.0f, 1.0f, 110.0f, 10.0f},
+          {0, 1, 0, 1, 20.0f, 0.5f, 16.0f, 2.0f},
+          {0, 0, 2, 1, 10.0f, 1.0f, 20.0f, 1.0f},
+          {0, 0, 3, 1, 10.0f, 1.0f, 20.0f, 1.0f}});
+    SX_Agreement_Factors(1, 1, 2, 1);
+    EXPECT_EQ(SX_Phase_Results[0][0].Npar_phase, 2);
+    // Weighted squares 1 + 4 + 0 + 0 over 4 - 2.
+    EXPECT_NEAR(SX_Phase_Results[0][0].Chi2ph, 2.5f, 1e-5f);
+    Reset_Parameter_Numbers();
+}
+
+// The sorted list gives each entry its 60-character text: two blanks and the start of the
+// additional information.
+TEST_F(Agreement, SortedListEntriesCarrySixtyCharactersOfText) {
+    ASSERT_TRUE(fresh(extraSXinfo, 60, MaxREFLX, 1));
+    Pattern_Records[0].Prf = 1;
+    CODFIL[0] = "sx";
+    Run_Flags.Title = "COMM sorted";
+    fill({{1, 0, 0, 1, 50.0f, 1.0f, 110.0f, 1.0f}});
+    extraSXinfo(MaxREFLX - 1, 0) = std::string(58, 'x') + "yz";
+    SX_Agreement_Factors(1, 1, 1, 1);
+    rt::close_all();
+    const std::vector<std::string> prf = lines_of("sx.prf");
+    ASSERT_EQ(prf.size(), 3u);
+    EXPECT_EQ(prf[0], " sorted");
+    EXPECT_EQ(prf[2].substr(prf[2].size() - 60), "  " + std::string(58, 'x'));
+    Pattern_Records[0].Prf = 0;
+}
+
+}  // namespace
