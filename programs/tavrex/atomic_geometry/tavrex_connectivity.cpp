@@ -10,6 +10,7 @@
 #include "geometry/restraints_file.h"
 #include "geometry3d/math3d.h"
 #include "geometry3d/planes_polyhedra.h"
+#include "math/index_sort.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
@@ -453,7 +454,8 @@ void calc_PDB(const odx::Atom_List_Type& atoms, float d_max, int channel) {
     std::vector<std::string> species;
     std::vector<int> of(atoms.N_Atoms, 0);
     for (int i = 0; i < atoms.N_Atoms; ++i) {
-        std::string s = odx::Upper_Case(trim_right(atoms.Atoms[i].Chem_Symbol)).substr(0, 2);
+        // The species is the 2-character symbol, so a one-letter one keeps its blank.
+        const std::string s = padded(odx::Upper_Case(trim_right(atoms.Atoms[i].Chem_Symbol)).substr(0, 2), 2);
         auto it = std::find(species.begin(), species.end(), s);
         if (it == species.end()) {
             if (species.size() == 20) {
@@ -495,7 +497,11 @@ void calc_PDB(const odx::Atom_List_Type& atoms, float d_max, int channel) {
                     d.push_back(t.Neighbour_Distance(j, i));
                 }
             }
-            std::sort(d.begin(), d.end());
+            std::vector<int> order(d.size());
+            if (!d.empty()) odx::SORT_Real(d, static_cast<int>(d.size()), order);
+            std::vector<float> sorted(d.size());
+            for (std::size_t k = 0; k < d.size(); ++k) sorted[k] = d[static_cast<std::size_t>(order[k])];
+            d = std::move(sorted);
             rt::write_record(channel, "");
             rt::write(channel, "(A,I4)", padded(" Bond type: " + species[u] + " - " + species[v] + "      Num: ", 30),
                       static_cast<int>(d.size()));

@@ -23,7 +23,7 @@ TEST(Connectivity, OctahedronOfRutileWithStatisticsAndBondDistribution) {
     EXPECT_EQ(count_prefix(r.log, "    1   2   1  ( TI1  )-( O1   ): 1.98350"), 1);
     EXPECT_GE(find_line(r.log, "    Mean distance        =   1.9589"), 0);
     EXPECT_GE(find_line(r.log, "    Number of ligands    =   6"), 0);
-    int type = find_prefix(r.log, " Bond type: TI - O      Num:     6");
+    int type = find_prefix(r.log, " Bond type: TI - O       Num:    6");
     ASSERT_GE(type, 0);
     EXPECT_EQ(r.log[type + 2], "     4                  1.9465");
     EXPECT_EQ(r.log[type + 3], "     2                  1.9835");
