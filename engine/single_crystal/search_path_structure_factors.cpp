@@ -40,7 +40,7 @@ float phase_lambda(int phase, int pattern) {
     return l > 0.0f ? l : Run_Flags.SX_Lambda;
 }
 
-// The nuclear sums of 19.104 over the given positions (the atoms' own or displaced).
+// The nuclear sums of the structure factor over the given positions (the atoms' own or displaced).
 void nuclear_sum(int pattern, int last, int row, int phase, int nsym, int nat, int a0, int icent, const odx::Vec3& h,
                  float s2, float& out, bool modes) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];

@@ -177,7 +177,7 @@ inline Colour Current_Colour{0, 0, 0, 0};
 // Names of the files open in the program's editor windows (the writer refuses them).
 inline std::vector<std::string> Files_Being_Edited;
 
-// View state (52.104).
+// View state.
 inline std::array<int, 2> Pan_Offset{0, 0};
 inline float Zoom_Factor = 1.0f;
 inline int View_Width = 0, View_Height = 0;
@@ -243,7 +243,7 @@ const odx::Space_Group_Type& Scene_Group();
 void Draw_Cell();
 void Draw_Axes();
 
-// ---- Atoms (52.120) ---------------------------------------------------------------------
+// ---- Atoms ---------------------------------------------------------------------
 
 void New_Atom(std::string_view label, std::string_view symbol, const Vec3& position, float reserved, float radius,
               bool hidden, const std::optional<Colour>& colour = std::nullopt);
@@ -294,7 +294,7 @@ void Compile_All_Atoms();
 void Compile_Atom_Set();
 void Draw_Atoms();
 
-// ---- Bonds (52.121, 52.205) ---------------------------------------------------------------
+// ---- Bonds ---------------------------------------------------------------
 
 std::vector<Bond_Segment_Set> Build_Bonds(const std::vector<Scene_Atom_Type>& atoms_a,
                                           const std::vector<Scene_Atom_Type>& atoms_b, float dmin, float dmax,
@@ -333,7 +333,7 @@ void Compile_Bond_Set();
 void Compile_All_Bonds();
 void Draw_Bonds();
 
-// ---- Polyhedra (52.122, 52.201, 52.202, 52.204) ----------------------------------------------
+// ---- Polyhedra ----------------------------------------------
 
 // The convex hull: faces as vertex index triples, counter-clockwise seen from outside.
 // The points are those of the polyhedron builder's scratch: points after the first
@@ -380,7 +380,7 @@ inline void Clear_Poly_Rules() { Remove_All_Polyhedra_Groups(); }
 void Remove_Polyhedra_Group(int n);
 void Draw_Polyhedra();
 
-// ---- Magnetic (52.123, 52.124, 52.125) ----------------------------------------------------
+// ---- Magnetic ----------------------------------------------------
 
 void Set_Magnetic_Setting(const std::optional<std::string>& lattice, const std::vector<Vec3>& k,
                           const std::vector<std::string>& operators, const std::vector<std::vector<std::string>>& msym);
@@ -409,7 +409,7 @@ void Compile_All_Magnetic_Atoms();
 void Draw_Magnetic_Atoms();
 void Write_Magnetic_List(int unit);
 
-// ---- Shapes and view (52.104, 52.106) ------------------------------------------------------
+// ---- Shapes and view ------------------------------------------------------
 
 struct Shape_Primitives_Type {
     double sphere_radius = 0.3;
@@ -444,7 +444,7 @@ Vec3 Trackball_Point(int x, int y, int w, int h);
 Quaternion Trackball_Rotation(const Vec3& p0, const Vec3& p1);
 void Pan_View(int x0, int y0, int x, int y);
 
-// ---- Files (52.111, 52.112) --------------------------------------------------------------------
+// ---- Files --------------------------------------------------------------------
 
 // Reads a viewer file or a keyword file into the scene; a file that cannot be opened leaves
 // the lists as they were, and a line that cannot be read is passed over, without a message.
