@@ -208,6 +208,8 @@ std::vector<std::string> fou_line(int fou, const Line_Values& v) {
     }
 }
 
+// observed: |Job| < 2 or Job 4, the patterns with counts (the same test chooses the
+// file's column header, so that header and lines agree).
 std::vector<std::string> hkl_line(int hkl, bool observed, int nvk, bool tof, const Line_Values& v) {
     if (hkl == 1 && observed) {
         if (nvk == 0)
