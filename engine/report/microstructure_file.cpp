@@ -36,10 +36,11 @@ T at(const Dyn_Array<T>& a, int r, int p) {
 }
 float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }
 
-// The broadening models of phase p in pattern n as the cycles evaluate them: the cell
-// from the phase's reciprocal-metric slots (the phase's cell in the pattern when they
-// give none), its axes and hkl conditions.
-Micro_Phase micro_phase(int p, int n) {
+}  // namespace
+
+// The cell from the phase's reciprocal-metric slots, or the phase's cell in the pattern
+// when they give none.
+Micro_Phase Micro_Phase_Of(int p, int n) {
     const Phase_Record& ph = Phase_Records[p - 1];
     Micro_Phase m;
     m.Str = ph.Str;
@@ -67,8 +68,6 @@ Micro_Phase micro_phase(int p, int n) {
     m.Zero_Shift_Conditions = Count_Zero_Shift_Conditions(m.Shift_Conditions);
     return m;
 }
-
-}  // namespace
 
 void Write_Mic_Header(int p, int n) {
     const int uni = Pattern_Records[n - 1].Uni;
@@ -201,7 +200,7 @@ void Write_Microstructure_File(int n, int k, float icalc, float iobs, float& SD,
     const Micro_Metric metric{slots[5], slots[6], slots[7], slots[8], slots[9], slots[10]};
     const bool has_strain = ph.Str != 0 || ph.Strain_Model != 0;
     const bool has_size = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
-    const Micro_Phase model = has_strain || has_size ? micro_phase(p, n) : Micro_Phase{};
+    const Micro_Phase model = has_strain || has_size ? Micro_Phase_Of(p, n) : Micro_Phase{};
     const float DST2 = has_strain ? STRAIN(mp, model, hr, Q, metric, slots.data(), nullptr) : 0.0f;
     const float FSz = has_size ? Size_Broadening(mp, model, hr, Q, metric, with_vector, slots.data(), nullptr) : 0.0f;
     float Gsp = 0.0f, Lsp = 0.0f;
