@@ -88,7 +88,8 @@ void time_of_flight_or_energy(int p, int r, const std::vector<int>& m, std::vect
                 // Time of flight: the back-to-back exponential peaks (9, 10, 13) and the
                 // pseudo-Voigt (7) at the position of the point calculation.
                 if (npr != Npr_TCH && npr != Npr_TOF_BtB && npr != Npr_TOF_BtB_Alt && npr != Npr_TOF_Moderator) continue;
-                const float P = npr == Npr_TOF_BtB_Alt ? r2 : zero + r2 + dtt2 * d * d + z0;
+                // The pattern's profile code 10 places the peak at the listed position.
+                const float P = pr.Npr == Npr_TOF_BtB_Alt ? r2 : zero + r2 + dtt2 * d * d + z0;
                 const float delta = x - P;
                 const float t = delta * delta / (H * H);
                 if (t > pr.Wdt * pr.Wdt) continue;
