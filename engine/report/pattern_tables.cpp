@@ -166,8 +166,11 @@ bool Write_Calculated_Pattern_File(int p, float ymax) {
     const std::string data_code = ftext::trimmed(CODFIL[p]);
     int u = -1;
     odx::Find_Free_Unit(u);
-    if (u < 1 || !rt::open_write(u, data_code + ".calc", rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", data_code, ".calc"}));
+    // A file that cannot be created ends the run.
+    const rt::IoResult opened = u < 1 ? rt::IoResult{rt::iostat_unit_error, "no free unit"}
+                                      : rt::open_write(u, data_code + ".calc", rt::Replace::at_close);
+    if (!opened.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", data_code, ".calc (", opened.message, ")"}), 1);
         return false;
     }
     const int npts = Pattern_Points(p);

@@ -19,8 +19,9 @@ namespace ftext = odx::ftext;
 
 bool Write_Zgf_File(const std::string& name, const Zgf_Plot& plot) {
     constexpr int u = Zgf_File_Unit;
-    if (!rt::open_write(u, name, rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", name}));
+    // A file that cannot be created ends the run.
+    if (const rt::IoResult r = rt::open_write(u, name, rt::Replace::at_close); !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
         return false;
     }
     Query_Date_Time_Values();

@@ -22,7 +22,8 @@ struct Zgf_Plot {
     std::vector<Zgf_Curve> Curves;
 };
 
-// Writes the plot to the named file on unit 61 (replaced); false when it cannot be created.
+// Writes the plot to the named file on unit 61 (replaced); a file that cannot be created
+// ends the run (false where the stop returns).
 bool Write_Zgf_File(const std::string& name, const Zgf_Plot& plot);
 
 // Linear interpolation of y (on the increasing abscissae x(1..n)) to the m grid points
