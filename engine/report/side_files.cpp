@@ -109,8 +109,11 @@ void Open_TOF_Table() {
     if (!any) return;
     int u = -1;
     odx::Find_Free_Unit(u);
-    if (u < 1 || !rt::open_write(u, "TOF_irf_file.irf", rt::Replace::at_close).ok()) {
-        Write_Message(" => Error opening file: TOF_irf_file.irf");
+    // A table that cannot be created ends the run.
+    const rt::IoResult opened = u < 1 ? rt::IoResult{rt::iostat_unit_error, "no free unit"}
+                                      : rt::open_write(u, "TOF_irf_file.irf", rt::Replace::at_close);
+    if (!opened.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: TOF_irf_file.irf (", opened.message, ")"}), 1);
         return;
     }
     TOF_Table.Unit = u;

@@ -150,8 +150,9 @@ Micro_Pattern micro_pattern(int n) {
 
 void Write_Size_File(int p, int n, float cap) {
     const std::string base = base_name(p, "_size_");
-    if (!rt::open_write(u, base + ".siz", rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", base, ".siz"}));
+    // A file that cannot be created ends the run.
+    if (const rt::IoResult r = rt::open_write(u, base + ".siz", rt::Replace::at_close); !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", base, ".siz (", r.message, ")"}), 1);
         return;
     }
     const Phase_Record& ph = Phase_Records[p - 1];
@@ -214,8 +215,8 @@ void Write_Size_File(int p, int n, float cap) {
 
 void Write_Strain_File(int p, int n) {
     const std::string base = base_name(p, "_strain_");
-    if (!rt::open_write(u, base + ".str", rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", base, ".str"}));
+    if (const rt::IoResult r = rt::open_write(u, base + ".str", rt::Replace::at_close); !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", base, ".str (", r.message, ")"}), 1);
         return;
     }
     const Phase_Record& ph = Phase_Records[p - 1];
@@ -332,7 +333,13 @@ void Write_Diagram_Binary(int p, const std::vector<float>& grid, const std::stri
     const std::string title = kind == "size" ? "Average-Size Diagram" : " Micro-Strain Diagram";
     const std::vector<float> g = Diagram_Grid(grid);
 
-    if (rt::open_unformatted_write(u, name + ".bin", rt::Access::stream, rt::Replace::at_close).ok()) {
+    // A file that cannot be created ends the run.
+    if (const rt::IoResult r = rt::open_unformatted_write(u, name + ".bin", rt::Access::stream, rt::Replace::at_close);
+        !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", name, ".bin (", r.message, ")"}), 1);
+        return;
+    }
+    {
         rt::RecordWriter w;
         w.put_text(title, 80);
         w.put_text("04.06", 5);
@@ -358,8 +365,6 @@ void Write_Diagram_Binary(int p, const std::vector<float>& grid, const std::stri
                 for (int k = 0; k < N; ++k) h.put(g[static_cast<std::size_t>(i + N * (j + N * k))]);
         rt::write_unformatted(u, h);
         rt::close(u);
-    } else {
-        Write_Message(ftext::cat({" => Error opening file: ", name, ".bin"}));
     }
     const odx::Grid3_View<float> view{g, N, N, N};
     odx::Write_Density_Map_VTS(view, cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, name);

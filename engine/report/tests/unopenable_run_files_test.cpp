@@ -1,5 +1,5 @@
-// Pattern files of the end of a run that cannot be created: the run ends, naming the
-// file, and the file's place is left as it was.
+// Files of the end of a run that cannot be created: the run ends, naming the file,
+// and the file's place is left as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,9 +7,12 @@
 
 #include "final_run_fixture.h"
 #include "report/anomalous_simulation.h"
+#include "report/final_parameters.h"
 #include "report/grace_file.h"
 #include "report/pattern_tables.h"
 #include "report/plot_files.h"
+#include "report/side_files.h"
+#include "report/size_strain_files.h"
 #include "report/zgf_files.h"
 
 namespace korvane {
@@ -34,7 +37,9 @@ void second_pattern() {
     shape(KR, 5, 2);
 }
 
-TEST(UnopenablePatternFiles, EndTheRunNamingTheFile) {
+void set_cell() { odx::Define_Cell({5.4f, 5.4f, 5.4f}, {90.0f, 90.0f, 90.0f}, Phase_Records[0].Cell); }
+
+TEST(UnopenableRunFiles, EndTheRunNamingTheFile) {
     struct Case {
         const char* file;
         std::function<void()> setup, write;
@@ -46,6 +51,18 @@ TEST(UnopenablePatternFiles, EndTheRunNamingTheFile) {
         {"tdata.calc", [] {}, [] { Write_Calculated_Pattern_File(1, 90.0f); }},
         {"t_21.zgf", second_pattern, [] { Write_Anomalous_Difference_Plot(2, 1, 5, 5); }},
         {"t_21.prf", second_pattern, [] { Write_Simulated_Anomalous_Files(2, 1, 5); }},
+        {"t.seq", [] { Run_Flags.Rpa = -3; }, [] { Write_Seq_File({}); }},
+        {"t.seq", [] { Run_Flags.Rpa = -2; }, [] { Write_Seq_File({}); }},
+        {"TOF_irf_file.irf",
+         [] {
+             TOF_Table = {};
+             Pattern_Records[0].Uni = 1;
+             Pattern_Records[0].Res = 0;
+         },
+         [] { Open_TOF_Table(); }},
+        {"t_size_1.siz", set_cell, [] { Write_Size_File(1, 1, 15000.0f); }},
+        {"t_strain_1.str", set_cell, [] { Write_Strain_File(1, 1); }},
+        {"t_size_1.bin", set_cell, [] { Write_Size_File(1, 1, 15000.0f); }},
     };
     for (const Case& c : cases) {
         Final_Run run;
