@@ -25,6 +25,15 @@ const std::array<float, 52> Gamma_Ratio_Slope{
     0.605434f, 0.597760f, 0.590086f, 0.582896f, 0.575967f, 0.569075f, 0.562482f, 0.555962f, 0.549890f,
     0.543743f, 0.538044f, 0.532381f, 0.526905f, 0.521578f, 0.516400f, 0.511296f};
 
+const std::array<float, 112> PVII_Gamma_Tables = [] {
+    std::array<float, 112> t{};
+    for (std::size_t i = 0; i < Gamma_Ratio.size(); ++i) {
+        t[i] = Gamma_Ratio[i];
+        t[56 + i] = Gamma_Ratio_Slope[i];
+    }
+    return t;
+}();
+
 namespace {
 // The Lorentzian switch of a time-of-flight reflection from its mixing (Tof_P4): the
 // cycle gives a reflection without a Lorentzian part eta 0, and with eta 0 both shapes
@@ -173,8 +182,10 @@ bool Pearson_VII_Value(Profile_State& st) {
     if (i < 1) i = 1;
     if (i > 51) i = 51;  // the last interval also serves f up to 1.6
     const float u = (f - 0.58f - 0.02f * static_cast<float>(i)) / 0.02f;
-    float R = Gamma_Ratio[i - 1] + (Gamma_Ratio[i] - Gamma_Ratio[i - 1]) * u;
-    float Rp = Gamma_Ratio_Slope[i - 1] + (Gamma_Ratio_Slope[i] - Gamma_Ratio_Slope[i - 1]) * u;
+    const float* const TR = PVII_Gamma_Tables.data();
+    const float* const TD = TR + 56;
+    float R = TR[i - 1] + (TR[i] - TR[i - 1]) * u;
+    float Rp = TD[i - 1] + (TD[i] - TD[i - 1]) * u;
     for (int k = 0; k < n; ++k) {
         const float a = f + static_cast<float>(k);
         const float am = a - 0.5f;

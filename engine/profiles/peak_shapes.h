@@ -30,7 +30,7 @@ inline constexpr int Npr_Split_PV = 11;
 inline constexpr int Npr_Axial_PV = 12;
 inline constexpr int Npr_TOF_Moderator = 13;
 
-// Constants derived from m of a Pearson VII peak.
+// Constants derived from m of a Pearson VII peak (the seven Pearson_VII_Constants).
 struct Pearson_VII_Constants_Type {
     float Norm = 0.0f;      // normalisation of the unit-FWHM shape
     float Root = 0.0f;      // sqrt(2^(1/m) - 1)
@@ -85,6 +85,12 @@ struct Profile_State {
 // Gamma(m)/Gamma(m - 1/2) and its slope at m = 0.60, 0.62, ..., 1.62.
 extern const std::array<float, 52> Gamma_Ratio;
 extern const std::array<float, 52> Gamma_Ratio_Slope;
+// The two tables in one block: R(m) from element 0, dR/dm from element 56.
+extern const std::array<float, 112> PVII_Gamma_Tables;
+
+// The peak being evaluated, as the callers of Profile_Function_Value fill it.
+using Current_Peak_Context = Profile_State;
+using Pearson_VII_Constants = Pearson_VII_Constants_Type;
 
 // Value of the profile of code npr at t = (Delta/Fwhm)^2; sets st.Log_Slope and, for
 // codes 7 and 12, the five axial-divergence derivatives. An unknown code returns 0

@@ -88,7 +88,8 @@ void time_of_flight_or_energy(int p, int r, const std::vector<int>& m, std::vect
                 // Time of flight: the back-to-back exponential peaks (9, 10, 13) and the
                 // pseudo-Voigt (7) at the position of the point calculation.
                 if (npr != Npr_TCH && npr != Npr_TOF_BtB && npr != Npr_TOF_BtB_Alt && npr != Npr_TOF_Moderator) continue;
-                const float P = npr == Npr_TOF_BtB_Alt ? r2 : zero + r2 + dtt2 * d * d + z0;
+                // The pattern's profile code 10 places the peak at the listed position.
+                const float P = pr.Npr == Npr_TOF_BtB_Alt ? r2 : zero + r2 + dtt2 * d * d + z0;
                 const float delta = x - P;
                 const float t = delta * delta / (H * H);
                 if (t > pr.Wdt * pr.Wdt) continue;
@@ -230,13 +231,14 @@ void Write_Simulated_Anomalous_Files(int p, int r, int n) {
         v.First[i] = O[i] - S[i];
         v.Second[i] = C[i] - N[i];
     }
-    if (rt::open_write(Profile_File_Unit, Anomalous_File_Name(p, r, ".prf"), rt::Replace::at_close).ok()) {
-        Write_Fixed_Column_Profile_File(p, Total_Propagation_Vectors(), Pattern_Reflections(p),
-                                        pr.Global_Parameters[0], v);
-        rt::close(Profile_File_Unit);
-    } else {
-        Write_Message(ftext::cat({" => Error opening file: ", Anomalous_File_Name(p, r, ".prf")}));
+    // A file that cannot be created ends the run.
+    const std::string prf_name = Anomalous_File_Name(p, r, ".prf");
+    if (const rt::IoResult opened = rt::open_write(Profile_File_Unit, prf_name, rt::Replace::at_close); !opened.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", prf_name, " (", opened.message, ")"}), 1);
+        return;
     }
+    Write_Fixed_Column_Profile_File(p, Total_Propagation_Vectors(), Pattern_Reflections(p), pr.Global_Parameters[0], v);
+    rt::close(Profile_File_Unit);
 
     const float K = 1.2f * *std::min_element(v.First.begin(), v.First.end());
     float lo = v.First[0] - C[0] + N[0];

@@ -51,7 +51,7 @@ void Write_Dimension_Report(int unit) {
     Append_Lines(out, Format_Lines("(A)", " => Dimensions of dynamic allocated arrays in this run of Korvane:"));
     Append_Lines(out, Format_Lines("(A,/)", dash66));
     Append_Lines(out, Format_Lines("(A,I9,A,/)", " => Total approximate array memory (dynamic + static): ",
-                                   static_cast<int>(Allocated_Memory_Bytes), " bytes"));
+                                   static_cast<int>(ARRAY_MEMORY), " bytes"));
     Append_Lines(out, Format_Lines("(A,I8,A)", "    MaxPOINT= ", MaxPOINT,
                                    " Max.num. of points(+int. Inten.)/diffraction pattern       "));
     Append_Lines(out, Format_Lines("(A,I8,A)", "    MaxREFLT= ", MaxREFLX,

@@ -59,7 +59,7 @@ int n_patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
 int n_phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }
 Pattern_Record& pattern(int p) { return Pattern_Records[p - 1]; }
 Phase_Record& phase(int ph) { return Phase_Records[ph - 1]; }
-bool active(int p) { return pattern(p).Flag != 0; }
+bool active(int p) { return PAT_USED(p); }
 bool integrated(int p) { return pattern(p).Integrated_Intensities; }
 
 // Every open of a run file is followed by this test: the opener's message and a stop.
@@ -70,12 +70,6 @@ void open_or_stop(int kind, int p, int ph) {
 
 std::string code() { return ftext::trimmed(CODFIL[0]); }
 
-// A phase with its full magnetic CIF: magnetic phases described by basis functions
-// with Isy 2, and the phases of magnetic superspace groups.
-bool magnetic_cif_phase(int ph) {
-    const Phase_Record& r = phase(ph);
-    return (std::abs(r.Jbt) == 10 && r.Isy == 2) || r.Jbt == -6;
-}
 
 int atom_offset(int ph) {
     int n = 0;
@@ -92,7 +86,7 @@ void structure_files_of_phases(int p) {
     for (int ph = 1; ph <= n_phases(); ++ph) {
         const Phase_Record& r = phase(ph);
         const int jbt = std::abs(r.Jbt);
-        if (magnetic_cif_phase(ph)) {
+        if (MAGNETIC_CIF_FLAG(ph)) {
             if (w.vesta_file) w.vesta_file(ph, p);
             if (w.magnetic_cif) w.magnetic_cif(code() + phase_digits(ph) + ".mcif", ph);
         } else if ((jbt == 1 || jbt == 10) && r.Nvk <= 2) {
@@ -346,6 +340,19 @@ bool Simulated_Pattern(int p) {
     return std::abs(job) >= 2 && job != 4;
 }
 
+bool PAT_USED(int p) { return pattern(p).Flag != 0; }
+int ANOMALOUS_CODE(int p) { return pattern(p).Anm; }
+
+// Magnetic phases described by basis functions with Isy 2, and the phases of magnetic
+// superspace groups.
+bool MAGNETIC_CIF_FLAG(int ph) {
+    const Phase_Record& r = phase(ph);
+    return (std::abs(r.Jbt) == 10 && r.Isy == 2) || r.Jbt == -6;
+}
+
+int COMMANDS_INDEX(int ph) { return phase(ph).Domain_Set_Number; }
+int SEQUENTIAL_MODE() { return Sequential_Mode; }
+
 Control_File_Decision Decide_Control_File(int pcr, int cry, bool simulated_present, float chi2_initial,
                                           float final_chi2, int sequential_mode) {
     if (pcr == 0) return {0, false};
@@ -358,7 +365,7 @@ Control_File_Decision Decide_Control_File(int pcr, int cry, bool simulated_prese
 
 void Write_Final_Control_File(bool simulated_present) {
     const Control_File_Decision d = Decide_Control_File(Run_Flags.Pcr, Run_Flags.Cry, simulated_present,
-                                                        CHI2_INITIAL, GLOBAL_CHI_2, Sequential_Mode);
+                                                        CHI2_INITIAL, GLOBAL_CHI_2, SEQUENTIAL_MODE());
     if (d.Pcr != 0) {
         Run_Flags.Pcr = d.Pcr;
         Restore_User_Cell_Limits();
@@ -388,23 +395,23 @@ void End_Of_Run_Report(int& n_dim) {
         for (auto& row : *t) row.fill(0.0f);
     Weight_Fraction.fill(0.0f);
     Weight_Fraction_Sigma.fill(0.0f);
-    bool simulated_present = false;
+    bool SIMULATED_PRESENT = false;
     int anomalous_reference = 0;
     for (int p = 1; p <= npatt; ++p) {
         if (!active(p)) continue;
-        if (Simulated_Pattern(p)) simulated_present = true;
+        if (Simulated_Pattern(p)) SIMULATED_PRESENT = true;
         if (pattern(p).Ppl >= 2 && pattern(p).Ppl <= 4) Write_Background_File(p);
-        if (pattern(p).Anm == -1) anomalous_reference = p;
+        if (ANOMALOUS_CODE(p) == -1) anomalous_reference = p;
     }
 
     // 2. Anomalous differences against the reference pattern.
     if (anomalous_reference != 0)
         for (int p = 1; p <= npatt; ++p) {
             const int r = anomalous_reference;
-            if (pattern(p).Anm == 1) {
+            if (ANOMALOUS_CODE(p) == 1) {
                 Write_Anomalous_Difference_Plot(p, r, Pattern_Points(p), Pattern_Points(r));
                 Write_Message(" Calculating Anomalous_Difference_Patterns ");
-            } else if (pattern(p).Anm == 2) {
+            } else if (ANOMALOUS_CODE(p) == 2) {
                 Write_Simulated_Anomalous_Files(p, r, Pattern_Points(p));
                 Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
             }
@@ -422,19 +429,19 @@ void End_Of_Run_Report(int& n_dim) {
             if (w.atom_info)
                 w.atom_info(ph, fw, atz, 0);
             else
-                Calc_Phase_Mass_ATZ(ph, fw, atz, false);
+                Write_Atom_Info(ph, fw, atz, 0);
             if (Setup_Phases[static_cast<std::size_t>(ph - 1)].ATZ_Calculated) phase(ph).ATZ = atz;
         }
     }
 
     // 4. The control file.
-    Write_Final_Control_File(simulated_present);
+    Write_Final_Control_File(SIMULATED_PRESENT);
 
     // 5. Mode structures and magnetic-domain viewer files.
     for (int ph = 1; ph <= nph; ++ph)
         if (std::abs(phase(ph).Jbt) == 6 && w.mode_structures) w.mode_structures(ph, phase(ph).Nat);
     for (int ph = 1; ph <= nph; ++ph)
-        if (phase(ph).Domain_Set_Number != 0 && w.viewer_domain_files) w.viewer_domain_files(ph);
+        if (COMMANDS_INDEX(ph) != 0 && w.viewer_domain_files) w.viewer_domain_files(ph);
 
     // 6. Correlations (and the inverse matrix).
     if (NREFPAR >= 2 && Run_Flags.Mat != 0) Write_Lines(7, Correlation_Lines(NREFPAR, Run_Flags.Mat));
@@ -463,6 +470,8 @@ void End_Of_Run_Report(int& n_dim) {
         phase_sections(p);
         if (Run_Flags.Cry == 0 && !integrated(p)) bragg_block(p);
         if (Run_Flags.Rpa == 2) Write_Sav_End();
+        // Job 4 holds observed counts: noise drawn on them would overwrite the data
+        // that the profile files still show.
         if (Simulated_Pattern(p) && Run_Flags.Dum != 0) Write_Simulated_Pattern(p);
         for (int ph = 1; ph <= nph; ++ph) {
             if (w.sx_data_kind && w.sx_data_kind(p, ph) == 2 && p == 1 && pattern(1).Fou == 4) {
@@ -472,13 +481,13 @@ void End_Of_Run_Report(int& n_dim) {
             if (phase(ph).Jdi != 0 && p == 1 && w.atm_file) w.atm_file(ph, atom_offset(ph));
         }
         if (Run_Flags.Cry != 0) break;
-        if (Save_Calc_Files && Sequential_Mode >= 1) Write_Calculated_Pattern_File(p, Final_Intensity_Max[p - 1]);
+        if (Save_Calc_Files && SEQUENTIAL_MODE() >= 1) Write_Calculated_Pattern_File(p, Final_Intensity_Max[p - 1]);
         pattern_files(p);
         if (pattern(p).Ipr == 1) Write_Obs_Calc_Table(p);
         for (int ph = 1; ph <= nph; ++ph) {
             const Phase_Record& r = phase(ph);
             const int irf = r.Pattern[p - 1].Irf;
-            if (r.Isy != 0 && irf < 1 && irf != -4 && !magnetic_cif_phase(ph) && w.magnetic_sf_file)
+            if (r.Isy != 0 && irf < 1 && irf != -4 && !MAGNETIC_CIF_FLAG(ph) && w.magnetic_sf_file)
                 w.magnetic_sf_file(p, Pattern_Reflections(p), ph);
         }
         TOF_Table_Bank_End(p);

@@ -125,7 +125,8 @@ bool Write_Seq_File(const std::vector<Seq_Phase_Values>& phases) {
     const rt::IoResult r =
         fresh ? rt::open_write(Seq_Unit, name, rt::Replace::at_close) : rt::open_append(Seq_Unit, name);
     if (!r.ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", name}));
+        // A results file that cannot be opened ends the run.
+        Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
         return false;
     }
     if (fresh) Run_Flags.Rpa = -2;

@@ -186,8 +186,9 @@ void Write_Grace_Project(int n, int nref, float u, int npts) {
     std::string name = ftext::trimmed(CODFIL[0]);
     if (Run_Flags.NPATT > 1) name += "_" + std::to_string(n);
     name += ".agr";
-    if (!rt::open_write(u_, name, rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", name}));
+    // A file that cannot be created ends the run.
+    if (const rt::IoResult r = rt::open_write(u_, name, rt::Replace::at_close); !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
         return;
     }
     put("# Grace project file");

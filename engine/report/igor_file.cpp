@@ -59,7 +59,8 @@ void Write_Igor_File(int p, int nref, int nphase, int npts) {
     std::string names;
     for (int i = 1; i <= nphase; ++i) {
         if (i > 1) names += "\\r";
-        names += ftext::fit(Phase_Records[i - 1].Phase_Name, 30);
+        // Trailing blanks off first, then the first 30 characters.
+        names += std::string(ftext::trim_right(Phase_Records[i - 1].Phase_Name)).substr(0, 30);
     }
     if (names.size() > 240) names.resize(240);
     const std::string x_name = tof ? "TOF" : "TwoTheta";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "cell/cell_type.h"
 #include "math/degree_trigonometry.h"
 #include "profiles/microstructure_models.h"
 #include "profiles/peak_shapes.h"
@@ -36,6 +37,37 @@ T at(const Dyn_Array<T>& a, int r, int p) {
 float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }
 
 }  // namespace
+
+// The cell from the phase's reciprocal-metric slots, or the phase's cell in the pattern
+// when they give none.
+Micro_Phase Micro_Phase_Of(int p, int n) {
+    const Phase_Record& ph = Phase_Records[p - 1];
+    Micro_Phase m;
+    m.Str = ph.Str;
+    m.Strain_Model = ph.Strain_Model;
+    m.Size_Model = ph.Size_Model;
+    m.ModS = ph.ModS;
+    m.Laue = ph.Laue;
+    const auto& v = Phase_Pattern_Parameters[p - 1][n - 1].Value;
+    m.Cell = odx::Cell_From_Metric({v[5], v[6], v[7], v[8], v[9], v[10]});
+    if (m.Cell[0] <= 0.0f) m.Cell = ph.Pattern[static_cast<std::size_t>(n - 1)].Phase_Pattern_Cell;
+    m.Cell_Type = &ph.Cell;
+    m.Strain_Axis = ph.Strain_Axis;
+    m.Size_Axis = ph.Size_Axis;
+    m.Shift_Axis = ph.Shift_Axis;
+    m.Strain_Axis_Norm = ph.Strain_Axis_Norm;
+    m.Size_Axis_Norm = ph.Size_Axis_Norm;
+    m.Shift_Axis_Norm = ph.Shift_Axis_Norm;
+    for (std::size_t c = 0; c < m.Size_Conditions.size() && c < ph.Size_Conditions.size(); ++c) {
+        m.Size_Conditions[c].T = ph.Size_Conditions[c].N;
+        m.Size_Conditions[c].N = ph.Size_Conditions[c].R;
+    }
+    m.Zero_Size_Conditions = ph.Zero_Size_Conditions;
+    for (std::size_t c = 0; c < m.Shift_Conditions.size() && c < ph.Shift_Conditions.size(); ++c)
+        m.Shift_Conditions[c] = ph.Shift_Conditions[c];
+    m.Zero_Shift_Conditions = Count_Zero_Shift_Conditions(m.Shift_Conditions);
+    return m;
+}
 
 void Write_Mic_Header(int p, int n) {
     const int uni = Pattern_Records[n - 1].Uni;
@@ -157,18 +189,20 @@ void Write_Microstructure_File(int n, int k, float icalc, float iobs, float& SD,
         no_strain = 1;
         return;
     }
-    // Anisotropic strain and size terms of the phase's models.
+    // Anisotropic strain and size terms of the phase's models, with the metric record of
+    // its slots 6 to 11.
     Micro_Pattern mp;
     mp.Uni = pr.Uni;
     mp.Lambda = pr.Lambda1;
     mp.Dtt1 = pr.Global_Parameters[1];
     mp.Glb2 = pr.Global_Parameters[1];
     const float Q = s * s;
-    const float DST2 =
-        ph.Str == 1 ? Strain_Quartic(mp, ph.Strain_Model, hr, Q, &slots[slot::Strain_First - 1], nullptr) : 0.0f;
-    const bool quadratic = ph.Str == 2 || ph.Str == 3 || ph.Size_Model == 30;
-    const float FSz = Size_Broadening_Simple(mp, ph.Size_Model, quadratic, hr, Q, with_vector,
-                                             &slots[slot::Size_First - 1], nullptr);
+    const Micro_Metric metric{slots[5], slots[6], slots[7], slots[8], slots[9], slots[10]};
+    const bool has_strain = ph.Str != 0 || ph.Strain_Model != 0;
+    const bool has_size = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
+    const Micro_Phase model = has_strain || has_size ? Micro_Phase_Of(p, n) : Micro_Phase{};
+    const float DST2 = has_strain ? STRAIN(mp, model, hr, Q, metric, slots.data(), nullptr) : 0.0f;
+    const float FSz = has_size ? Size_Broadening(mp, model, hr, Q, metric, with_vector, slots.data(), nullptr) : 0.0f;
     float Gsp = 0.0f, Lsp = 0.0f;
     if (SPEC_REF.allocated && (at(SPEC_REF, k - 1, n - 1) & 1) != 0) {
         const int off = at(ICOD, k - 1, n - 1);

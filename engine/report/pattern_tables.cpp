@@ -166,8 +166,11 @@ bool Write_Calculated_Pattern_File(int p, float ymax) {
     const std::string data_code = ftext::trimmed(CODFIL[p]);
     int u = -1;
     odx::Find_Free_Unit(u);
-    if (u < 1 || !rt::open_write(u, data_code + ".calc", rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", data_code, ".calc"}));
+    // A file that cannot be created ends the run.
+    const rt::IoResult opened = u < 1 ? rt::IoResult{rt::iostat_unit_error, "no free unit"}
+                                      : rt::open_write(u, data_code + ".calc", rt::Replace::at_close);
+    if (!opened.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", data_code, ".calc (", opened.message, ")"}), 1);
         return false;
     }
     const int npts = Pattern_Points(p);
@@ -191,9 +194,14 @@ bool Write_Calculated_Pattern_File(int p, float ymax) {
         rt::write_record(u, "! TITLE: " + title);
         rt::write(u, "(A,F10.3)", "TEMP  ", temp);
         const std::span<const float> x = std::span<const float>(TXV.column(p - 1)).first(static_cast<std::size_t>(npts));
-        // The point at or below each end (the library's search counts from 0).
-        const int i0 = odx::Locate_In_Sorted(x, npts, t1) + 1;
-        const int i1 = odx::Locate_In_Sorted(x, npts, t2) + 1;
+        // The last point at or below each end: 1 below the first point, NPTS at or
+        // above the last.
+        auto at_or_below = [&](float t) {
+            const int n = static_cast<int>(std::upper_bound(x.begin(), x.end(), t) - x.begin());
+            return std::clamp(n, 1, std::max(npts, 1));
+        };
+        const int i0 = npts > 0 ? at_or_below(t1) : 1;
+        const int i1 = npts > 0 ? at_or_below(t2) : 0;
         for (int i = i0; i <= i1; ++i) rt::write(u, "(2F14.4)", TXV(i - 1, p - 1), YC(i - 1, p - 1));
     }
     rt::close(u);

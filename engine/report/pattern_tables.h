@@ -26,7 +26,8 @@ void Write_Fixed_Column_Profile_File(int p, int nk, int nref, float z, const Fix
 // Pages of 240 points (four columns of 60) of pattern p on the listing.
 void Write_Obs_Calc_Table(int p);
 
-// The data-file code of pattern p and ".calc"; false when it cannot be created.
+// The data-file code of pattern p and ".calc"; a file that cannot be created ends the
+// run (false where the stop returns).
 bool Write_Calculated_Pattern_File(int p, float ymax);
 
 }  // namespace korvane

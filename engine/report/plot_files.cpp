@@ -38,8 +38,11 @@ void open_pair(int p, Plot_Units& u) {
     for (auto [unit, ext] : {std::pair<int*, const char*>{&u.pl1, ".pl1"}, {&u.pl2, ".pl2"}}) {
         int n = -1;
         odx::Find_Free_Unit(n);
-        if (n < 1 || !rt::open_write(n, base + ext, rt::Replace::at_close).ok()) {
-            Write_Message(ftext::cat({" => Error opening file: ", base, ext}));
+        // A file that cannot be created ends the run.
+        const rt::IoResult opened = n < 1 ? rt::IoResult{rt::iostat_unit_error, "no free unit"}
+                                          : rt::open_write(n, base + ext, rt::Replace::at_close);
+        if (!opened.ok()) {
+            Stop_Warning(ftext::cat({" => Error opening file: ", base, ext, " (", opened.message, ")"}), 1);
             return;
         }
         *unit = n;

@@ -56,6 +56,27 @@ int point_index(int n, float x, int npts) {
 bool In_Range(float x, float lo, float hi) { return lo <= x && x <= hi; }
 
 namespace {
+const Pattern_Reliability& reliability(int n) {
+    static const Pattern_Reliability none{};
+    return n >= 1 && n - 1 < static_cast<int>(Pattern_Reliabilities.size()) ? Pattern_Reliabilities[n - 1] : none;
+}
+}  // namespace
+
+bool PHASE_UNUSED(int p) { return Phase_Inactive[p - 1]; }
+int NREFP(int p, int n) { return NREFL[p - 1][n - 1]; }
+int GLB_CODE(int n, int s) { return Pattern_Records[n - 1].Global_Numbers[s - 1]; }
+int PAR_CODE(int p, int s, int n) { return Phase_Pattern_Numbers[p - 1][n - 1][s - 1]; }
+int KVEC_CODE(int p, int v, int c) { return Propagation_Vector_Numbers[p - 1][v - 1][c - 1]; }
+int ATOM_CODE(int a, int c) { return Atom_Numbers[a - 1][c - 1]; }
+float Rp_Pattern(int n) { return static_cast<float>(reliability(n).Set[0].Rp); }
+float cRp_Pattern(int n) { return static_cast<float>(reliability(n).Set[0].Rp_Net); }
+float SumYobs(int n) { return static_cast<float>(reliability(n).Set[0].Sums.SumYobs); }
+float SumYnet(int n) { return static_cast<float>(reliability(n).Set[0].Sums.SumYnet); }
+float Chi2_Bragg(int n) { return static_cast<float>(reliability(n).Set[1].Chi2); }
+float Scor_Pattern(int n) { return static_cast<float>(reliability(n).Scor); }
+float SumWRes_Bragg(int n) { return static_cast<float>(reliability(n).Set[1].Sums.Residual); }
+
+namespace {
 
 struct End_Values {
     float X = 0, s = 0, d = 0, stl = 0, Q = 0;
@@ -67,7 +88,6 @@ struct Refinement_Analysis {
     const Pattern_Record& pr;
     const Cycle_Pattern_Record& cp;
     int npts;
-    Pattern_Reliability rel{};
     float Rp = 0, cRp = 0, SumYobs = 0, SumYnet = 0, Chi2_Bragg = 0, Scor = 0, SumWRes_Bragg = 0;
     bool rpa = false;
     // Phase fractions and weighted R factors.
@@ -100,14 +120,13 @@ struct Refinement_Analysis {
 Refinement_Analysis start_analysis(int n, int nph, int nrefpar) {
     Refinement_Analysis A{n, std::clamp(nph, 0, NPHT), nrefpar, Pattern_Records[n - 1], Cycle_Patterns[n - 1],
                           Pattern_Points(n)};
-    A.rel = n - 1 < static_cast<int>(Pattern_Reliabilities.size()) ? Pattern_Reliabilities[n - 1] : Pattern_Reliability{};
-    A.Rp = static_cast<float>(A.rel.Set[0].Rp);
-    A.cRp = static_cast<float>(A.rel.Set[0].Rp_Net);
-    A.SumYobs = static_cast<float>(A.rel.Set[0].Sums.SumYobs);
-    A.SumYnet = static_cast<float>(A.rel.Set[0].Sums.SumYnet);
-    A.Chi2_Bragg = static_cast<float>(A.rel.Set[1].Chi2);
-    A.Scor = static_cast<float>(A.rel.Scor);
-    A.SumWRes_Bragg = static_cast<float>(A.rel.Set[1].Sums.Residual);
+    A.Rp = Rp_Pattern(n);
+    A.cRp = cRp_Pattern(n);
+    A.SumYobs = SumYobs(n);
+    A.SumYnet = SumYnet(n);
+    A.Chi2_Bragg = Chi2_Bragg(n);
+    A.Scor = Scor_Pattern(n);
+    A.SumWRes_Bragg = SumWRes_Bragg(n);
     A.rpa = Run_Flags.Rpa > 0;
     return A;
 }
@@ -185,19 +204,23 @@ void classify_parameters(Refinement_Analysis& A) {
     A.Nint.assign(A.x.size(), 0);
     A.Nprof.assign(A.x.size(), 0);
     A.Nref.assign(A.x.size(), 0);
-    const auto& gnum = A.pr.Global_Numbers;
+    auto global_code = [&](int j) {
+        for (int s = 1; s <= Max_Global_Parameters; ++s)
+            if (GLB_CODE(n, s) == j) return true;
+        return false;
+    };
     for (int j = 1; j <= nrefpar; ++j) {
-        if (std::find(gnum.begin(), gnum.end(), j) != gnum.end()) {
+        if (global_code(j)) {
             klass[j] = 1;
             ++A.Ng;
             continue;
         }
         int offset = 0;
         for (int p = 1; p <= nph && klass[j] == 0; offset += Phase_Records[p - 1].Nat, ++p) {
-            const auto& num = Phase_Pattern_Numbers[p - 1][n - 1];
-            const auto it = std::find(num.begin(), num.end(), j);
-            if (it != num.end()) {
-                const int s = static_cast<int>(it - num.begin()) + 1;
+            int s = 0;
+            for (int t = 1; t <= N_Phase_Slots && s == 0; ++t)
+                if (PAR_CODE(p, t, n) == j) s = t;
+            if (s != 0) {
                 if (s == 12 || s == 13) {
                     klass[j] = 4;
                     ++A.Ni;
@@ -211,16 +234,16 @@ void classify_parameters(Refinement_Analysis& A) {
                 continue;
             }
             bool found = false;
-            for (int v = 0; v < Phase_Records[p - 1].Nvk && v < Max_Propagation_Vectors && !found; ++v)
-                for (int c = 0; c < 3; ++c) found = found || Propagation_Vector_Numbers[p - 1][v][c] == j;
+            for (int v = 1; v <= Phase_Records[p - 1].Nvk && v <= Max_Propagation_Vectors && !found; ++v)
+                for (int c = 1; c <= 3; ++c) found = found || KVEC_CODE(p, v, c) == j;
             if (found) {
                 klass[j] = 3;
                 ++A.Np;
                 ++A.Nprof[p];
                 continue;
             }
-            for (int a = offset; a < offset + Phase_Records[p - 1].Nat && a < NATS && !found; ++a)
-                for (int c = 0; c < N_Atom_Columns; ++c) found = found || Atom_Numbers[a][c] == j;
+            for (int a = offset + 1; a <= offset + Phase_Records[p - 1].Nat && a <= NATS && !found; ++a)
+                for (int c = 1; c <= N_Atom_Columns; ++c) found = found || ATOM_CODE(a, c) == j;
             if (found) {
                 klass[j] = 4;
                 ++A.Ni;
@@ -235,25 +258,23 @@ void count_appearances(Refinement_Analysis& A) {
     const int n = A.n, nph = A.nph, nrefpar = A.nrefpar;
     A.appear.assign(A.klass.size(), 0);
     A.distinct.assign(A.klass.size(), 0);
-    const auto& gnum = A.pr.Global_Numbers;
     for (int j = 1; j <= nrefpar; ++j) {
         auto place = [&](int expected) {
             ++A.appear[j];
             if (expected != A.klass[j]) ++A.distinct[j];
         };
-        for (int s = 0; s < Max_Global_Parameters; ++s)
-            if (gnum[s] == j) place(1);
+        for (int s = 1; s <= Max_Global_Parameters; ++s)
+            if (GLB_CODE(n, s) == j) place(1);
         int offset = 0;
         for (int p = 1; p <= nph; offset += Phase_Records[p - 1].Nat, ++p) {
-            const auto& num = Phase_Pattern_Numbers[p - 1][n - 1];
-            for (int s = 0; s < N_Phase_Slots; ++s)
-                if (num[s] == j) place(s == 11 || s == 12 ? 4 : 2);
-            for (int v = 0; v < Phase_Records[p - 1].Nvk && v < Max_Propagation_Vectors; ++v)
-                for (int c = 0; c < 3; ++c)
-                    if (Propagation_Vector_Numbers[p - 1][v][c] == j) place(3);
-            for (int a = offset; a < offset + Phase_Records[p - 1].Nat && a < NATS; ++a)
-                for (int c = 0; c < N_Atom_Columns; ++c)
-                    if (Atom_Numbers[a][c] == j) place(4);
+            for (int s = 1; s <= N_Phase_Slots; ++s)
+                if (PAR_CODE(p, s, n) == j) place(s == 12 || s == 13 ? 4 : 2);
+            for (int v = 1; v <= Phase_Records[p - 1].Nvk && v <= Max_Propagation_Vectors; ++v)
+                for (int c = 1; c <= 3; ++c)
+                    if (KVEC_CODE(p, v, c) == j) place(3);
+            for (int a = offset + 1; a <= offset + Phase_Records[p - 1].Nat && a <= NATS; ++a)
+                for (int c = 1; c <= N_Atom_Columns; ++c)
+                    if (ATOM_CODE(a, c) == j) place(4);
         }
     }
 }
@@ -268,7 +289,7 @@ void effective_reflections(Refinement_Analysis& A) {
     const auto& x = A.x;
     int N = 0;
     for (int p = 1; p <= nph; ++p)
-        if (!Phase_Inactive[p - 1]) N += NREFL[p - 1][n - 1];
+        if (!PHASE_UNUSED(p)) N += NREFP(p, n);
     N = std::min(N, REFS.allocated ? REFS.n1 : 0);
     const float f = (Run_Flags.Dum == 3 && Run_Flags.Cry == 0) ? 1.0f : 0.0f;
     auto corrected = [&](int k, int p) {

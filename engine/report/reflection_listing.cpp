@@ -208,6 +208,8 @@ std::vector<std::string> fou_line(int fou, const Line_Values& v) {
     }
 }
 
+// observed: |Job| < 2 or Job 4, the patterns with counts (the same test chooses the
+// file's column header, so that header and lines agree).
 std::vector<std::string> hkl_line(int hkl, bool observed, int nvk, bool tof, const Line_Values& v) {
     if (hkl == 1 && observed) {
         if (nvk == 0)
@@ -560,7 +562,7 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
             Write_Lines(Listing_Unit, q >= 0 ? ahead[static_cast<std::size_t>(q)] : layout_line(lay, listed, v, tof));
             if (lay == Layout::A3)
                 TOF_Table_Row(p, v.d, halfg, rf.HALFL, v.alpha, v.beta,
-                              npr == 10 ? rf.Position - pr.Global_Parameters[1] * v.d : 0.0f);
+                              TOF_Table_Shift(p, ph, row, npr, rf.Position, v.d));
             const bool a_layout = lay == Layout::A1 || lay == Layout::A2 || lay == Layout::A3 || lay == Layout::A4;
             if (mic && a_layout) {
                 int no_size = 0, no_strain = 0;

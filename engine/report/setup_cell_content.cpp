@@ -88,6 +88,10 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     atz = f * f * cell_mass;
 }
 
+void Write_Atom_Info(int phase, float& formula_weight, float& atz, int print) {
+    Calc_Phase_Mass_ATZ(phase, formula_weight, atz, print != 0);
+}
+
 void Write_Cell_Content(int phase) {
     Phase_Record& r = Phase_Records[phase - 1];
     const int ajbt = std::abs(r.Jbt);

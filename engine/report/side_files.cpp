@@ -13,6 +13,8 @@
 #include "runtime/channels.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
 #include "state/resolution_records.h"
 #include "state/run_log.h"
 #include "text/findfmt.h"
@@ -107,8 +109,11 @@ void Open_TOF_Table() {
     if (!any) return;
     int u = -1;
     odx::Find_Free_Unit(u);
-    if (u < 1 || !rt::open_write(u, "TOF_irf_file.irf", rt::Replace::at_close).ok()) {
-        Write_Message(" => Error opening file: TOF_irf_file.irf");
+    // A table that cannot be created ends the run.
+    const rt::IoResult opened = u < 1 ? rt::IoResult{rt::iostat_unit_error, "no free unit"}
+                                      : rt::open_write(u, "TOF_irf_file.irf", rt::Replace::at_close);
+    if (!opened.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: TOF_irf_file.irf (", opened.message, ")"}), 1);
         return;
     }
     TOF_Table.Unit = u;
@@ -142,6 +147,17 @@ void TOF_Table_Row(int p, float d, float sigma2, float gamma, float alpha, float
     rt::write(TOF_Table.Unit, "(F12.5,5F14.5)", d, sigma2, gamma, alpha, beta, shift);
     ++TOF_Table.Rows;
     TOF_Table.Last_D = d;
+}
+
+float TOF_Table_Shift(int p, int ph, int row, int npr, float position, float d) {
+    float shift = npr == 10 ? position - Pattern_Records[p - 1].Global_Parameters[1] * d : 0.0f;
+    const bool in_lists = SPEC_REF.allocated && ICOD.allocated && row >= 0 && row < SPEC_REF.n1 && row < ICOD.n1 &&
+                          p <= SPEC_REF.n2 && p <= ICOD.n2;
+    if (in_lists && (SPEC_REF(row, p - 1) & 1) != 0) {
+        const int c = ICOD(row, p - 1);  // first of D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2
+        if (c >= 1 && c + 4 <= N_Phase_Slots) shift += Phase_Pattern_Parameters[ph - 1][p - 1].Value[c + 1];
+    }
+    return shift;
 }
 
 void TOF_Table_Bank_End(int p) {

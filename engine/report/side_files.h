@@ -42,6 +42,10 @@ void TOF_Table_Bank_Header(int p);
 // One row (d, Gaussian variance, gamma, alpha, beta, shift) unless d is within 0.001
 // of the last row of the bank.
 void TOF_Table_Row(int p, float d, float sigma2, float gamma, float alpha, float beta, float shift);
+// The shift column of reflection row (0-based) of phase ph in pattern p: the position
+// minus Dtt1 d for profile 10, else 0, plus the Shift slot of a special reflection (its
+// individual parameters start at the slot held in ICOD).
+float TOF_Table_Shift(int p, int ph, int row, int npr, float position, float d);
 // End lines of the bank of pattern p (when flagged).
 void TOF_Table_Bank_End(int p);
 void Close_TOF_Table();

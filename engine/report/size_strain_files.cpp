@@ -150,8 +150,9 @@ Micro_Pattern micro_pattern(int n) {
 
 void Write_Size_File(int p, int n, float cap) {
     const std::string base = base_name(p, "_size_");
-    if (!rt::open_write(u, base + ".siz", rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", base, ".siz"}));
+    // A file that cannot be created ends the run.
+    if (const rt::IoResult r = rt::open_write(u, base + ".siz", rt::Replace::at_close); !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", base, ".siz (", r.message, ")"}), 1);
         return;
     }
     const Phase_Record& ph = Phase_Records[p - 1];
@@ -171,14 +172,17 @@ void Write_Size_File(int p, int n, float cap) {
     rt::write_record(u, " " + std::string(92, '-'));
 
     const Micro_Pattern mp = micro_pattern(n);
-    const bool quadratic = ph.Str == 2 || ph.Str == 3 || ph.Size_Model == 30;
+    const Micro_Phase model = Micro_Phase_Of(p, n);
+    const auto& par = Phase_Pattern_Parameters[p - 1][n - 1].Value;
+    const Micro_Metric metric{par[5], par[6], par[7], par[8], par[9], par[10]};
+    // The models the cycles evaluate for the phase (none: no anisotropic term).
+    const bool has_size = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
     const float c = 0.008726646f / Pattern_Records[n - 1].Lambda1;
-    const float* coef = &Phase_Pattern_Parameters[p - 1][n - 1].Value[slot::Size_First - 1];
     std::vector<float> grid(static_cast<std::size_t>(Diagram_Theta * Diagram_Phi), 0.0f);
     float F_last = 10.0f;
     sweep(R, [&](int t, int f, const Direction& d) {
         Micro_Deriv der{};
-        float F = Size_Broadening_Simple(mp, ph.Size_Model, quadratic, d.hkl, 1.0f, false, coef, &der);
+        float F = has_size ? Size_Broadening(mp, model, d.hkl, 1.0f, metric, false, par.data(), &der) : 0.0f;
         if (F < 0.0f) F = F_last;
         F_last = F;
         const float HL = F + Y, HG = std::sqrt(std::fabs(IG));
@@ -211,8 +215,8 @@ void Write_Size_File(int p, int n, float cap) {
 
 void Write_Strain_File(int p, int n) {
     const std::string base = base_name(p, "_strain_");
-    if (!rt::open_write(u, base + ".str", rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", base, ".str"}));
+    if (const rt::IoResult r = rt::open_write(u, base + ".str", rt::Replace::at_close); !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", base, ".str (", r.message, ")"}), 1);
         return;
     }
     const Phase_Record& ph = Phase_Records[p - 1];
@@ -260,11 +264,14 @@ void Write_Strain_File(int p, int n) {
         UG = 0.0f;
     }
     const Micro_Pattern mp = micro_pattern(n);
-    const float* coef = &Phase_Pattern_Parameters[p - 1][n - 1].Value[slot::Strain_First - 1];
+    const Micro_Phase model = Micro_Phase_Of(p, n);
+    const auto& par = Phase_Pattern_Parameters[p - 1][n - 1].Value;
+    const Micro_Metric metric{par[5], par[6], par[7], par[8], par[9], par[10]};
+    const bool has_strain = ph.Str != 0 || ph.Strain_Model != 0;
     std::vector<float> grid(static_cast<std::size_t>(Diagram_Theta * Diagram_Phi), 0.0f);
     sweep(R, [&](int t, int f, const Direction& d) {
         Micro_Deriv der{};
-        const float R2 = ph.Str == 1 ? Strain_Quartic(mp, ph.Strain_Model, d.hkl, 1.0f, coef, &der) : 0.0f;
+        const float R2 = has_strain ? STRAIN(mp, model, d.hkl, 1.0f, metric, par.data(), &der) : 0.0f;
         float varD = 0.0f;
         if (R2 > 0.0f) {
             for (int i = 1; i <= 15; ++i) {
@@ -326,7 +333,13 @@ void Write_Diagram_Binary(int p, const std::vector<float>& grid, const std::stri
     const std::string title = kind == "size" ? "Average-Size Diagram" : " Micro-Strain Diagram";
     const std::vector<float> g = Diagram_Grid(grid);
 
-    if (rt::open_unformatted_write(u, name + ".bin", rt::Access::stream, rt::Replace::at_close).ok()) {
+    // A file that cannot be created ends the run.
+    if (const rt::IoResult r = rt::open_unformatted_write(u, name + ".bin", rt::Access::stream, rt::Replace::at_close);
+        !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", name, ".bin (", r.message, ")"}), 1);
+        return;
+    }
+    {
         rt::RecordWriter w;
         w.put_text(title, 80);
         w.put_text("04.06", 5);
@@ -352,8 +365,6 @@ void Write_Diagram_Binary(int p, const std::vector<float>& grid, const std::stri
                 for (int k = 0; k < N; ++k) h.put(g[static_cast<std::size_t>(i + N * (j + N * k))]);
         rt::write_unformatted(u, h);
         rt::close(u);
-    } else {
-        Write_Message(ftext::cat({" => Error opening file: ", name, ".bin"}));
     }
     const odx::Grid3_View<float> view{g, N, N, N};
     odx::Write_Density_Map_VTS(view, cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, name);

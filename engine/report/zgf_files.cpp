@@ -19,8 +19,9 @@ namespace ftext = odx::ftext;
 
 bool Write_Zgf_File(const std::string& name, const Zgf_Plot& plot) {
     constexpr int u = Zgf_File_Unit;
-    if (!rt::open_write(u, name, rt::Replace::at_close).ok()) {
-        Write_Message(ftext::cat({" => Error opening file: ", name}));
+    // A file that cannot be created ends the run.
+    if (const rt::IoResult r = rt::open_write(u, name, rt::Replace::at_close); !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
         return false;
     }
     Query_Date_Time_Values();
@@ -72,30 +73,44 @@ bool Write_Zgf_File(const std::string& name, const Zgf_Plot& plot) {
     return true;
 }
 
-void Interpolate_To_Grid(int n, const std::vector<float>& x, std::vector<float>& y, float xmin, float step, int m) {
+namespace {
+
+// y: the source ordinates on entry, ny values in all; the grid values on return.
+void interpolate(int n, const float* x, float* y, std::size_t ny, float xmin, float step, int m) {
     std::vector<float> g(static_cast<std::size_t>(std::max(m, 0)), 0.0f);
     int i = 0;  // interval [x(i), x(i+1)], 0-based; the search only moves forward
     for (int j = 0; j < m; ++j) {
         const float t = xmin + static_cast<float>(j) * step;
         bool found = false;
         for (int s = i; s + 1 < n; ++s)
-            if (x[static_cast<std::size_t>(s)] <= t && t <= x[static_cast<std::size_t>(s + 1)]) {
+            if (x[s] <= t && t <= x[s + 1]) {
                 i = s;
                 found = true;
                 break;
             }
         if (found) {
-            const float x0 = x[static_cast<std::size_t>(i)], x1 = x[static_cast<std::size_t>(i + 1)];
-            const float y0 = y[static_cast<std::size_t>(i)], y1 = y[static_cast<std::size_t>(i + 1)];
+            const float x0 = x[i], x1 = x[i + 1], y0 = y[i], y1 = y[i + 1];
             g[static_cast<std::size_t>(j)] = x1 != x0 ? y0 + (t - x0) * (y1 - y0) / (x1 - x0) : y0;
         } else {
             // Beyond the last interval (rounding of the last grid abscissa): the last value.
-            g[static_cast<std::size_t>(j)] = n > 0 ? y[static_cast<std::size_t>(n - 1)] : 0.0f;
+            g[static_cast<std::size_t>(j)] = n > 0 ? y[n - 1] : 0.0f;
         }
     }
-    std::fill(y.begin(), y.end(), 0.0f);
-    if (y.size() < g.size()) y.resize(g.size());
-    std::copy(g.begin(), g.end(), y.begin());
+    std::fill(y, y + ny, 0.0f);
+    std::copy(g.begin(), g.end(), y);
+}
+
+}  // namespace
+
+void Interpolate_To_Grid(int n, const std::vector<float>& x, std::vector<float>& y, float xmin, float step, int m) {
+    n = std::clamp(n, 0, static_cast<int>(std::min(x.size(), y.size())));
+    if (y.size() < static_cast<std::size_t>(std::max(m, 0))) y.resize(static_cast<std::size_t>(m));
+    interpolate(n, x.data(), y.data(), y.size(), xmin, step, m);
+}
+
+void Interpolate_To_Grid(const int* n, const float* x, float* y, const float* xmin, const float* step, const int* m) {
+    const int nn = std::max(*n, 0), mm = std::max(*m, 0);
+    interpolate(nn, x, y, static_cast<std::size_t>(std::max(nn, mm)), *xmin, *step, mm);
 }
 
 std::string Anomalous_File_Name(int p, int r, const std::string& extension) {

@@ -22,12 +22,16 @@ struct Zgf_Plot {
     std::vector<Zgf_Curve> Curves;
 };
 
-// Writes the plot to the named file on unit 61 (replaced); false when it cannot be created.
+// Writes the plot to the named file on unit 61 (replaced); a file that cannot be created
+// ends the run (false where the stop returns).
 bool Write_Zgf_File(const std::string& name, const Zgf_Plot& plot);
 
 // Linear interpolation of y (on the increasing abscissae x(1..n)) to the m grid points
 // xmin + (j-1) step; y receives the grid values (the rest of it zero).
 void Interpolate_To_Grid(int n, const std::vector<float>& x, std::vector<float>& y, float xmin, float step, int m);
+// The same routine with every argument by address, for outside callers: x holds n
+// values, y at least max(n, m), all of which are overwritten.
+void Interpolate_To_Grid(const int* n, const float* x, float* y, const float* xmin, const float* step, const int* m);
 
 // The control-file code, "_", the two pattern numbers and the extension.
 std::string Anomalous_File_Name(int p, int r, const std::string& extension);

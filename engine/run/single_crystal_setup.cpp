@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <complex>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "single_crystal/sx_agreement.h"
 #include "single_crystal/sx_intensities.h"
 #include "single_crystal/sx_simulation.h"
+#include "structure_factors/spin_density.h"
 #include "data/reflection_lists.h"
 #include "reflections/reflection_records.h"
 #include "state/reflection_list_arrays.h"
@@ -195,6 +197,15 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
             SX_Agreement_Factors(n, k, mode, cycle);
     };
     End_Of_Run_Writers.magnetic_sf_file = [](int n, int nref, int k) { Write_Magnetic_SF_File(n, nref, k); };
+    // The data kind of a phase's list (2: flipping ratios) and the spin-density structure
+    // factor that the end-of-run spin-density map sums.
+    End_Of_Run_Writers.sx_data_kind = [](int n, int k) { return SX_Flipping_Ratios(n, k) ? 2 : 1; };
+    End_Of_Run_Writers.spin_density_sf = [](int n, int k, int nsym, int nat, int offset, int cen, float h, float kk,
+                                            float l, float s2) {
+        std::array<float, 2> fphase{}, ab{};
+        Spin_Density_SF(n, k, nsym, nat, offset, cen, odx::Vec3{h, kk, l}, s2, fphase, &ab);
+        return std::complex<float>(ab[0], ab[1]);
+    };
 }
 
 }  // namespace korvane

@@ -42,6 +42,8 @@ inline Dyn_Array<float> SOLUC;         // parameter values of 10 stored solution
 // Bytes held by the dynamic arrays (32-bit, as listed in the run listing). An
 // allocation that would take it past 2^31 - 1 fails.
 inline std::int32_t Allocated_Memory_Bytes = 0;
+// The same total under the name of the dimension report.
+inline std::int32_t& ARRAY_MEMORY = Allocated_Memory_Bytes;
 
 // Columns of Code_ph: 80 in the engine; a program that holds fewer patterns (the control
 // file editor, 7) sets its own before the first allocation.

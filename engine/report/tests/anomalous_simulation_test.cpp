@@ -75,11 +75,11 @@ TEST(NonResonantProfile, ReflectionsWithoutAMatchAddNothing) {
 
 TEST(NonResonantProfile, TimeOfFlightAndEnergyPeaksAtThePositionsOfThePointCalculation) {
     struct Case {
-        int uni, npr;
+        int uni, npr, pattern_npr;  // the phase's profile code and the pattern's
     };
     // Zero 0.05, Dtt2 0.01, resolution-file zero 0.02; reflections at 10.6 (d 3.12) and
     // 11.4 (d 2.70), FWHM 0.3, alpha 2 and beta 1 for the back-to-back exponentials.
-    for (const Case c : {Case{1, 9}, Case{1, 10}, Case{2, 0}}) {
+    for (const Case c : {Case{1, 9, 9}, Case{1, 10, 10}, Case{1, 9, 10}, Case{1, 10, 9}, Case{2, 0, 0}}) {
         Pair run;
         Pattern_Records[1].Uni = c.uni;
         Pattern_Records[1].Wdt = 10.0f;
@@ -87,6 +87,7 @@ TEST(NonResonantProfile, TimeOfFlightAndEnergyPeaksAtThePositionsOfThePointCalcu
         Pattern_Records[1].Global_Parameters[2] = 0.01f;
         Resolution_Records[1].Zero_i = 0.02f;
         Phase_Records[0].Pattern[1].Npr = c.npr;
+        Pattern_Records[1].Npr = c.pattern_npr;
         shape(GAM, 4, 2);
         for (int j = 0; j < 2; ++j) {
             REFS(j, 4, 1) = 2.0f;
@@ -106,14 +107,47 @@ TEST(NonResonantProfile, TimeOfFlightAndEnergyPeaksAtThePositionsOfThePointCalcu
                 const float t = (x - P) * (x - P) / (H * H);
                 omega = 2.0f * std::sqrt(std::log(2.0f) / 3.14159265f) / H * std::exp(-4.0f * std::log(2.0f) * t);
             } else {
-                P = c.npr == 10 ? r2 : 0.05f + r2 + 0.01f * d * d + 0.02f;
+                // The listed position when the pattern's code is 10, whatever the phase's.
+                P = c.pattern_npr == 10 ? r2 : 0.05f + r2 + 0.01f * d * d + 0.02f;
                 odx::TOF_BackToBack_PseudoVoigt(x - P, 2.0f, 1.0f, H, 0.0f, false, omega);
             }
             want += 0.001f * (j == 0 ? 200.0f : 100.0f) * omega;
         }
         EXPECT_GT(want, 0.0f);
-        EXPECT_NEAR(N[1], want, 1e-4f * want) << c.uni << " " << c.npr;
+        EXPECT_NEAR(N[1], want, 1e-4f * want) << c.uni << " " << c.npr << " " << c.pattern_npr;
     }
+}
+
+// The reference list of eight reflections: the second reflection of pattern 2 at place
+// b_place (0: not listed), the first at place 8, the other places other reflections.
+std::vector<float> non_resonant_with_reference_order(int b_place) {
+    Pair run;
+    const int a = IREFS(0, 1), b = IREFS(1, 1);
+    shape(IREFS, 8, 2);
+    shape(FF, 8, 2);
+    IREFS(0, 1) = a;
+    IREFS(1, 1) = b;
+    for (int j = 0; j < 8; ++j) {
+        IREFS(j, 0) = Pack_Reflection_Code(7, 7, j + 1, 0, 1);
+        FF(j, 0) = 100.0f;
+    }
+    IREFS(7, 0) = a;
+    if (b_place > 0) IREFS(b_place - 1, 0) = b;
+    NREFL[0][0] = 8;
+    std::vector<float> N;
+    Calc_NonResonant_Profile(2, 1, N);
+    return N;
+}
+
+TEST(NonResonantProfile, TheMatchSearchOnlyMovesForward) {
+    // (111) matched at place 8 moves the start to place 3: (200) at place 1 is then not
+    // found, as if the reference lacked it; listed after (111) it is found.
+    const std::vector<float> before = non_resonant_with_reference_order(1);
+    const std::vector<float> absent = non_resonant_with_reference_order(0);
+    const std::vector<float> near = non_resonant_with_reference_order(3);
+    ASSERT_EQ(before.size(), 5u);
+    EXPECT_EQ(before, absent);
+    EXPECT_GT(near[3], before[3] + 0.01f);  // point 11.5 sits on the (200) peak
 }
 
 TEST(SimulatedAnomalousFiles, ProfileAndPlotFilesOfThePair) {

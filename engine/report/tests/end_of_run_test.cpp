@@ -148,6 +148,23 @@ TEST(EndOfRunReport, SimulationTakesTheCalculatedPatternAsObserved) {
     EXPECT_FLOAT_EQ(Final_Intensity_Max[0], 89.0f);
 }
 
+// Counting noise goes on simulations only: a Job 4 pattern keeps its observed counts
+// and gets no .sim file, a Job 2 pattern gets both.
+TEST(EndOfRunReport, NoisyPatternFileOnlyForSimulations) {
+    for (const int job : {4, 2}) {
+        Final_Run run;
+        Pattern_Records[0].Job = job;
+        Run_Flags.Dum = 1;
+        const float y0 = Y(0, 0);
+        int dim = 16;
+        End_Of_Run_Report(dim);
+        EXPECT_EQ(std::filesystem::exists("t.sim"), job == 2) << job;
+        if (job == 4) {
+            EXPECT_FLOAT_EQ(Y(0, 0), y0);
+        }
+    }
+}
+
 TEST(EndOfRunReport, NoProfileFileForPrfZeroOrIntegratedIntensities) {
     for (int c = 0; c < 2; ++c) {
         Final_Run run;

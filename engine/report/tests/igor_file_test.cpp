@@ -103,5 +103,44 @@ TEST(IgorFile, SimulationOfATimeOfFlightPattern) {
     EXPECT_TRUE(noise);
 }
 
+TEST(IgorFile, TenthRegionTakesTwoDigitsAndNamesAreTrimmedThenCut) {
+    Final_Run run;
+    auto& pr = Pattern_Records[0];
+    pr.Nex = 10;
+    for (int k = 1; k <= 10; ++k) {
+        pr.Excluded_Low[k - 1] = 10.0f + 0.1f * static_cast<float>(k);
+        pr.Excluded_High[k - 1] = 10.05f + 0.1f * static_cast<float>(k);
+    }
+    // 29 letters, a blank, a letter, then blanks up to the title width.
+    Phase_Records[0].Phase_Name = std::string(29, 'A') + " B" + std::string(40, ' ');
+    const auto lines = igor(1);
+    const auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+    EXPECT_TRUE(has("WAVES Excrg9, excl9"));
+    EXPECT_TRUE(has("WAVES Excrg10, excl10"));
+    EXPECT_TRUE(has("X Append excl10 vs Excrg10"));
+    EXPECT_TRUE(has("X Modify mode(excl10)=7, hbFill(excl10)=4"));
+    EXPECT_TRUE(has("X Modify rgb(excl10)=(6421,62320,64794)"));
+    std::string box;
+    for (const auto& l : lines)
+        if (l.rfind("X TextBox", 0) == 0) box = l;
+    // The trailing blanks go first, then the name is cut: its 30th character, a blank, stays.
+    EXPECT_NE(box.find("\\Z12\\r" + std::string(29, 'A') + " \\rChi2 = "), std::string::npos) << box;
+}
+
+TEST(IgorFile, AWeakPatternPutsMarkersAtZeroAndStillMovesTheDifference) {
+    Final_Run run;
+    for (int i = 0; i < 5; ++i) {
+        Y(i, 0) /= 10.0f;
+        YC(i, 0) /= 10.0f;
+        BK(i, 0) /= 10.0f;
+    }
+    // e = 9 < 30: F = G = 0; largest difference 0.2 truncates to 0.
+    const auto lines = igor(1);
+    const auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+    EXPECT_TRUE(has("      10.650          0"));
+    EXPECT_TRUE(has("       10.00          0"));
+    EXPECT_TRUE(has("X Modify offset(Diff)={0,      0}"));
+}
+
 }  // namespace
 }  // namespace korvane

@@ -107,6 +107,26 @@ TEST(MicrostructureFile, NoSizeParametersGiveTheMarkerSize) {
     EXPECT_EQ(words(run.Lines()[0])[9], "99999.00");
 }
 
+// The anisotropic strain comes from the phase's own model as the cycles evaluate it: a
+// spherical-harmonics strain (Str 4, m3m) alone, without U and X, still broadens.
+TEST(MicrostructureFile, StrainOfASphericalHarmonicsModel) {
+    Mic_Run run;
+    auto& s = Phase_Pattern_Parameters[0][0].Value;
+    s[slot::U - 1] = 0.0f;
+    s[slot::X - 1] = 0.0f;
+    Mic_Sums none;
+    int no_size = 0, no_strain = 0;
+    Write_Microstructure_File(1, 1, 1.0f, 1.0f, none.SD, none.SE, none.SD2, none.SE2, no_size, no_strain);
+    EXPECT_EQ(no_strain, 1);
+    Phase_Records[0].Str = 4;
+    Phase_Records[0].Strain_Model = 14;
+    s[17] = 5.0f;  // slot 18: the first harmonic coefficient
+    Mic_Sums m;
+    Write_Microstructure_File(1, 1, 1.0f, 1.0f, m.SD, m.SE, m.SD2, m.SE2, no_size, no_strain);
+    EXPECT_EQ(no_strain, 0);
+    EXPECT_GT(m.SE, 0.0f);
+}
+
 TEST(MicrostructureFile, SummaryAveragesOrTheReasonsWhyNot) {
     Mic_Run run;
     Mic_Sums m;

@@ -191,5 +191,18 @@ TEST(CalculatedPatternFile, VariableStepFromThePointBelowTheRange) {
     EXPECT_EQ(odx_test::file_lines("tdata.calc"), expected);
 }
 
+// An end that falls on a point starts or ends at that point, not the one below it.
+TEST(CalculatedPatternFile, VariableStepEndsOnAPoint) {
+    Final_Run run;
+    Observed_Patterns[0].Constant_Step = 0;
+    Pattern_Records[0].Plot_Range_Min = 10.5f;
+    Pattern_Records[0].Plot_Range_Max = 11.5f;
+    ASSERT_TRUE(Write_Calculated_Pattern_File(1, 90.0f));
+    const auto lines = odx_test::file_lines("tdata.calc");
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[6], "       10.5000       52.0000");
+    EXPECT_EQ(lines[8], "       11.5000       68.0000");
+}
+
 }  // namespace
 }  // namespace korvane

@@ -147,19 +147,23 @@ TEST(ReflectionListing, HklFileOfObservedSquaredFactors) {
     EXPECT_EQ(run.Write("t.hkl", Hkl_File_Unit), expected);
 }
 
+// Job 4 holds observed data as Job 0 does: its lines are the observed ones that its
+// column header names.
 TEST(ReflectionListing, HklOneWritesEveryReflectionAndEndsWithABlankLine) {
-    Listing_Run run;
-    Pattern_Records[0].Hkl = 1;
-    Pattern_Records[0].Job = 0;
-    Final_Run::reflection(2, 2, 0, 0, 1, 11.4f, 2.70f, 0, 2);
-    run.Finals(2);
-    rt::open_write(Hkl_File_Unit, "t.hkl");
-    const auto lines = run.Write("t.hkl", Hkl_File_Unit);
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[2], " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
-    EXPECT_EQ(lines[3], "  1   1   1   1     8  3.120000    10.600  0.300000       123.4       120.0         3.4");
-    EXPECT_EQ(lines[4].substr(0, 3), "  2");
-    EXPECT_EQ(lines[5], std::string(8, ' '));
+    for (const int job : {0, 4}) {
+        Listing_Run run;
+        Pattern_Records[0].Hkl = 1;
+        Pattern_Records[0].Job = job;
+        Final_Run::reflection(2, 2, 0, 0, 1, 11.4f, 2.70f, 0, 2);
+        run.Finals(2);
+        rt::open_write(Hkl_File_Unit, "t.hkl");
+        const auto lines = run.Write("t.hkl", Hkl_File_Unit);
+        ASSERT_EQ(lines.size(), 6u) << job;
+        EXPECT_EQ(lines[2], " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
+        EXPECT_EQ(lines[3], "  1   1   1   1     8  3.120000    10.600  0.300000       123.4       120.0         3.4");
+        EXPECT_EQ(lines[4].substr(0, 3), "  2");
+        EXPECT_EQ(lines[5], std::string(8, ' '));
+    }
 }
 
 TEST(ReflectionListing, HklMinusTwoHasOnlyTheColumnHeader) {

@@ -159,6 +159,29 @@ TEST(TofTable, TwoBanksInOneFileWithCloseRowsSkipped) {
     TOF_Table = {};
 }
 
+// The shift column: position - Dtt1 d for profile 10 only, and the Shift slot (the third
+// of the five individual slots) of a special reflection on top.
+TEST(TofTable, ShiftColumnOfProfileTenAndOfSpecialReflections) {
+    Final_Run run;
+    final_test::shape(SPEC_REF, 4, 1);
+    final_test::shape(ICOD, 4, 1);
+    Pattern_Records[0].Global_Parameters[1] = 7000.0f;  // Dtt1
+    SPEC_REF(1, 0) = 1;
+    ICOD(1, 0) = 101;
+    Phase_Pattern_Parameters[0][0].Value[102] = 4.5f;  // slot 103: Shift
+    Phase_Pattern_Parameters[0][0].Value[100] = 9.0f;  // slot 101: D-HG^2, not a shift
+    Phase_Pattern_Parameters[0][0].Value[101] = 7.0f;  // slot 102: D-HL, not a shift
+    struct Case {
+        int row, npr;
+        float expected;
+    };
+    const Case cases[] = {{0, 10, 7010.0f - 7000.0f}, {0, 9, 0.0f}, {1, 9, 4.5f}, {1, 10, 10.0f + 4.5f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(TOF_Table_Shift(1, 1, c.row, c.npr, 7010.0f, 1.0f), c.expected) << c.row << " " << c.npr;
+    SPEC_REF.release();
+    ICOD.release();
+}
+
 TEST(TofTable, NoFileWithoutTimeOfFlightPatterns) {
     Final_Run run;
     TOF_Table = {};

@@ -93,6 +93,22 @@ TEST(StrainFile, IsotropicStrainOfATwoThetaPattern) {
     EXPECT_NEAR(v[2], 3.7406f, 0.003f);
 }
 
+// The anisotropic strain of the phase's own model: a spherical-harmonics strain (Str 4,
+// m3m) with only its constant term is the same along every direction and adds to the
+// isotropic strain.
+TEST(StrainFile, SphericalHarmonicsStrainBroadensEveryDirection) {
+    Size_Run run;
+    Phase_Records[0].Str = 4;
+    Phase_Records[0].Strain_Model = 14;
+    Phase_Pattern_Parameters[0][0].Value[17] = 5.0f;  // slot 18: the first harmonic coefficient
+    Write_Strain_File(1, 1);
+    const auto lines = odx_test::file_lines("t_strain_1.str");
+    ASSERT_EQ(lines.size(), Header_Lines + 7 + Directions);
+    const float first = numbers(lines[Header_Lines + 7])[2], last = numbers(lines.back())[2];
+    EXPECT_GT(first, 3.7406f + 0.1f);
+    EXPECT_NEAR(last, first, 1.0e-3f * first);
+}
+
 TEST(DiagramGrid, SphereOfTheNormalisedRadius) {
     std::vector<float> dir(Directions, 1.0f / 1.05f);
     const auto g = Diagram_Grid(dir);

@@ -36,6 +36,26 @@ TEST(InterpolateToGrid, LinearBetweenTheSourcePoints) {
     std::vector<float> y = {0.0f, 10.0f, 30.0f, 99.0f};
     Interpolate_To_Grid(3, x, y, 0.5f, 1.0f, 3);
     EXPECT_EQ(y, (std::vector<float>{5.0f, 15.0f, 25.0f, 0.0f}));
+    // The entry by address does the same work; the grid is shorter than the source here.
+    const int n = 3, m = 2;
+    const float xmin = 0.5f, step = 2.0f;
+    float z[] = {0.0f, 10.0f, 30.0f};
+    Interpolate_To_Grid(&n, x.data(), z, &xmin, &step, &m);
+    EXPECT_EQ(std::vector<float>(z, z + 3), (std::vector<float>{5.0f, 25.0f, 0.0f}));
+}
+
+TEST(AnomalousDifferencePlot, TheGridSpansTheRangeCommonToBothPatterns) {
+    Two_Patterns run;
+    for (int i = 0; i < 5; ++i) TXV(i, 1) = 30.0f + 10.0f * i;  // resonant pattern from 30 to 70 degrees
+    Write_Anomalous_Difference_Plot(2, 1, 5, 5);
+    const auto lines = odx_test::file_lines("t_21.zgf");
+    ASSERT_GT(lines.size(), 36u);
+    const auto x_of = [](float tth) { return 2.0f * std::sin(0.5f * (tth - 0.05f) * 3.14159265f / 180.0f) / 1.54056f; };
+    // From the resonant pattern's first point to the reference's last one.
+    EXPECT_NEAR(std::stof(lines[7].substr(13, 14)), x_of(30.0f), 1e-5f);
+    EXPECT_NEAR(std::stof(lines[7].substr(27, 14)), x_of(60.0f), 1e-5f);
+    EXPECT_NEAR(std::stof(lines[35].substr(0, 10)), x_of(30.0f), 1e-5f);
+    EXPECT_NEAR(std::stof(lines[39].substr(0, 10)), x_of(60.0f), 1e-5f);
 }
 
 TEST(AnomalousDifferencePlot, IdenticalPatternsGiveFlatDifferences) {
