@@ -95,6 +95,29 @@ TEST(StackfoldFiles, TemplateFromACifHoldsTheListedAtomsOfItsSlabs) {
     }
 }
 
+// The template takes the cell and the listed atoms only: a CIF without any space-group or
+// symmetry item gives the same template as with them (its title apart).
+TEST(StackfoldFiles, ACifWithoutSymmetryGivesItsTemplate) {
+    std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/two_slabs.cif");
+    const std::string group = "_symmetry_space_group_name_H-M 'P 1'\n";
+    ASSERT_NE(cif.find(group), std::string::npos);
+    cif.erase(cif.find(group), group.size());
+    ASSERT_EQ(cif.find("symmetry"), std::string::npos);
+    ASSERT_EQ(cif.find("space_group"), std::string::npos);
+    std::ofstream("no_groups.cif") << cif;
+    fs::remove("no_groups.stkd");
+    ASSERT_EQ(run_stackfold({"no_groups.cif", "2", "0.5"}), 0) << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text("screen.txt").find(" => Stackfold input file is written: no_groups.stkd\n"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    std::string expected = odx_test::file_text(std::string(TEST_DATA_DIR) + "/two_slabs_expected.stkd");
+    const std::string title = "Template from CIF file: two_slabs.cif";
+    ASSERT_NE(expected.find(title), std::string::npos);
+    // The two names are of one length, so that the padded title lines compare whole.
+    expected.replace(expected.find(title), title.size(), "Template from CIF file: no_groups.cif");
+    EXPECT_EQ(odx_test::file_text("no_groups.stkd"), expected);
+}
+
 // An input that does not exist: the message names it, status 1, and its listing
 // (<name>1.out) holds the banner only.
 TEST(StackfoldFiles, MissingInputLeavesAListingWithTheBannerOnly) {
