@@ -299,7 +299,9 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
 }
 
 void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,
-                    float& chi2, std::string& message, std::span<float> residuals, std::optional<int> unit) {
+                    float& chi2, std::string& message, std::span<float> residuals, std::optional<int> unit,
+                    LM_Listing_Layout layout) {
+    const char* header = layout == LM_Listing_Layout::spaced ? "(/,A,I5,A,/)" : "(A,I5,A)";
     const int n = cond.nfree;
     cond.converged = false;
     chi2 = no_chi2;
@@ -349,7 +351,7 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
                     for (int j = 0; j < n; ++j) row[j] = fjac(i, j);
                     write_g10(*unit, row);
                 }
-                rt::write(*unit, "(/,A,I5,A,/)", "  Diagonal of the calculated Curvature matrix for ", n,
+                rt::write(*unit, header, "  Diagonal of the calculated Curvature matrix for ", n,
                           " free parameters");
                 write_g10(*unit, diag_c);
                 // The extremes of the n x n correlation matrix, not of the whole work array.
@@ -370,10 +372,10 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
                     v[j] = LSQ_Work_Matrix(j, j);
                     var[j] = v[j] / diag_c[j];
                 }
-                rt::write(*unit, "(/,A,I5,A,/)", "  Diagonal of the Inverse Correlation matrix for ", n,
+                rt::write(*unit, header, "  Diagonal of the Inverse Correlation matrix for ", n,
                           " free parameters");
                 write_g10(*unit, v);
-                rt::write(*unit, "(/,A,I5,A,/)", "  Variances for ", n, " free parameters");
+                rt::write(*unit, header, "  Variances for ", n, " free parameters");
                 write_g10(*unit, var);
             }
             if (!singular) {

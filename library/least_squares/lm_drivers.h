@@ -25,10 +25,14 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
             float& chi2, bool flag, std::string& message, std::span<float> residuals = {},
             const LM_Bound_Model& bound = {});
 
+// The headers of the diagnostic listing: spaced, an empty line before and after each of
+// the later headers; compact, the pseudo-Jacobian header alone followed by an empty line.
+enum class LM_Listing_Layout { spaced, compact };
+
 // unit, when given, receives the diagnostic listing of the curvature matrix.
 void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,
                     float& chi2, std::string& message, std::span<float> residuals = {},
-                    std::optional<int> unit = std::nullopt);
+                    std::optional<int> unit = std::nullopt, LM_Listing_Layout layout = LM_Listing_Layout::spaced);
 
 // x: the nfree free parameters (in: start, out: fitted); sx: their standard deviations
 // (cleared over its whole length). LSQ_Work_Matrix ends with the correlation matrix.

@@ -23,6 +23,8 @@ std::string get_env(const std::string& name) {
     return v ? std::string(v) : std::string();
 }
 
+bool env_is_set(const std::string& name) { return !name.empty() && std::getenv(name.c_str()) != nullptr; }
+
 std::string suite_directory() {
     std::string dir = get_env("KORVANE");
     while (!dir.empty() && (dir.back() == ' ' || dir.back() == '\t')) dir.pop_back();

@@ -9,6 +9,8 @@ namespace rt {
 
 // Value of an environment variable; blank when unset.
 std::string get_env(const std::string& name);
+// Whether the variable is set at all (a blank value included).
+bool env_is_set(const std::string& name);
 
 // The suite directory, whose Docs folder holds the reference data: KORVANE when it is
 // set (trailing blanks dropped); else share/korvane beside the running program's folder

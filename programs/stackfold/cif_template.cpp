@@ -7,7 +7,6 @@
 
 #include "atoms/cif_items.h"
 #include "atoms/cif_structure.h"
-#include "atoms/structure_input.h"
 #include "atoms/file_lines.h"
 #include "patterns/pattern_data_checks.h"
 #include "runtime/channels.h"
@@ -19,8 +18,9 @@ namespace stackfold {
 
 namespace {
 
-// A file that cannot be read as a structure gives no template: a model without atoms or
-// cell would replace an earlier template for nothing. The line of the fault in error_line.
+// A file that is missing or empty gives no template: a model without atoms or cell would
+// replace an earlier template for nothing. Only the cell and the listed atoms are read;
+// the file's symmetry, present or not, does not enter.
 bool readable_cif(const std::string& file_name, int n_lines, std::string& message) {
     error_line = 0;
     if (!rt::file_exists(file_name)) {
@@ -29,18 +29,6 @@ bool readable_cif(const std::string& file_name, int n_lines, std::string& messag
     }
     if (n_lines == 0) {
         message = "The file " + file_name + " contains nothing";
-        return false;
-    }
-    odx::Cell_Type whole;
-    odx::Space_Group_Type group;
-    odx::Atom_List_Type listed;
-    odx::Structure_File_Error_Flag = false;
-    odx::Structure_File_Error_Message.clear();
-    odx::File_Input_Error_Line = 0;
-    odx::Structure_From_Lines(file_name, whole, group, listed, "CIF");
-    if (odx::Structure_File_Error_Flag) {
-        message = odx::ftext::trimmed(odx::Structure_File_Error_Message);
-        error_line = odx::File_Input_Error_Line;
         return false;
     }
     return true;

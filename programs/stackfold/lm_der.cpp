@@ -9,7 +9,8 @@ namespace stackfold {
 void LM_Der(const odx::LM_Residual_Model& residual_routine, int m, odx::LSQ_Conditions_Type& conditions,
             odx::LSQ_State_Type& state, float& chi2, std::string& message, std::span<float> residuals,
             std::optional<int> channel) {
-    odx::LM_Fit_Numeric(residual_routine, m, conditions, state, chi2, message, residuals, channel);
+    odx::LM_Fit_Numeric(residual_routine, m, conditions, state, chi2, message, residuals, channel,
+                        odx::LM_Listing_Layout::compact);
 }
 
 void LM_Der_Core(const odx::LM_Residual_Model& residual_routine, int m, int n, std::span<float> x,

@@ -1,6 +1,7 @@
 // The Stackfold run: scattering-factor file, input file, set-up of the engine, one job
 // (a powder or streak simulation, or a refinement against an observed powder pattern),
 // the output files and the end of the run.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -25,7 +26,7 @@ bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
 void write_powder_file(const std::string& name) {
     const Stacking_Model_Type& s = Stacking_Model;
-    rt::open_write(25, name, rt::Replace::at_close);
+    rt::open_write(25, name);
     std::string padded = name;
     if (padded.size() < 31) padded.resize(31, ' ');
     rt::write_list(25, "!" + padded);
@@ -45,7 +46,7 @@ void write_powder_file(const std::string& name) {
 
 void write_streak_file(const std::string& name) {
     const Engine_Model_Type& e = Engine_Model;
-    rt::open_write(25, name, rt::Replace::at_close);
+    rt::open_write(25, name);
     const int h = streak_h[0], k = streak_k[0];
     rt::write(25, "(a,i3,a,i3,a)", "! Title:  Streak: (", h, ",", k,
               " )  " + odx::ftext::trimmed(Stacking_Model.title));
@@ -64,8 +65,9 @@ void write_streak_file(const std::string& name) {
     // The file stays open to the end of the run.
 }
 
-// The observed pattern's range when the input gives none.
-// False, with the message, when the pattern gives no range of distinct points.
+// The observed pattern's range when the input gives none. False, with the message, when
+// the pattern gives no range of distinct points: its step would be 0 and the count of
+// points a division by it.
 bool take_pattern_range() {
     if (th2_min > 1.0e-7 || th2_max > 1.0e-7 || d_theta > 1.0e-7) return true;
     const int npts = observed_pattern.npts;
@@ -90,6 +92,22 @@ bool take_pattern_range() {
     return true;
 }
 
+// A pattern whose reading failed holds no points. A reader that fails may leave the count
+// its header announced without the points (the engine then reads beyond the arrays), or
+// points without the range that only a reading that succeeded gives (they would be
+// compared with a spectrum never computed over them). With no points the refinement
+// refuses the problem with its own message.
+void drop_failed_points(odx::Diffraction_Pattern& p) {
+    p.npts = 0;
+    p.x.clear();
+    p.y.clear();
+    p.sigma.clear();
+    p.status.clear();
+    p.ycalc.clear();
+    p.background.clear();
+    p.contributions.clear();
+}
+
 // The observed streaks joined end to end into one pattern, and split again.
 std::vector<odx::Diffraction_Pattern> streak_patterns;
 
@@ -100,6 +118,10 @@ bool join_streaks() {
         odx::Reset_Pattern_Error();
         odx::Load_Diffraction_Pattern(odx::ftext::trimmed(streak_file[std::size_t(i)]), p,
                                       odx::ftext::trimmed(file_format));
+        // A streak whose file cannot be read has no points and no l range of its own: the
+        // engine's scan stops at it (l0 equals l1) and computes none of the streaks after
+        // it, so that going on would fit them against intensities never computed and report
+        // convergence. The run ends here.
         if (odx::Pattern_Error_Flag) {
             rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
             return false;
@@ -151,7 +173,7 @@ void split_streaks() {
 }
 
 void write_profile_file(const std::string& name) {
-    rt::open_write(25, name, rt::Replace::at_close);
+    rt::open_write(25, name);
     Write_Profile_File(observed_pattern, 25);
     rt::close(25);
 }
@@ -168,23 +190,27 @@ void refine(bool& ok) {
     for (int j = 0; j < n_free_parameters; ++j) {
         parameter_shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
     }
+    // A parameter is listed under the name of its last entry. An entry with a multiplier
+    // other than 1 moves by the multiplier times the shift (alpha0202 coded -21 falls as
+    // alpha0201 coded 21 rises): its line shows that value and deviation, not the free
+    // parameter's, which would read 0.4 for a probability refined from 0.3 to 0.2.
+    odx::LSQ_State_Type listed = lsq_state;
+    for (int k = 0; k < s.n_refined; ++k) {
+        const std::size_t j = std::size_t(s.refined_numbers[std::size_t(k)] - 1);
+        if (j >= listed.value.size() || listed.name[j] != refined_names[std::size_t(k)]) continue;
+        const float m = entry_multipliers[std::size_t(k)];
+        if (m == 1.0f) continue;
+        listed.value[j] = s.refined_values[std::size_t(k)] + m * parameter_shifts[j];
+        listed.sigma[j] = std::fabs(m) * lsq_state.sigma[j];
+    }
+    odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, listed);
+    odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, listed);
+    rt::write(6, "(a)", " => " + odx::ftext::trimmed(lm_message));
     for (int k = 0; k < s.n_refined; ++k) {
         s.refined_values[std::size_t(k)] +=
             entry_multipliers[std::size_t(k)] * parameter_shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
     }
     Apply_Refined_Values(std::span<const float>(s.refined_values.data(), std::size_t(s.n_refined)));
-    // The final list names each parameter after one of its model entries: it shows that
-    // entry's refined value, and the deviation carried by the entry's multiplier.
-    odx::LSQ_State_Type listed = lsq_state;
-    for (int k = 0; k < s.n_refined; ++k) {
-        const std::size_t j = std::size_t(s.refined_numbers[std::size_t(k)] - 1);
-        if (j >= listed.value.size() || listed.name[j] != refined_names[std::size_t(k)]) continue;
-        listed.value[j] = s.refined_values[std::size_t(k)];
-        listed.sigma[j] = std::fabs(entry_multipliers[std::size_t(k)]) * lsq_state.sigma[j];
-    }
-    odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, listed);
-    odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, listed);
-    rt::write(6, "(a)", " => " + odx::ftext::trimmed(lm_message));
     if (replace_files) {
         Make_Output_File_Name(job_code, output_file, ".prf", ok, true);
     } else {
@@ -202,7 +228,7 @@ void refine(bool& ok) {
                                        rt::format(i + 1 < 10 ? "(i1)" : "(i2)", i + 1);
             output_file = odx::ftext::trimmed(numbered_code) + suffix + ".prf";
             rt::write(6, "(a)", " => Writing the streak PRF file: " + odx::ftext::trimmed(output_file));
-            rt::open_write(25, odx::ftext::trimmed(output_file), rt::Replace::at_close);
+            rt::open_write(25, odx::ftext::trimmed(output_file));
             Write_Profile_File(streak_patterns[std::size_t(i)], 25);
             rt::close(25);
         }
@@ -211,6 +237,8 @@ void refine(bool& ok) {
         const auto nw = job_code.find("_new");
         if (nw != std::string::npos) job_code = job_code.substr(0, nw);
         const std::string name = odx::ftext::trimmed(job_code) + "_new.stkd";
+        // This file may be the run's own input (layers_new.stkd): a write that fails
+        // half-way leaves it whole rather than cut.
         rt::open_write(27, name, rt::Replace::at_close);
         rt::write(6, "(a)", " => Writing the STKD file: " + name);
         Write_Stkd_File(Stacking_Model, 27);
@@ -218,11 +246,6 @@ void refine(bool& ok) {
     } else {
         rt::write(6, "(a)", " => The output file .stkd cannot be created");
     }
-}
-
-// Where a refused input is to be mended: the file and its line (0: the file as a whole).
-void tell_where(const std::string& file, int line) {
-    rt::write(6, "(a)", " =>" + odx::ftext::trimmed(odx::Pattern_Fault_Message(file, line, odx::Pattern_Data_Fault::none)));
 }
 
 // "stackfold file.cif n t": the .stkd template of the CIF's structure, then the end of the run.
@@ -243,12 +266,13 @@ void write_template_if_cif(bool name_given, int argc, char** argv) {
             rt::write(
                 6, "(a)",
                 " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + why + "; no template is written");
-            if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
             Wait_Enter_And_Stop(1);
         }
         rt::write(6, "(a)", " => Structure input file is read: " + odx::ftext::trimmed(structure_file));
         Copy_Model_To_Engine(Stacking_Model);
         const std::string stem = structure_file.substr(0, dot);
+        // The template replaces one that may have been edited since: a write that fails
+        // half-way leaves that one whole rather than cut.
         rt::open_write(27, stem + ".stkd", rt::Replace::at_close);
         Write_Stkd_File(Stacking_Model, 27);
         rt::close(27);
@@ -275,12 +299,11 @@ void set_refinement_flags() {
     recalc_raw_spectrum = recompute_spectrum ? 1 : 0;
 }
 
-// The observed pattern (or streaks) and the background of a refinement; false when a
-// background pattern cannot be read.
+// The observed pattern (or streaks) and the background of a refinement. A file that
+// cannot be read is told with the pattern module's message and the run goes on with the
+// record as the reader left it. False for data the engine cannot take (see below).
 bool read_observed_data() {
-    bool ok = true;
     rt::write(6, "(a)", " => Reading Pattern file=" + odx::ftext::trimmed(obs_file));
-    // A pattern that cannot be read is no data to refine against.
     if (input_flags[13]) {
         if (!join_streaks()) return false;
     } else {
@@ -289,34 +312,32 @@ bool read_observed_data() {
                                       odx::ftext::trimmed(file_format));
         if (odx::Pattern_Error_Flag) {
             rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
-            return false;
+            drop_failed_points(observed_pattern);
+        } else {
+            // The calculated value of each observed point is read from the spectrum, which
+            // holds 200001: more points would be compared beyond its end.
+            if (observed_pattern.npts > spectrum_capacity) {
+                rt::write(6, "(a,i0,a)", " => ERROR: " + odx::ftext::trimmed(obs_file) + " holds ",
+                          observed_pattern.npts, " points, the spectrum at most 200001");
+                return false;
+            }
+            if (!take_pattern_range()) return false;
         }
-        // The calculated value of each observed point is read from the spectrum.
-        if (observed_pattern.npts > spectrum_capacity) {
-            rt::write(6, "(a,i0,a)", " => ERROR: " + odx::ftext::trimmed(obs_file) + " holds ", observed_pattern.npts,
-                      " points, the spectrum at most 200001");
-            return false;
-        }
-        if (!take_pattern_range()) return false;
     }
     if (Stacking_Model.bgr_interpolation) {
         rt::write(6, "(a)", " => Reading Background file=" + odx::ftext::trimmed(bgr_file));
         odx::Reset_Pattern_Error();
         odx::Read_Background_File(odx::ftext::trimmed(bgr_file), odx::ftext::trimmed(bgr_type),
                                   observed_pattern);
-        if (odx::Pattern_Error_Flag) {
-            rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
-            ok = false;
+        if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+        // The background patterns are read with the interpolated background only.
+        if (Stacking_Model.n_bgr_patterns > 0) {
+            bgr_pattern_table.assign(std::size_t(Stacking_Model.n_bgr_patterns),
+                                     std::vector<float>(std::size_t(std::max(observed_pattern.npts, 0)), 0.0f));
+            if (!Read_Background_Patterns()) return false;
         }
     }
-    // The background patterns are read whenever the input names them, after the
-    // interpolated background: without it they would be named and left out of the fit.
-    if (ok && Stacking_Model.n_bgr_patterns > 0) {
-        bgr_pattern_table.assign(std::size_t(Stacking_Model.n_bgr_patterns),
-                                 std::vector<float>(std::size_t(std::max(observed_pattern.npts, 0)), 0.0f));
-        if (!Read_Background_Patterns()) ok = false;
-    }
-    return ok;
+    return true;
 }
 
 // A simulation: the powder pattern, a streak or a selected-area pattern, and its file.
@@ -363,7 +384,7 @@ void write_viewer_files(bool& ok) {
         output_file = odx::ftext::trimmed(numbered_code) + ".kvs";
     }
     rt::write(6, "(a)", " => Writing KVS and VESTA files of code: " + odx::ftext::trimmed(job_code));
-    rt::open_write(28, odx::ftext::trimmed(output_file), rt::Replace::at_close);
+    rt::open_write(28, odx::ftext::trimmed(output_file));
     Write_Viewer_Files();
     rt::close(28);
 }
@@ -395,9 +416,14 @@ void diffraction_symmetry(bool& ok) {
 
 int run(int argc, char** argv) {
     Engine_Model_Type& e = Engine_Model;
-    const std::string korvane = odx::ftext::trimmed(rt::get_env("KORVANE"));
-    const std::string dir = korvane.empty() ? rt::suite_directory() : korvane;
-    sfc_file = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
+    // KORVANE set but blank: the current directory; unset: the suite's own data folder.
+    const std::string dir =
+        rt::env_is_set("KORVANE") ? odx::ftext::trimmed(rt::get_env("KORVANE")) : rt::suite_directory();
+    if (dir.empty()) {
+        sfc_file = "data.sfc";
+    } else {
+        sfc_file = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
+    }
     e.sfc_file_name = sfc_file;
     e.console_unit = 5;
     bool name_given = false;
@@ -433,18 +459,15 @@ int run(int argc, char** argv) {
         Make_Output_File_Name(job_code, output_file, ".out", name_ok);
         numbered_code = output_file.substr(0, output_file.size() - 4);
     }
-    // The outputs replace those of an earlier run (REPLACE_FILES) only when this one ends
-    // normally: each is written beside its old file and renamed over it at its close.
-    rt::open_write(20, odx::ftext::trimmed(output_file), rt::Replace::at_close);
+    // The listing replaces an earlier one at once: a run that fails leaves its own account.
+    rt::open_write(20, odx::ftext::trimmed(output_file));
     Write_Banner(20);
-    // A reading that failed with a reason ends here with it and the place to mend; one that
-    // failed without a reason goes on to the abnormal end.
+    // A reading that failed with a reason ends here with it; one that failed without a
+    // reason goes on to the abnormal end.
     if (error_status != 0) {
         rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + odx::ftext::trimmed(error_message));
-        if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
         Wait_Enter_And_Stop(1);
     }
-    if (!ok && rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
     rt::write(6, "(a)", " => Structure input file read in");
     Copy_Model_To_Engine(Stacking_Model);
     bool completed = false;

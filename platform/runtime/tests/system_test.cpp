@@ -25,6 +25,16 @@ TEST(System, EnvironmentVariableIsBlankWhenUnset) {
     EXPECT_EQ(rt::get_env(""), "");
 }
 
+// A variable set to a blank value is set; one never set or unset is not.
+TEST(System, BlankVariableIsSetAnUnsetOneIsNot) {
+    ::setenv("RT_TEST_VARIABLE", "", 1);
+    EXPECT_TRUE(rt::env_is_set("RT_TEST_VARIABLE"));
+    EXPECT_EQ(rt::get_env("RT_TEST_VARIABLE"), "");
+    ::unsetenv("RT_TEST_VARIABLE");
+    EXPECT_FALSE(rt::env_is_set("RT_TEST_VARIABLE"));
+    EXPECT_FALSE(rt::env_is_set(""));
+}
+
 TEST(System, LocalDateAndTimeAreInRange) {
     rt::DateTime t = rt::now();
     EXPECT_GE(t.year, 2024);

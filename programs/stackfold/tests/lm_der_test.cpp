@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stackfold/lm_der.h"
+#include "test_support/channel_capture.h"
 
 namespace stackfold {
 namespace {
@@ -79,6 +80,42 @@ TEST(LmDer, RejectsImproperProblemsWithoutEvaluating) {
         EXPECT_FALSE(cond.converged);
         EXPECT_EQ(message, c.message);
     }
+}
+
+// The diagnostic listing on a straight line through four points: the pseudo-Jacobian
+// header and an empty line, its two rows, then each later header directly followed by
+// its values, with no empty line before or after it.
+TEST(LmDer, DiagnosticListingHasAnEmptyLineOnlyAfterTheJacobianHeader) {
+    const float xs[4] = {0.0f, 1.0f, 2.0f, 3.0f}, ys[4] = {1.1f, 2.9f, 5.2f, 6.8f};
+    odx::LM_Residual_Model line = [&](int m, int, std::span<const float> p, std::span<float> r, int&) {
+        for (int i = 0; i < m; ++i) r[std::size_t(i)] = p[0] + p[1] * xs[i] - ys[i];
+    };
+    odx::LSQ_State_Type st;
+    odx::LSQ_Conditions_Type cond;
+    free_state(st, cond, {0.0f, 1.0f});
+    float chi2 = 0.0f;
+    std::string message;
+    const auto lines = odx_test::capture([&](int unit) { LM_Der(line, 4, cond, st, chi2, message, {}, unit); }, "lm_der");
+    const std::vector<std::string> headers = {
+        "  Output pseudo-Jacobian for     2 free parameters",
+        "",
+        "  Diagonal of the calculated Curvature matrix for     2 free parameters",
+        "  Maxvalue of Correl before inversion: ",
+        "  Minvalue of Correl before inversion: ",
+        "  Diagonal of the Inverse Correlation matrix for     2 free parameters",
+        "  Variances for     2 free parameters",
+    };
+    // Header, empty line, two Jacobian rows, then each later header above one line of values
+    // (the two extremes of the correlation matrix one line each).
+    ASSERT_EQ(lines.size(), 12u) << message;
+    EXPECT_EQ(lines[0], headers[0]);
+    EXPECT_EQ(lines[1], headers[1]);
+    EXPECT_EQ(lines[4], headers[2]);
+    EXPECT_EQ(lines[6].substr(0, 39), headers[3]);
+    EXPECT_EQ(lines[7].substr(0, 39), headers[4]);
+    EXPECT_EQ(lines[8], headers[5]);
+    EXPECT_EQ(lines[10], headers[6]);
+    for (int i : {2, 3, 5, 9, 11}) EXPECT_FALSE(lines[std::size_t(i)].empty()) << i;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "stackfold/stackfold_run.h"
+#include "test_support/text_files.h"
 
 namespace stackfold {
 namespace {
@@ -151,20 +152,36 @@ TEST(Refinement, RecoversTheScaleOfABackgroundPattern) {
     rt::open_write(25, "bump.hkl");
     for (const char* l : {"header", "header", "header", "1 0 0 1 0.0 40.0"}) rt::write(25, "(a)", std::string(l));
     rt::close(25);
-    {
-        std::ifstream in(test::data_file("markov_background.stkd"));
-        std::ofstream out("markov_background.stkd");
-        out << in.rdbuf();
-    }
-    Stacking_Model = Stacking_Model_Type{};
-    Engine_Model = Engine_Model_Type{};
-    cost_evaluations = 0;
-    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+    // The flat background of the simulation as interpolated points; the background
+    // patterns are read with it.
+    rt::open_write(25, "flat.bgr");
+    rt::write(25, "(a)", "5.0 20.0");
+    rt::write(25, "(a)", "90.0 20.0");
+    rt::close(25);
+    const std::string stkd = odx_test::file_text(test::data_file("markov_background.stkd"));
+    const std::string chebychev = " BGRCHEB  1\n   20.0\n   0\n";
+    ASSERT_NE(stkd.find(chebychev), std::string::npos);
+    std::string interpolated = stkd;
+    interpolated.replace(interpolated.find(chebychev), chebychev.size(), " BGRINTER flat.bgr\n");
     char prog[] = "stackfold";
     char arg[] = "markov_background.stkd";
     char* argv[] = {prog, arg, nullptr};
-    EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
-    rt::set_stop_handler(previous);
+    const auto run = [&](const std::string& text) {
+        std::ofstream("markov_background.stkd") << text;
+        Stacking_Model = Stacking_Model_Type{};
+        Engine_Model = Engine_Model_Type{};
+        cost_evaluations = 0;
+        bgr_pattern_table.clear();
+        const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+        EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
+        rt::set_stop_handler(previous);
+    };
+    // Without BGRINTER the patterns named are not read: their table stays empty.
+    run(stkd);
+    EXPECT_EQ(Stacking_Model.n_bgr_patterns, 1);
+    EXPECT_TRUE(bgr_pattern_table.empty());
+    run(interpolated);
+    ASSERT_EQ(bgr_pattern_table.size(), 1u);
     ASSERT_EQ(n_free_parameters, 1);
     EXPECT_EQ(refined_names[0], "Bkg_Scale_01");
     const double scale = Stacking_Model.bgr_pattern_scale[0], sigma = lsq_state.sigma[0];

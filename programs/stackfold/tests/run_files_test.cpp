@@ -42,7 +42,7 @@ int atom_lines(const std::string& stkd) {
 // one of its slabs; the others are left out. thpp lists 18 atoms, 11 of them from z = 0 to
 // 0.5, so 10 or 5 slabs of 0.1 c and one slab of the whole cell all hold those 11. More
 // than 200 atoms in a slab or more than 20 slabs are refused with the limit, status 1,
-// and an earlier template kept. A thpp whose cell angle is damaged is refused at the
+// and an earlier template kept. A thpp whose cell angle is damaged is refused naming the
 // angle's line.
 TEST(StackfoldFiles, TemplateFromACifHoldsTheListedAtomsOfItsSlabs) {
     copy_fixture("thpp.cif");
@@ -86,13 +86,36 @@ TEST(StackfoldFiles, TemplateFromACifHoldsTheListedAtomsOfItsSlabs) {
                               " of _cell_angle_beta (line 21) is no cell angle"),
                   std::string::npos)
             << screen;
-        EXPECT_NE(screen.find(" => Please check the file bad.cif at line: 21 !\n"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Please check"), std::string::npos) << screen;
         EXPECT_EQ(odx_test::file_text("bad.stkd"), "an earlier template\n");
     }
     for (const auto& [n, t] : {std::pair<const char*, const char*>{"10", "0.1"}, {"5", "0.1"}, {"1", "1.0"}}) {
         ASSERT_EQ(run_stackfold({"thpp.cif", n, t}), 0) << odx_test::file_text("screen.txt");
         EXPECT_EQ(atom_lines(odx_test::file_text("thpp.stkd")), 11) << n;
     }
+}
+
+// The template takes the cell and the listed atoms only: a CIF without any space-group or
+// symmetry item gives the same template as with them (its title apart).
+TEST(StackfoldFiles, ACifWithoutSymmetryGivesItsTemplate) {
+    std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/two_slabs.cif");
+    const std::string group = "_symmetry_space_group_name_H-M 'P 1'\n";
+    ASSERT_NE(cif.find(group), std::string::npos);
+    cif.erase(cif.find(group), group.size());
+    ASSERT_EQ(cif.find("symmetry"), std::string::npos);
+    ASSERT_EQ(cif.find("space_group"), std::string::npos);
+    std::ofstream("no_groups.cif") << cif;
+    fs::remove("no_groups.stkd");
+    ASSERT_EQ(run_stackfold({"no_groups.cif", "2", "0.5"}), 0) << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text("screen.txt").find(" => Stackfold input file is written: no_groups.stkd\n"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    std::string expected = odx_test::file_text(std::string(TEST_DATA_DIR) + "/two_slabs_expected.stkd");
+    const std::string title = "Template from CIF file: two_slabs.cif";
+    ASSERT_NE(expected.find(title), std::string::npos);
+    // The two names are of one length, so that the padded title lines compare whole.
+    expected.replace(expected.find(title), title.size(), "Template from CIF file: no_groups.cif");
+    EXPECT_EQ(odx_test::file_text("no_groups.stkd"), expected);
 }
 
 // An input that does not exist: the message names it, status 1, and its listing
@@ -165,9 +188,9 @@ void expect_only_a_banner_listing(const std::map<std::string, std::string>& befo
 }  // namespace
 
 // Without REPLACE_FILES every run takes the next free number for its listing and pattern;
-// an input refused at its line (status 1, the file and the line on the screen) takes a
-// number for its listing, which holds the banner only, and leaves the outputs of the good
-// run as they were.
+// a refused input (status 1, the file and the reader's message on the screen, or the
+// reader's own line when it gives no message) takes a number for its listing, which holds
+// the banner only, and leaves the outputs of the good run as they were.
 TEST(StackfoldFiles, RefusedInputsLeaveTheirListingWithTheBannerOnly) {
     const fs::path folder = "refused_inputs";
     fs::remove_all(folder);
@@ -182,13 +205,15 @@ TEST(StackfoldFiles, RefusedInputsLeaveTheirListingWithTheBannerOnly) {
     ASSERT_EQ(run_stackfold({"markov.stkd"}), 0) << odx_test::file_text("screen.txt");
     ASSERT_TRUE(fs::exists("markov1.out") && fs::exists("markov1.dat"));
     const auto good = folder_files();
+    const std::string not_a_number = " => ERROR in markov.stkd: a value is not a number, infinite or too large!\n";
     struct Damage {
-        std::string from, to;
-        int line;
-    } damages[] = {{"PSEUDO-VOIGT  0.02", "PSEUDO-VOIGT  NaN", 6},
-                   {"LT  0.3  1/3", "LT  NaN  1/3", 28},
-                   {"LT  0.6  2/3  1/3  1.1", "LT  0.6  2/3  1/3  1e39", 30},
-                   {"90.0  0.05", "90.0  -0.05", 36}};
+        std::string from, to, screen;
+    } damages[] = {{"PSEUDO-VOIGT  0.02", "PSEUDO-VOIGT  NaN", not_a_number},
+                   {"LT  0.3  1/3", "LT  NaN  1/3", not_a_number},
+                   {"LT  0.6  2/3  1/3  1.1", "LT  0.6  2/3  1/3  1e39", not_a_number},
+                   {"90.0  0.05", "90.0  -0.05",
+                    " => ERROR: Negative (or zero) value for 2theta increment.\n => \n => Structure input file read in\n"
+                    " => Stackfold was terminated abnormally!\n"}};
     for (const Damage& d : damages) {
         std::string text = numbered;
         text.replace(text.find(d.from), d.from.size(), d.to);
@@ -196,10 +221,9 @@ TEST(StackfoldFiles, RefusedInputsLeaveTheirListingWithTheBannerOnly) {
         for (int run = 0; run < 2; ++run) {
             const auto before = folder_files();
             EXPECT_EQ(run_stackfold({"markov.stkd"}), 1) << d.to;
-            EXPECT_NE(odx_test::file_text("screen.txt")
-                          .find(" => Please check the file markov.stkd at line: " + std::to_string(d.line) + " !\n"),
-                      std::string::npos)
-                << odx_test::file_text("screen.txt");
+            const std::string screen = odx_test::file_text("screen.txt");
+            EXPECT_NE(screen.find(d.screen), std::string::npos) << screen;
+            EXPECT_EQ(screen.find("Please check"), std::string::npos) << screen;
             expect_only_a_banner_listing(before, folder_files(), d.to);
         }
         for (const auto& [name, text] : good) {
@@ -212,25 +236,131 @@ TEST(StackfoldFiles, RefusedInputsLeaveTheirListingWithTheBannerOnly) {
     fs::remove_all(folder);
 }
 
-// A refinement whose observed pattern cannot be read (missing, or refused by its reader) has
-// nothing to refine against: status 1, a listing of the banner only, and no profile file or
-// refined input written from the unrefined model.
-TEST(StackfoldFiles, UnreadableObservedPatternEndsTheRun) {
+// A refinement whose observed pattern cannot be read (missing, refused by its reader, or
+// announcing points it does not hold) tells the reader's message and goes on without
+// points: the refinement refuses the problem with its own message, and the profile file
+// and the input written back follow. The listing of an earlier run (REPLACE_FILES) is
+// replaced by this run's.
+TEST(StackfoldFiles, UnreadableObservedPatternIsToldAndTheRunGoesOn) {
     const fs::path folder = "unreadable_pattern";
     const fs::path here = fs::current_path();
-    for (const char* observed : {"", "  10.0  0.05  NaN\n  100.0\n"}) {
+    struct Case {
+        const char* observed;
+        const char* message;
+    } cases[] = {{"", " =>  The file observed.dat doesn't exist\n"},
+                 {"  10.0  0.05  NaN\n  100.0\n", " =>  End of file *.dat\n"},
+                 {"  10.0  0.05  12.0\n  100.0 200 300\n",
+                  " =>  Error in Intensity file observed.dat, line 1: 10.0 0.05 12.0 gives 41 points, more than the "
+                  "rest of the file can hold\n"}};
+    for (const Case& c : cases) {
         fs::remove_all(folder);
         fs::create_directory(folder);
         fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_refinement.stkd", folder / "markov_refinement.stkd");
         fs::current_path(folder);
-        if (*observed) std::ofstream("observed.dat") << observed;
-        const auto before = folder_files();
-        EXPECT_EQ(run_stackfold({"markov_refinement.stkd"}), 1) << observed;
-        EXPECT_NE(odx_test::file_text("screen.txt").find("observed.dat"), std::string::npos)
-            << odx_test::file_text("screen.txt");
-        expect_only_a_banner_listing(before, folder_files(), observed);
+        if (*c.observed) std::ofstream("observed.dat") << c.observed;
+        std::ofstream("markov_refinement.out") << "the listing of an earlier run\n";
+        EXPECT_EQ(run_stackfold({"markov_refinement.stkd"}), 0) << c.observed;
+        const std::string screen = odx_test::file_text("screen.txt");
+        EXPECT_NE(screen.find(" => Reading Pattern file=observed.dat\n" + std::string(c.message)), std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find(" => Start Levenberg-Marquardt refinement\n"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(" => Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) "
+                              "parameters:     2, number of observations:     0, tolerance:  0.0000100\n"),
+                  std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find(" => Writing the PRF file: markov_refinement.prf\n"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(" => Stackfold ended normally....\n"), std::string::npos) << screen;
+        const std::string listing = odx_test::file_text("markov_refinement.out");
+        EXPECT_NE(listing.find("Stackfold 2016"), std::string::npos) << listing;
+        EXPECT_NE(listing.find(" => Total CPU-time:"), std::string::npos) << listing;
+        EXPECT_EQ(listing.find("earlier run"), std::string::npos) << listing;
         fs::current_path(here);
     }
+    fs::remove_all(folder);
+}
+
+// An interpolated background whose file cannot be read is told, and the refinement runs
+// on without it.
+TEST(StackfoldFiles, UnreadableBackgroundFileIsToldAndTheRunGoesOn) {
+    const fs::path folder = "unreadable_background";
+    const fs::path here = fs::current_path();
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_refinement_bgrinter.stkd", folder / "markov_refinement_bgrinter.stkd");
+    fs::current_path(folder);
+    {
+        std::ofstream out("observed.dat");
+        out << "! flat\n  5.0  0.5  90.0\n";
+        for (int i = 0; i < 171; ++i) out << " " << 100 + (i * 37) % 11 << ((i + 1) % 10 == 0 ? "\n" : "");
+        out << "\n";
+    }
+    EXPECT_EQ(run_stackfold({"markov_refinement_bgrinter.stkd"}), 0);
+    const std::string screen = odx_test::file_text("screen.txt");
+    EXPECT_NE(screen.find(" => Reading Background file=MyBackground.bgr\n =>  The file MyBackground.bgr doesn't exist\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("Improper input"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Final value of Chi2:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Writing the STKD file: markov_refinement_bgrinter_new.stkd\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Stackfold ended normally....\n"), std::string::npos) << screen;
+    fs::current_path(here);
+    fs::remove_all(folder);
+}
+
+// A streak file that cannot be read ends the run: status 1, the reader's message, the
+// abnormal end, and the listing of an earlier run (REPLACE_FILES) replaced by this run's.
+TEST(StackfoldFiles, UnreadableStreakFileEndsTheRun) {
+    const fs::path folder = "unreadable_streak";
+    const fs::path here = fs::current_path();
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_streaks.stkd", folder / "markov_streaks.stkd");
+    fs::current_path(folder);
+    std::ofstream("streak00.dat") << "! observed streak\n  0.1  0.05  0.3\n 15.0 15.1 15.2 15.3 15.4\n";
+    std::ofstream("markov_streaks.out") << "the listing of an earlier run\n";
+    EXPECT_EQ(run_stackfold({"markov_streaks.stkd"}), 1);
+    const std::string screen = odx_test::file_text("screen.txt");
+    EXPECT_NE(screen.find(" =>  The file streak10.dat doesn't exist\n"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Start Levenberg-Marquardt"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Stackfold was terminated abnormally!\n"), std::string::npos) << screen;
+    const std::string listing = odx_test::file_text("markov_streaks.out");
+    EXPECT_NE(listing.find("Stackfold 2016"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" => Total CPU-time:"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("earlier run"), std::string::npos) << listing;
+    EXPECT_FALSE(fs::exists("markov_streaks_new.stkd"));
+    fs::current_path(here);
+    fs::remove_all(folder);
+}
+
+// Where the scattering-factor file is looked for: with KORVANE set but blank, "data.sfc" of
+// the current folder (missing there: status 1, the file named); with KORVANE unset, the
+// suite's own data folder.
+TEST(StackfoldFiles, BlankKorvaneIsTheCurrentFolderAnUnsetOneTheSuiteFolder) {
+    const fs::path folder = "scattering_factor_folder";
+    const fs::path here = fs::current_path();
+    const bool was_set = rt::env_is_set("KORVANE");
+    const std::string old = rt::get_env("KORVANE");
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/faultless.stkd", folder / "faultless.stkd");
+    fs::current_path(folder);
+    ASSERT_EQ(setenv("KORVANE", "", 1), 0);
+    EXPECT_EQ(run_stackfold({"faultless.stkd"}), 1);
+    EXPECT_NE(odx_test::file_text("screen.txt").find(" => ERROR: the scattering factor file data.sfc cannot be opened\n"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    fs::copy_file(std::string(STACKFOLD_DATA_DIR) + "/data.sfc", "data.sfc");
+    EXPECT_EQ(run_stackfold({"faultless.stkd"}), 0) << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text("screen.txt").find("datafile'data.sfc'"), std::string::npos)
+        << odx_test::file_text("screen.txt");
+    fs::remove("data.sfc");
+    ASSERT_EQ(unsetenv("KORVANE"), 0);
+    EXPECT_EQ(run_stackfold({"faultless.stkd"}), 0) << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text("screen.txt").find("datafile'" + std::string(STACKFOLD_DATA_DIR) + "/data.sfc'"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    if (was_set) setenv("KORVANE", old.c_str(), 1);
+    fs::current_path(here);
     fs::remove_all(folder);
 }
 
@@ -295,7 +425,7 @@ TEST(StackfoldFiles, DataBeyondTheSpectrumAreRefused) {
     EXPECT_EQ(run_stackfold({"long_streak.stkd"}), 1);
     EXPECT_NE(odx_test::file_text("screen.txt")
                   .find(" => ERROR in long_streak.stkd: ERROR: A streak holds at most 200001 points: dl is too small for "
-                        "l0 to l1\n => Please check the file long_streak.stkd at line: 28 !\n"),
+                        "l0 to l1\n\n => Press <Enter>"),
               std::string::npos)
         << odx_test::file_text("screen.txt");
     {
