@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gui/core/kit_calls.h"
 #include "gui/dialogs/kit_fields.h"
@@ -92,6 +93,25 @@ void text_in(Raster& r, int x, int y, int room, const std::string& s, std::uint3
 }
 
 int text_top(int y, int h) { return y + (h - char_height()) / 2; }
+
+// A caption in its room (fit_caption_text): drawn smaller when it is too wide, and a label's
+// words wrapped in a box of two lines or more; each line placed across by the alignment,
+// one line centred down the box, wrapped lines from its top.
+void caption_in(Raster& r, int x, int y, int room, int h, const std::string& s, std::uint32_t c,
+                Text_Align align = Text_Align::left, bool may_wrap = false) {
+    const Caption_Fit fit = fit_caption_text(s, room, h, text_scale, may_wrap);
+    const double kept = text_scale;
+    text_scale = fit.scale;
+    const int lines = std::max(1, std::min(static_cast<int>(fit.lines.size()), h / std::max(1, char_height())));
+    int ly = fit.lines.size() > 1 ? y : text_top(y, h);
+    for (int k = 0; k < lines; ++k, ly += char_height()) {
+        const std::string& line = fit.lines[static_cast<std::size_t>(k)];
+        const int shown = std::min(static_cast<int>(line.size()), std::max(room, 0) / char_width()) * char_width();
+        const int lx = align == Text_Align::right ? x + room - shown : align == Text_Align::centre ? x + (room - shown) / 2 : x;
+        text_in(r, lx, ly, room - (lx - x), line, c);
+    }
+    text_scale = kept;
+}
 
 struct Drawn_Scale {
     explicit Drawn_Scale(int points) { text_scale = dialog_text_scale(points); }
@@ -315,7 +335,7 @@ void draw_check(Raster& r, const Field_State& f, const Field_Box& b) {
                 fill_box(r, x + 7 + dx, by + 6 + dy, 1, 1, c);
             }
     }
-    text_in(r, x + 20, text_top(y, h), w - 20, t.label, ink);
+    caption_in(r, x + 20, y, w - 20, h, t.label, ink);
 }
 
 // The strip of tab headers and the page of the tab shown.
@@ -466,13 +486,8 @@ void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int di
     const Field_Box b{x, y, w, h, ink, dialog};
     switch (t.kind) {
         case Field_Kind::Label: {
-            // The text's pixels (as much as fits) placed across the box by its alignment.
-            const int room = w - 2;
-            const int shown = std::min(static_cast<int>(t.label.size()), std::max(room, 0) / char_width()) * char_width();
-            const int lx = t.align == Text_Align::right    ? x + 2 + room - shown
-                           : t.align == Text_Align::centre ? x + 2 + (room - shown) / 2
-                                                           : x + 2;
-            text_in(r, lx, text_top(y, h), room - (lx - x - 2), t.label, ink);
+            // The text placed across the box by its alignment, wrapped in a box of two lines.
+            caption_in(r, x + 2, y, w - 2, h, t.label, ink, t.align, true);
             break;
         }
         case Field_Kind::Group:
@@ -515,8 +530,7 @@ void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int di
             fill_box(r, x, y, w, h, f.checked ? shade : face);
             frame_box(r, x, y, w, h, dark);
             fill_box(r, x + 1, y + 1, w - 2, 1, f.checked ? dark : white);
-            const int tw = static_cast<int>(t.label.size()) * char_width();
-            text_in(r, x + std::max(4, (w - tw) / 2), text_top(y, h), w - 8, t.label, ink);
+            caption_in(r, x + 4, y, w - 8, h, t.label, ink, Text_Align::centre);
             break;
         }
         case Field_Kind::ImageButton:
@@ -546,8 +560,7 @@ void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int di
             if (t.default_button) frame_box(r, x + 1, y + 1, w - 2, h - 2, black);
             const int lit = t.default_button ? 2 : 1;
             fill_box(r, x + lit, y + lit, w - 2 * lit, 1, white);
-            const int tw = static_cast<int>(t.label.size()) * char_width();
-            text_in(r, x + std::max(4, (w - tw) / 2), text_top(y, h), w - 8, t.label, ink);
+            caption_in(r, x + 4, y, w - 8, h, t.label, ink, Text_Align::centre);
             break;
         }
         case Field_Kind::Tab: draw_tab(r, f, b); break;

@@ -414,6 +414,12 @@ bool inside(Fl_Widget* w) {
 Rect label_rect(Fl_Widget* w) {
     int lw = 0, lh = 0;
     w->measure_label(lw, lh);
+    if ((w->align() & FL_ALIGN_WRAP) && inside(w)) {
+        // Words wrapped within the box, 3 pixels clear of its sides when aligned to one.
+        lw = w->w() - ((w->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) && w->w() > 11 ? 6 : 0);
+        fl_font(w->labelfont(), w->labelsize());
+        fl_measure(w->label(), lw, lh, 0);
+    }
     const Fl_Align a = w->align();
     if (inside(w)) return {w->x(), w->y(), lw, lh};
     if (a & FL_ALIGN_LEFT) return {w->x() - lw, w->y() + (w->h() - lh) / 2, lw, lh};

@@ -2117,7 +2117,10 @@ void sync_one(Dialog_View& v, Field_State& f) {
         // Captions of buttons and boxes (a picture in place of the caption keeps its own).
         const bool button = f.t.kind == Field_Kind::CheckBox || f.t.kind == Field_Kind::Radio ||
                             f.t.kind == Field_Kind::Toggle || f.t.kind == Field_Kind::PushButton;
-        if (button && !f.t.bitmap) wd->labelsize(size), wd->labelfont(face);
+        if (button && !f.t.bitmap) {
+            wd->labelsize(size), wd->labelfont(face);
+            fit_caption(wd, f.t.kind);  // a caption too wide for its box is drawn smaller
+        }
         if (f.t.kind == Field_Kind::DropDown) static_cast<Fl_Choice*>(wd)->textsize(size), static_cast<Fl_Choice*>(wd)->textfont(face);
         if (f.t.kind == Field_Kind::Integer || f.t.kind == Field_Kind::Spinner)
             static_cast<Fl_Spinner*>(wd)->textsize(size), static_cast<Fl_Spinner*>(wd)->textfont(face);
@@ -2337,6 +2340,20 @@ int caption_room(Fl_Widget* w, Field_Kind k) {
 void fit_caption(Fl_Widget* w, Field_Kind k) {
     if (!w->label() || !*w->label() || k == Field_Kind::Picture || k == Field_Kind::ImageButton) return;
     const int room = caption_room(w, k);
+    if (k == Field_Kind::Label && (w->align() & FL_ALIGN_WRAP)) {
+        // A label of several lines: its words wrap within the box, drawn smaller when they
+        // take more lines than it holds.
+        // FLTK keeps 3 pixels clear on each side of a text aligned left or right.
+        const int across = w->w() - ((w->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) && w->w() > 11 ? 6 : 0);
+        for (int size = w->labelsize(); size >= 8; --size) {
+            w->labelsize(size);
+            fl_font(w->labelfont(), size);
+            int lw = across, lh = 0;
+            fl_measure(w->label(), lw, lh, 0);
+            if (lw <= across && lh <= w->h()) return;
+        }
+        return;
+    }
     for (int size = w->labelsize(); size >= 8; --size) {
         w->labelsize(size);
         int lw = 0, lh = 0;
@@ -2394,7 +2411,15 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
                      FL_ALIGN_INSIDE);
             int lw = 0, lh = 0;
             w->measure_label(lw, lh);
-            if (lw + 2 > t.width) w->size(std::min(lw + 2, label_room(d->second.fields, t, d->second.width)), w->h());
+            if (lw + 2 > t.width) {
+                const int room = label_room(d->second.fields, t, d->second.width);
+                // A text that the gap beside it cannot take, in a box made for two lines of its
+                // text (as the kit measures them), wraps its words in the box from its top.
+                const double scale = dialog_text_scale(t.font_points > 0 ? t.font_points : d->second.font_size);
+                if (lw + 2 > room && t.height >= 2 * static_cast<int>(std::lround(font_cell_height * scale)))
+                    w->align(w->align() | FL_ALIGN_WRAP | FL_ALIGN_TOP);
+                else w->size(std::min(lw + 2, room), w->h());
+            }
         }
         fit_caption(w, t.kind);
         if (t.kind == Field_Kind::Progress) w->align(FL_ALIGN_INSIDE);
