@@ -1341,6 +1341,55 @@ TEST(ShownFltkSession, LatticorsGeneralMultiplicityShowsItsThreeDigitsWhole) {
     WDialogUnload();
 }
 
+// A check box whose caption is drawn smaller to fit keeps the square of the dialog's text
+// size, ticked or not (FLTK's own shrank it to a round-cornered dot like a radio button's).
+TEST(ShownFltkSession, ACheckBoxWithAShrunkCaptionKeepsItsSquare) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 120 \"Shown squares\" size 200 60 font 8\n"
+                               "  check 1 \"Wide\" at 5 5 80 12\n"
+                               "  check 2 \"List of Symmetry Operators\" at 5 25 96 14\nend\n"));
+    WDialogLoad(120);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Shown squares");
+    ASSERT_NE(w, nullptr);
+    Fl_Widget* wide = widget_of(w, *model().dialogs[120].field(1));
+    Fl_Widget* shrunk = widget_of(w, *model().dialogs[120].field(2));
+    ASSERT_TRUE(wide && shrunk);
+    ASSERT_LT(shrunk->labelsize(), wide->labelsize()) << "the long caption is drawn smaller";
+    for (bool ticked : {false, true}) {
+        WDialogPutCheckBox(1, ticked ? 1 : 0);
+        WDialogPutCheckBox(2, ticked ? 1 : 0);
+        Fl::check();
+        w->wait_for_expose();
+        w->redraw();
+        Fl::flush();
+        Fl::check();
+        w->make_current();
+        unsigned char* rgb = fl_read_image(nullptr, 0, 0, w->w(), w->h());
+        ASSERT_NE(rgb, nullptr);
+        // The square's rows: those of its white face within the left 24 pixels of the box.
+        auto square_rows = [&](Fl_Widget* b) {
+            int rows = 0;
+            for (int y = b->y(); y < b->y() + b->h(); ++y) {
+                bool white = false;
+                for (int x = b->x(); x < b->x() + 24 && x < w->w(); ++x) {
+                    const unsigned char* p = rgb + 3 * (static_cast<std::size_t>(y) * w->w() + x);
+                    white = white || (p[0] == 255 && p[1] == 255 && p[2] == 255);
+                }
+                rows += white;
+            }
+            return rows;
+        };
+        const int wide_rows = square_rows(wide), shrunk_rows = square_rows(shrunk);
+        delete[] rgb;
+        EXPECT_GT(wide_rows, 6) << "ticked " << ticked;
+        EXPECT_EQ(shrunk_rows, wide_rows) << "ticked " << ticked;
+    }
+    WDialogUnload();
+}
+
 // What the "Show:" choice of a file dialog holds and the room it gives its text.
 struct Filter_Look {
     std::string title;

@@ -311,6 +311,35 @@ public:
     }
 };
 
+// A check box whose caption is drawn smaller than the dialog's text keeps its square at the
+// dialog's text size (FLTK sizes the square by the caption, and its rounded corners make a
+// small one look like a radio button).
+class Check_Box : public Fl_Check_Button {
+public:
+    Check_Box(int x, int y, int w, int h) : Fl_Check_Button(x, y, w, h) {}
+    int mark = 0;  // pixels of the square; 0: the caption's size
+    void draw() override {
+        if (box()) draw_box(this == Fl::pushed() ? fl_down(box()) : box(), color());
+        const int side = std::min(std::max(mark, static_cast<int>(labelsize())), h());
+        const int bx = Fl::box_dx(box());
+        const int dx = bx + 2, dy = (h() - side) / 2;
+        draw_box(down_box(), x() + dx, y() + dy, side, side, FL_BACKGROUND2_COLOR);
+        if (value()) {
+            fl_color(Fl::is_scheme("gtk+") ? FL_SELECTION_COLOR
+                                           : active_r() ? selection_color() : fl_inactive(selection_color()));
+            const int tx = x() + dx + 3, tw = side - 6, d1 = tw / 3, d2 = tw - d1;
+            int ty = y() + dy + (side + d2) / 2 - d1 - 2;
+            for (int n = 0; n < 3; ++n, ++ty) {
+                fl_line(tx, ty, tx + d1, ty + d1);
+                fl_line(tx + d1, ty + d1, tx + tw - 1, ty + d1 - d2 + 1);
+            }
+        }
+        const int lx = dx + side + 2;
+        draw_label(x() + lx, y(), w() - lx - bx, h());
+        if (Fl::focus() == this) draw_focus();
+    }
+};
+
 // A multi-line text of a dialog that has a default push button leaves Enter to the dialog,
 // which presses that button; Ctrl+Enter starts a new line.
 class Dialog_Multiline_Input : public Fl_Multiline_Input {
@@ -2276,7 +2305,7 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
             return pr;
         }
         case Field_Kind::Real: return new Fl_Float_Input(x, y, t.width, t.height);
-        case Field_Kind::CheckBox: return new Fl_Check_Button(x, y, t.width, t.height);
+        case Field_Kind::CheckBox: return new Check_Box(x, y, t.width, t.height);
         case Field_Kind::Radio:
             // A radio button that shows a picture stands pressed in while it is chosen.
             if (t.bitmap) return new Fl_Radio_Button(x, y, t.width, t.height);
@@ -2339,6 +2368,7 @@ int caption_room(Fl_Widget* w, Field_Kind k) {
 // control is drawn smaller, so that it neither runs over the controls beside it nor is cut.
 void fit_caption(Fl_Widget* w, Field_Kind k) {
     if (!w->label() || !*w->label() || k == Field_Kind::Picture || k == Field_Kind::ImageButton) return;
+    if (Check_Box* c = dynamic_cast<Check_Box*>(w)) c->mark = w->labelsize();
     const int room = caption_room(w, k);
     if (k == Field_Kind::Label && (w->align() & FL_ALIGN_WRAP)) {
         // A label of several lines: its words wrap within the box, drawn smaller when they
