@@ -1,5 +1,5 @@
 // Every label of every program's dialogs fits, in the FLTK backend's font, the room that
-// backend gives it; a label that does not is drawn there in a smaller font.
+// backend gives it, or in the smaller font it is drawn in there, down to 8 pixels.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -89,7 +89,18 @@ std::vector<Misfit> misfits(FT_Face face, std::string_view text, std::string_vie
             ++*captions;
             // FLTK keeps a pixel on each side of a label's text.
             const double need = text_width(face, f.label) + (label ? 2 : 0);
-            if (need > room) out.push_back({d.id, f.label, need, room});
+            if (need <= room) continue;
+            // In a dialog of a text smaller than the kit's own (its places given for that
+            // text), a caption too wide for its box is drawn smaller, down to 8 pixels, and a
+            // label in a box of two lines or more wraps its words there.
+            if (d.font_size <= 0 || d.font_size >= 9) {
+                out.push_back({d.id, f.label, need, room});
+                continue;
+            }
+            const int lines = label ? std::max(1, f.height / 13) : 1;
+            const double smallest = need * 8.0 / fltk_label_pixels;
+            if (lines > 1 ? smallest <= double(lines) * (f.width - 6) * 0.9 : smallest <= room) continue;
+            out.push_back({d.id, f.label, need, room});
         }
     return out;
 }
