@@ -56,6 +56,8 @@ struct Diffraction_Pattern {
     std::array<float, 3> wavelengths{};
     float kbeta_wavelength = 0.0f;
     int spare_word = 0;
+    // Scale factor of a calculated profile, set by the refinements that fit one.
+    float scale = 1.0f;
     // Point arrays, element i-1 for point i; an empty vector is an absent array.
     std::vector<float> x;
     std::vector<float> y;

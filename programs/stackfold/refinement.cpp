@@ -244,6 +244,7 @@ void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec,
     const Stacking_Model_Type& s = Stacking_Model;
     const int npts = pattern.npts;
     const float scale = s.scale_factor;
+    pattern.scale = scale;
     pattern.ycalc.resize(std::size_t(npts));
     const bool streaks = input_flags[13];
     for (int j = 0; j < npts; ++j) {

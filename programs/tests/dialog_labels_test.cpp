@@ -1,6 +1,7 @@
 // Every label of every program's dialogs fits, in the FLTK backend's font, the room that
 // backend gives it, or fits it as the kit draws a text too wide: in lines where its box is
-// tall enough, and in a smaller font that stays legible.
+// tall enough, and in a smaller font that stays legible (down to 8 pixels in a dialog whose
+// own text is smaller than the kit's).
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -99,7 +100,16 @@ std::vector<Misfit> misfits(FT_Face face, std::string_view text, std::string_vie
             const int lines = label ? std::max(1, f.height / (fltk_label_pixels + 1)) : 1;
             const double least = shrinks ? 9.0 / fltk_label_pixels : 1.0;
             const double drawn = need * least / lines + (lines >= 2 ? fltk_label_pixels : 0);
-            if (drawn > room) out.push_back({d.id, f.label, need, room});
+            if (drawn <= room) continue;
+            // In a dialog of a text smaller than the kit's own (its places given for that
+            // text), a caption too wide for its box is drawn smaller, down to 8 pixels, and a
+            // label in a box of two lines or more wraps its words there.
+            if (d.font_size > 0 && d.font_size < 9) {
+                const int small_lines = label ? std::max(1, f.height / 13) : 1;
+                const double smallest = need * 8.0 / fltk_label_pixels;
+                if (small_lines > 1 ? smallest <= double(small_lines) * (f.width - 6) * 0.9 : smallest <= room) continue;
+            }
+            out.push_back({d.id, f.label, need, room});
         }
     return out;
 }

@@ -72,9 +72,9 @@ bool tool_exists(const char* name) {
 }
 
 void expect_window_drawn(int width, int height, const std::vector<std::uint32_t>& pixels, long white_divisor,
-                         long band_ink) {
-    EXPECT_GT(width, 600);
-    EXPECT_GT(height, 600);
+                         long band_ink, int min_side) {
+    EXPECT_GT(width, min_side);
+    EXPECT_GT(height, min_side);
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height);
     std::map<std::uint32_t, long> colours;
     for (std::uint32_t p : pixels) ++colours[p];

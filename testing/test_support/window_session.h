@@ -26,12 +26,12 @@ inline constexpr auto& trim = odx::ftext::trimmed;
 bool tool_exists(const char* name);
 
 // Checks that a picture of a program's main window (pixels 0xRRGGBB, rows from the top) is
-// drawn: more than 600 x 600, more than three colours, texts (5000 dark pixels), white field
-// faces on at least 1 / white_divisor of it, and in each horizontal quarter more than
-// band_ink pixels that differ from the dialog's face. A window that is not drawn is one
-// plain colour.
+// drawn: more than min_side x min_side pixels, more than three colours, texts (5000 dark
+// pixels), white field faces on at least 1 / white_divisor of it, and in each horizontal
+// quarter more than band_ink pixels that differ from the dialog's face. A window that is
+// not drawn is one plain colour.
 void expect_window_drawn(int width, int height, const std::vector<std::uint32_t>& pixels, long white_divisor,
-                         long band_ink);
+                         long band_ink, int min_side = 600);
 
 // The start of a command that runs a program in a fresh Xvfb session (a free display from a
 // number that the offset moves, a screen of the given size, 24 bits, at most 120 s).

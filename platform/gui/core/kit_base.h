@@ -255,6 +255,7 @@ struct Dialog_Template {
     int width = 400, height = 300;
     int font_size = 0;  // points of the dialog's text; 0: the kit's own (dialog_text_scale)
     bool captioned = true;  // false: shown without a title bar (resource option nocaption)
+    bool child = false;     // the child style (resource option child): shown inside a window, never captioned
     std::vector<Field_Template> fields;
 };
 // The dialogs' text: the kit's own is 12 pixels (9 points at 96 pixels an inch); a

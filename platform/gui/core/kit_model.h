@@ -279,6 +279,7 @@ struct Dialog_State {
     int width = 0, height = 0;
     int font_size = 0;  // points of its text (Dialog_Template)
     bool captioned = true;  // shown with a title bar (Dialog_Template)
+    bool child = false;     // of the child style (Dialog_Template)
     std::vector<Field_State> fields;
     bool shown = false;
     int type = 0;

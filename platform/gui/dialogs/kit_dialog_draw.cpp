@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gui/core/kit_calls.h"
 #include "gui/dialogs/kit_fields.h"
@@ -94,19 +95,23 @@ void text_in(Raster& r, int x, int y, int room, const std::string& s, std::uint3
 
 int text_top(int y, int h) { return y + (h - char_height()) / 2; }
 
-// A label's text broken at blanks into the lines of its box, when it does not fit on one
-// line and the box is tall enough for two or more; the text alone otherwise.
-std::vector<std::string> wrapped_label(const std::string& text, int room, int h) {
-    const int per_line = std::max(room, 0) / char_width(), most = h / (char_height() + 1);
-    if (static_cast<int>(text.size()) <= per_line || most < 2 || per_line < 1) return {text};
-    std::vector<std::string> lines;
-    std::istringstream words(text);
-    for (std::string w; words >> w;) {
-        if (!lines.empty() && static_cast<int>(lines.back().size() + 1 + w.size()) <= per_line) lines.back() += " " + w;
-        else lines.push_back(w);
+// A caption in its room (fit_caption_text): drawn smaller when it is too wide, and a label's
+// words wrapped in a box of two lines or more; each line placed across by the alignment,
+// one line centred down the box, wrapped lines from its top.
+void caption_in(Raster& r, int x, int y, int room, int h, const std::string& s, std::uint32_t c,
+                Text_Align align = Text_Align::left, bool may_wrap = false) {
+    const Caption_Fit fit = fit_caption_text(s, room, h, text_scale, may_wrap);
+    const double kept = text_scale;
+    text_scale = fit.scale;
+    const int lines = std::max(1, std::min(static_cast<int>(fit.lines.size()), h / std::max(1, char_height())));
+    int ly = fit.lines.size() > 1 ? y : text_top(y, h);
+    for (int k = 0; k < lines; ++k, ly += char_height()) {
+        const std::string& line = fit.lines[static_cast<std::size_t>(k)];
+        const int shown = std::min(static_cast<int>(line.size()), std::max(room, 0) / char_width()) * char_width();
+        const int lx = align == Text_Align::right ? x + room - shown : align == Text_Align::centre ? x + (room - shown) / 2 : x;
+        text_in(r, lx, ly, room - (lx - x), line, c);
     }
-    if (static_cast<int>(lines.size()) > most) lines.resize(static_cast<std::size_t>(most));
-    return lines.empty() ? std::vector<std::string>{text} : lines;
+    text_scale = kept;
 }
 
 struct Drawn_Scale {
@@ -331,7 +336,7 @@ void draw_check(Raster& r, const Field_State& f, const Field_Box& b) {
                 fill_box(r, x + 7 + dx, by + 6 + dy, 1, 1, c);
             }
     }
-    text_in(r, x + 20, text_top(y, h), w - 20, t.label, ink);
+    caption_in(r, x + 20, y, w - 20, h, t.label, ink);
 }
 
 // The strip of tab headers and the page of the tab shown.
@@ -479,51 +484,15 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
     text_bold = false;
 }
 
-// A caption too wide for its control is drawn smaller, down to 8 pixels (7 beside a check
-// or round button's box), as FLTK draws it; a label broken into lines keeps its size.
-struct Fitted_Caption {
-    explicit Fitted_Caption(const Field_Template& t) : kept(text_scale) {
-        const bool boxed = (t.kind == Field_Kind::CheckBox || t.kind == Field_Kind::Radio) && !t.bitmap;
-        if (!boxed && t.kind != Field_Kind::Label && t.kind != Field_Kind::PushButton) return;
-        if (t.kind == Field_Kind::PushButton && t.bitmap) return;
-        const int fixed = boxed ? 20 : t.kind == Field_Kind::PushButton ? 8 : 2;
-        const int room = t.width - fixed, need = static_cast<int>(t.label.size()) * char_width();
-        if (need <= room || room <= 0 || t.label.empty()) return;
-        if (t.kind == Field_Kind::Label && wrapped_label(t.label, room, t.height).size() > 1) return;
-        const double least = std::min(1.0, (boxed ? 7.0 : 8.0) / (dialog_font_pixels * text_scale)) * text_scale;
-        // The largest scale whose characters fit the room, no smaller than the least.
-        double fit = text_scale * room / need;
-        while (fit > least && static_cast<int>(std::ceil(font_cell_width * fit)) * static_cast<int>(t.label.size()) > room) fit -= 0.01;
-        text_scale = std::max(least, fit);
-    }
-    ~Fitted_Caption() { text_scale = kept; }
-    Fitted_Caption(const Fitted_Caption&) = delete;
-    Fitted_Caption& operator=(const Fitted_Caption&) = delete;
-    double kept;
-};
-
 void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
     const Field_Template& t = f.t;
-    const Fitted_Caption fitted(t);
     const int x = t.x + dx, y = t.y + dy, w = t.width, h = t.height;
     const std::uint32_t ink = f.state == FieldDisabled ? grey_text : f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : black;
     const Field_Box b{x, y, w, h, ink, dialog};
     switch (t.kind) {
         case Field_Kind::Label: {
-            const int room = w - 2;
-            const std::vector<std::string> lines = wrapped_label(t.label, room, h);
-            if (lines.size() > 1) {
-                // A text too long for its box, broken at blanks into the lines the box holds.
-                const int line_h = char_height() + 1, top = y + (h - static_cast<int>(lines.size()) * line_h) / 2;
-                for (std::size_t k = 0; k < lines.size(); ++k) text_in(r, x + 2, top + static_cast<int>(k) * line_h, room, lines[k], ink);
-                break;
-            }
-            // The text's pixels (as much as fits) placed across the box by its alignment.
-            const int shown = std::min(static_cast<int>(t.label.size()), std::max(room, 0) / char_width()) * char_width();
-            const int lx = t.align == Text_Align::right    ? x + 2 + room - shown
-                           : t.align == Text_Align::centre ? x + 2 + (room - shown) / 2
-                                                           : x + 2;
-            text_in(r, lx, text_top(y, h), room - (lx - x - 2), t.label, ink);
+            // The text placed across the box by its alignment, wrapped in a box of two lines.
+            caption_in(r, x + 2, y, w - 2, h, t.label, ink, t.align, true);
             break;
         }
         case Field_Kind::Group:
@@ -566,8 +535,7 @@ void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int di
             fill_box(r, x, y, w, h, f.checked ? shade : face);
             frame_box(r, x, y, w, h, dark);
             fill_box(r, x + 1, y + 1, w - 2, 1, f.checked ? dark : white);
-            const int tw = static_cast<int>(t.label.size()) * char_width();
-            text_in(r, x + std::max(4, (w - tw) / 2), text_top(y, h), w - 8, t.label, ink);
+            caption_in(r, x + 4, y, w - 8, h, t.label, ink, Text_Align::centre);
             break;
         }
         case Field_Kind::ImageButton:
@@ -597,8 +565,7 @@ void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int di
             if (t.default_button) frame_box(r, x + 1, y + 1, w - 2, h - 2, black);
             const int lit = t.default_button ? 2 : 1;
             fill_box(r, x + lit, y + lit, w - 2 * lit, 1, white);
-            const int tw = static_cast<int>(t.label.size()) * char_width();
-            text_in(r, x + std::max(4, (w - tw) / 2), text_top(y, h), w - 8, t.label, ink);
+            caption_in(r, x + 4, y, w - 8, h, t.label, ink, Text_Align::centre);
             break;
         }
         case Field_Kind::Tab: draw_tab(r, f, b); break;

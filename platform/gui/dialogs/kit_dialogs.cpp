@@ -73,6 +73,7 @@ void WDialogLoad(int dialog_id) {
         d.height = it->second.height;
         d.font_size = it->second.font_size;
         d.captioned = it->second.captioned;
+        d.child = it->second.child;
         for (const Field_Template& t : it->second.fields) {
             Field_State f;
             f.t = t;

@@ -806,7 +806,7 @@ private:
         int w = 0, h = 0, font = 0;
         std::string family;
         bool bold = false;
-        bool bare = false;
+        bool bare = false, child = false;
         std::size_t i = 2;
         if (i < words_.size() && words_[i].quoted) caption = words_[i++].text;
         while (ok && i < words_.size()) {
@@ -818,9 +818,12 @@ private:
             } else if (words_[i].text == "nocaption" && !words_[i].quoted && !bare && caption.empty()) {
                 bare = true;
                 ++i;
+            } else if (words_[i].text == "child" && !words_[i].quoted && !child) {
+                child = true;
+                ++i;
             } else {
                 fault("a dialog takes a caption, \"size <w> <h>\", \"font [\"<family>\"] <points> [bold]\" (1 to " +
-                      std::to_string(max_font_points) + ") and \"nocaption\" (with no caption text) only");
+                      std::to_string(max_font_points) + "), \"nocaption\" (with no caption text) and \"child\" only");
                 ok = false;
             }
         }
@@ -835,7 +838,7 @@ private:
         // The dialog's family is the font of every control that has none of its own.
         if (!family.empty() || bold) give_font(items, family, font, bold);
         if (!new_id(dialog_ids_, id, "dialog")) return;
-        pending_[id] = Pending{caption, w, h, font, bare, std::move(items), false, false};
+        pending_[id] = Pending{caption, w, h, font, bare, child, std::move(items), false, false};
         order_.push_back(id);
     }
 
@@ -880,7 +883,8 @@ private:
     struct Pending {
         std::string caption;
         int w = 0, h = 0, font = 0;
-        bool bare = false;  // no title bar
+        bool bare = false;   // no title bar
+        bool child = false;  // the child style: inside a window, no title bar either
         std::vector<Layout_Item> items;
         bool visiting = false, done = false;
     };
@@ -914,7 +918,8 @@ private:
             if (pending_.count(page)) lay_out(page, sizes);
         }
         page_sizes = &sizes;
-        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items, p.font, !p.bare));
+        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items, p.font, !p.bare && !p.child));
+        set_.dialogs.back().child = p.child;
         page_sizes = nullptr;
         sizes[id] = {set_.dialogs.back().width, set_.dialogs.back().height};
         p.visiting = false;
@@ -1389,24 +1394,99 @@ int text_need(const Field_Template& f) {
     }
 }
 
-// Whether the text of a control fits it as FLTK draws it: a caption too wide for its
-// control is drawn smaller, down to 8 pixels (7 beside a check or round button's box), and
-// a label whose box is two or more lines high is broken into lines.
-bool text_fits(const Field_Template& f) {
-    const int need = text_need(f);
-    if (need <= f.width) return true;
-    const bool boxed = f.kind == Field_Kind::CheckBox || f.kind == Field_Kind::Radio;
-    if (!boxed && f.kind != Field_Kind::Label && f.kind != Field_Kind::PushButton) return false;
-    const int fixed = boxed ? 20 : f.kind == Field_Kind::PushButton ? 8 : 0;
-    // The smallest size's characters, at the average advance of a sans-serif font (0.55 em).
-    const double least_px = std::min((boxed ? 7.0 : 8.0), dialog_font_pixels * text_scale);
-    double text = std::min<double>(need - fixed, f.label.size() * 0.55 * least_px);
-    const int lines = f.kind == Field_Kind::Label ? f.height / (scaled(font_cell_height) + 1) : 1;
-    if (lines >= 2) text = text / lines + cw();
-    return fixed + text <= f.width;
+bool is_caption(const Field_Template& f) {
+    if (f.bitmap && (f.kind == Field_Kind::Radio || f.kind == Field_Kind::PushButton)) return false;
+    switch (f.kind) {
+        case Field_Kind::Label: case Field_Kind::CheckBox: case Field_Kind::Radio: case Field_Kind::PushButton:
+        case Field_Kind::Toggle: return true;
+        default: return false;
+    }
+}
+
+// The room a control's caption has across, as the kit draws it.
+int caption_room(const Field_Template& f) {
+    switch (f.kind) {
+        case Field_Kind::Label: return f.width - 2;
+        case Field_Kind::CheckBox: case Field_Kind::Radio: return f.width - 20;
+        default: return f.width - 8;
+    }
+}
+
+// The fit of a control's caption at the current text scale.
+Caption_Fit caption_fit(const Field_Template& f) {
+    const double base = f.font_points > 0 ? dialog_text_scale(f.font_points) : text_scale;
+    return fit_caption_text(f.label, caption_room(f), f.height, base, f.kind == Field_Kind::Label);
+}
+
+bool caption_fits(const Field_Template& f) { return !is_caption(f) || caption_fit(f).fits; }
+
+// The box of a control that its drawing can ink: of a label only the band of its text (one
+// line centred down the box, wrapped lines from its top), of a check box or radio button
+// the band of its mark and text.
+Box inked_box(const Field_Template& f) {
+    Box b = box(f);
+    if (f.kind == Field_Kind::CheckBox || f.kind == Field_Kind::Radio) {
+        const int band = std::min(f.height, std::max(13, caption_fit(f).line_height));
+        b.y0 = f.y + (f.height - band) / 2;
+        b.y1 = b.y0 + band;
+        return b;
+    }
+    if (f.kind != Field_Kind::Label || f.label.find_first_not_of(' ') == std::string::npos) return b;
+    const Caption_Fit fit = caption_fit(f);
+    const int band = std::min(f.height, static_cast<int>(fit.lines.size()) * fit.line_height);
+    b.y0 = fit.lines.size() > 1 ? f.y : f.y + (f.height - band) / 2;
+    b.y1 = b.y0 + band;
+    return b;
 }
 
 }  // namespace
+
+Caption_Fit fit_caption_text(const std::string& text, int room_w, int room_h, double scale, bool may_wrap) {
+    constexpr double smallest = 0.5;
+    const double floor = std::min(scale, smallest);
+    auto cell = [](double s) {
+        return s == 1.0 ? font_cell_width
+                        : static_cast<int>(std::ceil(std::max(font_cell_width * s, 0.6 * dialog_font_pixels * s)));
+    };
+    auto wrap = [&](std::size_t per_line) {
+        std::vector<std::string> lines(1);
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t b = text.find_first_not_of(' ', i);
+            if (b == std::string::npos) break;
+            std::size_t e = text.find(' ', b);
+            if (e == std::string::npos) e = text.size();
+            const std::string word = text.substr(b, e - b);
+            std::string& last = lines.back();
+            const std::string joined = last.empty() ? word : last + text.substr(i, b - i) + word;
+            if (joined.size() <= per_line || last.empty()) last = joined;
+            else lines.push_back(word);
+            i = e;
+        }
+        return lines;
+    };
+    Caption_Fit fit;
+    // Only a box made for two lines of the text at its own size wraps.
+    may_wrap = may_wrap && room_h >= 2 * static_cast<int>(std::lround(font_cell_height * scale));
+    for (double s = scale;; s = std::max(floor, s - 0.05)) {
+        fit.scale = s;
+        fit.line_height = static_cast<int>(std::lround(font_cell_height * s));
+        const std::size_t per_line = static_cast<std::size_t>(std::max(room_w, 0) / cell(s));
+        fit.lines = {text};
+        if (text.size() <= per_line) return fit;
+        if (may_wrap && room_h >= 2 * fit.line_height && per_line > 0) {
+            std::vector<std::string> lines = wrap(per_line);
+            const bool across = std::all_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.size() <= per_line; });
+            if (across && static_cast<int>(lines.size()) * fit.line_height <= room_h) {
+                fit.lines = std::move(lines);
+                return fit;
+            }
+            if (s <= floor) fit.lines = std::move(lines);
+        }
+        if (s <= floor) break;
+    }
+    fit.fits = false;
+    return fit;
+}
 
 std::vector<std::string> layout_faults(const Dialog_Template& d) {
     const Text_Scale scale(d.font_size);
@@ -1418,20 +1498,24 @@ std::vector<std::string> layout_faults(const Dialog_Template& d) {
         const Box b = box(f);
         if (f.width <= 0 || f.height <= 0) out.push_back(dn + name_of(f, i) + " has no size");
         if (!inside(b, all)) out.push_back(dn + name_of(f, i) + " is clipped by the dialog");
-        if (!text_fits(f)) out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");
+        if (!caption_fits(f) || (!is_caption(f) && text_need(f) > f.width))
+            out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");
         if (f.kind == Field_Kind::Label || f.kind == Field_Kind::CheckBox || f.kind == Field_Kind::Radio ||
             f.kind == Field_Kind::PushButton || f.kind == Field_Kind::Text)
             if (f.height < scaled(font_cell_height)) out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");
         for (std::size_t j = i + 1; j < d.fields.size(); ++j) {
             const Field_Template& g = d.fields[j];
-            const Box c = box(g);
-            if (!overlap(b, c)) continue;
+            const Box c = inked_box(g);
+            const Box fb = inked_box(f);
+            if (!overlap(fb, c)) continue;
             const bool fg = f.kind == Field_Kind::Group, gg = g.kind == Field_Kind::Group;
             // A control wholly inside a group box, below its title, belongs to it.
-            auto member = [](const Box& in, const Box& frame) {
-                return inside(in, Box{frame.x0 + 1, frame.y0 + group_title - 4, frame.x1 - 1, frame.y1 - 1});
+            // (A group without a title has only its frame line, 7 pixels down.)
+            auto member = [](const Box& in, const Box& frame, const Field_Template& group) {
+                const bool titled = group.label.find_first_not_of(' ') != std::string::npos;
+                return inside(in, Box{frame.x0 + 1, frame.y0 + (titled ? group_title - 4 : 8), frame.x1 - 1, frame.y1 - 1});
             };
-            if ((fg && member(c, b)) || (gg && member(b, c))) continue;
+            if ((fg && member(c, fb, f)) || (gg && member(fb, c, g))) continue;
             out.push_back(dn + name_of(f, i) + " overlaps " + name_of(g, j));
         }
     }

@@ -27,11 +27,15 @@
 //   end
 //   dialog <id> "<caption>" [size <w> <h>] [font ["<family>"] <points> [bold]]
 //   dialog <id> nocaption [size <w> <h>] [font ["<family>"] <points> [bold]]
+//     [child] (after the caption or nocaption, in any order with size and font)
 //     (font: the size of the dialog's text, 1 to 72 points at 96 pixels an inch; the kit's
 //     own is 9 points, 12 pixels; the layout makes room for it. A family or bold given is
 //     the font of every control without a font of its own, as if each had the control
 //     option font "<family>" <points> [bold]. nocaption: the dialog is shown without a
-//     title bar or frame, as a start picture is)
+//     title bar or frame, as a start picture is. child: the child style, a dialog that
+//     lives inside a window of the program (the main window's client area, a tab page, a
+//     pane): it has no title bar or frame of its own wherever it is shown, and its caption
+//     is kept as its name only)
 //     <control>
 //     group [<id>] "<title>"  ...controls...  end     a frame with controls inside
 //     group [<id>] "<title>" at <x> <y> <w> <h>        a frame at a given place (no end)
@@ -142,6 +146,20 @@ struct Layout_Item {
 Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu, int height_dlu,
                                const std::vector<Layout_Item>& items, int font_points = 0,
                                bool captioned = true);
+
+// How the kit shows a caption (the text of a label, check box, radio or push button) in a room
+// of w x h pixels at a text scale: a text too long for one line wraps at its blanks when it
+// may and the room holds two lines at that scale (the lines then start at the room's top,
+// as the text of a label of several lines does), and is drawn smaller, down to the smallest caption
+// (cells of 4 pixels), until it fits, as the FLTK backend draws it smaller too. fits is
+// false when the text is cut even then (it is then shown at the smallest scale).
+struct Caption_Fit {
+    double scale = 1.0;
+    std::vector<std::string> lines;
+    int line_height = 0;  // pixels of a line at that scale
+    bool fits = true;
+};
+Caption_Fit fit_caption_text(const std::string& text, int room_w, int room_h, double scale, bool may_wrap);
 
 // Faults of a laid-out dialog: controls that overlap, that stand outside the dialog or
 // outside their group box, texts that do not fit their control. Blank when there are none.

@@ -58,6 +58,40 @@ TEST(KitDialogCaption, ACaptionTogetherWithNocaptionOrItTwiceIsAFault) {
     EXPECT_EQ(quoted.dialogs[0].caption, "nocaption");
 }
 
+// The child style: a dialog that lives inside a window has no title bar of its own, with
+// or without a caption, and keeps no room for one; the loaded dialog carries the style.
+TEST(KitDialogCaption, AChildDialogHasNoTitleBarWhateverItsCaption) {
+    const Resource_Set set = parse_resources(
+        "dialog 101 child size 200 100 font \"MS Sans Serif\" 8\n  label 1 \"K\"\nend\n"
+        "dialog 102 \"A rather long caption of a page\" child\n  label 1 \"K\"\nend\n"
+        "dialog 103 \"A rather long caption of a page\"\n  label 1 \"K\"\nend\n"
+        "dialog 104 nocaption child\n  label 1 \"K\"\nend\n");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    ASSERT_EQ(set.dialogs.size(), 4u);
+    const Dialog_Template &sized = set.dialogs[0], &named = set.dialogs[1], &framed = set.dialogs[2], &bare = set.dialogs[3];
+    EXPECT_TRUE(sized.child && named.child && bare.child);
+    EXPECT_FALSE(framed.child);
+    EXPECT_FALSE(sized.captioned || named.captioned || bare.captioned);
+    EXPECT_TRUE(framed.captioned);
+    EXPECT_EQ(sized.width, 300);
+    EXPECT_EQ(sized.height, 160);
+    EXPECT_EQ(sized.font_size, 8);
+    EXPECT_EQ(named.caption, "A rather long caption of a page");
+    EXPECT_LT(named.width, framed.width) << "no room is kept for a title bar";
+    for (const char* head : {"dialog 101 child child", "dialog 101 \"child\" \"x\"", "dialog 101 children"}) {
+        const Resource_Set bad = parse_resources(std::string(head) + "\n  label 1 \"K\"\nend\n");
+        EXPECT_FALSE(bad.faults.empty()) << head;
+        EXPECT_TRUE(bad.dialogs.empty()) << head;
+    }
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 101 \"Form\" child\n  label 1 \"K\"\nend\ndialog 108 \"About...\"\n  label 1 \"K\"\nend\n"));
+    WDialogLoad(101);
+    WDialogLoad(108);
+    EXPECT_TRUE(model().dialogs[101].child);
+    EXPECT_FALSE(model().dialogs[101].captioned);
+    EXPECT_FALSE(model().dialogs[108].child);
+}
+
 TEST(KitDialogCaption, TheLoadedDialogKeepsItsLack) {
     reset_model();
     ASSERT_TRUE(load_resources(start_picture + "dialog 108 \"About...\"\n  label 1 \"K\"\nend\n"));

@@ -65,7 +65,7 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"toolbar 7\n  button 1 \"a\"\n  separator 2\nend\n", "t.res:3: separator takes no words"},
         {"string 1 \"a\"\nstring 1 \"b\"\n", "t.res:2: string 1 is defined twice"},
         {"string 1 a\n", "t.res:1: string 1 needs one quoted text"},
-        {"#file other.res\ndialog 5 \"A\" size 10\nend\n", "other.res:1: a dialog takes a caption, \"size <w> <h>\", \"font [\"<family>\"] <points> [bold]\" (1 to 72) and \"nocaption\" (with no caption text) only"},
+        {"#file other.res\ndialog 5 \"A\" size 10\nend\n", "other.res:1: a dialog takes a caption, \"size <w> <h>\", \"font [\"<family>\"] <points> [bold]\" (1 to 72), \"nocaption\" (with no caption text) and \"child\" only"},
         {"bitmap 3 \"a.png\"\n", "t.res:1: no embedded image \"a.png\""},
         {"bitmap 3 \"a.png\"\n#bitmap a.png 5\nabcde\n", "t.res:1: \"a.png\" is no PNG image the kit reads"},
         {"\n#bitmap a.png 50\nabcde\n", "t.res:2: an embedded image without its bytes"},
@@ -738,6 +738,60 @@ TEST(Resources, TheLayoutCheckFindsOverlapsClippingAndCutTexts) {
     EXPECT_TRUE(layout_faults(placed("group \"G\" at 5 5 80 40\ntext 1 at 10 20 40 12\n")).empty());
 }
 
+// A caption a little too wide for its control is drawn whole in smaller characters; a label
+// in a box made for two lines wraps its words there, from the top; only the inked parts of
+// labels and check boxes count as overlaps, and a frame without a title has no title strip.
+TEST(Resources, CaptionsShrinkOrWrapToShowTheirTextWhole) {
+    auto ink_columns = [](const Dialog_Template& d, const Field_Template& f, int y0, int y1) {
+        Dialog_Template alone = d;
+        alone.fields = {f};
+        const Raster r = draw_dialog_template(alone);
+        int left = 1 << 20, right = -1;
+        for (int y = std::max(0, y0); y < std::min(r.height, y1); ++y)
+            for (int x = f.x; x < f.x + f.width; ++x)
+                if ((r.at(x, y) & 0xFFFFFF) == 0x000000) left = std::min(left, x), right = std::max(right, x);
+        return std::pair{left, right};
+    };
+    // "Code of files:" needs 98 pixels in the kit's cells; its box has 64.
+    const Resource_Set tight = parse_resources("dialog 9 \"T\" size 100 60 font \"Arial\" 8\n"
+                                               "  label 1 \"Code of files:\" at 5 5 43 10\nend\n");
+    ASSERT_TRUE(tight.faults.empty()) << tight.faults.front();
+    const Dialog_Template& t = tight.dialogs[0];
+    EXPECT_TRUE(layout_faults(t).empty()) << layout_faults(t).front();
+    const Field_Template& code = t.fields[0];
+    const Caption_Fit fit = fit_caption_text(code.label, code.width - 2, code.height, dialog_text_scale(8), true);
+    EXPECT_TRUE(fit.fits);
+    EXPECT_LT(fit.scale, dialog_text_scale(8));
+    EXPECT_EQ(fit.lines, std::vector<std::string>{"Code of files:"});
+    const auto [left, right] = ink_columns(t, code, code.y, code.y + code.height);
+    EXPECT_GT(right, code.x + code.width - 12) << "the text reaches the end of its box";
+    EXPECT_LT(right, code.x + code.width) << "and stops there";
+    // A box of two lines: the words wrap, the first line at the top.
+    const Resource_Set two = parse_resources("dialog 9 \"T\" size 120 60 font \"Arial\" 8\n"
+                                             "  label 1 \"Cell parameters: (Sigmas are optional)\" align right at 5 5 68 20\n"
+                                             "  check 2 \"Distances Output\" at 5 23 74 12\nend\n");
+    ASSERT_TRUE(two.faults.empty()) << two.faults.front();
+    EXPECT_TRUE(layout_faults(two.dialogs[0]).empty()) << layout_faults(two.dialogs[0]).front();
+    const Field_Template& cell = two.dialogs[0].fields[0];
+    const Caption_Fit lines = fit_caption_text(cell.label, cell.width - 2, cell.height, dialog_text_scale(8), true);
+    EXPECT_TRUE(lines.fits);
+    EXPECT_GT(lines.lines.size(), 1u);
+    const auto top = ink_columns(two.dialogs[0], cell, cell.y, cell.y + lines.line_height);
+    const auto next = ink_columns(two.dialogs[0], cell, cell.y + lines.line_height, cell.y + 2 * lines.line_height);
+    EXPECT_GE(top.second, 0);
+    EXPECT_GE(next.second, 0);
+    EXPECT_GT(top.second, cell.x + cell.width - 12) << "each line aligned right";
+    EXPECT_GT(next.second, cell.x + cell.width - 12) << "each line aligned right";
+    // The same text in a box of one line is cut, even at the smallest size.
+    const Resource_Set one = parse_resources("dialog 9 \"T\" size 120 60 font \"Arial\" 8\n"
+                                             "  label 1 \"Cell parameters: (Sigmas are optional)\" at 5 5 68 10\nend\n");
+    ASSERT_EQ(layout_faults(one.dialogs[0]).size(), 1u);
+    EXPECT_EQ(layout_faults(one.dialogs[0])[0], "dialog 9: the text of control 1 is clipped");
+    // A control just below the top of a frame without a title lies inside it.
+    EXPECT_TRUE(layout_faults(placed("group 1 \"\" at 2 2 90 50\ncheck 2 \"A\" at 6 7 40 12\n")).empty());
+    EXPECT_EQ(layout_faults(placed("group 1 \"G\" at 2 2 90 50\ncheck 2 \"A\" at 6 7 40 12\n")).size(), 1u);
+}
+
 // A trackbar given end texts: they stand in a row below its slider, the first from its left
 // end, the second up to its right end, nothing between them; the slider keeps its height,
 // and the trackbar is wide enough for both texts.
@@ -849,7 +903,11 @@ TEST(Resources, ALongLabelInATallBoxIsBrokenIntoLines) {
             bands += inked && !inked_before;
             inked_before = inked;
         }
-        EXPECT_EQ(bands, height == 24 ? 2 : 1) << height;
+        // One line in a box of one line; in a taller box the text is wrapped into several, from the top down.
+        if (height == 24)
+            EXPECT_GE(bands, 2) << height;
+        else
+            EXPECT_EQ(bands, 1) << height;
     }
 }
 

@@ -377,6 +377,16 @@ Fl_Widget* widget_at(Fl_Group* g, int x, int y, int w, int h) {
 Fl_Widget* widget_of(Fl_Window* win, const Field_State& f, int dx = 0, int dy = 0) {
     return widget_at(win, f.t.x + dx, f.t.y + dy, f.t.width, f.t.height);
 }
+// The control that shows a caption (its box may have grown to take a caption that runs on).
+Fl_Widget* widget_labelled(Fl_Group* g, const std::string& caption) {
+    for (int i = 0; i < g->children(); ++i) {
+        Fl_Widget* c = g->child(i);
+        if (c->label() && caption == c->label()) return c;
+        if (Fl_Group* in = c->as_group())
+            if (Fl_Widget* found = widget_labelled(in, caption)) return found;
+    }
+    return nullptr;
+}
 
 bool xdotool(const std::string& args) {
     return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
@@ -413,13 +423,12 @@ bool inside(Fl_Widget* w) {
 // Where FLTK draws a widget's label (its own box for a label inside it).
 Rect label_rect(Fl_Widget* w) {
     int lw = 0, lh = 0;
-    if (w->align() & FL_ALIGN_WRAP) {
-        // Broken into lines 3 pixels in from each side of its box.
-        lw = w->w() - Fl::box_dw(w->box()) - 6;
+    w->measure_label(lw, lh);
+    if ((w->align() & FL_ALIGN_WRAP) && inside(w)) {
+        // Words wrapped within the box, 3 pixels clear of its sides when aligned to one.
+        lw = w->w() - ((w->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) && w->w() > 11 ? 6 : 0);
         fl_font(w->labelfont(), w->labelsize());
         fl_measure(w->label(), lw, lh, 0);
-    } else {
-        w->measure_label(lw, lh);
     }
     const Fl_Align a = w->align();
     if (inside(w)) return {w->x(), w->y(), lw, lh};
@@ -1339,6 +1348,57 @@ TEST(ShownFltkSession, LatticorsGeneralMultiplicityShowsItsThreeDigitsWhole) {
     fl_font(in->textfont(), in->textsize());
     const int room = in->w() - Fl::box_dw(in->box()) - 2 * static_cast<int>(fl_width(' '));
     EXPECT_LE(fl_width("192"), room);
+    WDialogUnload();
+}
+
+// A check box whose caption is drawn smaller to fit keeps the square of the dialog's text
+// size, ticked or not (FLTK's own shrank it to a round-cornered dot like a radio button's).
+TEST(ShownFltkSession, ACheckBoxWithAShrunkCaptionKeepsItsSquare) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 120 \"Shown squares\" size 200 60 font 8\n"
+                               "  check 1 \"Wide\" at 5 5 80 12\n"
+                               "  check 2 \"List of Symmetry Operators\" at 5 25 96 14\n"
+                               // A control beside it leaves the caption no gap to run on into.
+                               "  check 3 \"X\" at 103 25 40 14\nend\n"));
+    WDialogLoad(120);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Shown squares");
+    ASSERT_NE(w, nullptr);
+    Fl_Widget* wide = widget_labelled(w, "Wide");
+    Fl_Widget* shrunk = widget_labelled(w, "List of Symmetry Operators");
+    ASSERT_TRUE(wide && shrunk);
+    ASSERT_LT(shrunk->labelsize(), wide->labelsize()) << "the long caption is drawn smaller";
+    for (bool ticked : {false, true}) {
+        WDialogPutCheckBox(1, ticked ? 1 : 0);
+        WDialogPutCheckBox(2, ticked ? 1 : 0);
+        Fl::check();
+        w->wait_for_expose();
+        w->redraw();
+        Fl::flush();
+        Fl::check();
+        w->make_current();
+        unsigned char* rgb = fl_read_image(nullptr, 0, 0, w->w(), w->h());
+        ASSERT_NE(rgb, nullptr);
+        // The square's rows: those of its white face within the left 24 pixels of the box.
+        auto square_rows = [&](Fl_Widget* b) {
+            int rows = 0;
+            for (int y = b->y(); y < b->y() + b->h(); ++y) {
+                bool white = false;
+                for (int x = b->x(); x < b->x() + 24 && x < w->w(); ++x) {
+                    const unsigned char* p = rgb + 3 * (static_cast<std::size_t>(y) * w->w() + x);
+                    white = white || (p[0] == 255 && p[1] == 255 && p[2] == 255);
+                }
+                rows += white;
+            }
+            return rows;
+        };
+        const int wide_rows = square_rows(wide), shrunk_rows = square_rows(shrunk);
+        delete[] rgb;
+        EXPECT_GT(wide_rows, 6) << "ticked " << ticked;
+        EXPECT_EQ(shrunk_rows, wide_rows) << "ticked " << ticked;
+    }
     WDialogUnload();
 }
 

@@ -604,6 +604,41 @@ TEST(RefinementOperations, ChebyshevBackgroundOfTheObservedPoints) {
     Stacking_Model.cheb_coeff.fill(0.0f);
 }
 
+// The observed pattern carries the scale of its calculated profile: a fresh pattern has
+// scale 1, and the residuals leave the model's scale factor in it with the powder profile
+// s x spectrum + background.
+TEST(RefinementOperations, ResidualsLeaveTheScaleInThePattern) {
+    const auto flags = input_flags;
+    input_flags.fill(false);
+    observed_pattern = odx::Diffraction_Pattern{};
+    EXPECT_FLOAT_EQ(observed_pattern.scale, 1.0f);
+    odx::Allocate_Diffraction_Pattern(observed_pattern, 3);
+    const double intensity[3] = {4.0, 10.0, 0.5};
+    for (int j = 0; j < 3; ++j) {
+        observed_pattern.x[std::size_t(j)] = 10.0f + float(j);
+        observed_pattern.y[std::size_t(j)] = 30.0f;
+        observed_pattern.sigma[std::size_t(j)] = 4.0f;
+        observed_pattern.background[std::size_t(j)] = 2.0f;
+        broadened_spectrum[std::size_t(j)] = intensity[j];
+    }
+    Stacking_Model.scale_factor = 2.5f;
+    Stacking_Model.bgr_chebychev = false;
+    Stacking_Model.n_bgr_patterns = 0;
+    n_free_parameters = 0;
+    n_excluded = 0;
+    std::vector<float> fvec(3, 0.0f);
+    float chi2 = 0.0f, r = 0.0f;
+    Profile_Residuals(observed_pattern, fvec, chi2, r);
+    EXPECT_FLOAT_EQ(observed_pattern.scale, 2.5f);
+    for (int j = 0; j < 3; ++j) {
+        const double ycalc = 2.5 * intensity[j] + 2.0;
+        EXPECT_NEAR(observed_pattern.ycalc[std::size_t(j)], ycalc, 1e-5) << j;
+        EXPECT_NEAR(fvec[std::size_t(j)], (30.0 - ycalc) / 2.0, 1e-5) << j;
+    }
+    std::fill(broadened_spectrum.begin(), broadened_spectrum.begin() + 3, 0.0);
+    input_flags = flags;
+}
+
 // In a streak refinement the Chebyshev background is added to the logarithmic model, as
 // for a powder pattern it is added to the counts.
 TEST(RefinementOperations, ChebyshevBackgroundAlsoJoinsAStreakModel) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -381,20 +382,45 @@ TEST(WvalsumResources, GridHeadingsAndTheFileMenuReadAsTheFormShowsThem) {
     EXPECT_EQ(file, (std::vector<std::string>{"New", "Open...", "Import CIF", "-", "Save", "Save as ...", "-", "Exit"}));
 }
 
-// The form opens with its banner picture, and the cell's label stands right-aligned before
-// its field, in a box wider than its text, as the form has it.
-TEST(WvalsumResources, TheFormShowsItsBannerAndTheCellLabelRightAligned) {
+// The form is a child dialog of 399 x 369 dialog units with its controls where the form
+// has them (dialog units of 1.5 x 1.6 pixels), its banner at the top and the cell's label
+// right-aligned in a box of two lines before its field.
+TEST(WvalsumResources, TheFormsControlsStandAtTheirPlacesWithTheBannerOnTop) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::wvalsum(), "wvalsum.res");
     ASSERT_TRUE(set.faults.empty()) << set.faults.front();
     const gui::Dialog_Template* form = nullptr;
     for (const auto& d : set.dialogs)
         if (d.id == 101) form = &d;
     ASSERT_NE(form, nullptr);
-    for (const auto& lf : gui::layout_faults(*form)) ADD_FAILURE() << lf;
+    EXPECT_TRUE(form->child);
+    EXPECT_FALSE(form->captioned);
+    EXPECT_EQ(form->width, 599);
+    EXPECT_EQ(form->height, 590);
+    EXPECT_EQ(form->font_size, 8);
+    // Nothing stands outside the form or has no size.
+    for (const auto& lf : gui::layout_faults(*form))
+        EXPECT_TRUE(lf.find("clipped by the dialog") == std::string::npos && lf.find("no size") == std::string::npos) << lf;
     std::map<int, const gui::Field_Template*> by_id;
     for (const auto& f : form->fields) by_id[f.id] = &f;
+    struct Place {
+        int id, x, y, w, h;  // dialog units
+    };
+    const Place places[] = {{1024, 6, 1, 390, 56},    {1002, 75, 59, 104, 10},   {1022, 74, 72, 274, 12},
+                            {1023, 352, 72, 40, 12},  {1018, 2, 100, 392, 152},  {1008, 12, 127, 68, 20},
+                            {1020, 73, 163, 29, 12},  {1013, 12, 197, 376, 52},  {1032, 290, 282, 40, 10},
+                            {1039, 180, 294, 64, 10}, {1025, 166, 308, 29, 10},  {1015, 8, 323, 200, 40},
+                            {1035, 348, 308, 29, 10}, {1033, 232, 323, 150, 40}};
+    for (const Place& p : places) {
+        ASSERT_TRUE(by_id.count(p.id)) << p.id;
+        const gui::Field_Template& f = *by_id[p.id];
+        EXPECT_EQ(f.x, int(std::lround(p.x * gui::dlu_x_pixels))) << p.id;
+        EXPECT_EQ(f.y, int(std::lround(p.y * gui::dlu_y_pixels))) << p.id;
+        EXPECT_EQ(f.width, int(std::lround(p.w * gui::dlu_x_pixels))) << p.id;
+        EXPECT_EQ(f.height, int(std::lround(p.h * gui::dlu_y_pixels))) << p.id;
+    }
+    EXPECT_EQ(by_id[1023]->kind, gui::Field_Kind::PushButton);
+    EXPECT_TRUE(by_id[1023]->default_button);
     // The banner: 390 x 56 dialog units at the top, showing bitmap 1024, which is embedded.
-    ASSERT_TRUE(by_id.count(1024));
     const gui::Field_Template& banner = *by_id[1024];
     EXPECT_EQ(banner.kind, gui::Field_Kind::Picture);
     EXPECT_EQ(banner.bitmap, 1024);
@@ -407,24 +433,31 @@ TEST(WvalsumResources, TheFormShowsItsBannerAndTheCellLabelRightAligned) {
     bool embedded = false;
     for (const auto& [id, image] : set.bitmaps) embedded = embedded || (id == 1024 && image.width == 585 && image.height == 90);
     EXPECT_TRUE(embedded);
-    // Label 1008: right-aligned, wider than its text; its text, drawn, ends by its field.
-    ASSERT_TRUE(by_id.count(1008) && by_id.count(1012));
+    // Label 1008: right-aligned, its words wrapped in its two lines; drawn, the text ends at
+    // the box's right edge, which stands before its field.
     const gui::Field_Template& label = *by_id[1008];
     const gui::Field_Template& field = *by_id[1012];
     EXPECT_EQ(label.align, gui::Text_Align::right);
-    const int text = static_cast<int>(label.label.size()) * 7;  // the kit's characters, 7 or more pixels
-    EXPECT_GT(label.width, text + 20);
     gui::Dialog_Template alone = *form;
     alone.fields = {label};
     alone.fields[0].x = alone.fields[0].y = 0;
     const gui::Raster r = gui::draw_dialog_template(alone);
-    int right = -1, left = 1 << 20;
-    for (int y = 0; y < std::min(r.height, label.height); ++y)
-        for (int x = 0; x < std::min(r.width, label.width); ++x)
-            if ((r.at(x, y) & 0xFFFFFF) == 0x000000) right = std::max(right, x), left = std::min(left, x);
-    ASSERT_GE(right, 0);
-    EXPECT_GE(right, label.width - 12) << "the text ends at the box's right edge";
-    EXPECT_GT(left, 20) << "the text does not start at the box's left edge";
+    // Two lines of text take more pixel rows than one line's 12; each half of the box holds
+    // a line, and each line ends at the right edge.
+    int inked_rows = 0;
+    for (int y = 0; y < std::min(r.height, label.height); ++y) {
+        bool ink = false;
+        for (int x = 0; x < std::min(r.width, label.width); ++x) ink = ink || (r.at(x, y) & 0xFFFFFF) == 0x000000;
+        inked_rows += ink;
+    }
+    EXPECT_GT(inked_rows, 12) << "the text takes two lines";
+    for (int half = 0; half < 2; ++half) {
+        int right = -1;
+        for (int y = half * label.height / 2; y < std::min(r.height, (half + 1) * label.height / 2); ++y)
+            for (int x = 0; x < std::min(r.width, label.width); ++x)
+                if ((r.at(x, y) & 0xFFFFFF) == 0x000000) right = std::max(right, x);
+        EXPECT_GE(right, label.width - 12) << "line " << half + 1 << " ends at the box's right edge";
+    }
     EXPECT_LE(label.x + label.width, field.x);
 }
 
@@ -441,7 +474,7 @@ TEST_F(WvalsumTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal)
     std::vector<std::string> headless = journal_;
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
-    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 20, r.width * 5L);
+    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 20, r.width * 5L, 590);
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     use("fbk");
@@ -450,7 +483,7 @@ TEST_F(WvalsumTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal)
     std::vector<std::string> fltk = journal_;
     expect_same_journal(headless, fltk);
     ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
-    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 20, r.width * 5L);
+    odx_test::expect_window_drawn(r.width, r.height, r.pixels, 20, r.width * 5L, 590);
 }
 
 

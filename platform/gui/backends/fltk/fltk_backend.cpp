@@ -311,6 +311,35 @@ public:
     }
 };
 
+// A check box whose caption is drawn smaller than the dialog's text keeps its square at the
+// dialog's text size (FLTK sizes the square by the caption, and its rounded corners make a
+// small one look like a radio button).
+class Check_Box : public Fl_Check_Button {
+public:
+    Check_Box(int x, int y, int w, int h) : Fl_Check_Button(x, y, w, h) {}
+    int mark = 0;  // pixels of the square; 0: the caption's size
+    void draw() override {
+        if (box()) draw_box(this == Fl::pushed() ? fl_down(box()) : box(), color());
+        const int side = std::min(std::max(mark, static_cast<int>(labelsize())), h());
+        const int bx = Fl::box_dx(box());
+        const int dx = bx + 2, dy = (h() - side) / 2;
+        draw_box(down_box(), x() + dx, y() + dy, side, side, FL_BACKGROUND2_COLOR);
+        if (value()) {
+            fl_color(Fl::is_scheme("gtk+") ? FL_SELECTION_COLOR
+                                           : active_r() ? selection_color() : fl_inactive(selection_color()));
+            const int tx = x() + dx + 3, tw = side - 6, d1 = tw / 3, d2 = tw - d1;
+            int ty = y() + dy + (side + d2) / 2 - d1 - 2;
+            for (int n = 0; n < 3; ++n, ++ty) {
+                fl_line(tx, ty, tx + d1, ty + d1);
+                fl_line(tx + d1, ty + d1, tx + tw - 1, ty + d1 - d2 + 1);
+            }
+        }
+        const int lx = dx + side + 2;
+        draw_label(x() + lx, y(), w() - lx - bx, h());
+        if (Fl::focus() == this) draw_focus();
+    }
+};
+
 // A multi-line text of a dialog that has a default push button leaves Enter to the dialog,
 // which presses that button; Ctrl+Enter starts a new line.
 class Dialog_Multiline_Input : public Fl_Multiline_Input {
@@ -2128,7 +2157,7 @@ void sync_one(Dialog_View& v, Field_State& f) {
                             f.t.kind == Field_Kind::Toggle || f.t.kind == Field_Kind::PushButton;
         if (button && !f.t.bitmap) {
             wd->labelsize(size), wd->labelfont(face);
-            fit_caption(wd, f.t.kind);
+            fit_caption(wd, f.t.kind);  // a caption too wide for its box is drawn smaller
         }
         if (f.t.kind == Field_Kind::DropDown) static_cast<Fl_Choice*>(wd)->textsize(size), static_cast<Fl_Choice*>(wd)->textfont(face);
         if (f.t.kind == Field_Kind::Integer || f.t.kind == Field_Kind::Spinner)
@@ -2285,7 +2314,7 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
             return pr;
         }
         case Field_Kind::Real: return new Fl_Float_Input(x, y, t.width, t.height);
-        case Field_Kind::CheckBox: return new Fl_Check_Button(x, y, t.width, t.height);
+        case Field_Kind::CheckBox: return new Check_Box(x, y, t.width, t.height);
         case Field_Kind::Radio:
             // A radio button that shows a picture stands pressed in while it is chosen.
             if (t.bitmap) return new Fl_Radio_Button(x, y, t.width, t.height);
@@ -2348,7 +2377,24 @@ int caption_room(Fl_Widget* w, Field_Kind k) {
 // control is drawn smaller, so that it neither runs over the controls beside it nor is cut.
 void fit_caption(Fl_Widget* w, Field_Kind k) {
     if (!w->label() || !*w->label() || k == Field_Kind::Picture || k == Field_Kind::ImageButton) return;
+    if (Check_Box* c = dynamic_cast<Check_Box*>(w)) c->mark = w->labelsize();
     const int room = caption_room(w, k);
+    if (k == Field_Kind::Label && (w->align() & FL_ALIGN_WRAP)) {
+        // A label of several lines: its words wrap within the box, drawn smaller when they
+        // take more lines than it holds.
+        // FLTK keeps 3 pixels clear on each side of a text aligned left or right.
+        const int across = w->w() - ((w->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) && w->w() > 11 ? 6 : 0);
+        // A check or round button's caption, beside its box, may go one size smaller.
+    const int least = k == Field_Kind::CheckBox || k == Field_Kind::Radio ? 7 : 8;
+    for (int size = w->labelsize(); size >= least; --size) {
+            w->labelsize(size);
+            fl_font(w->labelfont(), size);
+            int lw = across, lh = 0;
+            fl_measure(w->label(), lw, lh, 0);
+            if (lw <= across && lh <= w->h()) return;
+        }
+        return;
+    }
     // A check or round button's caption, beside its box, may go one size smaller.
     const int least = k == Field_Kind::CheckBox || k == Field_Kind::Radio ? 7 : 8;
     for (int size = w->labelsize(); size >= least; --size) {
@@ -2360,17 +2406,7 @@ void fit_caption(Fl_Widget* w, Field_Kind k) {
 }
 
 // A label broken into lines at its box's width: drawn smaller until its lines fit its height.
-void fit_wrapped_label(Fl_Widget* w) {
-    for (int size = w->labelsize(); size >= 8; --size) {
-        w->labelsize(size);
-        fl_font(w->labelfont(), size);
-        // FLTK draws a label aligned left or right 3 pixels in from each side.
-        const int room = w->w() - Fl::box_dw(w->box()) - 6;
-        int lw = room, lh = 0;
-        fl_measure(w->label(), lw, lh, 0);
-        if (lw <= room && lh <= w->h()) return;
-    }
-}
+void fit_wrapped_label(Fl_Widget* w) { fit_caption(w, Field_Kind::Label); }
 
 // The room a label may take across: the kit lays it out for its own font, and one that
 // FLTK's font draws wider runs on into the gap before the next control of its row (or to
@@ -2421,16 +2457,15 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
                      FL_ALIGN_INSIDE);
             int lw = 0, lh = 0;
             w->measure_label(lw, lh);
-            const int room = label_room(d->second.fields, t, d->second.width);
-            if (lw + 2 > room && t.height >= 2 * w->labelsize()) {
-                // A text too long for its row that its box has the height for goes on in
-                // further lines, drawn smaller until they fit the box.
-                w->align(w->align() | FL_ALIGN_WRAP);
-                fit_wrapped_label(w);
-                if (t.id > 0) v.widgets[t.id] = w;
-                continue;
+            if (lw + 2 > t.width) {
+                const int room = label_room(d->second.fields, t, d->second.width);
+                // A text that the gap beside it cannot take, in a box made for two lines of its
+                // text (as the kit measures them), wraps its words in the box from its top.
+                const double scale = dialog_text_scale(t.font_points > 0 ? t.font_points : d->second.font_size);
+                if (lw + 2 > room && t.height >= 2 * static_cast<int>(std::lround(font_cell_height * scale)))
+                    w->align(w->align() | FL_ALIGN_WRAP | FL_ALIGN_TOP);
+                else w->size(std::min(lw + 2, room), w->h());
             }
-            if (lw + 2 > t.width) w->size(std::min(lw + 2, room), w->h());
         } else if ((t.kind == Field_Kind::CheckBox || t.kind == Field_Kind::Radio) && !pictured && !t.label.empty()) {
             // A caption that FLTK draws wider than the box runs on into the gap before the
             // next control of its row, as a label does, before it is drawn smaller.
