@@ -30,6 +30,7 @@
 #include "report/setup_profile_report.h"
 #include "report/setup_run_header.h"
 #include "report/setup_single_crystal.h"
+#include "single_crystal/laue_reflection_lists.h"
 #include "single_crystal/sx_simulation.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -463,7 +464,7 @@ void parameter_limits() {
             step, bc);
     }
     bool found = false;
-    Cell_Limits_To_Internal(found);
+    Set_Internal_Cell_Limits(found);
     if (found) Write_Internal_Cell_Limits();
 }
 
@@ -486,7 +487,7 @@ void search_conditions() {
         out("(a,i9)", "  => The maximum number of temperatures is:", f.NumTemps);
         out("(a)", f.InitConf == 0 ? "  => The initial configuration is selected at random"
                                    : "  => The initial configuration is read from PCR file");
-        out("(a,i7,a,i4,a)", "  => A number of ", f.Nconfg, " cycles/temperature will be performed on ", f.Num_Ref,
+        out("(a,i7,a,i4,a)", "  => A number of ", Run_Flags.NCyclM(), " cycles/temperature will be performed on ", f.Num_Ref,
             " observations");
         out("(a,i7,a)", "  => A number of ", f.NumThCyc, " thermalization cycles will be performed before taking averages");
         out("(a,i3,a)", "     The best ", f.Nsolu, " solutions will be printed");
@@ -549,6 +550,13 @@ void Run_Setup_Report() {
         Write_Phase_Constraints(k);
         phase_reflections(k);
     }
+
+    // Laue data: generated lists and the histogram of observed wavelengths, once.
+    for (int n = 1; n <= npatt(); ++n)
+        if (pattern_of(n).Uni == 10) {
+            Wavelength_Histogram();
+            break;
+        }
 
     // Second decoding: numbered parameters from here on.
     Decode_Refinement_Codes();
