@@ -81,7 +81,7 @@ float& x_of(int i, int n) { return TXV(i - 1, n - 1); }
 
 // Steps 6 and 7: points of every pattern and their initial background.
 void pattern_points() {
-    Write_Varied_Parameter_Count(Run_Flags.Refined_Parameter_Count);
+    Write_Varied_Parameter_Count(Run_Flags.Varied_Parameter_Count());
     for (int n = 1; n <= npatt(); ++n) {
         Pattern_Record& p = pattern_of(n);
         if (integrated(p) && p.Uni != 10) continue;
@@ -160,6 +160,7 @@ void pattern_points() {
         in.Lambda1 = p.Lambda1;
         in.Job = p.Job;
         in.Yobs_Max = obs.Ymax;
+        in.Clamp_To_Observed = false;
         const std::size_t col = static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(TXV.n1);
         in.TXV = std::span<const float>(TXV.data.data() + col, static_cast<std::size_t>(obs.NPTS));
         in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
