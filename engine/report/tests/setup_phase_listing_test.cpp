@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "math/profiles/axial_divergence.h"
 #include "report/setup_cell_content.h"
 #include "report/setup_phase_symmetry.h"
 #include "scattering/chemical_table.h"
@@ -39,7 +40,7 @@ TEST_F(Corundum, PhaseHeaderPatternRoleAndCounts) {
     const std::string rule = " " + std::string(80, '-');
     const Lines out{rule,
                     " => Phase  No. 1",
-                    "      Al2O3",
+                    "      Al2O3" + std::string(65, ' '),
                     rule,
                     " =>-------> Pattern#  1",
                     " => Crystal Structure Refinement",
@@ -64,6 +65,18 @@ TEST_F(Corundum, DifferentJobAndProfileFunctionOfThePhase) {
                     " => Crystal Structure Refinement for phase: 1",
                     " => The    5th profile function was selected for phase no.  1"};
     EXPECT_EQ(l.lines(Sum_Unit), sum);
+}
+
+TEST_F(Corundum, TchFunctionOfThePhaseFillsTheQuadratureRules) {
+    for (const int npr : {5, 7, 12}) {
+        Listing l;
+        ASSERT_TRUE(setup_test::read_control_fixture("corundum_xray.pcr"));
+        Pattern_Records[0].Npr = 6;
+        Phase_Records[0].Pattern[0].Npr = npr;
+        odx::Quadrature_Tables_Ready = false;
+        Write_Phase_Header(1);
+        EXPECT_EQ(odx::Quadrature_Tables_Ready, npr != 5) << npr;
+    }
 }
 
 TEST_F(Corundum, SymmetryReportAndInitialAtoms) {
@@ -224,7 +237,7 @@ TEST_F(Corundum, ElementSymbolsAndMissingElements) {
     Atom_Records[2].Typ = "MFE2";
     Atom_Records[2].N_t = 1;  // magnetic species: characters 2 and 3
     float mass = 0.0f, atz = 0.0f;
-    Calc_Phase_Mass_ATZ(1, mass, atz, true);
+    Cell_Content_And_ATZ(1, mass, atz, true);
     EXPECT_EQ(l.lines(Out_Unit),
               (Lines{"      -> Atom: O2- ,  Chemical element: O   Atomic Mass:    15.9994",
                      "      -> Atom: XX  ,  Chemical element: XX  Atomic Mass:     0.0000",
@@ -233,7 +246,7 @@ TEST_F(Corundum, ElementSymbolsAndMissingElements) {
     EXPECT_NEAR(atz, mass, 1e-3f);
 
     Phase_Records[0].Nat = 0;
-    Calc_Phase_Mass_ATZ(1, mass, atz, false);
+    Cell_Content_And_ATZ(1, mass, atz, false);
     EXPECT_EQ(mass, 0.0f);
     EXPECT_EQ(atz, 0.0f);
 }
