@@ -104,7 +104,7 @@ TEST_F(SeldomRunPathsTest, AngleRestraintsTakeLabelsOfSixCharacters) {
     write("quartz.pcr", pcr);
     ASSERT_EQ(run({"quartz"}), 0) << screen_;
     const std::string out = file("quartz.out");
-    EXPECT_NE(out.find("    Angle between atoms O1_ab, Si and O1_ab is 109.47000 with standard error:   0.00010"),
+    EXPECT_NE(out.find("    Angle between atoms O1_ab , Si     and O1_ab  is 109.47000 with standard error:   0.00010"),
               std::string::npos)
         << out;
     // The rewritten control file keeps the labels.
