@@ -21,6 +21,7 @@
 #include "report/setup_background_files.h"
 #include "report/setup_background_scattering.h"
 #include "report/setup_cell_content.h"
+#include "report/setup_listing.h"
 #include "report/setup_output_options.h"
 #include "report/setup_parameter_list.h"
 #include "report/setup_phase_constraints.h"
@@ -52,6 +53,8 @@
 #include "state/setup_state.h"
 #include "reflections/reflection_records.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/orbital_form_factors.h"
+#include "structure_factors/radial_functions.h"
 #include "structure_factors/species_table.h"
 #include "text/findfmt.h"
 #include "math/vector_utilities.h"
@@ -234,6 +237,39 @@ void structure_factor_start(int k, int n) {
 }
 
 // Step 8.5: reflections, scattering factors and weights of phase k in every pattern.
+// Step 8.5: the form factors of the phase's multipolar atoms in pattern n at
+// sin(theta)/lambda = 0.01 .. 1.00; the orbital models are taken along the local z axis.
+void form_factor_tables(int k, int n) {
+    const Phase_Record& ph = phase_of(k);
+    const int first = First_Atom_Of_Phase(k);
+    for (int a = first; a < first + ph.Nat && a <= NATS; ++a) {
+        const Atom_Record& at = Atom_Records[static_cast<std::size_t>(a - 1)];
+        std::string typ = at.Typ.substr(0, std::min<std::size_t>(at.Typ.size(), 4));
+        typ.resize(4, ' ');
+        const bool mpol = typ == "MPOL";
+        if (!mpol && typ != "MULT" && typ != "DIPO" && typ != "QUAD" && typ != "HXAP" && typ != "DISP") continue;
+        std::string label = at.Atom;
+        label.resize(6, ' ');
+        out("(a)", "");
+        out("(a,a,a,a)", " => Initial magnetic form-factor for atom: ", label, "  ", typ);
+        out("(a)", "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
+        out("(a)", "");
+        const int magnetic = n <= Species_Patterns ? Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(a - 1)][1] : 0;
+        std::vector<float> values(100, 0.0f);
+        for (int step = 1; step <= 100; ++step) {
+            const float stl = 0.01f * static_cast<float>(step);
+            float fr = 0.0f, fi = 0.0f;
+            if (mpol) {
+                if (magnetic < 0) Magnetic_Form_Factor_jl(n, -magnetic, a, stl * stl, fr, fi);
+            } else {
+                Multipole_Form_Factor(n, a, stl * stl, odx::Vec3{0.0f, 0.0f, 1.0f}, fr, fi);
+            }
+            values[static_cast<std::size_t>(step - 1)] = fr;
+        }
+        out("(10f12.5)", values);
+    }
+}
+
 void phase_reflections(int k) {
     Phase_Record& ph = phase_of(k);
     for (int n = 1; n <= npatt(); ++n) {
@@ -266,9 +302,6 @@ void phase_reflections(int k) {
             Stop_Warning(" Illegal IRF value ", 1);
             return;
         }
-        const int first_entry = Reflection_Block_Offset(n, k);
-        const int entries = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
-        if (p.Ls1 == 1 && entries > 0) list_reflections(k, n, first_entry + 1, first_entry + entries);
         // Plot range inside the effective data range.
         float lo = p.Thmin, hi = p.Thmax;
         if (p.Nex > 0) {
@@ -295,9 +328,12 @@ void phase_reflections(int k) {
             Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation == 2 ? 0 : radiation);
             if (ajbt == 2 && Run_Flags.Cry != 4 && (pp.Irf == 0 || pp.Irf == -1)) structure_factor_start(k, n);
         }
-        // Lorentz factors times multiplicities.
+        form_factor_tables(k, n);
+        // The reflections of the phase in the pattern, listed before their Lorentz factors
+        // are multiplied by the multiplicities.
         const int first = Reflection_Block_Offset(n, k);
         const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+        if (p.Ls1 == 1 && count > 0) list_reflections(k, n, first + 1, first + count);
         if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4)  // single crystal: rows and REFS of their own
             for (int r = first; r < first + count; ++r) REFS(r, 2, n - 1) *= static_cast<float>(MLT(r, n - 1));
     }
