@@ -259,7 +259,7 @@ void Write_Size_Strain_Lines(int phase, int pattern) {
     const int sm = r.Size_Model;
     if (sm != 0) {
         rt::write(Out_Unit, "(a,i2,a,/)", " => The ", sm, "th model for size is used");
-        Write_Size_Model_Description(sm);
+        Size_Model_Description(sm);
         if (std::abs(sm) == 1) {
             rt::write(Out_Unit, "(a,3f8.4,/)", " => Platelet(1) or Needle(-1) axis: ", r.Size_Axis);
         } else if (sm >= -9 && sm <= -2) {
@@ -277,7 +277,7 @@ void Write_Size_Strain_Lines(int phase, int pattern) {
     }
     if (r.Str == 0 && r.Strain_Model != 0) {
         rt::write(Out_Unit, "(a,i2,a,/)", " => The ", r.Strain_Model, "th model for strain is used");
-        Write_Strain_Model_Description(r.Strain_Model);
+        Strain_Model_Description(r.Strain_Model);
         if (r.Strain_Model == 7) rt::write(Out_Unit, "(a,3f8.4,/)", " => Microstrain axis: ", r.Strain_Axis);
     }
 }

@@ -376,17 +376,17 @@ TEST(SetupProfileReport, GeneralisedStrainAndSizeBlocks) {
 TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     for (int sm : {0, -10, 23, -15}) {
         Listing l;
-        Write_Size_Model_Description(sm);
+        Size_Model_Description(sm);
         EXPECT_TRUE(l.lines(Out_Unit).empty()) << sm;
     }
     for (int stm : {0, 12, -1}) {
         Listing l;
-        Write_Strain_Model_Description(stm);
+        Strain_Model_Description(stm);
         EXPECT_TRUE(l.lines(Out_Unit).empty()) << stm;
     }
     {
         Listing l;
-        Write_Size_Model_Description(-5);
+        Size_Model_Description(-5);
         const Lines out = l.lines(Out_Unit);
         ASSERT_EQ(out.size(), 8u);
         EXPECT_EQ(out[6], "     The presence of this type of broadening is typical of antiphase domains ");
@@ -394,7 +394,7 @@ TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     }
     {
         Listing l;
-        Write_Strain_Model_Description(9);
+        Strain_Model_Description(9);
         const Lines out = l.lines(Out_Unit);
         ASSERT_EQ(out.size(), 8u);
         EXPECT_EQ(out[6], "    -> S(4) =  h^2 k^2         /(h^2+k^2+l^2)   x   Par(4)");
@@ -402,7 +402,7 @@ TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     }
     {
         Listing l;
-        Write_Size_Model_Description(14);
+        Size_Model_Description(14);
         EXPECT_EQ(l.lines(Out_Unit),
                   Lines{" => Only (HKL) with h=2n+1 or k=2m+1 and l=2n+1 are broadened by size effects"});
     }
