@@ -143,7 +143,8 @@ struct Pattern_Record {
     float Total_Dtt2t = 0.0f;
     int Additional_Background_Count = 0;
     std::array<std::string, Max_Additional_Backgrounds> Additional_Background_Codes{};  // 9 characters
-    float Fourier_Window = 0.0f;
+    float Fourier_Window = 0.0f;  // also FWINDOW
+    float FWINDOW() const { return Fourier_Window; }
 
     // Single-crystal and Laue file block.
     int SXtal_Sets = 0;  // also Laue_Sets
