@@ -12,6 +12,7 @@
 #include "control_file/refinement_codes.h"
 #include "cycles/cycle_background.h"
 #include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
 #include "data/observed_data.h"
 #include "data/reflection_file.h"
 #include "data/reflection_generation_run.h"
@@ -319,7 +320,11 @@ void phase_reflections(int k) {
         // Scattering factors.
         int anode = Pattern_Modes[static_cast<std::size_t>(n - 1)].Anode;
         const int ajtyp = std::abs(pp.Jtyp);
-        if ((ajtyp == 0 || ajtyp == 2 || ajtyp == 4) && std::abs(pp.Irf) == 4) anode = Anode_Index(Run_Flags.SX_Lambda);
+        if ((ajtyp == 0 || ajtyp == 2 || ajtyp == 4) && std::abs(pp.Irf) == 4) {
+            // The phase's wavelength from its intensity file; that of the simulation otherwise.
+            const float own = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
+            anode = Anode_Index(own > 0.0f ? own : Run_Flags.SX_Lambda);
+        }
         anode = std::clamp(anode, 1, 5);
         const int ajbt = std::abs(ph.Jbt);
         if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0))) {
