@@ -135,7 +135,7 @@ void Compute_Cycle_Background(Cycle_Background_Input& in, std::span<float> bk) {
             for (int i = 0; i < npts && i < static_cast<int>(prof.size()); ++i) bk[i] += scale * prof[i];
         }
     }
-    if (in.Job >= -1 && in.Job <= 1)
+    if (in.Clamp_To_Observed && in.Job >= -1 && in.Job <= 1)
         for (float& v : bk)
             if (v < 0.0f || v > in.Yobs_Max) v = 0.0f;
 }

@@ -20,6 +20,9 @@ struct Cycle_Background_Input {
     int MORE = 0;                  // 2 or 3: additional background profiles
     int Job = 0;
     float Yobs_Max = 0.0f;         // largest observed intensity
+    // The cycles of an observed pattern (Job -1 to 1) set a value below 0 or above
+    // Yobs_Max to 0; the initial background of the set-up keeps the model's values.
+    bool Clamp_To_Observed = true;
     std::span<const float> TXV;    // abscissae of the NPTS points
     // Coefficients B(1..) (element k-1) and positions of the background points; when
     // the last point lies at or before Thmax a node at Thmax with the last height is

@@ -230,12 +230,12 @@ void Add_Additional_Backgrounds(int n) {
 void Check_Fourier_Filter_Size(int n) {
     const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
     const int npts = Observed_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
-    const long long target = 2LL * npts + 2LL * std::lround(p.Fourier_Window);
+    const long long target = 2LL * npts + 2LL * std::lround(p.FWINDOW());
     long long m = 2;
     while (m < target) m *= 2;
     if (m <= MaxPOINT) return;
     Write_Message_Value(" Too many data points for Fourier filtering, NPTS= ", npts, 0.0f, 1);
-    Write_Message_Value("                                          FWINDOW= ", 0, p.Fourier_Window, 2);
+    Write_Message_Value("                                          FWINDOW= ", 0, p.FWINDOW(), 2);
     Write_Message_Value(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", static_cast<int>(m), 0.0f, 1);
     Write_Message_Value(" M(2^k) should be less than ", MaxPOINT, 0.0f, 1);
     Stop_Warning(" You should diminish your maximum 2Theta/TOF/En ! ", 1);

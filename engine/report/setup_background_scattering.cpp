@@ -109,7 +109,7 @@ void Write_Scattering_Factors(int n) {
     bool all_kind_0 = true;
     for (int j = 0; j < m; ++j) {
         Scattering_Factor_Entry& e = p.Scattering_Factors[j];
-        if (e.Type == 0 && !neutron) e.Species = odx::Lower_Case(e.Species);
+        if (e.Type == 0 && !neutron) odx::Lower_Case_Inplace(e.Species);
         if (e.Type == 2) xray_table_coefficients(e);
         if (e.Type != 0) all_kind_0 = false;
     }

@@ -65,7 +65,7 @@ void Write_Linear_Restraints() {
     for (int r = 0; r < std::min(nli, Max_Linear_Restraints); ++r) {
         const Linear_Restraint& c = Run_Flags.Linear_Restraints[r];
         const int k = std::max(0, std::min(c.N_Terms, Max_Linear_Restraint_Terms));
-        rt::write(Out_Unit, "(a,a,a,i3,a)", "    Restraint named: ", c.Name, " with ", c.N_Terms, " coefficients");
+        rt::write(Out_Unit, "(a,a,a,i3,a)", "    Restraint named: ", padded(c.Name, 8), " with ", c.N_Terms, " coefficients");
         std::string line;
         for (int t = 0; t < k; ++t) line += rt::format("(f8.4,a,i3,a)", c.Coefficient[t], " * Par(", c.Parameter[t], ") +");
         line = Trimmed_Text(line);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/intensity_factor.h"
@@ -121,15 +122,18 @@ void Write_Background_Model_Listing(int n) {
             rt::write(Out_Unit, "(6f12.2)", codes(1 + 6 * k, 6));
         }
     } else if (p.Nba == 2) {
-        Write_Out_Sum("(a,f8.2)", " => Window for Fourier filtering :", p.Fourier_Window);
+        Write_Out_Sum("(a,f8.2)", " => Window for Fourier filtering :", p.FWINDOW());
     }
 }
+
+// Global parameters of the conversion (numbers from 1).
+constexpr int Dtt1 = Global_SyCos, Dtt2 = Global_SySin, Zerot = 4, Dtt1t = 5, Dtt2t = 6, xcross = 7, wcross = 8;
 
 void Write_Conversion_Listing(int n) {
     const Pattern_Record& p = Pattern_Records[n - 1];
     const auto& v = p.Global_Parameters;
     const auto& c = p.Global_Codes;
-    const int d1 = Global_SyCos - 1, d2 = Global_SySin - 1;
+    const int d1 = Dtt1 - 1, d2 = Dtt2 - 1;
     if (p.Uni == 2) {
         rt::write(Out_Unit, "(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", v[d1], c[d1]);
         rt::write(Out_Unit, "(a,2f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", v[d2], c[d2]);
@@ -139,13 +143,12 @@ void Write_Conversion_Listing(int n) {
         rt::write(Out_Unit, "(a,2f10.3)", " => D-spacing to T.O.F. coefficient dtt2 and code: ", v[d2], c[d2]);
         rt::write(Out_Unit, "(a,f10.3)", " => T.O.F. 2theta average detector angle      : ", p.Bank_Angle);
         if (p.Npr == 10) {
-            // Zerot, Dtt1t, Dtt2t, xcross and wcross are global parameters 4 to 8.
-            const char* labels[5] = {" => T.O.F. Zero for Thermal spectrum and code : ",
-                                     " => D-spacing to T.O.F. coefficient 1 and code: ",
-                                     " => D-spacing to T.O.F. coefficient 2 and code: ",
-                                     " => Cross-over position in s=1/d      and code: ",
-                                     " => Width of the cross-over region    and code: "};
-            for (int k = 0; k < 5; ++k) rt::write(Out_Unit, "(a,2f10.3)", labels[k], v[3 + k], c[3 + k]);
+            const std::pair<const char*, int> lines[5] = {{" => T.O.F. Zero for Thermal spectrum and code : ", Zerot},
+                                                          {" => D-spacing to T.O.F. coefficient 1 and code: ", Dtt1t},
+                                                          {" => D-spacing to T.O.F. coefficient 2 and code: ", Dtt2t},
+                                                          {" => Cross-over position in s=1/d      and code: ", xcross},
+                                                          {" => Width of the cross-over region    and code: ", wcross}};
+            for (const auto& [label, g] : lines) rt::write(Out_Unit, "(a,2f10.3)", label, v[g - 1], c[g - 1]);
         }
     }
 }
@@ -173,7 +176,7 @@ void Read_Pattern_Temperature(int n) {
             line = line.substr(0, 132);
             const auto at = line.find("TSAMP");
             if (line.find(data_name) == std::string::npos || at == std::string::npos) continue;
-            const std::string rest = line.substr(at + 5, at + 5 <= 128 ? 128 - (at + 5) : 0);
+            const std::string rest = line.substr(at + 5);  // to column 132
             found = rt::read_list_from(rest, t).ok();
             break;
         }
@@ -234,10 +237,10 @@ void Correct_Observed_Points(int n) {
     if (p.Iwg == 2)
         for (int i = 1; i <= npts; ++i) var_at(i, n) = 1.0f;
     else if (p.Iwg == 3)
-        Correct_Pattern_Variances(n, npts);
+        Read_Variance_Corrections(n, npts);
 }
 
-void Correct_Pattern_Variances(int n, int npts) {
+void Read_Variance_Corrections(int n, int npts) {
     const Pattern_Record& p = Pattern_Records[n - 1];
     std::string name = Trimmed_Text(CODFIL[n]) + ".wgt";
     if (!rt::file_exists(name)) name = "corr_var.wgt";
@@ -343,15 +346,10 @@ void Correct_Pattern_Variances(int n, int npts) {
 
 // The edit descriptor of a count of points: I6, wider when the count needs more digits
 // (the dimension file allows patterns of up to 10^8 points).
-static std::string points_field(int npts) {
-    const int digits = static_cast<int>(std::to_string(npts).size());
-    return "i" + std::to_string(std::max(6, digits));
-}
-
 void Write_Range_Listing(int n) {
     const Pattern_Record& p = Pattern_Records[n - 1];
     const int npts = Observed_Patterns[n - 1].NPTS;
-    const std::string count = points_field(npts);
+    const std::string count = "i6";  // a count above 999999 is written as asterisks
     if (p.Ste >= 2) rt::write(Out_Unit, "(a,i2)", " => The number of data points has been reduced by a factor of ", p.Ste);
     for (int unit : {Sum_Unit, Out_Unit}) {
         if (p.Uni == 1) {

@@ -132,7 +132,8 @@ void Write_Phase_Constraints(int phase) {
         const int n = std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size()));
         for (int i = 0; i < n; ++i) {
             const Angle_Restraint& a = r.Angle_Restraints[static_cast<std::size_t>(i)];
-            const std::string line = "    Angle between atoms " + a.Label_1 + ", " + a.Label_2 + " and " + a.Label_3 + " is " +
+            const std::string line = "    Angle between atoms " + Padded_Text(a.Label_1, 6) + ", " + Padded_Text(a.Label_2, 6) + " and " +
+                                     Padded_Text(a.Label_3, 6) + " is " +
                                      rt::format("(f9.5,a,f9.5)", a.Angle, " with standard error: ", a.Sigma);
             out(line);
             out(" -> The following operation will be applied to the second and third atoms:");

@@ -7,6 +7,7 @@
 
 #include "magnetic/magnetic_group_listing.h"
 #include "math/math_state.h"
+#include "math/profiles/axial_divergence.h"
 #include "math/vector_utilities.h"
 #include "report/setup_listing.h"
 #include "report/setup_phase_constraints.h"
@@ -90,6 +91,8 @@ void pattern_lines(int phase) {
         Write_Profile_Matching_Notes(phase, n);
         if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) {
             Write_Out_Sum("(a,i4,a,i2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase);
+            // Axial divergence of the phase's TCH function: the Gauss-Legendre rules, once.
+            if ((pp.Npr == 7 || pp.Npr == 12) && !odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
         }
         const auto& v = pp.Orientation_Axes[0];
         rt::write(Out_Unit, "(a,3f8.4)", " => Preferred orientation vector: ", v[0], v[1], v[2]);
@@ -181,7 +184,7 @@ void Write_Phase_Header(int phase) {
     const std::string rule = " " + std::string(80, '-');
     out(rule);
     rt::write(Out_Unit, "(a,i2)", " => Phase  No.", phase);
-    out("      " + Trimmed_Text(r.Phase_Name.substr(0, 70)));
+    out("      " + Padded_Text(r.Phase_Name, 70));
     out(rule);
     if (r.More != 0) {
         const std::string note = Phase_Output_Note(phase);

@@ -192,11 +192,12 @@ void shift_model(int phase, Slots& s) {
     rt::write(Out_Unit, "(/,a,3f10.5)", " => Shift parameters: ", s.range(Shift1, 3, false));
     rt::write(Out_Unit, "(a,3f10.5,/)", "              Codes : ", s.range(Shift1, 3, true));
     if (std::abs(mods) == 1) rt::write(Out_Unit, "(a,3f8.4,/)", " => Shift-cos(1) or Shift-sin(-1) axis: ", r.Shift_Axis);
-    if (mods <= -2) {
+    // Conditions exist for -10 .. -2 only: -102 is the quadratic form of 2/m (unique axis c).
+    if (mods <= -2 && mods >= -Max_Shift_Conditions) {
         out(" => Shift conditions and shift parameters");
         Setup_Phase_Record& sp = Setup_Phases[static_cast<std::size_t>(phase - 1)];
         sp.Zero_Shift_Conditions = 0;
-        for (int i = 1; i <= std::min(-mods, Max_Shift_Conditions); ++i) {
+        for (int i = 1; i <= -mods; ++i) {
             const Shift_Condition& n = r.Shift_Conditions[static_cast<std::size_t>(i - 1)];
             if (n[0] == 0 && n[1] == 0 && n[2] == 0) ++sp.Zero_Shift_Conditions;
             const int slot = First_Shift_Condition + i;
@@ -258,7 +259,7 @@ void Write_Size_Strain_Lines(int phase, int pattern) {
     const int sm = r.Size_Model;
     if (sm != 0) {
         rt::write(Out_Unit, "(a,i2,a,/)", " => The ", sm, "th model for size is used");
-        Write_Size_Model_Description(sm);
+        Size_Model_Description(sm);
         if (std::abs(sm) == 1) {
             rt::write(Out_Unit, "(a,3f8.4,/)", " => Platelet(1) or Needle(-1) axis: ", r.Size_Axis);
         } else if (sm >= -9 && sm <= -2) {
@@ -276,12 +277,12 @@ void Write_Size_Strain_Lines(int phase, int pattern) {
     }
     if (r.Str == 0 && r.Strain_Model != 0) {
         rt::write(Out_Unit, "(a,i2,a,/)", " => The ", r.Strain_Model, "th model for strain is used");
-        Write_Strain_Model_Description(r.Strain_Model);
+        Strain_Model_Description(r.Strain_Model);
         if (r.Strain_Model == 7) rt::write(Out_Unit, "(a,3f8.4,/)", " => Microstrain axis: ", r.Strain_Axis);
     }
 }
 
-void Write_Refinement_Codewords(int phase, int pattern) {
+void List_Profile_Codewords(int phase, int pattern) {
     Phase_Record& r = Phase_Records[phase - 1];
     const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(pattern - 1)];
     if (pp.Contribution == 0) return;
@@ -507,7 +508,7 @@ void Write_Profile_Parameters(int phase) {
                 cw_block(s, pp);
             function_lines(s, pat, pp);
         }
-        Write_Refinement_Codewords(phase, p);
+        List_Profile_Codewords(phase, p);
         if (r.Str <= 1) Write_Size_Strain_Lines(phase, p);
         if (r.ModS != 0) shift_model(phase, s);
         rt::write(Out_Unit, "(/,a,a)", " => Cell constraints according to Laue symmetry: ", Padded_Text(r.Space_Group.Laue, 5));

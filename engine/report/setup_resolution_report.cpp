@@ -31,7 +31,7 @@ void clear_alpha_beta(Resolution_Record& r) { r.Alpha0_i = r.Beta0_i = r.Alpha1_
 
 void tof_layout(const Pattern_Record& p, Resolution_Record& r) {
     const int rows = std::min(r.Res_Npoints, Max_Resolution_Rows);
-    if (p.Res == 5) {
+    if (p.IRESOL() == 5) {
         head_values("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i", {r.Dtt1_i, r.Dtt2_i, r.TwoThetaBank, r.Zero_i});
         head_values("        Sig2_i        Sig1_i        Sig0_i", {r.Sig2_i, r.Sig1_i, r.Sig0_i});
         head_values("      Gamma2_i      Gamma1_i      Gamma0_i", {r.Gamma2_i, r.Gamma1_i, r.Gamma0_i});
@@ -78,7 +78,7 @@ void tof_layout(const Pattern_Record& p, Resolution_Record& r) {
             head_values("      Alpha0_i       Beta0_i       Alpha1_i      Beta1_i", {r.Alpha0_i, r.Beta0_i, r.Alpha1_i, r.Beta1_i});
             out("");
         }
-    } else if (p.Res == 6) {
+    } else if (p.IRESOL() == 6) {
         head_values("        Dtt1_i  TwoThetaBank", {r.Dtt1_i, r.TwoThetaBank});
         head_values("       Dtt1t_i       Dtt2t_i      xcross_i      wcross_i", {r.Dtt1t_i, r.Dtt2t_i, r.xcross_i, r.wcross_i});
         head_values("        Sig2_i        Sig1_i        Sig0_i", {r.Sig2_i, r.Sig1_i, r.Sig0_i});
@@ -99,13 +99,13 @@ void Write_Resolution_Report(int e) {
     out(" => Instrumental Resolution read from file: " + Trimmed_Text(p.Resolution_File_Name));
     out(" => Title of data: " + Trimmed_Text(Res_Title));
     out("");
-    rt::write(Out_Unit, "(a,i4,a,i4)", " => The resolution function is IRESOL:", p.Res, " for profile function #", p.Npr);
+    rt::write(Out_Unit, "(a,i4,a,i4)", " => The resolution function is IRESOL:", p.IRESOL(), " for profile function #", p.Npr);
     out("    Input resolution parameters:");
     const int rows = std::min(r.Res_Npoints, Max_Resolution_Rows);
-    if (p.Res == 4 || p.Res == 8) {
+    if (p.IRESOL() == 4 || p.IRESOL() == 8) {
         if (p.Uni == 2) energy_calibration(r, "  > En(k)= Zero-inst + StE1-inst * S + StE2-inst * S^2");
         out("");
-        if (p.Res == 4) {
+        if (p.IRESOL() == 4) {
             out("   2-Theta/Energy    Gaussian-HW   Lorentzian-HW");
             out("");
             for (int i = 0; i < rows; ++i) rt::write(Out_Unit, "(f12.4,4x,f12.6,3x,f12.6)", r.Res_X[i], r.Res_Sig[i], r.Res_Gam[i]);
@@ -134,7 +134,7 @@ void Write_Resolution_Report(int e) {
         if (p.Npr == 7) out("    Strains affect U and Sizes affect W in energy space");
     }
     out("");
-    if (p.Res == -1) {
+    if (p.IRESOL() == -1) {
         out("   U-inst    V-inst     W-inst     Eta-inst    X-inst   ");
         for (int w = 0; w < 2; ++w)
             rt::write(Out_Unit, "(5f11.5)", r.U_inst[w], r.V_inst[w], r.W_inst[w], r.X_inst[w], r.Y_inst[w]);

@@ -9,6 +9,7 @@
 #include "control_file/refinement_codes.h"
 #include "data/intensity_factor.h"
 #include "files/run_files.h"
+#include "math/profiles/axial_divergence.h"
 #include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -370,6 +371,8 @@ void Write_Pattern_Conditions(int n) {
     background_kind_line(p);
     Write_Out_Sum("(a,i4,a)", " => The ", p.Npr, "th default profile function was selected");
     peak_shape_note(p);
+    // Axial divergence of the TCH functions: the Gauss-Legendre rules, once.
+    if ((p.Npr == 7 || p.Npr == 12) && !odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
 }
 
 void Write_Search_Job_Line(int kind) {

@@ -35,7 +35,7 @@ void multiplicities(int phase) {
         const auto& v = a.Atom_Parameter_Table;
         const int m = odx::Merged_Site_Multiplicity({v[0], v[1], v[2]}, r.Space_Group);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
-        Occupancy_Ratio[static_cast<std::size_t>(i - 1)] = m > 0 ? v[4] * big_m / static_cast<float>(m) : 0.0f;
+        Occupancy_Ratio[static_cast<std::size_t>(i - 1)] = m > 0 ? a.Occ() * big_m / static_cast<float>(m) : 0.0f;
     }
 }
 
@@ -132,20 +132,20 @@ void Write_Modulated_Atoms(int phase) {
     for (int i = first; i < first + r.Nat && i <= NATS; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
         rt::write(Out_Unit, "(1x,a6,1x,a4,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", Padded_Text(a.Atom, 6), Padded_Text(a.Typ, 4), a.Mag[0],
-                  a.Vek[0], cols(a.Atom_Parameter_Table, 1, 5), a.N_t, a.Nki, Site_Mult[static_cast<std::size_t>(i - 1)]);
+                  a.Vek[0], cols(a.Atom_Parameter_Table, 1, 5), a.N_type(), a.Nki, Site_Mult[static_cast<std::size_t>(i - 1)]);
         rt::write(Out_Unit, "(17x,a,5f10.2)", "Codes: ", cols(a.Atom_Code_Table, 1, 5));
-        if (a.N_t == 4) {
+        if (a.N_type() == 4) {
             for (int k = 0; k < 2; ++k) pairs("Formf: ", a, 19 + 7 * k, 7, "(17x,a,7f10.5)", "(17x,a,7f10.5)");
-        } else if (a.N_t == 2) {
+        } else if (a.N_type() == 2) {
             betas(a);
-        } else if (a.N_t != 0) {
+        } else if (a.N_type() != 0) {
             magnetic_parameters(a);
         }
         for (int d = 1; d <= std::min(a.Nki, Max_Moment_Blocks); ++d) {
             const int slot = 12 + 7 * d;
             if (slot + 6 > N_Atom_Columns) break;
             rt::write(Out_Unit, "(17x,a,7f10.5,2i4)", "depla: ", cols(a.Atom_Parameter_Table, slot, 7),
-                      a.Mag[static_cast<std::size_t>(d)], a.Vek[static_cast<std::size_t>(d)]);
+                      a.Dep(d), a.Dvek(d));
             rt::write(Out_Unit, "(17x,a,7f10.2)", "Codes: ", cols(a.Atom_Code_Table, slot, 7));
         }
     }
@@ -162,12 +162,13 @@ void Write_Multipolar_Atoms(int phase) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
         if (Run_Flags.Sym == 1) Write_Atom_Site_Block(phase, i);
         rt::write(Out_Unit, "(1x,a6,1x,a4,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", Padded_Text(a.Atom, 6), Padded_Text(a.Typ, 4), a.Mag[0],
-                  a.Vek[0], cols(a.Atom_Parameter_Table, 1, 5), a.N_t, a.Spc, Site_Mult[static_cast<std::size_t>(i - 1)]);
+                  a.Vek[0], cols(a.Atom_Parameter_Table, 1, 5), a.N_type(), a.Spc, Site_Mult[static_cast<std::size_t>(i - 1)]);
         rt::write(Out_Unit, "(17x,a,5f10.2)", "Codes: ", cols(a.Atom_Code_Table, 1, 5));
-        if (a.N_t == 0) continue;
-        if (a.N_t == 1 || a.N_t == 3) magnetic_parameters(a);
-        if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) betas(a);
-        if (a.N_t == 4 || a.N_t == 5) {
+        const int nt = a.N_type();
+        if (nt == 0) continue;
+        if (nt == 1 || nt == 3) magnetic_parameters(a);
+        if (nt == 2 || nt == 3 || nt == 5) betas(a);
+        if (nt == 4 || nt == 5) {
             const std::string species = Trimmed_Text(a.Typ);
             const int g = species == "MULT" ? 5 : 2;
             for (int k = 0; k < g; ++k) pairs("Formf: ", a, 19 + 7 * k, 7, "(17x,a,7f10.5)", "(17x,a,7f10.5)");

@@ -12,6 +12,7 @@
 #include "control_file/refinement_codes.h"
 #include "cycles/cycle_background.h"
 #include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
 #include "data/observed_data.h"
 #include "data/reflection_file.h"
 #include "data/reflection_generation_run.h"
@@ -21,6 +22,7 @@
 #include "report/setup_background_files.h"
 #include "report/setup_background_scattering.h"
 #include "report/setup_cell_content.h"
+#include "report/setup_listing.h"
 #include "report/setup_output_options.h"
 #include "report/setup_parameter_list.h"
 #include "report/setup_phase_constraints.h"
@@ -30,6 +32,7 @@
 #include "report/setup_profile_report.h"
 #include "report/setup_run_header.h"
 #include "report/setup_single_crystal.h"
+#include "single_crystal/laue_reflection_lists.h"
 #include "single_crystal/sx_simulation.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -51,6 +54,8 @@
 #include "state/setup_state.h"
 #include "reflections/reflection_records.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/orbital_form_factors.h"
+#include "structure_factors/radial_functions.h"
 #include "structure_factors/species_table.h"
 #include "text/findfmt.h"
 #include "math/vector_utilities.h"
@@ -80,7 +85,7 @@ float& x_of(int i, int n) { return TXV(i - 1, n - 1); }
 
 // Steps 6 and 7: points of every pattern and their initial background.
 void pattern_points() {
-    Write_Varied_Parameter_Count(Run_Flags.Refined_Parameter_Count);
+    Write_Varied_Parameter_Count(Run_Flags.Varied_Parameter_Count());
     for (int n = 1; n <= npatt(); ++n) {
         Pattern_Record& p = pattern_of(n);
         if (integrated(p) && p.Uni != 10) continue;
@@ -159,6 +164,7 @@ void pattern_points() {
         in.Lambda1 = p.Lambda1;
         in.Job = p.Job;
         in.Yobs_Max = obs.Ymax;
+        in.Clamp_To_Observed = false;
         const std::size_t col = static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(TXV.n1);
         in.TXV = std::span<const float>(TXV.data.data() + col, static_cast<std::size_t>(obs.NPTS));
         in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
@@ -232,6 +238,39 @@ void structure_factor_start(int k, int n) {
 }
 
 // Step 8.5: reflections, scattering factors and weights of phase k in every pattern.
+// Step 8.5: the form factors of the phase's multipolar atoms in pattern n at
+// sin(theta)/lambda = 0.01 .. 1.00; the orbital models are taken along the local z axis.
+void form_factor_tables(int k, int n) {
+    const Phase_Record& ph = phase_of(k);
+    const int first = First_Atom_Of_Phase(k);
+    for (int a = first; a < first + ph.Nat && a <= NATS; ++a) {
+        const Atom_Record& at = Atom_Records[static_cast<std::size_t>(a - 1)];
+        std::string typ = at.Typ.substr(0, std::min<std::size_t>(at.Typ.size(), 4));
+        typ.resize(4, ' ');
+        const bool mpol = typ == "MPOL";
+        if (!mpol && typ != "MULT" && typ != "DIPO" && typ != "QUAD" && typ != "HXAP" && typ != "DISP") continue;
+        std::string label = at.Atom;
+        label.resize(6, ' ');
+        out("(a)", "");
+        out("(a,a,a,a)", " => Initial magnetic form-factor for atom: ", label, "  ", typ);
+        out("(a)", "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
+        out("(a)", "");
+        const int magnetic = n <= Species_Patterns ? Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(a - 1)][1] : 0;
+        std::vector<float> values(100, 0.0f);
+        for (int step = 1; step <= 100; ++step) {
+            const float stl = 0.01f * static_cast<float>(step);
+            float fr = 0.0f, fi = 0.0f;
+            if (mpol) {
+                if (magnetic < 0) Magnetic_Form_Factor_jl(n, -magnetic, a, stl * stl, fr, fi);
+            } else {
+                Multipole_Form_Factor(n, a, stl * stl, odx::Vec3{0.0f, 0.0f, 1.0f}, fr, fi);
+            }
+            values[static_cast<std::size_t>(step - 1)] = fr;
+        }
+        out("(10f12.5)", values);
+    }
+}
+
 void phase_reflections(int k) {
     Phase_Record& ph = phase_of(k);
     for (int n = 1; n <= npatt(); ++n) {
@@ -264,9 +303,6 @@ void phase_reflections(int k) {
             Stop_Warning(" Illegal IRF value ", 1);
             return;
         }
-        const int first_entry = Reflection_Block_Offset(n, k);
-        const int entries = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
-        if (p.Ls1 == 1 && entries > 0) list_reflections(k, n, first_entry + 1, first_entry + entries);
         // Plot range inside the effective data range.
         float lo = p.Thmin, hi = p.Thmax;
         if (p.Nex > 0) {
@@ -284,7 +320,11 @@ void phase_reflections(int k) {
         // Scattering factors.
         int anode = Pattern_Modes[static_cast<std::size_t>(n - 1)].Anode;
         const int ajtyp = std::abs(pp.Jtyp);
-        if ((ajtyp == 0 || ajtyp == 2 || ajtyp == 4) && std::abs(pp.Irf) == 4) anode = Anode_Index(Run_Flags.SX_Lambda);
+        if ((ajtyp == 0 || ajtyp == 2 || ajtyp == 4) && std::abs(pp.Irf) == 4) {
+            // The phase's wavelength from its intensity file; that of the simulation otherwise.
+            const float own = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
+            anode = Anode_Index(own > 0.0f ? own : Run_Flags.SX_Lambda);
+        }
         anode = std::clamp(anode, 1, 5);
         const int ajbt = std::abs(ph.Jbt);
         if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0))) {
@@ -293,9 +333,12 @@ void phase_reflections(int k) {
             Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation == 2 ? 0 : radiation);
             if (ajbt == 2 && Run_Flags.Cry != 4 && (pp.Irf == 0 || pp.Irf == -1)) structure_factor_start(k, n);
         }
-        // Lorentz factors times multiplicities.
+        form_factor_tables(k, n);
+        // The reflections of the phase in the pattern, listed before their Lorentz factors
+        // are multiplied by the multiplicities.
         const int first = Reflection_Block_Offset(n, k);
         const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+        if (p.Ls1 == 1 && count > 0) list_reflections(k, n, first + 1, first + count);
         if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4)  // single crystal: rows and REFS of their own
             for (int r = first; r < first + count; ++r) REFS(r, 2, n - 1) *= static_cast<float>(MLT(r, n - 1));
     }
@@ -463,7 +506,7 @@ void parameter_limits() {
             step, bc);
     }
     bool found = false;
-    Cell_Limits_To_Internal(found);
+    Set_Internal_Cell_Limits(found);
     if (found) Write_Internal_Cell_Limits();
 }
 
@@ -486,7 +529,7 @@ void search_conditions() {
         out("(a,i9)", "  => The maximum number of temperatures is:", f.NumTemps);
         out("(a)", f.InitConf == 0 ? "  => The initial configuration is selected at random"
                                    : "  => The initial configuration is read from PCR file");
-        out("(a,i7,a,i4,a)", "  => A number of ", f.Nconfg, " cycles/temperature will be performed on ", f.Num_Ref,
+        out("(a,i7,a,i4,a)", "  => A number of ", Run_Flags.NCyclM(), " cycles/temperature will be performed on ", f.Num_Ref,
             " observations");
         out("(a,i7,a)", "  => A number of ", f.NumThCyc, " thermalization cycles will be performed before taking averages");
         out("(a,i3,a)", "     The best ", f.Nsolu, " solutions will be printed");
@@ -549,6 +592,13 @@ void Run_Setup_Report() {
         Write_Phase_Constraints(k);
         phase_reflections(k);
     }
+
+    // Laue data: generated lists and the histogram of observed wavelengths, once.
+    for (int n = 1; n <= npatt(); ++n)
+        if (pattern_of(n).Uni == 10) {
+            Wavelength_Histogram();
+            break;
+        }
 
     // Second decoding: numbered parameters from here on.
     Decode_Refinement_Codes();

@@ -121,12 +121,7 @@ void Setup_Integrated_Intensity_Phase(int k, int n) {
 
 void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
     Rows_Stacked.fill(false);
-    // Laue patterns: generated lists and the assignment of their observations.
-    for (int n = 1; n <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++n)
-        if (Pattern_Records[static_cast<std::size_t>(n - 1)].Uni == 10 && Int_Data_Present != 0) {
-            Wavelength_Histogram();
-            break;
-        }
+    // Laue patterns: their generated lists come from the run set-up (Wavelength_Histogram).
     if (Run_Flags.Cry == 4)
         for (int n = 1; n <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++n) {
             const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];

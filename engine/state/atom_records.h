@@ -29,10 +29,18 @@ struct Atom_Record {
     // [0] the propagation vector of the moment (rigid bodies: DEG), [k] Dvek of block k.
     std::array<int, 1 + Max_Moment_Blocks> Vek{};
     int In = 0, Fin = 0;
-    int N_t = 0;
+    int N_t = 0;        // also N_type
     int Nki = 0;
     int Spc = 0;
     std::string Atom_Comment;   // 80
+
+    int& N_type() { return N_t; }
+    int N_type() const { return N_t; }
+    // Dependence line d (1 .. Nki) of a modulated magnetic atom.
+    int Dep(int d) const { return Mag[static_cast<std::size_t>(d)]; }
+    int Dvek(int d) const { return Vek[static_cast<std::size_t>(d)]; }
+    float Biso() const { return Atom_Parameter_Table[3]; }
+    float Occ() const { return Atom_Parameter_Table[4]; }
 };
 
 struct SASH_Record {

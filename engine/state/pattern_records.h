@@ -61,7 +61,7 @@ struct Pattern_Record {
     int Nor = 0;
     int Iwg = 0;
     int Ilo = 0;
-    int Res = 0;
+    int Res = 0;              // also IRESOL, the kind of the resolution file
     int Ste = 0;
     int Uni = 0;
     int Cor = 0;
@@ -143,11 +143,13 @@ struct Pattern_Record {
     float Total_Dtt2t = 0.0f;
     int Additional_Background_Count = 0;
     std::array<std::string, Max_Additional_Backgrounds> Additional_Background_Codes{};  // 9 characters
-    float Fourier_Window = 0.0f;
+    float Fourier_Window = 0.0f;  // also FWINDOW
+    float FWINDOW() const { return Fourier_Window; }
 
     // Single-crystal and Laue file block.
     int SXtal_Sets = 0;  // also Laue_Sets
     int& Laue_Sets() { return SXtal_Sets; }
+    int IRESOL() const { return Res; }
     int Inc_Spect = 0;
     int Abs_Model = 0;
     int Det_Eff = 0;

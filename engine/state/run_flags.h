@@ -60,6 +60,7 @@ struct Run_Flags_Record {
     float R_pr = 1.0f;
     float R_gl = 1.0f;
     int Refined_Parameter_Count = 0;  // "Number of refined parameters"
+    int& Varied_Parameter_Count() { return Refined_Parameter_Count; }
 
     int Plot_Pattern = 1;  // pattern to plot
     int& Graph_Pattern() { return Plot_Pattern; }

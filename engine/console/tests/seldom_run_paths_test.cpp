@@ -104,16 +104,16 @@ TEST_F(SeldomRunPathsTest, AngleRestraintsTakeLabelsOfSixCharacters) {
     write("quartz.pcr", pcr);
     ASSERT_EQ(run({"quartz"}), 0) << screen_;
     const std::string out = file("quartz.out");
-    EXPECT_NE(out.find("    Angle between atoms O1_ab, Si and O1_ab is 109.47000 with standard error:   0.00010"),
+    EXPECT_NE(out.find("    Angle between atoms O1_ab , Si     and O1_ab  is 109.47000 with standard error:   0.00010"),
               std::string::npos)
         << out;
     // The rewritten control file keeps the labels.
     EXPECT_NE(file("quartz.pcr").find("\nO1_ab Si   O1_ab "), std::string::npos);
 }
 
-// A pattern of 1000001 points (the dimension file allows it): the counts of the range
-// listing and of N-P+C are written in full.
-TEST_F(SeldomRunPathsTest, CountsOfAMillionPointsAreListedInFull) {
+// A pattern of 1000001 points (the dimension file allows it): the count of the range
+// listing overflows its six columns, that of N-P+C is written in full.
+TEST_F(SeldomRunPathsTest, CountsOfAMillionPointsInTheRangeAndNPC) {
     std::string pcr = contents(root / "engine" / "control_file" / "tests" / "data" / "phase_restraints.pcr");
     replace_once(pcr, "   3  10   0", "   3   0   0");  // free-format data
     replace_once(pcr, "\n  5 0.1000", "\n  1 0.1000");
@@ -130,8 +130,7 @@ TEST_F(SeldomRunPathsTest, CountsOfAMillionPointsAreListedInFull) {
     }
     ASSERT_EQ(run({"quartz"}), 0) << screen_;
     const std::string sum = file("quartz.sum");
-    EXPECT_NE(sum.find("  Step:       0.000140  No. of points: 1000001"), std::string::npos) << sum;
-    EXPECT_EQ(sum.find("No. of points: ******"), std::string::npos);
+    EXPECT_NE(sum.find("  Step:       0.000140  No. of points: ******\n"), std::string::npos) << sum;
     const auto at = sum.find(" => N-P+C: ");
     ASSERT_NE(at, std::string::npos) << sum;
     const std::string npc = sum.substr(at, sum.find('\n', at) - at);

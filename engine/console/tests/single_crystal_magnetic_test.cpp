@@ -65,6 +65,24 @@ TEST_F(SingleCrystalMagneticTest, FlippingRatiosOfAFerromagnetRefineTheMomentBac
     for (const auto& [hkl, v] : rows) EXPECT_NEAR(v[3], v[2], 2e-4 * v[2]) << hkl[0] << hkl[1] << hkl[2];
     // Polarisations of the file in the listing of its header.
     EXPECT_NE(file(code_ + ".out").find("   Polarization degree of beam -:    0.90000"), std::string::npos);
+    // The set-up's table of the MPOL atom's form factor: 100 values, ten a line, from
+    // 0.269542 c0 <j0> = 1.48 at sin(theta)/lambda = 0.01 downwards.
+    const auto out = lines_of(file(code_ + ".out"));
+    std::size_t head = 0;
+    while (head < out.size() && out[head].rfind(" => Initial magnetic form-factor for atom: Eu2     MPOL", 0) != 0) ++head;
+    ASSERT_LT(head + 12, out.size());
+    EXPECT_EQ(out[head - 1], "");
+    EXPECT_EQ(out[head + 1],
+              "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
+    EXPECT_EQ(out[head + 2], "");
+    std::vector<double> f;
+    for (std::size_t i = head + 3; i < head + 13; ++i) {
+        EXPECT_EQ(out[i].size(), 120u) << out[i];
+        for (double v : numbers_of(out[i])) f.push_back(v);
+    }
+    ASSERT_EQ(f.size(), 100u);
+    EXPECT_NEAR(f[0], 0.269542 * 5.5, 0.01);
+    for (std::size_t i = 1; i < 30; ++i) EXPECT_LT(f[i], f[i - 1]) << i;
 }
 
 TEST_F(SingleCrystalMagneticTest, IntensitiesOfAMagneticGroupPhaseAgreeWithTheDirectSumInBothForms) {

@@ -130,9 +130,9 @@ TEST(SetupOutputOptions, LinearRestraintLines) {
                        " ==>  GLOBAL LINEAR RESTRAINTS",
                        "",
                        " =>  A set of  2 linear restraints have been provided:",
-                       "    Restraint named: occsum with   2 coefficients",
+                       "    Restraint named: occsum   with   2 coefficients",
                        "  1.0000 * Par( 12) + -0.5000 * Par(  7) ->   1.00000+/-   0.00100",
-                       "    Restraint named: one with   1 coefficients",
+                       "    Restraint named: one      with   1 coefficients",
                        "  2.0000 * Par(  3) ->   0.50000+/-   0.01000"};
     EXPECT_EQ(l.lines(Out_Unit), expect);
 }

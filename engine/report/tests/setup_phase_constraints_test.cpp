@@ -30,7 +30,7 @@ TEST(SetupPhaseConstraints, QuartzDistancesAndAngles) {
                     "",
                     " => Constraints on angles for phase  1",
                     "",
-                    "    Angle between atoms O, Si and O is 109.47000 with standard error:   0.00010",
+                    "    Angle between atoms O     , Si     and O      is 109.47000 with standard error:   0.00010",
                     " -> The following operation will be applied to the second and third atoms:",
                     "    ITnum  Rotation part       Associated Translation",
                     "     ( 1)     ( x, y, z) + {  0.0000  0.0000  0.0000}",
@@ -41,7 +41,7 @@ TEST(SetupPhaseConstraints, QuartzDistancesAndAngles) {
                     "    Distance between Si and O is   1.61000 with standard error:   0.00001",
                     "    (See output file *.OUT for symmetry details)",
                     " => Constraints on angles for phase  1",
-                    "    Angle between atoms O, Si and O is 109.47000 with standard error:   0.00010",
+                    "    Angle between atoms O     , Si     and O      is 109.47000 with standard error:   0.00010",
                     "    (See output file *.OUT for symmetry details)"};
     EXPECT_EQ(l.lines(Sum_Unit), sum);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "math/profiles/axial_divergence.h"
 #include "report/setup_cell_content.h"
 #include "report/setup_phase_symmetry.h"
 #include "scattering/chemical_table.h"
@@ -39,7 +40,7 @@ TEST_F(Corundum, PhaseHeaderPatternRoleAndCounts) {
     const std::string rule = " " + std::string(80, '-');
     const Lines out{rule,
                     " => Phase  No. 1",
-                    "      Al2O3",
+                    "      Al2O3" + std::string(65, ' '),
                     rule,
                     " =>-------> Pattern#  1",
                     " => Crystal Structure Refinement",
@@ -64,6 +65,18 @@ TEST_F(Corundum, DifferentJobAndProfileFunctionOfThePhase) {
                     " => Crystal Structure Refinement for phase: 1",
                     " => The    5th profile function was selected for phase no.  1"};
     EXPECT_EQ(l.lines(Sum_Unit), sum);
+}
+
+TEST_F(Corundum, TchFunctionOfThePhaseFillsTheQuadratureRules) {
+    for (const int npr : {5, 7, 12}) {
+        Listing l;
+        ASSERT_TRUE(setup_test::read_control_fixture("corundum_xray.pcr"));
+        Pattern_Records[0].Npr = 6;
+        Phase_Records[0].Pattern[0].Npr = npr;
+        odx::Quadrature_Tables_Ready = false;
+        Write_Phase_Header(1);
+        EXPECT_EQ(odx::Quadrature_Tables_Ready, npr != 5) << npr;
+    }
 }
 
 TEST_F(Corundum, SymmetryReportAndInitialAtoms) {

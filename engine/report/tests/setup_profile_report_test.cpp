@@ -142,6 +142,19 @@ TEST(SetupProfileReport, ShiftConditionsAndTheirZeroCount) {
     EXPECT_EQ(Setup_Phases[0].Zero_Shift_Conditions, 2);
 }
 
+TEST(SetupProfileReport, QuadraticShiftFormOfUniqueAxisCListsNoConditions) {
+    Listing l;
+    phase_in_pattern();
+    Phase_Records[0].ModS = -102;
+    Setup_Phases[0].Zero_Shift_Conditions = 7;
+    Write_Profile_Parameters(1);
+    const Lines out = l.lines(Out_Unit);
+    EXPECT_EQ(count(out, "     and quartic, D4_HKL, forms. A maximum of 21 (6+15) parameters are refinable "), 1u);
+    EXPECT_EQ(count(out, " => Shift parameters:    0.00000   0.00000   0.00000"), 1u);
+    EXPECT_EQ(count(out, " => Shift conditions and shift parameters"), 0u);
+    EXPECT_EQ(Setup_Phases[0].Zero_Shift_Conditions, 7);
+}
+
 TEST(SetupProfileReport, UnknownShiftModelStillListsItsParameters) {
     Listing l;
     phase_in_pattern();
@@ -306,7 +319,7 @@ TEST(SetupProfileReport, DomainFractionLinesAndModeClamping) {
         Phase_Records[0].N_Domains = row.domains;
         const int fraction_slots[6] = {2, 3, 4, 5, 12, 20};
         for (int k = 0; k < 6; ++k) code(fraction_slots[k]) = 10.0f * static_cast<float>(k + 2) + 1.0f;
-        Write_Refinement_Codewords(1, 1);
+        List_Profile_Codewords(1, 1);
         const Lines out = l.lines(Out_Unit);
         EXPECT_EQ(block(out, row.lines[0], row.lines.size()), row.lines) << row.domains;
     }
@@ -321,7 +334,7 @@ TEST(SetupProfileReport, DomainFractionLinesAndModeClamping) {
     value(98) = -4.5f;
     value(99) = 0.7f;
     value(100) = 2.0f;
-    Write_Refinement_Codewords(1, 1);
+    List_Profile_Codewords(1, 1);
     EXPECT_EQ(count(l.lines(Out_Unit), " => Amplitudes of symmetry modes limited to interval: ( -1.5000  1.5000 )"), 1u);
     EXPECT_FLOAT_EQ(value(98), -1.5f);
     EXPECT_FLOAT_EQ(value(99), 0.7f);
@@ -337,7 +350,7 @@ TEST(SetupProfileReport, GeneralisedStrainAndSizeBlocks) {
     value(18) = 0.25f;
     code(19) = 21.0f;
     value(33) = 0.5f;
-    Write_Refinement_Codewords(1, 1);
+    List_Profile_Codewords(1, 1);
     const Lines out = l.lines(Out_Unit);
     const Lines expect{" => Generalized S_HKL Strain parameters and codes for Laue Class  m3  ",
                        "        S_400         S_220",
@@ -352,7 +365,7 @@ TEST(SetupProfileReport, GeneralisedStrainAndSizeBlocks) {
     Listing l2;
     phase_in_pattern();
     Phase_Records[0].Str = 2;
-    Write_Refinement_Codewords(1, 1);
+    List_Profile_Codewords(1, 1);
     const Lines out2 = l2.lines(Out_Unit);
     EXPECT_EQ(count(out2, " => Generalized Size parameters and codes"), 1u);
     EXPECT_EQ(std::count_if(out2.begin(), out2.end(),
@@ -363,17 +376,17 @@ TEST(SetupProfileReport, GeneralisedStrainAndSizeBlocks) {
 TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     for (int sm : {0, -10, 23, -15}) {
         Listing l;
-        Write_Size_Model_Description(sm);
+        Size_Model_Description(sm);
         EXPECT_TRUE(l.lines(Out_Unit).empty()) << sm;
     }
     for (int stm : {0, 12, -1}) {
         Listing l;
-        Write_Strain_Model_Description(stm);
+        Strain_Model_Description(stm);
         EXPECT_TRUE(l.lines(Out_Unit).empty()) << stm;
     }
     {
         Listing l;
-        Write_Size_Model_Description(-5);
+        Size_Model_Description(-5);
         const Lines out = l.lines(Out_Unit);
         ASSERT_EQ(out.size(), 8u);
         EXPECT_EQ(out[6], "     The presence of this type of broadening is typical of antiphase domains ");
@@ -381,7 +394,7 @@ TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     }
     {
         Listing l;
-        Write_Strain_Model_Description(9);
+        Strain_Model_Description(9);
         const Lines out = l.lines(Out_Unit);
         ASSERT_EQ(out.size(), 8u);
         EXPECT_EQ(out[6], "    -> S(4) =  h^2 k^2         /(h^2+k^2+l^2)   x   Par(4)");
@@ -389,7 +402,7 @@ TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     }
     {
         Listing l;
-        Write_Size_Model_Description(14);
+        Size_Model_Description(14);
         EXPECT_EQ(l.lines(Out_Unit),
                   Lines{" => Only (HKL) with h=2n+1 or k=2m+1 and l=2n+1 are broadened by size effects"});
     }

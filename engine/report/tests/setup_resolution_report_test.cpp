@@ -99,6 +99,25 @@ TEST(SetupResolutionReport, TimeOfFlightTchStopsAfterTheWidths) {
     EXPECT_EQ(out.back(), "       0.00000       0.00000       0.00000");
 }
 
+TEST(SetupResolutionReport, IkedaCarpenterWithoutTablesListsKappaThenTheDecayValues) {
+    Listing l;
+    resolution_pattern(5, 1, 13);
+    Resolution_Record& r = Resolution_Records[0];
+    r.Alpha0_i = 0.5f;
+    r.Beta1_i = 0.25f;
+    Write_Resolution_Report(1);
+    const Lines out = l.lines(Out_Unit);
+    const Lines tail{"",
+                     "      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i",
+                     "",
+                     "      Alpha0_i       Beta0_i       Alpha1_i      Beta1_i",
+                     "       0.50000       0.00000       0.00000       0.25000",
+                     ""};
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(Lines(out.end() - static_cast<long>(tail.size()), out.end()), tail);
+    EXPECT_EQ(r.Alpha0_i, 0.5f);
+}
+
 TEST(SetupResolutionReport, TabulatedWidthsOfEnergyData) {
     Listing l;
     resolution_pattern(4, 2, 7);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "data/intensity_factor.h"
+#include "math/profiles/axial_divergence.h"
 #include "report/setup_listing.h"
 #include "setup_listing_capture.h"
 #include "state/refinement_arrays.h"
@@ -330,6 +331,19 @@ TEST(SetupRunHeader, EveryRunStartsFromAFreshSetupState) {
     const Lines out = l.lines(Out_Unit);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].substr(0, 40), " => DAT file code: corundum_xray.dat    ");
+}
+
+TEST(SetupRunHeader, TchFunctionsFillTheQuadratureRulesBeforeTheCycles) {
+    for (const int npr : {5, 7, 12}) {
+        Listing l;
+        xray_powder_pattern();
+        Pattern_Records[0].Npr = npr;
+        odx::Quadrature_Tables_Ready = false;
+        Write_Pattern_Conditions(1);
+        const bool filled = npr != 5;
+        EXPECT_EQ(odx::Quadrature_Tables_Ready, filled) << npr;
+        if (filled) EXPECT_GT(odx::Quadrature_Weights[odx::Quadrature_Offsets[13] + 1], 0.0f) << npr;
+    }
 }
 
 }  // namespace
