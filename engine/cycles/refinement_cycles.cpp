@@ -31,23 +31,30 @@ bool pattern_int(int p) { return Pattern_Records[p - 1].Int != 0; }
 
 float& rjac(int i, int j) { return RJAC[(i - 1) + static_cast<std::size_t>(RJAC.n1) * (j - 1)]; }
 
-void write_titles(int npatt) {
-    Write_Message("Control file *.pcr: " + odx::ftext::trimmed(Control_File_Code));
+void set_titles(int npatt) {
+    for (std::string& t : Cycle_Titles) t.clear();
+    Cycle_Titles[0] = "Control file *.pcr: " + odx::ftext::trimmed(Control_File_Code);
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p)) continue;
         std::string code = odx::ftext::trimmed(Cycle_Patterns[p - 1].Data_File_Code);
         if (code.empty()) code = " ";
-        Write_Message("Pattern: " + rt::format("(I3)", p) + "  " + code);
+        Cycle_Titles[p] = "Pattern: " + rt::format("(I3)", p) + "  " + code;
     }
+}
+
+void write_titles(int npatt) {
+    Write_Message(Cycle_Titles[0]);
+    for (int p = 1; p <= npatt; ++p)
+        if (pattern_used(p)) Write_Message(Cycle_Titles[p]);
 }
 
 // Matrix print of Mat = 3: each row of the leading block followed by its VX.
 void print_matrix(const char* text, int cycle, int n) {
     rt::write(7, "(/,A,I5,/)", text, cycle);
     rt::write(6, "(/,A,I5,/)", text, cycle);
-    std::string fmt = "(   g10.3,g14.3)";
-    const std::string digits = rt::format("(I3)", n);
-    fmt.replace(1, 3, digits);
+    Message_Line = "(   g10.3,g14.3)";
+    Message_Line.replace(1, 3, rt::format("(I3)", n));
+    const std::string fmt = Message_Line;
     std::vector<float> row(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) row[j - 1] = rjac(i, j);
@@ -235,6 +242,7 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
     const int npatt = Run_Flags.NPATT;
     NREFPAR = nrefpar;
     const int n = nrefpar;
+    set_titles(npatt);
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p)) continue;
         const Pattern_Record& pr = Pattern_Records[p - 1];
@@ -254,6 +262,7 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
     for (int c = 1; c <= ncy; ++c) {
         ICYCLE = c;
         Cycle_Reached = c;
+        SF_Table_Ready.fill(0);
         Write_Message("   ");
         Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
         Write_Message("   ");
@@ -286,7 +295,8 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
                       "  -> Check wrong box constraints, 0-initial values, etc");
             rt::write(7, "(A,G14.3)", " => Chi2_Previous: ", chi2_reference);
             rt::write(7, "(A,G14.3)", " => Chi2__Current: ", GLOBAL_CHI_2);
-            Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+            Message_Line = "==> Strong DIVERGENCE!!, at cycle no.:";
+            Write_Message_Value(Message_Line, c, 0.0f, 1);
             Write_Message("==> Please, fix some parameters in order to determine the origin of divergence");
             Write_Message("==> Check wrong box constraints, 0-initial values, etc");
             Stop_Warning("Unrecoverable divergence!! ", 0);
@@ -326,7 +336,8 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
         if (const int bad = First_Vanishing_Diagonal(RJAC.data.data(), RJAC.n1, n); bad != 0) {
             const std::string name = odx::ftext::trimmed(NAMPAR[bad - 1]);
             rt::write(7, "(A,I5,A,A)", " ==> Singular matrix!!, problem with parameter no.:", bad, " ->", name);
-            Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", bad, 0.0f, 1);
+            Message_Line = " ==> Singular matrix!!, problem with " + name + " no.:";
+            Write_Message_Value(Message_Line, bad, 0.0f, 1);
             Stop_Warning(" Singular Matrix!! ", 0);
             ierr_cycle = 1;
             return;
@@ -401,9 +412,10 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
                 }
                 if (biggest > 1.0f) {
                     converged = false;
-                    Write_Message(rt::format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
-                                             odx::ftext::trimmed(NAMPAR[which - 1]), ")/(eps*Sigma)=", ratio_of_biggest,
-                                             " abs> 1"));
+                    Message_Line = rt::format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
+                                              odx::ftext::trimmed(NAMPAR[which - 1]), ")/(eps*Sigma)=", ratio_of_biggest,
+                                              " abs> 1");
+                    Write_Message(Message_Line);
                 }
             }
         }
