@@ -163,6 +163,8 @@ struct Pattern_Record {
 };
 
 inline Record_Slots<Pattern_Record, Max_Patterns> Pattern_Records{};
+// Absorption-correction type of pattern p (time-of-flight data).
+inline int& ABS_TYPE(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Iabscor; }
 
 // The file codes of a run: entry 0 the control-file code, entry n the data-file code of
 // pattern n; and the data-file extension of each pattern (Data_Extension[n-1]).
