@@ -290,6 +290,26 @@ inline Soft_Restraint_Lists Soft_Restraint_Table(int p) {
     return {r.Distance_Restraints, r.Angle_Restraints, r.Moment_Restraints};
 }
 
+// Steps of the integration of the cones around the preferred-orientation axes of phase t
+// in pattern p.
+inline int& N_CONE_STEPS(int p, int t) {
+    return Phase_Records[static_cast<std::size_t>(t - 1)].Pattern[static_cast<std::size_t>(p - 1)].N_Int_steps;
+}
+
+// Anisotropic models of phase t: the phase carries the Shift1..Shift3/ModS line (its
+// Sol code is 1), hkl-conditioned shift rule m and size rule m (1-based), the strain model.
+inline int SHIFT_FLAG(int t) { return Phase_Records[static_cast<std::size_t>(t - 1)].Sol == 1 ? 1 : 0; }
+inline const Shift_Condition& SHIFT_RULE(int t, int m) {
+    return Phase_Records[static_cast<std::size_t>(t - 1)].Shift_Conditions[static_cast<std::size_t>(m - 1)];
+}
+inline const Size_Condition& SIZE_RULE(int t, int m) {
+    return Phase_Records[static_cast<std::size_t>(t - 1)].Size_Conditions[static_cast<std::size_t>(m - 1)];
+}
+inline int& IstrainModel(int t) { return Phase_Records[static_cast<std::size_t>(t - 1)].Strain_Model; }
+
+// Magnetic-domain record i (1-based; a phase selects its record by Domain_Set_Number).
+inline Magnetic_Domain_Set& MAG_DOMAINS(int i) { return Magnetic_Domain_Sets[static_cast<std::size_t>(i - 1)]; }
+
 // The symmetry-mode reader has read a phase.
 inline bool& MODES_READ = Symmetry_Modes_Present;
 
