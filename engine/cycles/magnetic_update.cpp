@@ -48,6 +48,8 @@ int iround(float v) {
 
 // Shift and sigma of each slot of the current atom (slot s at [s-1]).
 std::array<float, N_Atom_Columns> SLOT_SHIFT_M{}, SLOT_SIGMA_M{};
+// Shift and sigma of the population j of domain i in this call ([i-1][j-1]).
+std::array<std::array<float, 2>, Max_Domains> DOM_SHIFT{}, DOM_SIGMA{};
 
 struct Cell_Frame {
     odx::Vec3 L{1, 1, 1};
@@ -521,13 +523,15 @@ void mode_moments(int t, int offset, int nat, const Cell_Frame& f, bool out, boo
 void Update_Domain_Populations(int t, int& n_jpout, bool list_out, bool list_sum, std::vector<char>& par_stored) {
     const int set = Phase_Records[static_cast<std::size_t>(t - 1)].Domain_Set_Number;
     if (set < 1 || set > Max_Domain_Sets) return;
-    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
+    Magnetic_Domain_Set& d = MAG_DOMAINS(set);
     const int nd = std::clamp(d.Domain_Count, 0, Max_Domains);
     if (nd == 0) return;
-    std::array<std::array<float, 2>, Max_Domains> shift{}, sigma{};
+    auto& shift = DOM_SHIFT;
+    auto& sigma = DOM_SIGMA;
     for (int i = 0; i < nd; ++i)
         for (int j = 0; j < 2; ++j) {
             const int n = static_cast<int>(d.Parameter_Number[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+            shift[i][j] = sigma[i][j] = 0.0f;
             if (n <= 0) continue;
             const float m = d.Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
             float& pop = d.Population[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];

@@ -129,6 +129,30 @@ TEST_F(MagneticUpdate, LastDomainPopulationIsTheComplement) {
     d = Magnetic_Domain_Set{};
 }
 
+TEST_F(MagneticUpdate, PopulationWithANegativeMultiplierIsNotStored) {
+    Phase_Records[0].Domain_Set_Number = 1;
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 3;
+    d.Population[0][0] = 0.5f;
+    d.Population[1][0] = 0.3f;
+    d.Parameter_Number[0][0] = 2.0f;
+    d.Code[0][0] = -1.0f;
+    solution(2, 0.1f, 0.0004f);
+    VALX[2] = 9.0f;
+    Captured_Output out;
+    run();
+    EXPECT_NEAR(d.Population[0][0], 0.4f, 1e-6f);
+    EXPECT_NEAR(d.Population[2][0], 0.3f, 1e-6f);  // 1 - 0.4 - 0.3
+    EXPECT_FLOAT_EQ(VALX[2], 9.0f);
+    EXPECT_TRUE(has_line(out.out(), "      Domain # 1 Pop:     0.40000    -0.10000     0.02000")) << out.out();
+    // Unrefined populations list no shift and no sigma, in both listings.
+    EXPECT_TRUE(has_line(out.out(), "      Domain # 2 Pop:     0.30000     0.00000     0.00000")) << out.out();
+    EXPECT_TRUE(has_line(out.sum(), "      Domain # 1 Pop:     0.40000     0.02000")) << out.sum();
+    Phase_Records[0].Domain_Set_Number = 0;
+    d = Magnetic_Domain_Set{};
+}
+
 TEST_F(MagneticUpdate, MomentRestraintSummaryWithNoRestraintApplied) {
     Phase_Records[0].Mom = 1;
     Soft_Restraint_Results[0].Moments = {};
