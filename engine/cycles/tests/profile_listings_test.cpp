@@ -97,7 +97,9 @@ TEST_F(ProfileListings, SecondWavelengthAndFurtherShapeLines) {
             EXPECT_EQ(has_line(o, t), c.out_title != nullptr && std::string(t) == c.out_title) << c.npr << t;
         for (const char* t : {" => Add. shape parameters: ", " => Absorption parameters: "})
             EXPECT_EQ(has_line(s, t), c.sum_title != nullptr && std::string(t) == c.sum_title) << c.npr << t;
-        if (c.out_title != nullptr) EXPECT_TRUE(has_line(o, "       0.125000  0.000000  0.000000")) << o;
+        if (c.out_title != nullptr) {
+            EXPECT_TRUE(has_line(o, "       0.125000  0.000000  0.000000")) << o;
+        }
     }
 }
 
