@@ -102,7 +102,7 @@ void laue_pattern(const Call_Flags& f) {
     } else if (pr.Inc_Spect != 0 && pr.Inc_Spect != 2) {
         const char* t = " =>  Histogram coefficients for interpolating the incident spectrum ";
         const char* h = "    Wavelength       Flux          Shift          Sigma ";
-        const int n = std::clamp(pr.Inc_Spect, 0, 60);
+        const int n = std::clamp(pr.Inc_Spect, 0, Max_Spectrum_Points);  // fluxes in slots 41..300
         rt::write(7, "(A)", t);
         rt::write(7, "(A)", h);
         for (int i = 1; i <= n; ++i)
