@@ -173,7 +173,7 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
             if (recompute && laue) SX_Laue_Agreement_Factors(n, k, 2, cycle);
             else if (recompute) SX_Agreement_Factors(n, k, 2, cycle);
             if (std::abs(Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].Irf) == 4)
-                chi2 += w * SX_Phase_Chi2(k, n);
+                chi2 += w * Chi2_Int(n, k);
         }
         return chi2;
     };

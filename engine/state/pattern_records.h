@@ -163,6 +163,8 @@ struct Pattern_Record {
 };
 
 inline Record_Slots<Pattern_Record, Max_Patterns> Pattern_Records{};
+// Pattern p takes part in the run (the flag of its NPATT entry).
+inline bool PAT_USED(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Flag != 0; }
 // Absorption-correction type of pattern p (time-of-flight data).
 inline int& ABS_TYPE(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Iabscor; }
 // Background of pattern p: the sign of its code, the abscissa of background point k and
