@@ -314,6 +314,8 @@ inline Magnetic_Domain_Set& MAG_DOMAINS(int i) { return Magnetic_Domain_Sets[sta
 inline bool& MODES_READ = Symmetry_Modes_Present;
 
 // Phase t (1-based) under the names of the magnetic update.
+// Level of the additional atom parameters of phase t (Atom_Line_Level).
+inline int& Atom_Par_Level(int t) { return Atom_Line_Level[static_cast<std::size_t>(t - 1)]; }
 // Kind of the additional atom lines of the phase: 1 anisotropic, 2 imaginary moment
 // components (slots 9 to 11), 3 form-factor parameters.
 inline int& PHASE_ATOM_EXTRAS(int t) { return Atom_Line_Level[static_cast<std::size_t>(t - 1)]; }
