@@ -165,17 +165,27 @@ void Guard_Scale_And_Orientation(int p, int t) {
     }
 }
 
+void Profile_Param_Sigmas(int p, Mat6& m, Cell6& cell, int t) {
+    Cell6 coef{}, mults{};
+    std::array<int, 6> num{};
+    for (int k = 0; k < 6; ++k) {
+        coef[k] = PAR(t, 6 + k, p);
+        num[k] = PAR_CODE(t, 6 + k, p);
+        mults[k] = PAR_MULT(t, 6 + k, p);
+    }
+    Cell_And_Sigmas_From_Refinement(coef, num, mults, [](int n, int k) { return rjac(n, k); }, m, cell);
+}
+
 void Rebuild_Phase_Cell(int p, int t) {
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(t - 1)];
-    Cell6 coef{}, mults{}, cell{};
+    Cell6 coef{}, cell{};
     std::array<int, 6> num{};
     for (int k = 0; k < 6; ++k) {
         coef[k] = par(p, t, 6 + k);
         num[k] = code(p, t, 6 + k);
-        mults[k] = mult(p, t, 6 + k);
     }
     Mat6 cov{};
-    Cell_And_Sigmas_From_Refinement(coef, num, mults, [](int n, int m) { return rjac(n, m); }, cov, cell);
+    Profile_Param_Sigmas(p, cov, cell, t);
     // A metric that no longer describes a cell (a diverging refinement) leaves the
     // previous cell in place rather than carrying non-numbers into the cell record and
     // the rewritten control file.
