@@ -34,7 +34,7 @@ using namespace cycle_results_detail;
 namespace {
 
 int pattern_count() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
-bool pattern_used(int p) { return Pattern_Records[p - 1].Flag != 0; }
+bool pattern_used(int p) { return PAT_USED(p); }
 
 // Deviation printed as an integer in parentheses: truncated toward zero.
 int itrunc(float v) {
@@ -168,7 +168,7 @@ void phase_headers(int t, const Phase_Class& c, const Call_Flags& f) {
             rt::write(2, "(A,I1,1X,A30)", "PHAS", t, name);
             rt::write(2, "(A,A20)", "SPGR ", pad(r.Space_Group_Symbol, 20));
             rt::write(2, "(A,I4)", "NATM ", r.Nat);
-            rt::write(2, "(A,4I4)", "COND ", r.Jbt, Atom_Line_Level[t - 1], r.Str, r.Furth);
+            rt::write(2, "(A,4I4)", "COND ", r.Jbt, Atom_Par_Level(t), r.Str, r.Furth);
         }
         if (c.structure) {
             if (rigid) {
@@ -502,7 +502,7 @@ void phase_results(int t, int offset, Call_Flags& f) {
         atom_lines(t, a, c, f);
     }
     if (c.structure && c.displacement_waves) displacement_waves(t, offset, nat, f);
-    const int level = Atom_Line_Level[t - 1];
+    const int level = Atom_Par_Level(t);
     if (c.structure && (level == 1 || level == 3 || level == 4 || c.betas) && any_pattern_used())
         anisotropic_block(t, offset, nat, f);
     if (c.structure && (level == 3 || level == 4)) form_factor_block(t, offset, nat, f);

@@ -102,7 +102,7 @@ void laue_pattern(const Call_Flags& f) {
     } else if (pr.Inc_Spect != 0 && pr.Inc_Spect != 2) {
         const char* t = " =>  Histogram coefficients for interpolating the incident spectrum ";
         const char* h = "    Wavelength       Flux          Shift          Sigma ";
-        const int n = std::clamp(pr.Inc_Spect, 0, 60);
+        const int n = std::clamp(pr.Inc_Spect, 0, Max_Spectrum_Points);  // fluxes in slots 41..300
         rt::write(7, "(A)", t);
         rt::write(7, "(A)", h);
         for (int i = 1; i <= n; ++i)
@@ -359,8 +359,9 @@ void linear_restraints(const Call_Flags& f) {
                 line += rt::format("(F10.5)", r.Coefficient[static_cast<std::size_t>(j)]) + "*" +
                         rt::format("(F10.5)", before) + "+";
             }
+            // The last non-blank character (the final "+") gives way to the sums.
             line = odx::ftext::trimmed(line);
-            if (!line.empty() && line.back() == '+') line.pop_back();
+            if (!line.empty()) line.pop_back();
             line += " = " + rt::format("(F10.5)", calc) + "        Obs:" + rt::format("(F10.5)", r.Value);
             line.resize(std::min<std::size_t>(line.size(), 256));
             rt::write(7, "(A)", odx::ftext::trimmed(line));

@@ -20,6 +20,16 @@ inline float Sum_WRes = 0.0f;          // sum over powder patterns of W_PAT x Su
 inline float Condition = 0.0f;         // condition estimate of the last solved matrix
 inline int N_JPOUT = 0;                // entries of JPOUT in the current update pass
 
+// Per-phase flags of the structure-factor kernels, all cleared at the start of a cycle.
+inline std::array<int, 32> SF_Table_Ready{};
+// Lines printed at each cycle: entry 0 names the control file, entry p the data file of
+// pattern p (set at the entry of the cycle loop).
+inline std::array<std::string, Max_Patterns + 1> Cycle_Titles{};
+// Buffer of composed messages and of the run-time format of the matrix print.
+inline std::string Message_Line;
+// File name of the per-cycle viewer files.
+inline std::string Work_File_Name;
+
 // Per-pattern values of one cycle (pattern p is element p-1). NPTS is set by the run
 // set-up; the others are rewritten at every cycle.
 struct Cycle_Pattern_Record {

@@ -19,7 +19,7 @@ void Apply_Linear_Restraints(const float& chi2) {
     const int nvalx = static_cast<int>(VALX.size());
     float lr = 0.0f;
     for (int k = 0; k < nli && k < Max_Linear_Restraints; ++k) {
-        const Linear_Restraint& c = Run_Flags.Linear_Restraints[k];
+        const Linear_Restraint& c = Linear_Restraint_Table[static_cast<std::size_t>(k)];
         const int nt = c.N_Terms < Max_Linear_Restraint_Terms ? c.N_Terms : Max_Linear_Restraint_Terms;
         float calc = 0.0f;
         // A term on a parameter that is not refined reads its VALX entry when there is

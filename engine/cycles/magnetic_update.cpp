@@ -48,6 +48,8 @@ int iround(float v) {
 
 // Shift and sigma of each slot of the current atom (slot s at [s-1]).
 std::array<float, N_Atom_Columns> SLOT_SHIFT_M{}, SLOT_SIGMA_M{};
+// Shift and sigma of the population j of domain i in this call ([i-1][j-1]).
+std::array<std::array<float, 2>, Max_Domains> DOM_SHIFT{}, DOM_SIGMA{};
 
 struct Cell_Frame {
     odx::Vec3 L{1, 1, 1};
@@ -87,7 +89,7 @@ std::vector<float> vds(const Atom_Context& c, std::initializer_list<int> slots, 
 
 float fmod360(float v) { return std::fmod(v, 360.0f); }
 
-void update_slots(const Atom_Context& c, const Phase_Record& r, bool spherical, int last, int& n_jpout,
+void update_slots(const Atom_Context& c, const Phase_Record& r, int spherical, int last, int& n_jpout,
                   std::vector<char>& par_stored) {
     for (int s = 6; s <= last; ++s) {
         const std::size_t e = static_cast<std::size_t>(s - 1);
@@ -111,7 +113,7 @@ void update_slots(const Atom_Context& c, const Phase_Record& r, bool spherical, 
             if (std::fabs(c.v(7)) < 1.0e-4f) c.ref(7) = 1.0e-4f;
             if (s >= 8 && s <= 10) value = fmod360(value);
         } else {
-            if (spherical && s > 6 && s != 9 && s != 12) value = fmod360(value);
+            if (spherical == 1 && s > 6 && s != 9 && s != 12) value = fmod360(value);
             if (r.Jbt < 0 && std::fabs(c.v(6)) < 0.001f) c.ref(6) = 0.001f;
             if (r.Jbt == 5) {
                 if (s == 7 || (s >= 9 && s <= 15)) value = fmod360(value);
@@ -136,9 +138,8 @@ odx::Vec3 cell_angles(int t) {
     const Phase_Record& r = Phase_Records[static_cast<std::size_t>(t - 1)];
     for (int p = 1; p <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++p) {
         if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
-        const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
-        if (pp.Contribution == 0) continue;
-        return {pp.Phase_Pattern_Cell[3], pp.Phase_Pattern_Cell[4], pp.Phase_Pattern_Cell[5]};
+        if (r.Pattern[static_cast<std::size_t>(p - 1)].Contribution == 0) continue;
+        return {CELL_PH(4, t, p), CELL_PH(5, t, p), CELL_PH(6, t, p)};
     }
     return {90.0f, 90.0f, 90.0f};
 }
@@ -220,32 +221,27 @@ void spherical_components(const Atom_Context& c, int first, const Cell_Frame& f,
     }
 }
 
-bool imaginary_listed(const Atom_Context& c, const Phase_Record& r, int t, int offset, int nat) {
-    bool extras = false;
-    for (int i = 0; i < nat && offset + i < NATS; ++i)
-        for (int s = 9; s <= 11; ++s)
-            if (Atom_Records[static_cast<std::size_t>(offset + i)].Atom_Parameter_Table[static_cast<std::size_t>(s - 1)] !=
-                0.0f)
-                extras = true;
-    if (!extras) return false;
+// Imaginary components are listed when the phase has them and the atom's propagation
+// vector is not equivalent to its opposite.
+bool imaginary_listed(const Atom_Context& c, const Phase_Record& r, int t) {
+    if (PHASE_ATOM_EXTRAS(t) != 2) return false;
     const int v = c.at->Vek[0];
     int entry = 0;
     if (v > 0)
         entry = v;
     else if (v < 0)
-        entry = odx::ftext::trimmed(r.Minus_K_Flag) == "Y" ? r.Nvk / 2 + std::abs(v) : std::abs(v) + 1;
-    const bool keqv = entry > 0 && entry < 385 && K_Equivalent_Flags[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(entry)];
-    return !keqv;
+        entry = NVK_PAIRS(t) == 'Y' ? r.Nvk / 2 + std::abs(v) : std::abs(v) + 1;
+    return !(entry != 0 && KEQV(t, entry));
 }
 
-void crystallographic_listing(const Atom_Context& c, const Phase_Record& r, int t, int offset, int nat,
-                              const Cell_Frame& f, const odx::Vec3& cosines, bool out, bool sum,
+void crystallographic_listing(const Atom_Context& c, const Phase_Record& r, int t, const Cell_Frame& f, const odx::Vec3& cosines, bool out, bool sum,
                               std::vector<Stored_Moment>& stored) {
     Modulus mod = modulus(c, 6, f, cosines);
     if (mod.var < 0.0f) {
         Write_Message(" Something is going wrong in magnetic moment!");
         mod.var = std::fabs(mod.var);
     }
+    // A null moment has a null deviation of its modulus (not 0/0).
     const float sm = mod.m > 0.0f ? std::sqrt(mod.var) / mod.m : 0.0f;
     const float listed = std::fabs(sm) > 0.9f ? 0.9999f : sm;
     const std::string label = c.label();
@@ -262,7 +258,7 @@ void crystallographic_listing(const Atom_Context& c, const Phase_Record& r, int 
         rt::write(7, "(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", label, vds(c, {6, 7, 8}), mod.m, listed,
                   vds(c, {12}));
     stored.push_back({{c.v(6), c.v(7), c.v(8)}, {c.sg(6), c.sg(7), c.sg(8)}, c.v(5)});
-    if (!imaginary_listed(c, r, t, offset, nat)) return;
+    if (!imaginary_listed(c, r, t)) return;
     Modulus im = modulus(c, 9, f, cosines);
     float si = im.m > 0.0f ? std::sqrt(std::fabs(im.var)) / im.m : 0.0f;
     if (im.m < 1.0e-12f) im.m = si = 0.0f;
@@ -280,14 +276,15 @@ void crystallographic_listing(const Atom_Context& c, const Phase_Record& r, int 
                   "-> Imaginary components");
 }
 
-void spherical_listing(const Atom_Context& c, const Phase_Record& r, int t, int offset, int nat, const Cell_Frame& f,
-                       bool out, bool sum, std::vector<Stored_Moment>& stored) {
+void spherical_listing(const Atom_Context& c, const Phase_Record& r, int t, const Cell_Frame& f, bool out, bool sum,
+                       std::vector<Stored_Moment>& stored) {
     const std::string label = c.label();
     if (out) rt::write(7, "(1X,A,2X,3(3F8.3,1X),3F7.4)", label, vds(c, {6, 7, 8}), vds(c, {12}));
+    // The components are kept at every cycle: the per-cycle viewer files read them.
     odx::Vec3 ma{}, sa{};
     spherical_components(c, 6, f, ma, sa);
     stored.push_back({ma, sa, c.v(5)});
-    const bool imaginary = imaginary_listed(c, r, t, offset, nat);
+    const bool imaginary = imaginary_listed(c, r, t);
     if (imaginary && out) rt::write(7, "(9X,3(3F8.3,1X),A)", vds(c, {9, 10, 11}), "-> Imaginary components");
     if (!sum) return;
     rt::write(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, c.v(6), c.sg(6), c.v(7), c.sg(7), c.v(8),
@@ -451,17 +448,15 @@ struct Mode_Position {
 };
 std::vector<Mode_Position> mode_positions(int t) {
     std::vector<Mode_Position> list;
-    if (!Symmetry_Modes_Present || t <= 1) return list;
+    if (!MODES_READ || t <= 1) return list;
     for (int p = 1; p < t; ++p) {
         const Phase_Record& q = Phase_Records[static_cast<std::size_t>(p - 1)];
         if (std::abs(q.Jbt) != 6) continue;
         const std::string key = "magph" + (p < 10 ? std::to_string(p) + " " : std::to_string(p));
         if (pad(q.Phase_Name, 164).find(key) == std::string::npos) continue;
         const int off = phase_offset(p);
-        const auto& modes = static_cast<std::size_t>(p - 1) < Polarisation_Vectors.size()
-                                ? Polarisation_Vectors[static_cast<std::size_t>(p - 1)]
-                                : std::vector<Mode_Vector>{};
-        const int count = std::min<int>(q.N_vector_modes, static_cast<int>(modes.size()));
+        const std::vector<Mode_Vector>& modes = DISPMODE_LIST(p);
+        const int count = DISPMODE_COUNT(p);
         for (int i = 0; i < q.Nat && off + i < NATS; ++i) {
             const Atom_Record& at = Atom_Records[static_cast<std::size_t>(off + i)];
             Mode_Position mp{odx::ftext::trimmed(at.Atom),
@@ -471,7 +466,7 @@ std::vector<Mode_Position> mode_positions(int t) {
                 if (odx::ftext::trimmed(m.Atm) != mp.label) continue;
                 const int s = Last_Fixed_Slot + m.Nm;
                 if (s < 1 || s > N_Phase_Slots) continue;
-                const float amp = Phase_Pattern_Parameters[static_cast<std::size_t>(p - 1)][0].Value[static_cast<std::size_t>(s - 1)];
+                const float amp = PAR(p, s, 1);
                 for (int k = 0; k < 3; ++k) mp.x[k] += amp * m.Coeff * m.Components[k];
             }
             list.push_back(mp);
@@ -482,11 +477,8 @@ std::vector<Mode_Position> mode_positions(int t) {
 }
 
 void mode_moments(int t, int offset, int nat, const Cell_Frame& f, bool out, bool sum, std::vector<Stored_Moment>& stored) {
-    const Phase_Record& r = Phase_Records[static_cast<std::size_t>(t - 1)];
-    const auto& modes = static_cast<std::size_t>(t - 1) < Magnetic_Polarisation_Vectors.size()
-                            ? Magnetic_Polarisation_Vectors[static_cast<std::size_t>(t - 1)]
-                            : std::vector<Mode_Vector>{};
-    const int count = std::min<int>(r.N_magnetic_vector_modes, static_cast<int>(modes.size()));
+    const std::vector<Mode_Vector>& modes = MAGMODE_LIST(t);
+    const int count = MAGMODE_COUNT(t);
     for (int i = 0; i < nat && offset + i < NATS; ++i) {
         const int a = offset + i;
         Atom_Record& at = Atom_Records[static_cast<std::size_t>(a)];
@@ -495,11 +487,11 @@ void mode_moments(int t, int offset, int nat, const Cell_Frame& f, bool out, boo
         for (int j = 0; j < count; ++j) {
             const Mode_Vector& m = modes[static_cast<std::size_t>(j)];
             if (odx::ftext::trimmed(m.Atm) != odx::ftext::trimmed(at.Atom)) continue;
-            const int s = Last_Fixed_Slot + m.Nm + r.N_Amplitudes;
+            const int s = Last_Fixed_Slot + m.Nm + MAGMODE_OFFSET(t);
             if (s < 1 || s > N_Phase_Slots) continue;
-            const float amp = Phase_Pattern_Parameters[static_cast<std::size_t>(t - 1)][0].Value[static_cast<std::size_t>(s - 1)];
-            const int n = Phase_Pattern_Numbers[static_cast<std::size_t>(t - 1)][0][static_cast<std::size_t>(s - 1)];
-            const float mu = Phase_Pattern_Parameters[static_cast<std::size_t>(t - 1)][0].Code[static_cast<std::size_t>(s - 1)];
+            const float amp = PAR(t, s, 1);
+            const int n = PAR_CODE(t, s, 1);
+            const float mu = PAR_MULT(t, s, 1);
             for (int k = 0; k < 3; ++k) {
                 const float g = m.Coeff * m.Components[k] * f.L[k];
                 M[k] += amp * g;
@@ -531,13 +523,15 @@ void mode_moments(int t, int offset, int nat, const Cell_Frame& f, bool out, boo
 void Update_Domain_Populations(int t, int& n_jpout, bool list_out, bool list_sum, std::vector<char>& par_stored) {
     const int set = Phase_Records[static_cast<std::size_t>(t - 1)].Domain_Set_Number;
     if (set < 1 || set > Max_Domain_Sets) return;
-    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
+    Magnetic_Domain_Set& d = MAG_DOMAINS(set);
     const int nd = std::clamp(d.Domain_Count, 0, Max_Domains);
     if (nd == 0) return;
-    std::array<std::array<float, 2>, Max_Domains> shift{}, sigma{};
+    auto& shift = DOM_SHIFT;
+    auto& sigma = DOM_SIGMA;
     for (int i = 0; i < nd; ++i)
         for (int j = 0; j < 2; ++j) {
             const int n = static_cast<int>(d.Parameter_Number[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+            shift[i][j] = sigma[i][j] = 0.0f;
             if (n <= 0) continue;
             const float m = d.Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
             float& pop = d.Population[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
@@ -651,7 +645,7 @@ void List_Magnetisation(int t, int magnetic_atoms) {
         rt::write(u, "(A,F8.3,'(',F6.3,')')", " => Module of Magnetization per unit cell:", mod, smod);
 }
 
-void Update_Magnetic_Parameters(int nat, int t, int offset, int& n_jpout, bool spherical, bool list_out,
+void Update_Magnetic_Parameters(int nat, int t, int offset, int& n_jpout, int spherical, bool list_out,
                                 bool list_sum, std::vector<char>& par_stored) {
     const Phase_Record& r = Phase_Records[static_cast<std::size_t>(t - 1)];
     Cell_Frame f;
@@ -663,18 +657,18 @@ void Update_Magnetic_Parameters(int nat, int t, int offset, int& n_jpout, bool s
 
     Update_Domain_Populations(t, n_jpout, list_out, list_sum, par_stored);
 
-    const bool magmodes = r.Jbt == -6 && r.N_magnetic_vector_modes > 0;
+    const bool magmodes = MAGMODES_PH(t);
     Description head;
     int last = 12;
     if (std::abs(r.Jbt) == 5) {
         head = Description::user;
         last = 15;
-    } else if (!spherical && r.Isy == -2) {
+    } else if (spherical == 0 && r.Isy == -2) {
         head = Description::basis;
         last = 15;
-    } else if (!spherical && magmodes) {
+    } else if (spherical == 0 && magmodes) {
         head = Description::modes;
-    } else if (!spherical) {
+    } else if (spherical == 0) {
         head = Description::crystallographic;
     } else {
         head = r.Hel == 2 ? Description::helical : Description::spherical;
@@ -712,16 +706,15 @@ void Update_Magnetic_Parameters(int nat, int t, int offset, int& n_jpout, bool s
                 const odx::Vec3 cosines{odx::Cos_Deg_sp(angles[0]), odx::Cos_Deg_sp(angles[1]),
                                         odx::Cos_Deg_sp(angles[2])};
                 perpendicular_coupling(c, r, cosines);
-                if (spherical)
-                    spherical_listing(c, r, t, offset, nat, f, list_out, list_sum, stored);
+                if (spherical == 1)
+                    spherical_listing(c, r, t, f, list_out, list_sum, stored);
                 else
-                    crystallographic_listing(c, r, t, offset, nat, f, cosines, list_out, list_sum, stored);
+                    crystallographic_listing(c, r, t, f, cosines, list_out, list_sum, stored);
             }
         }
     }
     if (r.Mom != 0) List_Moment_Restraints(t, list_out, list_sum);
-    const bool magsym = (std::abs(r.Jbt) == 10 && r.Isy == 2) || r.Jbt == -6;
-    if (magsym && list_sum) List_Magnetisation(t, static_cast<int>(stored.size()));
+    if (MAGSYM_PHASE(t) && list_sum) List_Magnetisation(t, static_cast<int>(stored.size()));
 }
 
 }  // namespace korvane

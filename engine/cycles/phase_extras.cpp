@@ -39,9 +39,7 @@ int vector_count(int t) {
     return std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
 }
 
-bool equivalent(int t, int k) {
-    return k >= 0 && k < 385 && K_Equivalent_Flags[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k)];
-}
+bool equivalent(int t, int k) { return KEQV(t, k); }
 
 }  // namespace
 
@@ -61,23 +59,20 @@ void Update_Mode_Amplitudes(int p, int t, bool list_out, bool list_sum) {
             rt::write(8, "(/,A,/,A)", " => Amplitudes of symmetry modes  ==>",
                       "          Name            Value         Sigma");
     }
-    const int nuclear = r.N_Amplitudes;
+    const int nuclear = N_NUC_MODES(t);
     for (int e = 1; e <= std::min(r.Furth, N_Phase_Slots - Last_Fixed_Slot); ++e) {
         const int s = Last_Fixed_Slot + e;
         float& a = par(1, t, s);
         if (e <= nuclear && r.Max_Amplitude_Given)
-            a = std::clamp(a, -r.Max_Amplitude, r.Max_Amplitude);
+            a = std::clamp(a, -MAX_AMP_NUC(t), MAX_AMP_NUC(t));
         else if (e > nuclear && r.Max_Magnetic_Amplitude_Given)
-            a = std::clamp(a, -r.Max_Magnetic_Amplitude, r.Max_Magnetic_Amplitude);
+            a = std::clamp(a, -MAX_AMP_MAG(t), MAX_AMP_MAG(t));
         if (e == nuclear + 1) {
             const char* text = " => Amplitudes of magnetic symmetry modes ==>";
             if (list_out) rt::write(7, "(/,A,/)", text);
             if (list_sum) rt::write(8, "(/,A,/)", text);
         }
-        const std::string name =
-            pad(static_cast<std::size_t>(s - 1) < r.Parameter_Labels.size() ? r.Parameter_Labels[static_cast<std::size_t>(s - 1)]
-                                                                             : std::string(),
-                14);
+        const std::string name = AMP_NAME(t, e);
         if (list_out) rt::write(7, "(4X,A,3F14.6)", name, a, shift_of(s), sigma_of(s));
         if (list_sum) {
             const float sg = sigma_of(s), aa = std::fabs(a);
@@ -114,10 +109,7 @@ void Update_Propagation_Vectors(int p, int t, int& n_jpout, std::vector<char>& p
     for (int k = 1; k <= nvk; ++k) {
         Propagation_Vector& v = r.Propagation_Vectors[static_cast<std::size_t>(k - 1)];
         for (int c = 0; c < 3; ++c) {
-            const int n = k <= Max_Propagation_Vectors
-                              ? Propagation_Vector_Numbers[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]
-                                                          [static_cast<std::size_t>(c)]
-                              : 0;
+            const int n = PVK_CODE(t, k, c + 1);
             if (n <= 0) continue;
             const std::size_t ne = static_cast<std::size_t>(n - 1);
             const float m = v.Code[static_cast<std::size_t>(c)];
@@ -213,15 +205,9 @@ void List_Special_Reflections(int p, int t) {
                                                                               : "(3i4,i5,10f12.5)";
     int q = 0;  // special reflections of the earlier phases in this pattern
     for (int u = 1; u < t; ++u) q += std::max(0, phase(u).Pattern[static_cast<std::size_t>(p - 1)].Nsp_Ref);
-    const int last = phase(t).Last_Labelled_Slot;
+    const int last = LAST_SLOT(t);
     for (int j = 1; j <= n; ++j) {
-        Special_Reflection_Entry e{};
-        if (j <= Special_Reflection_Rows && t <= Special_Reflection_Phases && p <= Special_Reflection_Patterns) {
-            const std::size_t i = static_cast<std::size_t>(((p - 1) * Special_Reflection_Phases + (t - 1)) *
-                                                               Special_Reflection_Rows +
-                                                           (j - 1));
-            if (i < Special_Reflection_Table.size()) e = Special_Reflection_Table[i];
-        }
+        const Special_Reflection_Entry e = SPR_TABLE(j, t, p);
         std::vector<float> v;
         for (int i = 1; i <= 5; ++i) {
             const int s = last + 5 * (q + j - 1) + i;

@@ -10,6 +10,7 @@
 
 #include "cycles/profile_update.h"
 #include "runtime/format.h"
+#include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/run_flags.h"
 
@@ -19,10 +20,7 @@ namespace {
 
 struct Source {
     int p, t;
-    float value(int s) const {
-        return Phase_Pattern_Parameters[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(p - 1)]
-            .Value[static_cast<std::size_t>(s - 1)];
-    }
+    float value(int s) const { return PAR(t, s, p); }
     float shift(int s) const { return SLOT_SHIFT[static_cast<std::size_t>(s - 1)]; }
     float sigma(int s) const { return SLOT_SIGMA[static_cast<std::size_t>(s - 1)]; }
     const Phase_Pattern_Record& pp() const {
@@ -30,7 +28,7 @@ struct Source {
     }
     const Phase_Record& phase() const { return Phase_Records[static_cast<std::size_t>(t - 1)]; }
     const Pattern_Record& pattern() const { return Pattern_Records[static_cast<std::size_t>(p - 1)]; }
-    float cell(int k) const { return pp().Phase_Pattern_Cell[static_cast<std::size_t>(k)]; }
+    float cell(int k) const { return CELL_PH(k + 1, t, p); }
 };
 
 // Items of one write, built piece by piece (texts must outlive the write).
@@ -168,7 +166,7 @@ void integrated_block_out(const Source& src) {
 }
 
 void further_shapes_out(const Source& src) {
-    if (src.pattern().Ratio_Sign == 1) {
+    if (UVW2_FLAG(src.p) == 1) {
         Items it;
         it.add(" => U,V,W for Lambda(2): ");
         for (int s = 43; s <= 45; ++s) it.triplet(src, s);
@@ -251,7 +249,7 @@ void integrated_block_sum(const Source& src) {
 }
 
 void further_shapes_sum(const Source& src) {
-    if (src.pattern().Ratio_Sign == 1) {
+    if (UVW2_FLAG(src.p) == 1) {
         Items it;
         it.add(" => U,V,W for Lambda(2)  : ");
         for (int s = 43; s <= 45; ++s) it.pair(src, s);
@@ -324,7 +322,7 @@ void List_Orientation_Axes(int p, int t, bool list_out, bool list_sum) {
         rt::write(unit, "(/,/,A)", " =>  March-Dollase multi-axial model for preferred orientation ");
         rt::write(unit, "(A,I5)", "     Number of Preferred Orientation Directions: ", src.pp().naxes);
         if (nor == 3)
-            rt::write(unit, "(A,I5)", "     Number of Steps for Integration of cones around (hkl): ", src.pp().N_Int_steps);
+            rt::write(unit, "(A,I5)", "     Number of Steps for Integration of cones around (hkl): ", N_CONE_STEPS(p, t));
         rt::write(unit, "(A)", "     Pref-hkl         March-Dollase(r)          Fraction  ");
         for (int k = 0; k < naxes; ++k) {
             const auto& d = src.pp().Orientation_Axes[static_cast<std::size_t>(k)];

@@ -19,15 +19,9 @@ namespace korvane {
 
 namespace {
 
-Phase_Pattern_Slots& slots(int p, int t) {
-    return Phase_Pattern_Parameters[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(p - 1)];
-}
-float& par(int p, int t, int s) { return slots(p, t).Value[static_cast<std::size_t>(s - 1)]; }
-float& mult(int p, int t, int s) { return slots(p, t).Code[static_cast<std::size_t>(s - 1)]; }
-int code(int p, int t, int s) {
-    return Phase_Pattern_Numbers[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(p - 1)]
-                                [static_cast<std::size_t>(s - 1)];
-}
+float& par(int p, int t, int s) { return PAR(t, s, p); }
+float& mult(int p, int t, int s) { return PAR_MULT(t, s, p); }
+int code(int p, int t, int s) { return PAR_CODE(t, s, p); }
 const Phase_Pattern_Record& phase_pattern(int p, int t) {
     return Phase_Records[static_cast<std::size_t>(t - 1)].Pattern[static_cast<std::size_t>(p - 1)];
 }
@@ -44,7 +38,7 @@ void warn_both(const char* text) {
 }
 
 bool hexagonal_axes(int t) {
-    const int laue = Phase_Records[static_cast<std::size_t>(t - 1)].Laue;
+    const int laue = LAUE_PH(t);
     return laue >= 8 && laue <= 12;
 }
 
@@ -88,7 +82,7 @@ void Update_Profile_Slots(int p, int t, int& n_jpout, std::vector<char>& par_sto
             } else if (width_guards && s == 33 && v < 0.0f) {
                 v = 0.00001f;
                 text = " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2";
-            } else if (tof && s == 41 && v < 0.0f && pat.Iabscor == 4) {
+            } else if (tof && s == 41 && v < 0.0f && ABS_TYPE(p) == 4) {
                 v = 0.0001f;
                 text = " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2";
             } else if (tof && s == 47 && v < 0.0f && pat.Res == 0) {
@@ -147,7 +141,7 @@ void Guard_Scale_And_Orientation(int p, int t) {
             Write_Message(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
             rt::write(7, "(A)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
         }
-        if (pat.Iabscor == 4 && par(p, t, 41) < 0.0f) {
+        if (ABS_TYPE(p) == 4 && par(p, t, 41) < 0.0f) {
             par(p, t, 41) = 0.0001f;
             mult(p, t, 41) *= 0.5f;
             Write_Message(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
@@ -171,17 +165,27 @@ void Guard_Scale_And_Orientation(int p, int t) {
     }
 }
 
+void Profile_Param_Sigmas(int p, Mat6& m, Cell6& cell, int t) {
+    Cell6 coef{}, mults{};
+    std::array<int, 6> num{};
+    for (int k = 0; k < 6; ++k) {
+        coef[k] = PAR(t, 6 + k, p);
+        num[k] = PAR_CODE(t, 6 + k, p);
+        mults[k] = PAR_MULT(t, 6 + k, p);
+    }
+    Cell_And_Sigmas_From_Refinement(coef, num, mults, [](int n, int k) { return rjac(n, k); }, m, cell);
+}
+
 void Rebuild_Phase_Cell(int p, int t) {
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(t - 1)];
-    Cell6 coef{}, mults{}, cell{};
+    Cell6 coef{}, cell{};
     std::array<int, 6> num{};
     for (int k = 0; k < 6; ++k) {
         coef[k] = par(p, t, 6 + k);
         num[k] = code(p, t, 6 + k);
-        mults[k] = mult(p, t, 6 + k);
     }
     Mat6 cov{};
-    Cell_And_Sigmas_From_Refinement(coef, num, mults, [](int n, int m) { return rjac(n, m); }, cov, cell);
+    Profile_Param_Sigmas(p, cov, cell, t);
     // A metric that no longer describes a cell (a diverging refinement) leaves the
     // previous cell in place rather than carrying non-numbers into the cell record and
     // the rewritten control file.
@@ -197,7 +201,7 @@ void Rebuild_Phase_Cell(int p, int t) {
     for (int k = 3; k < 6; ++k)
         if (std::fabs(cell[k] - 120.0f) <= 2.0e-5f) cell[k] = 120.0f;
 
-    auto& previous = rec.Pattern[static_cast<std::size_t>(p - 1)].Phase_Pattern_Cell;
+    float* previous = &CELL_PH(1, t, p);
     // A cell value that no refined metric term reaches keeps the value it had: the way
     // through the single-precision metric and back moves it in the last printed digit.
     const std::array<bool, 6> fixed = Cell_Values_Without_Refined_Terms(coef, num);

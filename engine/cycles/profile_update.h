@@ -46,6 +46,9 @@ void Guard_Scale_And_Orientation(int p, int t);
 // Direct cell from slots 6..11, its shifts, VALX and SVALX of the cell codes, the volume
 // and the phase's cell record and matrices.
 void Rebuild_Phase_Cell(int p, int t);
+// Direct cell of phase t in pattern p from its metric coefficients (slots 6-11) and, in m,
+// the covariances of the cell with the six standard deviations on the diagonal.
+void Profile_Param_Sigmas(int p, std::array<std::array<float, 6>, 6>& m, std::array<float, 6>& cell, int t);
 // Multi-axial preferred orientation (Nor 2 or 3): guards and the derived last fraction.
 void Update_Orientation_Axes(int p, int t);
 

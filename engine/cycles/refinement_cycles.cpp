@@ -26,28 +26,35 @@
 namespace korvane {
 namespace {
 
-bool pattern_used(int p) { return Pattern_Records[p - 1].Flag != 0; }
+bool pattern_used(int p) { return PAT_USED(p); }
 bool pattern_int(int p) { return Pattern_Records[p - 1].Int != 0; }
 
 float& rjac(int i, int j) { return RJAC[(i - 1) + static_cast<std::size_t>(RJAC.n1) * (j - 1)]; }
 
-void write_titles(int npatt) {
-    Write_Message("Control file *.pcr: " + odx::ftext::trimmed(Control_File_Code));
+void set_titles(int npatt) {
+    for (std::string& t : Cycle_Titles) t.clear();
+    Cycle_Titles[0] = "Control file *.pcr: " + odx::ftext::trimmed(Control_File_Code);
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p)) continue;
         std::string code = odx::ftext::trimmed(Cycle_Patterns[p - 1].Data_File_Code);
         if (code.empty()) code = " ";
-        Write_Message("Pattern: " + rt::format("(I3)", p) + "  " + code);
+        Cycle_Titles[p] = "Pattern: " + rt::format("(I3)", p) + "  " + code;
     }
+}
+
+void write_titles(int npatt) {
+    Write_Message(Cycle_Titles[0]);
+    for (int p = 1; p <= npatt; ++p)
+        if (pattern_used(p)) Write_Message(Cycle_Titles[p]);
 }
 
 // Matrix print of Mat = 3: each row of the leading block followed by its VX.
 void print_matrix(const char* text, int cycle, int n) {
     rt::write(7, "(/,A,I5,/)", text, cycle);
     rt::write(6, "(/,A,I5,/)", text, cycle);
-    std::string fmt = "(   g10.3,g14.3)";
-    const std::string digits = rt::format("(I3)", n);
-    fmt.replace(1, 3, digits);
+    Message_Line = "(   g10.3,g14.3)";
+    Message_Line.replace(1, 3, rt::format("(I3)", n));
+    const std::string fmt = Message_Line;
     std::vector<float> row(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) row[j - 1] = rjac(i, j);
@@ -228,13 +235,14 @@ void exit_steps(bool negative_summary) {
 
 }  // namespace
 
-void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& calc) {
+void Refinement_Cycles(int& IERR_CYCLE, int& nrefpar, const Cycle_Calculations& calc) {
     Cycle_Times = Cycle_Timing{};
     Cycle_Reached = 0;
     YC_Holds_Background = false;
     const int npatt = Run_Flags.NPATT;
     NREFPAR = nrefpar;
     const int n = nrefpar;
+    set_titles(npatt);
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p)) continue;
         const Pattern_Record& pr = Pattern_Records[p - 1];
@@ -244,16 +252,17 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
         cp.Bkg_Recalc = signed_nba == 0 || signed_nba == -1 || signed_nba == -3 || signed_nba == -4 ||
                         signed_nba == -5 || cp.Bkg_Points_Refined;
     }
-    std::vector<float> prev_shift(static_cast<std::size_t>(n > 0 ? n : 0), 0.0f);
-    float chi2_reference = 1.0e38f, chi2_last = 1.0e38f;
+    std::vector<float> PREV_SHIFT(static_cast<std::size_t>(n > 0 ? n : 0), 0.0f);
+    float Chi2_Reference = 1.0e38f, Chi2_Last = 1.0e38f;
     bool negative_summary = false;
-    int iconv = 0;
+    int ICONV = 0;
     const int ncy = Run_Flags.NCY;
     const std::size_t ld = static_cast<std::size_t>(RJAC.n1);
 
     for (int c = 1; c <= ncy; ++c) {
         ICYCLE = c;
         Cycle_Reached = c;
+        SF_Table_Ready.fill(0);
         Write_Message("   ");
         Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
         Write_Message("   ");
@@ -275,40 +284,41 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
         if (std::abs(job1) > 1 && job1 != 4) break;
         if (n > 0) Write_Message(" Solving L.S. equations...");
 
-        const float chi2_total = global_chi2(calc, c, iconv, n, true);
-        GLOBAL_CHI_2 = chi2_total;
+        const float Chi2_Total = global_chi2(calc, c, ICONV, n, true);
+        GLOBAL_CHI_2 = Chi2_Total;
         if (c == 1) {
-            chi2_reference = GLOBAL_CHI_2;
+            Chi2_Reference = GLOBAL_CHI_2;
             if (CHI2_INITIAL < 1.0e-4f) CHI2_INITIAL = GLOBAL_CHI_2;
-        } else if (GLOBAL_CHI_2 > 5000.0f * chi2_reference) {
+        } else if (GLOBAL_CHI_2 > 5000.0f * Chi2_Reference) {
             rt::write(7, "(A,I3,/,A,/,A)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
                       "  -> Please, fix some parameters in order to determine the origin of divergence",
                       "  -> Check wrong box constraints, 0-initial values, etc");
-            rt::write(7, "(A,G14.3)", " => Chi2_Previous: ", chi2_reference);
+            rt::write(7, "(A,G14.3)", " => Chi2_Previous: ", Chi2_Reference);
             rt::write(7, "(A,G14.3)", " => Chi2__Current: ", GLOBAL_CHI_2);
-            Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+            Message_Line = "==> Strong DIVERGENCE!!, at cycle no.:";
+            Write_Message_Value(Message_Line, c, 0.0f, 1);
             Write_Message("==> Please, fix some parameters in order to determine the origin of divergence");
             Write_Message("==> Check wrong box constraints, 0-initial values, etc");
             Stop_Warning("Unrecoverable divergence!! ", 0);
             Write_Message("WARNING: Abnormal end, final calculations and writing...");
-            ierr_cycle = 1;
+            IERR_CYCLE = 1;
             return;
         }
         // (An infinite Chi2 after a finite one is a divergence above.)
         if (!finite_cycle(c, chi2_sums_finite ? "" : "Chi2")) {
-            ierr_cycle = 1;
+            IERR_CYCLE = 1;
             return;
         }
 
         if (Restraints_Present) {
             if (calc.soft_restraints)
-                calc.soft_restraints(chi2_total);
+                calc.soft_restraints(Chi2_Total);
             else
-                Apply_Soft_Restraints(chi2_total);
+                Apply_Soft_Restraints(Chi2_Total);
         }
         const int mat = Run_Flags.Mat;
         if (mat == 3) print_matrix(" => LSQ matrix and vector before applying restraints and inversion at cycle:", c, n);
-        if (Run_Flags.NLI > 0) Apply_Linear_Restraints(chi2_total);
+        if (Run_Flags.NLI > 0) Apply_Linear_Restraints(Chi2_Total);
         if (mat == 2) {
             rt::write(7, "(/,A,I5,/)", " => Diagonal of LSQ matrix before inversion at cycle:", c);
             // Pairs of index and value, eight to a line.
@@ -326,9 +336,10 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
         if (const int bad = First_Vanishing_Diagonal(RJAC.data.data(), RJAC.n1, n); bad != 0) {
             const std::string name = odx::ftext::trimmed(NAMPAR[bad - 1]);
             rt::write(7, "(A,I5,A,A)", " ==> Singular matrix!!, problem with parameter no.:", bad, " ->", name);
-            Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", bad, 0.0f, 1);
+            Message_Line = " ==> Singular matrix!!, problem with " + name + " no.:";
+            Write_Message_Value(Message_Line, bad, 0.0f, 1);
             Stop_Warning(" Singular Matrix!! ", 0);
-            ierr_cycle = 1;
+            IERR_CYCLE = 1;
             return;
         }
         const double solve_start = Timing_Clock();
@@ -336,20 +347,20 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
         Cycle_Times.solution += Timing_Clock() - solve_start;
         ++Cycle_Times.cycles;
         if (!solved) {
-            ierr_cycle = 1;
+            IERR_CYCLE = 1;
             return;
         }
-        Scale_Covariance(RJAC.data.data(), RJAC.n1, n, chi2_total);
-        Damp_Oscillating_Shifts(VX.data.data(), prev_shift.data(), n);
+        Scale_Covariance(RJAC.data.data(), RJAC.n1, n, Chi2_Total);
+        Damp_Oscillating_Shifts(VX.data.data(), PREV_SHIFT.data(), n);
         if (!finite_cycle(c, non_finite_shift(n))) {
-            ierr_cycle = 1;
+            IERR_CYCLE = 1;
             return;
         }
 
         Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
-        if (calc.cycle_results) calc.cycle_results(c, iconv);
+        if (calc.cycle_results) calc.cycle_results(c, ICONV);
         if (!finite_cycle(c, non_finite_agreement(calc))) {
-            ierr_cycle = 1;
+            IERR_CYCLE = 1;
             return;
         }
 
@@ -370,20 +381,20 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
 
         bool converged = false;
         if (Conv_On_Shifts == 0) {
-            if (std::fabs(chi2_last - chi2_total) <= 0.001f)
+            if (std::fabs(Chi2_Last - Chi2_Total) <= 0.001f)
                 converged = true;
             else
-                chi2_last = chi2_total;
+                Chi2_Last = Chi2_Total;
         } else {
             if (Run_Flags.Dum == 2) {
-                if (chi2_last - chi2_total <= 0.0f) {
+                if (Chi2_Last - Chi2_Total <= 0.0f) {
                     Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
                     Write_Message(" because of divergence");
                     Stop_Warning(" STOP because of divergence", 1);
-                    ierr_cycle = 1;  // reached only when a test's stop handler returns
+                    IERR_CYCLE = 1;  // reached only when a test's stop handler returns
                     return;
                 }
-                chi2_last = chi2_total;
+                Chi2_Last = Chi2_Total;
             }
             converged = true;
             if (n > 0) {
@@ -401,20 +412,21 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
                 }
                 if (biggest > 1.0f) {
                     converged = false;
-                    Write_Message(rt::format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
-                                             odx::ftext::trimmed(NAMPAR[which - 1]), ")/(eps*Sigma)=", ratio_of_biggest,
-                                             " abs> 1"));
+                    Message_Line = rt::format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
+                                              odx::ftext::trimmed(NAMPAR[which - 1]), ")/(eps*Sigma)=", ratio_of_biggest,
+                                              " abs> 1");
+                    Write_Message(Message_Line);
                 }
             }
         }
         if (converged) {
-            iconv = 123;
+            ICONV = 123;
             for (int j = 0; j < n; ++j) VX[j] = 0.0f;
             ICYCLE = ncy;
-            if (Run_Flags.Cry == 0) GLOBAL_CHI_2 = global_chi2(calc, c, iconv, n, false);
+            if (Run_Flags.Cry == 0) GLOBAL_CHI_2 = global_chi2(calc, c, ICONV, n, false);
             if (calc.cycle_results) calc.cycle_results(c, 123);
             if (!finite_cycle(c, chi2_sums_finite ? non_finite_agreement(calc) : "Chi2")) {
-                ierr_cycle = 1;
+                IERR_CYCLE = 1;
                 return;
             }
             break;

@@ -63,8 +63,8 @@ struct Cycle_Calculations {
     std::function<std::string()> non_finite_agreement;
 };
 
-// Runs the cycles of one refinement; ierr_cycle becomes 1 on an abnormal end (strong
+// Runs the cycles of one refinement; IERR_CYCLE becomes 1 on an abnormal end (strong
 // divergence, vanishing diagonal), after which the end-of-run report is skipped.
-void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& calc);
+void Refinement_Cycles(int& IERR_CYCLE, int& nrefpar, const Cycle_Calculations& calc);
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 
 #include "cycles/profile_update.h"
 #include "runtime/format.h"
+#include "state/parameter_numbers.h"
 #include "state/run_flags.h"
 
 namespace korvane {
@@ -17,10 +18,7 @@ namespace {
 
 struct Src {
     int p, t;
-    float value(int s) const {
-        return Phase_Pattern_Parameters[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(p - 1)]
-            .Value[static_cast<std::size_t>(s - 1)];
-    }
+    float value(int s) const { return PAR(t, s, p); }
     float shift(int s) const { return SLOT_SHIFT[static_cast<std::size_t>(s - 1)]; }
     float sigma(int s) const { return SLOT_SIGMA[static_cast<std::size_t>(s - 1)]; }
     std::vector<float> triplets(int first, int last) const {
@@ -129,7 +127,7 @@ std::vector<Row> shift_table(int mods) {
 
 void additional_shifts(const Src& src, bool out, bool sum) {
     const Phase_Record& r = src.phase();
-    if (r.Sol != 1) return;
+    if (SHIFT_FLAG(src.t) == 0) return;
     const int mods = r.ModS;
     const bool rules = mods >= -10 && mods <= -2;
     if (out) {
@@ -139,7 +137,7 @@ void additional_shifts(const Src& src, bool out, bool sum) {
             rt::write(7, "(1(1X,5(3F8.4,1X)))", src.triplets(38, 40));
         } else if (rules) {
             for (int m = 1; m <= -mods; ++m) {
-                const auto& c = r.Shift_Conditions[static_cast<std::size_t>(m - 1)];
+                const Shift_Condition& c = SHIFT_RULE(src.t, m);
                 rt::write(7, "(1(3X,5(I3,A),3F12.5))", c[0], "H + ", c[1], "K + ", c[2], "L = ", c[3], "n +/- ", c[4],
                           "   Shift-param:", src.triplets(63 + m, 63 + m));
             }
@@ -155,7 +153,7 @@ void additional_shifts(const Src& src, bool out, bool sum) {
             rt::write(8, "(22X,3F10.5,/,22X,3F10.5)", src.values(38, 40), src.sigmas(38, 40));
         } else if (rules) {
             for (int m = 1; m <= -mods; ++m) {
-                const auto& c = r.Shift_Conditions[static_cast<std::size_t>(m - 1)];
+                const Shift_Condition& c = SHIFT_RULE(src.t, m);
                 rt::write(8, "(1(3X,5(I3,A),2F12.5))", c[0], "H + ", c[1], "K + ", c[2], "L = ", c[3], "n +/- ", c[4],
                           "   Shift-param:", src.pairs(63 + m, 63 + m));
             }
@@ -233,7 +231,7 @@ Strain_Rows strain_table(int model) {
 
 void strain_coefficients(const Src& src, bool out, bool sum) {
     const Phase_Record& r = src.phase();
-    const int str = r.Str, model = r.Strain_Model;
+    const int str = r.Str, model = IstrainModel(src.t);
     const bool archive = sum && Run_Flags.Rpa > 0;
     if ((str == 1 || str == 3) && model != 0) {
         if (out) rt::write(7, "(/,A,/)", " => Generalized S_HKL strain parameters:");
@@ -299,7 +297,7 @@ void size_models(const Src& src, bool out, bool sum) {
         if (out) rt::write(7, "(/,A)", head);
         if (sum) rt::write(8, "(/,A)", head);
         for (int m = 1; m <= -model; ++m) {
-            const auto& c = r.Size_Conditions[static_cast<std::size_t>(m - 1)].R;
+            const auto& c = SIZE_RULE(src.t, m).R;
             if (out)
                 rt::write(7, "(1(3X,5(F6.2,A),3F12.5))", c[0], " H + ", c[1], " K + ", c[2], " L = ", c[3], " n +/- ",
                           c[4], "   Size-param:", src.triplets(50 + m, 50 + m));
@@ -327,7 +325,7 @@ void List_Size_Strain(int p, int t, bool list_out, bool list_sum) {
     const Src src{p, t};
     const Phase_Record& r = src.phase();
     additional_shifts(src, list_out, list_sum);
-    if (r.Strain_Model > 8 && r.Str == 0) {
+    if (IstrainModel(t) > 8 && r.Str == 0) {
         if (list_out) {
             rt::write(7, "(/,/,A,/,/)", " => Additional strain parameters:");
             rt::write(7, "(1(1X,5(3F8.2,1X)))", src.triplets(21, 25));
@@ -341,7 +339,7 @@ void List_Size_Strain(int p, int t, bool list_out, bool list_sum) {
     size_models(src, list_out, list_sum);
     strain_coefficients(src, list_out, list_sum);
     const int npr = r.Pattern[static_cast<std::size_t>(p - 1)].Npr;
-    if (r.Strain_Model != 0 && npr > 6) {
+    if (IstrainModel(t) != 0 && npr > 6) {
         const char* head = " =>   Lorentzian-Anisotropic-Strain Mixing Parameter";
         if (list_out) {
             rt::write(7, "(/,A)", head);

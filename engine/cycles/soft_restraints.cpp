@@ -54,10 +54,12 @@ const std::array<Mat3i, 36>& rotations() {
     return table;
 }
 
+// The cell as refined in the first pattern.
 Mat3f metric(int phase, bool cosines_only) {
-    const auto& cell = Phase_Records[phase - 1].Pattern[0].Phase_Pattern_Cell;
-    const float ca = odx::Cos_Deg_sp(cell[3]), cb = odx::Cos_Deg_sp(cell[4]), cg = odx::Cos_Deg_sp(cell[5]);
-    const float a = cosines_only ? 1.0f : cell[0], b = cosines_only ? 1.0f : cell[1], c = cosines_only ? 1.0f : cell[2];
+    const float ca = odx::Cos_Deg_sp(CELL_PH(4, phase, 1)), cb = odx::Cos_Deg_sp(CELL_PH(5, phase, 1)),
+                cg = odx::Cos_Deg_sp(CELL_PH(6, phase, 1));
+    const float a = cosines_only ? 1.0f : CELL_PH(1, phase, 1), b = cosines_only ? 1.0f : CELL_PH(2, phase, 1),
+                c = cosines_only ? 1.0f : CELL_PH(3, phase, 1);
     return Mat3f{{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
 }
 
@@ -114,6 +116,12 @@ void add_atom_block(int atom, int first, const Vec3f& f, float w, float r) {
     }
 }
 
+std::string label6(const std::string& s) {
+    std::string r = s.substr(0, 6);
+    r.resize(6, ' ');
+    return r;
+}
+
 void finish(Restraint_Summary& s, float wsq, float rsq) {
     s.Mean_WSq = s.N > 0 ? wsq / static_cast<float>(s.N) : 0.0f;
     s.RMS = s.N > 0 ? std::sqrt(rsq / static_cast<float>(s.N)) : 0.0f;
@@ -144,7 +152,7 @@ bool Restraint_Rotation(int code, Mat3i& s) {
 }
 
 float Restraint_Distance(const Vec3f& x1, const Vec3f& x2, int phase, int i, Vec3f& g1, Vec3f& g2) {
-    const Distance_Restraint& c = Phase_Records[phase - 1].Distance_Restraints[i - 1];
+    const Distance_Restraint& c = Soft_Restraint_Table(phase).Distances[static_cast<std::size_t>(i - 1)];
     const Mat3f g = metric(phase, false);
     const Vec3f x2p = image(c.Symmetry_Code, c.Translation, x2);
     const Vec3f u{x1[0] - x2p[0], x1[1] - x2p[1], x1[2] - x2p[2]};
@@ -156,7 +164,7 @@ float Restraint_Distance(const Vec3f& x1, const Vec3f& x2, int phase, int i, Vec
 
 float Restraint_Angle(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, int phase, int i, Vec3f& d1, Vec3f& d2,
                       Vec3f& d3) {
-    const Angle_Restraint& c = Phase_Records[phase - 1].Angle_Restraints[i - 1];
+    const Angle_Restraint& c = Soft_Restraint_Table(phase).Angles[static_cast<std::size_t>(i - 1)];
     const Mat3f g = metric(phase, false);
     const Vec3f x2p = image(c.Symmetry_Code[0], c.Translation[0], x2);
     const Vec3f x3p = image(c.Symmetry_Code[1], c.Translation[1], x3);
@@ -192,17 +200,18 @@ void Apply_Soft_Restraints(const float& chi2) {
     int offset = 0;
     for (int p = 1; p <= Run_Flags.Nph && p <= NPHT; ++p) {
         Phase_Record& ph = Phase_Records[p - 1];
+        const Soft_Restraint_Lists table = Soft_Restraint_Table(p);
         Phase_Restraint_Results& res = Soft_Restraint_Results[p - 1];
         res.Distances = res.Angles = res.Moments = Restraint_Summary{};
-        res.Distance_Calc.resize(ph.Distance_Restraints.size(), 0.0f);
-        res.Angle_Calc.resize(ph.Angle_Restraints.size(), 0.0f);
+        res.Distance_Calc.resize(table.Distances.size(), 0.0f);
+        res.Angle_Calc.resize(table.Angles.size(), 0.0f);
 
         // Distances. A restraint without a positive sigma, with an unknown symmetry code
         // or between coinciding atoms has no usable weight or derivative: not applied.
         float wsq = 0.0f, rsq = 0.0f;
-        const int ndis = std::min<int>(ph.Dis, static_cast<int>(ph.Distance_Restraints.size()));
+        const int ndis = std::min<int>(ph.Dis, static_cast<int>(table.Distances.size()));
         for (int i = 1; i <= ndis; ++i) {
-            const Distance_Restraint& c = ph.Distance_Restraints[i - 1];
+            const Distance_Restraint& c = table.Distances[static_cast<std::size_t>(i - 1)];
             if (c.Atom_1 == 0 || c.Atom_2 == 0 || !valid_code(c.Symmetry_Code) || !(c.Sigma > 0.0f)) {
                 not_applied("distance", i);
                 continue;
@@ -224,9 +233,9 @@ void Apply_Soft_Restraints(const float& chi2) {
 
         // Angles.
         wsq = rsq = 0.0f;
-        const int nang = std::min<int>(ph.Ang, static_cast<int>(ph.Angle_Restraints.size()));
+        const int nang = std::min<int>(ph.Ang, static_cast<int>(table.Angles.size()));
         for (int i = 1; i <= nang; ++i) {
-            const Angle_Restraint& c = ph.Angle_Restraints[i - 1];
+            const Angle_Restraint& c = table.Angles[static_cast<std::size_t>(i - 1)];
             if (c.Atom_1 == 0 || c.Atom_2 == 0 || c.Atom_3 == 0 || !valid_code(c.Symmetry_Code[0]) ||
                 !valid_code(c.Symmetry_Code[1]) || !(c.Sigma > 0.0f)) {
                 not_applied("angle", i);
@@ -252,15 +261,18 @@ void Apply_Soft_Restraints(const float& chi2) {
 
         // Moments, matched by label over the magnetic atoms of the phase.
         wsq = rsq = 0.0f;
-        const int nmom = std::min<int>(ph.Mom, static_cast<int>(ph.Moment_Restraints.size()));
+        const int nmom = std::min<int>(ph.Mom, static_cast<int>(table.Moments.size()));
         if (nmom > 0) {
             const Mat3f cm = metric(p, true);
             for (int a = offset + 1; a <= offset + ph.Nat && a <= NATS; ++a) {
                 const Atom_Record& at = Atom_Records[a - 1];
                 if (at.N_t == 0 || at.N_t == 2) continue;
+                const std::string label = label6(at.Atom);
                 for (int i = 1; i <= nmom; ++i) {
-                    const Moment_Restraint& c = ph.Moment_Restraints[i - 1];
-                    if (c.Label != at.Atom || !(c.Sigma > 0.0f)) continue;
+                    const Moment_Restraint& c = table.Moments[static_cast<std::size_t>(i - 1)];
+                    // Labels as 6 blank-padded characters; a restraint without a positive
+                    // sigma would carry an infinite weight.
+                    if (label6(c.Label) != label || !(c.Sigma > 0.0f)) continue;
                     const float w = chi2 / (c.Sigma * c.Sigma);
                     ++res.Moments.N;
                     float r;

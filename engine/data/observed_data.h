@@ -20,6 +20,9 @@ struct Observed_Pattern {
 };
 // Pattern n is Observed_Patterns[n-1].
 inline std::array<Observed_Pattern, Max_Patterns> Observed_Patterns{};
+// The points of pattern p are equally spaced; its largest observed intensity.
+inline bool CONSTANT_STEP(int p) { return Observed_Patterns[static_cast<std::size_t>(p - 1)].Constant_Step == 1; }
+inline float& YOBS_MAX(int p) { return Observed_Patterns[static_cast<std::size_t>(p - 1)].Ymax; }
 
 // Reader state kept from call to call.
 inline bool Data_File_Open = false;  // unit 4 holds the next pattern's bank

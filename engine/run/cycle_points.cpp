@@ -93,26 +93,25 @@ namespace {
 
 Cycle_Background_Input background_input(int n) {
     Pattern_Record& p = pattern_of(n);
-    const Observed_Pattern& obs = nth(Observed_Patterns, n);
     Cycle_Background_Input in;
-    in.Signed_Nba = p.Background_Sign * p.Nba;
+    in.Signed_Nba = Nba_Sign(n) * p.Nba;
     in.Nba = p.Nba;
     in.Points_Refined = nth(Cycle_Patterns, n).Bkg_Points_Refined;
     in.Thmin = p.Thmin;
     in.Thmax = p.Thmax;
     in.Step = p.Step;
-    in.Constant_Step = obs.Constant_Step == 1;
+    in.Constant_Step = CONSTANT_STEP(n);
     in.Bkpos = p.Bkpos;
     in.Uni = p.Uni;
     in.Dtt1 = p.Global_Parameters[Global_SyCos - 1];
     in.Lambda1 = p.Lambda1;
     in.MORE = p.MORE;
     in.Job = p.Job;
-    in.Yobs_Max = obs.Ymax;
+    in.Yobs_Max = YOBS_MAX(n);
     const int npts = nth(Cycle_Patterns, n).NPTS;
     in.TXV = column(TXV, n, npts);
-    in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
-    in.Pos = std::span<float>(p.Background_Position.data(), p.Background_Position.size());
+    in.Coeff = std::span<float>(&Bkg_Coeff(1, n), Max_Global_Parameters - 13);
+    in.Pos = std::span<float>(&Bkg_Pos(1, n), p.Background_Position.size());
     in.Profiles = additional_background_profiles(n, npts);
     return in;
 }

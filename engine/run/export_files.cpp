@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cycles/cycle_state.h"
 #include "export/atom_file.h"
 #include "export/bond_valence_run.h"
 #include "export/cif_report.h"
@@ -37,7 +38,8 @@ void Write_Cycle_Viewer_Files() {
         int link = 0, unit = Cycle_Viewer_Unit_Base + k;
         if (jbt == 1 || jbt == 5) {
             link = -1;
-            const std::string tag = "magph" + (k < 10 ? std::to_string(k) + " " : std::to_string(k));
+            Message_Line = "magph" + (k < 10 ? std::to_string(k) + " " : std::to_string(k));
+            const std::string tag = Message_Line;
             for (int j = 1; j < k && link == -1; ++j)
                 // The title as its 164-character field: a tag at its very end is followed by a blank.
                 if (odx::ftext::pad(Phase_Records[static_cast<std::size_t>(j - 1)].Phase_Name, 164).find(tag) !=
@@ -49,7 +51,8 @@ void Write_Cycle_Viewer_Files() {
         if (link > 0) {
             unit = Cycle_Viewer_Unit_Base + link;
         } else {
-            const std::string name = odx::ftext::cat({odx::ftext::trim_right(CODFIL[0]), std::to_string(k), ".kvs"});
+            Work_File_Name = odx::ftext::cat({odx::ftext::trim_right(CODFIL[0]), std::to_string(k), ".kvs"});
+            const std::string& name = Work_File_Name;
             // Replaced with the run's other outputs at its end (each cycle's version
             // takes the place of the one before).
             if (const rt::IoResult r = rt::open_write(unit, name, rt::Replace::at_close); !r.ok())

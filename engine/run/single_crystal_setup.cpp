@@ -163,11 +163,14 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
         float chi2 = 0.0f;
         const bool laue = laue_pattern(n);
         if (!integrated_pattern(n) && !laue) return chi2;
+        // Each phase of integrated intensities adds its Chi2 with the pattern's weight.
+        const float w = Pattern_Records[static_cast<std::size_t>(n - 1)].W_PAT;
         for (int k = 1; k <= nphase(); ++k) {
             if (!observed_phase(k, n)) continue;
             if (recompute && laue) SX_Laue_Agreement_Factors(n, k, 2, cycle);
             else if (recompute) SX_Agreement_Factors(n, k, 2, cycle);
-            chi2 += SX_Phase_Chi2(k, n);
+            if (std::abs(Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].Irf) == 4)
+                chi2 += w * Chi2_Int(n, k);
         }
         return chi2;
     };

@@ -28,6 +28,11 @@ inline float SX_Phase_Chi2(int phase, int pattern) {
     return SX_Phase_Results[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Chi2ph;
 }
 
+// The chi-square of phase k in pattern p as the last agreement call left it.
+inline float& Chi2_Int(int p, int k) {
+    return SX_Phase_Results[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)].Chi2ph;
+}
+
 void SX_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 
 // Npar_phase of phase: the distinct refined parameters among the codes of its atoms,

@@ -168,6 +168,22 @@ struct Pattern_Record {
 // lives in its pattern record.
 using Laue_Pattern_Setup = Pattern_Record;
 inline Record_Slots<Pattern_Record, Max_Patterns> Pattern_Records{};
+// Pattern p takes part in the run (the flag of its NPATT entry).
+inline bool PAT_USED(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Flag != 0; }
+// Absorption-correction type of pattern p (time-of-flight data).
+inline int& ABS_TYPE(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Iabscor; }
+// Background of pattern p: the sign of its code, the abscissa of background point k and
+// background coefficient k (the heights of the points or the model coefficients; from
+// 278 on the scales of the additional profiles), k 1-based.
+inline int& Nba_Sign(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Background_Sign; }
+inline float& Bkg_Pos(int k, int p) {
+    return Pattern_Records[static_cast<std::size_t>(p - 1)].Background_Position[static_cast<std::size_t>(k - 1)];
+}
+inline float& Bkg_Coeff(int k, int p) {
+    return Pattern_Records[static_cast<std::size_t>(p - 1)].Global_Parameters[static_cast<std::size_t>(13 + k - 1)];
+}
+// Separate U, V, W for the second wavelength (Ratio given negative).
+inline int& UVW2_FLAG(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Ratio_Sign; }
 
 // The file codes of a run: entry 0 the control-file code, entry n the data-file code of
 // pattern n; and the data-file extension of each pattern (Data_Extension[n-1]).

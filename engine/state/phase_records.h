@@ -5,7 +5,9 @@
 // the magnetic domain sets, the content table and the run-wide basis functions.
 // Counts and codes keep their own values; containers are 0-based (phase p is
 // Phase_Records[p-1], pattern k is .Pattern[k-1], slot s is [s-1]).
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,77 @@ inline int Irreps_Total = 0;
 inline std::vector<std::vector<Mode_Vector>> Polarisation_Vectors;
 inline std::vector<std::vector<Mode_Vector>> Magnetic_Polarisation_Vectors;
 inline bool Symmetry_Modes_Present = false;   // never cleared once set
+// The distance, angle and moment restraints of phase p (1-based), as the reader left them.
+struct Soft_Restraint_Lists {
+    std::vector<Distance_Restraint>& Distances;
+    std::vector<Angle_Restraint>& Angles;
+    std::vector<Moment_Restraint>& Moments;
+};
+inline Soft_Restraint_Lists Soft_Restraint_Table(int p) {
+    Phase_Record& r = Phase_Records[static_cast<std::size_t>(p - 1)];
+    return {r.Distance_Restraints, r.Angle_Restraints, r.Moment_Restraints};
+}
+
+// Steps of the integration of the cones around the preferred-orientation axes of phase t
+// in pattern p.
+inline int& N_CONE_STEPS(int p, int t) {
+    return Phase_Records[static_cast<std::size_t>(t - 1)].Pattern[static_cast<std::size_t>(p - 1)].N_Int_steps;
+}
+
+// Anisotropic models of phase t: the phase carries the Shift1..Shift3/ModS line (its
+// Sol code is 1), hkl-conditioned shift rule m and size rule m (1-based), the strain model.
+inline int SHIFT_FLAG(int t) { return Phase_Records[static_cast<std::size_t>(t - 1)].Sol == 1 ? 1 : 0; }
+inline const Shift_Condition& SHIFT_RULE(int t, int m) {
+    return Phase_Records[static_cast<std::size_t>(t - 1)].Shift_Conditions[static_cast<std::size_t>(m - 1)];
+}
+inline const Size_Condition& SIZE_RULE(int t, int m) {
+    return Phase_Records[static_cast<std::size_t>(t - 1)].Size_Conditions[static_cast<std::size_t>(m - 1)];
+}
+inline int& IstrainModel(int t) { return Phase_Records[static_cast<std::size_t>(t - 1)].Strain_Model; }
+
+// Magnetic-domain record i (1-based; a phase selects its record by Domain_Set_Number).
+inline Magnetic_Domain_Set& MAG_DOMAINS(int i) { return Magnetic_Domain_Sets[static_cast<std::size_t>(i - 1)]; }
+
+// The symmetry-mode reader has read a phase.
+inline bool& MODES_READ = Symmetry_Modes_Present;
+
+// Phase t (1-based) under the names of the magnetic update.
+// Level of the additional atom parameters of phase t (Atom_Line_Level).
+inline int& Atom_Par_Level(int t) { return Atom_Line_Level[static_cast<std::size_t>(t - 1)]; }
+// Kind of the additional atom lines of the phase: 1 anisotropic, 2 imaginary moment
+// components (slots 9 to 11), 3 form-factor parameters.
+inline int& PHASE_ATOM_EXTRAS(int t) { return Atom_Line_Level[static_cast<std::size_t>(t - 1)]; }
+// A combined nuclear-magnetic phase: |Jbt| = 10 with Isy = 2, or Jbt = -6.
+inline bool MAGSYM_PHASE(int t) {
+    const Phase_Record& r = Phase_Records[static_cast<std::size_t>(t - 1)];
+    return (std::abs(r.Jbt) == 10 && r.Isy == 2) || r.Jbt == -6;
+}
+// A phase of Jbt = -6 with magnetic modes; their records and the offset of the magnetic
+// amplitudes after the structural ones.
+inline bool MAGMODES_PH(int t) {
+    const Phase_Record& r = Phase_Records[static_cast<std::size_t>(t - 1)];
+    return r.Jbt == -6 && r.N_magnetic_vector_modes > 0;
+}
+inline const std::vector<Mode_Vector>& Mode_Rows(const std::vector<std::vector<Mode_Vector>>& table, int t) {
+    static const std::vector<Mode_Vector> none;
+    return static_cast<std::size_t>(t - 1) < table.size() ? table[static_cast<std::size_t>(t - 1)] : none;
+}
+inline const std::vector<Mode_Vector>& MAGMODE_LIST(int t) { return Mode_Rows(Magnetic_Polarisation_Vectors, t); }
+inline int MAGMODE_COUNT(int t) {
+    return std::clamp(Phase_Records[static_cast<std::size_t>(t - 1)].N_magnetic_vector_modes, 0,
+                      static_cast<int>(MAGMODE_LIST(t).size()));
+}
+inline int MAGMODE_OFFSET(int t) { return Phase_Records[static_cast<std::size_t>(t - 1)].N_Amplitudes; }
+inline const std::vector<Mode_Vector>& DISPMODE_LIST(int t) { return Mode_Rows(Polarisation_Vectors, t); }
+inline int DISPMODE_COUNT(int t) {
+    return std::clamp(Phase_Records[static_cast<std::size_t>(t - 1)].N_vector_modes, 0,
+                      static_cast<int>(DISPMODE_LIST(t).size()));
+}
+// 'Y' when Nvk was given negative (the vectors come with their opposites), else 'N'.
+inline char NVK_PAIRS(int t) {
+    const std::string& f = Phase_Records[static_cast<std::size_t>(t - 1)].Minus_K_Flag;
+    return f.find('Y') != std::string::npos ? 'Y' : 'N';
+}
 
 inline std::vector<Special_Reflection_Entry> Special_Reflection_Table;
 inline int Special_Reflection_Rows = 0;       // R; 0 while not allocated

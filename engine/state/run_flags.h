@@ -99,6 +99,8 @@ struct Run_Flags_Record {
 };
 
 inline Run_Flags_Record Run_Flags;
+// The linear restraints of the control file (the first NLI are in use).
+inline std::array<Linear_Restraint, Max_Linear_Restraints>& Linear_Restraint_Table = Run_Flags.Linear_Restraints;
 
 // Back to the starting values; the title, the print_pcr switch, NPATT, the NPATT-line
 // switch and the current global Chi2 are kept (they are read before the reset), and the

@@ -61,6 +61,15 @@ inline std::array<Setup_Phase_Record, NPHT> Setup_Phases{};
 inline std::vector<float> Additional_Background_Profiles;
 inline int Additional_Background_Points = 0;
 inline int Additional_Background_Columns = 0;
+// Point i of additional background profile m of pattern p (1-based; 0 outside the table).
+inline float Bkg_Profiles(int i, int m, int p) {
+    if (i < 1 || i > Additional_Background_Points || m < 1 || m > Additional_Background_Columns || p < 1) return 0.0f;
+    const std::size_t at = (static_cast<std::size_t>(p - 1) * static_cast<std::size_t>(Additional_Background_Columns) +
+                            static_cast<std::size_t>(m - 1)) *
+                               static_cast<std::size_t>(Additional_Background_Points) +
+                           static_cast<std::size_t>(i - 1);
+    return at < Additional_Background_Profiles.size() ? Additional_Background_Profiles[at] : 0.0f;
+}
 
 // Wavelengths of the fixed histogram of a wavelength-resolved single-crystal pattern n
 // at [n-1] (its fluxes are the pattern's background column).

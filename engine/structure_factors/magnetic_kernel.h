@@ -147,6 +147,11 @@ inline std::array<int, 16> Magnetic_Setup_Done{};
 void Prepare_Magnetic_Moments(const Phase_Record& ph, int phase, int nat, int first, const odx::Vec3& lengths);
 // [phase-1][v]: propagation vector v equivalent to its opposite (set by the run set-up).
 inline std::array<std::array<bool, 385>, 16> K_Equivalent_Flags{};
+// Vector k of phase t is equivalent to its opposite.
+inline bool KEQV(int t, int k) {
+    return t >= 1 && t <= 16 && k >= 0 && k < 385 &&
+           K_Equivalent_Flags[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k)];
+}
 
 // Moments of an atom in crystallographic components, kept from the phase preparation.
 struct Moment_Cache_Entry {

@@ -281,6 +281,24 @@ TEST_F(CycleResults, OutOfLimitReportOnlyOnListedCycles) {
     EXPECT_TRUE(has_line(s, "  -> Parameter no.:   1 Fixed to:     0.0200")) << s;
 }
 
+TEST_F(CycleResults, HistogramSpectrumListsEveryPoint) {
+    Pattern_Record& pr = Pattern_Records[0];
+    pr.Uni = 10;
+    pr.Int = 1;
+    pr.Inc_Spect = 70;  // fluxes in slots 41..110
+    for (int i = 1; i <= 70; ++i) {
+        pr.Spectrum_Wavelength[static_cast<std::size_t>(i - 1)] = 0.5f + 0.01f * static_cast<float>(i);
+        global(40 + i) = static_cast<float>(i);
+    }
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    const std::string o = out.out(), s = out.sum();
+    EXPECT_TRUE(has_line(o, "    Wavelength       Flux          Shift          Sigma ")) << o;
+    EXPECT_TRUE(has_line(o, "        1.10000       60.00000        0.00000        0.00000")) << o;
+    EXPECT_TRUE(has_line(o, "        1.20000       70.00000        0.00000        0.00000")) << o;
+    EXPECT_TRUE(has_line(s, "        1.20000       70.00000        0.00000")) << s;
+}
+
 TEST_F(CycleResults, MaximumLikelihoodPatternsGetTheirTag) {
     Run_Flags.NPATT = 2;
     Pattern_Records[1].Flag = 1;

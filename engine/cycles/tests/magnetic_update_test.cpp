@@ -7,6 +7,7 @@
 #include "cell/cell_type.h"
 #include "cycles/soft_restraints.h"
 #include "results_fixture.h"
+#include "structure_factors/magnetic_kernel.h"
 
 namespace korvane {
 namespace {
@@ -128,6 +129,30 @@ TEST_F(MagneticUpdate, LastDomainPopulationIsTheComplement) {
     d = Magnetic_Domain_Set{};
 }
 
+TEST_F(MagneticUpdate, PopulationWithANegativeMultiplierIsNotStored) {
+    Phase_Records[0].Domain_Set_Number = 1;
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 3;
+    d.Population[0][0] = 0.5f;
+    d.Population[1][0] = 0.3f;
+    d.Parameter_Number[0][0] = 2.0f;
+    d.Code[0][0] = -1.0f;
+    solution(2, 0.1f, 0.0004f);
+    VALX[2] = 9.0f;
+    Captured_Output out;
+    run();
+    EXPECT_NEAR(d.Population[0][0], 0.4f, 1e-6f);
+    EXPECT_NEAR(d.Population[2][0], 0.3f, 1e-6f);  // 1 - 0.4 - 0.3
+    EXPECT_FLOAT_EQ(VALX[2], 9.0f);
+    EXPECT_TRUE(has_line(out.out(), "      Domain # 1 Pop:     0.40000    -0.10000     0.02000")) << out.out();
+    // Unrefined populations list no shift and no sigma, in both listings.
+    EXPECT_TRUE(has_line(out.out(), "      Domain # 2 Pop:     0.30000     0.00000     0.00000")) << out.out();
+    EXPECT_TRUE(has_line(out.sum(), "      Domain # 1 Pop:     0.40000     0.02000")) << out.sum();
+    Phase_Records[0].Domain_Set_Number = 0;
+    d = Magnetic_Domain_Set{};
+}
+
 TEST_F(MagneticUpdate, MomentRestraintSummaryWithNoRestraintApplied) {
     Phase_Records[0].Mom = 1;
     Soft_Restraint_Results[0].Moments = {};
@@ -176,6 +201,80 @@ TEST_F(MagneticUpdate, SphericalMomentGivesItsCrystallographicComponents) {
     EXPECT_NEAR(MAG_MOMENTS[0][0].Moment[2], 0.0f, 1e-5f);
     // The second summary line carries the components along a, b, c.
     EXPECT_NE(out.sum().find("\n         3.000( 0.000)"), std::string::npos) << out.sum();
+}
+
+TEST_F(MagneticUpdate, ImaginaryComponentsFollowThePhaseExtrasAndTheVector) {
+    struct Case {
+        const char* what;
+        int extras, vek;
+        bool pairs, equivalent_entry_2, listed;
+    };
+    const Case cases[] = {
+        {"imaginary lines of the phase", 2, 1, false, false, true},
+        {"form-factor lines instead", 3, 1, false, false, false},
+        {"no vector", 2, 0, false, false, true},
+        {"vector equivalent to its opposite", 2, 2, false, true, false},
+        {"negative index without pairs: entry |v| + 1", 2, -1, false, true, false},
+        {"negative index with pairs: entry Nvk/2 + |v|", 2, -1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Phase_Records[0].Nvk = 4;
+        Phase_Records[0].Minus_K_Flag = c.pairs ? "Y" : "N";
+        K_Equivalent_Flags[0].fill(false);
+        K_Equivalent_Flags[0][2] = c.equivalent_entry_2;
+        PHASE_ATOM_EXTRAS(1) = c.extras;
+        atom(1).Vek[0] = c.vek;
+        atom(1).Atom_Parameter_Table[7] = 2.0f;   // Rz
+        atom(1).Atom_Parameter_Table[8] = 0.5f;   // Ix
+        Captured_Output out;
+        run();
+        EXPECT_EQ(out.out().find("-> Imaginary components") != std::string::npos, c.listed) << c.what << out.out();
+        EXPECT_EQ(out.sum().find("-> Imag. components") != std::string::npos, c.listed) << c.what;
+        if (c.listed) {
+            EXPECT_TRUE(has_line(out.sum(), "        0.500(  0)   0.000(  0)   0.000(  0)    0.5000(   0)-> Imag. components"))
+                << c.what << out.sum();
+        }
+    }
+    K_Equivalent_Flags[0].fill(false);
+}
+
+TEST_F(MagneticUpdate, HelicalAnglesWrapButNotTheirPhase) {
+    Phase_Record& r = Phase_Records[0];
+    r.Jbt = -1;
+    r.Hel = 2;
+    atom(1).Atom_Parameter_Table[6] = 0.5f;     // Mi
+    atom(1).Atom_Parameter_Table[8] = 350.0f;   // Phi
+    atom(1).Atom_Parameter_Table[11] = 1.0f;    // Phas
+    bind_atom(1, 9, 1, 1.0f);
+    bind_atom(1, 12, 2, 1.0f);
+    solution(1, 20.0f, 0.0f);
+    solution(2, 0.25f, 0.0f);
+    Captured_Output out;
+    run(true);
+    EXPECT_NEAR(atom(1).Atom_Parameter_Table[8], 10.0f, 1e-4f);
+    EXPECT_NEAR(atom(1).Atom_Parameter_Table[11], 1.25f, 1e-6f);
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[5], 1.0e-4f);  // Mr raised from 0
+}
+
+TEST_F(MagneticUpdate, NegativeMultiplierUpdatesWithoutStoring) {
+    atom(1).Atom_Parameter_Table[7] = 1.0f;
+    bind_atom(1, 8, 1, -1.0f);
+    solution(1, 0.5f, 0.01f);
+    VALX[1] = 7.0f;
+    Captured_Output out;
+    run();
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[7], 0.5f);
+    EXPECT_FLOAT_EQ(VALX[1], 7.0f);
+    EXPECT_TRUE(Par_Stored.size() < 1 || !Par_Stored[0]);
+    EXPECT_TRUE(has_line(out.out(), " Fe1       0.000  0.000  0.000   0.000  0.000  0.000   0.500 -0.500  0.100   0.5000   "
+                                    "0.1000  0.0000 0.0000 0.0000"))
+        << out.out();
+    // A moment shifted to zero lists a null modulus with a null deviation.
+    solution(1, 0.5f, 0.01f);
+    Captured_Output zero;
+    run();
+    EXPECT_NE(zero.sum().find("    0.0000(   0)    0.0000(   0)"), std::string::npos) << zero.sum();
 }
 
 

@@ -63,6 +63,46 @@ TEST_F(ProfileListings, NoArchiveRecordsWithoutRpa) {
     EXPECT_EQ(testing::read_file("run.rpa"), "");
 }
 
+TEST_F(ProfileListings, SecondWavelengthAndFurtherShapeLines) {
+    struct Case {
+        int uvw2, npr, uni;
+        const char* out_title;  // nullptr: no line
+        const char* sum_title;
+    };
+    const Case cases[] = {
+        {1, 5, 0, nullptr, nullptr},
+        {0, 7, 0, " => Further shape parameters (S_L and D_L): ", " => Add. shape parameters: "},
+        {0, 4, 0, " => Further shape parameters : ", " => Add. shape parameters: "},
+        {0, 9, 1, " => Absorption parameters: ", " => Absorption parameters: "},
+        {0, 6, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        UVW2_FLAG(1) = c.uvw2;
+        Pattern_Records[0].Uni = c.uni;
+        Phase_Records[0].Pattern[0].Npr = c.npr;
+        slot_value(43) = 0.25f;
+        slot_value(41) = 0.125f;
+        Captured_Output out;
+        run();
+        const std::string o = out.out(), s = out.sum();
+        EXPECT_EQ(has_line(o, " => U,V,W for Lambda(2): "), c.uvw2 == 1) << c.npr << o;
+        EXPECT_EQ(has_line(s, " => U,V,W for Lambda(2)  : "), c.uvw2 == 1) << c.npr << s;
+        if (c.uvw2 == 1) {
+            EXPECT_TRUE(has_line(o, "      0.25000 0.00000 0.00000")) << o;
+            EXPECT_TRUE(has_line(s, "                              0.25000   0.00000")) << s;
+        }
+        for (const char* t : {" => Further shape parameters (S_L and D_L): ", " => Further shape parameters : ",
+                              " => Absorption parameters: "})
+            EXPECT_EQ(has_line(o, t), c.out_title != nullptr && std::string(t) == c.out_title) << c.npr << t;
+        for (const char* t : {" => Add. shape parameters: ", " => Absorption parameters: "})
+            EXPECT_EQ(has_line(s, t), c.sum_title != nullptr && std::string(t) == c.sum_title) << c.npr << t;
+        if (c.out_title != nullptr) {
+            EXPECT_TRUE(has_line(o, "       0.125000  0.000000  0.000000")) << o;
+        }
+    }
+}
+
 TEST_F(ProfileListings, TwinDomainsListTheDerivedLastFraction) {
     Phase_Records[0].Pattern[0].Irf = 4;
     Phase_Records[0].N_Domains = 3;

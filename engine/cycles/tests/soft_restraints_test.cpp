@@ -204,6 +204,24 @@ TEST_F(SoftRestraints, MomentRestraints) {
     }
 }
 
+TEST_F(SoftRestraints, MomentLabelsCompareAsSixBlankPaddedCharacters) {
+    struct Case {
+        const char* restraint;
+        int n;
+    };
+    for (const Case c : {Case{"Fe1   ", 1}, Case{"Fe1", 1}, Case{"fe1", 0}, Case{"Fe", 0}}) {
+        SetUp();
+        auto& ph = Phase_Records[0];
+        ph.Jbt = -1;
+        ph.Moment_Restraints.push_back({c.restraint, 4.0f, 1.0f});
+        ph.Mom = 1;
+        Atom_Records[1].N_t = 1;
+        Atom_Records[1].Atom_Parameter_Table[5] = 3.0f;
+        Apply_Soft_Restraints(1.0f);
+        EXPECT_EQ(Soft_Restraint_Results[0].Moments.N, c.n) << '"' << c.restraint << '"';
+    }
+}
+
 TEST(QuadraticForm, UsesTheUpperTriangle) {
     std::array<std::array<float, 6>, 6> m{};
     m[0][0] = 4.0f;
