@@ -1,10 +1,13 @@
 // Atom layouts of magnetic phases: the four-line layout, multipolar atoms with their
 // species records, and atoms with moments on several propagation vectors.
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "control_file/phase_atoms.h"
 #include "control_file/phase_reading.h"
 #include "control_file/read_control_file.h"
+#include "text/fixed_text.h"
 
 namespace korvane::phase_atoms {
 
@@ -62,7 +65,8 @@ bool read_multipole_record(Atom_Record& a) {
         if (odx::FindFMT_Status != 0) return false;
         if (!Read_Pcr_Fields(rt::call_in_items(ia, ip, atoms).span())) return false;
         m.Frame_Flag = true;
-        m.Frame_Text = Trim(Pcr_Cursor.Line).substr(0, 80);
+        // The data line itself (left-adjusted when it was read), trailing blanks cut.
+        m.Frame_Text = std::string(odx::ftext::trim_right(std::string_view(Pcr_Cursor.Line).substr(0, 80)));
         m.Rotation_Angle = 0.0f;
         m.Rotation_Axis = {};
     }

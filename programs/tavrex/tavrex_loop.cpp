@@ -113,7 +113,6 @@ void interactive_mode(std::string_view mode) {
             write_screen_and_log("");
             write_screen_and_log("  > Unknown " + keyword + " keyword !");
             write_screen_and_log("");
-            report_input_error();
         } else {
             run_keyword_interactive(keyword);
         }

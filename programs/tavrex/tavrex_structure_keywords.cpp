@@ -150,9 +150,7 @@ bool identify_cell(const cfl_line& in) {
     auto& c = cell_state;
     const auto& a = in.args;
     int n = static_cast<int>(a.size());
-    c.cell_from_P4P = c.cell_from_M50 = c.cell_from_CIF = c.cell_from_INS = false;
-    c.cell_from_X = c.cell_from_RMAT = c.cell_from_RED = false;
-    c.cell_from_file = false;
+    c.cell_file_kind.fill(false);
     CIF_UB_matrix_read = false;
     c.cell_esd_in_brackets = false;
     if (n == 0 || n == 5) {
@@ -166,19 +164,14 @@ bool identify_cell(const cfl_line& in) {
         const struct {
             const char* extension;
             const char* other;
-            bool& flag;
-            std::string& file;
-        } kinds[] = {{".P4P", nullptr, c.cell_from_P4P, c.P4P_cell_file},
-                     {".M50", nullptr, c.cell_from_M50, c.M50_cell_file},
-                     {".CIF", ".CIF_OD", c.cell_from_CIF, c.CIF_cell_file},
-                     {".INS", ".RES", c.cell_from_INS, c.INS_cell_file},
-                     {".X", nullptr, c.cell_from_X, c.X_cell_file},
-                     {".RMAT", nullptr, c.cell_from_RMAT, c.RMAT_cell_file},
-                     {".RED", nullptr, c.cell_from_RED, c.RED_cell_file}};
+            cell_file_index kind;
+        } kinds[] = {{".P4P", nullptr, cell_file_P4P}, {".M50", nullptr, cell_file_M50}, {".CIF", ".CIF_OD", cell_file_CIF},
+                     {".INS", ".RES", cell_file_INS},  {".X", nullptr, cell_file_X},     {".RMAT", nullptr, cell_file_RMAT},
+                     {".RED", nullptr, cell_file_RED}};
         for (const auto& k : kinds)
             if (ext == k.extension || (k.other && ext == k.other)) {
-                k.flag = c.cell_from_file = true;
-                k.file = name;
+                c.cell_file_kind[k.kind] = c.cell_file_kind[cell_file_taken] = true;
+                c.cell_file_name[k.kind] = name;
             }
         if (ext == ".INS" || ext == ".RES") {
             if (!rt::file_exists(name)) {
@@ -195,7 +188,8 @@ bool identify_cell(const cfl_line& in) {
             return true;
         }
         if (ext == ".M50" || ext == ".X" || ext == ".RMAT" || ext == ".RED") {
-            bool read = read_cell_file(name, ext);
+            c.cell_file_read_ok = read_cell_file(name, ext);
+            const bool read = c.cell_file_read_ok;
             if (!read) {
                 const char* what = ext == ".M50"   ? "   >>> Problem reading M50 file <<<"
                                    : ext == ".X"   ? "   >>> Problem reading DENZO .x file"
@@ -217,7 +211,8 @@ bool identify_cell(const cfl_line& in) {
             return true;
         }
         if (ext == ".P4P") {
-            if (!READ_P4P_FILE(name)) {
+            c.cell_file_read_ok = READ_P4P_FILE(name);
+            if (!c.cell_file_read_ok) {
                 write_spaced_message("   >>> Problem reading P4P file <<<");
                 return true;
             }

@@ -286,7 +286,9 @@ void Index_Trapezoid_Edges() {
             return Angle_From_Cartesian(list.cartesian[std::size_t(x)], list.modulus[std::size_t(x)], list.cartesian[std::size_t(y)],
                                         list.modulus[std::size_t(y)]);
         };
-        // A pair of edge directions whose angle agrees with one of the four angles.
+        // A pair of edge directions whose angle agrees with one of the four angles, filed under
+        // every angle it agrees with: the two edges of A1 and those of A3 may make the same
+        // angle (every parallelogram), and a pair kept under A1 alone would leave A3 none.
         struct Edge_Pair_Match {
             int first, second;
             float angle;
@@ -299,10 +301,12 @@ void Index_Trapezoid_Edges() {
                 const float x = angle(i, j);
                 for (int m = 1; m <= 4; ++m) {
                     if (std::fabs(x - A[std::size_t(m - 1)]) >= tol) continue;
-                    // The same two edges, in either order, compared on their indices.
+                    // The same two edges under the same angle, in either order, compared on
+                    // their indices.
                     const Vec3 vi = real(list.indices[std::size_t(i)]), vj = real(list.indices[std::size_t(j)]);
                     bool held = false;
                     for (const auto& p : pairs) {
+                        if (p.number != m) continue;
                         const Vec3 f = real(list.indices[std::size_t(p.first)]), g = real(list.indices[std::size_t(p.second)]);
                         held = held || (odx::Vectors_Equal_R(f, vi, 3) && odx::Vectors_Equal_R(g, vj, 3)) ||
                                (odx::Vectors_Equal_R(f, vj, 3) && odx::Vectors_Equal_R(g, vi, 3));
@@ -330,6 +334,9 @@ void Index_Trapezoid_Edges() {
             for (const auto& F : pairs) {
                 if (F.number != 3 || &F == &C) continue;
                 const int P = C.first, Q = C.second, S = F.first, T = F.second;
+                // Four edges of a face are four directions: a pair of A3 that shares an edge
+                // with the pair of A1 closes no face.
+                if (S == P || S == Q || T == P || T == Q) continue;
                 const float a12 = angle(P, Q), x1 = angle(P, S), x2 = angle(Q, S);
                 const bool f1 = std::fabs(x1 - A[1]) < tol, f2 = std::fabs(x1 - A[3]) < tol;
                 const bool f3 = std::fabs(x2 - A[1]) < tol, f4 = std::fabs(x2 - A[3]) < tol;

@@ -210,6 +210,11 @@ struct Field_Template {
     // A grid's integer and real columns (1-based) with spin buttons: a press steps the
     // cell's number by one (resource option spin <column>, repeated for several columns).
     std::vector<int> spin_columns;
+    // The range and step of a spin column's numbers (resource option spin <column> <min>
+    // <max> [<step>]): column (1-based), minimum, maximum, step. A press steps the number by
+    // the step and keeps it within the range; a cell read outside it is refused
+    // (WGridGetCellInteger), whatever the grid's own range.
+    std::vector<std::array<int, 4>> spin_ranges;
     // The field's background when its dialog is loaded, 0xRRGGBB (resource option colour
     // <r> <g> <b>) and its text's (textcolour <r> <g> <b>); -1 the kit's own. WDialogColour
     // changes them afterwards.
@@ -227,6 +232,12 @@ inline bool spin_column(const Field_Template& t, int column) {
     return false;
 }
 inline constexpr int spin_buttons_width = 12;
+// The range and step of a spin column (null when the column has none of its own).
+inline const std::array<int, 4>* spin_range(const Field_Template& t, int column) {
+    for (const auto& r : t.spin_ranges)
+        if (r[0] == column) return &r;
+    return nullptr;
+}
 inline bool has_end_texts(const Field_Template& t) {
     return t.kind == Field_Kind::Trackbar && (!t.end_texts[0].empty() || !t.end_texts[1].empty());
 }

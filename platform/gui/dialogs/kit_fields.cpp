@@ -234,7 +234,13 @@ bool detail::spin_grid_cell(Field_State& f, int row, int column, int direction) 
     const std::size_t k = static_cast<std::size_t>(column - 1);
     const Cell_Kind kind = k < f.t.column_kinds.size() ? f.t.column_kinds[k] : Cell_Kind::Text;
     std::string& text = f.cells[at];
-    if (kind == Cell_Kind::Integer) {
+    if (const auto* r = spin_range(f.t, column); r && kind == Cell_Kind::Integer) {
+        // Stepped by the column's step and kept within its range; a number outside the
+        // range steps to the nearer end.
+        const long now = std::strtol(text.c_str(), nullptr, 10);
+        const long next = std::clamp<long>(now + static_cast<long>(direction) * (*r)[3], (*r)[1], (*r)[2]);
+        text = std::to_string(next);
+    } else if (kind == Cell_Kind::Integer) {
         text = std::to_string(std::strtol(text.c_str(), nullptr, 10) + direction);
     } else if (kind == Cell_Kind::Real) {
         const double v = std::strtod(text.c_str(), nullptr) + direction;
@@ -639,9 +645,13 @@ void WGridGetCellInteger(int field, int row, int column, int& value) {
     if (std::string* s = cell(c, f, row, column)) {
         const std::string where = "cell " + std::to_string(row) + "," + std::to_string(column);
         int read = 0;
+        const auto* spin = spin_range(f->t, column);
         if (!detail::read_integer(*s, read))
             c.refuse(ErrBadRead, where + " holds no integer");
-        else if (f->t.range_given && (read < f->t.minimum || read > f->t.maximum))
+        else if (spin && (read < (*spin)[1] || read > (*spin)[2]))
+            c.refuse(ErrBadRead, where + " holds " + std::to_string(read) + ", outside " + std::to_string((*spin)[1]) + " to " +
+                                     std::to_string((*spin)[2]));
+        else if (!spin && f->t.range_given && (read < f->t.minimum || read > f->t.maximum))
             c.refuse(ErrBadRead, where + " holds " + std::to_string(read) + ", outside " + std::to_string(f->t.minimum) + " to " +
                                      std::to_string(f->t.maximum));
         else

@@ -555,7 +555,8 @@ private:
                 c.field.label_width = v;
                 ++i;
             } else if (o == "spin" && c.field.kind == Field_Kind::Grid) {
-                // spin <column>: the column's number cells have spin buttons.
+                // spin <column> [<min> <max> [<step>]]: the column's number cells have spin
+                // buttons, stepping by one or by the step given, within the range given.
                 int v = 0;
                 if (!number(i + 1, v) || v < 1) {
                     fault("option \"spin\" needs a column number");
@@ -563,6 +564,25 @@ private:
                 }
                 c.field.spin_columns.push_back(v);
                 ++i;
+                int a = 0;
+                auto given = [&](std::size_t k) { return k < words_.size() && !words_[k].quoted && to_int(words_[k], a); };
+                if (given(i + 1)) {
+                    int lo = 0, hi = 0, step = 1;
+                    if (!number(i + 1, lo) || !number(i + 2, hi)) return false;
+                    if (hi < lo) {
+                        fault("an empty range");
+                        return false;
+                    }
+                    i += 2;
+                    if (given(i + 1)) {
+                        if (!number(i + 1, step) || step < 1) {
+                            fault("option \"spin\" needs a positive step");
+                            return false;
+                        }
+                        ++i;
+                    }
+                    c.field.spin_ranges.push_back({v, lo, hi, step});
+                }
             } else if (o == "colour" || o == "textcolour") {
                 // colour <r> <g> <b>: the field's background when the dialog is loaded;
                 // textcolour <r> <g> <b>: its text.

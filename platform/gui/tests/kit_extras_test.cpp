@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Spinner.H>
+#include <FL/Fl_Table.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
@@ -101,6 +103,85 @@ std::vector<std::string> steps_session() {
     EXPECT_EQ(WInfoTabState(3003, 313), FieldEnabled);
     WDialogUnload();
     return journal_lines();
+}
+
+constexpr const char* spin_text = R"res(
+dialog 351 "Counts"
+  grid 3511 rows 2 range 0 3 columns "Label" "Mag" "Species" "Even" cells text integer integer integer spin 2 spin 3 0 16 spin 4 -4 4 2 width 400
+end
+)res";
+
+// Spin columns of a grid, each with its own range and step: presses stop at the ends, a
+// number typed outside the range is refused when read, the grid's own range holds for
+// the columns without one. The same session on both backends.
+std::vector<std::string> spin_columns_session() {
+    reset_model();
+    EXPECT_TRUE(load_resources(spin_text));
+    WDialogLoad(351);
+    WGridPutCellInteger(3511, 1, 2, 1);
+    WGridPutCellInteger(3511, 1, 3, 15);
+    WGridPutCellInteger(3511, 1, 4, 3);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("grid 3511 1 2 up\ngrid 3511 1 2 up\ngrid 3511 1 3 up\ngrid 3511 1 3 up\n"
+                                 "grid 3511 1 4 down\ngrid 3511 1 4 down\ngrid 3511 1 4 down\ngrid 3511 1 4 down\nclose\n"));
+    int type = 0, changes = 0;
+    Win_Message m;
+    for (int i = 0; i < 14 && type != CloseRequest; ++i) {
+        WMessage(type, m);
+        if (type == FieldChanged && m.value1 == 3511) ++changes;
+    }
+    EXPECT_EQ(changes, 8);
+    const auto read = [](int row, int column, int& v) {
+        WInfoError(ErrorLast);
+        WGridGetCellInteger(3511, row, column, v);
+        return WInfoError(ErrorLast) == ErrNone;
+    };
+    int v = 0;
+    EXPECT_TRUE(read(1, 2, v));
+    EXPECT_EQ(v, 3);   // no range of its own: one by one
+    EXPECT_TRUE(read(1, 3, v));
+    EXPECT_EQ(v, 16);  // stops at its end
+    EXPECT_TRUE(read(1, 4, v));
+    EXPECT_EQ(v, -4);  // 3, 1, -1, -3, then kept at -4
+    // Typed numbers: the column's own range holds, not the grid's.
+    const struct {
+        int column;
+        const char* text;
+        bool taken;
+    } typed[] = {{3, "16", true}, {3, "17", false}, {3, "-1", false}, {3, "9", true}, {4, "-4", true}, {4, "5", false}, {2, "3", true}, {2, "4", false}};
+    for (const auto& t : typed) {
+        WGridPutCellString(3511, 2, t.column, t.text);
+        v = -99;
+        EXPECT_EQ(read(2, t.column, v), t.taken) << t.column << " " << t.text;
+        EXPECT_EQ(v, t.taken ? std::atoi(t.text) : -99);
+    }
+    WDialogUnload();
+    return journal_lines();
+}
+
+TEST(GridSpinColumns, EachColumnSpinsWithinItsRangeByItsStep) {
+    const std::vector<std::string> lines = spin_columns_session();
+    EXPECT_TRUE(has_line(lines, "WGridGetCellInteger field=3511 row=1 column=3 value=16"));
+}
+
+TEST(GridSpinColumns, BadRangesAndStepsAreRefused) {
+    std::vector<std::string> faults;
+    for (const char* option : {"spin 2 5 1", "spin 2 0 5 0", "spin 2 0", "spin 2 0 x"}) {
+        SCOPED_TRACE(option);
+        faults.clear();
+        EXPECT_FALSE(load_resources(std::string("dialog 352 \"Bad\"\n  grid 3521 rows 1 columns \"a\" \"b\" cells integer integer ") +
+                                        option + "\nend\n",
+                                    &faults));
+        EXPECT_FALSE(faults.empty());
+    }
+    reset_model();
+    ASSERT_TRUE(load_resources(spin_text));
+    WDialogLoad(351);
+    const Field_State* f = model().dialogs[351].field(3511);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->t.spin_columns, (std::vector<int>{2, 3, 4}));
+    ASSERT_EQ(f->t.spin_ranges.size(), 2u);
+    EXPECT_EQ(f->t.spin_ranges[1], (std::array<int, 4>{4, -4, 4, 2}));
 }
 
 TEST(RealSpinner, StepsRangesAndValuesAreReals) {
@@ -1112,6 +1193,54 @@ TEST(KitExtrasSession, StepsAndTabsGiveTheSameJournalOnBothBackends) {
 
 // The arrow of a spinner of reals steps it by its real step; a click on the header of a
 // disabled page leaves the page shown as it was and sends nothing.
+TEST(KitExtrasSession, SpinColumnsGiveTheSameJournalOnBothBackends) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    const std::vector<std::string> shown = spin_columns_session();
+    ASSERT_TRUE(select_backend("headless"));
+    const std::vector<std::string> headless = spin_columns_session();
+    ASSERT_TRUE(select_backend("fltk"));
+    EXPECT_EQ(shown, headless);
+}
+
+// The cell boxes of a grid as the table lays them out.
+struct Table_Cells : Fl_Table {
+    using Fl_Table::find_cell;
+};
+
+// A click on the spin buttons of a cell with a range of its own: the up button at the
+// column's end leaves the number there, the down button steps it by the column's step.
+TEST(KitExtrasSession, TheSpinButtonsOfACellKeepItsColumnsRangeAndStep) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(spin_text));
+    WDialogLoad(351);
+    WGridPutCellInteger(3511, 1, 4, 4);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Counts");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    std::vector<Fl_Table*> tables;
+    widgets_of(w, tables);
+    ASSERT_EQ(tables.size(), 1u);
+    int x = 0, y = 0, cw = 0, ch = 0;
+    static_cast<Table_Cells*>(tables[0])->find_cell(Fl_Table::CONTEXT_CELL, 0, 3, x, y, cw, ch);
+    ASSERT_GT(cw, 2 * spin_buttons_width);
+    const auto cell = [] {
+        std::string t;
+        WGridGetCellString(3511, 1, 4, t);
+        return t;
+    };
+    click_at(w, x + cw - spin_buttons_width / 2, y + ch / 4);
+    EXPECT_EQ(cell(), "4");
+    click_at(w, x + cw - spin_buttons_width / 2, y + 3 * ch / 4);
+    EXPECT_EQ(cell(), "2");
+    click_at(w, x + cw - spin_buttons_width / 2, y + 3 * ch / 4);
+    EXPECT_EQ(cell(), "0");
+    WDialogUnload();
+}
+
 TEST(KitExtrasSession, ASpinnersArrowStepsByItsRealStepAndADisabledPageStaysHidden) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
     ASSERT_EQ(backend().name, "fltk");

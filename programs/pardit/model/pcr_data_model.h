@@ -214,6 +214,27 @@ using SASH_Object = korvane::SASH_Record;
 using Multipole_Object = korvane::Multipole_Record;
 inline int& N_SASH() { return korvane::SASH_Count; }
 inline int& N_Multipole() { return korvane::Multipole_Count; }
+// The atom table by the reader's names: the value slots (Atom_Par) and code slots
+// (Atom_Code) of atom n (1-based through all phases; slot k is [k-1]), and Dep and Dvek
+// of additional moment term t (1-based) of an atom.
+inline auto& Atom_Par(int n) { return korvane::Atom_Records[static_cast<std::size_t>(n - 1)].Atom_Parameter_Table; }
+inline auto& Atom_Code(int n) { return korvane::Atom_Records[static_cast<std::size_t>(n - 1)].Atom_Code_Table; }
+inline int& Dep(korvane::Atom_Record& a, int t) { return a.Mag[static_cast<std::size_t>(t)]; }
+inline int& Dvek(korvane::Atom_Record& a, int t) { return a.Vek[static_cast<std::size_t>(t)]; }
+// The cell transformation of phase p (|Jdi| = 2): rows of the matrix and the origin shift.
+inline odx::Mat3& Cell_Transf_Matrix(int p) { return korvane::Cell_Transformation[static_cast<std::size_t>(p - 1)].M; }
+inline odx::Vec3& Cell_Transf_Origin(int p) {
+    return korvane::Cell_Transformation[static_cast<std::size_t>(p - 1)].Origin_Shift;
+}
+// Per phase p and propagation vector v: 1 when a magnetic atom names v (Kvec_Magnetic_Flag),
+// and 1 for the vectors of the additional moment terms, entry 0 for the phase itself
+// (Dep_Vector_Flag).
+inline int& Kvec_Magnetic_Flag(int p, int v) {
+    return korvane::Magnetic_K_Flags[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(v)];
+}
+inline int& Dep_Vector_Flag(int p, int v) {
+    return korvane::Dependent_K_Flags[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(v)];
+}
 // What the resolution file of pattern i gave.
 bool& Irf_Gave_Wave(int i);
 bool& Irf_Gave_Rpolarz(int i);

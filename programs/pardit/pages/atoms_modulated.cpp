@@ -382,7 +382,9 @@ void Run_Multi_Grid_Atoms_Page(const Multi_Grid_Page& page, int ph) {
         n = std::clamp(n, 0, max_rows);
         if (e.kind == gui::FieldChanged) {
             const int column = e.lost_column;
-            if (e.first == page.atoms || (page.waves && e.first == page.waves)) {
+            if (e.first != e.second) {
+                // The focus moving from one field to another: only a spinner entered counts.
+            } else if (e.first == page.atoms || (page.waves && e.first == page.waves)) {
                 if (column <= 14 && column % 2 == 0) Update_Grid_Code_Cell(2, format);
                 else if (e.first == page.atoms && column == 15) g.rebuild_kind_grids(n);
                 else if (e.first == page.atoms && column == 16) g.rebuild_waves(n);

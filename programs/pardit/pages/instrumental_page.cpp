@@ -3,9 +3,10 @@
 // the bank angle of a time-of-flight or energy pattern, and the thermal constants and
 // crossover of the two-part time-of-flight function.
 #include <array>
+#include <cmath>
 #include <string>
 
-#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "gui/kit.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
@@ -21,6 +22,9 @@ namespace {
 
 constexpr int dialog = 131, main_grid = 1415, thermal_grid = 1416, group = 1345;
 constexpr const char* thermal_format = "(f14.6)";
+
+// A height in dialog units, in the kit's pixels.
+int dialog_units_high(int units) { return static_cast<int>(std::lround(units * gui::dlu_y_pixels)); }
 
 }  // namespace
 
@@ -39,14 +43,11 @@ void Dialog_Instrumental_Parameters(int pattern) {
     gui::WDialogTitle(title);
     gui::WGridLabelRow(main_grid, 1, "Coefficients");
     gui::WGridLabelRow(thermal_grid, 1, "Coefficients");
-    // The thermal group belongs to the two-part time-of-flight function only: the page
-    // ends above it otherwise (its grid is also switched off, out of the keyboard's way).
-    gui::Dialog_State& d = gui::model().dialogs.at(dialog);
-    const int full_height = d.height;
-    const gui::Field_State* lower = d.field(1050);
-    const int short_height = lower && lower->t.y > 0 ? lower->t.y : full_height;
-    gui::WDialogResize(-1, short_height);
-    if (thermal) gui::WDialogResize(-1, full_height);
+    // The thermal group (the lower half of the page's 140 dialog units) belongs to the
+    // two-part time-of-flight function only: the page is 70 units high otherwise (its
+    // grid is also switched off, out of the keyboard's way).
+    gui::WDialogResize(-1, dialog_units_high(70));
+    if (thermal) gui::WDialogResize(-1, dialog_units_high(140));
     else gui::WDialogFieldState(thermal_grid, gui::FieldDisabled);
     auto heads = [](std::array<const char*, 4> h) {
         for (int k = 0; k < 4; ++k) gui::WGridLabelColumn(main_grid, 2 * k + 1, h[static_cast<std::size_t>(k)]);
@@ -88,8 +89,11 @@ void Dialog_Instrumental_Parameters(int pattern) {
         const Dialog_Event_Record e = Dialog_Event;
         gui::WDialogSelect(dialog);
         if (e.kind == gui::FieldChanged) {
+            // Only a change within one field: the focus moving from one grid to the
+            // other redraws nothing.
+            if (e.first != e.second) continue;
             if (e.first == thermal_grid) Update_Grid_Code_Cell(2, thermal_format);
-            else if (e.first == main_grid) Update_Grid_Code_Cell(2, format);
+            else Update_Grid_Code_Cell(2, format);
             continue;
         }
         if (e.kind != gui::PushButton) continue;

@@ -94,7 +94,9 @@ void Next_Dialog_Event() {
     Dialog_Event.kind = type;
     Dialog_Event.dialog = m.win;
     Dialog_Event.first = m.value1;
-    Dialog_Event.second = type == gui::FieldChanged ? m.value1 : m.value2;
+    // A field change names the field left and the field entered (the same field for a
+    // change within it); a tab change the page shown.
+    Dialog_Event.second = m.value2;
     if (type == gui::FieldChanged) {
         Dialog_Event.lost_column = Dialog_Event.gained_column = m.column;
         Dialog_Event.lost_row = Dialog_Event.gained_row = m.row;
@@ -128,11 +130,29 @@ void Put_Grid_Code_Cell(int grid, int column, int row, float value, std::string_
     gui::WGridPutCellCheckBox(grid, row, column + 1, state != "fixed");
 }
 
+namespace {
+// Whether a column of a grid holds check boxes (true for a grid the kit does not know).
+bool refine_box_column(int dialog, int grid, int column) {
+    auto& dialogs = gui::model().dialogs;
+    const auto d = dialogs.find(dialog);
+    if (d == dialogs.end()) return true;
+    const gui::Field_State* f = d->second.field(grid);
+    if (!f) return true;
+    const auto& kinds = f->t.column_kinds;
+    const std::size_t k = static_cast<std::size_t>(column - 1);
+    return k >= kinds.size() || kinds[k] == gui::Cell_Kind::CheckBox;
+}
+}  // namespace
+
 void Update_Grid_Code_Cell(int step, std::string_view format) {
     const Dialog_Event_Record& e = Dialog_Event;
     if (e.lost_column != e.gained_column || e.lost_row != e.gained_row) return;
     const int column = e.gained_column, row = e.gained_row, grid = e.second;
     if (column < 2 || row < 1 || step < 1 || column % step != 0) return;
+    // Only a refine box redraws the value before it: a number or menu cell that falls on
+    // the step (a spinner of counts, a species) is no box, and neither it nor the cell
+    // before it is touched.
+    if (!refine_box_column(e.dialog, grid, column)) return;
     Get_Grid_Code_Checkbox(grid, column, row, Cell_Code_Word);
     std::string text;
     gui::WGridGetCellString(grid, row, column - 1, text);

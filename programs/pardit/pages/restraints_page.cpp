@@ -76,7 +76,8 @@ int option_rotation(int option) {
     return 0;
 }
 
-// Three reals of a translation cell: false when it holds other than three numbers.
+// Three reals of a translation cell, read one after the other (what follows them is not
+// read): false when it does not begin with three numbers.
 bool three_reals(const std::string& text, odx::Vec3& t) {
     std::string s = text;
     std::replace(s.begin(), s.end(), ',', ' ');
@@ -84,8 +85,6 @@ bool three_reals(const std::string& text, odx::Vec3& t) {
     std::array<double, 3> v{};
     for (double& x : v)
         if (!(in >> x)) return false;
-    std::string rest;
-    if (in >> rest) return false;
     for (int k = 0; k < 3; ++k) t[k] = static_cast<float>(v[static_cast<std::size_t>(k)]);
     return true;
 }
@@ -634,7 +633,8 @@ void Dialog_Restraints_Relations() {
         const Dialog_Event_Record e = Dialog_Event;
         if (e.kind == gui::FieldChanged) {
             for (const auto& [page, field, grid] : counts)
-                if (e.dialog == page && e.first == field) count_changed(g, page, field, grid);
+                // The spinner's own change: the focus moving from it into its grid is none.
+                if (e.dialog == page && e.first == field && e.second == field) count_changed(g, page, field, grid);
             continue;
         }
         if (e.kind != gui::PushButton) continue;

@@ -207,7 +207,7 @@ void INSERT_BLANK(std::string& formula, int& count) {
     count = k + 1;
 }
 
-void DECODE_CHEM_STRING(std::string formula, int count) {
+int DECODE_CHEM_STRING(std::string formula, int count) {
     trace(2, "DECODE_CHEM_STRING");
     auto& c = chemical_content;
     formula = trim_right(adjust_left(formula));
@@ -222,14 +222,14 @@ void DECODE_CHEM_STRING(std::string formula, int count) {
         const std::string& w = words[i];
         if (numeric_character(w[0])) {
             wrong_formula();
-            return;
+            return i;
         }
         auto p = std::find_if(w.begin(), w.end(), numeric_character) - w.begin();
         if (p < static_cast<long>(w.size())) {
             float v = 0.0f;
             if (!read_real_word(w.substr(p), v)) {
                 wrong_formula();
-                return;
+                return i;
             }
             c.species_symbol[i] = w.substr(0, std::min<long>(p, 6));
             c.species_in_formula[i] = v;
@@ -246,6 +246,7 @@ void DECODE_CHEM_STRING(std::string formula, int count) {
     for (int i = 0; i < count; ++i) c.species_in_cell[i] = c.Z_unit * c.species_in_formula[i];
     build_content_string();
     set_content_flags(false, false, true);
+    return count;
 }
 
 void build_content_string() {

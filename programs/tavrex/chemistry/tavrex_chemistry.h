@@ -18,7 +18,9 @@ bool content_given();
 
 // The content keywords of a keyword line; false when the line holds none of them.
 bool identify_content_keyword(const std::string& line);
-void DECODE_CHEM_STRING(std::string formula, int count);
+// The species of a formula of count words into the chemical content; the number of species
+// decoded before the end or a word it cannot read (whose message it writes).
+int DECODE_CHEM_STRING(std::string formula, int count);
 void INSERT_BLANK(std::string& formula, int& count);
 void build_content_string();
 

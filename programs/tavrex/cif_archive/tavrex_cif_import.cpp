@@ -222,13 +222,16 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
             if (!f.empty() && f.front() == '\'') f.erase(0, 1);
             if (!f.empty() && f.back() == '\'') f.pop_back();
             f = trim_right(adjust_left(f));
-            if (!f.empty() && f != "?" && decode_formula(f)) {
+            if (!f.empty() && f != "?") {
+                // Every formula goes to the decoder, which alone says what it cannot read.
+                const int decoded = DECODE_CHEM_STRING(f, get_number_of_fields(f));
                 atomic_identification();
                 molecular_weight();
                 r.chemical_formula_sum = f;
                 // Atoms of each species in the cell: the formula numbers times Z.
                 auto& c = chemical_content;
-                for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
+                if (decoded >= 1)
+                    for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
             }
         } else if (starts_with(line, "_cell_measurement_temperature")) {
             r.diffrn_ambient_temperature = value_of("_cell_measurement_temperature").substr(0, 64);

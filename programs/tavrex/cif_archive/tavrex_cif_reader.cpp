@@ -227,19 +227,6 @@ void read_archive_items(const item_reader& in) {
 
 }  // namespace
 
-// The species of a formula and their numbers per formula unit, into the chemical content.
-bool decode_formula(const std::string& formula_in) {
-    std::string f = trim_right(adjust_left(formula_in));
-    if (f.empty() || !std::isalpha(static_cast<unsigned char>(f[0]))) {
-        empty_line();
-        write_screen_and_log("   ... WRONG CHEMICAL FORMULA ...");
-        empty_line();
-        return false;
-    }
-    DECODE_CHEM_STRING(f, get_number_of_fields(f));
-    return true;
-}
-
 void get_sample_ID(int unit) {
     if (debug.debug_level_2) write_debug_trace(2, "get_sample_ID");
     for (const auto& line : read_all_lines(unit))

@@ -15,8 +15,4 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name);
 // The text after "data_" of the first line holding it (from column 6 of that line).
 void get_sample_ID(int unit);
 
-// Species of a formula text such as "C12 H10 N2 O" or "C12H10N2O" into the chemical content;
-// false (nothing decoded) when it does not begin with an element symbol.
-bool decode_formula(const std::string& formula);
-
 }  // namespace tavrex

@@ -40,16 +40,21 @@ struct cell_state_type {
     bool cell_esd_in_brackets = false;
     bool keyword_CELL_ESD = false;
     char lattice_letter = 'P';
-    // The cell taken from a file by CELL: the kind of file, whether one was named, its name.
-    bool cell_from_P4P = false, cell_from_M50 = false, cell_from_CIF = false, cell_from_INS = false,
-         cell_from_X = false, cell_from_RMAT = false, cell_from_RED = false;
-    bool cell_from_file = false;
-    std::string P4P_cell_file, M50_cell_file, CIF_cell_file, INS_cell_file, X_cell_file, RMAT_cell_file,
-        RED_cell_file;
+    // The cell file the last CELL line named: the kind (indexed by cell_file_index), and
+    // whether the cell is taken from a file at all; the name given for each kind; the
+    // result of the last cell-file reader that reports one.
+    std::array<bool, 8> cell_file_kind{};
+    std::array<std::string, 7> cell_file_name{};
+    bool cell_file_read_ok = false;
     char cartesian_frame = 'A';  // x along a; 'C': z along c
     std::string frame_text = "x // a";  // the text that goes with the letter
 };
 inline cell_state_type cell_state;
+// The entries of cell_file_kind and cell_file_name.
+enum cell_file_index : std::size_t {
+    cell_file_P4P, cell_file_M50, cell_file_INS, cell_file_X, cell_file_RMAT, cell_file_CIF, cell_file_RED,
+    cell_file_taken  // cell_file_kind only: the cell is taken from a file
+};
 
 struct space_group_state_type {
     odx::Space_Group_Type space_group{};

@@ -1,6 +1,7 @@
 // Single items of the import CIF, read by data name at the start of a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "runtime/channels.h"
@@ -145,6 +146,27 @@ TEST_F(ImportCif, NoFormulaKeepsTheContentOfTheCell) {
     GET_CIF_PARAMETERS_FROM_CIF_FILE(unit);
     EXPECT_EQ(c.species_in_cell, (std::vector<float>{6.0f, 20.0f}));
     EXPECT_EQ(CIF_item.diffrn_ambient_temperature, "100(2)");
+}
+
+// A formula that does not begin with an element goes to the decoder all the same: its
+// text is kept, the decoder alone says what it cannot read, and the atoms of the cell stay.
+TEST_F(ImportCif, AFormulaTheDecoderRefusesIsKeptAndLeavesTheCell) {
+    auto& c = chemical_content;
+    c.species_count = 2;
+    c.species_symbol = {"C", "H"};
+    c.species_in_formula = {4.0f, 8.0f};
+    c.species_in_cell = {6.0f, 20.0f};
+    c.Z_unit = 2.0f;
+    open("data_f\n_chemical_formula_sum '2 C6 H6'\n");
+    GET_CIF_PARAMETERS_FROM_CIF_FILE(unit);
+    rt::close(log_unit);
+    EXPECT_EQ(CIF_item.chemical_formula_sum, "2 C6 H6");
+    EXPECT_FLOAT_EQ(c.species_in_cell[0], 6.0f);
+    EXPECT_FLOAT_EQ(c.species_in_cell[1], 20.0f);
+    const auto log = odx_test::file_lines("tavrex.log");
+    const auto at = std::find(log.begin(), log.end(), "     ... WRONG CHEMICAL FORMULA ...");
+    ASSERT_NE(at, log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "     ... WRONG CHEMICAL FORMULA ..."), 1);
 }
 
 TEST_F(ImportCif, WavelengthOnTheLineAfterItsName) {

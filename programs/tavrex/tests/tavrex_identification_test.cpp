@@ -563,11 +563,12 @@ TEST_F(Identification, FractionsOfAtomsAndPropagationVector) {
 // also without a cell; the argument texts of a shorter line keep those of the longer one.
 TEST_F(Identification, CellFileKindsAndStructureKeywordState) {
     IDENTIFICATION_CFL_KEYWORDS("CELL MISSING.P4P");
-    EXPECT_TRUE(cell_state.cell_from_P4P && cell_state.cell_from_file);
-    EXPECT_EQ(cell_state.P4P_cell_file, "MISSING.P4P");
+    EXPECT_TRUE(cell_state.cell_file_kind[cell_file_P4P] && cell_state.cell_file_kind[cell_file_taken]);
+    EXPECT_EQ(cell_state.cell_file_name[cell_file_P4P], "MISSING.P4P");
+    EXPECT_FALSE(cell_state.cell_file_read_ok);  // the P4P reader found no file
     CIF_UB_matrix_read = true;
     IDENTIFICATION_CFL_KEYWORDS("CELL 5 6 7 90 100 90");
-    EXPECT_FALSE(cell_state.cell_from_P4P || cell_state.cell_from_file || CIF_UB_matrix_read);
+    EXPECT_FALSE(cell_state.cell_file_kind[cell_file_P4P] || cell_state.cell_file_kind[cell_file_taken] || CIF_UB_matrix_read);
     EXPECT_EQ(cell_param(), (std::array<float, 6>{5, 6, 7, 90, 100, 90}));
     EXPECT_EQ(cfl_keyword_input.argument[5], "90");
     IDENTIFICATION_CFL_KEYWORDS("SFAC_HKL 1 0 0");

@@ -244,4 +244,37 @@ TEST_F(Tavrexcon, ZonesPlanesAndEdges) {
     EXPECT_NE(log_.find("           u  v  w  ---  u  v  w   Angle(Obs)  Angle(Cal)    Obs-Cal"), std::string::npos);
 }
 
+// Faces whose first and third edge angles are equal (every parallelogram): the edge pairs
+// of A3 are found as well as those of A1, and the four edges are four directions.
+TEST_F(Tavrexcon, EdgesOfRectangularAndOblongFaces) {
+    struct Case {
+        const char* cell;
+        const char* angles;
+        const char* rows;
+        const char* equivalents;
+    } const cases[] = {
+        {"4 5 6 90 90 90", "90\n90\n90",
+         "          -1  0  0 ---   0 -1  0      90.000      90.000       0.000\n"
+         "          -1  0  0 ---   0  1  0      90.000      90.000       0.000\n"
+         "           0  1  0 ---   1  0  0      90.000      90.000       0.000\n"
+         "           0 -1  0 ---   1  0  0      90.000      90.000       0.000\n",
+         "    and  3 additional equivalent solutions\n"},
+        {"4 5 6 90 90 120", "120\n60\n120",
+         "          -1  0  0 ---   0 -1  0     120.000     120.000       0.000\n"
+         "          -1  0  0 ---   0  1  0      60.000      60.000       0.000\n"
+         "           0  1  0 ---   1  0  0     120.000     120.000       0.000\n"
+         "           0 -1  0 ---   1  0  0      60.000      60.000       0.000\n",
+         "    and  1 additional equivalent solutions\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        ASSERT_EQ(run(std::string("5\n1\n1\nC\n") + c.cell + "\n\n0\n10\n0 0 1\n" + c.angles + "\n6\n1\n\n\n0\n\n\n"), 0);
+        EXPECT_EQ(screen_.find(" => NO solution!"), std::string::npos);
+        EXPECT_NE(screen_.find(" -> The best solution is that of number:   1 of R-Factor(%)=  0.000\n"), std::string::npos) << screen_;
+        EXPECT_NE(screen_.find(c.equivalents), std::string::npos);
+        EXPECT_NE(screen_.find(c.rows), std::string::npos);
+        EXPECT_NE(log_.find(c.rows), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -105,5 +105,42 @@ TEST_F(AtomLines, SymmetryModeLinesAsTheEditorReadsThem) {
     EXPECT_FALSE(Load_Control_File("long"));
 }
 
+TEST_F(AtomLines, MultipoleFrameLineOfAtomsIsKeptAsTheLineItself) {
+    // A frame given by atoms: the data line itself (left-adjusted as every data line is
+    // read), its blanks between the fields kept and its trailing blanks cut, not the
+    // fields parsed from it; written back and read again, it stays the same.
+    const std::string frame = "2   1 Cu     Ni     Cu     Ni";
+    put("frame.pcr", edited(contents("phase_multipolar.pcr"), "  30.000   0.000   0.000   0.000", "   " + frame + "   "));
+    ASSERT_TRUE(Load_Control_File("frame")) << Error_Text();
+    ASSERT_EQ(N_Multipole(), 1);
+    EXPECT_TRUE(korvane::Multipole_Records[0].Frame_Flag);
+    EXPECT_EQ(korvane::Multipole_Records[0].Frame_Text, frame);
+    EXPECT_EQ(korvane::Multipole_Records[0].Rotation_Axis, (odx::Vec3{0, 0, 1}));
+    ASSERT_TRUE(Write_Control_Data("frame.pcr"));
+    const std::string written = contents("frame.pcr");
+    EXPECT_NE(written.find("<-- Info to calculate local Cartesian frame\n" + frame + "\n"), std::string::npos) << written;
+    ASSERT_TRUE(Load_Control_File("frame")) << Error_Text();
+    EXPECT_EQ(korvane::Multipole_Records[0].Frame_Text, frame);
+}
+
+TEST_F(AtomLines, AtomSlotsAndPhaseFlagsByTheReadersNames) {
+    ASSERT_TRUE(Load_Control_File("phase_multipolar")) << Error_Text();
+    // Atom 1 (Ni, magnetic, Vek 0): Iy in slot 10 with its code, betas from slot 13.
+    EXPECT_FLOAT_EQ(Atom_Par(1)[4], 0.5f);
+    EXPECT_FLOAT_EQ(Atom_Par(1)[6], 2.0f);
+    EXPECT_FLOAT_EQ(Atom_Code(1)[6], 91.0f);
+    EXPECT_FLOAT_EQ(Atom_Par(1)[13], 0.002f);
+    // Atom 2 (Cu, MULT): the first form-factor slot.
+    EXPECT_FLOAT_EQ(Atom_Par(2)[18], 1.0f);
+    EXPECT_FLOAT_EQ(Atom_Par(2)[19], 4.0f);
+    // A magnetic atom with Vek 0 flags vector 1; no additional moment terms here.
+    EXPECT_EQ(Kvec_Magnetic_Flag(1, 1), 1);
+    EXPECT_EQ(Dep_Vector_Flag(1, 0), 0);
+    // No transformation lines: the identity and no origin shift.
+    const odx::Mat3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    EXPECT_EQ(Cell_Transf_Matrix(1), identity);
+    EXPECT_EQ(Cell_Transf_Origin(1), (odx::Vec3{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace pardit::testing

@@ -158,7 +158,37 @@ TEST_F(Atom_Type_Page, RefineBisoTicksEveryAtomAndOkStoresTheKinds) {
     EXPECT_EQ(atom(2).N_t, 5);   // no choice on the menu: the stored kind stays
 }
 
+// "Mag. Rot.", "Prog. Vec." and "Species" are spinners: their buttons step the numbers
+// that OK stores (the vector's column is no refine box of the cell before it).
+TEST_F(Atom_Type_Page, TheNuclearMagneticCountsAreSpinners) {
+    open(multipolar_fixture);
+    const int mag = atom(1).Mag[0], vek = atom(1).Vek[0], spc = atom(2).Spc;
+    start_session("grid 1362 1 3 up\ngrid 1362 1 3 up\ngrid 1362 1 4 up\ngrid 1362 2 16 down\nbutton 1\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    EXPECT_TRUE(message_box_texts().empty());
+    EXPECT_EQ(atom(1).Mag[0], mag + 2);
+    EXPECT_EQ(atom(1).Vek[0], vek + 1);
+    EXPECT_EQ(atom(2).Spc, spc - 1);
+}
+
 constexpr const char* modes_fixture = "engine/control_file/tests/data/phase_symmetry_modes.pcr";
+
+// The "Species" of a bond-valence phase is a spinner of 0 to 16: its buttons stop at 16,
+// and a number typed past it is an undefined cell.
+TEST_F(Atom_Type_Page, TheModeSpeciesSpinsFromZeroToSixteen) {
+    open(modes_fixture);
+    Phase_Records[0].Jdi = 3;
+    Phase_Records[0].BVS_Switch = "BVS";
+    atom(1).Spc = 15;
+    start_session("grid 1028 1 14 up\ngrid 1028 1 14 up\ngrid 1028 1 14 up\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_TRUE(message_box_texts().empty());
+    EXPECT_EQ(atom(1).Spc, 16);
+    start_session("field 1028 1 14 17\nbutton 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some cells are undefined (II)"});
+    EXPECT_EQ(atom(1).Spc, 16);
+}
 
 TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeWithoutCells) {
     open(modes_fixture);

@@ -20,7 +20,7 @@ constexpr const char* session_variable = "PARDIT_LINKS_FLTK_SESSION";
 
 // The shifts page from the phase tab, switched on with an axis along c; a factor of the
 // cubic cell's tie changed; the HKL output of pattern 1 set to its second form; the
-// restraints page left with OK.
+// restraints page given one range limit and left with OK.
 const char* session_script =
     "in 263 button 1383\n"
     "field 1386 1\n"
@@ -44,7 +44,18 @@ const char* output_script =
     "in 327 tab 1552 157\n"
     "in 157 grid 1519 2 1 check\n"
     "in 326 button 1\n";
-const char* restraints_script = "tab 1508 297\nin 139 button 1\n";
+// One range limit made: its count, its parameter and its limits typed, then the focus
+// moved from the count into the grid (which keeps the parameter chosen).
+const char* restraints_script =
+    "tab 1508 294\n"
+    "in 294 field 1214 1\n"
+    "in 294 field 1215 1 1 2\n"
+    "in 294 field 1215 1 2 0.5\n"
+    "in 294 field 1215 1 3 2.5\n"
+    "in 294 field 1215 1 4 0.1\n"
+    "in 294 focus 1214 1215\n"
+    "tab 1508 297\n"
+    "in 139 button 1\n";
 
 std::vector<std::string> run_session(const fs::path& dir) {
     const fs::path back = fs::current_path();
@@ -96,6 +107,7 @@ TEST(PagesLinksSession, TheSameSessionHeadlessAndOnFltkUnderXvfbGivesTheSameJour
     EXPECT_EQ(korvane::Phase_Records[0].ModS, -1);
     EXPECT_FLOAT_EQ(korvane::Phase_Records[0].Shift_Axis[2], 1.0f);
     EXPECT_EQ(korvane::Pattern_Records[0].Hkl, 2);
+    EXPECT_EQ(korvane::Run_Flags.Nre, 1);
     bool tied = false;
     for (int a = 0; a < korvane::Phase_Records[0].Nat; ++a) {
         const korvane::Atom_Record& atom = korvane::Atom_Records[static_cast<std::size_t>(a)];

@@ -560,6 +560,24 @@ TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLater
     EXPECT_EQ(Run_Flags.Nre, 2);  // nothing stored by an OK that failed
 }
 
+// The focus moving from a count spinner into its grid is no change of the count: the
+// rows keep their "Variable" choices and OK stores them.
+TEST_F(Restraints_Page_Test, TheFocusLeavingACountSpinnerKeepsTheVariables) {
+    Run_Flags.Nre = 1;
+    ILI[0] = n;
+    Run_Flags.NLI = 1;
+    Run_Flags.Linear_Restraints[0] = {"OccSum", 1, 1.0f, 0.01f, {1.0f}, {n}};
+    start_session("in 294 focus 1214 1215\nin 296 focus 1371 1427\nbutton 1\n");
+    Dialog_Restraints_Relations();
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
+    EXPECT_EQ(ILI[0], n);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Parameter[0], n);
+    int relabelled = 0;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridRows")) relabelled += e.int_arg("field") == 1215 || e.int_arg("field") == 1427;
+    EXPECT_EQ(relabelled, 2);  // the rows given when the page opens, and no more
+}
+
 TEST_F(Restraints_Page_Test, ALinearRestraintLocksThePairsBeyondItsCoefficients) {
     Run_Flags.NLI = 1;
     Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {n, n}};
@@ -583,6 +601,13 @@ TEST_F(Restraints_Page_Test, TranslationsAndRotationsOfADistance) {
     EXPECT_EQ(d.Symmetry_Code, -25);
     EXPECT_FLOAT_EQ(d.Translation[0], 0.5f);
     EXPECT_FLOAT_EQ(d.Translation[2], 0.25f);
+    // Three numbers are read one after the other: what follows them is not read.
+    start_session("in 297 field 1320 1 5 0.25 0.5 0.75 1\nbutton 1\n");
+    Dialog_Restraints_Relations();
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Translation[0], 0.25f);
+    EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Translation[1], 0.5f);
+    EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Translation[2], 0.75f);
     // Two numbers are no translation; a header of the list is no operator.
     start_session("in 297 field 1320 1 5 0.5 0\nbutton 1\nin 297 field 1320 1 5 0 0 0\nin 297 field 1320 1 3 27\nbutton 1\nbutton 2\n");
     Dialog_Restraints_Relations();

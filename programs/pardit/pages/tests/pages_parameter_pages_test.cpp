@@ -1,6 +1,9 @@
 // The pages of refinable parameters that the refinement page opens: profile of a phase in
 // a pattern, instrumental, micro-absorption and further parameters, each storing its cells
 // into the slots it shows them from, with the messages of a failed OK.
+#include <cmath>
+
+#include "gui/dialogs/kit_resources.h"
 #include "pardit/pages/tests/pages_test_support.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
@@ -154,7 +157,19 @@ TEST_F(Profile_Page, TheInstrumentalPageShowsTheThermalGroupOnlyForTheTwoPartFun
     const std::vector<int> both = heights();
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0], short_only[0]);
-    EXPECT_GT(both[1], both[0] + 30);
+    // 70 and 140 dialog units: the page's buttons lie in the upper half, the thermal
+    // group in the lower.
+    const auto px = [](int units) { return static_cast<int>(std::lround(units * gui::dlu_y_pixels)); };
+    EXPECT_EQ(both[0], px(70));
+    EXPECT_EQ(both[1], px(140));
+    gui::WDialogLoad(131);
+    gui::Dialog_State& d = gui::model().dialogs.at(131);
+    EXPECT_EQ(d.width, static_cast<int>(std::lround(510 * gui::dlu_x_pixels)));
+    EXPECT_EQ(d.height, px(140));
+    for (int button : {1, 2, 9, 1342, 1343}) EXPECT_LE(d.field(button)->t.y + d.field(button)->t.height, px(70)) << button;
+    EXPECT_GE(d.field(1050)->t.y, px(70));
+    EXPECT_LE(d.field(1416)->t.y + d.field(1416)->t.height, px(140));
+    gui::WDialogUnload();
 }
 
 // Micro-absorption: switching it on needs the three values; switching it off keeps them.

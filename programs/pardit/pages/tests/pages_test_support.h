@@ -68,7 +68,7 @@ inline void expect_page_picture(const std::string& png, bool coded) {
     gui::Raster r;
     ASSERT_TRUE(gui::read_png(png, r)) << png;
     EXPECT_GE(r.width, 250) << png;
-    EXPECT_GE(r.height, 120) << png;
+    EXPECT_GE(r.height, 110) << png;  // the instrumental page of one grid: 70 dialog units
     std::set<std::uint32_t> colours;
     long dark = 0, white = 0, blue = 0;
     for (std::uint32_t p : r.pixels) {
