@@ -23,7 +23,7 @@ int op_count(const Magnetic_Space_Group_Type& mg) {
 }
 
 int reduced_count(const Magnetic_Space_Group_Type& mg) {
-    return std::min<int>(mg.Reduced_Operator_Count, static_cast<int>(mg.Operators.size()));
+    return std::min<int>(mg.NumOps(), static_cast<int>(mg.Operators.size()));
 }
 
 // nint(cos(2 pi x)), the cosine in double precision rounded as a real.
@@ -64,7 +64,7 @@ bool Are_Equivalent_Magnetic_Reflections(const Vec3i& h1, const Vec3i& h2, const
 
 int Magnetic_Reflection_Multiplicity(const Vec3i& h, const Magnetic_Space_Group_Type& mg) {
     const int n = reduced_count(mg);
-    if (mg.Reduced_Operator_Count <= 1) return 2;
+    if (mg.NumOps() <= 1) return 2;
     std::vector<Vec3i> list{h};
     for (int i = 1; i < n; ++i) {
         const Vec3i k = Rotate_Reflection(h, mg.Operators[i].Rot);

@@ -61,14 +61,13 @@ bool Is_K_Equivalent_To_Minus_K(const Vec3& k, std::string_view lattice) {
     return integral_lattice_vector({2.0f * k[0], 2.0f * k[1], 2.0f * k[2]}, lattice);
 }
 
-void Set_Gk_Star(const Vec3& k, const Space_Group_Type& spg, Star_Of_K_Type& star, bool extended) {
+void Set_Gk_Star(const Vec3& k, const Space_Group_Type& spg, Star_Of_K_Type& star, std::optional<bool> extended) {
     star = Star_Of_K_Type{};
     std::array<int, Max_Star_Arms> counters;
     counters.fill(1);
     star.Group = spg;
     star.Operator_Numbers[0] = 1;
     star.Arm_Representatives[0] = 1;
-    star.Operator_Numbers[Max_Gk_Operators - 1] = 1;
     star.Arm_Count = 1;
     star.Little_Group_Count = 1;
     star.Arms[0] = k;
@@ -117,10 +116,9 @@ void Set_Gk_Star(const Vec3& k, const Space_Group_Type& spg, Star_Of_K_Type& sta
         const int a = star.Arm_Count++;
         star.Arms[a] = kp;
         star.Arm_Representatives[a] = j;
-        star.Operator_Numbers[Max_Gk_Operators - 1 - a] = j;
         star.Coset_Table[a][0] = j;
     }
-    if (extended && !star.K_Is_Minus_K && star.Minus_K_In_Star) {
+    if (extended.has_value() && !star.K_Is_Minus_K && star.Minus_K_In_Star) {
         int next = star.Little_Group_Count;
         for (int i = 1; i < star.Arm_Count; ++i) {
             if (!Is_K_Equivalent(star.Arms[i], mk, lat)) continue;
@@ -144,7 +142,7 @@ bool Is_Gk_Image(const Vec3& h, const Vec3& h2, const Star_Of_K_Type& star, bool
     return false;
 }
 
-void Gk_To_SpaceGroup(const Star_Of_K_Type& star, Space_Group_Type& spg, bool extended) {
+void Gk_To_SpaceGroup(const Star_Of_K_Type& star, Space_Group_Type& spg, std::optional<bool> extended) {
     Init_SpaceGroup(spg);
     const Space_Group_Type& g = star.Group;
     std::vector<std::string> gen;
@@ -155,7 +153,7 @@ void Gk_To_SpaceGroup(const Star_Of_K_Type& star, Space_Group_Type& spg, bool ex
         const int j = star.Operator_Numbers[i];
         if (j >= 1) gen.push_back(op_text(g, j));
     }
-    if (extended && !star.K_Is_Minus_K) {
+    if (extended.has_value() && !star.K_Is_Minus_K) {
         for (int i = star.Little_Group_Count; i < std::min(2 * star.Little_Group_Count, Max_Gk_Operators); ++i)
             if (star.Operator_Numbers[i] != 0) gen.push_back(op_text(g, star.Operator_Numbers[i]));
     }

@@ -159,12 +159,11 @@ void unique_scan(const Cell_Type& cell, const Space_Group_Type& spg, bool friede
             for (int l = l0; l <= l1; ++l) {
                 const Vec3i hkl{h, k, l};
                 if (h == 0 && k == 0 && l == 0) continue;
-                // The tests decide independently of each other: the cheaper
-                // asymmetric-unit test first, then the limits, then absences.
-                const Vec3i a = Laue_Asu_Reflection(hkl, spg);
-                if (a[0] == 0 && a[1] == 0 && a[2] == 0) continue;
+                // s first: it rejects most of the box before the costlier tests.
                 const float s = Sin_Theta_Over_Lambda(hkl, cell);
                 if (s < smin || s > smax) continue;
+                const Vec3i a = Laue_Asu_Reflection(hkl, spg);
+                if (a[0] == 0 && a[1] == 0 && a[2] == 0) continue;
                 if (a[0] == -h && a[1] == -k && a[2] == -l) {
                     if (in_range || friedel) continue;
                     // Without Friedel's law the mate is listed only when it is a

@@ -62,6 +62,10 @@ struct Magnetic_Space_Group_Type {
     std::vector<Symmetry_Operator_Type> Operators;
     std::vector<std::string> Magnetic_Operator_Texts;  // 40
     std::vector<Moment_Operator_Type> Magnetic_Operators;
+
+    // The reduced set's count under its name in the space-group record.
+    int& NumOps() { return Reduced_Operator_Count; }
+    int NumOps() const { return Reduced_Operator_Count; }
 };
 
 // Numbers and counts Shubnikov_Number, Magnetic_Type, Parent_Number, Multip and

@@ -319,7 +319,13 @@ TEST(EditorStarOfK, EngineListingReadsTheSameRecord) {
         }
     Star_Of_K_Type old;
     Set_Gk_Star({0.13f, 0.0f, 0.0f}, odx_test::space_group("P m -3 m"), old);
-    for (int j = 1; j <= old.Arm_Count; ++j) EXPECT_EQ(number(old, 193 - j), number(s, 193 - j));
+    // The engine's build keeps the representatives beside the operator list,
+    // whose entries after G_k stay 0; the editor's build holds them at 193-j.
+    ASSERT_EQ(old.Arm_Count, s.Arm_Count);
+    for (int j = 1; j <= old.Arm_Count; ++j) {
+        EXPECT_EQ(old.Arm_Representatives[j - 1], number(s, 193 - j));
+        EXPECT_EQ(number(old, 193 - j), 0);
+    }
 }
 
 // ---- magnetic absences, editor build ----

@@ -170,7 +170,7 @@ TEST(MagneticReflections, FamiliesAndRepresentatives) {
     Define_Cell({4.0f, 4.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, t);
     Magnetic_Space_Group_Type m = base(1);
     for (const char* s : {"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}) add_op(m, s, 1);
-    m.Reduced_Operator_Count = 4;
+    m.NumOps() = 4;  // the reduced set under its space-group name
     Generate_Magnetic_Reflections(t, m, 0.1805f, n, r);  // s(110) = 0.17678
     std::set<Vec3i> got;
     for (const auto& x : r) got.insert(x.Hkl);

@@ -66,6 +66,28 @@ TEST(PropagationVectors, StarInTriclinicGroups) {
     EXPECT_TRUE(has_line(lines, "  Eqv. -K: k_2  = ( -0.3000  0.0000  0.0000 )    Op: (  2) -x,-y,-z"));
 }
 
+// The extension is asked for by the presence of the option alone; the
+// operator list holds G_k (and the coset of -k) and zeros after it.
+TEST(PropagationVectors, ExtensionByPresenceAndZeroTail) {
+    const Space_Group_Type g = group("P -1");
+    Star_Of_K_Type plain, present_false;
+    Set_Gk_Star({0.3f, 0.0f, 0.0f}, g, plain);
+    Set_Gk_Star({0.3f, 0.0f, 0.0f}, g, present_false, false);
+    EXPECT_EQ(plain.Operator_Numbers[1], 0);
+    EXPECT_EQ(present_false.Operator_Numbers[1], 2);
+    for (const Star_Of_K_Type* s : {&plain, &present_false})
+        for (int i = 2; i < Max_Gk_Operators; ++i) ASSERT_EQ(s->Operator_Numbers[i], 0) << i;
+    EXPECT_EQ(plain.Arm_Representatives[1], 2);
+    // The group of G_k: P 1 alone, P -1 with the operator sending k to -k.
+    Space_Group_Type gk;
+    Gk_To_SpaceGroup(present_false, gk);
+    EXPECT_EQ(gk.Multip, 1);
+    Gk_To_SpaceGroup(present_false, gk, false);
+    EXPECT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+    EXPECT_EQ(gk.Multip, 2);
+    EXPECT_EQ(gk.NumSpg, 2);
+}
+
 TEST(PropagationVectors, CubicStarCosetsAndLittleGroup) {
     const Space_Group_Type g = group("P m -3 m");
     Star_Of_K_Type s;

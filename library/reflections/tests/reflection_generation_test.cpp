@@ -405,6 +405,22 @@ TEST(BoxReflections, LoopOrderLimitsAndAbsences) {
     EXPECT_EQ(r[0].Mult, 4);  // 110 under 222, without Friedel's law
 }
 
+// A loop order that does not name h, k and l once each scans in the default order.
+TEST(BoxReflections, UnusableLoopOrderScansInTheDefaultOrder) {
+    const Space_Group_Type g = odx_test::space_group("P 2 2 2");
+    const Cell_Type cell = make_cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f});
+    std::vector<Reflection_Type> want(200), got(200);
+    int nw = 0, ng = 0;
+    const std::array<int, 6> cube{-1, -1, -1, 1, 1, 1};
+    Generate_Reflections_In_Box(cell, g, 0.0f, 10.0f, nw, want, std::nullopt, cube);
+    ASSERT_EQ(nw, 26);
+    for (const Vec3i& order : {Vec3i{0, 2, 5}, Vec3i{1, 1, 2}, Vec3i{3, 3, 3}}) {
+        Generate_Reflections_In_Box(cell, g, 0.0f, 10.0f, ng, got, order, cube);
+        ASSERT_EQ(ng, nw);
+        for (int i = 0; i < nw; ++i) EXPECT_EQ(got[i].Hkl, want[i].Hkl) << i;
+    }
+}
+
 TEST(BoxReflections, ListHoldsEveryEquivalent) {
     const Space_Group_Type g = odx_test::space_group("P m -3 m");
     const Cell_Type cell = make_cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
