@@ -1,5 +1,6 @@
 #include "magnetic/magnetic_groups.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry3d/math3d.h"
@@ -96,16 +97,13 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
         if (!keep) Deallocate_Magnetic_Database();
     };
 
-    // A database kept loaded by an earlier call is used as it stands.
-    if (!(Database_Allocated && !Database_Error_Flag && Magnetic_Database_Group_Loaded(1) &&
-          Magnetic_Database_Group_Loaded(Magnetic_Group_Count))) {
-        Allocate_Magnetic_Database();
-        Load_Magnetic_Database();
-        if (Database_Error_Flag) {
-            Set_Magnetic_Symmetry_Error(" => The magnetic group database could not be read: " + Database_Error_Message);
-            release();
-            return;
-        }
+    // The database is read on every call, also over arrays kept by an earlier one.
+    Allocate_Magnetic_Database();
+    Load_Magnetic_Database();
+    if (Database_Error_Flag) {
+        Set_Magnetic_Symmetry_Error(" => The magnetic group database could not be read: " + Database_Error_Message);
+        release();
+        return;
     }
 
     int m = 0;
@@ -186,8 +184,11 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
             Vec3{static_cast<float>(v.Vector[0]) / d, static_cast<float>(v.Vector[1]) / d, static_cast<float>(v.Vector[2]) / d};
     }
 
-    // Operators from the operator list (point operator, translation, time
-    // reversal; moment rotation tau det(R) R), then the centring images.
+    // Operators from the operator list of the entry (point operator,
+    // translation, time reversal; moment rotation tau det(R) R), then the
+    // centring images. The general position is not used: its Wyckoff list
+    // holds positions, not operators (a grey group lists x,y,z once, with a
+    // null moment part), and its order need not follow the operator list.
     const int n = e.Operator_Count;
     w.Multip = n * w.Centring_Count;
     w.Operators.assign(static_cast<std::size_t>(w.Multip), {});

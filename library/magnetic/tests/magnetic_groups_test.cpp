@@ -100,6 +100,16 @@ TEST(MagneticFromDatabase, OgSymbolFoundAndKeepOptionHonoured) {
     EXPECT_TRUE(Database_Allocated);  // present, whatever its value
 }
 
+TEST(MagneticFromDatabase, KeptDatabaseIsReadAgainOnTheNextCall) {
+    auto g = group_of("1");
+    ASSERT_TRUE(Database_Allocated);
+    Magnetic_Group_Database[0].BNS_Symbol = "Q1";  // stale arrays left by a caller
+    g = group_of("1");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.BNS_Symbol, "P1");
+    EXPECT_EQ(g.Parent_Symbol, "P1");
+}
+
 TEST(MagneticFromDatabase, GreyGroupHasEveryOperatorTwice) {
     auto g = group_of("P11'");
     ASSERT_EQ(g.Multip, 2);
