@@ -306,6 +306,21 @@ TEST(MagneticPcr, FormsModesAndErrors) {
         EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
         EXPECT_EQ(Magnetic_Symmetry_Error_Message, c.message.substr(0, c.message.find_last_not_of(' ') + 1)) << c.lines[0];
     }
+    // A negative Cen counts as 1; the database setting runs from column 26 to the marker.
+    Reset_Magnetic_Symmetry_Error();
+    std::vector<std::string> neg{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 -1 0 0", "S1 x,y,z,+1"};
+    Read_PCR_Magnetic_Space_Group(neg, 1, 4, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Centrosymmetry_Code, 1);
+    EXPECT_EQ(g.Multip, 1);
+    std::vector<std::string> marked{"P-1  <-- Magnetic Space group", "Transform from standard:  2a,b,c;0,0,0 <--"};
+    Read_PCR_Magnetic_Space_Group(marked, 1, 2, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Multip, 4);
+    EXPECT_EQ(g.Transform_From_Standard, " 2a,b,c;0,0,0   -> det:   2.00");
+    std::vector<std::string> bare{"P-1  <-- Magnetic Space group", "Transform from standard:   2a,b,c;0,0,0  first word"};
+    Read_PCR_Magnetic_Space_Group(bare, 1, 2, g, "PCR");
+    EXPECT_EQ(g.Transform_From_Standard, "2a,b,c;0,0,0   -> det:   2.00");
     // Position-only form: t = -1 gives -det(R) R.
     Reset_Magnetic_Symmetry_Error();
     std::vector<std::string> p{"P-1' number: 2.6 <-- Magnetic Space", "N_Clat", "2 1 0 0", "S1 x,y,z,+1", "S2 -x,-y,-z,-1"};
