@@ -189,6 +189,29 @@ TEST(MagneticSetting, RefusedSettings) {
     EXPECT_EQ(out.Operator_Texts, in.Operator_Texts);
 }
 
+TEST(MagneticOrbits, ProportionalComponentsAndTheirLabels) {
+    // A stabilizer whose moment sum is (28, 14, 0): m_z forbidden, m_x = 2 m_y.
+    Magnetic_Space_Group_Type g;
+    g.Multip = 2;
+    g.Operators.assign(2, {});
+    g.Magnetic_Operators.assign(2, {});
+    g.Operator_Texts = {"x,y,z", "x,y,z"};
+    g.Magnetic_Operator_Texts = {"mx,my,mz", "3my-2mz,my,-mz"};
+    for (auto& o : g.Operators) o.Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    g.Magnetic_Operators[0].Moment_Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    g.Magnetic_Operators[1].Moment_Rotation = {{{0, 3, -2}, {0, 1, 0}, {0, 0, -1}}};
+    Vec3 m{1.0f, 2.0f, 3.0f}, codes{1.0f, 1.0f, 1.0f};
+    int np = 0;
+    const auto lines = odx_test::capture([&](int u) { Moment_Site_Constraints(Vec3{0.1f, 0.2f, 0.3f}, m, g, np, codes, nullptr, nullptr, nullptr, u); },
+                                         "proportional.txt", 78);
+    EXPECT_EQ(np, 3);
+    EXPECT_TRUE(near(codes, Vec3{22.0f, 21.0f, 0.0f}));
+    EXPECT_TRUE(near(m, Vec3{4.0f, 2.0f, 0.0f}));
+    ASSERT_EQ(lines.size(), 5u);
+    // The last relation found shows the other label as its letter again.
+    EXPECT_EQ(lines[3], "     Codes and multipliers:  2b  b    c      2.000  1.000  0.000");
+}
+
 TEST(MagneticOrbits, OrbitsStabilizersAndConstraints) {
     auto g = group_of("Pn'ma'");
     int n = 0;
