@@ -32,12 +32,14 @@ Mat3i moment_rotation(const Mat3i& r, int tau) {
 
 float abs_sum(const Vec3& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
 
+// An integer read in free format: its first item ("12 x" reads 12; "62.448" is none).
 bool read_integer(std::string_view text, int& value) {
     std::string s = adjustl(text);
     if (s.empty()) return false;
-    for (char c : s)
-        if (!(is_digit(c) || c == '+' || c == '-')) return false;
-    return rt::read_list_from(s, value).ok();
+    int v = 0;
+    if (!rt::read_list_from(s, v).ok()) return false;
+    value = v;
+    return true;
 }
 
 // Integer before the first "." of a number text.

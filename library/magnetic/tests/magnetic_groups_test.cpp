@@ -86,6 +86,17 @@ TEST(MagneticFromDatabase, IllegalNumbersAndSymbols) {
     }
 }
 
+TEST(MagneticFromDatabase, NumberReadInFreeFormat) {
+    // The first item of the text is the number; a BNS number is no integer.
+    for (const char* text : {"12", "  12", "12 P2'/m", "12,"}) {
+        auto g = group_of(text);
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << text << Magnetic_Symmetry_Error_Message;
+        EXPECT_EQ(g.Shubnikov_Number, 12) << text;
+    }
+    group_of("3.1");
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " => The BNS symbol: 3.1 is illegal!");
+}
+
 TEST(MagneticFromDatabase, OgSymbolFoundAndKeepOptionHonoured) {
     Deallocate_Magnetic_Database();
     Magnetic_Space_Group_Type g;
