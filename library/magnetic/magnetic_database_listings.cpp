@@ -60,14 +60,8 @@ std::string triplet_text(const Magnetic_Database_Triplet& t, bool mxyz, const Ma
     const Mat3i& g = G ? *G : t.Moment_Matrix;
     Vec3 s = shift ? *shift : frac(t.Shift, t.Shift_Denominator);
     std::string text;
-    if (mxyz) {
-        Magnetic_Operator_To_Text(r, g, s, text, true);
-        std::size_t b1 = text.find(' ');
-        std::size_t b2 = text.find(' ', b1 + 1);
-        text = "(" + text.substr(0, b1) + ";" + text.substr(b1 + 1, b2 - b1 - 1) + ")";
-    } else {
-        Magnetic_Operator_To_Text(r, g, s, text);
-    }
+    if (mxyz) Magnetic_Operator_To_Text(r, g, s, text, true);  // "x,y,z mx,my,mz +1"
+    else Magnetic_Operator_To_Text(r, g, s, text);               // "(x,y,z;u,v,w)"
     return Cut_Text(text, 35);
 }
 

@@ -1,5 +1,6 @@
 #include "magnetic/magnetic_groups.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry3d/math3d.h"
@@ -31,12 +32,14 @@ Mat3i moment_rotation(const Mat3i& r, int tau) {
 
 float abs_sum(const Vec3& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
 
+// An integer read in free format: its first item ("12 x" reads 12; "62.448" is none).
 bool read_integer(std::string_view text, int& value) {
     std::string s = adjustl(text);
     if (s.empty()) return false;
-    for (char c : s)
-        if (!(is_digit(c) || c == '+' || c == '-')) return false;
-    return rt::read_list_from(s, value).ok();
+    int v = 0;
+    if (!rt::read_list_from(s, v).ok()) return false;
+    value = v;
+    return true;
 }
 
 // Integer before the first "." of a number text.
@@ -96,16 +99,13 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
         if (!keep) Deallocate_Magnetic_Database();
     };
 
-    // A database kept loaded by an earlier call is used as it stands.
-    if (!(Database_Allocated && !Database_Error_Flag && Magnetic_Database_Group_Loaded(1) &&
-          Magnetic_Database_Group_Loaded(Magnetic_Group_Count))) {
-        Allocate_Magnetic_Database();
-        Load_Magnetic_Database();
-        if (Database_Error_Flag) {
-            Set_Magnetic_Symmetry_Error(" => The magnetic group database could not be read: " + Database_Error_Message);
-            release();
-            return;
-        }
+    // The database is read on every call, also over arrays kept by an earlier one.
+    Allocate_Magnetic_Database();
+    Load_Magnetic_Database();
+    if (Database_Error_Flag) {
+        Set_Magnetic_Symmetry_Error(" => The magnetic group database could not be read: " + Database_Error_Message);
+        release();
+        return;
     }
 
     int m = 0;
@@ -186,8 +186,11 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
             Vec3{static_cast<float>(v.Vector[0]) / d, static_cast<float>(v.Vector[1]) / d, static_cast<float>(v.Vector[2]) / d};
     }
 
-    // Operators from the operator list (point operator, translation, time
-    // reversal; moment rotation tau det(R) R), then the centring images.
+    // Operators from the operator list of the entry (point operator,
+    // translation, time reversal; moment rotation tau det(R) R), then the
+    // centring images. The general position is not used: its Wyckoff list
+    // holds positions, not operators (a grey group lists x,y,z once, with a
+    // null moment part), and its order need not follow the operator list.
     const int n = e.Operator_Count;
     w.Multip = n * w.Centring_Count;
     w.Operators.assign(static_cast<std::size_t>(w.Multip), {});

@@ -12,7 +12,7 @@ namespace odx {
 // OG symbol, in the standard BNS setting or carried to `setting_text`.
 // `parent_text`: parent symbol, IT number, transformation from the parent.
 // `mxyz`: moment texts in mx,my,mz. `keep_database`: its presence keeps the
-// database loaded after the call (and a loaded database is not read again).
+// database loaded after the call; the file is read again on every call.
 void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string_view setting_text,
                                         Magnetic_Space_Group_Type& group,
                                         std::optional<std::string_view> parent_text = std::nullopt,

@@ -177,7 +177,7 @@ void Moment_Site_Constraints(const Vec3& xin, Vec3& m, const Magnetic_Space_Grou
                     p[i] = p[j]; g[i] = r; m[i] = r * m[j];
                     lab[i] = rt::format("(i2,a)", q, std::string(1, letters[j]));
                     lab[j] = std::string(1, letters[j]);
-                    if (lab[other] != "0") lab[other] = std::string(1, letters[other]);
+                    lab[other] = std::string(1, letters[other]);
                 }
             } else {
                 float rr = 1.0f / r;
@@ -186,7 +186,7 @@ void Moment_Site_Constraints(const Vec3& xin, Vec3& m, const Magnetic_Space_Grou
                     p[j] = p[i]; g[j] = rr; m[j] = rr * m[i];
                     lab[j] = rt::format("(i2,a)", q, std::string(1, letters[i]));
                     lab[i] = std::string(1, letters[i]);
-                    if (lab[other] != "0") lab[other] = std::string(1, letters[other]);
+                    lab[other] = std::string(1, letters[other]);
                 }
             }
         }

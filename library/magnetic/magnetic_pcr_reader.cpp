@@ -66,7 +66,7 @@ void read_database_form(std::span<const std::string> lines, int first, Magnetic_
     std::string setting;
     std::size_t mark = l2.find("<--");
     if (mark != std::string::npos) {
-        setting = mark > 25 ? adjustl(l2.substr(25, mark - 25)) : std::string();
+        setting = mark > 25 ? l2.substr(25, mark - 25) : std::string();  // from column 26, as it stands
     } else {
         std::string rest = adjustl(l2.substr(kp + key.size()));
         setting = rest.substr(0, rest.find(' '));
@@ -277,7 +277,7 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
             break;
         }
     }
-    if (!found || nsym <= 0 || nclat < 0 || nant < 0 || nclat > 192 || nant > 192 || nsym > 192 || cen < 0 || cen > 2) {
+    if (!found || nsym <= 0 || nclat < 0 || nant < 0 || nclat > 192 || nant > 192 || nsym > 192 || cen > 2) {
         Set_Magnetic_Symmetry_Error(" The number of symmetry operators is not provided in the PCR file! ");
         return;
     }

@@ -96,8 +96,12 @@ TEST(MagneticDatabaseListing, MomentLettersAndTransformedTriplets) {
     auto l = listing(n);
     Use_Mxmymz_Operators = false;
     bool mx = false;
-    for (const auto& s : l) mx = mx || s.find(";mx,my,mz)") != std::string::npos;
+    // The triplets in the mx,my,mz form: position, moment and time reversal as words.
+    for (const auto& s : l) mx = mx || s.find(" x,y,z mx,my,mz +1") != std::string::npos;
     EXPECT_TRUE(mx);
+    bool primed = false;
+    for (const auto& s : l) primed = primed || s.find(" -x,-y,-z -mx,-my,-mz -1") != std::string::npos;
+    EXPECT_TRUE(primed);
     Mat3 P{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     Vec3 o{0.5f, 0.0f, 0.0f};
     auto shifted = listing(n, &P, &o);

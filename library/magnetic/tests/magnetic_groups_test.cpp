@@ -86,6 +86,17 @@ TEST(MagneticFromDatabase, IllegalNumbersAndSymbols) {
     }
 }
 
+TEST(MagneticFromDatabase, NumberReadInFreeFormat) {
+    // The first item of the text is the number; a BNS number is no integer.
+    for (const char* text : {"12", "  12", "12 P2'/m", "12,"}) {
+        auto g = group_of(text);
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << text << Magnetic_Symmetry_Error_Message;
+        EXPECT_EQ(g.Shubnikov_Number, 12) << text;
+    }
+    group_of("3.1");
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " => The BNS symbol: 3.1 is illegal!");
+}
+
 TEST(MagneticFromDatabase, OgSymbolFoundAndKeepOptionHonoured) {
     Deallocate_Magnetic_Database();
     Magnetic_Space_Group_Type g;
@@ -98,6 +109,16 @@ TEST(MagneticFromDatabase, OgSymbolFoundAndKeepOptionHonoured) {
     EXPECT_FALSE(Database_Allocated);
     Magnetic_Space_Group_From_Database("3", "", g, std::nullopt, std::nullopt, false);
     EXPECT_TRUE(Database_Allocated);  // present, whatever its value
+}
+
+TEST(MagneticFromDatabase, KeptDatabaseIsReadAgainOnTheNextCall) {
+    auto g = group_of("1");
+    ASSERT_TRUE(Database_Allocated);
+    Magnetic_Group_Database[0].BNS_Symbol = "Q1";  // stale arrays left by a caller
+    g = group_of("1");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.BNS_Symbol, "P1");
+    EXPECT_EQ(g.Parent_Symbol, "P1");
 }
 
 TEST(MagneticFromDatabase, GreyGroupHasEveryOperatorTwice) {
@@ -177,6 +198,29 @@ TEST(MagneticSetting, RefusedSettings) {
     EXPECT_FALSE(out.Standard_Setting);
     EXPECT_EQ(out.Transform_From_Standard, "a,b,c;0,0,0   -> det:   1.00");
     EXPECT_EQ(out.Operator_Texts, in.Operator_Texts);
+}
+
+TEST(MagneticOrbits, ProportionalComponentsAndTheirLabels) {
+    // A stabilizer whose moment sum is (28, 14, 0): m_z forbidden, m_x = 2 m_y.
+    Magnetic_Space_Group_Type g;
+    g.Multip = 2;
+    g.Operators.assign(2, {});
+    g.Magnetic_Operators.assign(2, {});
+    g.Operator_Texts = {"x,y,z", "x,y,z"};
+    g.Magnetic_Operator_Texts = {"mx,my,mz", "3my-2mz,my,-mz"};
+    for (auto& o : g.Operators) o.Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    g.Magnetic_Operators[0].Moment_Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    g.Magnetic_Operators[1].Moment_Rotation = {{{0, 3, -2}, {0, 1, 0}, {0, 0, -1}}};
+    Vec3 m{1.0f, 2.0f, 3.0f}, codes{1.0f, 1.0f, 1.0f};
+    int np = 0;
+    const auto lines = odx_test::capture([&](int u) { Moment_Site_Constraints(Vec3{0.1f, 0.2f, 0.3f}, m, g, np, codes, nullptr, nullptr, nullptr, u); },
+                                         "proportional.txt", 78);
+    EXPECT_EQ(np, 3);
+    EXPECT_TRUE(near(codes, Vec3{22.0f, 21.0f, 0.0f}));
+    EXPECT_TRUE(near(m, Vec3{4.0f, 2.0f, 0.0f}));
+    ASSERT_EQ(lines.size(), 5u);
+    // The last relation found shows the other label as its letter again.
+    EXPECT_EQ(lines[3], "     Codes and multipliers:  2b  b    c      2.000  1.000  0.000");
 }
 
 TEST(MagneticOrbits, OrbitsStabilizersAndConstraints) {
@@ -296,6 +340,21 @@ TEST(MagneticPcr, FormsModesAndErrors) {
         EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
         EXPECT_EQ(Magnetic_Symmetry_Error_Message, c.message.substr(0, c.message.find_last_not_of(' ') + 1)) << c.lines[0];
     }
+    // A negative Cen counts as 1; the database setting runs from column 26 to the marker.
+    Reset_Magnetic_Symmetry_Error();
+    std::vector<std::string> neg{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 -1 0 0", "S1 x,y,z,+1"};
+    Read_PCR_Magnetic_Space_Group(neg, 1, 4, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Centrosymmetry_Code, 1);
+    EXPECT_EQ(g.Multip, 1);
+    std::vector<std::string> marked{"P-1  <-- Magnetic Space group", "Transform from standard:  2a,b,c;0,0,0 <--"};
+    Read_PCR_Magnetic_Space_Group(marked, 1, 2, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Multip, 4);
+    EXPECT_EQ(g.Transform_From_Standard, " 2a,b,c;0,0,0   -> det:   2.00");
+    std::vector<std::string> bare{"P-1  <-- Magnetic Space group", "Transform from standard:   2a,b,c;0,0,0  first word"};
+    Read_PCR_Magnetic_Space_Group(bare, 1, 2, g, "PCR");
+    EXPECT_EQ(g.Transform_From_Standard, "2a,b,c;0,0,0   -> det:   2.00");
     // Position-only form: t = -1 gives -det(R) R.
     Reset_Magnetic_Symmetry_Error();
     std::vector<std::string> p{"P-1' number: 2.6 <-- Magnetic Space", "N_Clat", "2 1 0 0", "S1 x,y,z,+1", "S2 -x,-y,-z,-1"};
