@@ -684,6 +684,21 @@ TEST(HalvornPlaneWindow, TheSlabThroughANodeKeepsItsFirstThousandPoints) {
 
 // In the difference mode the plane view keeps observed minus calculated in the fifth of the
 // six slots after sin(theta)/lambda, and leaves the sixth as it was.
+// Close resets the view state: the zone axis of the user view and its plane vectors too.
+TEST(HalvornPlaneView, ResetClearsTheZoneAxisOfTheUserView) {
+    Zone_Plane.Plane_Number = 2;
+    Zone_Plane.Axis = {1, 1, 0};
+    Zone_Plane.In_Plane_1 = {1, -1, 0};
+    Zone_Plane.In_Plane_2 = {0, 0, 1};
+    View_Axis = 4;
+    Reset_Program_State();
+    EXPECT_EQ(Zone_Plane.Plane_Number, 0);
+    EXPECT_EQ(Zone_Plane.Axis, (Vec3i{0, 0, 0}));
+    EXPECT_EQ(Zone_Plane.In_Plane_1, (Vec3i{0, 0, 0}));
+    EXPECT_EQ(Zone_Plane.In_Plane_2, (Vec3i{0, 0, 0}));
+    EXPECT_EQ(View_Axis, 0);
+}
+
 TEST(HalvornPlaneView, TheDifferenceModeKeepsObservedMinusCalculatedInTheFifthSlot) {
     gui::reset_model();
     set_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f});

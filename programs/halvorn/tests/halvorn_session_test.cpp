@@ -116,6 +116,14 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
     EXPECT_TRUE(title);
     EXPECT_TRUE(cell);
     EXPECT_TRUE(group);
+    // The axes legend is drawn in the kit's colour "white", which the kit takes.
+    int legends = 0;
+    for (const auto& l : calls("IGrColourName"))
+        if (text_arg(l, "colour") == "white") {
+            ++legends;
+            EXPECT_EQ(l.find("error="), std::string::npos) << l;
+        }
+    EXPECT_GE(legends, 2);
     // Seven parts in shares of the bar, the three labels plain and their values framed.
     const auto parts = calls("WindowStatusBarParts");
     ASSERT_FALSE(parts.empty());
