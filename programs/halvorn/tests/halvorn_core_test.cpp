@@ -478,15 +478,19 @@ INSTANTIATE_TEST_SUITE_P(
         Input_Case{"bisecting_angles", cell_lines + "DIFGEOM 0\nANGFIL angles.dat\n", 0, ""},
         Input_Case{"four_circle_needs_four", cell_lines + "DIFGEOM 1\nANGFIL angles.dat\n", -1, ""},
         Input_Case{"two_difgeom_numbers", cell_lines + "DIFGEOM 1 2\n", -1, ""},
-        // Values of no crystal: refused before the reflections are generated.
-        Input_Case{"cell_edge_beyond_10000", "CELL 9.7 20000 5.5 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1,
-                   "in.cfl, line 1: the cell edge 20000.0000 is out of range (1 to 10000 A)"},
-        Input_Case{"cell_edge_below_1", "CELL 0.5 6 7 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1,
-                   "line 1: the cell edge 0.500000000 is out of range (1 to 10000 A)"},
+        // Cells of any size are read; a singular metric (an angle of 0 or 180 degrees) of a
+        // cell that is used, and a d_min of zero or below, are refused.
+        Input_Case{"a_long_cell_edge", "CELL 9.7 20000 5.5 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 20\n", 0, ""},
+        Input_Case{"a_short_cell_edge", "CELL 0.5 6 7 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", 0, ""},
+        Input_Case{"a_short_second_cell", cell_lines + "CELL 0.5 40000 4 90 90 90\n", 0, ""},
         Input_Case{"second_cell_angle_180", cell_lines + "CELL 4 4 4 90 180 90\n", -1,
                    "line 3: the cell angle 180.000000 is out of range (0 to 180 degrees)"},
+        Input_Case{"second_cell_angle_0_is_90", cell_lines + "CELL 4 4 4 0 90 90\n", 0, ""},
         Input_Case{"negative_dmin", cell_lines + "ATOM C C 0 0 0\nDMIN -1\n", -1,
-                   "in.cfl, line 4: the resolution limit d_min -1.00000000 is out of range (0.1 to 1000 A)"},
+                   "in.cfl, line 4: the resolution limit d_min -1.00000000 is out of range (above 0 A)"},
+        Input_Case{"zero_d_min", cell_lines + "D_MIN 0\n", -1, "in.cfl, line 3: the resolution limit d_min 0"},
+        Input_Case{"a_small_dmin", cell_lines + "DMIN 0.05\n", 0, ""},
+        Input_Case{"a_large_dmin", cell_lines + "ATOM C C 0 0 0\nDMIN 2000\n", 0, ""},
         Input_Case{"too_many_reflections", "CELL 100 100 100 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 0.5\n",
                    -1,
                    "in.cfl, line 4: d_min 0.500000000 A in the cell of volume 1000000.00 A^3 gives about "
