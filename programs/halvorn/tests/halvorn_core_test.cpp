@@ -91,6 +91,53 @@ TEST(HalvornLattice, LayerNodesEqualTheReciprocalMetricPositionsOfCctbx) {
     EXPECT_GT(layer, 30);
 }
 
+// A plane or a lattice of more nodes than memory holds is refused with a message before
+// anything is allocated; the largest that passes is built.
+TEST(HalvornLattice, APlaneOrALatticeOfTooManyNodesIsRefused) {
+    struct Case {
+        Vec3 lengths;
+        float d_min;
+        bool plane_refused, lattice_refused;
+    };
+    const Case cases[] = {
+        {{9000.0f, 9000.0f, 5.0f}, 1.0f, true, true},    // 18003 x 18003 plane nodes
+        {{500.0f, 500.0f, 5.0f}, 1.0f, false, true},     // 1003 x 1003 in the plane, x 13 in space
+        {{3.0e9f, 0.001f, 0.001f}, 1.0f, true, true},    // a needle: the index along a* beyond int
+        {{5.0f, 6.0f, 7.0f}, 0.01f, false, true},        // 1003 x 1203 in the plane
+        {{5.0f, 6.0f, 7.0f}, 0.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        set_cell(c.lengths, {90.0f, 90.0f, 90.0f});
+        gui::clear_journal();
+        Visualiser_Input.Read_Status = 0;
+        const int n = Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, c.d_min);
+        EXPECT_EQ(Visualiser_Input.Read_Status, c.plane_refused ? -1 : 0) << c.lengths[0];
+        EXPECT_EQ(n == 0, c.plane_refused) << c.lengths[0];
+        const auto boxes = gui::journal_calls("WMessageBox");
+        if (c.plane_refused) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].line().find("The plane of the view holds about "), std::string::npos) << boxes[0].line();
+            EXPECT_NE(boxes[0].line().find(" nodes within d_min, more than 5000000"), std::string::npos);
+            EXPECT_TRUE(Node_Coords.empty());
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        gui::clear_journal();
+        Visualiser_Input.Read_Status = 0;
+        Visualiser_Input.D_Min = c.d_min;
+        Generate_Lattice_Nodes();
+        EXPECT_EQ(Visualiser_Input.Read_Status, c.lattice_refused ? -1 : 0) << c.lengths[0];
+        EXPECT_EQ(gui::journal_calls("WMessageBox").size(), c.lattice_refused ? 1u : 0u) << c.lengths[0];
+        if (!c.lattice_refused) {
+            EXPECT_GT(Lattice_Nodes.Num_Reflections, 100);
+        }
+    }
+    set_cell({9000.0f, 9000.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
+    gui::clear_journal();
+    Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, 1.0f);
+    EXPECT_NE(gui::journal_calls("WMessageBox").at(0).line().find("about 324108009 nodes"), std::string::npos);
+}
+
 TEST(HalvornLattice, LatticeNodesEqualCctbxPositionsAndSpacings) {
     set_cell({5.1f, 6.3f, 7.2f}, {83.0f, 97.0f, 104.0f});
     Visualiser_Input.D_Min = 1.0f;
