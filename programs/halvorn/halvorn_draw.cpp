@@ -73,7 +73,7 @@ void Draw_View_Title(const std::string& title) {
 void Draw_Axes_Legend() {
     const auto saved = Current_Units();
     Set_Units(0.0, 0.0, 1.0, 1.0);
-    gui::IGrColourName("White");
+    gui::IGrColourName("white");
     gui::IGrCharJustify(gui::JustifyLeft);
     gui::WGrTextFont(101, gui::StyleItalic, 0.008, 0.02);
     const Mat3& gr = Visualiser_Input.Cells[0].GR;

@@ -102,12 +102,9 @@ bool out_of_range(int line, std::string_view what, float value, std::string_view
     return true;
 }
 
-// A cell of a crystal: edges of 1 to 10000 A, angles strictly between 0 and 180 degrees.
-constexpr float Min_Cell_Edge = 1.0f, Max_Cell_Edge = 10000.0f;
-bool cell_out_of_range(int line, const float* v) {
-    for (int i = 0; i < 3; ++i)
-        if (!(v[i] >= Min_Cell_Edge && v[i] <= Max_Cell_Edge))
-            return out_of_range(line, "the cell edge", v[i], "1 to 10000 A");
+// A cell angle of no lattice: at 0 or 180 degrees (or beyond) the metric is singular and
+// the cell's volume, reciprocal cell and every d-spacing in it are not numbers.
+bool angle_out_of_range(int line, const float* v) {
     for (int i = 3; i < 6; ++i)
         if (!(v[i] > 0.0f && v[i] < 180.0f)) return out_of_range(line, "the cell angle", v[i], "0 to 180 degrees");
     return false;
@@ -130,17 +127,22 @@ bool read_cells(Visualiser_Input_Type& in, const std::vector<std::string>& lines
             failed("The number of items for defining the Cell Parameters is wrong");
             return false;
         }
-        if (cell_out_of_range(found, n.v.data())) return false;
         if (in.Cell_Count == 0 && in.Atoms.N_Atoms > 0) {
             // The structure's cell as its reader took it (its reflections are generated in it).
             const auto& c = in.Cells[0];
             const float taken[6] = {c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]};
-            if (cell_out_of_range(found, taken)) return false;
+            if (angle_out_of_range(found, taken)) return false;
+        }
+        if (in.Cell_Count > 0) {
+            // Cells 2 and 3 are built from their lines (an angle of 0 is taken as 90).
+            odx::Cell_Type cell;
+            odx::Define_Cell({n.v[0], n.v[1], n.v[2]}, {n.v[3], n.v[4], n.v[5]}, cell);
+            const float built[6] = {cell.lengths[0], cell.lengths[1], cell.lengths[2],
+                                    cell.angles[0],  cell.angles[1],  cell.angles[2]};
+            if (angle_out_of_range(found, built)) return false;
+            in.Cells[static_cast<std::size_t>(in.Cell_Count)] = cell;
         }
         ++in.Cell_Count;
-        if (in.Cell_Count > 1)
-            odx::Define_Cell({n.v[0], n.v[1], n.v[2]}, {n.v[3], n.v[4], n.v[5]},
-                             in.Cells[static_cast<std::size_t>(in.Cell_Count - 1)]);
         if (found >= last) break;
         first = found + 1;
     }
@@ -148,7 +150,6 @@ bool read_cells(Visualiser_Input_Type& in, const std::vector<std::string>& lines
 }
 
 // Laue class, radiation, the resolution limit and the wavelength.
-constexpr float Min_D_Spacing = 0.1f, Max_D_Spacing = 1000.0f;
 bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     if (odx::ftext::strip(in.Space_Group.Laue, " \t\r").empty()) {
         keyword_line(lines, 1, "LAUE", text);
@@ -171,8 +172,9 @@ bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std
         if (d_line > 0) numbers(text, n);
         if (n.count >= 1) in.D_Min = n.v[0];
     }
-    if (!(in.D_Min >= Min_D_Spacing && in.D_Min <= Max_D_Spacing)) {
-        out_of_range(d_line, "the resolution limit d_min", in.D_Min, "0.1 to 1000 A");
+    // The limits of the drawn region are 1/d_min: a d_min of zero or below bounds nothing.
+    if (!(in.D_Min > 0.0f)) {
+        out_of_range(d_line, "the resolution limit d_min", in.D_Min, "above 0 A");
         return false;
     }
     const float q = 1.0f / in.D_Min;
@@ -299,8 +301,8 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
         } else {
             const auto& g = in.Space_Group;
             float smax = 1.0f / in.D_Min;
-            // The whole sphere up to d_min is generated: a cell and a limit that hold more
-            // lattice points than a view can show are refused before the scan.
+            // The whole sphere up to d_min is generated and held: a cell and a limit that hold
+            // more lattice points than memory holds records for are refused before the scan.
             const double points = 4.18879020478639 * static_cast<double>(in.Cells[0].volume) /
                                   (static_cast<double>(in.D_Min) * in.D_Min * in.D_Min);
             if (!(points <= Max_Generated_Reflections)) {

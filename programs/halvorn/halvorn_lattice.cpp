@@ -2,12 +2,15 @@
 // of the whole lattice inside the resolution sphere, and the points of the structure's
 // reflections.
 #include <cmath>
+#include <string>
 
 #include "geometry3d/math3d.h"
 #include "math/matrix.h"
 #include "math/vector_utilities.h"
 #include "halvorn/halvorn_core.h"
 #include "messages/messages.h"
+#include "runtime/format.h"
+#include "text/fixed_text.h"
 
 namespace halvorn {
 
@@ -90,12 +93,37 @@ void Set_Cell_Orientations() {
     Shown_Cell_Bases = Cell_Bases;
 }
 
+namespace {
+
+// Nodes held at once: a box of indices of more is refused before it is allocated and
+// scanned (a plane of a cell with long edges at a small d_min holds billions of them).
+constexpr double Max_Lattice_Nodes = 5000000.0;
+
+bool too_many_nodes(double nodes, std::string_view what) {
+    if (!(nodes > Max_Lattice_Nodes) || !std::isfinite(nodes)) return false;
+    odx::Show_Error(odx::ftext::cat({what, " holds about ",
+                                     nodes < 9.0e18 ? rt::format_list_value(std::llround(nodes))
+                                                    : rt::format_list_value(static_cast<float>(nodes)),
+                                     " nodes within d_min, more than ", std::to_string(static_cast<long>(Max_Lattice_Nodes))}));
+    Visualiser_Input.Read_Status = -1;
+    Lattice_Nodes = odx::Reflection_List_Type{};
+    Node_Coords.clear();
+    return true;
+}
+
+// The size of the box of indices i = -(m+1) .. m+1 along one vector, m = nint(1/(d_min |v|)).
+double box_side(double q, float length) { return 2.0 * std::round(q / length) + 3.0; }
+
+}  // namespace
+
 int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
     auto& in = Visualiser_Input;
     const odx::Cell_Type& cell = in.Cells[0];
     Plane_Orientation_Matrix(h1, h2, cell, Plane_Matrix);
     const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / d_min;
+    if (too_many_nodes(box_side(q, metric_length(h1, gr)) * box_side(q, metric_length(h2, gr)), "The plane of the view"))
+        return Lattice_Nodes.Num_Reflections;
     const int m1 = nint(q / metric_length(h1, gr));
     const int m2 = nint(q / metric_length(h2, gr));
     const long n = static_cast<long>(2 * m2 + 3) * (2 * m1 + 3);
@@ -150,6 +178,10 @@ void Generate_Lattice_Nodes(const std::optional<Mat3>& m) {
     Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, cell, Lattice_Matrix);
     const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / in.D_Min;
+    if (too_many_nodes(box_side(q, metric_length({1, 0, 0}, gr)) * box_side(q, metric_length({0, 1, 0}, gr)) *
+                           box_side(q, metric_length({0, 0, 1}, gr)),
+                       "The reciprocal lattice"))
+        return;
     const int ma = nint(q / metric_length({1, 0, 0}, gr));
     const int mb = nint(q / metric_length({0, 1, 0}, gr));
     const int mc = nint(q / metric_length({0, 0, 1}, gr));

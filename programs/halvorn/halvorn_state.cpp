@@ -46,6 +46,7 @@ void Reset_Program_State() {
     Layer_Index = {0, 0, 0};
     Index_Range = {};
     Plane_Basis = {};
+    Zone_Plane = odx::Lattice_Plane_Record{};
     Surface_Azimuth = 0.0f;
     Surface_Tilt = 22.5f;
     Intensity_Mode = 0;

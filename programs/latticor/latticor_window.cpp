@@ -120,14 +120,6 @@ void start_window() {
     gui::WDialogLoad(Main_Dialog);
     gui::WindowClientDialog(Main_Dialog);
     gui::WDialogSelect(Main_Dialog);
-    for (int f : {HM_Field, Hall_Field, General_Symbol_Field, System_Field, Laue_Field, Point_Group_Field,
-                  Lattice_Field, Centre_Field, Output_Field})
-        gui::WDialogFieldState(f, gui::FieldReadOnly);
-    gui::WDialogColour(Output_Field, 0x000000, 0xFFFFFF);
-    // The initial texts of the two input fields (the resource text gives no field a value).
-    gui::WDialogPutString(Setting_Field, "a,b,c ;  0,0,0");
-    gui::WDialogPutString(Position_Field, "Enter coordinates in this field");
-    gui::WDialogPutRadioButton(Full_List_Radio);
     Generators_Failed = 0;
     gui::WMessageEnable(gui::FieldChanged, true);
 }

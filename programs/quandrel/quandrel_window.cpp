@@ -202,9 +202,6 @@ int Quandrel_Main() {
     gui::WDialogLoad(Main_Dialog);
     gui::WindowClientDialog(Main_Dialog);
     gui::WDialogSelect(Main_Dialog);
-    for (int f : {int{BNS_Field}, int{OG_Field}, 1023, int{System_Field}, 1030, int{Lattice_Field}, int{Multiplicity_Field}, int{Centre_Field},
-                  int{Output_Field}})
-        gui::WDialogFieldState(f, gui::FieldReadOnly);
     odx::Load_Magnetic_Database();
     if (odx::Database_Error_Flag) {
         odx::Show_Error(odx::ftext::trimmed(odx::Database_Error_Message.substr(0, 256)));

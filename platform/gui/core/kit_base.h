@@ -183,6 +183,7 @@ struct Field_Template {
     bool default_button = false;  // the dialog's default push button: Enter presses it
     bool initially_checked = false;  // a check box or radio button ticked when its dialog is loaded (resource option checked)
     bool initially_disabled = false; // greyed when its dialog is loaded (resource option disabled)
+    bool initially_read_only = false; // shown but not typed into when its dialog is loaded (resource option readonly)
     std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
     int label_width = 0;  // a grid's row-label column in pixels (resource option labelwidth; 0: as wide as its labels)
     int cell_limit = 0;  // a grid's text cells (not its number cells), or a text field, take at most this many typed characters (0: no limit)

@@ -90,6 +90,7 @@ void WDialogLoad(int dialog_id) {
                 f.state = FieldDisabled;
                 f.enabled = false;
             }
+            if (t.initially_read_only) f.state = FieldReadOnly;
             if (t.kind == Field_Kind::Grid)
                 f.cells.assign(static_cast<std::size_t>(std::max(0, t.rows)) * std::max<std::size_t>(1, t.options.size()),
                                std::string());

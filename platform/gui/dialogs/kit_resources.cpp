@@ -611,9 +611,14 @@ private:
             } else if (o == "checked" && (c.field.kind == Field_Kind::CheckBox || c.field.kind == Field_Kind::Radio)) {
                 // Ticked when the dialog is loaded (of a radio group, the last one so marked).
                 c.field.initially_checked = true;
-            } else if (o == "disabled") {
-                // Greyed when the dialog is loaded, until the program enables it.
-                c.field.initially_disabled = true;
+            } else if (o == "disabled" || o == "readonly") {
+                // disabled: greyed when the dialog is loaded; readonly: its text is shown and
+                // can be selected but takes no typing; either until the program enables it.
+                if (c.field.initially_disabled || c.field.initially_read_only) {
+                    fault("a control is disabled or read-only, once");
+                    return false;
+                }
+                (o == "disabled" ? c.field.initially_disabled : c.field.initially_read_only) = true;
             } else if (o == "default" && c.field.kind == Field_Kind::PushButton) {
                 // The default push button of its dialog: Enter presses it.
                 c.field.default_button = true;
@@ -774,12 +779,13 @@ private:
         while (next()) {
             const std::string verb = words_[0].text;
             if (verb == "end") return true;
-            if (verb == "row" || verb == "buttons") {
+            if (verb == "row" || verb == "buttons" || verb == "stack") {
                 if (words_.size() != 1) {
                     fault("\"" + verb + "\" takes no options");
                     ok = false;
                 }
-                if (in != "dialog" && in != "group") {
+                // A stack is one cell of a row: its controls one under the other.
+                if (verb == "stack" ? in != "row" : (in != "dialog" && in != "group")) {
                     fault("\"" + verb + "\" inside a " + in);
                     ok = false;
                 }
@@ -1161,6 +1167,20 @@ struct Placed {
     std::vector<Field_Template> fields;
 };
 
+constexpr int stack_gap = 2;  // between the controls of a stack
+
+// Size of one cell of a row: a control, or a stack of controls one under the other.
+void cell_size(const Layout_Item& c, int& w, int& h) {
+    if (c.kind != "stack") return natural_size(c, w, h);
+    w = h = 0;
+    for (const Layout_Item& k : c.children) {
+        int kw = 0, kh = 0;
+        natural_size(k, kw, kh);
+        w = std::max(w, kw);
+        h += kh + (h ? stack_gap : 0);
+    }
+}
+
 // Width the items of a container need (without its margins).
 int needed_width(const std::vector<Layout_Item>& items);
 
@@ -1189,7 +1209,7 @@ int needed_width(const std::vector<Layout_Item>& items) {
         } else if (c.kind == "row" || c.kind == "buttons") {
             for (const Layout_Item& k : c.children) {
                 int kw = 0, kh = 0;
-                natural_size(k, kw, kh);
+                cell_size(k, kw, kh);
                 w += kw + (w ? column_gap : 0);
             }
             if (c.kind == "buttons") {
@@ -1255,17 +1275,40 @@ int place(const std::vector<Layout_Item>& items, int x, int y, int w, std::vecto
             advance(out[index].height);
         } else if (c.kind == "row") {
             int cx = x, h = 0;
+            struct Cell {
+                std::size_t first, end;
+                int height;
+            };
+            std::vector<Cell> cells;
             for (const Layout_Item& k : c.children) {
-                Field_Template f = k.field;
-                natural_size(k, f.width, f.height);
-                f.x = cx;
-                f.y = at;
-                cx += f.width + column_gap;
-                h = std::max(h, f.height);
-                out.push_back(f);
+                int cw_ = 0, ch = 0;
+                cell_size(k, cw_, ch);
+                const std::size_t first = out.size();
+                if (k.kind == "stack") {
+                    // Its controls one under the other, from the cell's top left corner.
+                    int cy = at;
+                    for (const Layout_Item& s : k.children) {
+                        Field_Template f = s.field;
+                        natural_size(s, f.width, f.height);
+                        f.x = cx;
+                        f.y = cy;
+                        cy += f.height + stack_gap;
+                        out.push_back(f);
+                    }
+                } else {
+                    Field_Template f = k.field;
+                    natural_size(k, f.width, f.height);
+                    f.x = cx;
+                    f.y = at;
+                    out.push_back(f);
+                }
+                cells.push_back({first, out.size(), ch});
+                cx += cw_ + column_gap;
+                h = std::max(h, ch);
             }
-            // Controls of a row share its height's centre line.
-            for (std::size_t n = out.size() - c.children.size(); n < out.size(); ++n) out[n].y += (h - out[n].height) / 2;
+            // Cells of a row share its height's centre line.
+            for (const Cell& cell : cells)
+                for (std::size_t n = cell.first; n < cell.end; ++n) out[n].y += (h - cell.height) / 2;
             advance(h);
         } else if (c.field.kind == Field_Kind::Label && i + 1 < items.size() && items[i + 1].kind == "control" &&
                    is_field(items[i + 1].field.kind) && !items[i + 1].placed) {

@@ -40,6 +40,8 @@
 //     group [<id>] "<title>"  ...controls...  end     a frame with controls inside
 //     group [<id>] "<title>" at <x> <y> <w> <h>        a frame at a given place (no end)
 //     row  ...controls...  end                          controls side by side
+//       stack  ...controls...  end                      in a row: one cell of it, its controls
+//                                                     one under the other (a field over its label)
 //     buttons  ...push buttons...  end                  the button row at the bottom
 //   end
 //
@@ -66,7 +68,9 @@
 // <n> (a grid's columns other than check boxes at least n characters wide), default
 // (the dialog's default push button, at most one: Enter in the dialog presses it), checked
 // (a check box or radio button ticked when its dialog is loaded), disabled (the control
-// is greyed when its dialog is loaded, until the program enables it), labels
+// is greyed when its dialog is loaded, until the program enables it), readonly (a field
+// shows its text, which can be selected, but takes no typing when its dialog is loaded,
+// until the program enables it; not with disabled), labels
 // "<a>" ... (a grid's row labels when its dialog is loaded), collimit <column> <n> (the
 // characters one text column of a grid takes from the keyboard, repeated for several), spin <column> (a grid's integer
 // or real column with spin buttons in its cells, repeated for several columns; a press

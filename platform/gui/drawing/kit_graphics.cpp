@@ -3,6 +3,7 @@
 // picture.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -208,9 +209,15 @@ void IGrColourName(std::string_view name) {
     Call c("IGrColourName");
     c.s("colour", name);
     if (Surface* s = surface_for(c)) {
+        // The names are matched without regard to letter case ("white" is "White").
+        auto same = [](std::string_view a, std::string_view b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                       return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+                   });
+        };
         bool found = false;
         for (const auto& [n, v] : names)
-            if (n == name) {
+            if (same(n, name)) {
                 s->g.colour = v;
                 found = true;
             }

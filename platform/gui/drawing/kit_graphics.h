@@ -17,6 +17,7 @@ inline constexpr int ColourBits24 = 24;
 void IGrPaletteRGB(int bits);  // colour model: 24-bit RGB or the palette (kit_colour.h)
 void IGrColourRGB(int red, int green, int blue);
 // Named colours: "Black", "White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Grey".
+// Letter case is ignored ("white" is "White").
 void IGrColourName(std::string_view name);
 // Fills the surface (not only the area) with the background: white until palette entry 0
 // is set (kit_draw.h).

@@ -93,5 +93,29 @@ TEST(ColourModel, SplitGivesThePartsOfAPackedColour) {
     EXPECT_EQ(b, 0);
 }
 
+// Colour names are the kit's nine, in any letter case; another name leaves the colour.
+TEST(ColourModel, ColourNamesAreMatchedInAnyLetterCase) {
+    struct Case {
+        const char* name;
+        std::uint32_t shown;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"White", 0xFFFFFFu, true}, {"white", 0xFFFFFFu, true}, {"WHITE", 0xFFFFFFu, true},
+        {"yellow", 0xFFFF00u, true}, {"gREY", 0x808080u, true},  {"Whit", 0x0000FFu, false},
+        {"white ", 0x0000FFu, false}, {"", 0x0000FFu, false},
+    };
+    for (const Case& k : cases) {
+        reset_model();
+        const int h = open_pixels(20, 20);
+        IGrColourRGB(0, 0, 255);
+        IGrColourName(k.name);
+        EXPECT_EQ(WInfoError(ErrorLast) == ErrNone, k.taken) << '"' << k.name << '"';
+        IGrFillPattern(FillSolid);
+        IGrRectangle(0, 0, 20, 20);
+        EXPECT_EQ(count(raster_of(h), k.shown), 400) << '"' << k.name << '"';
+    }
+}
+
 }  // namespace
 }  // namespace gui

@@ -599,6 +599,61 @@ TEST(Resources, ControlsMarkedDisabledStartGreyed) {
     EXPECT_TRUE(d.field(3)->enabled);
 }
 
+// Fields marked "readonly" start read-only (shown, not typed into) and keep their initial
+// texts; the program can make them editable. A control is not both disabled and read-only.
+TEST(Resources, FieldsMarkedReadOnlyStartReadOnly) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  text 3 \"abc\" readonly\n  multitext 4 lines 3 readonly\n"
+                               "  integer 6 readonly\n  text 7\nend\n"));
+    WDialogLoad(5);
+    Dialog_State& d = model().dialogs.at(5);
+    for (int id : {3, 4, 6}) {
+        EXPECT_EQ(d.field(id)->state, FieldReadOnly) << id;
+        EXPECT_TRUE(d.field(id)->enabled) << id;
+    }
+    EXPECT_EQ(d.field(7)->state, FieldEnabled);
+    std::string text;
+    WDialogGetString(3, text);
+    EXPECT_EQ(text, "abc");
+    WDialogFieldState(3, FieldEnabled);
+    EXPECT_EQ(d.field(3)->state, FieldEnabled);
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("dialog 8 \"B\"\n  text 4 readonly disabled\nend\n", &faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("disabled or read-only"), std::string::npos) << faults[0];
+}
+
+// A stack in a row is one cell of it: a field over its label (or a label over its field),
+// the next cell beside the stack's widest control, the row as high as the stack.
+TEST(Resources, AStackInARowPutsItsControlsOneUnderTheOther) {
+    const Resource_Set s = parse_resources("dialog 9 \"T\"\n  row\n    stack\n      text 3 chars 20\n"
+                                           "      label 4 \"Cell axes\"\n    end\n    stack\n      text 5 chars 10\n"
+                                           "      label 6 \"Cell angles and more\"\n    end\n    push 7 \"Go\"\n  end\n"
+                                           "  text 8\nend\n", "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    const Dialog_Template& d = dialog(s, 9);
+    EXPECT_TRUE(layout_faults(d).empty()) << layout_faults(d).front();
+    const Field_Template &axes = field(d, 3), &axes_label = field(d, 4), &angles = field(d, 5),
+                         &angles_label = field(d, 6), &go = field(d, 7), &below = field(d, 8);
+    EXPECT_EQ(axes_label.x, axes.x);
+    EXPECT_GE(axes_label.y, axes.y + axes.height);
+    EXPECT_EQ(angles_label.x, angles.x);
+    EXPECT_EQ(angles.y, axes.y);
+    EXPECT_GT(angles.x, axes.x + axes.width);
+    // The second stack's label is wider than its field: the button stands beside the label.
+    EXPECT_GT(angles_label.width, angles.width);
+    EXPECT_GT(go.x, angles_label.x + angles_label.width);
+    EXPECT_GT(go.y, axes.y);  // centred on the row's height
+    EXPECT_LT(go.y + go.height, axes_label.y + axes_label.height);
+    EXPECT_GT(below.y, axes_label.y + axes_label.height);
+    // A stack stands in a row only, and holds no rows.
+    for (const char* text : {"dialog 9 \"T\"\n  stack\n    label \"a\"\n  end\nend\n",
+                             "dialog 9 \"T\"\n  row\n    stack\n      row\n      end\n    end\n  end\nend\n"}) {
+        const Resource_Set bad = parse_resources(text, "t.res");
+        EXPECT_FALSE(bad.faults.empty()) << text;
+    }
+}
+
 // A grid given the most rows it takes: more rows are refused, the grid keeps its most,
 // and a row beyond them cannot be read; a grid without the option takes any count.
 TEST(Resources, AGridTakesAtMostTheRowsItsResourceGives) {

@@ -91,6 +91,53 @@ TEST(HalvornLattice, LayerNodesEqualTheReciprocalMetricPositionsOfCctbx) {
     EXPECT_GT(layer, 30);
 }
 
+// A plane or a lattice of more nodes than memory holds is refused with a message before
+// anything is allocated; the largest that passes is built.
+TEST(HalvornLattice, APlaneOrALatticeOfTooManyNodesIsRefused) {
+    struct Case {
+        Vec3 lengths;
+        float d_min;
+        bool plane_refused, lattice_refused;
+    };
+    const Case cases[] = {
+        {{9000.0f, 9000.0f, 5.0f}, 1.0f, true, true},    // 18003 x 18003 plane nodes
+        {{500.0f, 500.0f, 5.0f}, 1.0f, false, true},     // 1003 x 1003 in the plane, x 13 in space
+        {{3.0e9f, 0.001f, 0.001f}, 1.0f, true, true},    // a needle: the index along a* beyond int
+        {{5.0f, 6.0f, 7.0f}, 0.01f, false, true},        // 1003 x 1203 in the plane
+        {{5.0f, 6.0f, 7.0f}, 0.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        set_cell(c.lengths, {90.0f, 90.0f, 90.0f});
+        gui::clear_journal();
+        Visualiser_Input.Read_Status = 0;
+        const int n = Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, c.d_min);
+        EXPECT_EQ(Visualiser_Input.Read_Status, c.plane_refused ? -1 : 0) << c.lengths[0];
+        EXPECT_EQ(n == 0, c.plane_refused) << c.lengths[0];
+        const auto boxes = gui::journal_calls("WMessageBox");
+        if (c.plane_refused) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].line().find("The plane of the view holds about "), std::string::npos) << boxes[0].line();
+            EXPECT_NE(boxes[0].line().find(" nodes within d_min, more than 5000000"), std::string::npos);
+            EXPECT_TRUE(Node_Coords.empty());
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        gui::clear_journal();
+        Visualiser_Input.Read_Status = 0;
+        Visualiser_Input.D_Min = c.d_min;
+        Generate_Lattice_Nodes();
+        EXPECT_EQ(Visualiser_Input.Read_Status, c.lattice_refused ? -1 : 0) << c.lengths[0];
+        EXPECT_EQ(gui::journal_calls("WMessageBox").size(), c.lattice_refused ? 1u : 0u) << c.lengths[0];
+        if (!c.lattice_refused) {
+            EXPECT_GT(Lattice_Nodes.Num_Reflections, 100);
+        }
+    }
+    set_cell({9000.0f, 9000.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
+    gui::clear_journal();
+    Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, 1.0f);
+    EXPECT_NE(gui::journal_calls("WMessageBox").at(0).line().find("about 324108009 nodes"), std::string::npos);
+}
+
 TEST(HalvornLattice, LatticeNodesEqualCctbxPositionsAndSpacings) {
     set_cell({5.1f, 6.3f, 7.2f}, {83.0f, 97.0f, 104.0f});
     Visualiser_Input.D_Min = 1.0f;
@@ -478,15 +525,19 @@ INSTANTIATE_TEST_SUITE_P(
         Input_Case{"bisecting_angles", cell_lines + "DIFGEOM 0\nANGFIL angles.dat\n", 0, ""},
         Input_Case{"four_circle_needs_four", cell_lines + "DIFGEOM 1\nANGFIL angles.dat\n", -1, ""},
         Input_Case{"two_difgeom_numbers", cell_lines + "DIFGEOM 1 2\n", -1, ""},
-        // Values of no crystal: refused before the reflections are generated.
-        Input_Case{"cell_edge_beyond_10000", "CELL 9.7 20000 5.5 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1,
-                   "in.cfl, line 1: the cell edge 20000.0000 is out of range (1 to 10000 A)"},
-        Input_Case{"cell_edge_below_1", "CELL 0.5 6 7 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1,
-                   "line 1: the cell edge 0.500000000 is out of range (1 to 10000 A)"},
+        // Cells of any size are read; a singular metric (an angle of 0 or 180 degrees) of a
+        // cell that is used, and a d_min of zero or below, are refused.
+        Input_Case{"a_long_cell_edge", "CELL 9.7 20000 5.5 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 20\n", 0, ""},
+        Input_Case{"a_short_cell_edge", "CELL 0.5 6 7 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", 0, ""},
+        Input_Case{"a_short_second_cell", cell_lines + "CELL 0.5 40000 4 90 90 90\n", 0, ""},
         Input_Case{"second_cell_angle_180", cell_lines + "CELL 4 4 4 90 180 90\n", -1,
                    "line 3: the cell angle 180.000000 is out of range (0 to 180 degrees)"},
+        Input_Case{"second_cell_angle_0_is_90", cell_lines + "CELL 4 4 4 0 90 90\n", 0, ""},
         Input_Case{"negative_dmin", cell_lines + "ATOM C C 0 0 0\nDMIN -1\n", -1,
-                   "in.cfl, line 4: the resolution limit d_min -1.00000000 is out of range (0.1 to 1000 A)"},
+                   "in.cfl, line 4: the resolution limit d_min -1.00000000 is out of range (above 0 A)"},
+        Input_Case{"zero_d_min", cell_lines + "D_MIN 0\n", -1, "in.cfl, line 3: the resolution limit d_min 0"},
+        Input_Case{"a_small_dmin", cell_lines + "DMIN 0.05\n", 0, ""},
+        Input_Case{"a_large_dmin", cell_lines + "ATOM C C 0 0 0\nDMIN 2000\n", 0, ""},
         Input_Case{"too_many_reflections", "CELL 100 100 100 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 0.5\n",
                    -1,
                    "in.cfl, line 4: d_min 0.500000000 A in the cell of volume 1000000.00 A^3 gives about "
@@ -684,6 +735,21 @@ TEST(HalvornPlaneWindow, TheSlabThroughANodeKeepsItsFirstThousandPoints) {
 
 // In the difference mode the plane view keeps observed minus calculated in the fifth of the
 // six slots after sin(theta)/lambda, and leaves the sixth as it was.
+// Close resets the view state: the zone axis of the user view and its plane vectors too.
+TEST(HalvornPlaneView, ResetClearsTheZoneAxisOfTheUserView) {
+    Zone_Plane.Plane_Number = 2;
+    Zone_Plane.Axis = {1, 1, 0};
+    Zone_Plane.In_Plane_1 = {1, -1, 0};
+    Zone_Plane.In_Plane_2 = {0, 0, 1};
+    View_Axis = 4;
+    Reset_Program_State();
+    EXPECT_EQ(Zone_Plane.Plane_Number, 0);
+    EXPECT_EQ(Zone_Plane.Axis, (Vec3i{0, 0, 0}));
+    EXPECT_EQ(Zone_Plane.In_Plane_1, (Vec3i{0, 0, 0}));
+    EXPECT_EQ(Zone_Plane.In_Plane_2, (Vec3i{0, 0, 0}));
+    EXPECT_EQ(View_Axis, 0);
+}
+
 TEST(HalvornPlaneView, TheDifferenceModeKeepsObservedMinusCalculatedInTheFifthSlot) {
     gui::reset_model();
     set_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f});

@@ -22,6 +22,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "latticor_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 #include "spacegroups/symmetry_operators.h"
@@ -540,6 +542,54 @@ TEST_F(LatticorTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal
     expect_same_journal(headless, fltk);
     // The screen's own picture of the window.
     expect_window_drawn(dir_ / "main.png");
+}
+
+}  // namespace
+
+namespace {
+
+const gui::Field_Template& field_of(const gui::Dialog_Template& d, int id) {
+    for (const gui::Field_Template& f : d.fields)
+        if (f.id == id) return f;
+    static const gui::Field_Template none;
+    ADD_FAILURE() << "no field " << id;
+    return none;
+}
+
+// The window comes whole from its resource: the initial texts, the preselected "Full List",
+// the read-only output fields, the black-on-white report, the group field's 60 characters
+// and the cell fields above their labels.
+TEST(LatticorResources, TheWindowsTextsStatesColoursAndLabelsComeWithTheDialog) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::latticor(), "latticor.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    ASSERT_EQ(set.dialogs.size(), 1u);
+    const gui::Dialog_Template& d = set.dialogs[0];
+    const auto faults = gui::layout_faults(d);
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    EXPECT_EQ(field_of(d, 1043).initial_text, "a,b,c ;  0,0,0");
+    EXPECT_EQ(field_of(d, 1042).initial_text, "Enter coordinates in this field");
+    EXPECT_TRUE(field_of(d, 1032).initially_checked);
+    EXPECT_FALSE(field_of(d, 1046).initially_checked);
+    EXPECT_FALSE(field_of(d, 1047).initially_checked);
+    EXPECT_EQ(field_of(d, 1036).foreground, 0x000000);
+    EXPECT_EQ(field_of(d, 1036).background, 0xFFFFFF);
+    for (int id : {1026, 1027, 1044, 1005, 1029, 1030, 1031, 1028, 1036})
+        EXPECT_TRUE(field_of(d, id).initially_read_only) << id;
+    for (int id : {1008, 1043, 1037, 1023, 1024, 1025, 1045, 1048, 1042})
+        EXPECT_FALSE(field_of(d, id).initially_read_only) << id;
+    EXPECT_EQ(field_of(d, 1008).cell_limit, 60);
+    for (auto [edit, label] : {std::pair{1045, 1049}, std::pair{1048, 1050}}) {
+        const gui::Field_Template &e = field_of(d, edit), &l = field_of(d, label);
+        EXPECT_EQ(l.x, e.x) << label;
+        EXPECT_GE(l.y, e.y + e.height) << label << " stands under " << edit;
+    }
+}
+
+// Start-up opens the dialog and sets nothing in it: no state, colour, text or radio button.
+TEST_F(LatticorTest, StartUpLeavesTheDialogAsItsResourceGivesIt) {
+    ASSERT_EQ(run("close\n"), 0) << screen_;
+    for (const char* call : {"WDialogFieldState", "WDialogColour", "WDialogPutString", "WDialogPutRadioButton"})
+        EXPECT_TRUE(calls(call).empty()) << call;
 }
 
 }  // namespace

@@ -376,3 +376,40 @@ TEST(QuandrelResources, TheWindowIsWrittenInEightPointsAndLaidOutWithoutClippedT
 }
 
 }  // namespace
+
+namespace {
+
+const gui::Field_Template& field_of(const gui::Dialog_Template& d, int id) {
+    for (const gui::Field_Template& f : d.fields)
+        if (f.id == id) return f;
+    static const gui::Field_Template none;
+    ADD_FAILURE() << "no field " << id;
+    return none;
+}
+
+// The output fields are read-only from the resource, the input fields are not, and the
+// cell fields stand under their labels.
+TEST(QuandrelResources, OutputFieldsAreReadOnlyAndTheCellFieldsStandUnderTheirLabels) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::quandrel(), "quandrel.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    const gui::Dialog_Template* main = nullptr;
+    for (const gui::Dialog_Template& d : set.dialogs)
+        if (d.id == 102) main = &d;
+    ASSERT_NE(main, nullptr);
+    for (int id : {1017, 1021, 1023, 1005, 1030, 1024, 1025, 1028, 1036})
+        EXPECT_TRUE(field_of(*main, id).initially_read_only) << id;
+    for (int id : {1001, 1043, 1011, 1045, 1048, 1042}) EXPECT_FALSE(field_of(*main, id).initially_read_only) << id;
+    for (auto [label, edit] : {std::pair{1049, 1045}, std::pair{1050, 1048}}) {
+        const gui::Field_Template &l = field_of(*main, label), &e = field_of(*main, edit);
+        EXPECT_EQ(e.x, l.x) << edit;
+        EXPECT_GE(e.y, l.y + l.height) << edit << " stands under " << label;
+    }
+}
+
+// Start-up opens the dialog and changes no field state: the resource gives them.
+TEST_F(QuandrelTest, StartUpSetsNoFieldStateOfItsOwn) {
+    ASSERT_EQ(run("close\n"), 0) << screen_;
+    EXPECT_TRUE(calls("WDialogFieldState").empty());
+}
+
+}  // namespace
