@@ -199,6 +199,8 @@ void ShowProfile_Config() {
         gui::WGridPutCellCheckBox(1033, j, 3, ProfileShown[std::size_t(j)] != 0);
         gui::WGridPutCellString(1033, j, 4, ftext::trimmed(Store_Pattern[std::size_t(j)].title).substr(0, 135));
     }
+    // The profiles chosen here can be saved as a buffer file without leaving the dialog.
+    gui::WDialogPassCommand(ids::cmd_save_buffer_file);
     show_centred_semi_modeless();
     dialog_loop(
         119,
