@@ -89,14 +89,16 @@ bool read_simulated_annealing() {
     int unused1 = 0, unused2 = 0, unused3 = 0;
     if (!Read_Pcr_Record("iiiii", f.ISwap, f.Var_Real_Imag, unused1, unused2, unused3)) return false;
     if (f.Var_Real_Imag != 0 && Phase_Records[0].Isy == -2) {
-        if (f.Var_Real_Imag < 0 || f.Var_Real_Imag > Max_Real_Imag_Coefficients) {
+        // The table holds 12 switch coefficients; a larger count has no room on the line.
+        if (f.Var_Real_Imag > Max_Real_Imag_Coefficients) {
             Set_Pcr_Error({rt::format_whole("(a,i6,a,i3)", " Var-Real/Imag:", f.Var_Real_Imag, "  Maximum:",
                                       Max_Real_Imag_Coefficients)});
             return false;
         }
+        // A negative count still has its coefficient line, of which nothing is kept.
         std::array<int, Max_Real_Imag_Coefficients> c{};
         if (!Read_Pcr_Record("iiiiiiiiiiii", c)) return false;
-        std::copy_n(c.begin(), f.Var_Real_Imag, f.Real_Imag_Coefficients.begin());
+        std::copy_n(c.begin(), std::max(f.Var_Real_Imag, 0), f.Real_Imag_Coefficients.begin());
     }
     const int ipr = Pattern_Records[0].Ipr;
     if (ipr == -1 || ipr == -2) Read_Profile_Intensity_File(1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -34,6 +35,19 @@ std::string right18(const std::string& t) {
 }
 
 const zentrel::Peak_Fit_Arrays Work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
+
+// The five work arrays of m points, or none when the memory cannot hold them.
+bool make_work_arrays(std::size_t m) {
+    std::vector<float>* arrays[] = {&Fit_X, &Fit_Obs, &Fit_Sigma, &Fit_Weight, &Fit_Calc};
+    for (std::vector<float>* a : arrays) std::vector<float>().swap(*a);
+    try {
+        for (std::vector<float>* a : arrays) a->reserve(m);
+    } catch (const std::bad_alloc&) {
+        for (std::vector<float>* a : arrays) std::vector<float>().swap(*a);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -121,8 +135,17 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
         }
         rt::write(lst, "(/,A,I4,/)", " => Total number of refined parameters: ", Fit_Conditions.nfree);
     }
+    int m = 0;
+    for (int i = 0; i < pattern.npts; ++i)
+        if (pattern.x[i] > s.x_init && pattern.x[i] < s.x_fin) ++m;
+    if (!make_work_arrays(std::size_t(m))) {
+        // The listing keeps its header; closed here so that no channel stays taken.
+        zentrel::Show_Zentrel_Error("Error allocating Space for TOF Fitting Procedure!");
+        rt::close(lst);
+        status = 1;
+        return;
+    }
     zentrel::Load_Fit_Points(pattern, s.x_init, s.x_fin, Work);
-    const int m = int(Fit_X.size());
 
     std::string info;
     zentrel::Fit_Until_Converged(Tof_Fit_Residuals, m, chi2, info);

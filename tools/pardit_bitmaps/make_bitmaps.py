@@ -7,8 +7,8 @@ and a Debye-Waller decay, Gaussian peaks of Caglioti widths): observed points, c
 line, difference curve and reflection ticks. The About box shows the cubic cell with the
 atoms at its corners and centre. The patterns and phases pages walk their entries with six
 small buttons: first, previous, add, delete, next and last. The toolbar's seventeen pictures stand in one strip of 24-pixel squares; the radiation page shows
-the symbols of the two wavelengths and their intensity ratio beside its fields (DejaVu Sans of
-fonts-dejavu-core). Run with Debian's interpreter (numpy and PIL):
+the symbols of the two wavelengths and their intensity ratio beside its fields, and the geometry
+page's resolution-function buttons the widths of each kind (DejaVu Sans of fonts-dejavu-core). Run with Debian's interpreter (numpy and PIL):
     /usr/bin/python3 tools/pardit_bitmaps/make_bitmaps.py programs/pardit/resources
 """
 import itertools
@@ -234,6 +234,45 @@ def wavelength_label(text, width=56, height=22):
     return im
 
 
+# The pictures of the resolution-function buttons of the pattern's geometry page: the
+# instrumental Gaussian and Lorentzian widths of each kind of resolution file, by the
+# number written after "ireso" in the file ("_" puts the next letter as a subscript).
+RESOLUTION = (
+    ("ireso1", "H_G\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W", "H_L = X tan\u03b8 + Y / cos\u03b8 + Z"),
+    ("ireso2", "H_G\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W", "H_L = X (2\u03b8)\u00b2 + Y (2\u03b8) + Z"),
+    ("ireso3", "H_G\u00b2 = U (2\u03b8)\u00b2 + V (2\u03b8) + W", "H_L = X (2\u03b8)\u00b2 + Y (2\u03b8) + Z"),
+    ("ireso4", "H_G(2\u03b8), H_L(2\u03b8): a table of points,", "interpolated linearly in 2\u03b8"),
+    ("ireso-1", "pseudo-Voigt: H\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W", "\u03b7 = \u03b7_0 + X (2\u03b8)"),
+)
+
+
+def formula(d, x, y, text, font, small, ink):
+    """A line of text with one-letter subscripts after "_"."""
+    i = 0
+    while i < len(text):
+        if text[i] == "_" and i + 1 < len(text):
+            d.text((x, y + 5), text[i + 1], fill=ink, font=small)
+            x += d.textlength(text[i + 1], font=small)
+            i += 2
+            continue
+        j = text.find("_", i)
+        j = len(text) if j < 0 else j
+        d.text((x, y), text[i:j], fill=ink, font=font)
+        x += d.textlength(text[i:j], font=font)
+        i = j
+
+
+def resolution_picture(first, second, width=300, height=34):
+    """Two lines of a resolution function's widths, on the button's face."""
+    im = Image.new("RGB", (width, height), (212, 208, 200))
+    d = ImageDraw.Draw(im)
+    face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    font, small = ImageFont.truetype(face, 12), ImageFont.truetype(face, 9)
+    formula(d, 6, 1, first, font, small, (20, 40, 120))
+    formula(d, 6, 17, second, font, small, (20, 40, 120))
+    return im
+
+
 def main(out):
     # The pictures stay inside their controls' frames (330 x 240 and 90 x 96 pixels).
     refinement_plot(320, 230).save(f"{out}/pardit_main.png")
@@ -243,6 +282,8 @@ def main(out):
     toolbar_strip().save(f"{out}/pardit_toolbar.png")
     for name, text in (("lambda1", "\u03bb\u2081"), ("lambda2", "\u03bb\u2082"), ("ratio", "I\u2082/I\u2081")):
         wavelength_label(text).save(f"{out}/pardit_{name}.png")
+    for name, first, second in RESOLUTION:
+        resolution_picture(first, second).save(f"{out}/pardit_{name}.png")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -490,6 +491,61 @@ TEST(ClosingSections, MonteCarloSearchLine) {
     EXPECT_EQ(Run_Flags.Num_Ref, 40);
     EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
     EXPECT_EQ(Profile_Intensity_Data.Point_Count, 0);  // no profile file for this search
+}
+
+// Simulated annealing of a phase given by basis functions: the real/imaginary switch
+// coefficients come from their line when the count is positive; a negative count takes the
+// line and keeps nothing; a count above the twelve the table holds is refused. A linear
+// restraint after them is read from its own lines.
+TEST(ClosingSections, RealImagSwitchCoefficientsOfABasisFunctionPhase) {
+    struct Case {
+        const char* count;
+        const char* coefficients;
+        int status;
+        std::vector<int> kept;  // the first entries of the table
+    };
+    const Case cases[] = {
+        {"3", "   1   0   1", 0, {1, 0, 1, 0}},
+        {"-3", "   1   0   1", 0, {0, 0, 0, 0}},
+        {"13", "   1   0   1   1   1   1   1   1   1   1   1   1", 100, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Run_Flags.Real_Imag_Coefficients.fill(0);
+        const std::string closing = std::string(
+                                        "!  T_ini   Anneal   Accept   NumTemps NumThCyc InitConf  Seed\n"
+                                        "   8.000   0.950    0.500       60      800       0     127\n"
+                                        "!  NCyclM  Nsolu  Num_Ref Nscalef NAlgor\n     30      1       0       0      0\n"
+                                        "!  ISwap  Var-Real/Imag\n     1     ") +
+                                    c.count + "\n! Coefficients for Real/Imag switch\n" + c.coefficients +
+                                    "\n!  Identifier, number of coeff., value, sigma\nMoment   2   1.0   0.01\n"
+                                    "    1.0  4   -1.0  5\n";
+        // The corundum annealing file with its phase made a magnetic one of basis functions.
+        // No profile intensity file; one linear restraint.
+        std::string text = edited("annealing.pcr", {{"  -2   0   1   0   1   0   0   0   0   1  10",
+                                                     "   0   0   1   0   1   0   0   0   1   1  10"},
+                                                    {"! Profile intensity file\ncorundum_profile\n", ""}});
+        const std::string basis = file_text(data_path("phase_basis_functions.pcr"));
+        const std::size_t from = basis.find("Ho basis functions"), to = basis.find("!-------> Profile");
+        const std::size_t at = text.find("Al2O3"), until = text.find("!-------> Scale");
+        text.replace(at, until - at,
+                     std::regex_replace(basis.substr(from, to - from), std::regex("  -1   0  -2   0   0          0.0    -1   0   0"),
+                                        "  -1   0  -2   0   0          0.0     0   7   0"));
+        const std::size_t sa = text.find("!  T_ini");
+        text.replace(sa, text.find("!  2Th1") - sa, closing);
+        ASSERT_EQ(read_pcr_text(text), c.status) << messages();
+        EXPECT_EQ(std::vector<int>(Run_Flags.Real_Imag_Coefficients.begin(), Run_Flags.Real_Imag_Coefficients.begin() + 4),
+                  c.kept);
+        if (c.status != 0) {
+            EXPECT_EQ(messages(), " Var-Real/Imag:    13  Maximum: 12\n");
+            continue;
+        }
+        EXPECT_EQ(Run_Flags.Var_Real_Imag, std::stoi(c.count));
+        EXPECT_EQ(Run_Flags.ISwap, 1);
+        EXPECT_EQ(Run_Flags.Linear_Restraints[0].Name, "Moment");
+        EXPECT_EQ(Run_Flags.Linear_Restraints[0].N_Terms, 2);
+        EXPECT_EQ(Run_Flags.Linear_Restraints[0].Parameter[1], 5);
+    }
 }
 
 TEST(ClosingSections, LinearRestraintTermsLineHoldsUpToTenPairs) {

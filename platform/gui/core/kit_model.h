@@ -291,6 +291,7 @@ struct Dialog_State {
     int placement = 0, place_x = 0, place_y = 0;
     std::vector<int> kinds_off;  // message kinds switched off for this dialog (kit_page_messages.h)
     int focus = 0;               // the field given the input focus (WDialogSetField), 0 none
+    std::vector<int> passed_commands;  // main-window commands that come while it is semi-modeless
 };
 
 struct Queued_Message {

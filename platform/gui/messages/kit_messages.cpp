@@ -90,6 +90,10 @@ bool filter_message(int& type, Win_Message& msg) {
     for (const auto& [id, d] : m.dialogs)
         if (d.shown && d.type == SemiModeless && d.parent == 0 && (!top || d.shown_order > top->shown_order)) top = &d;
     if (!top || !is_input(type)) return true;
+    // Commands of the main window that the dialog lets through.
+    if (type == MenuSelect && msg.win == 0 &&
+        std::find(top->passed_commands.begin(), top->passed_commands.end(), msg.value1) != top->passed_commands.end())
+        return true;
     if (type == PushButton || type == FieldChanged || type == TabChanged) {
         // A page of a tab, or a page of a tab on such a page.
         int from = msg.win;

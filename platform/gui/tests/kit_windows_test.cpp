@@ -498,6 +498,27 @@ TEST_F(Windows, ASemiModelessDialogTakesTheInputOfTheOtherWindows) {
     EXPECT_EQ(next(m), MenuSelect);
 }
 
+// A command the semi-modeless dialog lets through still comes; the others are dropped, and
+// a dialog loaded again lets none through until it says so.
+TEST_F(Windows, ASemiModelessDialogLetsThroughTheCommandsItNames) {
+    open();
+    WDialogLoad(102);
+    WDialogPassCommand(40002);
+    WDialogShow(SemiModeless);
+    set_event_script("command 40003\ncommand 40002\nbutton 2002\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), MenuSelect);
+    EXPECT_EQ(m.value1, 40002);
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(journal_calls("WMessageDrop").size(), 1u);
+    WDialogUnload();
+    WDialogLoad(102);
+    WDialogShow(SemiModeless);
+    set_event_script("command 40002\nbutton 2002\n");
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(journal_calls("WMessageDrop").size(), 2u);
+}
+
 TEST_F(Windows, ScriptItemsReachOneOfSeveralModelessDialogs) {
     open();
     WDialogLoad(105);

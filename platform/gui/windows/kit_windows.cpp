@@ -386,6 +386,20 @@ void WDialogTitle(std::string_view caption) {
     c.done();
 }
 
+void WDialogPassCommand(int command) {
+    Kit_Model& m = model();
+    Call c("WDialogPassCommand");
+    c.i("dialog", m.current_dialog).i("command", command);
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog loaded");
+    } else if (std::find(d->second.passed_commands.begin(), d->second.passed_commands.end(), command) ==
+               d->second.passed_commands.end()) {
+        d->second.passed_commands.push_back(command);
+    }
+    c.done();
+}
+
 void WDialogPlace(int placement, int x, int y) {
     Kit_Model& m = model();
     Call c("WDialogPlace");

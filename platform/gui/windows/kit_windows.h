@@ -53,6 +53,9 @@ inline constexpr int DialogCentred = 1;
 inline constexpr int DialogAt = 2;
 void WDialogTitle(std::string_view caption);
 void WDialogPlace(int placement, int x = 0, int y = 0);
+// A command of the main window's menu or toolbar that still comes while the current dialog
+// is shown semi-modeless (the others are dropped); for as long as the dialog is loaded.
+void WDialogPassCommand(int command);
 // Saves the picture of a loaded dialog as the kit draws it (a PNG file). Script item:
 //   dialogsnapshot <dialog> <file.png>
 void WDialogSavePNG(int dialog_id, std::string_view filename);

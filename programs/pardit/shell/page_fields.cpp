@@ -27,6 +27,13 @@ void Put_Real(int field, double value, std::string_view format) {
     shown[{current_dialog(), field}] = std::strtod(text.c_str(), nullptr);
 }
 
+void Put_Real(int field, double value) {
+    gui::WDialogPutReal(field, value);
+    double v = value;
+    gui::WDialogGetReal(field, v);  // as the kit's own format shows it
+    shown[{current_dialog(), field}] = v;
+}
+
 void Get_Real(int field, float& value) {
     double v = value;
     gui::WDialogGetReal(field, v);

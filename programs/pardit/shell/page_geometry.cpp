@@ -111,7 +111,7 @@ void Dialog_Pattern_Geometry(int& k) {
             Put_Real(1095, p.Rpolarz, "(f9.4)");
         } else if (p.Ilo == 3) {
             gui::WDialogPutString(1184, "Polarisation factor (Synchroton):");
-            Put_Real(1095, p.Rpolarz, "(f9.4)");
+            Put_Real(1095, p.Rpolarz);
         } else {
             gui::WDialogFieldState(1095, gui::FieldDisabled);
         }

@@ -107,6 +107,7 @@ void Dialog_Phase_Symmetry(int phase, int kind);
 // its text was changed, so that a page confirmed without a change keeps every digit.
 void Clear_Shown_Reals(int dialog);
 void Put_Real(int field, double value, std::string_view format);
+void Put_Real(int field, double value);  // in the kit's own format
 void Get_Real(int field, float& value);
 bool Radio_Selected(int field);
 std::string Field_Text(int field);

@@ -1,11 +1,13 @@
 // Tolvane: its peak shape against a numerical convolution (tools/tolvane_oracle), the
 // fit of a synthetic pattern, CaF2 peaks of a real POWGEN pattern, and the program.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -230,6 +232,64 @@ TEST_F(Tolvane_Fit, ProgramWritesListingAndNumberedPeakFiles) {
     EXPECT_FALSE(Pik_File_Is_Cw);
     EXPECT_EQ(Peak_Fit_Setup.Nbac, 2);
     EXPECT_FLOAT_EQ(Peak_Fit_Setup.d_to_tof, 22585.8f);
+}
+
+// Work arrays that the memory cannot hold: the fit stops with its message and status 1,
+// after the header of the listing and before any other file. A child process with a capped
+// address space runs the fit over four million points; its exit code tells what it saw.
+int fit_four_million_points_in_capped_memory() {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_tof.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_tof.pik").string(), error);
+    if (error) return 2;
+    int status = 0;
+    Setup_Tof_Fit_Parameters(status);
+    if (status != 0) return 2;
+    const float lo = Peak_Fit_Setup.x_init, hi = Peak_Fit_Setup.x_fin;
+    const int n = 4000000;
+    p.npts = n;
+    p.x.assign(std::size_t(n), 0.0f);
+    p.y.assign(std::size_t(n), 100.0f);
+    p.sigma.assign(std::size_t(n), 10.0f);
+    for (int i = 0; i < n; ++i) p.x[std::size_t(i)] = lo + (hi - lo) * (float(i) + 0.5f) / float(n);
+    std::vector<std::string> errors;
+    errors.reserve(4);
+    Error_Box = [&errors](std::string_view t) { errors.emplace_back(t); };
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0) return 3;
+    // Room for the listing, not for one work array of 16 MB.
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(8) << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+    tolvane::Run_Tolvane(Store_Profile[1], p, status);
+    if (status != 1) return 5;
+    if (errors.size() != 1 || errors[0] != "Error allocating Space for TOF Fitting Procedure!") return 6;
+    if (!tolvane::Fit_X.empty() || !tolvane::Fit_Weight.empty()) return 7;
+    if (Peak_Fit_Setup.fitted) return 8;
+    return 0;
+}
+
+TEST_F(Tolvane_Fit, WorkArraysTheMemoryCannotHoldStopTheFitWithStatusOne) {
+    EXPECT_EXIT(std::_Exit(fit_four_million_points_in_capped_memory()), ::testing::ExitedWithCode(0), "");
+    const auto listing = odx_test::file_lines("synth_tof_pf.out");
+    ASSERT_GT(listing.size(), 10u);
+    EXPECT_EQ(listing[2], "                  --- PROGRAM: Tolvane ---");
+    // The header ends with the count of refined parameters; nothing follows it.
+    auto last = std::find_if(listing.rbegin(), listing.rend(), [](const std::string& l) { return !l.empty(); });
+    ASSERT_NE(last, listing.rend());
+    EXPECT_EQ(last->rfind(" => Total number of refined parameters: ", 0), 0u) << *last;
+    EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                            [](const std::string& l) { return l.find("Final   Chi2") != std::string::npos; }),
+              0);
+    EXPECT_FALSE(fs::exists("synth_tof.pik"));
+    EXPECT_FALSE(fs::exists("synth_tof_01.pik"));
 }
 
 TEST_F(Tolvane_Fit, ProgramRefusesAConstantWavelengthPeakFile) {

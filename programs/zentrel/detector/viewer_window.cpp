@@ -90,11 +90,28 @@ void status(int part, const std::string& text) {
     gui::WindowStatusBarString(part, text.empty() ? " " : text);
 }
 
+// The graphics area the pane was last left in: the whole pane after select_pane, the
+// map's frame after a side-plot refresh. The kit gives mouse positions through it.
+std::array<float, 4> Pane_Area{0.0f, 0.0f, 1.0f, 1.0f};
+
 void select_pane() {
     gui::WindowSelect(ViewerWindow);
     gui::IGrSelect(gui::SelectWindow, ViewerWindow);
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
     gui::IGrUnits(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3]);
+    Pane_Area = {0.0f, 0.0f, 1.0f, 1.0f};
+}
+
+// A mouse position of the pane in the window units of the whole pane, whatever area the
+// pane was left in when the message came.
+gui::Win_Message on_whole_pane(gui::Win_Message m) {
+    const double W = WindowUnits[2] - WindowUnits[0], H = WindowUnits[3] - WindowUnits[1];
+    if (W == 0 || H == 0) return m;
+    const double fx = Pane_Area[0] + (m.gx - WindowUnits[0]) / W * (Pane_Area[2] - Pane_Area[0]);
+    const double fy = Pane_Area[1] + (m.gy - WindowUnits[1]) / H * (Pane_Area[3] - Pane_Area[1]);
+    m.gx = WindowUnits[0] + fx * W;
+    m.gy = WindowUnits[1] + fy * H;
+    return m;
 }
 
 void toolbar_checks() {
@@ -506,9 +523,16 @@ void refresh_side_plot() {
     }
     select_pane();
     if (SecondaryView == 1) {
-        // The map's frame back as the plot frame; the pane itself stays in window units,
-        // through which the read-out converts a position with frame 1.
-        Get_Pane_Frame(1, {.ax1 = &PlotFrame[0], .ay1 = &PlotFrame[1], .ax2 = &PlotFrame[2], .ay2 = &PlotFrame[3]});
+        // The pane drawn in the map's frame again: its area (also the plot frame), graph
+        // units and z range.
+        float gxmin = 0, gymin = 0, gxmax = 1, gymax = 1, zmin = 0, zmax = 0;
+        Get_Pane_Frame(1, {.ax1 = &PlotFrame[0], .ay1 = &PlotFrame[1], .ax2 = &PlotFrame[2], .ay2 = &PlotFrame[3],
+                           .gxmin = &gxmin, .gymin = &gymin, .gxmax = &gxmax, .gymax = &gymax,
+                           .zmin = &zmin, .zmax = &zmax});
+        gui::IGrArea(PlotFrame[0], PlotFrame[1], PlotFrame[2], PlotFrame[3]);
+        Pane_Area = PlotFrame;
+        gui::IPgUnits(gxmin, gymin, gxmax, gymax);
+        if (zmax > zmin) gui::IPgUnitsZ(zmin, zmax);  // a flat map has no z range
     }
 }
 
@@ -583,8 +607,7 @@ void Panel_Field_Changed(const gui::Win_Message& m) {
             bool on = false;
             gui::WDialogGetCheckBox(1656, on);
             Use_Instrument_File = on;
-            // The instrument file's name is shown, never typed: the field is read-only.
-            gui::WDialogFieldState(1657, on ? gui::FieldReadOnly : gui::FieldDisabled);
+            state(1657, on);
             state(1658, on);
             break;
         }
@@ -627,8 +650,9 @@ void status_readout(float x, float y) {
     }
 }
 
-void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
-    if (Zone_3D_Mouse(type, m)) return;
+void Viewer_Mouse_Event(int type, const gui::Win_Message& message) {
+    if (Zone_3D_Mouse(type, message)) return;
+    const gui::Win_Message m = message.win == ViewerWindow ? on_whole_pane(message) : message;
     if (m.win == ProfileWindow && type == gui::MouseButDown && m.value1 == 3) {
         gui::WindowCloseChild(ProfileWindow);
         ProfileWindow = -1;

@@ -4,8 +4,9 @@
 
 namespace zentrel {
 
-int Run_Modal_Dialog(int dialog) {
+int Run_Modal_Dialog(int dialog, bool centred) {
     gui::WDialogSelect(dialog);
+    if (centred) gui::WDialogPlace(gui::DialogCentred);
     gui::WDialogShow(gui::Modal);
     for (;;) {
         int type = 0;

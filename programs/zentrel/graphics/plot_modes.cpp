@@ -222,7 +222,9 @@ void Delete_All_Profiles() {
     Peak_Edit_Action = {};
     Background_Edit_Action = {};
     Detector_2D_Used = false;
-    // The quick-view window stays open: its own Close ends it.
+    // The quick view holds no selection of the removed profiles and shows the excluded
+    // regions again; the window stays open: its own Close ends it.
+    Display_Preferences.quickview_selection = -1;
     Display_Preferences.quickview_show_excluded = true;
     gui::WindowStatusBarString(3, " ");
     gui::WindowStatusBarString(4, " ");

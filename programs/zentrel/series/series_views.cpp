@@ -72,8 +72,9 @@ void whole_range_when_unset(int& first, int& last) {
     if (first < 1 || last > nperfiles || first > last) first = 1, last = nperfiles;
 }
 
-void show_angles() {
-    const auto r = Angle_Readouts(View_Rotation, View_Elevation);
+void show_angles(bool command = false) {
+    const auto r = command ? Command_Angle_Readouts(View_Rotation, View_Elevation)
+                           : Angle_Readouts(View_Rotation, View_Elevation);
     gui::WindowStatusBarString(3, r[0]);
     gui::WindowStatusBarString(4, r[1]);
 }
@@ -110,6 +111,10 @@ int surface_option(int type) {
 std::array<std::string, 2> Angle_Readouts(float rotation, float elevation) {
     return {" Rotation : " + ftext::trimmed(rt::format("(f8.2)", rotation)),
             " Elevation : " + ftext::trimmed(rt::format("(f8.2)", elevation))};
+}
+
+std::array<std::string, 2> Command_Angle_Readouts(float rotation, float elevation) {
+    return {" Rotation : " + rt::format("(f12.2)", rotation), " Elevation : " + rt::format("(f12.2)", elevation)};
 }
 
 std::vector<Stacked_Curve> Stacked_Curves(int nsets) {
@@ -224,7 +229,7 @@ bool Series_View_Command(int id) {
             View_Rotation = 0.0f, View_Elevation = 22.0f;
             Plot_Graph3D(nperfiles, ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], DataRange[Lim_Ymin], DataRange[Lim_Ymax],
                          View_Rotation, View_Elevation);
-            show_angles();
+            show_angles(true);
             return true;
         case ids::cmd_graph_3d_surface:
             Build_Pattern_Grid(ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], 1, nperfiles, ierr, message);
@@ -235,7 +240,7 @@ bool Series_View_Command(int id) {
             Set_PlotMode_Graph3DSurf();
             View_Rotation = 0.0f, View_Elevation = 22.0f;
             Plot_Graph3DSurf(View_Rotation, View_Elevation);
-            show_angles();
+            show_angles(true);
             return true;
         case ids::cmd_graph_2d_contour:
         case ids::cmd_graph_2d_contour_log_scale: {

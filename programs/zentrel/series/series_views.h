@@ -34,6 +34,9 @@ void MouseMovement_graph3d(int type, const gui::Win_Message& message);
 // The angle read-outs of status parts 3 and 4: " Rotation : " and " Elevation : " with the
 // angle as (f8.2), trailing blanks removed.
 std::array<std::string, 2> Angle_Readouts(float rotation, float elevation);
+// The same read-outs as the Graph 3D commands write them on opening a view: each angle
+// written into 12 characters, (f12.2).
+std::array<std::string, 2> Command_Angle_Readouts(float rotation, float elevation);
 
 // The x range of the series made again from the loaded patterns (Contour_Data_Range) and,
 // in the contour and surface views, their grid over it for the patterns shown.

@@ -37,6 +37,13 @@ void label_rows(int grid) {
     for (int j = 1; j <= nperfiles; ++j) gui::WGridLabelRow(grid, j, rt::format("(I4)", j));
 }
 
+// The three list dialogs stand centred and semi-modeless: the root window's commands
+// and mouse wait while one is open.
+void show_centred_semi_modeless() {
+    gui::WDialogPlace(gui::DialogCentred);
+    gui::WDialogShow(gui::SemiModeless);
+}
+
 // The message loop of a semi-modeless dialog of these commands: the plot repainted on a
 // repaint request of the main window, push buttons of the dialog handed on, and 40009
 // of the main menu passed to save_buffer when given. Returns when on_button says so, or
@@ -88,7 +95,7 @@ void Delete_Profiles_Dialog() {
         gui::WGridPutCellString(1220, j, 4, ftext::trimmed(Store_Pattern[std::size_t(j)].scattering_variable));
         gui::WGridPutCellString(1220, j, 5, ftext::trimmed(Store_Pattern[std::size_t(j)].title));
     }
-    gui::WDialogShow(gui::Modeless);
+    show_centred_semi_modeless();
     std::vector<int> marks;
     int count = 0;
     dialog_loop(138, [&](int b) {
@@ -142,7 +149,7 @@ void Sort_Profiles_Dialog() {
     gui::WDialogPutRadioButton(1022);
     gui::WDialogPutRadioButton(1229);
     Fill_Sort_Grid(custom);
-    gui::WDialogShow(gui::Modeless);
+    show_centred_semi_modeless();
     dialog_loop(142, [&](int b) {
         if (b == 1 || b == 2) return true;
         if (b != 1320) return false;
@@ -192,7 +199,9 @@ void ShowProfile_Config() {
         gui::WGridPutCellCheckBox(1033, j, 3, ProfileShown[std::size_t(j)] != 0);
         gui::WGridPutCellString(1033, j, 4, ftext::trimmed(Store_Pattern[std::size_t(j)].title).substr(0, 135));
     }
-    gui::WDialogShow(gui::Modeless);
+    // The profiles chosen here can be saved as a buffer file without leaving the dialog.
+    gui::WDialogPassCommand(ids::cmd_save_buffer_file);
+    show_centred_semi_modeless();
     dialog_loop(
         119,
         [&](int b) {

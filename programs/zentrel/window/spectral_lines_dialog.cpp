@@ -9,6 +9,7 @@
 #include "gui/kit.h"
 #include "gui/dialogs/kit_fields.h"
 #include "zentrel/graphics/message_kinds.h"
+#include "zentrel/graphics/plot_draw.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
@@ -58,13 +59,16 @@ void Wavelength_Dialog() {
             if (std::fabs(Xray_Anode_Table[i].k_alpha1 - lambda) <= 0.01f) entry = int(i) + 2;
     gui::WDialogPutOption(List, entry);
     show_entry(entry);
-    gui::WDialogShow(gui::Modeless);
+    // Centred and semi-modeless: the root window waits while the wavelengths are set.
+    gui::WDialogPlace(gui::DialogCentred);
+    gui::WDialogShow(gui::SemiModeless);
     const Messages_While_Open field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
         if (type == gui::CloseRequest && (m.win == Dialog || m.win == gui::root_window)) break;
+        if (type == gui::Expose && m.win != Dialog) Plot_Repaint();
         if (m.win != Dialog) continue;
         gui::WDialogSelect(Dialog);
         if (type == gui::FieldChanged && m.value1 == List) {

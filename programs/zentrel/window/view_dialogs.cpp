@@ -69,7 +69,7 @@ void Cascade_Offset_Dialog(int& ierr, std::string& message) {
     gui::WDialogPutReal(1337, Cascade_Step[1]);
     gui::WDialogFieldState(1336, gui::FieldReadOnly);
     gui::WDialogFieldState(1337, gui::FieldReadOnly);
-    if (Run_Modal_Dialog(143) != 1) {
+    if (Run_Modal_Dialog(143, true) != 1) {
         gui::WDialogSelect(143);
         gui::WDialogUnload();
         message = "Cancelled";
@@ -120,7 +120,7 @@ void Normalize_Monitor_Dialog(int& ierr, std::string& message) {
     gui::WDialogLoad(146);
     gui::WDialogPutReal(1345, average);
     gui::WDialogPutReal(1346, average);
-    if (Run_Modal_Dialog(146) != 1) {
+    if (Run_Modal_Dialog(146, true) != 1) {
         gui::WDialogSelect(146);
         gui::WDialogUnload();
         message = "Cancelled";
@@ -144,7 +144,7 @@ void Plot_Limits_Dialog(int& ierr, std::string& message) {
     gui::WDialogPutReal(1714, ViewLimits[2]);
     gui::WDialogPutReal(1717, ViewLimits[1]);
     gui::WDialogPutReal(1715, ViewLimits[3]);
-    const bool ok = Run_Modal_Dialog(193) == 1;
+    const bool ok = Run_Modal_Dialog(193, true) == 1;
     gui::WDialogSelect(193);
     if (ok) {
         ViewLimits[0] = read_real(1716, ViewLimits[0]);

@@ -2536,6 +2536,9 @@ void show_dialog(int id) {
     if (scroll) scroll->end();
     v.window->end();
     if (d->second.type == Modal) v.window->set_modal();
+    // A semi-modeless dialog takes the input of the other windows: it stays above them, so
+    // that a click on the main window never hides it.
+    else if (d->second.type == SemiModeless) v.window->set_non_modal();
     int x = v.window->x(), y = v.window->y();
     if (d->second.placement == DialogCentred) x = (Fl::w() - shown_w) / 2, y = (Fl::h() - shown_h) / 2;
     else if (d->second.placement == DialogAt) x = d->second.place_x, y = d->second.place_y;

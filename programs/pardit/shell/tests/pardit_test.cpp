@@ -347,6 +347,42 @@ TEST_F(ParditTest, TheRadiationPageShowsTheWavelengthPictures) {
     }
 }
 
+// The resolution-function buttons of the geometry page show the widths of their kinds as
+// pictures; the synchrotron geometry shows the polarisation factor in the kit's own format.
+TEST_F(ParditTest, TheResolutionButtonsShowTheirPicturesAndTheSynchrotronPolarisationTheKitsFormat) {
+    const std::string session = command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1039\n"
+                                "dialogsnapshot 302 @/irf.png\nfield 1114 5\nbutton 1\n"
+                                "button 1039\ntab 1487 301\nbutton 2\nbutton 2\n" + command(cmd_exit);
+    auto check = [&](const char* backend) {
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        ASSERT_EQ(run(session, backend), 0) << screen_;
+        EXPECT_TRUE(calls("ResourceFault").empty());
+        gui::Raster shot;
+        ASSERT_TRUE(gui::read_png((dir_ / "irf.png").string(), shot));
+        for (const char* name : {"pardit_ireso1.png", "pardit_ireso2.png", "pardit_ireso3.png", "pardit_ireso4.png",
+                                 "pardit_ireso-1.png"}) {
+            gui::Raster picture;
+            ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / name).string(), picture));
+            EXPECT_TRUE(shows_image(shot, picture)) << backend << " " << name;
+        }
+        // Opened again on the synchrotron geometry: its label, and the factor without a format.
+        std::vector<std::string> puts;
+        for (const std::string& l : calls("WDialogPutReal"))
+            if (int_arg(l, "field") == 1095) puts.push_back(l);
+        ASSERT_EQ(puts.size(), 1u) << backend;
+        EXPECT_EQ(puts[0].find("format="), std::string::npos) << puts[0];
+        EXPECT_NE(std::find(journal_.begin(), journal_.end(),
+                            "WDialogPutString field=1184 text=\"Polarisation factor (Synchroton):\""),
+                  journal_.end());
+    };
+    check("headless");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("xvfb");
+    check("fltk");
+    EXPECT_EQ(comparable(journal_, dir_), headless);
+}
+
 TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
     gui::Raster bitmap, file_picture;
     ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / "pardit_main.png").string(), bitmap));

@@ -403,17 +403,56 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
     EXPECT_NE(frames_field, ex::frames) << "the planes of the grid, not the frames of the numor";
 }
 
-// "Load instrument settings" opens the instrument file's field read-only (its name is
-// chosen with "...", never typed) and its "..." button; unticked, both are disabled.
-TEST_F(DetectorSession, TheInstrumentFileFieldIsReadOnlyWithItsCheckBox) {
+// "Load instrument settings" enables the instrument file's field and its "..." button;
+// unticked, both are disabled.
+TEST_F(DetectorSession, TheInstrumentFileFieldIsEnabledWithItsCheckBox) {
     ASSERT_EQ(run("command 40169\nfield 1656 1\nfield 1656 0\nclose 2\ncommand 40005\n"), 0) << screen_;
     std::vector<int> field, button;
     for (const std::string& l : calls("WDialogFieldState")) {
         if (int_arg(l, "field") == 1657) field.push_back(int_arg(l, "value"));
         if (int_arg(l, "field") == 1658) button.push_back(int_arg(l, "value"));
     }
-    EXPECT_EQ(field, (std::vector<int>{gui::FieldReadOnly, gui::FieldReadOnly, gui::FieldDisabled}));
+    EXPECT_EQ(field, (std::vector<int>{gui::FieldReadOnly, gui::FieldEnabled, gui::FieldDisabled}));
     EXPECT_EQ(button, (std::vector<int>{gui::FieldEnabled, gui::FieldDisabled}));
+}
+
+// With the cross section chosen, a display choice leaves the pane in the map's frame: its
+// area, the map's graph units and z range; a cursor over the spot still reads the spot's
+// pixel.
+TEST_F(DetectorSession, TheDisplayChoiceLeavesThePaneInTheMapsFrame) {
+    std::ostringstream s;
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n"
+      << "command 40181 2\nfield 1648 1\n"
+      << "mousemove 2 " << pixel_x(ex::spot_column) << ' ' << pixel_y(ex::spot_row) << '\n'
+      << "close 2\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    std::size_t choice = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k)
+        if (odx_test::call_is(journal_[k], "WDialogGetOption") && int_arg(journal_[k], "field") == 1648) choice = k;
+    ASSERT_GT(choice, 0u);
+    std::string area, units, z;
+    for (std::size_t k = choice; k < journal_.size(); ++k) {
+        const std::string& l = journal_[k];
+        if (odx_test::call_is(l, "WindowStatusBarString")) break;  // the cursor's read-out
+        if (odx_test::call_is(l, "IGrArea")) area = l;
+        if (odx_test::call_is(l, "IPgUnits")) units = l;
+        if (odx_test::call_is(l, "IPgUnitsZ")) z = l;
+    }
+    ASSERT_FALSE(area.empty());
+    // The map's frame: side margins equal to the bottom one.
+    EXPECT_NEAR(number(area, "x1"), 0.15, 1e-6) << area;
+    EXPECT_NEAR(number(area, "y1"), 0.15, 1e-6) << area;
+    EXPECT_NEAR(number(area, "x2"), 0.85, 1e-6) << area;
+    EXPECT_NEAR(number(area, "y2"), 0.85, 1e-6) << area;
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(number(units, "xmin"), 1.0) << units;
+    EXPECT_EQ(number(units, "xmax"), 32.0) << units;
+    EXPECT_EQ(number(units, "ymax"), 32.0) << units;
+    EXPECT_FALSE(z.empty());
+    ASSERT_FALSE(status(3).empty());
+    EXPECT_NEAR(std::stod(status(3).back().substr(4)), ex::spot_column, 0.05) << status(3).back();
+    EXPECT_NEAR(std::stod(status(4).back().substr(4)), ex::spot_row, 0.05) << status(4).back();
 }
 
 // A numor that cannot be read is reported in an information box while the progress

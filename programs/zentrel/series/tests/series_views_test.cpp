@@ -208,8 +208,9 @@ TEST_F(Series_Views_Test, StackedViewDrawsEachPatternInItsStyleColourAndTurnsWit
     ASSERT_EQ(axes.size(), 1u);
     EXPECT_EQ(axes[0].arg("x"), "NT");
     EXPECT_EQ(axes[0].arg("y"), "");
-    EXPECT_EQ(status_texts(3).back(), " Rotation :     0.00");
-    EXPECT_EQ(status_texts(4).back(), " Elevation :    22.00");
+    // The command writes each angle into 12 characters.
+    EXPECT_EQ(status_texts(3).back(), " Rotation :         0.00");
+    EXPECT_EQ(status_texts(4).back(), " Elevation :        22.00");
     // Another angle, another picture.
     Plot_Graph3D(4, 10.0f, 40.0f, 50.0f, 950.0f, 40.0f, 30.0f);
     const gui::Raster turned = picture("series_stacked_turned.png");

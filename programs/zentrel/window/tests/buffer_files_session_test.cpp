@@ -63,6 +63,18 @@ TEST_F(BufferFileSession, SavedListIsAskedBeforeOverwritingAndReadsBack) {
     EXPECT_EQ(file_text(dir_ / "again.buf"), a + b + a + b);
 }
 
+// The show dialog stands semi-modeless, but "Save Buffer file..." still comes from the main
+// menu while it is open; other commands of the main window wait.
+TEST_F(BufferFileSession, TheShowDialogLetsTheBufferFileBeSavedWhileItIsOpen) {
+    const std::string body =
+        "command 40014\nfile @/a.xys\ncommand 40014\nfile @/b.xys\n"
+        "command 40023\ncommand 40102\ncommand 40009\nfile @/shown.buf\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    EXPECT_TRUE(error_boxes().empty()) << error_boxes().front();
+    EXPECT_EQ(file_text(dir_ / "shown.buf"), dir_.string() + "/a.xys\n" + dir_.string() + "/b.xys\n");
+    EXPECT_EQ(calls("WMessageDrop").size(), 1u) << "the copy command waits";
+}
+
 TEST_F(BufferFileSession, BufferNamedWithoutItsFolderReadsItsEntriesBesideIt) {
     std::ofstream(dir_ / "rel.buf") << "TITLE  series\na.xys\n/b.xys\n";
     const std::string body =

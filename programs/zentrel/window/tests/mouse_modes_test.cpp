@@ -154,12 +154,14 @@ TEST(ExcludedBand, TheHundredAndFirstRegionOfOneProfileIsRefusedByItsFileName) {
     EXPECT_EQ(boxes[0], "Profile No scan7.dathas too much number of Excluded Regions");
 }
 
-TEST(DisplayPreferences, RemovingAllProfilesShowsTheQuickViewsExcludedRegionsAgain) {
+TEST(DisplayPreferences, RemovingAllProfilesShowsTheQuickViewsExcludedRegionsAgainAndClearsItsSelection) {
     open_window_with_pattern();
     Display_Preferences.quickview_show_excluded = false;  // as a settings file may hold it
+    Display_Preferences.quickview_selection = 3;
     QuickView_Open = true;
     Delete_All_Profiles();
     EXPECT_TRUE(Display_Preferences.quickview_show_excluded);
+    EXPECT_EQ(Display_Preferences.quickview_selection, -1);
     // An open quick-view window stays open (its own Close ends it).
     EXPECT_TRUE(QuickView_Open);
     EXPECT_EQ(nperfiles, 0);

@@ -390,11 +390,65 @@ TEST_F(ProfileListSession, SmoothingSumAndSequentialDialogsLeaveTheMainWindowLiv
         if (open == 140 && odx_test::call_is(l, "WDialogUnload")) open = 0;
         if (open == 140 && odx_test::call_is(l, "WBitmapPut")) ++repaints;
     }
-    for (int d : {140, 141, 191}) EXPECT_EQ(shown[d], 2) << "dialog " << d;
-    // The sequential-run dialog is the kit's semi-modeless one: the main window is repainted
-    // while it stands, its commands wait.
+    for (int d : {140, 141}) EXPECT_EQ(shown[d], 2) << "dialog " << d;
+    // The sequential-run and wavelength dialogs are the kit's semi-modeless ones: the main
+    // window is repainted while they stand, its commands wait.
     EXPECT_EQ(shown[151], 3);
+    EXPECT_EQ(shown[191], 3);
     EXPECT_GE(repaints, 1);
+}
+
+// The list dialogs and the wavelength dialog stand centred and semi-modeless: a command of
+// the main window given while one is open is dropped, a repaint request of the main
+// window puts the plot back. The value dialogs stand centred and modal. The same session
+// on FLTK under Xvfb writes the same journal.
+TEST_F(ProfileListSession, ListAndValueDialogsStandCentredTheListsSemiModeless) {
+    const std::string body =
+        "command 40037\ncommand 40102\nbutton 2\ncommand 40025\nbutton 1\n"
+        "command 40023\ncommand 40102\nbutton 2\ncommand 40141\nbutton 2\ncommand 40036\nbutton 2\n"
+        "command 40222\nexpose 0\ncommand 40102\nbutton 2\ncommand 40023\nbutton 2\n";
+    auto check = [this] {
+        for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+        std::map<int, int> shown, placed;
+        for (const std::string& l : journal_) {
+            if (odx_test::call_is(l, "WDialogShow")) shown[int_arg(l, "dialog")] = int_arg(l, "type");
+            if (odx_test::call_is(l, "WDialogPlace")) placed[int_arg(l, "dialog")] = int_arg(l, "placement");
+        }
+        const std::vector<std::pair<int, int>> expected{{138, 3}, {142, 3}, {119, 3}, {143, 1}, {193, 1}, {191, 3}};
+        for (const auto& [dialog, type] : expected) {
+            EXPECT_EQ(shown[dialog], type) << "dialog " << dialog;
+            EXPECT_EQ(placed[dialog], 1) << "dialog " << dialog << " centred";
+        }
+        // The three copy commands given under the open dialogs were dropped: the list of the
+        // last show dialog holds the four loaded profiles.
+        EXPECT_EQ(calls("WMessageDrop").size(), 3u);
+        const auto lists = shown_lists();
+        ASSERT_EQ(lists.size(), 2u);
+        EXPECT_EQ(lists[1], (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys"}));
+        // The plot put back while the wavelength dialog stood.
+        int open = 0, repaints = 0;
+        for (const std::string& l : journal_) {
+            if (l == "WDialogLoad dialog=191") open = 1;
+            if (open && odx_test::call_is(l, "WDialogUnload")) open = 0;
+            if (open && odx_test::call_is(l, "WBitmapPut")) ++repaints;
+        }
+        EXPECT_GE(repaints, 1);
+    };
+    ASSERT_EQ(session(body), 0) << screen_;
+    check();
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    const fs::path data = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys";
+    for (const char* n : {"a.xys", "b.xys", "c.xys", "d.xys"}) fs::copy_file(data, dir_ / n);
+    std::string script;
+    for (const char* n : {"a", "b", "c", "d"}) script += std::string("command 40014\nfile @/") + n + ".xys\n";
+    ASSERT_EQ(run_with_environment(script + body + "command 40005\n", "HOME='" + dir_.string() + "' ", "", "fltk"), 0)
+        << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    check();
+    expect_same_journal(headless, journal_);
 }
 
 // Summation of all four, the average of two and the difference of two from their

@@ -163,7 +163,8 @@ TEST_F(SeriesSession, ContourMapZoomsAndTheStackedViewTurnsWithTheMouse) {
     EXPECT_EQ(values[2], 299 * 6);
     EXPECT_EQ(values[3], 301);  // stacked: the whole of each pattern
     // Three moves with the button held turn the view by three degrees each way.
-    EXPECT_EQ(status(3).back(), " Rotation :     0.00");  // the surface command starts again
+    EXPECT_EQ(status(3).back(), " Rotation :         0.00");  // the surface command starts again
+    EXPECT_EQ(status(4).back(), " Elevation :        22.00");
     const auto f3 = status(3);
     EXPECT_NE(std::find(f3.begin(), f3.end(), " Rotation :     3.00"), f3.end());
     EXPECT_NE(std::find(f4.begin(), f4.end(), " Elevation :    25.00"), f4.end());
