@@ -117,7 +117,8 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
           " =>                         Error in a code:   2.1475E+09",
           " =>     The maximum number of parameters is:  500"},
          [](const fs::path& d) { replace_field(d / "garnet.pcr", "      21.00     31.00", 0, "2147483648"); }},
-        // The multi-bank file cut in the middle of its bank, and counts out of range.
+        // The multi-bank file cut in the middle of its bank, and a count out of range (a
+        // negative count is data: it takes the floor).
         {"nac_cut_bank", nac, "nac", gsa,
          {" => Please check the file PG3_22048.gsa at line:   3419 !",
           " => Error in the multi-bank file: end of file after    3405 of    6825 points!"},
@@ -130,10 +131,6 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
          {" => Please check the file PG3_22048.gsa at line:    115 !",
           " => Error in the multi-bank file: a value is not a number, infinite or too large!"},
          count_101("1e39")},
-        {"nac_count_negative", nac, "nac", gsa,
-         {" => Please check the file PG3_22048.gsa at line:    115 !",
-          " => Error in the multi-bank file: a count or its esd is negative!"},
-         count_101("-500")},
     };
     for (const Case& c : cases) {
         dir_ = fresh_folder(std::string("hostile_") + c.folder);
