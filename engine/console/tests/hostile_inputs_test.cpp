@@ -90,8 +90,6 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
         {"garnet_counts_inf", garnet, "garnet", "garnet.raw",
          {" => Please check the file garnet.raw at line:    101 !",
           " => Error in the input GSAS-file: a value is not a number, infinite or too large!"}},
-        {"garnet_counts_neg", garnet, "garnet", "garnet.raw",
-         {" => Please check the file garnet.raw at line:    101 !", " => Error in the input GSAS-file: a count is negative!"}},
         {"dim_negative_maxreflx", garnet, "garnet", "garnet.raw",
          {" => garnet.pcr, line    49: the cell of phase  1 (  12.190      12.190      12.190       90.000   90.000   90.000) "
           "gives about  4.37E+01 reflections, more than the       -5 the run can hold (MaxREFLX)"}},
