@@ -286,9 +286,10 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
         }
         for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
             Entry_Position pos;
-            if (!Entry_Position_Of(pattern, iw, s, pos)) continue;
+            if (!Entry_Position_Of(pattern, phase, iw, count, c.H, s, pos)) continue;
             const float xt = pos.x + pos.e + (pos.zero_in_x ? 0.0f : x_zero);
             if ((xt > xmax || xt < xmin) && nvk == 0) continue;
+            pos.position = xt;
             if (count >= maxreflx) {  // the arrays are full
                 too_many();
                 return;
@@ -311,9 +312,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             const float lp = Fill_Entry_Widths(pattern, phase, iw, i, c.H, s, pos);
             REFS(i, 1, p) = pos.x;
             REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Supercell_Order);
-            // d in every unit (also 2theta): the cycles store d here and the listings print it
-            // as the d-spacing.
-            REFS(i, 3, p) = pos.d;
+            REFS(i, 3, p) = pos.u4;  // sin^2(theta) for 2theta, d otherwise (the cycles keep d)
 
             // Profile matching without atoms: a first |F|^2 from the observed counts
             // above background at the peak. (With atoms it comes from the structure

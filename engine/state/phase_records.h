@@ -283,6 +283,20 @@ inline int Special_Reflection_Rows = 0;       // R; 0 while not allocated
 inline int Special_Reflection_Phases = 0;
 inline int Special_Reflection_Patterns = 0;
 
+// Special reflection i (1-based) of phase p in pattern k (nullptr beyond the table), and
+// the phase's first individual-parameter slot less one: reflection i of the phase has
+// its five slots from Special_Param_Base + 5 (i - 1) + 1 on, after those of the
+// phases before it in the pattern.
+inline const Special_Reflection_Entry* Special_Reflection_List(int k, int p, int i) {
+    if (Special_Reflection_Rows <= 0 || i < 1 || i > Special_Reflection_Rows) return nullptr;
+    const std::size_t at = (static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(Special_Reflection_Phases) +
+                            static_cast<std::size_t>(p - 1)) *
+                               static_cast<std::size_t>(Special_Reflection_Rows) +
+                           static_cast<std::size_t>(i - 1);
+    return at < Special_Reflection_Table.size() ? &Special_Reflection_Table[at] : nullptr;
+}
+inline int Special_Param_Base(const Phase_Record& ph) { return ph.Last_Labelled_Slot; }
+
 // Shared with the cell-constraint routine: the cell of the phase being read (a b c
 // alpha beta gamma, filled by the caller and constrained by the routine) and the
 // compact reciprocal metric G*11 G*22 G*33 2G*12 2G*13 2G*23 that it leaves.
