@@ -167,7 +167,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     if (npts > 1 && TXV.allocated) step = (TXV(npts - 1, p) - TXV(0, p)) / static_cast<float>(npts - 1);
     const float l1 = pat.Lambda1, l2 = pat.Lambda2;
     const float z0 = pat.Global_Parameters[Global_Zero - 1] + Resolution_Records[static_cast<std::size_t>(p)].Zero_i;
-    const float dlim = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
+    const float dlim = Dmin_Limit(phase, pattern);
     int special_before = 0;
     for (int i = 0; i < m; ++i) special_before += Phase_Records[static_cast<std::size_t>(i)].Pattern[p].Nsp_Ref;
 
@@ -256,7 +256,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             }
             const float lp = Fill_Entry_Widths(pattern, phase, iw, i, hr, s, pos);
             REFS(i, 1, p) = pos.x;
-            REFS(i, 2, p) = Layer_Factor(hr, ph.Layer_Axis, ph.Supercell_Order) * lp;
+            REFS(i, 2, p) = Layer_Factor(hr, ph.Layer_Axis, ph.Layer_Order()) * lp;
             REFS(i, 3, p) = pos.u4;  // sin^2(theta) for 2theta, d otherwise (the cycles keep d)
 
             // Stored intensities.

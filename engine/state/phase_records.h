@@ -131,6 +131,8 @@ struct Phase_Record {
     int Nvk = 0;                  // stored as |Nvk|
     std::string Minus_K_Flag;     // "Y" or "N"
     std::string& PairFlag() { return Minus_K_Flag; }
+    // 'Y' when Nvk was given negative: k and -k are not equivalent.
+    const std::string& Minus_K_Distinct() const { return Minus_K_Flag; }
     int More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0;
     int N_Domains = 0;
     float Max_dst = 0.0f, Max_dst_Angles = 0.0f;
@@ -142,6 +144,7 @@ struct Phase_Record {
     int Phase_Command_Count = 0;
     std::array<int, 3> NN_GRID{};
     int Layer_Axis = 0, Supercell_Order = 0;
+    int Layer_Order() const { return Supercell_Order; }   // the supercell order N of LAYER_x
     bool MAG_MERGE = false, EFF_MOMENT = false, SAVE_MAG_STRF = false, MAG_ONLY = false;
     bool Content_Given = false;
     int Domain_Set_Number = 0;    // 1..3, 0 none
@@ -149,6 +152,11 @@ struct Phase_Record {
     std::string Space_Group_Symbol;   // 20
     int Symbol_Kind = 0;              // 0 H-M, 1 Hall, 2 operators of the user
     int Magnetic_Symmetry_Below = 0;
+    // "Mag" after the symbol of a phase of type 10 or 15: only the lattice's reflection
+    // conditions hold.
+    int Mag_Marker() const { return Magnetic_Symmetry_Below; }
+    // The symmetry is a magnetic (Shubnikov) group.
+    bool Shubnikov_Phase() const { return Magnetic_Group_Block; }
     std::vector<std::string> Symmetry_Lines;   // 256 each, at most 7680
     int Symmetry_Line_Count = 0;
     odx::Space_Group_Type Space_Group;
