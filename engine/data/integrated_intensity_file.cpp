@@ -573,7 +573,7 @@ bool read_records(Intensity_Read& R) {
         if (ivk >= 1 && ivk <= nvk)
             for (int j = 0; j < 3; ++j) hr[j] += R.ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[j];
         const float s = odx::Real_Sin_Theta_Over_Lambda(hr, R.ph.Cell);
-        if (R.dmin > 0.001f && R.dmin > 0.5f / s) continue;
+        if (R.dmin > 0.5f / s) continue;
         ++R.n;
         const int t = maxr - R.earlier - R.n;  // 0-based row
         if (t < 0) {
