@@ -259,3 +259,29 @@ TEST_F(Reflection_File, Time_Of_Flight_Gaussian_Size_Joins_Sig2) {
 }
 
 }  // namespace
+
+namespace {
+
+// Energy patterns with the split pseudo-Voigt get the right half too:
+// HALFL = sqrt(Ur E^2 + Vr E + Wr).
+TEST_F(Reflection_File, Energy_Split_Pseudo_Voigt_Right_Half) {
+    Pattern_Record& pat = Pattern_Records[0];
+    pat.Uni = 2;
+    pat.Job = 0;
+    pat.Total_Dtt1 = 100.0f;
+    pat.Thmin = 10.0f;
+    pat.Thmax = 100.0f;
+    Phase_Records[0].Pattern[0].Npr = 11;
+    Phase_Pattern_Parameters[0][0].Value[5 - 1] = 0.01f;   // W
+    Phase_Pattern_Parameters[0][0].Value[48 - 1] = 0.04f;  // Wr
+    Phase_Pattern_Parameters[0][0].Value[47 - 1] = 0.001f; // Vr
+    write("Title\nDescription\n 1 1 1 8\n");
+    Generate_Reflections(1, MaxREFLX, 1);
+    ASSERT_EQ(NREFL[0][0], 1);
+    const float e = 100.0f * std::sqrt(3.0f) / 4.0f;
+    EXPECT_NEAR(REFS(0, 1, 0), e, 1e-3f);
+    EXPECT_NEAR(REFS(0, 0, 0), 0.1f, 1e-6f);
+    EXPECT_NEAR(HALFL(0, 0), std::sqrt(0.001f * e + 0.04f), 1e-6f);
+}
+
+}  // namespace
