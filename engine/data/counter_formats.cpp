@@ -99,6 +99,12 @@ void read_range_line(int n, std::string_view line) {
     if (!rt::read_list_from(line, p.Thmin, p.Step, p.Thmax).ok()) Stop_Reading(Bad_File);
 }
 
+// Thmin, Step, Thmax read free-format from the next lines.
+void read_range(int n) {
+    Pattern_Record& p = pattern(n);
+    free_values(p.Thmin, p.Step, p.Thmax);
+}
+
 void set_grid(int n, int npts) {
     const Pattern_Record& p = pattern(n);
     for (int i = 1; i <= npts; ++i) x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
@@ -115,10 +121,15 @@ void counter_rule(int n) {
     set_grid(n, o.NPTS);
 }
 
+// Mean of VAR / max(Y, floor); with floor 0 an intensity of 0 or below is taken as
+// 0.001 (the first point of format 4 has no floor of its own: VAR / 0 has no mean).
 float mean_ratio(int n, float floor) {
     const int npts = observed(n).NPTS;
     double sum = 0.0;
-    for (int i = 1; i <= npts; ++i) sum += var_at(i, n) / std::max(y_at(i, n), floor);
+    for (int i = 1; i <= npts; ++i) {
+        const float y = floor > 0.0f ? std::max(y_at(i, n), floor) : y_at(i, n) > 0.0f ? y_at(i, n) : 0.001f;
+        sum += var_at(i, n) / y;
+    }
     return npts > 0 ? static_cast<float>(sum / npts) : 1.0f;
 }
 
@@ -141,7 +152,7 @@ void read_counter_pairs(int n, int first, int count, std::string_view fmt, std::
 
 void Read_Counter_Pairs(int n) {
     Observed_Pattern& o = observed(n);
-    read_range_line(n, line_or_stop());
+    read_range(n);
     o.NPTS = grid_count(pattern(n), 1.5f);
     Check_Point_Limit(o.NPTS);
     read_counter_pairs(n, 1, o.NPTS, "(10(i2,f6.0))", 80);
@@ -271,7 +282,7 @@ void Read_Intensity_Sigma_Lines(int n) {
         var_at(i, n) = sd * sd;
     }
     set_grid(n, o.NPTS);
-    o.Variance_Scale = mean_ratio(n, 0.001f);
+    o.Variance_Scale = mean_ratio(n, 0.0f);
 }
 
 void Read_Dead_Time_Sets(int n) {
@@ -413,13 +424,13 @@ void Read_Headed_Counters(int n) {
         Items a, b, c;
         a.real(p.Step);
         a.read_or_stop("(16x,f8.3)");
+        rt::write(Listing_Unit, "(a,f6.3)", "   ->    Step: ", p.Step);
         b.real(p.Thmin);
         b.read_or_stop("(f8.3)");
+        rt::write(Listing_Unit, "(a,f8.3)", "   ->   Thmin: ", p.Thmin);
         c.real(m1), c.real(m2);
         c.read_or_stop("(2f8.0)");
     }
-    rt::write(Listing_Unit, "(a,f6.3)", "   ->    Step: ", p.Step);
-    rt::write(Listing_Unit, "(a,f8.3)", "   ->   Thmin: ", p.Thmin);
     if (!(p.Step > 0.0f)) Stop_Reading(Bad_File);
     if (m2 < 1.0f) {
         o.Variance_Scale = 1.0f;
@@ -432,7 +443,8 @@ void Read_Headed_Counters(int n) {
     int lines = 0;
     std::string line;
     for (; lines < max_lines; ++lines) {
-        if (!Next_Line(line)) break;
+        // The file ends with its -1000 line: a file that ends before it is cut.
+        if (!Next_Line(line)) Stop_Reading(Bad_File);
         check_record(line, 80);
         std::array<int, 10> c{};
         std::array<float, 10> v{};
@@ -486,9 +498,11 @@ void Read_X_Y_Sigma_Triples(int n) {
         for (int k = 0; k < here; ++k) {
             ++got;
             x_at(got, n) = t[static_cast<std::size_t>(3 * k)];
-            // Points given one by one must follow each other.
-            if (got > 1 && !(x_at(got, n) > x_at(got - 1, n)))
-                Refuse_Data("data", odx::Pattern_Data_Fault::coincident);
+            // A repeated x is read as it stands; one that goes back is no pattern, the
+            // profile code walks the points in order.
+            if (got > 1 && !(x_at(got, n) >= x_at(got - 1, n)))
+                Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: x not increasing at line",
+                                              Data_Line_Count));
             y_at(got, n) = t[static_cast<std::size_t>(3 * k + 1)];
             const float s = t[static_cast<std::size_t>(3 * k + 2)];
             var_at(got, n) = Positive_Variance(s * s / 2.0f);
@@ -511,7 +525,7 @@ void Read_Two_Blocks(int n) {
     Listing("   -> " + odx::ftext::trimmed(t1));
     Listing("   -> " + odx::ftext::trimmed(line_or_stop()));
     Listing("");
-    read_range_line(n, line_or_stop());
+    read_range(n);
     o.NPTS = grid_count(pattern(n), 1.005f);
     if (o.NPTS < 20) Stop_Reading(Bad_File);
     Check_Point_Limit(o.NPTS);
@@ -554,7 +568,7 @@ void Read_Variable_Time(int n) {
         if (k == 0) tsamp(n, t);
         Listing("   -> " + odx::ftext::trimmed(t));
     }
-    read_range_line(n, line_or_stop());
+    read_range(n);
     o.NPTS = grid_count(p, 1.5f);
     rt::write(Listing_Unit, "(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, o.NPTS);
     if (o.NPTS < 1) Stop_Reading(Bad_File);

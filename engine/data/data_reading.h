@@ -31,6 +31,11 @@ inline int& iww_at(int i, int n) { return IWW(i - 1, n - 1); }
 inline Pattern_Record& pattern(int n) { return Pattern_Records[n - 1]; }
 inline Observed_Pattern& observed(int n) { return Observed_Patterns[n - 1]; }
 
+// The x limits of pattern n set by the TOFRG record of its resolution file (0 when
+// none); the point-by-point formats drop points outside them.
+float TOF_Range_Min(int n);
+float TOF_Range_Max(int n);
+
 // A variance of zero (an esd of 0 in the file) would give the point an infinite
 // weight: it becomes 1, as the floors of the other formats do.
 inline float Positive_Variance(float v) { return v > 0.0f ? v : 1.0f; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/vector_utilities.h"
 #include "state/pattern_records.h"
 
 namespace korvane {
@@ -44,14 +45,13 @@ void Absorption_Coefficients_MuR(float muR) {
 
 namespace {
 
-// Linear interpolation in the table; beyond the ends the end values are held.
+// Linear interpolation in the interval that bisection finds for x (below the first
+// abscissa the first interval's line); at or beyond the last abscissa the last value.
 float table_value(const Incident_Curve& c, float x) {
     const int m = std::min(c.Count, Max_Curve_Points);
     if (m < 1) return 0.0f;
-    if (m == 1 || x <= c.X[0]) return c.V[0];
-    if (x >= c.X[static_cast<std::size_t>(m - 1)]) return c.V[static_cast<std::size_t>(m - 1)];
-    const auto end = c.X.begin() + m;
-    const std::size_t j = static_cast<std::size_t>(std::upper_bound(c.X.begin(), end, x) - c.X.begin()) - 1;
+    if (m == 1 || x >= c.X[static_cast<std::size_t>(m - 1)]) return c.V[static_cast<std::size_t>(m - 1)];
+    const std::size_t j = static_cast<std::size_t>(odx::Locate_In_Sorted(c.X, m, x));
     return c.V[j] + (x - c.X[j]) / (c.X[j + 1] - c.X[j]) * (c.V[j + 1] - c.V[j]);
 }
 

@@ -45,12 +45,12 @@ void check_columns(std::string_view line, int points, const Record_Layout& layou
 // Reads records of the format until count points are filled; add(i, items) adds the
 // places of point i (1-based). The next BANK line steps the file back and ends the
 // reading (a short bank); the end of the file sets bank_cut; a record that cannot be
-// read, a field beyond its columns and a value that is not a number, infinite, too
-// large or (counts) negative stop the run at that line. Returns the points filled.
+// read, a field beyond its columns and a value that is not a number, infinite or too
+// large stop the run at that line. Returns the points filled.
 bool bank_cut = false;  // the file ended inside the bank
 
 int read_point_records(int count, int per_record, std::string_view fmt, const Record_Layout& layout,
-                       bool counts, const std::function<void(int, std::vector<rt::InItem>&)>& add) {
+                       const std::function<void(int, std::vector<rt::InItem>&)>& add) {
     int done = 0;
     std::string line;
     while (done < count) {
@@ -77,7 +77,6 @@ int read_point_records(int count, int per_record, std::string_view fmt, const Re
             const float v = *static_cast<const float*>(item.p);
             if (!Valid_Value(v))
                 Stop_Reading(" => Error in the input GSAS-file: a value is not a number, infinite or too large!");
-            if (counts && v < 0.0f) Stop_Reading(" => Error in the input GSAS-file: a count is negative!");
         }
         done += here;
     }
@@ -101,14 +100,14 @@ void short_bank(int n, int got, int wanted) {
 }
 
 void filter_tof_range(int n) {
-    const Resolution_Record& r = Resolution_Records[n - 1];
     Observed_Pattern& o = observed(n);
-    if (!(r.Res_Tof_Min > 1.0f && r.Res_Tof_Max > 1.0f)) return;
+    const float low = TOF_Range_Min(n), high = TOF_Range_Max(n);
+    if (!(low > 1.0f && high > 1.0f)) return;
     int kept = 0;
     for (int i = 1; i <= o.NPTS; ++i) {
         const float x = x_at(i, n);
-        if (x < r.Res_Tof_Min) continue;
-        if (x > r.Res_Tof_Max) break;
+        if (x < low) continue;
+        if (x > high) break;
         ++kept;
         y_at(kept, n) = y_at(i, n);
         x_at(kept, n) = x;
@@ -198,11 +197,11 @@ void Read_GSAS_Bank(int n) {
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
         int got = 0;
         if (p.Job < 0) {
-            got = read_point_records(npts, 10, "(10f8.0)", {8, 1, 80, true}, true,
+            got = read_point_records(npts, 10, "(10f8.0)", {8, 1, 80, true},
                                      [&](int i, std::vector<rt::InItem>& it) { add_real(it, y_at(i, n)); });
             for (int i = 1; i <= npts; ++i) iww_at(i, n) = 1;
         } else {
-            got = read_point_records(npts, 10, "(10(i2,f6.0))", {8, 1, 80, false}, true,
+            got = read_point_records(npts, 10, "(10(i2,f6.0))", {8, 1, 80, false},
                                      [&](int i, std::vector<rt::InItem>& it) {
                                          add_int(it, iww_at(i, n));
                                          add_real(it, y_at(i, n));
@@ -225,7 +224,7 @@ void Read_GSAS_Bank(int n) {
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
         o.Constant_Step = 1;
         // The esd goes to VAR and is squared below.
-        const int got = read_point_records(npts, 5, "(10f8.0)", {8, 2, 80, true}, false,
+        const int got = read_point_records(npts, 5, "(10f8.0)", {8, 2, 80, true},
                                            [&](int i, std::vector<rt::InItem>& it) {
                                                add_real(it, y_at(i, n));
                                                add_real(it, var_at(i, n));
@@ -251,7 +250,7 @@ void Read_GSAS_Bank(int n) {
         } else {
             o.Constant_Step = 1;
         }
-        const int got = read_point_records(npts, 4, "(4(f8.0,f7.4,f5.4))", {20, 1, 80, false}, false,
+        const int got = read_point_records(npts, 4, "(4(f8.0,f7.4,f5.4))", {20, 1, 80, false},
                                            [&](int i, std::vector<rt::InItem>& it) {
                                                add_real(it, x_at(i, n));
                                                add_real(it, y_at(i, n));

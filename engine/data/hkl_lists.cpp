@@ -131,7 +131,7 @@ void Write_Hkl_Lists(int N, int p, int n) {
     // Re-grouping, positions j = 1..N at [j].
     std::vector<int> w(static_cast<std::size_t>(N) + 1), size(static_cast<std::size_t>(N) + 1, 0),
         mark(static_cast<std::size_t>(N) + 1, 0);
-    for (int j = 1; j <= N; ++j) w[static_cast<std::size_t>(j)] = static_cast<int>(FHASEN(j - 1, col));
+    for (int j = 1; j <= N; ++j) w[static_cast<std::size_t>(j)] = static_cast<int>(PHASEN(j - 1, col));
     auto io = [&](int j) -> float& { return FOBS(j - 1, col); };
     auto sg = [&](int j) -> float& { return SIGM(j - 1, col); };
     auto refs = [&](int j, int c) { return REFS(w[static_cast<std::size_t>(j)] - 1, c - 1, col); };

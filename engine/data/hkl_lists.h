@@ -5,7 +5,7 @@
 namespace korvane {
 
 // N reflections of phase p in pattern n. Inputs per position j (row j-1 of column
-// n-1): FHASEN the index of the reflection in the pattern's list (as a real), FOBS the
+// n-1): PHASEN the index of the reflection in the pattern's list (as a real), FOBS the
 // observed intensity and SIGM its standard deviation; FOBS and SIGM are re-grouped in
 // place: a group's sums stand on its last reflection, the others carry -1.
 void Write_Hkl_Lists(int N, int p, int n);

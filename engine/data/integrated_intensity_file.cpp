@@ -75,6 +75,15 @@ bool stop(const std::string& text) {
     return false;
 }
 
+// The file and line of a failure, in the log before the stop.
+void check_the_file_at(int line, std::string_view why = {}) {
+    Write_Message(rt::format_whole("(a,i6,a)", " => Please check the file " + rt::unit_file_name(Int_Unit) + " at line: ",
+                                   line, " !") +
+                  std::string(why));
+}
+
+constexpr const char* Format_Item_Error = "Error reading the format item in the integrated intensity file";
+
 // One read of an intensity file: the phase and pattern it fills, the control values of
 // its head, and the rows it stores.
 struct Intensity_Read {
@@ -119,11 +128,10 @@ Intensity_Read start_read(int pattern, int phase) {
 
 // Title and format line.
 bool read_title_and_format(Intensity_Read& R) {
-    const std::string file = rt::unit_file_name(Int_Unit);
-    // The line that is missing, or whose format cannot be used, is named with the file.
+    // The line that is missing, or whose format cannot be used, is named before the stop.
     auto no_format = [&](int line) {
-        return stop(odx::ftext::cat({"Error reading the format item in the integrated intensity file ", file, ", line ",
-                                     std::to_string(line)}));
+        check_the_file_at(line);
+        return stop(Format_Item_Error);
     };
     if (!rt::read_record(Int_Unit, R.title).ok()) return no_format(1);
     if (R.title.size() > 120) R.title.resize(120);
@@ -136,10 +144,10 @@ bool read_title_and_format(Intensity_Read& R) {
         if (l.size() > 60) l.resize(60);
         const std::string t = std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(l, " \r")));
         if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
-            if (const rt::IoResult checked = rt::check_format(t); !checked.ok())
-                return stop(odx::ftext::cat({" Error in the integrated intensity file ", file, ", line ",
-                                             std::to_string(R.head_lines), ": the format cannot be used: ",
-                                             checked.message}));
+            if (const rt::IoResult checked = rt::check_format(t); !checked.ok()) {
+                check_the_file_at(R.head_lines, " The format cannot be used: " + checked.message);
+                return stop(Format_Item_Error);
+            }
             R.fmt = t;
             return true;
         }
@@ -153,10 +161,10 @@ bool read_control_line(Intensity_Read& R) {
     std::string cfmt;
     odx::FindFMT(Int_Unit, R.line, "fiiffiii", cfmt);
     if (odx::FindFMT_Status != 0 ||
-        !rt::read_from(R.line, cfmt, R.lambda, R.itype, R.ipow, R.r1, R.r2, R.iub, R.iext, R.inuc).ok())
-        return stop(odx::ftext::cat({"Error reading the format item in the integrated intensity file ",
-                                     rt::unit_file_name(Int_Unit), ", line ",
-                                     std::to_string(std::max(odx::FindFMT_Line_Counter, R.head_lines + 1))}));
+        !rt::read_from(R.line, cfmt, R.lambda, R.itype, R.ipow, R.r1, R.r2, R.iub, R.iext, R.inuc).ok()) {
+        check_the_file_at(std::max(odx::FindFMT_Line_Counter, R.head_lines + 1));
+        return stop(Format_Item_Error);
+    }
     if (R.iext < 0 || R.iext > 4) R.iext = 0;
     if (std::abs(R.ipow) >= 2) R.itype = 0;
     if (R.itype == 2) {
@@ -542,8 +550,9 @@ bool read_records(Intensity_Read& R) {
         if (odx::ftext::trimmed(rec).empty()) break;
         Intensity_Record v;
         if (!parse_record(R, rec, v) || cut_inside_a_field(rec, ends)) {
-            // Not one record read: most likely the format line does not fit the records.
-            if (R.n == 0) format_hint(R);
+            // Not one record read: the list is empty, most likely the format line does not
+            // fit the records. A record that does not read after others is a damaged file.
+            if (R.n == 0) break;
             return refuse_record(odx::Pattern_Data_Fault::cut_record);
         }
         for (const float x : {v.g, v.sg, v.c[0], v.c[1], v.c[2], v.c[3], v.c[4], v.c[5]})
@@ -564,7 +573,7 @@ bool read_records(Intensity_Read& R) {
         if (ivk >= 1 && ivk <= nvk)
             for (int j = 0; j < 3; ++j) hr[j] += R.ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[j];
         const float s = odx::Real_Sin_Theta_Over_Lambda(hr, R.ph.Cell);
-        if (R.dmin > 0.001f && R.dmin > 0.5f / s) continue;
+        if (R.dmin > 0.5f / s) continue;
         ++R.n;
         const int t = maxr - R.earlier - R.n;  // 0-based row
         if (t < 0) {

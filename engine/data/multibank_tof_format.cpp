@@ -91,7 +91,6 @@ int announced_points(const std::string& bank_line) {
 void Read_Multibank_Tof(int n) {
     Pattern_Record& p = pattern(n);
     Observed_Pattern& o = observed(n);
-    const Resolution_Record& r = Resolution_Records[n - 1];
     std::string bank_line = next_bank_line;
     if (!Data_File_Open) {
         read_title_and_header(n, bank_line);
@@ -133,10 +132,9 @@ void Read_Multibank_Tof(int n) {
         // A field that FindFMT took for a number but that no float holds (1e39) is out of range too.
         if (!rt::read_list_from(s, x, y, sd).ok() || !Valid_Value(x) || !Valid_Value(y) || !Valid_Value(sd))
             Stop_Reading(" => Error in the multi-bank file: a value is not a number, infinite or too large!");
-        if (y < 0.0f || sd < 0.0f) Stop_Reading(" => Error in the multi-bank file: a count or its esd is negative!");
         ++records;
-        if (r.Res_Tof_Min > 1.0f && x < r.Res_Tof_Min) continue;
-        if (r.Res_Tof_Max > 1.0f && x > r.Res_Tof_Max) continue;
+        if (TOF_Range_Min(n) > 1.0f && x < TOF_Range_Min(n)) continue;
+        if (TOF_Range_Max(n) > 1.0f && x > TOF_Range_Max(n)) continue;
         if (std::fabs(x) < Eps && y < Eps && sd < Eps) continue;
         if (m == capacity) Check_Point_Limit(m + 1);
         ++m;
@@ -153,7 +151,10 @@ void Read_Multibank_Tof(int n) {
         x_at(m, n) = x;
         if (!Ralf_Binning) iww_at(m, n) = std::max(1, nearest(y_at(m, n) / var_at(m, n)));
         if (m >= 2) {
-            if (!(x_at(m, n) > x_at(m - 1, n)))
+            // A repeated time of flight is read as it stands (the RALF widths refuse it
+            // below); one that goes back is no pattern, the profile code walks the points in
+            // order.
+            if (!(x_at(m, n) >= x_at(m - 1, n)))
                 Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: time of flight not increasing at line",
                                         Data_Line_Count));
             spacing_sum += x_at(m, n) - x_at(m - 1, n);

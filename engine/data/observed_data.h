@@ -29,6 +29,8 @@ inline bool Data_File_Open = false;  // unit 4 holds the next pattern's bank
 inline int Bank_Number = 0;          // bank or data-set number of the summary record
 inline int Data_Line_Count = 0;      // lines of the data file read so far
 inline float fac_y = 1.0f;           // multiplier of intensities and standard deviations
+inline int Interpol = 0;             // X, Y, sigma: 1 interpolate onto StepIn, 2 given at StepIn
+inline float StepIn = 0.0f;          // X, Y, sigma: the constant step of the INTER record
 inline bool Ralf_Binning = false;    // multi-bank time of flight: once set, kept
 inline std::string Tof_Instrument_Name;  // multi-bank time of flight: "Instrument:" line
 

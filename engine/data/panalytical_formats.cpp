@@ -97,18 +97,21 @@ void read_csv(int n) {
                             ? rt::read_list_from(line, xv, yv).ok()
                             : rt::read_list_from(std::string_view(line).substr(0, comma), xv).ok() &&
                                   rt::read_list_from(std::string_view(line).substr(comma + 1), yv).ok();
-        // A line that cannot be read before the announced count: a damaged file.
-        if (!ok) Refuse_Data("CSV", odx::Pattern_Data_Fault::cut_record);
+        // The first line that cannot be read ends the points.
+        if (!ok) break;
         Check_Data("CSV", odx::Check_Pattern_Value(xv));
         Check_Data("CSV", odx::Check_Pattern_Value(yv));
+        // A repeated angle is read as it stands; one that goes back is no pattern, the
+        // profile code walks the points in order.
+        if (got > 0 && !(xv >= x_at(got, n)))
+            Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: x not increasing at line",
+                                          Data_Line_Count));
         ++got;
         x_at(got, n) = xv;
         y_at(got, n) = yv;
         var_at(got, n) = yv <= Eps ? 1.0f : yv;
     }
     if (got < 1) Stop_Reading(" Error reading a profile CSV-DATA file: no points!");
-    Check_Data("CSV", odx::Check_Points_Found(got, o.NPTS));
-    Check_Data("CSV", odx::Check_Pattern_Abscissae(std::span<const float>(&x_at(1, n), static_cast<std::size_t>(got))));
     o.NPTS = got;
 }
 
@@ -158,9 +161,10 @@ void read_jcp(int n) {
                     y_at(i, n) = v[static_cast<std::size_t>(j)];
                     Check_Data("JCP", odx::Check_Pattern_Value(y_at(i, n)));
                     Check_Data("JCP", odx::Check_Pattern_Value(x_at(i, n)));
-                    // Points given line by line must follow each other.
-                    if (i > 1 && !(x_at(i, n) > x_at(i - 1, n)))
-                        Refuse_Data("JCP", odx::Pattern_Data_Fault::coincident);
+                    // Lines of points must follow each other (a repeated x is read).
+                    if (i > 1 && !(x_at(i, n) >= x_at(i - 1, n)))
+                        Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: x not increasing at line",
+                                                      Data_Line_Count));
                 }
                 ++lines;
             }

@@ -98,6 +98,10 @@ Orientation_Model Orientation_Model_Of(int pattern, int phase, Orientation_Kind 
 // illegal model.
 bool Correction_Factor(int pattern, int iw, int i, int phase, Orientation_Kind kind, float q, float s2,
                        const odx::Vec3& h, float x, float& intensity);
+// Absorption times extinction of time-of-flight entry i (0-based; its d in REFS column
+// 4, its FF) of phase in pattern, with d ln / d TOF_Abs1, TOF_Abs2, Extinc where asked.
+float TOF_Absorption_Extinction(int pattern, int i, int phase, float* dabs1 = nullptr, float* dabs2 = nullptr,
+                                float* dext = nullptr);
 
 }  // namespace korvane
 

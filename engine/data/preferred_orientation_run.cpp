@@ -40,7 +40,11 @@ Orientation_Model Orientation_Model_Of(int pattern, int phase, Orientation_Kind 
         o.Axes[a].MD_r = v[static_cast<std::size_t>(Slot_MD_r - 1 + 2 * a)];
         o.Axes[a].Fraction = v[static_cast<std::size_t>(Slot_Fraction - 1 + 2 * a)];
     }
-    if (Texture_Uses_Rotations(o, kind)) o.Rotations = Orientation_Rotations(ph.Space_Group, false, kind);
+    // Operators the user listed one by one, without the centre of symmetry added (Cen 2):
+    // the list holds every equivalent it means.
+    const bool explicit_without_inversion = ph.Symbol_Kind == 2 && ph.Cen != 2;
+    if (Texture_Uses_Rotations(o, kind))
+        o.Rotations = Orientation_Rotations(ph.Space_Group, explicit_without_inversion, kind);
     return o;
 }
 
@@ -68,6 +72,7 @@ bool Correction_Factor(int pattern, int iw, int i, int phase, Orientation_Kind k
         }
         if (iw == 2) f *= pat.Ratio;
     }
+    if (kind == Orientation_Kind::Time_Of_Flight) f *= TOF_Absorption_Extinction(pattern, i, phase);
     if (CORR.allocated) CORR(i, p) = f;
     intensity *= f;
     return true;
@@ -83,8 +88,29 @@ bool Correction_Factor(int pattern, int iw, int i, int phase, Orientation_Kind k
 namespace korvane {
 
 namespace {
-
 constexpr int Slot_Extinc = 17, Slot_Abs1 = 41, Slot_Abs2 = 42;
+}  // namespace
+
+float TOF_Absorption_Extinction(int pattern, int i, int phase, float* dabs1, float* dabs2, float* dext) {
+    const int p = pattern - 1;
+    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
+    const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Value;
+    const float bank = pat.Global_Parameters[Global_Lambda - 1];
+    const float lambda = (REFS.allocated ? REFS(i, 3, p) : 0.0f) * bank;
+    const float sin2b = 0.25f * bank * bank;
+    float d1 = 0.0f, d2 = 0.0f, de = 0.0f;
+    const float a = TOF_Absorption_Factor(pat.Iabscor, v[Slot_Abs1 - 1], v[Slot_Abs2 - 1], lambda,
+                                          Absorption_Coefficients, d1, d2);
+    const float ff = FF.allocated ? FF(i, p) : 0.0f;
+    const float e = TOF_Extinction_Factor(v[Slot_Extinc - 1], ff, lambda,
+                                          Phase_Records[static_cast<std::size_t>(phase - 1)].Cell.volume, sin2b, de);
+    if (dabs1) *dabs1 = d1;
+    if (dabs2) *dabs2 = d2;
+    if (dext) *dext = de;
+    return a * e;
+}
+
+namespace {
 
 struct Factor_Terms {
     float f = 1.0f;
@@ -190,20 +216,9 @@ void Preferred_Orientation(int pattern, int iw, int i, int phase, float q, float
 namespace {
 void tof_factor(int pattern, int i, int phase, float q, float s2, const odx::Vec3& h, const Metric_Record& g,
                 float& intensity, int deriv, std::span<float> d) {
-    const int p = pattern - 1;
-    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
-    const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Value;
     Factor_Terms t;
     if (!texture_and_temperature(pattern, phase, Orientation_Kind::Time_Of_Flight, q, s2, h, g, 0.0f, t)) return;
-    const float bank = pat.Global_Parameters[Global_Lambda - 1];
-    const float lambda = (REFS.allocated ? REFS(i, 3, p) : 0.0f) * bank;
-    const float sin2b = 0.25f * bank * bank;
-    const float a = TOF_Absorption_Factor(pat.Iabscor, v[Slot_Abs1 - 1], v[Slot_Abs2 - 1], lambda,
-                                          Absorption_Coefficients, t.dabs1, t.dabs2);
-    const float ff = FF.allocated ? FF(i, p) : 0.0f;
-    const float e = TOF_Extinction_Factor(v[Slot_Extinc - 1], ff, lambda,
-                                          Phase_Records[static_cast<std::size_t>(phase - 1)].Cell.volume, sin2b, t.dext);
-    t.f *= a * e;
+    t.f *= TOF_Absorption_Extinction(pattern, i, phase, &t.dabs1, &t.dabs2, &t.dext);
     apply(pattern, i, phase, s2, t, intensity, deriv, Orientation_Kind::Time_Of_Flight, d);
 }
 }  // namespace

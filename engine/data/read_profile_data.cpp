@@ -16,6 +16,7 @@
 #include "runtime/unit_lines.h"
 #include "state/clear_written.h"
 #include "state/dimensions.h"
+#include "state/resolution_records.h"
 #include "state/run_log.h"
 #include "text/findfmt.h"
 
@@ -60,6 +61,10 @@ void Check_Pattern_Points(int n, std::string_view format) {
     }
     if (constant && npts >= 2) Check_Data(format, odx::Check_Pattern_Step(p.Thmin, p.Step, npts));
 }
+
+float TOF_Range_Min(int n) { return Resolution_Records[n - 1].Res_Tof_Min; }
+
+float TOF_Range_Max(int n) { return Resolution_Records[n - 1].Res_Tof_Max; }
 
 bool Valid_Step(float step) { return odx::Check_Pattern_Step(0.0, step, 1) == odx::Pattern_Data_Fault::none; }
 
@@ -190,10 +195,7 @@ void Read_Free_Format(int n) {
             if (Tsamp_Value(line, t)) o.Tsample = t;
             if (!Valid_Step(b) || !std::isfinite(a) || !std::isfinite(c) || !(c >= a))
                 Stop_Reading(" Error on Intensity file, check your instr parameter!");
-            // The count is bounded before it becomes an integer.
-            const double points = (static_cast<double>(c) - a) / b + 1.5;
-            if (!(points < static_cast<double>(std::numeric_limits<int>::max()))) Check_Point_Limit(std::numeric_limits<int>::max());
-            o.NPTS = static_cast<int>(points);
+            o.NPTS = Grid_Point_Count(a, b, c, 1.5f);
             break;
         }
         if (++titles == 8) Stop_Reading(" Error on Intensity file, check your instr parameter!");
@@ -299,6 +301,8 @@ void Reset_Observed_Data_Reader() {
     Bank_Number = 0;
     Data_Line_Count = 0;
     fac_y = 1.0f;
+    Interpol = 0;
+    StepIn = 0.0f;
     Ralf_Binning = false;
     Tof_Instrument_Name.clear();
     Observed_Patterns = {};

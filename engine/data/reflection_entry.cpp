@@ -9,6 +9,7 @@
 #include "data/reflection_generation_run.h"
 #include "data/resolution_values.h"
 #include "state/pattern_records.h"
+#include "state/record_access.h"
 #include "state/resolution_records.h"
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
@@ -25,6 +26,80 @@ constexpr int Slot_Alph0t = 60;
 constexpr int Global_Zerot = 4, Global_X_Cross = 7, Global_Width = 8;
 constexpr int Slot_U2 = 43, Slot_Ur = 46, Slot_Vr = 47, Slot_Wr = 48, Slot_SL = 41, Slot_DL = 42;
 }  // namespace
+
+Micro_Phase Micro_Phase_Of(int k, int n) {
+    const Phase_Record& ph = phase_of(k);
+    Micro_Phase m;
+    m.Str = ph.Str;
+    m.Strain_Model = ph.Strain_Model;
+    m.Size_Model = ph.Size_Model;
+    m.ModS = ph.ModS;
+    m.Laue = ph.Laue;
+    const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Value;
+    m.Cell = odx::Cell_From_Metric({v[5], v[6], v[7], v[8], v[9], v[10]});
+    if (m.Cell[0] <= 0.0f) m.Cell = ph.Pattern[static_cast<std::size_t>(n - 1)].Phase_Pattern_Cell;
+    m.Cell_Type = &ph.Cell;
+    m.Strain_Axis = ph.Strain_Axis;
+    m.Size_Axis = ph.Size_Axis;
+    m.Shift_Axis = ph.Shift_Axis;
+    m.Strain_Axis_Norm = ph.Strain_Axis_Norm;
+    m.Size_Axis_Norm = ph.Size_Axis_Norm;
+    m.Shift_Axis_Norm = ph.Shift_Axis_Norm;
+    for (std::size_t c = 0; c < m.Size_Conditions.size() && c < ph.Size_Conditions.size(); ++c) {
+        m.Size_Conditions[c].T = ph.Size_Conditions[c].N;
+        m.Size_Conditions[c].N = ph.Size_Conditions[c].R;
+    }
+    m.Zero_Size_Conditions = ph.Zero_Size_Conditions;
+    for (std::size_t c = 0; c < m.Shift_Conditions.size() && c < ph.Shift_Conditions.size(); ++c)
+        m.Shift_Conditions[c] = ph.Shift_Conditions[c];
+    m.Zero_Shift_Conditions = Count_Zero_Shift_Conditions(m.Shift_Conditions);
+    return m;
+}
+
+namespace {
+
+// The models' view of the pattern for wavelength iw, and the phase's metric record.
+Micro_Pattern micro_pattern(int pattern, int iw) {
+    const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(pattern - 1)];
+    Micro_Pattern mp;
+    mp.Uni = p.Uni;
+    mp.Lambda = iw == 2 ? p.Lambda2 : p.Lambda1;
+    mp.Dtt1 = p.Global_Parameters[Global_SyCos - 1];
+    mp.Glb2 = p.Global_Parameters[Global_SyCos - 1];
+    return mp;
+}
+
+const float* phase_slots(int phase, int pattern) {
+    return Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)]
+        .Value.data();
+}
+
+Micro_Metric metric_of(const float* par) { return {par[5], par[6], par[7], par[8], par[9], par[10]}; }
+
+}  // namespace
+
+float Entry_Hkl_Shift(int pattern, int phase, int iw, int stored, const odx::Vec3& h, float s, float t) {
+    const Phase_Record& ph = phase_of(phase);
+    if (ph.ModS == 0) return 0.0f;
+    const float* par = phase_slots(phase, pattern);
+    const int p = pattern - 1;
+    const float fhasen = FHASEN.allocated && stored >= 1 && stored <= FHASEN.n1 ? FHASEN(stored - 1, p) : 0.0f;
+    return Hkl_Shift(micro_pattern(pattern, iw), Micro_Phase_Of(phase, pattern), {h[0], h[1], h[2]}, t, 4.0f * s * s,
+                     metric_of(par), fhasen, par, nullptr);
+}
+
+bool Entry_Position_Of(int pattern, int phase, int iw, int stored, const odx::Vec3& h, float s,
+                       Entry_Position& pos) {
+    if (!Entry_Position_Of(pattern, iw, s, pos)) return false;
+    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(pattern - 1)];
+    switch (pat.Uni) {
+        case 0: pos.x += Entry_Hkl_Shift(pattern, phase, iw, stored, h, s, pos.tant); break;
+        case 1: pos.e += Entry_Hkl_Shift(pattern, phase, iw, stored, h, s, pos.d); break;
+        case 2: pos.e += Entry_Hkl_Shift(pattern, phase, iw, stored, h, s, 2.0f * s); break;
+        default: break;
+    }
+    return true;
+}
 
 void Reflection_TCH_Width(float hg, float hl, float& h, float& eta) {
     const float g2 = hg * hg, l2 = hl * hl;
@@ -125,38 +200,53 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
             Resolution_From_Table(pattern, i + 1, pos.d);
     }
 
-    // The hkl-dependent strain, size and shift terms are added by the profile
-    // routines of every cycle.
+    // Strain and size terms of the phase's models (0 without them).
+    float S = 0.0f, Ss = 0.0f;
+    {
+        const bool strain = ph.Str != 0 || ph.Strain_Model != 0;
+        const bool size = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
+        if (strain || size) {
+            const Micro_Pattern mp = micro_pattern(pattern, iw);
+            const Micro_Phase mph = Micro_Phase_Of(phase, pattern);
+            const float* pars = phase_slots(phase, pattern);
+            const std::array<float, 3> H{h[0], h[1], h[2]};
+            const float Q = 4.0f * s * s;
+            if (strain) S = STRAIN(mp, mph, H, Q, metric_of(pars), pars, nullptr);
+            if (size) Ss = Size_Broadening(mp, mph, H, Q, metric_of(pars), IHKL(i, p) != 0, pars, nullptr);
+        }
+    }
     const float b = Layer_Broadening(h, ph.Layer_Axis, ph.Cell, s);
     const float tant = pos.tant, cost = pos.cost;
     if (pat.Uni == 0) {
         const float dp = b * 114.59156f * lam / cost;
         if (npr == 7) {
-            const float hg2 = dp * dp + GGI(i, p) + w[1] * tant + w[2] + w[0] * tant * tant +
+            const float hg2 = dp * dp + GGI(i, p) + w[1] * tant + w[2] + (w[0] + S) * tant * tant +
                               par(Slot_GauSiz) / (cost * cost);
             const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-            const float hl = par(Slot_X) * tant + CCI(i, p) + par(Slot_Y) / cost;
+            const float hl = par(Slot_X) * tant + CCI(i, p) + (Ss + par(Slot_Y)) / cost;
             store_tch(hg, hl, hg);
         } else {
-            float h2 = dp * dp + w[1] * tant + w[2] + par(Slot_GauSiz) / (cost * cost) + w[0] * tant * tant;
-            if (npr == 11 && pos.x <= 90.0f) h2 += par(Slot_SL) / (tant * tant);
+            float h2 = dp * dp + w[1] * tant + w[2] + par(Slot_GauSiz) / (cost * cost) + (w[0] + S) * tant * tant;
+            if (npr == 11 && pos.position <= 90.0f) h2 += par(Slot_SL) / (tant * tant);
             REFS(i, 0, p) = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
             if (npr == 11) {
                 float hr2 = par(Slot_Ur) * tant * tant + par(Slot_Vr) * tant + par(Slot_Wr);
-                if (pos.x > 90.0f) hr2 += par(Slot_DL) / (tant * tant);
+                if (pos.position > 90.0f) hr2 += par(Slot_DL) / (tant * tant);
                 HALFL(i, p) = hr2 > 0.0f ? std::sqrt(hr2) : 0.0f;
             }
         }
     } else if (pat.Uni == 1) {
         const auto& res = Resolution_Records[static_cast<std::size_t>(p)];
         const float d = pos.d;
-        const float sig2 = par(Slot_U) + res.Sig2_i, sig1 = par(Slot_V) + res.Sig1_i, sig0 = par(Slot_W) + res.Sig0_i;
+        const float sig2 = par(Slot_U) + res.Sig2_i + par(Slot_GauSiz), sig1 = par(Slot_V) + res.Sig1_i, sig0 = par(Slot_W) + res.Sig0_i;
         const float gam2 = par(Slot_Gam2) + res.Gamma2_i, gam1 = par(Slot_Gam2 + 1) + res.Gamma1_i + par(Slot_LStr),
                     gam0 = par(Slot_Gam2 + 2) + res.Gamma0_i;
         const float bd = b * pat.Total_Dtt1 * d;
-        float sigma2 = bd * bd / 5.5451775f + sig0 + (sig2 * d * d + sig1) * d * d + GGI(i, p);
+        const float lorstr = par(Slot_LStr);
+        float sigma2 = bd * bd / 5.5451775f + sig0 +
+                       (sig2 * d * d + sig1 + (1.0f - lorstr) * (1.0f - lorstr) * S) * d * d + GGI(i, p);
         const float hg = std::sqrt(std::max(0.0f, 5.5451775f * sigma2));
-        const float hl = gam2 * d * d + gam1 * d + gam0 + CCI(i, p);
+        const float hl = (gam2 + Ss) * d * d + (gam1 + lorstr * std::sqrt(std::max(S, 0.0f))) * d + gam0 + CCI(i, p);
         store_tch(hg, hl, sigma2);
         if (npr == 7) {
             REFS(i, 4, p) = REFS(i, 5, p) = 0.0f;
@@ -182,17 +272,22 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
     } else if (pat.Uni == 2) {
         const float x = pos.x;
         if (npr == 7) {
-            const float hg2 = w[0] * x * x + w[1] * x + w[2] + par(Slot_GauSiz) + GGI(i, p);
+            const float hg2 = (w[0] + S) * x * x + w[1] * x + w[2] + par(Slot_GauSiz) + GGI(i, p);
             const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-            const float hl = par(Slot_Y) + par(Slot_X) * x + CCI(i, p);
+            const float hl = Ss + par(Slot_Y) + par(Slot_X) * x + CCI(i, p);
             store_tch(hg, hl, hg);
         } else {
-            const float h2 = w[0] * x * x + w[1] * x + w[2] + par(Slot_GauSiz);
+            const float h2 = (w[0] + S) * x * x + w[1] * x + w[2] + Ss + par(Slot_GauSiz);
             REFS(i, 0, p) = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
+            if (npr == 11) {
+                float hr2 = par(Slot_Ur) * x * x + par(Slot_Vr) * x + par(Slot_Wr);
+                if (pos.position > 90.0f) hr2 += par(Slot_DL) / (x * x);
+                HALFL(i, p) = hr2 > 0.0f ? std::sqrt(hr2) : 0.0f;
+            }
         }
     } else if ((pat.Uni == 3 || pat.Uni == 4) && npr != 7) {
         const float q = 2.0f * s;
-        float hh = (w[0] * q + w[1]) * q + w[2] + par(Slot_GauSiz);
+        float hh = (w[0] * q + w[1] + S) * q + w[2] + Ss + par(Slot_GauSiz);
         if (pat.Uni == 3) hh *= 2.0f * Pi;
         REFS(i, 0, p) = std::fabs(hh);
     }

@@ -167,7 +167,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     if (npts > 1 && TXV.allocated) step = (TXV(npts - 1, p) - TXV(0, p)) / static_cast<float>(npts - 1);
     const float l1 = pat.Lambda1, l2 = pat.Lambda2;
     const float z0 = pat.Global_Parameters[Global_Zero - 1] + Resolution_Records[static_cast<std::size_t>(p)].Zero_i;
-    const float dlim = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
+    const float dlim = Dmin_Limit(phase, pattern);
     int special_before = 0;
     for (int i = 0; i < m; ++i) special_before += Phase_Records[static_cast<std::size_t>(i)].Pattern[p].Nsp_Ref;
 
@@ -228,8 +228,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
         const float s = odx::Real_Sin_Theta_Over_Lambda(hr, ph.Cell);
         if (s > smax) continue;
         if (n > maxreflx - 2) {
-            // The engine's own capacity is wider than four columns: widen, never lose it.
-            listing(maxreflx < 10000 ? "(1x,i4,a)" : "(1x,i0,a)", maxreflx, "  Too many reflections");
+            listing("(1x,i4,a)", maxreflx, "  Too many reflections");
             Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
             Write_Message_Value(" For pattern number: ", pattern, 0.0f, 1);
             Stop_Warning(" Too many reflections ", 1);
@@ -238,28 +237,27 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
         }
         for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
             Entry_Position pos;
-            if (!Entry_Position_Of(pattern, iw, s, pos)) continue;
+            if (!Entry_Position_Of(pattern, phase, iw, n, hr, s, pos)) continue;
             const float x = pos.x + pos.e + (pos.zero_in_x ? 0.0f : z0);
             if (x > xmax || x < xmin) continue;
+            pos.position = x;
             const int i = n;
             ++n;
             IREFS(i, p) = Pack_Reflection_Code(h, k, l, iw, phase);
             MLT(i, p) = mult;
             IHKL(i, p) = v;
-            for (int j = 0; j < pp.Nsp_Ref && Special_Reflection_Rows > 0; ++j) {
-                const std::size_t at =
-                    (static_cast<std::size_t>(p) * Special_Reflection_Phases + m) * Special_Reflection_Rows + j;
-                if (at >= Special_Reflection_Table.size()) break;
-                const auto& sr = Special_Reflection_Table[at];
-                if (sr.h == h && sr.k == k && sr.l == l && sr.nvk == v) {
+            for (int j = 1; j <= pp.Nsp_Ref; ++j) {
+                const Special_Reflection_Entry* sr = Special_Reflection_List(pattern, phase, j);
+                if (!sr) break;
+                if (sr->h == h && sr->k == k && sr->l == l && sr->nvk == v) {
                     SPEC_REF(i, p) = static_cast<char>(-1);
-                    ICOD(i, p) = ph.Last_Labelled_Slot + 5 * special_before + 5 * j + 1;
+                    ICOD(i, p) = Special_Param_Base(ph) + 5 * special_before + 5 * (j - 1) + 1;
                 }
             }
             const float lp = Fill_Entry_Widths(pattern, phase, iw, i, hr, s, pos);
             REFS(i, 1, p) = pos.x;
-            REFS(i, 2, p) = Layer_Factor(hr, ph.Layer_Axis, ph.Supercell_Order) * lp;
-            REFS(i, 3, p) = pos.d;  // d-spacing in every mode, as the cycles and reports keep it
+            REFS(i, 2, p) = Layer_Factor(hr, ph.Layer_Axis, ph.Layer_Order()) * lp;
+            REFS(i, 3, p) = pos.u4;  // sin^2(theta) for 2theta, d otherwise (the cycles keep d)
 
             // Stored intensities.
             if (ajbt == 2 || ajbt == 3) {
@@ -311,8 +309,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
 
     // 8. End of file.
     NREFL[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)] = n - offset;
-    // A count of 1000 or more takes the columns it needs.
-    listing(n - offset < 1000 ? "(/,a,i5,a,i3,a,i3)" : "(/,a,i5,a,i3,a,i0)", " => The Number of Reflections read for phase ",
+    listing("(/,a,i5,a,i3,a,i3)", " => The Number of Reflections read for phase ",
             phase, " and pattern# ", pattern, " is: ", n - offset);
     rt::close(Hkl_Unit);
     Sort_Reflections_By_Position(pattern, maxreflx, phase);

@@ -136,13 +136,13 @@ Laue_Limits laue_limits(const Pattern_Record& pat, const Phase_Record& ph, int n
 odx::Space_Group_Type laue_group(Phase_Record& ph, int pattern) {
     odx::Space_Group_Type group;
     const int ajbt = std::abs(ph.Jbt);
-    const bool shubnikov = ph.Magnetic_Group_Block;
+    const bool shubnikov = ph.Shubnikov_Phase();
     if (ph.Isy != 0 && !shubnikov) {
         if (ajbt == 1 || ajbt == 5 || ajbt == 10) ph.Space_Group_Symbol = Centrosymmetric_Triclinic_Symbol(ph.Space_Group_Symbol);
         odx::Set_SpaceGroup(ph.Space_Group_Symbol, group);
         listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
                 pattern);
-    } else if ((ajbt == 10 || ajbt == 15) && ph.Magnetic_Symmetry_Below == 1) {
+    } else if ((ajbt == 10 || ajbt == 15) && ph.Mag_Marker() == 1) {
         const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];
         odx::Set_SpaceGroup(Lattice_Laue_Symbol(lattice, ph.Space_Group.Laue), group);
         listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
@@ -175,11 +175,11 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     int special_offset = 0;
     for (int i = 0; i < m; ++i) special_offset += 5 * Phase_Records[static_cast<std::size_t>(i)].Pattern[p].Nsp_Ref;
     const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
-    const bool minus_k = ph.Minus_K_Flag == "Y";
+    const bool minus_k = ph.Minus_K_Distinct() == "Y";
     const float fmul = minus_k && ph.EFF_MOMENT ? static_cast<float>(nvk) : 1.0f;
     const float x_zero = pat.Global_Parameters[Global_Zero - 1] + Resolution_Records[static_cast<std::size_t>(p)].Zero_i;
     const float l1 = pat.Lambda1, l2 = pat.Lambda2;
-    const float dlim = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
+    const float dlim = Dmin_Limit(phase, pattern);
     const bool user_limit = dlim > 0.001f;
     const int ajbt = std::abs(ph.Jbt);
     const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(p)];
@@ -193,7 +193,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     float xmin = L.xmin, xmax = L.xmax;
 
     // 3. The group.
-    const bool shubnikov = ph.Magnetic_Group_Block;
+    const bool shubnikov = ph.Shubnikov_Phase();
     const odx::Space_Group_Type group = laue_group(ph, pattern);
 
     // 4. Generation.
@@ -206,7 +206,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     rq.Eff_Moment = ph.EFF_MOMENT;
     rq.Irf = pp.Irf;
     rq.Layer_Axis = ph.Layer_Axis;
-    rq.Layer_Order = ph.Supercell_Order;
+    rq.Layer_Order = ph.Layer_Order();
     rq.S_Min = pat.Uni == 1 ? 0.0f : smin;
     rq.S_Max = smax;
     rq.Capacity = maxreflx;
@@ -272,7 +272,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     const bool two_lambda = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);
     int count = n0;
     auto too_many = [&]() {
-        listing(maxreflx < 10000 ? "(1x,i4,a)" : "(1x,i0,a)", maxreflx, "  Too many reflections");
+        listing("(1x,i4,a)", maxreflx, "  Too many reflections");
         Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
         Stop_Warning(" Too many reflections ", 1);
     };
@@ -286,9 +286,10 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
         }
         for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
             Entry_Position pos;
-            if (!Entry_Position_Of(pattern, iw, s, pos)) continue;
+            if (!Entry_Position_Of(pattern, phase, iw, count, c.H, s, pos)) continue;
             const float xt = pos.x + pos.e + (pos.zero_in_x ? 0.0f : x_zero);
             if ((xt > xmax || xt < xmin) && nvk == 0) continue;
+            pos.position = xt;
             if (count >= maxreflx) {  // the arrays are full
                 too_many();
                 return;
@@ -298,22 +299,18 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             IREFS(i, p) = Pack_Reflection_Code(c.Parent[0], c.Parent[1], c.Parent[2], iw, phase);
             MLT(i, p) = c.Mult;
             IHKL(i, p) = c.Tag;
-            for (int j = 0; j < pp.Nsp_Ref && Special_Reflection_Rows > 0; ++j) {
-                const std::size_t at = (static_cast<std::size_t>(p) * Special_Reflection_Phases + m) *
-                                           Special_Reflection_Rows + j;
-                if (at >= Special_Reflection_Table.size()) break;
-                const auto& sr = Special_Reflection_Table[at];
-                if (sr.h == c.Parent[0] && sr.k == c.Parent[1] && sr.l == c.Parent[2] && sr.nvk == c.Q - 1) {
+            for (int j = 1; j <= pp.Nsp_Ref; ++j) {
+                const Special_Reflection_Entry* sr = Special_Reflection_List(pattern, phase, j);
+                if (!sr) break;
+                if (sr->h == c.Parent[0] && sr->k == c.Parent[1] && sr->l == c.Parent[2] && sr->nvk == c.Q - 1) {
                     SPEC_REF(i, p) = static_cast<char>(-1);
-                    ICOD(i, p) = ph.Last_Labelled_Slot + special_offset + 5 * j + 1;
+                    ICOD(i, p) = Special_Param_Base(ph) + special_offset + 5 * (j - 1) + 1;
                 }
             }
             const float lp = Fill_Entry_Widths(pattern, phase, iw, i, c.H, s, pos);
             REFS(i, 1, p) = pos.x;
-            REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Supercell_Order);
-            // d in every unit (also 2theta): the cycles store d here and the listings print it
-            // as the d-spacing.
-            REFS(i, 3, p) = pos.d;
+            REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Layer_Order());
+            REFS(i, 3, p) = pos.u4;  // sin^2(theta) for 2theta, d otherwise (the cycles keep d)
 
             // Profile matching without atoms: a first |F|^2 from the observed counts
             // above background at the peak. (With atoms it comes from the structure

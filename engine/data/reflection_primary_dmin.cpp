@@ -99,7 +99,7 @@ void Generate_Reflections_Dmin(int maxreflx, int phase,
     Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pat = Pattern_Records[0];
     const float lambda = Run_Flags.SX_Lambda;
-    const float dlim = Phase_Dlim[phase - 1][0];
+    const float dlim = Dmin_Limit(phase, 1);
 
     float smin = std::max(std::sin(3.14159265f * pat.Thmin / 360.0f) / lambda, 0.001f);
     float smax = std::sin(3.14159265f * pat.Thmax / 360.0f) / lambda;
@@ -126,7 +126,7 @@ void Generate_Reflections_Dmin(int maxreflx, int phase,
     rq.Group = &group;
     for (int i = 0; i < ph.Nvk && i < static_cast<int>(ph.Propagation_Vectors.size()); ++i)
         rq.K.push_back(ph.Propagation_Vectors[static_cast<std::size_t>(i)].Value);
-    rq.Minus_K_Distinct = ph.Minus_K_Flag == "Y";
+    rq.Minus_K_Distinct = ph.Minus_K_Distinct() == "Y";
     rq.Irf = ph.Pattern[0].Irf;
     rq.S_Min = smin;
     rq.S_Max = smax;

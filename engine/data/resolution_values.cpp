@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "profiles/peak_shapes.h"
 #include "state/pattern_records.h"
 #include "state/reflection_list_arrays.h"
 #include "state/resolution_records.h"
@@ -59,7 +60,7 @@ void Resolution_From_Model(int n, int q, int r, float s, float a, float b, float
             CCI(i, j) = s * (p4 * s + p5) + p6;
             break;
         case -1: {
-            if (!voigt_breadths) return;
+            if (!voigt_breadths) voigt_breadths = Voigt_Breadths_From_PV;
             const float h = std::sqrt(std::fmax(p1 * a + p2 * b + p3, 0.0f));
             float hg = 0.0f, hl = 0.0f;
             voigt_breadths(h, p4 + p5 * s, hg, hl);

@@ -13,7 +13,8 @@ using Voigt_Breadths_Function = void (*)(float H, float eta, float& HG, float& H
 
 // Pattern n, wavelength component q (1 or 2), reflection r (1-based), position s:
 // constant wavelength a = tan^2(theta), b = tan(theta), c = cos(theta); energy
-// dispersive a = s^2, b = s, c = 1. Res = -1 needs voigt_breadths.
+// dispersive a = s^2, b = s, c = 1. Res = -1 splits the pseudo-Voigt by voigt_breadths
+// (the profile code's Voigt_Breadths_From_PV when none is given).
 void Resolution_From_Model(int n, int q, int r, float s, float a, float b, float c,
                            Voigt_Breadths_Function voigt_breadths = nullptr);
 

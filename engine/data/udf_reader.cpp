@@ -65,12 +65,13 @@ void Read_UDF_Pattern(int n) {
         if (Starts(line, "SampleIdent,")) {
             Listing(" -> Sample Identification: " + (line.size() > 12 ? line.substr(12) : std::string()));
         } else if (Starts(line, "LabdaAlpha1,") || Starts(line, "LabdaAlpha2,")) {
-            if (rt::read_list_from(value_columns(line, 23), v).ok())
-                rt::write(Listing_Unit, "(a,f10.5)",
-                          line[10] == '1' ? " -> K-Alpha1 wavelength: " : " -> K-Alpha2 wavelength: ", v);
+            // A value that cannot be read is listed as it stands (0).
+            if (!rt::read_list_from(value_columns(line, 23), v).ok()) v = 0.0f;
+            rt::write(Listing_Unit, "(a,f10.5)", line[10] == '1' ? " -> K-Alpha1 wavelength: " : " -> K-Alpha2 wavelength: ",
+                      v);
         } else if (Starts(line, "RatioAlpha21,")) {
-            if (rt::read_list_from(value_columns(line, 14), v).ok())
-                rt::write(Listing_Unit, "(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v);
+            if (!rt::read_list_from(value_columns(line, 14), v).ok()) v = 0.0f;
+            rt::write(Listing_Unit, "(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v);
         } else if (Starts(line, "DataAngleRange,")) {
             const std::string_view s = value_columns(line, 16);
             const std::size_t comma = s.find(',');

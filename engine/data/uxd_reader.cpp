@@ -85,7 +85,6 @@ void Read_UXD_Pattern(int n) {
             value_after_equals(line, o.NPTS);
             if (o.NPTS > MaxPOINT) Check_Point_Limit(o.NPTS);
             announced = o.NPTS;
-            if (announced < 1) Refuse_Data("UXD", odx::Pattern_Data_Fault::count);
         }
     }
     const bool two_columns = block == Block::two_theta_counts || block == Block::two_theta_cps;

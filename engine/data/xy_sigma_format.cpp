@@ -52,11 +52,10 @@ void regrid(int n, int m, int npts, float thmin, float step, float& (*at)(int, i
 void Read_XY_Sigma(int n) {
     Pattern_Record& p = pattern(n);
     Observed_Pattern& o = observed(n);
-    const Resolution_Record& r = Resolution_Records[n - 1];
     float fac_x = 1.0f;
     fac_y = 1.0f;
-    int interpol = 0;
-    float step_in = 0.0f;
+    Interpol = 0;
+    StepIn = 0.0f;
     std::string line, format;
     heading_line(line);
     Data_Line_Count = 1;
@@ -77,13 +76,15 @@ void Read_XY_Sigma(int n) {
             heading_line(line);
             Listing(" -> " + odx::ftext::trimmed(line));
             if (Starts(line, "INTER")) {
+                // FindFMT reads the line again and counts it: it is handed the lines before it,
+                // so that its message names the INTER line itself.
                 Back_One_Line();
-                odx::Reset_FindFMT(Data_Line_Count - 1);
+                odx::Reset_FindFMT(Data_Line_Count);
                 odx::FindFMT(Data_Unit, line, "5ffif", format, 0, static_cast<int>(Text_Line_Length));
                 ++Data_Line_Count;
                 if (odx::FindFMT_Status != 0) findfmt_stop();
                 std::string key;
-                if (!rt::read_from(line, format, key, fac_x, fac_y, interpol, step_in).ok()) findfmt_stop();
+                if (!rt::read_from(line, format, key, fac_x, fac_y, Interpol, StepIn).ok()) findfmt_stop();
                 if (fac_x <= 0.0f) fac_x = 1.0f;
                 if (fac_y <= 0.0f) fac_y = 1.0f;
                 rt::write(Listing_Unit, "(a,f12.4)", " -> Input X-values multiplied internally by ", fac_x);
@@ -105,16 +106,16 @@ void Read_XY_Sigma(int n) {
         }
         Back_One_Line();
     }
-    if (interpol == 1) {
-        rt::write(Listing_Unit, "(a,f9.5)", " -> Internal interpolation for constant STEP =", step_in);
+    if (Interpol == 1) {
+        rt::write(Listing_Unit, "(a,f9.5)", " -> Internal interpolation for constant STEP =", StepIn);
         o.Constant_Step = 1;
-    } else if (interpol == 2) {
-        rt::write(Listing_Unit, "(a,f9.5)", " -> XY-DATA are supplied with constant STEP =", step_in);
+    } else if (Interpol == 2) {
+        rt::write(Listing_Unit, "(a,f9.5)", " -> XY-DATA are supplied with constant STEP =", StepIn);
         o.Constant_Step = 1;
     } else {
         o.Constant_Step = 0;
     }
-    if (interpol != 0 && !(step_in > 0.0f))
+    if (Interpol != 0 && !(StepIn > 0.0f))
         Stop_Reading(" Error reading a profile DATA file: interpolation step not positive!");
 
     const int capacity = std::min(MaxPOINT, Point_Capacity());
@@ -131,7 +132,8 @@ void Read_XY_Sigma(int n) {
         // The values as read and as scaled.
         for (const float v : {x, y, s, fac_x * x, fac_y * y, fac_y * s})
             Check_Data("XYDATA", odx::Check_Pattern_Value(v));
-        if ((r.Res_Tof_Min > 1.0f && x < r.Res_Tof_Min) || (r.Res_Tof_Max > 1.0f && x > r.Res_Tof_Max)) continue;
+        if ((TOF_Range_Min(n) > 1.0f && x < TOF_Range_Min(n)) || (TOF_Range_Max(n) > 1.0f && x > TOF_Range_Max(n)))
+            continue;
         if (std::fabs(x) < Eps && y < Eps && s < Eps) continue;
         ++m;
         const float xs = fac_x * x, ys = fac_y * y;
@@ -152,7 +154,7 @@ void Read_XY_Sigma(int n) {
             // profile code walks the points in order), and a spline onto a constant step
             // cannot pass through two values at one abscissa.
             const float d = x_at(m, n) - x_at(m - 1, n);
-            if (d < 0.0f || (d == 0.0f && interpol != 0) || !(d >= 0.0f))
+            if (d < 0.0f || (d == 0.0f && Interpol != 0) || !(d >= 0.0f))
                 Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: x not increasing at line",
                                         odx::FindFMT_Line_Counter));
             step_sum += d;
@@ -170,13 +172,13 @@ void Read_XY_Sigma(int n) {
     } else {
         o.Variance_Scale = static_cast<float>(ratio_sum / m);
     }
-    if (interpol == 0) {
+    if (Interpol == 0) {
         p.Step = static_cast<float>(step_sum / steps);
         return;
     }
-    p.Step = step_in;
+    p.Step = StepIn;
     // A step too fine for the range gives more points than the integers hold: too many.
-    const int npts = Grid_Point_Count(x_at(1, n), step_in, x_at(m, n), 1.05f);
+    const int npts = Grid_Point_Count(x_at(1, n), StepIn, x_at(m, n), 1.05f);
     Check_Point_Limit(npts);
     o.NPTS = npts;
     regrid(n, m, npts, p.Thmin, p.Step, y_at);

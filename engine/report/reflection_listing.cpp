@@ -452,8 +452,8 @@ void keep_profile_matching(int p, const Phase_Record& r, const Pattern_Record& p
                 fo = std::max(f.Iobs / v.r, 1.0e-4f);
                 so = std::max(f.Sigma_Iobs, 2.0e-4f);
             }
-            if (FHASEN.allocated && FOBS.allocated && SIGM.allocated && n_pm < FOBS.n1) {
-                FHASEN(n_pm, p - 1) = static_cast<float>(row + 1);
+            if (PHASEN.allocated && FOBS.allocated && SIGM.allocated && n_pm < FOBS.n1) {
+                PHASEN(n_pm, p - 1) = static_cast<float>(row + 1);
                 FOBS(n_pm, p - 1) = fo;
                 SIGM(n_pm, p - 1) = so;
                 ++n_pm;

@@ -133,6 +133,8 @@ struct Phase_Record {
     int Nvk = 0;                  // stored as |Nvk|
     std::string Minus_K_Flag;     // "Y" or "N"
     std::string& PairFlag() { return Minus_K_Flag; }
+    // 'Y' when Nvk was given negative: k and -k are not equivalent.
+    const std::string& Minus_K_Distinct() const { return Minus_K_Flag; }
     int More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0;
     int N_Domains = 0;
     float Max_dst = 0.0f, Max_dst_Angles = 0.0f;
@@ -144,6 +146,7 @@ struct Phase_Record {
     int Phase_Command_Count = 0;
     std::array<int, 3> NN_GRID{};
     int Layer_Axis = 0, Supercell_Order = 0;
+    int Layer_Order() const { return Supercell_Order; }   // the supercell order N of LAYER_x
     bool MAG_MERGE = false, EFF_MOMENT = false, SAVE_MAG_STRF = false, MAG_ONLY = false;
     bool Content_Given = false;
     int Domain_Set_Number = 0;    // 1..3, 0 none
@@ -154,6 +157,11 @@ struct Phase_Record {
     std::string Space_Group_Symbol;   // 20
     int Symbol_Kind = 0;              // 0 H-M, 1 Hall, 2 operators of the user
     int Magnetic_Symmetry_Below = 0;
+    // "Mag" after the symbol of a phase of type 10 or 15: only the lattice's reflection
+    // conditions hold.
+    int Mag_Marker() const { return Magnetic_Symmetry_Below; }
+    // The symmetry is a magnetic (Shubnikov) group.
+    bool Shubnikov_Phase() const { return Magnetic_Group_Block; }
     std::vector<std::string> Symmetry_Lines;   // 256 each, at most 7680
     int Symmetry_Line_Count = 0;
     odx::Space_Group_Type Space_Group;
@@ -362,6 +370,20 @@ inline std::vector<Special_Reflection_Entry> Special_Reflection_Table;
 inline int Special_Reflection_Rows = 0;       // R; 0 while not allocated
 inline int Special_Reflection_Phases = 0;
 inline int Special_Reflection_Patterns = 0;
+
+// Special reflection i (1-based) of phase p in pattern k (nullptr beyond the table), and
+// the phase's first individual-parameter slot less one: reflection i of the phase has
+// its five slots from Special_Param_Base + 5 (i - 1) + 1 on, after those of the
+// phases before it in the pattern.
+inline const Special_Reflection_Entry* Special_Reflection_List(int k, int p, int i) {
+    if (Special_Reflection_Rows <= 0 || i < 1 || i > Special_Reflection_Rows) return nullptr;
+    const std::size_t at = (static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(Special_Reflection_Phases) +
+                            static_cast<std::size_t>(p - 1)) *
+                               static_cast<std::size_t>(Special_Reflection_Rows) +
+                           static_cast<std::size_t>(i - 1);
+    return at < Special_Reflection_Table.size() ? &Special_Reflection_Table[at] : nullptr;
+}
+inline int Special_Param_Base(const Phase_Record& ph) { return ph.Last_Labelled_Slot; }
 
 // Shared with the cell-constraint routine: the cell of the phase being read (a b c
 // alpha beta gamma, filled by the caller and constrained by the routine) and the

@@ -52,6 +52,9 @@ inline Dyn_Array<int> IHKL;                 // tag of the reflection source
 inline Dyn_Array<std::int8_t> Code_ph;      // Laue code (MaxREFLX, Code_ph_Columns); only column 0 is used
 inline Dyn_Array<float> FF;                 // squared structure factor
 inline Dyn_Array<float> FHASEN;             // phase of the structure factor, [0, 2 pi)
+// The same array under its work-list name: at the end of a profile-matching run it holds,
+// for the reflections of one phase in turn, their rows in the pattern's list (as reals).
+inline Dyn_Array<float>& PHASEN = FHASEN;
 inline Dyn_Array<float> HALFL;              // Lorentzian width term
 inline Dyn_Array<float> HALFG;              // Gaussian width term
 inline Dyn_Array<float> GAM;                // pseudo-Voigt mixing eta

@@ -90,8 +90,6 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
         {"garnet_counts_inf", garnet, "garnet", "garnet.raw",
          {" => Please check the file garnet.raw at line:    101 !",
           " => Error in the input GSAS-file: a value is not a number, infinite or too large!"}},
-        {"garnet_counts_neg", garnet, "garnet", "garnet.raw",
-         {" => Please check the file garnet.raw at line:    101 !", " => Error in the input GSAS-file: a count is negative!"}},
         {"dim_negative_maxreflx", garnet, "garnet", "garnet.raw",
          {" => garnet.pcr, line    49: the cell of phase  1 (  12.190      12.190      12.190       90.000   90.000   90.000) "
           "gives about  4.37E+01 reflections, more than the       -5 the run can hold (MaxREFLX)"}},
@@ -117,7 +115,8 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
           " =>                         Error in a code:   2.1475E+09",
           " =>     The maximum number of parameters is:  500"},
          [](const fs::path& d) { replace_field(d / "garnet.pcr", "      21.00     31.00", 0, "2147483648"); }},
-        // The multi-bank file cut in the middle of its bank, and counts out of range.
+        // The multi-bank file cut in the middle of its bank, and a count out of range (a
+        // negative count is data: it takes the floor).
         {"nac_cut_bank", nac, "nac", gsa,
          {" => Please check the file PG3_22048.gsa at line:   3419 !",
           " => Error in the multi-bank file: end of file after    3405 of    6825 points!"},
@@ -130,10 +129,6 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
          {" => Please check the file PG3_22048.gsa at line:    115 !",
           " => Error in the multi-bank file: a value is not a number, infinite or too large!"},
          count_101("1e39")},
-        {"nac_count_negative", nac, "nac", gsa,
-         {" => Please check the file PG3_22048.gsa at line:    115 !",
-          " => Error in the multi-bank file: a count or its esd is negative!"},
-         count_101("-500")},
     };
     for (const Case& c : cases) {
         dir_ = fresh_folder(std::string("hostile_") + c.folder);
@@ -346,12 +341,15 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         // The integrated intensities.
         {"int_format_count_huge", dipyridyl, {"dipyridyl"}, "dipyridyl.int",
          line_of("dipyridyl.int", 2, "(3i4,2f12.2,i4,3f8.2,99999999999x)"),
-         {" =>  Error in the integrated intensity file dipyridyl.int, line 2: the format cannot be used: Number too "
-          "large at column 29 of format (3i4,2f12.2,i4,3f8.2,99999999999x)"}},
+         {" => Please check the file dipyridyl.int at line:      2 ! The format cannot be used: Number too "
+          "large at column 29 of format (3i4,2f12.2,i4,3f8.2,99999999999x)",
+          " => Error reading the format item in the integrated intensity file"}},
         {"int_empty", dipyridyl, {"dipyridyl"}, "dipyridyl.int", whole("dipyridyl.int", ""),
-         {" => Error reading the format item in the integrated intensity file dipyridyl.int, line 1"}},
+         {" => Please check the file dipyridyl.int at line:      1 !",
+          " => Error reading the format item in the integrated intensity file"}},
         {"int_title_only", dipyridyl, {"dipyridyl"}, "dipyridyl.int", whole("dipyridyl.int", "S2dipyridyl\n"),
-         {" => Error reading the format item in the integrated intensity file dipyridyl.int, line 2"}},
+         {" => Please check the file dipyridyl.int at line:      2 !",
+          " => Error reading the format item in the integrated intensity file"}},
         // The dimension file: a record that does not read takes its standard value with a
         // warning that names its line; the time-of-flight run needs the MaxOVERL it lost.
         {"dim_letters", nac, {"nac", "PG3_22048.gsa"}, "korvane.dim",

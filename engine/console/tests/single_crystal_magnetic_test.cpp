@@ -191,15 +191,19 @@ std::string record_cut_short(std::string t) {
 
 TEST(SingleCrystalFlippingFile, BadInputEndsWithTheReadersMessagesAndNeverCrashes) {
     // The line that is missing or does not read, with the file.
-    const std::string format_error = " => Error reading the format item in the integrated intensity file euo.int, line ";
+    const std::string format_error = " => Error reading the format item in the integrated intensity file";
+    auto at_line = [](int line) {
+        return " => Please check the file euo.int at line: " + std::string(line < 10 ? "     " : "    ") +
+               std::to_string(line) + " !";
+    };
     const Bad_File_Case cases[] = {
-        {"title_only", cut_after_title, {format_error + "2"}, true},
-        {"empty", empty_file, {format_error + "1"}, true},
-        {"control_line", unreadable_control_line, {format_error + "3"}, true},
+        {"title_only", cut_after_title, {at_line(2), format_error}, true},
+        {"empty", empty_file, {at_line(1), format_error}, true},
+        {"control_line", unreadable_control_line, {at_line(3), format_error}, true},
+        // Not one record read: the list is empty.
         {"records", records_in_another_format,
          {" =>  No reflection read: Probably the format given in the INT file is wrong",
-          " =>  The used format is: (3i4,2f10.5,i4,5f8.4)",
-          " =>  Error in the integrated intensity file euo.int, line 4: a data record cannot be read!"},
+          " =>  The used format is: (3i4,2f10.5,i4,5f8.4)", " =>  Zero reflections!!"},
          true},
         {"few_reals", format_with_too_few_reals,
          {" WARNING: For flipping ratio data the program expect to read 5 final real numbers",

@@ -266,7 +266,7 @@ TEST_F(CounterFormats, ShortOrUnreadableFilesStop) {
 
 // A damaged record of each fixed layout is refused at its own line: a count wider than
 // its columns (which would shift the record), a value that is not a number, blank lines
-// before more data and points given out of order.
+// before more data.
 TEST_F(CounterFormats, DamagedRecordsAreRefusedAtTheirLine) {
     struct Case {
         const char* what;
@@ -309,8 +309,6 @@ TEST_F(CounterFormats, DamagedRecordsAreRefusedAtTheirLine) {
         {"triplets, a blank line before more data", 7, triples_head + five + "\n\n" + later_five + "\n", 3, "cut"},
         {"triplets, a record that cannot be read", 7, triples_head + five + "\n" + "  xx.xx" + later_five.substr(7) + "\n",
          3, "cut"},
-        {"triplets out of order", 7, triples_head + five + "\n" + triple(10.3f, 1.0f) + later_five.substr(22) + "\n", 3,
-         "order"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,11 +318,64 @@ TEST_F(CounterFormats, DamagedRecordsAreRefusedAtTheirLine) {
         pat().Ins = c.ins;
         const std::string fault = std::string(c.fault) == "overrun" ? overrun
                                   : std::string(c.fault) == "value" ? value
-                                  : std::string(c.fault) == "cut"   ? "a data record cannot be read!"
-                                                                    : "the step is so small that points fall on one another!";
+                                                                    : "a data record cannot be read!";
         expect_stop(1, rt::format("(a,i6,a)", " => Please check the file bad.dat at line: ", c.line, " !") + "\n" +
                            " => Error in the data file: " + fault);
     }
+}
+
+// Triplets: a repeated x is read as it stands, one that goes back stops at its line.
+TEST_F(CounterFormats, TripletsTakeARepeatedXAndRefuseOneGoingBack) {
+    auto file = [](float x3) {
+        std::string text = rt::format("(i5,1x,f5.0,1x,a)", 7, 10.0f, "title") + "\n";
+        const float xs[] = {10.0f, 10.1f, x3, 10.3f, 10.4f, 10.5f, 10.6f};
+        for (int i = 0; i < 7; ++i) {
+            text += rt::format("(f7.2,1x,f8.1,1x,f5.1,1x)", xs[i], 100.0f, 4.0f);
+            if (i == 4) text += "\n";
+        }
+        return text + "\n";
+    };
+    data_file(1, "d7", ".dat", file(10.1f));
+    pat().Ins = 7;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 7);
+    EXPECT_FLOAT_EQ(x(3), 10.1f);
+    EXPECT_NEAR(pat().Step, 0.1f, 1e-5);
+
+    SetUp();
+    data_file(1, "d7", ".dat", file(10.05f));
+    pat().Ins = 7;
+    expect_stop(1, " =>  Error reading a profile DATA file: x not increasing at line       2");
+}
+
+// The Thmin, Step, Thmax header of formats 1, 8 and 11 is free format: it may run over
+// lines.
+TEST_F(CounterFormats, RangeHeaderReadAcrossLines) {
+    data_file(1, "c1", ".dat", "10.0\n0.1 10.2\n" + pairs({{3, 1200}, {1, 10}, {2, 50}}));
+    pat().Ins = 1;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 3);
+    EXPECT_FLOAT_EQ(y(3), 50.0f);
+    EXPECT_FLOAT_EQ(pat().Thmax, 10.2f);
+}
+
+// Format 6 ends at its -1000 line; a file that ends before it is cut.
+TEST_F(CounterFormats, HeadedCountersCutBeforeTheEndLineStop) {
+    std::string text = "title\n" + std::string(16, ' ') + rt::format("(f8.3)", 0.05f) + "\n" + rt::format("(f8.3)", 5.0f) +
+                       "\n" + rt::format("(2f8.0)", 2000.0f, 1000.0f) + "\n";
+    for (int line = 1; line < 4; ++line) text += pairs(std::vector<std::pair<int, int>>(10, {1, 100}));
+    data_file(1, "d6", ".dat", text);
+    pat().Ins = 6;
+    expect_stop(1, " Error on Intensity file, check your instr parameter!");
+}
+
+// Format 4: Variance_Scale is the mean of VAR / Y with Y as it stands.
+TEST_F(CounterFormats, IntensitySigmaScaleIsTheMeanRatio) {
+    data_file(1, "d4", ".dat", "1 1 2\n  0.0005     100\n     1.0    20.0\n");
+    pat().Ins = 4;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 2);
+    EXPECT_FLOAT_EQ(obs().Variance_Scale, (1.0f / 0.0005f + 400.0f / 100.0f) / 2.0f);
 }
 
 // Blank lines after the last triplet end the points the file holds.

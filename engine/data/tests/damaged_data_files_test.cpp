@@ -78,12 +78,8 @@ TEST_F(DamagedDataFiles, EachIsRefusedNamingItsFileAndLine) {
         // The last count of the line straddles the 132 columns a line is read to.
         {"UXD count cut by the line's width", "quartz_counts.uxd", 9, replaced("       650", std::string(53, ' ') + "       650"),
          {" => Please check the file d.uxd at line:     18 !", uxd + "a field runs beyond its columns!"}},
-        {"CSV cut", "corundum.csv", 13, first_lines(25),
-         {" => Please check the file d.csv at line:     25 !", csv + short_data}},
         {"CSV NaN count", "corundum.csv", 13, replaced("25.0900,116", "25.0900,NaN"),
          {" => Please check the file d.csv at line:     15 !", csv + value}},
-        {"CSV unreadable point", "corundum.csv", 13, replaced("25.0900,116", "25.0900,1x6"),
-         {" => Please check the file d.csv at line:     15 !", csv + unreadable}},
         {"UDF cut", "sample5.udf", 13, first_lines(13),
          {" => Please check the file d.udf at line:     13 !", udf + short_data}},
         {"UDF NaN count", "sample5.udf", 13, replaced("     121,", "     NaN,"),

@@ -69,6 +69,10 @@ TEST(IncidentCurve, TableSeriesAndScaledValues) {
     EXPECT_FLOAT_EQ(v, 40.0f);
     Incident_Curve_Value(1, 4.0f, v);
     EXPECT_FLOAT_EQ(v, 60.0f);  // the last abscissa holds the last value
+    Incident_Curve_Value(1, 0.5f, v);
+    EXPECT_FLOAT_EQ(v, 5.0f);  // below the table, the first interval's line
+    Incident_Curve_Value(1, 2.0f, v);
+    EXPECT_FLOAT_EQ(v, 20.0f);
     Pattern_Records[0].Global_Parameters[Global_Lambda - 1] = 2.0f;
     Scaled_Incident_Curve_Value(1, 2.0f, 1.5f, v);
     EXPECT_FLOAT_EQ(v, 0.5f * 16 * 2 * 15);

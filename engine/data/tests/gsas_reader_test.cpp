@@ -227,7 +227,6 @@ TEST_F(GsasReader, BadStepsValuesAndRecordsAreRefusedAtTheirLine) {
         {"t\nt2\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1   NaN 1   200\n", "a value is not a number, infinite or too large", 4},
         {"t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1   Inf 1   200\n", "a value is not a number, infinite or too large", 3},
         {"t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1 1e+30 1   200\n", "a value is not a number, infinite or too large", 3},
-        {"t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1-99999 1   200\n", "a count is negative", 3},
         {"t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100     NaN     200      10\n",
          "a value is not a number, infinite or too large", 3},
         {"t\nBANK 1 12 2 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
@@ -246,6 +245,17 @@ TEST_F(GsasReader, BadStepsValuesAndRecordsAreRefusedAtTheirLine) {
         EXPECT_NE(log().find("Please check the file "), std::string::npos) << c.text << "\n" << log();
         EXPECT_NE(log().find("bad.gsa" + where), std::string::npos) << c.text << "\n" << log();
     }
+}
+
+// A count not above 1e-5 (negative ones too) becomes 1, its variance 1.
+TEST_F(GsasReader, NegativeStdCountsTakeTheFloor) {
+    data_file(1, "neg", ".gsa", "t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n 1-99999 2   200\n");
+    pat().Ins = 12;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 2);
+    EXPECT_FLOAT_EQ(y(1), 1.0f);
+    EXPECT_FLOAT_EQ(var(1), 1.0f);
+    EXPECT_FLOAT_EQ(var(2), 100.0f);
 }
 
 TEST_F(GsasReader, ABankShorterThanItsBankLineKeepsThePointsBeforeTheNextBank) {

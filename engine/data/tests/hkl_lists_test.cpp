@@ -56,7 +56,7 @@ protected:
     }
     // Reflection j of the list: position, width, intensity, sigma, (h k l) = (j 0 0).
     void reflection(int j, float pos, float fwhm, float io, float sig) {
-        FHASEN(j - 1, 0) = static_cast<float>(j);
+        PHASEN(j - 1, 0) = static_cast<float>(j);
         FOBS(j - 1, 0) = io;
         SIGM(j - 1, 0) = sig;
         REFS(j - 1, 0, 0) = fwhm;

@@ -131,7 +131,6 @@ TEST_F(LaboratoryFormats, JcpBadStepsValuesAndOrderAreRefusedAtTheirLine) {
         {file("-0.02", 10.1f, seven), 4, "the step must be a positive number!"},
         {file("0.02", 10.1f, "       1e30"), 8, "a value is not a number, infinite or too large!"},
         {file("0.02", 10.1f, "        NaN"), 8, "a value is not a number, infinite or too large!"},
-        {file("0.02", 10.05f, seven), 8, "the step is so small that points fall on one another!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -141,6 +140,35 @@ TEST_F(LaboratoryFormats, JcpBadStepsValuesAndOrderAreRefusedAtTheirLine) {
         expect_stop(1, rt::format("(a,i6,a)", " => Please check the file p.jcp at line: ", c.line, " !") + "\n" +
                            " => Error in the JCP file: " + c.fault);
     }
+}
+
+TEST_F(LaboratoryFormats, JcpLineGoingBackStopsAtItsLine) {
+    data_file(1, "p", ".jcp",
+              "## TITLE= sample\n## FIRSTX= 10\n## LASTX=10.18\n## DELTAX= 0.02\n## NPOINTS= 10\n"
+              "## XYDATA= X++<Y..Y>\n" +
+                  rt::format("(f9.3,1x,5f11.3)", 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f) + "\n" +
+                  rt::format("(f9.3,1x,5f11.3)", 10.05f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f) + "\n## END=\n");
+    pat().Ins = 13;
+    expect_stop(1, " =>  Error reading a profile DATA file: x not increasing at line       8");
+}
+
+// The first CSV point line that cannot be read ends the points: the pattern keeps those
+// read, fewer than "No. of points" announces. A repeated angle is read.
+TEST_F(LaboratoryFormats, CsvPointsEndAtTheFirstUnreadableLine) {
+    for (const char* tail : {"10.04,x7\n10.06,8\n", "", "\n10.06,8\n"}) {
+        SCOPED_TRACE(tail);
+        SetUp();
+        data_file(1, "p", ".csv", std::string(Csv_Header) + "10.00,345\n10.00,346\n" + tail);
+        pat().Ins = 13;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, 2);
+        EXPECT_FLOAT_EQ(x(2), 10.0f);
+        EXPECT_FLOAT_EQ(y(2), 346.0f);
+    }
+    SetUp();
+    data_file(1, "p", ".csv", std::string(Csv_Header) + "10.02,345\n10.00,346\n");
+    pat().Ins = 13;
+    expect_stop(1, " =>  Error reading a profile DATA file: x not increasing at line       9");
 }
 
 TEST_F(LaboratoryFormats, HeaderEndsOfFileStopTheRun) {

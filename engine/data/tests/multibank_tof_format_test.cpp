@@ -106,6 +106,23 @@ TEST_F(MultibankTof, TofRangeAndEmptyPointsAreDropped) {
     EXPECT_FLOAT_EQ(x(2), 3000.0f);
 }
 
+// A negative count takes the floor (1e-5, variance fac_y), as a zero one does; a negative
+// esd squares to its variance; a repeated time of flight is read as it stands.
+TEST_F(MultibankTof, NegativeCountsAndRepeatedTimesAreRead) {
+    data_file(1, "neg", ".his", "title\nfac_y 1\nBANK 1\n1000 -500 2\n1010 9 -3\n1010 16 4\n1030 4 0\n");
+    pat().Ins = 14;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 4);
+    EXPECT_FLOAT_EQ(y(1), 1.0e-5f);
+    EXPECT_FLOAT_EQ(var(1), 1.0f);
+    EXPECT_FLOAT_EQ(y(2), 9.0f);
+    EXPECT_FLOAT_EQ(var(2), 9.0f);
+    EXPECT_EQ(iww(2), 1);
+    EXPECT_FLOAT_EQ(x(3), 1010.0f);
+    EXPECT_FLOAT_EQ(var(4), 1.0f);  // esd 0: variance fac_y
+    EXPECT_FLOAT_EQ(pat().Step, 10.0f);  // (10 + 0 + 20) / 3
+}
+
 TEST_F(MultibankTof, BadDataStop) {
     struct Case { const char* text; const char* message; };
     const Case cases[] = {
@@ -113,11 +130,11 @@ TEST_F(MultibankTof, BadDataStop) {
         {"title\nBANK 1\n2000 1 1\n1000 2 1\n", "time of flight not increasing"},
         {"title\nno bank\n", "no BANK line"},
         {"title\nBANK 1\n", "no points in the bank"},
-        // The BANK line's count of points, a value beyond a float, negative counts and esds.
+        // The BANK line's count of points, a value beyond a float.
         {"title\nBANK 1 3 3\n1000 1 1\n1010 2 1\n", "end of file after       2 of       3 points!"},
         {"title\nBANK 1\n1000 1 1\n1010 1e39 1\n", "a value is not a number, infinite or too large!"},
-        {"title\nBANK 1\n1000 1 1\n1010 -500 1\n", "a count or its esd is negative!"},
-        {"title\nBANK 1\n1000 1 1\n1010 2 -1\n", "a count or its esd is negative!"},
+        // A RALF bin of no width.
+        {"title\nBANK 1 RALF\n1000 1 1\n1000 2 1\n1010 2 1\n", "time of flight not increasing!"},
     };
     for (const Case& c : cases) {
         SetUp();

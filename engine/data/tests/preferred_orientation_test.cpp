@@ -301,3 +301,32 @@ TEST(Preferred_Orientation, Run_Model_Gives_The_Factors_Of_The_Full_Model) {
     Release_Array(CORR, 4);
     MaxREFLX = Standard_MaxREFLX;
 }
+
+// The correction of a time-of-flight entry as the list builders store it carries the
+// absorption of the bank (and the extinction) as the cycles' routine does.
+TEST(Preferred_Orientation, Time_Of_Flight_Entry_Correction_Includes_Absorption) {
+    MaxREFLX = 10;
+    for (auto* a : {&CORR, &REFS, &FF}) Release_Array(*a, 4);
+    ASSERT_TRUE(Allocate_Array(CORR, 4, MaxREFLX, 1));
+    ASSERT_TRUE(Allocate_Array(FF, 4, MaxREFLX, 1));
+    ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+    Pattern_Records[0] = Pattern_Record{};
+    Pattern_Records[0].Uni = 1;
+    Pattern_Records[0].Iabscor = 3;
+    Pattern_Records[0].Global_Parameters[Global_Lambda - 1] = 1.5f;  // 2 sin(theta) of the bank
+    Phase_Records[0] = Phase_Record{};
+    Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+    Phase_Pattern_Numbers[0][0] = {};
+    Phase_Pattern_Parameters[0][0].Value[41 - 1] = 0.2f;  // TOF_Abs1
+    REFS(3, 3, 0) = 2.0f;                                  // d
+    float via_builder = 1.0f, via_cycle = 1.0f;
+    ASSERT_TRUE(Correction_Factor(1, 1, 3, 1, Orientation_Kind::Time_Of_Flight, 0.25f, 0.0625f, {1, 0, 0}, 2.0f,
+                                  via_builder));
+    EXPECT_NEAR(via_builder, std::exp(-0.2f * 2.0f * 1.5f), 1e-6f);
+    Preferred_Orientation_TOF(1, 3, 1, 0.25f, 0.0625f, {1, 0, 0}, Cubic4, via_cycle, 0);
+    EXPECT_FLOAT_EQ(via_builder, via_cycle);
+    for (auto* a : {&CORR, &REFS, &FF}) Release_Array(*a, 4);
+    Pattern_Records[0] = Pattern_Record{};
+    Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
+    MaxREFLX = Standard_MaxREFLX;
+}

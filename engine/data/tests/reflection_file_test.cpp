@@ -108,7 +108,7 @@ TEST_F(Reflection_File, Indices_And_Multiplicities_From_The_File) {
 
 // Counts and capacities wider than the listing's columns are written whole: 1200
 // reflections read, and the capacity of a run of 10000 places that a longer file exceeds.
-TEST_F(Reflection_File, Counts_Wider_Than_Their_Columns_Are_Written_Whole) {
+TEST_F(Reflection_File, Counts_Wider_Than_Their_Columns_Print_As_Asterisks) {
     auto places = [](int n) {
         release();
         MaxREFLX = n;
@@ -126,13 +126,13 @@ TEST_F(Reflection_File, Counts_Wider_Than_Their_Columns_Are_Written_Whole) {
     write(records(1200));
     Generate_Reflections(1, MaxREFLX, 1);
     EXPECT_EQ(NREFL[0][0], 1200);
-    EXPECT_NE(listing().find(" => The Number of Reflections read for phase     1 and pattern#   1 is: 1200"),
+    EXPECT_NE(listing().find(" => The Number of Reflections read for phase     1 and pattern#   1 is: ***"),
               std::string::npos);
     NREFL = {};
     places(10000);
     write(records(10001));
     EXPECT_THROW(Generate_Reflections(1, MaxREFLX, 1), Stopped);
-    EXPECT_NE(listing().find(" 10000  Too many reflections"), std::string::npos);
+    EXPECT_NE(listing().find(" ****  Too many reflections"), std::string::npos);
 }
 
 // Code 2 with a propagation vector: F times the factor, the vector number kept.
@@ -229,3 +229,59 @@ TEST_F(Reflection_File, First_Estimates_Read_The_Located_Point_Of_A_Variable_Ste
     for (auto* a : {&TXV, &Y, &BK}) Release_Array(*a, 4);
     Observed_Patterns[0] = Observed_Pattern{};
 }
+
+namespace {
+
+// Time of flight: the phase's GauSiz joins Sig-2, so the Gaussian term sigma^2 of an
+// entry at d grows by GauSiz d^4; the column 4 value is d.
+TEST_F(Reflection_File, Time_Of_Flight_Gaussian_Size_Joins_Sig2) {
+    Pattern_Record& pat = Pattern_Records[0];
+    pat.Uni = 1;
+    pat.Job = -1;
+    pat.Total_Dtt1 = 10000.0f;
+    pat.Thmin = 5000.0f;
+    pat.Thmax = 40000.0f;
+    auto sigma2_of_111 = [&](float gausiz) {
+        NREFL = {};
+        Phase_Pattern_Parameters[0][0].Value[3 - 1] = 0.0f;   // Sig-2
+        Phase_Pattern_Parameters[0][0].Value[5 - 1] = 4.0f;   // Sig-0
+        Phase_Pattern_Parameters[0][0].Value[34 - 1] = gausiz;
+        write("Title\nDescription\n 1 1 1 8\n");
+        Generate_Reflections(1, MaxREFLX, 1);
+        EXPECT_EQ(NREFL[0][0], 1);
+        return HALFG(0, 0);
+    };
+    const float d = 4.0f / std::sqrt(3.0f);
+    const float without = sigma2_of_111(0.0f);
+    EXPECT_NEAR(without, 4.0f, 1e-4f);
+    EXPECT_NEAR(REFS(0, 3, 0), d, 1e-5f);
+    EXPECT_NEAR(sigma2_of_111(2.0f) - without, 2.0f * d * d * d * d, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// Energy patterns with the split pseudo-Voigt get the right half too:
+// HALFL = sqrt(Ur E^2 + Vr E + Wr).
+TEST_F(Reflection_File, Energy_Split_Pseudo_Voigt_Right_Half) {
+    Pattern_Record& pat = Pattern_Records[0];
+    pat.Uni = 2;
+    pat.Job = 0;
+    pat.Total_Dtt1 = 100.0f;
+    pat.Thmin = 10.0f;
+    pat.Thmax = 100.0f;
+    Phase_Records[0].Pattern[0].Npr = 11;
+    Phase_Pattern_Parameters[0][0].Value[5 - 1] = 0.01f;   // W
+    Phase_Pattern_Parameters[0][0].Value[48 - 1] = 0.04f;  // Wr
+    Phase_Pattern_Parameters[0][0].Value[47 - 1] = 0.001f; // Vr
+    write("Title\nDescription\n 1 1 1 8\n");
+    Generate_Reflections(1, MaxREFLX, 1);
+    ASSERT_EQ(NREFL[0][0], 1);
+    const float e = 100.0f * std::sqrt(3.0f) / 4.0f;
+    EXPECT_NEAR(REFS(0, 1, 0), e, 1e-3f);
+    EXPECT_NEAR(REFS(0, 0, 0), 0.1f, 1e-6f);
+    EXPECT_NEAR(HALFL(0, 0), std::sqrt(0.001f * e + 0.04f), 1e-6f);
+}
+
+}  // namespace

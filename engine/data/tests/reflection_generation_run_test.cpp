@@ -101,9 +101,9 @@ TEST_F(Reflection_Generation_Run, Positions_Codes_And_Factors_Of_A_Cubic_Pattern
         EXPECT_NEAR(REFS(static_cast<int>(i), 1, 0), want[i].two_theta, 2e-3f);
         EXPECT_NEAR(REFS(static_cast<int>(i), 2, 0), want[i].lp, 2e-5f * want[i].lp);
         EXPECT_NEAR(REFS(static_cast<int>(i), 0, 0), 0.1f, 1e-6f);  // sqrt(W)
-        // Row 4 holds d = a / sqrt(h^2 + k^2 + l^2) for both wavelengths.
-        const float hkl2 = static_cast<float>(want[i].h * want[i].h + want[i].k * want[i].k + want[i].l * want[i].l);
-        EXPECT_NEAR(REFS(static_cast<int>(i), 3, 0), 4.0f / std::sqrt(hkl2), 1e-5f);
+        // Row 4 holds sin^2(theta) of the entry's wavelength (a 2theta pattern).
+        const float st = std::sin(want[i].two_theta * 3.14159265f / 360.0f);
+        EXPECT_NEAR(REFS(static_cast<int>(i), 3, 0), st * st, 2e-5f);
         EXPECT_EQ(IHKL(static_cast<int>(i), 0), 0);
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/resolution_values.h"
+#include "profiles/peak_shapes.h"
 #include "state/pattern_records.h"
 #include "state/reflection_list_arrays.h"
 #include "state/resolution_records.h"
@@ -79,6 +80,19 @@ TEST_F(ResolutionValues, PseudoVoigtModelGoesThroughTheBreadthConversion) {
     EXPECT_FLOAT_EQ(seen_eta, 0.3f);
     EXPECT_FLOAT_EQ(GGI(0, 0), 0.09f);
     EXPECT_FLOAT_EQ(CCI(0, 0), 0.1f);
+}
+
+// As the reflection generators call it, without a conversion of their own: the profile
+// code's split of the pseudo-Voigt.
+TEST_F(ResolutionValues, PseudoVoigtModelWithoutAConversionUsesTheProfileCodes) {
+    Pattern_Records[0].Res = -1;
+    res().W_inst[0] = 0.04f, res().X_inst[0] = 0.25f, res().Y_inst[0] = 0.01f;
+    Resolution_From_Model(1, 1, 1, 5.0f, 1.0f, 1.0f, 1.0f);
+    float hg = 0.0f, hl = 0.0f;
+    Voigt_Breadths_From_PV(0.2f, 0.3f, hg, hl);
+    EXPECT_GT(hg, 0.0f);
+    EXPECT_FLOAT_EQ(GGI(0, 0), hg * hg);
+    EXPECT_FLOAT_EQ(CCI(0, 0), hl);
 }
 
 TEST_F(ResolutionValues, ListsHoldTheirEndsAndInterpolateInside) {

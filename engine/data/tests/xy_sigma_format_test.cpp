@@ -111,6 +111,9 @@ TEST_F(XYSigma, BadFilesStop) {
         {"XYDATA\nINTER 1 1 1 0.05\nc\nc\nc\nc\n10 100\n10 200\n10.1 200\n", "x not increasing at line       8"},
         {std::string(Six_Comments) + "1.0 2.0 3.0\n", "fewer than two points"},
         {"XYDATA\nINTER x\n", " Program interrupted"},
+        // FindFMT's message names the INTER line itself.
+        {"XYDATA\ncomment\nINTER 1 x 0 0\n", " => Please check your input file at line:      3 !"},
+        {"XYDATA\nINTER 1 x 0 0\n", " => Please check your input file at line:      2 !"},
         {"title\n", "end of file in the heading"},
         // An interpolation step that makes more points of the range than the integers hold.
         {"XYDATA\nINTER 1 1 1 1e-30\nc\nc\nc\nc\n10 100\n20 200\n", " Too many points"},
