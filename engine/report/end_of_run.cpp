@@ -340,7 +340,6 @@ bool Simulated_Pattern(int p) {
     return std::abs(job) >= 2 && job != 4;
 }
 
-bool PAT_USED(int p) { return pattern(p).Flag != 0; }
 int ANOMALOUS_CODE(int p) { return pattern(p).Anm; }
 
 // Magnetic phases described by basis functions with Isy 2, and the phases of magnetic

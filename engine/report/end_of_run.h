@@ -110,12 +110,11 @@ void Write_Final_Control_File(bool simulated_present);
 bool Simulated_Pattern(int p);
 
 // The report's view of the control-file model, by pattern p and phase ph (1-based).
-// PAT_USED: the pattern takes part in the run. ANOMALOUS_CODE: -1 reference pattern,
+// PAT_USED (the pattern takes part in the run) is the state's. ANOMALOUS_CODE: -1 reference pattern,
 // 1 anomalous difference, 2 simulated anomalous difference. MAGNETIC_CIF_FLAG: the
 // phase gets the full magnetic CIF and VESTA files (|Jbt| = 10 with Isy = 2, or
 // Jbt = -6). COMMANDS_INDEX: the phase's magnetic-domain description (0 none).
 // SEQUENTIAL_MODE: 1 while a sequential series runs.
-bool PAT_USED(int p);
 int ANOMALOUS_CODE(int p);
 bool MAGNETIC_CIF_FLAG(int ph);
 int COMMANDS_INDEX(int ph);

@@ -38,37 +38,6 @@ float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1
 
 }  // namespace
 
-// The cell from the phase's reciprocal-metric slots, or the phase's cell in the pattern
-// when they give none.
-Micro_Phase Micro_Phase_Of(int p, int n) {
-    const Phase_Record& ph = Phase_Records[p - 1];
-    Micro_Phase m;
-    m.Str = ph.Str;
-    m.Strain_Model = ph.Strain_Model;
-    m.Size_Model = ph.Size_Model;
-    m.ModS = ph.ModS;
-    m.Laue = ph.Laue;
-    const auto& v = Phase_Pattern_Parameters[p - 1][n - 1].Value;
-    m.Cell = odx::Cell_From_Metric({v[5], v[6], v[7], v[8], v[9], v[10]});
-    if (m.Cell[0] <= 0.0f) m.Cell = ph.Pattern[static_cast<std::size_t>(n - 1)].Phase_Pattern_Cell;
-    m.Cell_Type = &ph.Cell;
-    m.Strain_Axis = ph.Strain_Axis;
-    m.Size_Axis = ph.Size_Axis;
-    m.Shift_Axis = ph.Shift_Axis;
-    m.Strain_Axis_Norm = ph.Strain_Axis_Norm;
-    m.Size_Axis_Norm = ph.Size_Axis_Norm;
-    m.Shift_Axis_Norm = ph.Shift_Axis_Norm;
-    for (std::size_t c = 0; c < m.Size_Conditions.size() && c < ph.Size_Conditions.size(); ++c) {
-        m.Size_Conditions[c].T = ph.Size_Conditions[c].N;
-        m.Size_Conditions[c].N = ph.Size_Conditions[c].R;
-    }
-    m.Zero_Size_Conditions = ph.Zero_Size_Conditions;
-    for (std::size_t c = 0; c < m.Shift_Conditions.size() && c < ph.Shift_Conditions.size(); ++c)
-        m.Shift_Conditions[c] = ph.Shift_Conditions[c];
-    m.Zero_Shift_Conditions = Count_Zero_Shift_Conditions(m.Shift_Conditions);
-    return m;
-}
-
 void Write_Mic_Header(int p, int n) {
     const int uni = Pattern_Records[n - 1].Uni;
     if (uni == 1) {

@@ -3,14 +3,10 @@
 // pattern: per reflection the observed, instrumental and sample widths, the sample
 // integral breadths, the apparent size (Scherrer) and the maximum strain, and at the
 // end their averages, whose spread measures the anisotropy. Unit 29.
+#include "data/reflection_entry.h"  // Micro_Phase_Of: the broadening models as the cycles evaluate them
 #include "profiles/microstructure_models.h"
 
 namespace korvane {
-
-// The broadening models of phase p in pattern n as the cycles evaluate them (its cell
-// from the reciprocal-metric slots, its axes and hkl conditions), for STRAIN and
-// Size_Broadening.
-Micro_Phase Micro_Phase_Of(int p, int n);
 
 inline constexpr int Mic_File_Unit = 29;
 

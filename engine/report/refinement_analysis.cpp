@@ -65,7 +65,6 @@ const Pattern_Reliability& reliability(int n) {
 bool PHASE_UNUSED(int p) { return Phase_Inactive[p - 1]; }
 int NREFP(int p, int n) { return NREFL[p - 1][n - 1]; }
 int GLB_CODE(int n, int s) { return Pattern_Records[n - 1].Global_Numbers[s - 1]; }
-int PAR_CODE(int p, int s, int n) { return Phase_Pattern_Numbers[p - 1][n - 1][s - 1]; }
 int KVEC_CODE(int p, int v, int c) { return Propagation_Vector_Numbers[p - 1][v - 1][c - 1]; }
 int ATOM_CODE(int a, int c) { return Atom_Numbers[a - 1][c - 1]; }
 float Rp_Pattern(int n) { return static_cast<float>(reliability(n).Set[0].Rp); }

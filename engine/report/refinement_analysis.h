@@ -7,6 +7,8 @@
 // Rpa > 0.
 #include <span>
 
+#include "state/parameter_numbers.h"
+
 namespace korvane {
 
 inline constexpr int Analysis_Unit = 8;
@@ -21,7 +23,6 @@ bool In_Range(float x, float lo, float hi);
 bool PHASE_UNUSED(int p);
 int NREFP(int p, int n);
 int GLB_CODE(int n, int s);
-int PAR_CODE(int p, int s, int n);
 int KVEC_CODE(int p, int v, int c);
 int ATOM_CODE(int a, int c);
 // Agreement of pattern n over all its points (Rp, cRp) and over the points with Bragg
