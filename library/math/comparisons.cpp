@@ -16,7 +16,7 @@ bool Near_Zero(std::complex<float> z) { return Near_Zero_C(z); }
 
 bool Near_Integer(float x) {
     // The nearest integer must exist as a 32-bit value; NaN fails as well.
-    if (!(std::fabs(x) < 2147483648.0f)) return false;
+    if (!(x >= -2147483648.0f && x < 2147483648.0f)) return false;
     const long r = std::lround(x);  // halves away from zero
     if (r > 2147483647L || r < -2147483647L - 1L) return false;
     const float nearest = static_cast<float>(static_cast<int>(r));

@@ -68,6 +68,7 @@ TEST(Tolerance, NearIntegerCases) {
         {2.000009f, true}, {2.00001f, false}, {2.5f, false}, {-0.5f, false}, {-2.999995f, true},
         {0.0f, true},      {1.0e10f, false},  {-3.0e9f, false}, {std::numeric_limits<float>::quiet_NaN(), false},
         {std::numeric_limits<float>::infinity(), false}, {2147483520.0f, true},
+        {-2147483648.0f, true}, {2147483648.0f, false}, {-2147483904.0f, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Near_Integer(c.x), c.expected) << c.x;
 }

@@ -198,6 +198,19 @@ TEST_F(AxialDivergence, SameKeyReusesTheSetUp) {
     EXPECT_NE(Axial_Cache.LJ, 12345.0f);
 }
 
+TEST_F(AxialDivergence, AnyChangeOfThePeakPositionSetsUpAgain) {
+    // A peak one float step away is set up for its own position: the previous
+    // peak's weight function would put this one up to a step off its place.
+    const float tt0 = 50.0f, next = std::nextafter(tt0, 51.0f);
+    profile_at(50.05f, tt0, 0.2f, 0.1f, 0.02f, 0.01f);
+    Axial_Cache.LJ = 12345.0f;
+    const float y = profile_at(50.05f, next, 0.2f, 0.1f, 0.02f, 0.01f);
+    EXPECT_NE(Axial_Cache.LJ, 12345.0f);
+    EXPECT_EQ(Axial_Cache.two_theta0, next);
+    Axial_Cache = Axial_Cache_Type{};
+    EXPECT_EQ(profile_at(50.05f, next, 0.2f, 0.1f, 0.02f, 0.01f), y);  // the same as from a fresh set-up
+}
+
 TEST_F(AxialDivergence, ProfileIsNormalised) {
     // The profile has unit area up to the Lorentzian tails beyond the scan.
     const float tt0 = 25.0f, H = 0.08f, eta = 0.0f;
@@ -223,6 +236,15 @@ TEST_F(AxialDivergence, WeightAndSecantIntegralsAreAntiderivatives) {
             const double ana = 1.0 / (ca * std::sqrt(ca * ca / (cb * cb) - 1.0));
             EXPECT_NEAR(num, ana, 2e-3 * ana) << a << " " << b;
         }
+    }
+    // Close to a = b it keeps falling off like sqrt(b - a): no jump to pi/2 before a = b.
+    const float b = 1.0471976f, below = Axial_Weight_Integral(b - 1.0e-4f, b);
+    float last = below;
+    for (float d : {3.0e-5f, 9.0e-6f, 7.0e-6f, 2.0e-6f}) {
+        const float v = Axial_Weight_Integral(b - d, b);
+        EXPECT_GT(v, last) << d;
+        EXPECT_LT(v, 1.5707964f - 0.3f * (1.5707964f - below) * std::sqrt(d / 1.0e-4f)) << d;
+        last = v;
     }
     for (float x : {0.2f, 0.9f, 1.3f}) {
         const float h = 1e-3f;

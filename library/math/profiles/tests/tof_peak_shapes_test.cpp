@@ -346,6 +346,33 @@ TEST_F(TofShapes, LargeExponentsStayFiniteAndEqualTheUnsplitProduct) {
     EXPECT_TRUE(std::isfinite(pv));
 }
 
+TEST_F(TofShapes, BackToBackKeepsTheRiseWhereErfcUnderflows) {
+    // A rise much sharper than the Gaussian: y = (alpha s2 + delta)/w exceeds 27 over the
+    // peak, where erfc(y) lies below the smallest normal double while exp(u) erfc(y)
+    // stays of the order of the decay term.
+    const float alpha = 100.0f, beta = 0.05f, s2 = 0.25f;
+    const long double N = 0.5L * alpha * beta / (static_cast<long double>(alpha) + beta);
+    const long double w = std::sqrt(2.0L * s2);
+    for (float delta : {-5.5f, -5.0f, -4.0f, 0.0f}) {
+        const long double u = 0.5L * alpha * (alpha * static_cast<long double>(s2) + 2.0L * delta);
+        const long double y = (alpha * static_cast<long double>(s2) + delta) / w;
+        const long double v = 0.5L * beta * (beta * static_cast<long double>(s2) - 2.0L * delta);
+        const long double z = (beta * static_cast<long double>(s2) - delta) / w;
+        ASSERT_GE(y, 27.0L);
+        const long double rise = std::exp(u) * std::erfc(y), decay = std::exp(v) * std::erfc(z);
+        const double ref = static_cast<double>(N * (rise + decay));
+        float g;
+        std::array<float, 5> d{};
+        TOF_BackToBack_Gauss(delta, alpha, beta, s2, g, d);
+        EXPECT_NEAR(g, ref, 1e-6 * ref) << delta << " rise/decay " << static_cast<double>(rise / decay);
+        const double h = 1e-3;
+        const double slope = (tof_detail::back_to_back_gauss(delta + h, alpha, beta, s2, nullptr) -
+                              tof_detail::back_to_back_gauss(delta - h, alpha, beta, s2, nullptr)) /
+                             (2.0 * h);
+        EXPECT_NEAR(d[2], slope, 1e-4 * std::fabs(slope)) << delta;
+    }
+}
+
 TEST_F(TofShapes, SwitchOffIgnoresEta) {
     TOF_Lorentzian_On = false;
     float v1, v2;
