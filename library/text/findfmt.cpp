@@ -73,8 +73,7 @@ void scan_numeric(int code, std::string& line, int n, int& column, int& width) {
         if (ch == ' ') {
             if (sign) return fail(status_incomplete_number, pos);
             ++i;
-        } else if (is_sign(ch)) {
-            if (sign) return fail(status_bad_dot_sign_e, pos);
+        } else if (is_sign(ch)) {  // a further sign is only recorded; the read judges it
             sign = true;
             ++i;
         } else if (ch == '\t') {

@@ -239,7 +239,10 @@ namespace {
 // and the text after the keyword in the line's own case.
 int find_keyword(std::span<const std::string> lines, int first_line, int last_line, std::string_view keyword,
                  std::optional<char> comment, std::string& after) {
-    const std::string key = Lower_Case(ftext::skip_blanks(keyword));
+    // Left-adjusting moves the keyword's leading blanks to its end, where they are searched.
+    const std::string_view unpadded = ftext::skip_blanks(keyword);
+    std::string key = Lower_Case(unpadded);
+    if (!unpadded.empty()) key.append(keyword.size() - unpadded.size(), ' ');
     const int last = std::min<int>(last_line, static_cast<int>(lines.size()));
     const char cc = comment.value_or(' ');
     for (int i = std::max(first_line, 1); i <= last; ++i) {

@@ -184,15 +184,16 @@ void Replace_Substring(std::string& text, std::string_view old_text, std::string
     }
     if (starts.empty()) return;
 
+    // Each piece is held in a field of 1024 characters; occurrences more than 1024
+    // positions apart are warned of.
     constexpr std::size_t segment_length = 1024;
+    for (std::size_t k = 1; k < starts.size(); ++k)
+        if (starts[k] - starts[k - 1] > segment_length)
+            warning = " => Warning! ... string too long to be fetch into the splitted_string";
     auto segment = [&](std::size_t from, std::size_t to) {
         if (from >= to || from >= t.size()) return std::string();
         std::string_view s = t.substr(from, std::min(to, t.size()) - from);
-        if (s.size() > segment_length) {
-            warning = " => Warning! ... string too long to be fetch into the splitted_string";
-            s = s.substr(0, segment_length);
-        }
-        return std::string(trim_right(s));
+        return std::string(trim_right(s.substr(0, std::min(s.size(), segment_length))));
     };
     std::string result;
     std::size_t from = 0;

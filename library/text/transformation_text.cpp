@@ -138,8 +138,7 @@ void Row_From_Component_Text(std::string_view component, Vec3& coefficients, std
             term[at] = (term[at - 1] == '-' && next_slash) ? '1' : ' ';
         term = Remove_Blanks(term);
         float v = 0.0f;
-        Coefficient_From_Text(term, v);
-        if (String_Error_Flag) return;
+        Coefficient_From_Text(term, v);  // an unreadable coefficient is 0, with its message
         coefficients[sym] = v;
         used[sym] = true;
     }
@@ -147,23 +146,20 @@ void Row_From_Component_Text(std::string_view component, Vec3& coefficients, std
 
 namespace {
 
-// Rows of a triplet cut at its first and last commas, blanks removed; false on error.
-bool read_triplet(std::string_view text, Mat3& m, std::string_view symbols) {
+// Rows of a triplet cut at its first and last commas, blanks removed; every row is
+// read, the last failure leaving its message.
+void read_triplet(std::string_view text, Mat3& m, std::string_view symbols) {
     for (auto& row : m) row = {0.0f, 0.0f, 0.0f};
     const std::size_t c1 = text.find(',');
     if (c1 == std::string_view::npos) {
         Row_From_Component_Text(Remove_Blanks(text), m[2], symbols);
-        return !String_Error_Flag;
+        return;
     }
     const std::size_t c2 = text.rfind(',');
     const std::string parts[3] = {Remove_Blanks(text.substr(0, c1)),
                                   c2 > c1 ? Remove_Blanks(text.substr(c1 + 1, c2 - c1 - 1)) : std::string(),
                                   Remove_Blanks(text.substr(c2 + 1))};
-    for (int k = 0; k < 3; ++k) {
-        Row_From_Component_Text(parts[k], m[static_cast<std::size_t>(k)], symbols);
-        if (String_Error_Flag) return false;
-    }
-    return true;
+    for (int k = 0; k < 3; ++k) Row_From_Component_Text(parts[k], m[static_cast<std::size_t>(k)], symbols);
 }
 
 std::string trimmed_message() { return std::string(trim_right(String_Error_Message)); }
@@ -206,7 +202,7 @@ void Setting_From_String(std::string_view text, Mat3& matrix, Vec3& origin, std:
     std::vector<int> commas;
     int nc = 0;
     Char_Positions(shift, ',', commas, nc);
-    const std::string shift_text = ftext::adjustl(shift);
+    const std::string shift_text(trim_right(shift));
     if (nc == 2) {
         const std::size_t c1 = static_cast<std::size_t>(commas[0] - 1);
         const std::size_t c2 = static_cast<std::size_t>(commas[1] - 1);

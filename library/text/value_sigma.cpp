@@ -89,6 +89,7 @@ void Value_Sigma_String(float value, float sigma, std::string& text, int length)
     if (!result.empty() && result.back() == '.') result.pop_back();
 
     result += '(';
+    if (result.size() > len) result.resize(len);  // a full field has no room for the "("
     const int j = static_cast<int>(result.size());
     const int room = static_cast<int>(len) - j - 1;
     if (static_cast<int>(s.size()) <= room) {

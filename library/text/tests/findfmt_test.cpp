@@ -68,6 +68,7 @@ TEST_F(FindFMTTest, BuildsFormatsThatFitTheColumnsOfTheLine) {
         {"O2   -0.25", "2f", "(a2,f8.0)"},
         {"x    Cu", "1B", "(a1,tr4,a2)"},
         {"ab  ", "4", "(a2)"},
+        {"+-5 2", "ii", "(i3,i2)"},                       // signs before the number only widen it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(format_of(c.line, c.fields), c.format) << c.line << " / " << c.fields;

@@ -265,6 +265,17 @@ TEST_F(KeywordReaders, TrailingBlanksOfTheKeywordArePartOfTheSearch) {
     EXPECT_TRUE(String_Error_Flag);  // "1.0(2)" is not a GETNUM number
     EXPECT_EQ(first, 5);
     EXPECT_EQ(low, "1.0(2) 2.00(15)");
+
+    // Leading blanks of the keyword move to its end: " cel" is searched as "cel ",
+    // which no line holds, and " cellx" as "cellx ".
+    first = 1;
+    std::string text = "x";
+    Text_After_Keyword(lines, first, 99, " cel", text);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(text, "");
+    Text_After_Keyword(lines, first, 99, " cellx", text);
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(text, "bad 1");
 }
 
 TEST_F(KeywordReaders, NumbersWithSigmaAndTextWithNumbers) {

@@ -156,6 +156,27 @@ TEST(ReplaceSubstring, WarnsWhenASegmentExceeds1024Characters) {
     Replace_Substring(t, "ab", "abc", warning);
     EXPECT_EQ(warning, " => Warning! ... string too long to be fetch into the splitted_string");
     EXPECT_EQ(t, "abc" + std::string(1024, 'z') + "abc");
+
+    // The warning goes by the distance of consecutive occurrences; a piece before the
+    // first or after the last occurrence is cut to 1024 characters without one.
+    struct Case {
+        std::string text, result;
+        bool warned;
+    };
+    const std::string z1023(1023, 'z'), z1024(1024, 'z');
+    const Case cases[] = {
+        {"ab" + z1023 + "ab", "abc" + z1023 + "abc", true},     // starts 1025 apart
+        {"ab" + std::string(1022, 'z') + "ab", "abc" + std::string(1022, 'z') + "abc", false},
+        {z1024 + "yy" + "ab", z1024 + "abc", false},                      // only the piece before is too long
+        {"ab" + z1024 + "yy", "abc" + z1024, false},              // only the piece after
+    };
+    for (const auto& c : cases) {
+        t = c.text;
+        Replace_Substring(t, "ab", "abc", warning);
+        EXPECT_EQ(t.size(), c.result.size()) << c.text.size();
+        EXPECT_EQ(t == c.result, true) << c.text.size();
+        EXPECT_EQ(!warning.empty(), c.warned) << c.text.size();
+    }
 }
 
 TEST(TextAfterLast, SkipsOneCharacterOfTheSeparator) {

@@ -63,6 +63,11 @@ TEST(RowFromComponentText, CoefficientsOfTheSymbols) {
     Row_From_Component_Text("x+x", r, "xyz");
     EXPECT_TRUE(String_Error_Flag);
     EXPECT_EQ(message(), " The provided symbol is illegal: x+x");
+
+    // A failure left by an earlier operation does not stop the terms from being read.
+    Set_String_Error("earlier");
+    Row_From_Component_Text("x+y", r, "xyz");
+    expect_row(r, {1, 1, 0}, "after an earlier failure");
 }
 
 TEST(MatrixFromTripletText, ReadsThreeRows) {
@@ -75,6 +80,13 @@ TEST(MatrixFromTripletText, ReadsThreeRows) {
     Matrix_From_Triplet_Text("2z", m, "xyz");
     expect_row(m[0], {0, 0, 0}, "no comma row 1");
     expect_row(m[2], {0, 0, 2}, "no comma row 3");
+
+    // A bad row is reported and the rows after it are still read.
+    Matrix_From_Triplet_Text("x+x,y,-z", m, "xyz");
+    EXPECT_TRUE(String_Error_Flag);
+    EXPECT_EQ(message(), " The provided symbol is illegal: x+x");
+    expect_row(m[1], {0, 1, 0}, "row 2 after a bad row");
+    expect_row(m[2], {0, 0, -1}, "row 3 after a bad row");
 }
 
 TEST(SettingFromString, ReadsBasisAndOrigin) {
@@ -106,6 +118,8 @@ TEST(SettingFromString, ReportsBadTexts) {
     EXPECT_EQ(message(), " No appropriate separator (;) is present in the input string:a,b,c");
     Setting_From_String("a,b,c;0,0", m, o);
     EXPECT_EQ(message(), " Bad origin setting...: 0,0");
+    Setting_From_String("a,b,c; 0,0", m, o);  // the origin text is quoted as written
+    EXPECT_EQ(message(), " Bad origin setting...:  0,0");
     Setting_From_String("a,b,c;0,x,0", m, o);
     EXPECT_EQ(message(), " Bad origing setting...:  The provided symbol is illegal: x :: 0,x,0");
     Setting_From_String("a+a,b,c;0,0,0", m, o);

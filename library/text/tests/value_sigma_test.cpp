@@ -38,6 +38,9 @@ TEST(ValueSigmaString, NegligibleDeviationWritesTheValueAlone) {
 
 TEST(ValueSigmaString, ShortFieldDropsTheValuesLastDigitForTheDeviation) {
     EXPECT_EQ(Value_Sigma_String(1.2345f, 0.0152f, 8), " 1.23(1)");
+    // A value that fills the field loses the "(" appended to it; then the last two
+    // characters give way to "(" and ")".
+    EXPECT_EQ(Value_Sigma_String(12345.678f, 0.001f, 8), " 12345.(");
 }
 
 TEST(ValueSigmaString, NegativeOrNonFiniteDeviationNeverHangs) {
