@@ -98,10 +98,10 @@ void Read_Background_File(std::string_view filename, std::string_view mode, Diff
     }
     int stored = 0;
     while (stored < n && read_line(unit, line, 132)) {
-        const std::string text = adjustl(line);
-        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+        // A comment mark counts in the first column only.
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         float a = 0.0f, b = 0.0f;
-        if (!free_read(text, a, b)) {
+        if (!free_read(line, a, b)) {
             Set_Pattern_Error(" Error reading background file!");
             rt::close(unit);
             return;

@@ -222,9 +222,10 @@ void Read_Counting_Time_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
-    // A step that is not a positive number (the spacing of the points is checked with them).
+    // A step that is not a positive number (the spacing of the points is checked with them);
+    // the range follows the four header lines.
     if (const Pattern_Data_Fault f = Check_Pattern_Step(0.0, step, 1); f != Pattern_Data_Fault::none) {
-        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), 3, f, "Error in the DMC file:"));
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), 5, f, "Error in the counting-time file:"));
         return;
     }
     const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };

@@ -101,6 +101,7 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
         const int capacity = static_cast<int>(p.y.size());
         int n = 0;
         double variance_sum = 0.0;
+        float difference_sum = 0.0f;  // of x(i) - x(i - 1), point by point
         bool ended = false;  // by a line of zeros
         std::string next_bank;
         for (int l = 0; l <= line_count[h]; ++l) {
@@ -134,6 +135,7 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
                 }
             variance_sum += v;
             p.sigma[n] = v < 0.1f ? fac_y : v;
+            if (n > 0) difference_sum += p.x[n] - p.x[n - 1];
             ++n;
         }
         // A bank that ends before the records its BANK line announces was cut.
@@ -155,8 +157,8 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
         if (p.npts >= 1) {
             p.xmin = p.x[0];
             p.xmax = p.x[p.npts - 1];
-            // Mean step over all the bins read.
-            p.step = n > 1 ? (p.x[n - 1] - p.x[0]) / static_cast<float>(n - 1) : 0.0f;
+            // Mean step over all the bins read, from the differences summed in single precision.
+            p.step = n > 1 ? difference_sum / static_cast<float>(n - 1) : 0.0f;
         } else {
             p.xmin = p.xmax = p.step = 0.0f;
         }

@@ -73,6 +73,12 @@ void fill_excluded(Diffraction_Pattern& p, const std::optional<std::span<const b
     }
 }
 
+// The abscissa of a range end: limits that cross (xmin beyond xmax) still name their
+// points; a pattern without points has none (0).
+float end_abscissa(const Diffraction_Pattern& p, int i) {
+    return i >= 0 && i < point_count(p) ? p.x[static_cast<std::size_t>(i)] : 0.0f;
+}
+
 float deviation(const Diffraction_Pattern& p, int i) {
     return p.sigma_is_variance ? std::sqrt(p.sigma[i]) : p.sigma[i];
 }
@@ -88,8 +94,8 @@ void Write_Pattern_Free_Format(std::string_view filename, Diffraction_Pattern& p
     point_range(p, xmin, xmax, i1, i2);
     fill_excluded(p, mask, i1, i2);
     const int n = i2 - i1 + 1;
-    const float first = i2 >= i1 ? p.x[i1] : 0.0f;
-    const float last = i2 >= i1 ? p.x[i2] : 0.0f;
+    const float first = end_abscissa(p, i1);
+    const float last = end_abscissa(p, i2);
     rt::write(unit, "(1X,F14.6,1X,F14.6,1X,F14.6,2X,A)", first, p.step, last, ftext::trim_right(p.title));
     if (n > 0) {
         std::vector<int> counts(static_cast<std::size_t>(n));
@@ -124,9 +130,7 @@ void Write_Pattern_Instrument_Format(std::string_view filename, Diffraction_Patt
     }
     rt::write(unit, "(I6,1X,2F10.3,I5,2F18.1)", n, p.sample_temperature, p.setting_temperature, with_sigma ? 1 : 0,
               p.norm_monitor, p.monitor);
-    const float first = i2 >= i1 ? p.x[i1] : 0.0f;
-    const float last = i2 >= i1 ? p.x[i2] : 0.0f;
-    rt::write(unit, "(3F12.5)", first, p.step, last);
+    rt::write(unit, "(3F12.5)", end_abscissa(p, i1), p.step, end_abscissa(p, i2));
     if (n > 0) {
         rt::write(unit, "(8F14.2)", std::span<const float>(p.y.data() + i1, static_cast<std::size_t>(n)));
         if (with_sigma) {

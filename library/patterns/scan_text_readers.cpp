@@ -147,6 +147,9 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
             count_line = line_number;
             count_text = ftext::adjustl(columns(line, 12, L));
         } else if (starts_with(line, "## XYDATA= X++<Y..Y>")) {
+            // The count is this file's own: without "## NPOINTS=" before the block there is
+            // nothing to allocate, whatever the record held before.
+            if (count_line == 0) p.npts = 0;
             // Five points a data line; a line cut short reads as blanks.
             if (count_line > 0 && !points_fit(unit, p.npts, count_line, count_text, 0.2)) return;
             if (!allocate(p, p.npts)) return;

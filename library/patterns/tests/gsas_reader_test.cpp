@@ -82,6 +82,11 @@ TEST(GsasReader, TimeOfFlightBanksBySuffix) {
     EXPECT_FLOAT_EQ(p.xmin, 100.0f);
     p = load("tof.gsa", "GSASTOF3");
     EXPECT_FLOAT_EQ(p.sigma[1], 36.0f);
+    // Only the character after "GSASTOF" names the bank: GSASTOF12 reads bank 1.
+    p = load("tof.gsa", "GSASTOF12");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(p.npts, 3);
+    EXPECT_FLOAT_EQ(p.xmin, 500.0f);
     p = load("tof.gsa", "GSASTOF7");
     EXPECT_TRUE(Pattern_Error_Flag);
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, BANK number:  7 not found!");

@@ -280,4 +280,9 @@ TEST(CountingTimeReader, IntensitiesAreNormalisedToTheMeanTime) {
     EXPECT_EQ(Pattern_Error_Message, " Zero time in *.DAT");
     EXPECT_FLOAT_EQ(p.x[1], 0.0f);
     EXPECT_FLOAT_EQ(p.x[0], 1.0f);
+    // A step that is not positive is refused at the range line, the fifth.
+    write_file("s.dat", "Title\n2\n3\n4\n1.0 0.0 2.0\n" + pairs_text + "\n");
+    load("s.dat", "TIMEVARIABLE");
+    EXPECT_EQ(Pattern_Error_Message,
+              " Please check the file s.dat at line: 5 ! Error in the counting-time file: the step must be a positive number!");
 }

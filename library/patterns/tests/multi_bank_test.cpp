@@ -113,3 +113,17 @@ TEST(MultiBankLoading, ZeroLineEndsTheLastBank) {
     ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
     EXPECT_EQ(p[0].npts, 2);
 }
+
+TEST(MultiBankLoading, StepIsTheMeanOfTheDifferencesSummedInSinglePrecision) {
+    // Irregular times of flight: the single-precision sum of the five differences divided
+    // by 5 is 1773.7317, one unit of the last place above (x(6) - x(1)) / 5.
+    write_file("irregular.dat",
+               "ISIS\nBANK 1 6 6 SLOG\n1551.775 1 0.1\n5115.389 1 0.1\n5212.142 1 0.1\n9020.215 1 0.1\n"
+               "9319.864 1 0.1\n10420.433 1 0.1\n");
+    std::array<Diffraction_Pattern, 1> p;
+    int n = 1;
+    Load_Multiple_Patterns("irregular.dat", p, n, "ISIS");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    ASSERT_EQ(p[0].npts, 6);
+    EXPECT_EQ(p[0].step, 1773.7317f);
+}

@@ -119,3 +119,36 @@ TEST(PatternLoading, OtherReadersKeepTheirMessageAndTheRowSettings) {
     // The file was closed every time: no unit stays connected.
     EXPECT_FALSE(rt::is_open(1));
 }
+
+TEST(PatternLoading, FreeFormatLegendFollowsTheLastAbscissa) {
+    // The free-format row names the axis after the last abscissa: above 180 it is time of flight.
+    struct Case {
+        const char* header;
+        const char* x_legend;
+        const char* variable;
+    };
+    const Case cases[] = {
+        {"170.0 1.0 180.0 sample", "2theta(degrees)", "2theta"},
+        {"170.5 1.0 180.5 sample", "TOF(micro-seconds)", "TOF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        write_file("free.dat", std::string(c.header) + "\n1 2 3 4 5 6 7 8 9 10 11\n");
+        Diffraction_Pattern p;
+        Load_Diffraction_Pattern("free.dat", p);  // no mode: the free format
+        ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+        EXPECT_EQ(p.npts, 11);
+        EXPECT_EQ(p.x_legend, c.x_legend);
+        EXPECT_EQ(p.scattering_variable, c.variable);
+        EXPECT_EQ(p.y_legend, "Intensity (arb. units)");
+        EXPECT_EQ(p.kind, "unknown");
+        EXPECT_EQ(p.instrument_text, "  0  - Free format");
+        EXPECT_TRUE(p.constant_step);
+        // An unknown mode takes the same row, and the mode is not recorded.
+        Diffraction_Pattern q;
+        Load_Diffraction_Pattern("free.dat", q, "NOSUCHFORMAT");
+        ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+        EXPECT_EQ(q.instrument_text, "  0  - Free format");
+        EXPECT_EQ(q.x_legend, c.x_legend);
+    }
+}

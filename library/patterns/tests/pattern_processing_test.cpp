@@ -85,6 +85,12 @@ TEST(BackgroundPoints, FileErrors) {
     Read_Background_File("comment.pts", "INT", q);
     ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
     EXPECT_FLOAT_EQ(q.background[5], 105.0f);  // x = 15 between (10,100) and (25,115)
+    // A comment mark after blanks is not in the first column: the line is a data line.
+    write_file("indented.pts", "! points\n10 100\n  ! indented\n30 130\n");
+    q.background.assign(q.background.size(), -1.0f);
+    Read_Background_File("indented.pts", "INT", q);
+    EXPECT_EQ(Pattern_Error_Message, " Error reading background file!");
+    EXPECT_FLOAT_EQ(q.background[0], -1.0f);  // unchanged
 }
 
 TEST(PeakWidth, TriangularPeak) {

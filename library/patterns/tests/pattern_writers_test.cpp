@@ -162,6 +162,20 @@ TEST(PatternWriters, LimitsOutsideThePatternKeepTheWholeRange) {
     EXPECT_EQ(lines[3].substr(0, 6), "    10");
 }
 
+TEST(PatternWriters, CrossedLimitsWriteTheirEndsAndNoPoints) {
+    // xmin 10.55 starts at point 7 (10.6), xmax 10.25 ends at point 3 (10.2): n = -3.
+    Diffraction_Pattern p = ten_points();
+    Write_Pattern_Free_Format("crossed_free.dat", p, std::nullopt, 10.55f, 10.25f);
+    std::vector<std::string> lines = file_lines("crossed_free.dat");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "      10.600000       0.100000      10.200000  Test pattern");
+    Write_Pattern_Instrument_Format("crossed_instr.dat", p, std::nullopt, 10.55f, 10.25f);
+    lines = file_lines("crossed_instr.dat");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3].substr(0, 6), "    -3");
+    EXPECT_EQ(lines[4], "    10.60000     0.10000    10.20000");
+}
+
 TEST(PatternWriters, UnwritableFileIsReported) {
     Diffraction_Pattern p = ten_points();
     Write_Pattern_Free_Format("no_such_dir/out.dat", p);

@@ -187,6 +187,11 @@ TEST(JcampReader, FixedColumnsFiveIntensitiesALine) {
     write_file("early.jcp", "t\n## XYDATA= X++<Y..Y>\n## END=\n");
     load("early.jcp", "PANALYTICAL");
     EXPECT_EQ(Pattern_Error_Message, " Attempt to allocate Diffraction_Pattern with 0-dimension");
+    // A record that held a pattern before does not lend its count to a file that gives none.
+    Diffraction_Pattern reused = p;
+    Load_Diffraction_Pattern("early.jcp", reused, "PANALYTICAL");
+    EXPECT_EQ(Pattern_Error_Message, " Attempt to allocate Diffraction_Pattern with 0-dimension");
+    EXPECT_EQ(reused.y.size(), 12u);  // the arrays of the earlier pattern are not touched
     write_file("eof.jcp", "t\n");
     load("eof.jcp", "PANALYTICAL");
     EXPECT_EQ(Pattern_Error_Message, " Error reading a profile JCP-DATA file: end of file");
