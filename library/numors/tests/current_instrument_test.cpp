@@ -181,6 +181,10 @@ TEST(DefaultInstruments, LaueAndFourCircle) {
     EXPECT_EQ(Current_Instrm.ang_names[0], "2Theta");
     EXPECT_FLOAT_EQ(Current_Orient.orient_ub[1][1], -0.1487497f);
     EXPECT_TRUE(Current_Instrm_Set);
+    // The Laue flag acts by its presence: given as false it still selects the Laue camera.
+    Set_Default_Instrm(false);
+    EXPECT_EQ(Current_Instrm.geom, "Laue");
+    EXPECT_EQ(Current_Instrm.np_horiz, 2560);
 }
 
 TEST(InstrumentUpdate, WaveAndUbLinesRewrittenWithABackup) {
