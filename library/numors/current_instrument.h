@@ -90,7 +90,7 @@ void Set_Default_Instrm(std::optional<bool> laue = std::nullopt,
 void Update_Current_Instrm_UB(const std::string& filename, const Mat3& ub, float wave);
 // The current instrument and orientation on a channel (6 when absent): keyword lines
 // as in the definition files, or a listing for people.
-void Write_Current_Instrm(std::optional<int> channel = std::nullopt, bool keyword_form = false);
+void Write_Current_Instrm(std::optional<int> channel = std::nullopt, std::optional<bool> keyword_form = std::nullopt);
 
 // Counts of one frame arranged as an image (np_horiz x np_vert of the current
 // instrument): layout 1 and 2 rows upwards, 3 columns with the horizontal reversed,
