@@ -175,24 +175,27 @@ void Read_PWD_Calibration(const std::string& file, Detector_Calibration_Type& c)
     const auto close = first.find(')');
     int n = 0;
     if (!r.ok() || open == std::string::npos || close == std::string::npos || close <= open + 1 ||
-        !rt::read_list_from(first.substr(open + 1, close - open - 1), n).ok() || n < 1) {
+        !rt::read_list_from(first.substr(open + 1, close - open - 1), n).ok() || n < 0) {
         Set_Numor_Error(" Problem reading the number of points of the PWD detector in calibration file: " + name);
         return;
     }
     set_up(c, "PWD", n, 1, true);
     Cell_Order.assign(static_cast<std::size_t>(n), 0);
+    // The values read before a failure stay in place, the rest at their start values.
     std::vector<float> values(static_cast<std::size_t>(n), 0.0f);
-    if (!rt::read_list(lun, values).ok()) {
+    const bool positions_read = rt::read_list(lun, values).ok();
+    c.Positions = values;
+    if (!positions_read) {
         Set_Numor_Error(" Problem reading cell positions of PWD detector in calibration file: " + name);
         return;
     }
-    c.Positions = values;
     values.assign(static_cast<std::size_t>(n), 1.0f);
-    if (!rt::read_list(lun, values).ok()) {
+    const bool efficiencies_read = rt::read_list(lun, values).ok();
+    for (int d = 0; d < n; ++d) c.Efficiencies(0, d) = values[static_cast<std::size_t>(d)];
+    if (!efficiencies_read) {
         Set_Numor_Error(" Problem reading efficiencies of PWD detector in calibration file: " + name);
         return;
     }
-    for (int d = 0; d < n; ++d) c.Efficiencies(0, d) = values[static_cast<std::size_t>(d)];
     SORT_Real(c.Positions, n, Cell_Order);
     for (int& k : Cell_Order) ++k;  // cell numbers from 1
     for (int d = 0; d < n; ++d) {

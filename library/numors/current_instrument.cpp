@@ -191,7 +191,7 @@ void Read_Current_Instrm(const std::string& filename) {
     Current_Instrm_Set = true;
 }
 
-void Set_Default_Instrm(bool laue, std::optional<std::pair<float, float>> wave_limits) {
+void Set_Default_Instrm(std::optional<bool> laue, std::optional<std::pair<float, float>> wave_limits) {
     Diffractometer_Type& d = Current_Instrm;
     d.disp_limits = {};
     d.disp_offsets = {};
@@ -216,7 +216,7 @@ void Set_Default_Instrm(bool laue, std::optional<std::pair<float, float>> wave_l
     d.ang_names[3] = "Phi";
     d.ang_limits[3] = {-180.0f, 180.0f};
     float wave = 0.71f;
-    if (laue) {
+    if (laue.has_value()) {
         d.info = "Default Laue diffractrometer";
         d.name = "LaueDiff";
         d.geom = "Laue";

@@ -82,13 +82,15 @@ void Read_Current_Instrm(const std::string& filename);
 void Set_Current_UB(float wave, const Mat3& ub, const std::optional<Mat3>& setting = std::nullopt);
 void Set_Current_UB_Without_Setting(float wave, const Mat3& ub);
 
-// A built-in Laue camera (laue true) or four-circle diffractometer made current.
-void Set_Default_Instrm(bool laue = false, std::optional<std::pair<float, float>> wave_limits = std::nullopt);
+// A built-in Laue camera or four-circle diffractometer made current: the Laue flag
+// selects the Laue camera by its presence, whatever its value.
+void Set_Default_Instrm(std::optional<bool> laue = std::nullopt,
+                        std::optional<std::pair<float, float>> wave_limits = std::nullopt);
 // New wavelength and UB in memory and in the instrument file (after a ".bak" copy).
 void Update_Current_Instrm_UB(const std::string& filename, const Mat3& ub, float wave);
 // The current instrument and orientation on a channel (6 when absent): keyword lines
 // as in the definition files, or a listing for people.
-void Write_Current_Instrm(std::optional<int> channel = std::nullopt, bool keyword_form = false);
+void Write_Current_Instrm(std::optional<int> channel = std::nullopt, std::optional<bool> keyword_form = std::nullopt);
 
 // Counts of one frame arranged as an image (np_horiz x np_vert of the current
 // instrument): layout 1 and 2 rows upwards, 3 columns with the horizontal reversed,

@@ -122,11 +122,11 @@ void write_listing_form(int u, const Diffractometer_Type& d, bool laue) {
 
 }  // namespace
 
-void Write_Current_Instrm(std::optional<int> channel, bool keyword_form) {
+void Write_Current_Instrm(std::optional<int> channel, std::optional<bool> keyword_form) {
     const int u = channel.value_or(6);
     const Diffractometer_Type& d = Current_Instrm;
     const bool laue = d.geom.find("Laue") != std::string::npos;
-    if (keyword_form)
+    if (keyword_form.has_value())  // the keyword form by the switch's presence alone
         write_keyword_form(u, d, laue);
     else
         write_listing_form(u, d, laue);

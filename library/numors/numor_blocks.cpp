@@ -37,7 +37,9 @@ int clamp_last(const std::vector<std::string>& lines, int last) {
 // Ten I8 fields of the count line; false for a field that is not an integer.
 bool read_count_line(std::string_view line, std::array<int, 10>& fields) {
     fields.fill(0);
-    return rt::read_from(line, "(10I8)", fields).ok();
+    const bool ok = rt::read_from(line, "(10I8)", fields).ok();
+    if (!ok) Block_Field_Unreadable = true;
+    return ok;
 }
 
 bool marker_ok(const std::vector<std::string>& lines, int first, int last, int kind) {
@@ -87,6 +89,7 @@ void read_data_lines(const std::vector<std::string>& lines, int first, int last,
         std::array<T, N> v{};
         if (!rt::read_from(line_at(lines, i), format, v).ok()) {
             Set_Numor_Error(bad_block_message(kind));
+            Block_Field_Unreadable = true;
             return;
         }
         const int take = (i == last) ? remainder : per_line;
@@ -159,6 +162,7 @@ void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n) {
 
 void Read_Numor_R_Block(const std::vector<std::string>& lines, int first, int last, int& numor, int& third) {
     Numor_Error_Flag = false;
+    Block_Field_Unreadable = false;
     numor = 0;
     third = 0;
     clear_text();
@@ -177,6 +181,7 @@ void Read_Numor_R_Block(const std::vector<std::string>& lines, int first, int la
 void Read_Numor_A_Block(const std::vector<std::string>& lines, int first, int last, int& n_chars, std::string& data,
                         std::size_t data_length) {
     Numor_Error_Flag = false;
+    Block_Field_Unreadable = false;
     n_chars = 0;
     data.clear();
     clear_text();
@@ -209,6 +214,7 @@ void Read_Numor_A_Block(const std::vector<std::string>& lines, int first, int la
 void Read_Numor_S_Block(const std::vector<std::string>& lines, int first, int last, int& s1, int& s2, int& s3,
                         int& s4, int& s6) {
     Numor_Error_Flag = false;
+    Block_Field_Unreadable = false;
     s1 = s2 = s3 = s4 = s6 = 0;
     clear_text();
     last = clamp_last(lines, last);
@@ -228,6 +234,7 @@ void Read_Numor_S_Block(const std::vector<std::string>& lines, int first, int la
 
 void Read_Numor_F_Block(const std::vector<std::string>& lines, int first, int last) {
     Numor_Error_Flag = false;
+    Block_Field_Unreadable = false;
     clear_text();
     Block_Reals.clear();
     Block_Real_Count = 0;
@@ -247,6 +254,7 @@ void Read_Numor_F_Block(const std::vector<std::string>& lines, int first, int la
 
 void Read_Numor_I_Block(const std::vector<std::string>& lines, int first, int last) {
     Numor_Error_Flag = false;
+    Block_Field_Unreadable = false;
     clear_text();
     Block_Integers.clear();
     Block_Integer_Count = 0;
@@ -266,6 +274,7 @@ void Read_Numor_I_Block(const std::vector<std::string>& lines, int first, int la
 
 void Read_Numor_J_Block(const std::vector<std::string>& lines, int first, int last) {
     Numor_Error_Flag = false;
+    Block_Field_Unreadable = false;
     clear_text();
     Block_Integers.clear();
     Block_Integer_Count = 0;
@@ -285,6 +294,7 @@ void Read_Numor_J_Block(const std::vector<std::string>& lines, int first, int la
 
 void Read_Numor_V_Block(const std::vector<std::string>& lines, int first, int last) {
     Numor_Error_Flag = false;
+    Block_Field_Unreadable = false;
     clear_text();
     last = clamp_last(lines, last);
     if (!marker_ok(lines, first, last, Block_V)) return;

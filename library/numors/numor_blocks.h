@@ -38,6 +38,9 @@ inline std::vector<float> Block_Reals;       // values of the F block last read
 inline int Block_Real_Count = 0;
 inline std::vector<int> Block_Integers;      // values of the I or J block last read
 inline int Block_Integer_Count = 0;
+// True when the block last read held a count or data field that is no number (its
+// bad-block error is then a refusal of the file, not a missing block).
+inline bool Block_Field_Unreadable = false;
 
 // The same work areas under the names the powder readers use.
 inline std::vector<int>& Block_Int_Values = Block_Integers;

@@ -105,6 +105,7 @@ struct SXTAL_Numor_Type {
     // Header values the single-crystal readers keep besides the fields above.
     float wavelength = 0.0f;
     float header_value_30 = 0.0f;
+    std::array<int, 11> header_ints{};  // header integers 25..31 of the run (elements 1..7)
     int header_lines = 0;             // SCD layout: lines before the first frame
     int frame_lines = 0;              // and lines of one frame
 

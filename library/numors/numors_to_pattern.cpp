@@ -282,7 +282,7 @@ void Add_Numors_PWA(const std::vector<Powder_Numor_Type>& numors, int n, const s
     // One curve per active run and taking-part detector: detectors 6 degrees apart,
     // detector 1 at the frame's angle, or at the calibrated offsets.
     std::vector<Curve> curves;
-    float xmin = 1.0e10f, xmax = -1.0e10f;  // a range of negative angles keeps its own top
+    float xmin = 1.0e10f, xmax = -1.0e-10f;  // a range of negative angles ends at 0
     for (int a : act) {
         const Powder_Numor_Type& r = numors[static_cast<std::size_t>(a)];
         // A run with fewer detectors than the list's first contributes only those it has.
@@ -347,7 +347,7 @@ void Add_Numors_LQA(const std::vector<Powder_Numor_Type>& numors, int n, const s
 
     // One curve per run and bank over its taking-part cells, in cell order.
     std::vector<Curve> curves;
-    float xmin = 1.0e10f, xmax = -1.0e10f;  // a range of negative angles keeps its own top
+    float xmin = 1.0e10f, xmax = -1.0e-10f;  // a range of negative angles ends at 0
     for (int a : act) {
         const Powder_Numor_Type& r = numors[static_cast<std::size_t>(a)];
         const float t = frame_value(r, 3, 1);

@@ -49,8 +49,20 @@ bool counts_are(const std::array<int, 7>& expected) {
 std::string First_Block_Error;
 
 void note_block_error() {
-    if (Numor_Error_Flag && First_Block_Error.empty()) First_Block_Error = Numor_Error_Message;
+    if (Numor_Error_Flag && Block_Field_Unreadable && First_Block_Error.empty()) First_Block_Error = Numor_Error_Message;
 }
+
+// One reading of a numor: on leaving, an unreadable field met on the way is the error of
+// the numor unless a later error replaced it.
+struct Unreadable_Field_Scope {
+    Unreadable_Field_Scope() { First_Block_Error.clear(); }
+    ~Unreadable_Field_Scope() {
+        if (!Numor_Error_Flag && !First_Block_Error.empty()) Set_Numor_Error(First_Block_Error);
+        First_Block_Error.clear();
+    }
+    Unreadable_Field_Scope(const Unreadable_Field_Scope&) = delete;
+    Unreadable_Field_Scope& operator=(const Unreadable_Field_Scope&) = delete;
+};
 
 void read_r(const std::vector<std::string>& lines, int j, int& numor) {
     int third = 0;
@@ -125,7 +137,6 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
     const bool header = header_only.value_or(false);
     if (header) Numor_Header_Only = true;
     const std::string full = ftext::trimmed(path) + ftext::trimmed(name);
-    First_Block_Error.clear();
     if (key == "PWA") {
         Read_Numor_PWA(full, numor);
     } else if (key == "PWB") {
@@ -139,7 +150,6 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
     } else {
         Set_Numor_Error(" Not Implemented for the Powder Instrument name: " + ftext::trimmed(instrument));
     }
-    if (!Numor_Error_Flag && !First_Block_Error.empty()) Set_Numor_Error(First_Block_Error);
     if (header) Numor_Header_Only = false;
 }
 
@@ -147,6 +157,7 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
 
 void Read_Numor_PWA(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
+    const Unreadable_Field_Scope unreadable_fields;
     std::vector<std::string> lines;
     if (!Open_Numor_File(filename, "PWA", lines)) return;
     const int nl = static_cast<int>(lines.size());
@@ -191,13 +202,13 @@ void Read_Numor_PWA(const std::string& filename, Powder_Numor_Type& numor) {
         for (int f = 1; f <= numor.nframes; ++f) {
             const int base = (f - 1) * group;
             auto v = [&](int k) { return k <= group ? Block_Integer(base + k) : 0; };
-            fv(0, f - 1) = milli * static_cast<float>(v(2));
+            if (fv.rows() > 0) fv(0, f - 1) = milli * static_cast<float>(v(2));
             if (fv.rows() > 1) fv(1, f - 1) = static_cast<float>(v(1));
             if (fv.rows() > 2) fv(2, f - 1) = milli * static_cast<float>(v(3));
             for (int c = 1; c <= numor.ncells; ++c) numor.counts(c - 1, f - 1) = static_cast<float>(v(4 + c));
         }
         float time = 0.0f, monitor = 0.0f;
-        for (int f = 0; f < numor.nframes; ++f) {
+        for (int f = 0; f < numor.nframes && fv.rows() > 0; ++f) {
             time += fv(0, f);
             if (fv.rows() > 1) monitor += fv(1, f);
         }
@@ -210,6 +221,7 @@ void Read_Numor_PWA(const std::string& filename, Powder_Numor_Type& numor) {
 
 void Read_Numor_PWB(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
+    const Unreadable_Field_Scope unreadable_fields;
     std::vector<std::string> lines;
     if (!Open_Numor_File(filename, "PWB", lines)) return;
     const int nl = static_cast<int>(lines.size());
@@ -311,6 +323,7 @@ void Read_Numor_PWB(const std::string& filename, Powder_Numor_Type& numor) {
 
 void Read_Numor_PWC(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
+    const Unreadable_Field_Scope unreadable_fields;
     std::vector<std::string> lines;
     if (!Open_Numor_File(filename, "PWC", lines)) return;
     const int nl = static_cast<int>(lines.size());
@@ -373,6 +386,7 @@ void Read_Numor_PWC(const std::string& filename, Powder_Numor_Type& numor) {
 
 void Read_Numor_LQA(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
+    const Unreadable_Field_Scope unreadable_fields;
     std::vector<std::string> lines;
     if (!Open_Numor_File(filename, "LQA", lines)) return;
     const int nl = static_cast<int>(lines.size());
@@ -437,6 +451,7 @@ void Read_Numor_LQA(const std::string& filename, Powder_Numor_Type& numor) {
 
 void Read_Numor_PWD(const std::string& filename, Powder_Numor_Type& numor) {
     Init_Powder_Numor(numor);
+    const Unreadable_Field_Scope unreadable_fields;
     std::vector<std::string> lines;
     if (!Open_Numor_File(filename, "PWD", lines, "numor")) return;
     const int nl = static_cast<int>(lines.size());

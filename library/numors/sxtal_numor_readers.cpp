@@ -61,7 +61,10 @@ void header_integers(SXTAL_Numor_Type& r) {
     r.nframes = Block_Integer(7);
     r.angle_type = Block_Integer(9);
     r.npixels = Block_Integer(24);
-    for (int i = 0; i < 7; ++i) r.extra_values[static_cast<std::size_t>(i)] = static_cast<float>(Block_Integer(25 + i));
+    for (int i = 0; i < 7; ++i) {
+        r.header_ints[static_cast<std::size_t>(i)] = Block_Integer(25 + i);
+        r.extra_values[static_cast<std::size_t>(i)] = static_cast<float>(Block_Integer(25 + i));
+    }
 }
 
 void header_reals(SXTAL_Numor_Type& r) {

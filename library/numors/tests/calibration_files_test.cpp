@@ -128,6 +128,28 @@ TEST(CalibrationFiles, PwdCellsPositionsOrderAndInvertedEfficiencies) {
         Read_Calibration_File("pwd.cal", "PWD", c);
         EXPECT_EQ(Numor_Error_Message, message) << lines[0];
     }
+
+    // A failure after the number of cells keeps the values read before it, the rest at
+    // their start values, and inverts no efficiency.
+    write_file("pwd.cal", {"( 4 )", "1 2 3"});
+    Read_Calibration_File("pwd.cal", "PWD", c);
+    EXPECT_TRUE(Numor_Error_Flag);
+    EXPECT_EQ(c.Instrument, "PWD");
+    EXPECT_EQ(c.Positions, (std::vector<float>{1, 2, 3, 0}));
+    write_file("pwd.cal", {"( 2 )", "1 2", "0.5 x"});
+    Read_Calibration_File("pwd.cal", "PWD", c);
+    EXPECT_TRUE(Numor_Error_Flag);
+    EXPECT_EQ(c.Positions, (std::vector<float>{1, 2}));
+    EXPECT_FLOAT_EQ(c.Efficiencies(0, 0), 0.5f);
+    EXPECT_FLOAT_EQ(c.Efficiencies(0, 1), 1.0f);
+    EXPECT_TRUE(c.Active(0, 0));
+
+    // A detector of no cells is read as such.
+    write_file("pwd.cal", {"( 0 )", "", ""});
+    Read_Calibration_File("pwd.cal", "PWD", c);
+    EXPECT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    EXPECT_EQ(c.N_Detectors, 0);
+    EXPECT_TRUE(Cell_Order.empty());
 }
 
 namespace {

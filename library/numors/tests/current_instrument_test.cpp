@@ -181,6 +181,10 @@ TEST(DefaultInstruments, LaueAndFourCircle) {
     EXPECT_EQ(Current_Instrm.ang_names[0], "2Theta");
     EXPECT_FLOAT_EQ(Current_Orient.orient_ub[1][1], -0.1487497f);
     EXPECT_TRUE(Current_Instrm_Set);
+    // The Laue flag acts by its presence: given as false it still selects the Laue camera.
+    Set_Default_Instrm(false);
+    EXPECT_EQ(Current_Instrm.geom, "Laue");
+    EXPECT_EQ(Current_Instrm.np_horiz, 2560);
 }
 
 TEST(InstrumentUpdate, WaveAndUbLinesRewrittenWithABackup) {
@@ -273,6 +277,12 @@ TEST(InstrumentListing, ListingForm) {
     EXPECT_EQ(lines[25], "   e1_COMPNT:    1.000   0.000   0.000");
     EXPECT_EQ(lines[32].substr(0, 35), "    -0.098945   0.004508  -0.158891");
     EXPECT_EQ(lines.back(), "  WAVELENGTH:  0.7100 angstroms");
+
+    // The keyword switch acts by its presence: given as false it still writes keywords.
+    ASSERT_TRUE(rt::open_write(43, "kw-false.geom").ok());
+    Write_Current_Instrm(43, false);
+    rt::close(43);
+    EXPECT_EQ(file_lines("kw-false.geom")[0].substr(0, 5), "INFO ");
 }
 
 TEST(DetectorImage, LayoutsOfAFrame) {

@@ -178,6 +178,26 @@ TEST(NumorsToPattern, PwaScansMergedOnTheGridOfTheScanStep) {
     EXPECT_EQ(p.instrument_text, "PWA");
 }
 
+// The top of the grid starts at zero: scans of negative angles only reach up to it,
+// the points above their last angle holding no curve.
+TEST(NumorsToPattern, PwaGridOfNegativeAnglesEndsAtZero) {
+    std::vector<Powder_Numor_Type> runs = {pwa_run(1, 2.0f)};
+    for (int f = 0; f < 100; ++f) runs[0].frame_values(2, f) -= 40.0f;  // -30 .. -25.05
+    Diffraction_Pattern p;
+    Powder_Numors_To_Pattern(runs, 1, {true}, p);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    EXPECT_FLOAT_EQ(p.xmin, -174.0f);
+    EXPECT_NEAR(p.xmax, 0.0f, 1e-6);
+    ASSERT_EQ(p.npts, 3481);
+    const auto last = static_cast<std::size_t>(p.npts) - 1;
+    EXPECT_NEAR(p.x[last], 0.0f, 5e-3);  // the step is a difference of two angles
+    EXPECT_EQ(p.contributions[last], 0);
+    EXPECT_EQ(p.sigma[last], 1.0f);
+    // -25.05, detector 1's last angle, still has its curve.
+    const auto i = static_cast<std::size_t>(std::lround((-25.05f - p.xmin) / p.step));
+    EXPECT_EQ(p.contributions[i], 1);
+}
+
 TEST(NumorsToPattern, PwaCalibrationSwitchesADetectorOffAndCorrectsCounts) {
     std::vector<Powder_Numor_Type> runs = {pwa_run(1, 0.0f, 500.0f)};
     Detector_Calibration_Type c;

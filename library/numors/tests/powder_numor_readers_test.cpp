@@ -1,6 +1,7 @@
 #include "numors/powder_numor_readers.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -406,4 +407,40 @@ TEST(PowderNumors, PwdTitleFromTwoLabels) {
     pwd_file(16, 1).save("pwd");
     Read_Powder_Numor("pwd", "PWD", n);
     EXPECT_EQ(Numor_Error_Message, "This numor: pwd does not correspond with PWD Format");
+}
+
+// A block's text lines announced beyond its end are not a fault of the run (the next
+// block is read as usual); a field that is no number is, wherever it stands.
+TEST(PowderNumors, OnlyAnUnreadableFieldRefusesARun) {
+    struct Case {
+        const char* name;
+        std::function<void(Numor_Writer&)> spoil;
+        const char* message;  // empty: the run reads without error
+    };
+    const std::vector<Case> cases = {
+        {"text lines beyond the R block", [](Numor_Writer& w) { w.lines[1] = rt::format("(10I8)", std::vector<int>{5123, 2}); }, ""},
+        {"a letter in the wavelength", [](Numor_Writer& w) { w.lines[15][40] = 'x'; },
+         " A bad Block F-Type has been found"},
+        {"a letter in a frame count", [](Numor_Writer& w) { w.lines.back().replace(10, 3, "abc"); },
+         " A bad Block I-Type has been found"},
+    };
+    for (const auto& c : cases) {
+        auto w = pwa_file(3);
+        c.spoil(w);
+        w.save("spoilt");
+        for (bool direct : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (direct ? ", reader called directly" : ", through the dispatcher"));
+            Powder_Numor_Type n;
+            if (direct)
+                Read_Numor_PWA("spoilt", n);
+            else
+                Read_Powder_Numor("spoilt", "PWA", n);
+            EXPECT_EQ(Numor_Error_Flag, *c.message != '\0');
+            if (*c.message) {
+                EXPECT_EQ(Numor_Error_Message, c.message);
+            }
+            EXPECT_EQ(n.numor, 5123);
+            EXPECT_FLOAT_EQ(n.time, 180.0f);  // the reading went on to the frames
+        }
+    }
 }

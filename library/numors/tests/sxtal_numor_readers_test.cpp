@@ -87,6 +87,7 @@ TEST(SxtalNumors, SckHeaderFramesAndQScanMarking) {
     EXPECT_FLOAT_EQ(r.magnetic_field, 0.25f);
     EXPECT_FLOAT_EQ(r.extra_values[0], 25.0f);
     EXPECT_FLOAT_EQ(r.extra_values[6], 31.0f);
+    EXPECT_EQ(r.header_ints, (std::array<int, 11>{25, 0, 0, 0, 0, 0, 31, 0, 0, 0, 0}));
     EXPECT_EQ(r.angle_type, 1);
     ASSERT_EQ(r.frame_values.rows(), 4);
     ASSERT_EQ(r.frame_values.cols(), 2);
