@@ -422,7 +422,7 @@ void End_Of_Run_Report(int& n_dim) {
             if (w.atom_info)
                 w.atom_info(ph, fw, atz, 0);
             else
-                Cell_Content_And_ATZ(ph, fw, atz, false);
+                Calc_Phase_Mass_ATZ(ph, fw, atz, false);
             if (Setup_Phases[static_cast<std::size_t>(ph - 1)].ATZ_Calculated) phase(ph).ATZ = atz;
         }
     }

@@ -53,7 +53,7 @@ std::string Atom_Element_Symbol(const Atom_Record& a) {
     return s;
 }
 
-void Cell_Content_And_ATZ(int phase, float& cell_mass, float& atz, bool print) {
+void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     const Phase_Record& r = Phase_Records[phase - 1];
     const odx::Space_Group_Type& g = r.Space_Group;
     const int first = First_Atom_Of_Phase(phase);
@@ -129,7 +129,7 @@ void Write_Cell_Content(int phase) {
         }
 
         float cell_mass = 0.0f, atz = 0.0f;
-        Cell_Content_And_ATZ(phase, cell_mass, atz, true);
+        Calc_Phase_Mass_ATZ(phase, cell_mass, atz, true);
         const bool given = r.ATZ >= 2.0f && Sequential_Mode == 0;
         Setup_Phases[static_cast<std::size_t>(phase - 1)].ATZ_Calculated = !given;
         if (given) {

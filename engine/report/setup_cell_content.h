@@ -11,7 +11,7 @@
 // Called by the set-up driver in the phase loop (step 8.2), after the atom listing
 // (setup_phase_listing.h), which fills the site multiplicities and occupancy ratios:
 //   Write_Cell_Content(phase);
-// The end-of-run report calls Cell_Content_And_ATZ again for every phase, print off.
+// The end-of-run report calls Calc_Phase_Mass_ATZ again for every phase, print off.
 namespace korvane {
 
 void Write_Cell_Content(int phase);
@@ -19,7 +19,7 @@ void Write_Cell_Content(int phase);
 // Site multiplicities and chemical occupancies of the phase's atoms, the occupancy
 // scale f = M t / m(1) (t the first site's occupancy), the cell mass
 // sum m occ mass and atz = f^2 cell_mass; print lists every atom's element and mass.
-void Cell_Content_And_ATZ(int phase, float& cell_mass, float& atz, bool print = false);
+void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print = false);
 
 // Chemical element of an atom for its mass: two upper-case characters (from the species,
 // characters 2-3 of a magnetic form-factor name, the label of a form-factor object), a

@@ -237,7 +237,7 @@ TEST_F(Corundum, ElementSymbolsAndMissingElements) {
     Atom_Records[2].Typ = "MFE2";
     Atom_Records[2].N_t = 1;  // magnetic species: characters 2 and 3
     float mass = 0.0f, atz = 0.0f;
-    Cell_Content_And_ATZ(1, mass, atz, true);
+    Calc_Phase_Mass_ATZ(1, mass, atz, true);
     EXPECT_EQ(l.lines(Out_Unit),
               (Lines{"      -> Atom: O2- ,  Chemical element: O   Atomic Mass:    15.9994",
                      "      -> Atom: XX  ,  Chemical element: XX  Atomic Mass:     0.0000",
@@ -246,7 +246,7 @@ TEST_F(Corundum, ElementSymbolsAndMissingElements) {
     EXPECT_NEAR(atz, mass, 1e-3f);
 
     Phase_Records[0].Nat = 0;
-    Cell_Content_And_ATZ(1, mass, atz, false);
+    Calc_Phase_Mass_ATZ(1, mass, atz, false);
     EXPECT_EQ(mass, 0.0f);
     EXPECT_EQ(atz, 0.0f);
 }
