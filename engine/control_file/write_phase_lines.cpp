@@ -23,16 +23,21 @@ std::string upper(std::string s) {
     return s;
 }
 
-// A MAGDOM line gets the current populations and codes of its domain after the ":".
+// A MAGDOM line gets the current populations and codes of its domain after the ":";
+// the rewritten line replaces the kept one.
 void command_lines(int j) {
-    const Phase_Record& r = Phase(j);
+    Phase_Record& r = Phase(j);
     if (r.Phase_Command_Lines.empty()) return;
     Magnetic_Domain_Set* set = nullptr;
     if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets)
         set = &Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+    // The last domain is the reference: its population is the complement of the others
+    // and is not refined.
+    if (set != nullptr && set->Domain_Count >= 1 && set->Domain_Count <= Max_Domains)
+        set->Code[static_cast<std::size_t>(set->Domain_Count - 1)][set->Two_Populations ? 1 : 0] = 0.0f;
     Line("COMMANDS");
     int d = 0;
-    for (const std::string& text : r.Phase_Command_Lines) {
+    for (std::string& text : r.Phase_Command_Lines) {
         std::string out = text;
         const std::string u = upper(text);
         const auto colon = text.find(':');
@@ -46,6 +51,7 @@ void command_lines(int j) {
                                   set->Code[k][1], tag);
             else
                 out += rt::format("(F10.5,F8.2,4X,a)", set->Population[k][0], set->Code[k][0], tag);
+            text = out;
         }
         Line(Trim(out));
     }
@@ -178,8 +184,8 @@ void symmetry_lines(int j) {
     if (r.Nsym == 0) return;
     Line("!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3");
     const bool magnetic = a == 1 || a == 5 || a == 10 || a == 15;
-    if (magnetic && r.MagMat != 0) Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
-    if (a == 15 && r.DepMat != 0) Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+    if (r.MagMat != 0) Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+    if (r.DepMat != 0) Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
     for (int k = 0; k < std::min(r.Nsym, N_EQ); ++k) {
         const Phase_Operator& op = r.Operator_Table[static_cast<std::size_t>(k)];
         const std::vector<int> m = matrix_of(op.Rotation_Index);

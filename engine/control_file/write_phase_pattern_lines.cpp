@@ -473,6 +473,12 @@ void closing_lines_of_block(const Block& b) {
     }
 }
 
+// A restraint's atom label: the engine writes the six characters of the atom table; the
+// editor, whose labels have four (moment labels two), writes its narrower field.
+std::string restraint_label(const std::string& label, std::size_t editor_width) {
+    return Editor_Reading_Rules ? Label_Field(label, editor_width) : Pad(label, 6);
+}
+
 }  // namespace
 
 void Write_Phase_Patterns(int j) {
@@ -524,18 +530,19 @@ void Write_Phase_Patterns(int j) {
     if (r.Dis != 0) {
         Line("! Soft distance constraints:");
         for (const Distance_Restraint& d : r.Distance_Restraints)
-            Fmt("(a,1X,a,1X,I3,5(1X,F10.5))", Label_Field(d.Label_1, 4), Label_Field(d.Label_2, 4), d.Symmetry_Code, d.Translation,
-                d.Distance, d.Sigma);
+            Fmt("(a,1X,a,1X,I3,5(1X,F10.5))", restraint_label(d.Label_1, 4), restraint_label(d.Label_2, 4), d.Symmetry_Code,
+                d.Translation, d.Distance, d.Sigma);
     }
     if (r.Ang != 0) {
         Line("! Soft angle constraints:");
         for (const Angle_Restraint& a : r.Angle_Restraints)
-            Fmt("(3(a,1X),I3,I4,2(1X,3F7.4),F7.2,F5.2)", Label_Field(a.Label_1, 4), Label_Field(a.Label_2, 4), Label_Field(a.Label_3, 4),
-                a.Symmetry_Code[0], a.Symmetry_Code[1], a.Translation[0], a.Translation[1], a.Angle, a.Sigma);
+            Fmt("(3(a,1X),I3,I4,2(1X,3F7.4),F7.2,F5.2)", restraint_label(a.Label_1, 4), restraint_label(a.Label_2, 4),
+                restraint_label(a.Label_3, 4), a.Symmetry_Code[0], a.Symmetry_Code[1], a.Translation[0], a.Translation[1],
+                a.Angle, a.Sigma);
     }
     if (r.Mom != 0) {
         Line("! Soft moment constraints:");
-        for (const Moment_Restraint& m : r.Moment_Restraints) Fmt("(a,F8.3,F8.5)", Label_Field(m.Label, 2), m.Moment, m.Sigma);
+        for (const Moment_Restraint& m : r.Moment_Restraints) Fmt("(a,F8.3,F8.5)", restraint_label(m.Label, 2), m.Moment, m.Sigma);
     }
 }
 

@@ -19,7 +19,7 @@ void Write_Cell_Content(int phase);
 // Site multiplicities and chemical occupancies of the phase's atoms, the occupancy
 // scale f = M t / m(1) (t the first site's occupancy), the cell mass
 // sum m occ mass and atz = f^2 cell_mass; print lists every atom's element and mass.
-void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print);
+void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print = false);
 
 // The same from the refined atoms at the end of a run: formula weight and atz out, a
 // non-zero print flag lists every atom's element and mass.

@@ -28,12 +28,14 @@ float norm(const odx::Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[
 void warning(std::string_view line) {
     rt::write(Out_Unit, "(a)", "");
     rt::write(Out_Unit, "(a)", "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
-    rt::write(Out_Unit, "(a)", "     The input line is:" + Trimmed_Text(std::string(line)));
+    rt::write(Out_Unit, "(a)",
+              "     The input line is:" + Trimmed_Text(std::string(line)) + " -> The rotation matrix is fixed to be the unit matrix");
+    rt::write(Out_Unit, "(a)", "");
 }
 
 }  // namespace
 
-void Local_Axes_From_Atoms(std::string_view line, int phase, int first, odx::Mat3& matrix, int line_length) {
+void Local_Frame_From_Atoms(int first, int phase, std::string_view line, odx::Mat3& matrix, int line_length) {
     matrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
     const std::string text(line.substr(0, std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(line_length, 0)))));
     std::istringstream in(text);
@@ -98,7 +100,7 @@ void Write_Local_Axes(int phase) {
         const Multipole_Record& m = Multipole_Records[static_cast<std::size_t>(at.Spc - 1)];
         odx::Mat3& matrix = Multipole_Local_Axes[static_cast<std::size_t>(at.Spc - 1)];
         if (m.Frame_Flag)
-            Local_Axes_From_Atoms(m.Frame_Text, phase, first, matrix, 80);
+            Local_Frame_From_Atoms(first, phase, m.Frame_Text, matrix, 80);
         else
             matrix = odx::Rotation_Matrix_About_Axis(m.Rotation_Axis, -m.Rotation_Angle, &r.Cell);
         std::string label = at.Atom;

@@ -20,8 +20,8 @@ inline std::array<odx::Mat3, NATS> Multipole_Local_Axes{};
 // The matrix of an atom-information line "i1 i2 L1 L2 L3 L4": e1 along P2 - P1, e3 along
 // e1 x (P4 - P3), e2 = e3 x e1, stored as columns i1, i2 and 6 - i1 - i2. Lines that
 // cannot fix the axes give the unit matrix and a warning on the listing.
-// `first` is the index offset of the phase's first atom in the atom table.
-void Local_Axes_From_Atoms(std::string_view line, int phase, int first, odx::Mat3& matrix, int line_length = 80);
+// `first` is the number of atoms of the phases before this one.
+void Local_Frame_From_Atoms(int first, int phase, std::string_view line, odx::Mat3& matrix, int line_length = 80);
 
 // Matrices of the phase's MULT, DIPO, QUAD, HXAP and DISP atoms, listed on unit 7.
 void Write_Local_Axes(int phase);

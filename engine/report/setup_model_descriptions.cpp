@@ -18,7 +18,7 @@ constexpr std::string_view Harmonics_Reference =
 
 }  // namespace
 
-void Size_Model_Description(int sm) {
+void Write_Size_Model_Description(int sm) {
     switch (sm) {
         case 22:
             lines({" => Triclinic Anisotropic Broadening using Spherical Harmonics up",
@@ -106,7 +106,7 @@ void Size_Model_Description(int sm) {
     }
 }
 
-void Strain_Model_Description(int stm) {
+void Write_Strain_Model_Description(int stm) {
     switch (stm) {
         case 1:
             lines({" => Orth. strain in a tetragonal lattice ", "    Gaussian FWHM=2.0*P*e*ABS(H*H-K*K)/(a*a)/SQ",

@@ -7,8 +7,8 @@
 namespace korvane {
 
 // Size models -14 to 22; any other number writes nothing.
-void Size_Model_Description(int size_model);
+void Write_Size_Model_Description(int size_model);
 // Strain models 1 to 11, each followed by an empty line; any other number writes nothing.
-void Strain_Model_Description(int strain_model);
+void Write_Strain_Model_Description(int strain_model);
 
 }  // namespace korvane

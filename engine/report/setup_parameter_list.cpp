@@ -62,7 +62,7 @@ void for_limited_cells(F&& f) {
 
 }  // namespace
 
-void Set_Internal_Cell_Limits(bool& found) {
+void Cell_Limits_To_Internal(bool& found) {
     found = false;
     const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
     // A parameter shared by several patterns or phases is converted once: later passes

@@ -6,7 +6,7 @@
 // values.
 //
 // Called by the set-up driver:
-//   Set_Internal_Cell_Limits(found) at step 9, right after the parameter limits are
+//   Cell_Limits_To_Internal(found) at step 9, right after the parameter limits are
 //   listed (only when Nre is not 0); when found, Write_Internal_Cell_Limits();
 //   Write_Refined_Parameter_List(n) at step 10, always.
 #include <array>
@@ -18,7 +18,7 @@ namespace korvane {
 // Per phase the user limits (lower, upper) of a b c alpha beta gamma: the phases' Cell_Limits.
 inline auto& Saved_Cell_Limits = Cell_Limits;
 
-void Set_Internal_Cell_Limits(bool& found);
+void Cell_Limits_To_Internal(bool& found);
 // "  -> Modified internal limit for cell parameter no.: " lines of every limited cell
 // parameter, per used pattern and phase.
 void Write_Internal_Cell_Limits();

@@ -237,10 +237,10 @@ void Correct_Observed_Points(int n) {
     if (p.Iwg == 2)
         for (int i = 1; i <= npts; ++i) var_at(i, n) = 1.0f;
     else if (p.Iwg == 3)
-        Read_Variance_Corrections(n, npts);
+        Correct_Pattern_Variances(n, npts);
 }
 
-void Read_Variance_Corrections(int n, int npts) {
+void Correct_Pattern_Variances(int n, int npts) {
     const Pattern_Record& p = Pattern_Records[n - 1];
     std::string name = Trimmed_Text(CODFIL[n]) + ".wgt";
     if (!rt::file_exists(name)) name = "corr_var.wgt";

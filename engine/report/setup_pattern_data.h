@@ -40,7 +40,7 @@ void Correct_Observed_Points(int n);
 
 // Variances of pattern n corrected from its weight file (or corr_var.wgt); left as
 // they are, with warnings, when no usable file is found.
-void Read_Variance_Corrections(int n, int npts);
+void Correct_Pattern_Variances(int n, int npts);
 
 void Write_Range_Listing(int n);
 

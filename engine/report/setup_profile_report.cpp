@@ -259,7 +259,7 @@ void Write_Size_Strain_Lines(int phase, int pattern) {
     const int sm = r.Size_Model;
     if (sm != 0) {
         rt::write(Out_Unit, "(a,i2,a,/)", " => The ", sm, "th model for size is used");
-        Size_Model_Description(sm);
+        Write_Size_Model_Description(sm);
         if (std::abs(sm) == 1) {
             rt::write(Out_Unit, "(a,3f8.4,/)", " => Platelet(1) or Needle(-1) axis: ", r.Size_Axis);
         } else if (sm >= -9 && sm <= -2) {
@@ -277,12 +277,12 @@ void Write_Size_Strain_Lines(int phase, int pattern) {
     }
     if (r.Str == 0 && r.Strain_Model != 0) {
         rt::write(Out_Unit, "(a,i2,a,/)", " => The ", r.Strain_Model, "th model for strain is used");
-        Strain_Model_Description(r.Strain_Model);
+        Write_Strain_Model_Description(r.Strain_Model);
         if (r.Strain_Model == 7) rt::write(Out_Unit, "(a,3f8.4,/)", " => Microstrain axis: ", r.Strain_Axis);
     }
 }
 
-void List_Profile_Codewords(int phase, int pattern) {
+void Write_Refinement_Codewords(int phase, int pattern) {
     Phase_Record& r = Phase_Records[phase - 1];
     const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(pattern - 1)];
     if (pp.Contribution == 0) return;
@@ -508,7 +508,7 @@ void Write_Profile_Parameters(int phase) {
                 cw_block(s, pp);
             function_lines(s, pat, pp);
         }
-        List_Profile_Codewords(phase, p);
+        Write_Refinement_Codewords(phase, p);
         if (r.Str <= 1) Write_Size_Strain_Lines(phase, p);
         if (r.ModS != 0) shift_model(phase, s);
         rt::write(Out_Unit, "(/,a,a)", " => Cell constraints according to Laue symmetry: ", Padded_Text(r.Space_Group.Laue, 5));

@@ -15,7 +15,7 @@ void Write_Profile_Parameters(int phase);
 
 // The codewords of the phase's parameters in one pattern (nothing when it does not
 // contribute); clamps the mode amplitudes of a limited mode phase.
-void List_Profile_Codewords(int phase, int pattern);
+void Write_Refinement_Codewords(int phase, int pattern);
 
 // Size and strain model lines of the phase (written when its Str is at most 1).
 void Write_Size_Strain_Lines(int phase, int pattern);

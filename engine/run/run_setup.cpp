@@ -506,7 +506,7 @@ void parameter_limits() {
             step, bc);
     }
     bool found = false;
-    Set_Internal_Cell_Limits(found);
+    Cell_Limits_To_Internal(found);
     if (found) Write_Internal_Cell_Limits();
 }
 

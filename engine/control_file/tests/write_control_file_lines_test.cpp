@@ -10,6 +10,7 @@
 #include "control_file/tests/control_file_fixture.h"
 #include "control_file/read_control_file.h"
 #include "control_file/write_control_file.h"
+#include "text/fixed_text.h"
 #include "runtime/channels.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
@@ -395,7 +396,11 @@ TEST(WriteControlFile, MagneticDomainCommandsCarryTheCurrentPopulationsAndTheTwi
     d.Twin = true;
     const auto lines = written_lines();
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  u,v,w,-1 :   0.65432   71.00    TWIN") != lines.end());
-    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  -u,-v,w,-1 :   0.40000  -71.00    TWIN") != lines.end());
+    // The last domain's population is the complement of the others: written without a code.
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "MAGDOM  -u,-v,w,-1 :   0.40000    0.00    TWIN") != lines.end());
+    EXPECT_EQ(d.Code[1][0], 0.0f);
+    ASSERT_EQ(Phase_Records[2].Phase_Command_Lines.size(), 2u);
+    EXPECT_EQ(Phase_Records[2].Phase_Command_Lines[0].substr(0, 31), "MAGDOM  u,v,w,-1 :   0.65432   ");
 }
 
 TEST(WriteControlFile, SequentialSeriesMovesEachDataFileToTheNextExistingNumber) {
@@ -496,15 +501,34 @@ TEST(WriteControlFile, TheIntensityFileListHasOneLineForEachSet) {
     EXPECT_EQ(Pattern_Records[0].SX_File_Names.size(), 2u);
 }
 
-// Restraint labels stand in fields of four characters; a label of six, as the atom table
+// The engine writes restraint labels in the six characters of the atom table. The
+// editor's labels stand in fields of four characters; a label of six, as the atom table
 // allows, is written whole (the editor's tests read such a file back).
 TEST(WriteControlFile, SoftRestraintLabelsTakeFourCharactersAndLongerOnesWhole) {
-    ASSERT_EQ(read_pcr_fixture("phase_restraints.pcr"), 0) << messages();
-    Phase_Records[0].Distance_Restraints[1].Label_2 = "O1_abc";
-    const auto lines = written_lines();
-    EXPECT_EQ(line_after(lines, "! Soft distance constraints:").substr(0, 12), "Si   O      ");
-    EXPECT_EQ(line_after(lines, "! Soft distance constraints:", 2).substr(0, 12), "Si   O1_abc ");
-    EXPECT_EQ(line_after(lines, "! Soft angle constraints:").substr(0, 15), "O    Si   O    ");
+    struct Case {
+        bool editor;
+        const char* distance1;
+        const char* distance2;
+        const char* angle;
+    };
+    for (const Case c : {Case{false, "Si     O      ", "Si     O1_abc ", "O      Si     O      "},
+                         Case{true, "Si   O      ", "Si   O1_abc ", "O    Si   O    "}}) {
+        SCOPED_TRACE(c.editor ? "editor" : "engine");
+        ASSERT_EQ(read_pcr_fixture("phase_restraints.pcr"), 0) << messages();
+        Phase_Records[0].Distance_Restraints[1].Label_2 = "O1_abc";
+        Editor_Reading_Rules = c.editor;
+        const auto lines = written_lines();
+        Editor_Reading_Rules = false;
+        const std::string d1 = c.distance1, d2 = c.distance2, a = c.angle;
+        EXPECT_EQ(line_after(lines, "! Soft distance constraints:").substr(0, d1.size()), d1);
+        EXPECT_EQ(line_after(lines, "! Soft distance constraints:", 2).substr(0, d2.size()), d2);
+        EXPECT_EQ(line_after(lines, "! Soft angle constraints:").substr(0, a.size()), a);
+        if (!c.editor) {
+            std::ofstream("phase_restraints.dat") << "\n";  // the data file the multi-pattern layout names
+            ASSERT_EQ(read_pcr_file("written.pcr", "phase_restraints"), 0) << messages();
+            EXPECT_EQ(Phase_Records[0].Distance_Restraints[1].Label_2, "O1_abc");
+        }
+    }
 }
 
 // A limit entry on a cell parameter is written with the user limits the run set-up kept
@@ -578,6 +602,25 @@ TEST(WriteControlFile, MultipolarAtomGroupsKeepTheirColumns) {
     ASSERT_EQ(read_pcr_file("written.pcr", "phase_multipolar"), 0) << messages();
     EXPECT_FLOAT_EQ(Atom_Records[1].Atom_Parameter_Table[19], 4.0f);  // Zed(s1)
     EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Parameter_Table[6], 2.0f);
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// The cell line ends with three blanks and the kept "#" text of the cell line read; with
+// no text the line ends after those three blanks.
+TEST(WriteControlFile, TheCellLineEndsWithThreeBlanksAndTheCellText) {
+    for (const std::string& text : {std::string(), std::string("# 20 K    ")}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(read_pcr_fixture("phase_restraints.pcr"), 0) << messages();
+        Phase_Records[0].Cell_Info_Text = text;
+        const std::string line = line_after(written_lines(), "!     a          b         c        alpha");
+        ASSERT_EQ(line.size(), 66u + 3u + odx::ftext::trim_right(text).size()) << line;
+        EXPECT_EQ(line.substr(66), "   " + std::string(odx::ftext::trim_right(text)));
+    }
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ TEST(SetupLocalAxes, AxesFromAtomsInACubicCell) {
     Listing l;
     frame_phase(odx_test::cubic_cell(10.0f));
     odx::Mat3 m{};
-    Local_Axes_From_Atoms("1 2 A B C D", 1, 0, m);
+    Local_Frame_From_Atoms(0, 1, "1 2 A B C D", m);
     const odx::Mat3 unit{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], unit[i][j], 1e-6f);
     // Axes 2 and 1 swapped: columns (e2, e1, e3).
-    Local_Axes_From_Atoms("  2   1    A  B  C  E", 1, 0, m);
+    Local_Frame_From_Atoms(0, 1, "  2   1    A  B  C  E", m);
     EXPECT_NEAR(m[0][1], 1.0f, 1e-6f);
     EXPECT_NEAR(m[1][0], 1.0f, 1e-6f);
     EXPECT_NEAR(m[2][2], 1.0f, 1e-6f);
@@ -48,12 +48,13 @@ TEST(SetupLocalAxes, LinesThatCannotFixTheAxesGiveTheUnitMatrix) {
         frame_phase(odx_test::cubic_cell(10.0f));
         odx::Mat3 m{};
         m[0][1] = 5.0f;
-        Local_Axes_From_Atoms(line, 1, 0, m);
+        Local_Frame_From_Atoms(0, 1, line, m);
         EXPECT_FLOAT_EQ(m[0][0], 1.0f) << line;
         EXPECT_FLOAT_EQ(m[0][1], 0.0f) << line;
         EXPECT_EQ(l.lines(Out_Unit),
                   (Lines{"", "  => WARNING! The given atom information cannot be used for calculating the rotation matrix",
-                         std::string("     The input line is:") + line}))
+                         std::string("     The input line is:") + line + " -> The rotation matrix is fixed to be the unit matrix",
+                         ""}))
             << line;
     }
 }
@@ -63,8 +64,8 @@ TEST(SetupLocalAxes, MonoclinicCellUsesCartesianDifferences) {
     // gamma = 120: the b direction is not perpendicular to a.
     frame_phase(odx_test::cell_of(10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 120.0f));
     odx::Mat3 along_a{}, along_ab{};
-    Local_Axes_From_Atoms("1 2 A B C D", 1, 0, along_a);
-    Local_Axes_From_Atoms("1 2 A E C D", 1, 0, along_ab);
+    Local_Frame_From_Atoms(0, 1, "1 2 A B C D", along_a);
+    Local_Frame_From_Atoms(0, 1, "1 2 A E C D", along_ab);
     // a + b is at 60 degrees from a in this cell (45 in a cubic one): the first axes of
     // the two frames make that angle.
     float dot = 0.0f;

@@ -61,7 +61,7 @@ TEST_F(Limits, LimitsOnAAndCBecomeReciprocalMetricLimits) {
     VLIM2[3] = 6.5f;
     VLIM1[6] = -1.0f;
     bool found = false;
-    Set_Internal_Cell_Limits(found);
+    Cell_Limits_To_Internal(found);
     EXPECT_TRUE(found);
     EXPECT_NEAR(VLIM1[2], 1.0 / (4.1 * 4.1), 1e-6);
     EXPECT_NEAR(VLIM2[2], 1.0 / (3.9 * 3.9), 1e-6);
@@ -88,7 +88,7 @@ TEST_F(Limits, NoCellLimitChangesNothingAndPhaseTwoAlone) {
     ILI[0] = 8;
     VLIM1[7] = 1.0f;
     bool found = true;
-    Set_Internal_Cell_Limits(found);
+    Cell_Limits_To_Internal(found);
     EXPECT_FALSE(found);
     EXPECT_FLOAT_EQ(VLIM1[7], 1.0f);
 
@@ -98,7 +98,7 @@ TEST_F(Limits, NoCellLimitChangesNothingAndPhaseTwoAlone) {
     Phase_Pattern_Numbers[1][0][5] = 8;
     VLIM1[7] = 9.0f;
     VLIM2[7] = 11.0f;
-    Set_Internal_Cell_Limits(found);
+    Cell_Limits_To_Internal(found);
     EXPECT_TRUE(found);
     EXPECT_NEAR(VLIM1[7], 1.0 / 121.0, 1e-7);
     EXPECT_NEAR(VLIM2[7], 1.0 / 81.0, 1e-7);
@@ -118,7 +118,7 @@ TEST_F(Limits, ParameterSharedByTwoPatternsIsConvertedOnce) {
     VLIM1[2] = 3.9f;
     VLIM2[2] = 4.1f;
     bool found = false;
-    Set_Internal_Cell_Limits(found);
+    Cell_Limits_To_Internal(found);
     EXPECT_NEAR(VLIM1[2], 1.0 / (4.1 * 4.1), 1e-6);
     EXPECT_FLOAT_EQ(Saved_Cell_Limits[0][0][1], 4.1f);
 }
@@ -135,7 +135,7 @@ TEST_F(Limits, ParameterSharedByTwoPhasesIsConvertedOnceAndRestored) {
     VLIM1[2] = 3.9f;
     VLIM2[2] = 4.1f;
     bool found = false;
-    Set_Internal_Cell_Limits(found);
+    Cell_Limits_To_Internal(found);
     EXPECT_TRUE(found);
     EXPECT_NEAR(VLIM1[2], 1.0 / (4.1 * 4.1), 1e-6);
     EXPECT_NEAR(VLIM2[2], 1.0 / (3.9 * 3.9), 1e-6);

@@ -123,7 +123,7 @@ TEST(SetupPatternData, VarianceCorrectionFromTheWeightFile) {
         Listing l;
         points({1.0f}, {5.0f});
         CODFIL[1] = "noweights";
-        Read_Variance_Corrections(1, 1);
+        Correct_Pattern_Variances(1, 1);
         EXPECT_EQ(l.lines(Out_Unit),
                   (Lines{"", " => WARNING: File corr_var.wgt, for correcting variances, not found!",
                          " => WARNING: corrected variances are not used!", ""}));
@@ -133,7 +133,7 @@ TEST(SetupPatternData, VarianceCorrectionFromTheWeightFile) {
         points({1.0f}, {5.0f});
         CODFIL[1] = "five";
         std::ofstream("five.wgt") << "five pairs\n0 1.0\n1 1\n2 1\n3 1\n4 1\n5 1\n";
-        Read_Variance_Corrections(1, 1);
+        Correct_Pattern_Variances(1, 1);
         const Lines out = l.lines(Out_Unit);
         EXPECT_EQ(out[out.size() - 3], " => WARNING: too small number of points in file => five.wgt");
         EXPECT_FLOAT_EQ(VAR(0, 0), 5.0f);
@@ -145,7 +145,7 @@ TEST(SetupPatternData, VarianceCorrectionFromTheWeightFile) {
         points(std::vector<float>(8, 1.0f), std::vector<float>(8, 10.0f));
         CODFIL[1] = "own";
         std::ofstream("own.wgt") << "header of the file\n0 0.5\n9 1\n11 1\n12 1\n13 2\n14 2\n20 2\n30 2\n";
-        Read_Variance_Corrections(1, 8);
+        Correct_Pattern_Variances(1, 8);
         const Lines out = l.lines(Out_Unit);
         const Lines expect{"",
                            " => File for modifying variances => own.wgt",

@@ -319,7 +319,7 @@ TEST(SetupProfileReport, DomainFractionLinesAndModeClamping) {
         Phase_Records[0].N_Domains = row.domains;
         const int fraction_slots[6] = {2, 3, 4, 5, 12, 20};
         for (int k = 0; k < 6; ++k) code(fraction_slots[k]) = 10.0f * static_cast<float>(k + 2) + 1.0f;
-        List_Profile_Codewords(1, 1);
+        Write_Refinement_Codewords(1, 1);
         const Lines out = l.lines(Out_Unit);
         EXPECT_EQ(block(out, row.lines[0], row.lines.size()), row.lines) << row.domains;
     }
@@ -334,7 +334,7 @@ TEST(SetupProfileReport, DomainFractionLinesAndModeClamping) {
     value(98) = -4.5f;
     value(99) = 0.7f;
     value(100) = 2.0f;
-    List_Profile_Codewords(1, 1);
+    Write_Refinement_Codewords(1, 1);
     EXPECT_EQ(count(l.lines(Out_Unit), " => Amplitudes of symmetry modes limited to interval: ( -1.5000  1.5000 )"), 1u);
     EXPECT_FLOAT_EQ(value(98), -1.5f);
     EXPECT_FLOAT_EQ(value(99), 0.7f);
@@ -350,7 +350,7 @@ TEST(SetupProfileReport, GeneralisedStrainAndSizeBlocks) {
     value(18) = 0.25f;
     code(19) = 21.0f;
     value(33) = 0.5f;
-    List_Profile_Codewords(1, 1);
+    Write_Refinement_Codewords(1, 1);
     const Lines out = l.lines(Out_Unit);
     const Lines expect{" => Generalized S_HKL Strain parameters and codes for Laue Class  m3  ",
                        "        S_400         S_220",
@@ -365,7 +365,7 @@ TEST(SetupProfileReport, GeneralisedStrainAndSizeBlocks) {
     Listing l2;
     phase_in_pattern();
     Phase_Records[0].Str = 2;
-    List_Profile_Codewords(1, 1);
+    Write_Refinement_Codewords(1, 1);
     const Lines out2 = l2.lines(Out_Unit);
     EXPECT_EQ(count(out2, " => Generalized Size parameters and codes"), 1u);
     EXPECT_EQ(std::count_if(out2.begin(), out2.end(),
@@ -376,17 +376,17 @@ TEST(SetupProfileReport, GeneralisedStrainAndSizeBlocks) {
 TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     for (int sm : {0, -10, 23, -15}) {
         Listing l;
-        Size_Model_Description(sm);
+        Write_Size_Model_Description(sm);
         EXPECT_TRUE(l.lines(Out_Unit).empty()) << sm;
     }
     for (int stm : {0, 12, -1}) {
         Listing l;
-        Strain_Model_Description(stm);
+        Write_Strain_Model_Description(stm);
         EXPECT_TRUE(l.lines(Out_Unit).empty()) << stm;
     }
     {
         Listing l;
-        Size_Model_Description(-5);
+        Write_Size_Model_Description(-5);
         const Lines out = l.lines(Out_Unit);
         ASSERT_EQ(out.size(), 8u);
         EXPECT_EQ(out[6], "     The presence of this type of broadening is typical of antiphase domains ");
@@ -394,7 +394,7 @@ TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     }
     {
         Listing l;
-        Strain_Model_Description(9);
+        Write_Strain_Model_Description(9);
         const Lines out = l.lines(Out_Unit);
         ASSERT_EQ(out.size(), 8u);
         EXPECT_EQ(out[6], "    -> S(4) =  h^2 k^2         /(h^2+k^2+l^2)   x   Par(4)");
@@ -402,7 +402,7 @@ TEST(SetupProfileReport, ModelDescriptionsWriteNothingOutsideTheirRange) {
     }
     {
         Listing l;
-        Size_Model_Description(14);
+        Write_Size_Model_Description(14);
         EXPECT_EQ(l.lines(Out_Unit),
                   Lines{" => Only (HKL) with h=2n+1 or k=2m+1 and l=2n+1 are broadened by size effects"});
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine_run_fixture.h"
 #include "files/run_files.h"
@@ -178,6 +179,86 @@ TEST_F(RunControlFileTest, TheEndOfTheRunTakesTheOccupancyScaleAndATZFromTheRefi
         rt::close_all();
         rt::open_write(34, "run.log");
     }
+}
+
+
+// Parameter numbers that no refinement code reaches are holes in the normal matrix: the
+// set-up lists every one of them, then stops the run.
+TEST_F(RunControlFileTest, EveryHoleInTheNormalMatrixIsListedBeforeTheRunStops) {
+    std::string pcr = contents(run_test::examples / "fap.pcr");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    // Parameters 35 and 36 are counted but carried by no code; 37 is.
+    replace("   34    !Number of refined parameters", "   37    !Number of refined parameters");
+    replace("0.00     0.00   111.00   121.00      0.00", "0.00     0.00   111.00   121.00    371.00");
+    std::ofstream("fap.pcr") << pcr;
+    fs::copy_file(run_test::examples / "FAP.XRA", "FAP.XRA", fs::copy_options::overwrite_existing);
+    fs::copy_file(run_test::examples / "korvane.dim", "korvane.dim", fs::copy_options::overwrite_existing);
+    CODFIL[0] = "fap";
+    CODFIL[1] = "FAP";
+    Data_Extension[0] = ".XRA";
+    EXPECT_THROW(Run_Control_File(0), Stopped);
+    rt::close_all();
+    const std::string out = contents("fap.out");
+    const std::string hole35 = " => Hole in the matrix!, element  35in the Normal matrix is missing\n";
+    const std::string hole36 = " => Hole in the matrix!, element  36in the Normal matrix is missing\n";
+    ASSERT_NE(out.find(hole35), std::string::npos) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    EXPECT_EQ(out.find(hole35) + hole35.size(), out.find(hole36));
+    EXPECT_EQ(out.find("element  37"), std::string::npos);
+    EXPECT_EQ(out.find("Zero counts"), std::string::npos) << "the set-up went on after the holes";
+    const std::string run_log = contents("run.log");
+    EXPECT_NE(run_log.find(" => Hole in the matrix!, missing element:"), std::string::npos) << run_log;
+    EXPECT_NE(run_log.find(" Hole(s) in the Normal Matrix"), std::string::npos) << run_log;
+    rt::open_write(34, "run.log");
+}
+
+
+// A point without counts has no variance: the set-up lists it and gives it one count
+// with a variance of 1E6, and the run goes on. The fluoroapatite counts are read in the
+// free format with a heading (Ins = 5), which keeps the variance of a count of 0 at 0.
+TEST_F(RunControlFileTest, APointWithoutCountsIsRepairedAndListed) {
+    std::string pcr = contents(run_test::examples / "fap.pcr");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    replace("   0   0   1   0   1   0   0   0   0   3  12", "   0   0   1   0   1   0   0   0   0   3   5");
+    const std::size_t ncy = pcr.find("!NCY");
+    ASSERT_NE(ncy, std::string::npos);
+    pcr.replace(pcr.find('\n', ncy) + 1, 4, "  1 ");
+    std::ofstream("fap.pcr") << pcr;
+    std::istringstream xra(contents(run_test::examples / "FAP.XRA"));
+    std::string line;
+    std::getline(xra, line);
+    std::getline(xra, line);
+    std::vector<int> counts;
+    for (int c = 0; counts.size() < 5753 && xra >> c;) counts.push_back(c);  // the 5753 steps of the bank
+    ASSERT_EQ(counts.size(), 5753u);
+    counts[2] = 0;
+    {
+        std::ofstream dat("FAP.dat");
+        dat << "Fluoroapatite\nCu K-alpha\ncounts\n" << counts.size() << " 295 295 0 0 0\n15.0 0.02 130.04\n";
+        for (std::size_t k = 0; k < counts.size(); ++k) dat << counts[k] << (k % 10 == 9 ? "\n" : " ");
+        dat << "\n";
+    }
+    fs::copy_file(run_test::examples / "korvane.dim", "korvane.dim", fs::copy_options::overwrite_existing);
+    CODFIL[0] = "fap";
+    CODFIL[1] = "FAP";
+    Data_Extension[0] = ".dat";
+    ASSERT_NO_THROW(Run_Control_File(0)) << log();
+    EXPECT_FLOAT_EQ(Y(2, 0), 1.0f);
+    EXPECT_FLOAT_EQ(VAR(2, 0), 1.0e6f);
+    rt::close_all();
+    const std::string out = contents("fap.out");
+    const std::string repaired =
+        " => Zero counts at step no.      3 at 2theta/TOF/E(KeV):        15.0400  Intensity fixed to 1.0 and variance to 1E6\n";
+    EXPECT_NE(out.find(repaired), std::string::npos);
+    EXPECT_EQ(out.find("Zero counts at step no.      2 "), std::string::npos);
+    rt::open_write(34, "run.log");
 }
 
 }  // namespace
