@@ -330,7 +330,7 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
     int k = 0;
     for (; i <= last && k < nsym; ++i) {
         std::string raw = line_at(i);
-        if (raw.empty() || raw[0] == '!') continue;
+        if (!raw.empty() && raw[0] == '!') continue;  // a blank line is an operator line
         if (!read_operator_line(raw, k, form_words, kind, option, group)) return;
         ++k;
     }

@@ -257,6 +257,40 @@ TEST(MagneticCif, OperatorCompletionEdgeCases) {
     EXPECT_EQ(Magnetic_Form_Symbol("Fe"), "MFE2  ");
 }
 
+TEST(MagneticCif, InversionsOffTheOriginAndRepeatedInversions) {
+    const Mat3i minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+    auto list = [](std::vector<Symmetry_Operator_Type> ops, std::vector<Moment_Operator_Type> mops) {
+        Magnetic_Space_Group_Type g;
+        g.Multip = static_cast<int>(ops.size());
+        g.Operators = std::move(ops);
+        g.Magnetic_Operators = std::move(mops);
+        g.Operator_Texts.assign(g.Operators.size(), "");
+        g.Magnetic_Operator_Texts.assign(g.Operators.size(), "");
+        return g;
+    };
+    // The only inversion carries a translation: centric with the centre at half of it.
+    auto off = list({{Identity_Rotation, {}}, {minus, {0.5f, 0.0f, 0.5f}}}, {{Identity_Rotation, 1.0f}, {minus, 1.0f}});
+    Magnetic_Group_From_MCIF_Operators(off);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(off.Centrosymmetry_Code, 0);
+    EXPECT_EQ(off.Centrosymmetry_Text, "Centric (-1 not at origin)");
+    EXPECT_FLOAT_EQ(off.Centre_Coordinates[0], 0.25f);
+    EXPECT_FLOAT_EQ(off.Centre_Coordinates[2], 0.25f);
+    EXPECT_EQ(off.Reduced_Operator_Count, 2);
+    EXPECT_EQ(off.Multip, 2);
+    // The inversion listed twice: one coset too many for the count.
+    auto twice = list({{Identity_Rotation, {}}, {minus, {}}, {minus, {}}},
+                      {{Identity_Rotation, 1.0f}, {Identity_Rotation, 1.0f}, {Identity_Rotation, 1.0f}});
+    Magnetic_Group_From_MCIF_Operators(twice);
+    EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " Warning! Multip=   3 Calculated Multip:    2");
+    // No identity at all.
+    auto none = list({{minus, {}}}, {{Identity_Rotation, 1.0f}});
+    Magnetic_Group_From_MCIF_Operators(none);
+    EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, "The identity operator is not provided in the mCIF file");
+}
+
 TEST(MagneticCif, WrittenFileReadsBackToTheSameGroupAndAtoms) {
     for (const char* file : {"LaMnO3_magnetic.mcif", "magnetic.example.NiO.mcif", "magnetic.disordered.example.CuMnO2.mcif"}) {
         Cell_Type cell;

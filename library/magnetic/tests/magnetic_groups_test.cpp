@@ -179,6 +179,13 @@ TEST(MagneticSetting, DoubledCellAndShiftedOrigin) {
     bool body = false;
     for (const auto& v : c.Centring_Vectors) body = body || near(v, Vec3{0.5f, 0.5f, 0.5f});
     EXPECT_TRUE(body);
+    // The images of the old axes may coincide: a centring is listed once.
+    auto cc = group_of("P-1", "a-b,a+b,c;0,0,0");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(cc.Multip, 4);
+    ASSERT_EQ(cc.Centring_Count, 2);
+    EXPECT_TRUE(near(cc.Centring_Vectors[1], Vec3{0.5f, 0.5f, 0.0f}));
+    EXPECT_EQ(cc.Lattice_Type, "C");
     auto t4 = group_of("P_S1");
     auto t4d = group_of("P_S1", "2a,b,c;0,0,0");
     EXPECT_EQ(t4d.Anti_Centring_Count, 2 * t4.Anti_Centring_Count);
@@ -305,6 +312,33 @@ TEST(MagneticPcr, ExplicitFormWithCentringAndAntiCentring) {
     EXPECT_EQ(g.Magnetic_Operator_Texts[1], "-u,v,-w");
 }
 
+TEST(MagneticPcr, CflModeAndParentWithoutNumber) {
+    // Mode CFL reads nothing: its note goes to the screen, the record stays as reset.
+    Reset_Magnetic_Symmetry_Error();
+    std::vector<std::string> lines{"P1 number: 1.1 <--Magnetic Space", "N_Clat", "1 1 0 0", "S1 x,y,z,+1"};
+    Magnetic_Space_Group_Type g;
+    g.Multip = 7;
+    testing::internal::CaptureStdout();
+    Read_PCR_Magnetic_Space_Group(lines, 1, 4, g, "  CFL");
+    rt::flush(6);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(" => CFL file not yet implemented!"), std::string::npos) << out;
+    EXPECT_FALSE(Magnetic_Symmetry_Error_Flag);
+    EXPECT_EQ(g.Multip, 0);
+    EXPECT_TRUE(g.Operators.empty());
+    EXPECT_TRUE(g.Moment_Text_Mxyz);
+    // A parent number that does not read is 0; the parent symbol is still taken.
+    std::vector<std::string> parent{"Pn'ma' number: 62.448 <--Magnetic Space", "Parent Space Group: Pnma IT_number: sixty-two",
+                                    "Transform from Parent: a,b,c;0,0,0", "N_Clat", "1 1 0 0", "S1 x,y,z,+1"};
+    Read_PCR_Magnetic_Space_Group(parent, 1, 6, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Parent_Number, 0);
+    EXPECT_EQ(g.Parent_Symbol, "Pnma");
+    EXPECT_EQ(g.Transform_From_Parent, "a,b,c;0,0,0");
+    EXPECT_EQ(g.BNS_Symbol, "Pn'ma'");
+    EXPECT_EQ(g.BNS_Number, " 62.448");  // leading blank kept
+}
+
 TEST(MagneticPcr, FormsModesAndErrors) {
     Reset_Magnetic_Symmetry_Error();
     std::vector<std::string> db{"Pn'ma'  <-- Magnetic Space group", "Transform from standard: a,b,c;0,0,0",
@@ -331,6 +365,10 @@ TEST(MagneticPcr, FormsModesAndErrors) {
          " Error in Shubnikov operator: S1 x,y,z mx,my,mz 1 9"},
         {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 0 0", "S1 x,y,z,a"},
          " Error reading the time inversion in line: S1 x,y,z,a"},
+        {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 0 0", "", "S1 x,y,z,+1"},
+         " Error in Shubnikov operator: "},
+        {{"P-1' number: 2.6 <-- Magnetic Space", "N_Clat", "2 1 0 0", "S1 x,y,z,+1", "  ", "S2 -x,-y,-z,-1"},
+         " Error reading the time inversion in line: "},
         {{"Pnma <-- Magnetic Space", "transform FROM standard: x"},
          " The transformation from standard is needed even if it is: a,b,c;0,0,0 "},
     };
