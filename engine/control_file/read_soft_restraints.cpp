@@ -51,6 +51,8 @@ void Read_Soft_Restraints(int phase) {
     if (rec.Ang > 0) {
         rec.Angle_Restraints.assign(static_cast<std::size_t>(rec.Ang), {});
         for (Angle_Restraint& a : rec.Angle_Restraints) {
+            // Labels in fields of six, as the atom table holds them: fields of four would
+            // stop the reading of any file whose angle restraints name a longer label.
             if (!Read_Pcr_Record("666iiffffffff", a.Label_1, a.Label_2, a.Label_3, a.Symmetry_Code, a.Translation[0],
                                  a.Translation[1], a.Angle, a.Sigma))
                 return;

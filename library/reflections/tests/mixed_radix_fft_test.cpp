@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 
 #include "lcg_data.h"
@@ -84,4 +86,32 @@ TEST(MixedRadixFFT, ImpulseUnitLengthAndBadDimension) {
     Mixed_Radix_FFT_ND(x, shape, std::span<const int>(bad), false, &status);
     EXPECT_NE(status, 0);
     EXPECT_EQ(x, keep);
+}
+
+// Lengths whose factor lists mix square factors with several square-free
+// ones (360 -> 3 2 2 5 2 3), repeat an odd table factor (98 -> 7 2 7) or hold
+// two distinct general odd factors (143 -> 11 13), checked against the direct
+// sum along dimension 2 of a (3, n) array, so that the lines are strided.
+TEST(MixedRadixFFT, StridedLinesAgreeWithTheDirectSum) {
+    for (const int n : {360, 98, 143, 210, 64, 1024}) {
+        const int shape[2] = {3, n};
+        const int only[1] = {2};
+        const auto x = Lcg(11 + n).cplx(static_cast<std::size_t>(3 * n));
+        for (const bool inverse : {false, true}) {
+            const auto y = Mixed_Radix_FFT(x, shape, std::span<const int>(only), inverse);
+            ASSERT_EQ(FFT_Status, 0);
+            const double sign = inverse ? 1.0 : -1.0;
+            double worst = 0.0;
+            for (int row = 0; row < 3; ++row)
+                for (int k = 0; k < n; ++k) {
+                    std::complex<double> sum = 0.0;
+                    for (int j = 0; j < n; ++j)
+                        sum += std::complex<double>(x[static_cast<std::size_t>(row + 3 * j)]) *
+                               std::polar(1.0, sign * 2.0 * std::numbers::pi * ((static_cast<long long>(j) * k) % n) / n);
+                    sum /= std::sqrt(static_cast<double>(n));
+                    worst = std::max(worst, std::abs(std::complex<double>(y[static_cast<std::size_t>(row + 3 * k)]) - sum));
+                }
+            EXPECT_LT(worst, 3e-6) << n << (inverse ? " inverse" : " forward");
+        }
+    }
 }
