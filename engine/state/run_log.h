@@ -3,6 +3,7 @@
 // program. korvcon links the console body (engine/console/), korvwin its windowed
 // body; tests link the console body. Every user-visible line of a run goes through
 // Write_Message, Write_Message_Value or Stop_Warning.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
 // Writes the text as Write_Message does (korvwin: a box); a non-zero flag then ends
 // the program as a failed run (through rt::stop_program, code 1).
 void Stop_Warning(std::string_view text, int stop_flag);
+// The library's error message (odx::Show_Error) in the program's own body: korvwin's
+// "Error Message" box, korvcon's message line; with a unit, the error block on it too.
+// The run goes on.
+void Show_Error_Message(std::string_view text, std::optional<int> unit = std::nullopt);
 // Appends the text as it stands (trailing blanks dropped, no prefix) to the run log:
 // korvwin's log window whatever Output_Unit is, korvcon's unit of Output_Unit.
 void Append_Log_Line(std::string_view text);

@@ -18,8 +18,8 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
-#include "state/run_flags.h"
 #include "state/run_log.h"
+#include "state/run_flags.h"
 #include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/object_form_factor.h"
 #include "structure_factors/orbital_form_factors.h"
@@ -312,7 +312,7 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
         scale_entry = Scale_Entries[icod - 1];
         scale = entry_value(phase, pattern, scale_entry);
     } else {
-        Stop_Warning("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.", 0);
+        Show_Error_Message("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
     }
     FM *= scale;
     const float fc = static_cast<float>(cen);

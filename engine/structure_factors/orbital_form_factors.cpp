@@ -9,7 +9,6 @@
 #include "math/integer_utilities.h"
 #include "reflections/radial_integrals.h"
 #include "reflections/spherical_harmonics.h"
-#include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/run_log.h"
@@ -132,15 +131,8 @@ int amplitude_slot(int c) { return c == 0 ? 20 : 21 + 2 * (c - 1); }
 int phase_slot(int c) { return 22 + 2 * (c - 1); }   // c >= 1
 int zeff_slot(int l) { return 21 + 4 * l; }
 
-// The error box (the run goes on) and its block on unit 6, every record one blank and
-// its text.
-void orbital_error(std::string_view text) {
-    Stop_Warning(text, 0);
-    std::string t(text);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    for (const std::string& line : {std::string("****"), "**** ERROR: " + t, std::string("****"), std::string(" ")})
-        rt::write(6, "(1X,A)", line);
-}
+// The library's error box (the run goes on), its error block echoed to unit 6.
+void orbital_error(std::string_view text) { Show_Error_Message(text, 6); }
 
 // Radial integrals <j_2k>, k = 0..l, and their derivatives by Zeff.
 bool radial_integrals(int pattern, int atom, int l, float s2, float zeff, std::span<float> J, std::span<float> dJ) {

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "gui/kit.h"
+#include "messages/messages.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
@@ -73,6 +74,8 @@ void Stop_Warning(std::string_view text, int stop_flag) {
     gui::WMessageBox(gui::OKOnly, gui::StopIcon, 1, ftext::trim_right(text), "Stop/Warning Box");
     if (stop_flag != 0) rt::stop_program(1);
 }
+
+void Show_Error_Message(std::string_view text, std::optional<int> unit) { odx::Show_Error(text, unit); }
 
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
     std::string t = title ? std::string(ftext::trim_right(*title)) : std::string("Error Message");

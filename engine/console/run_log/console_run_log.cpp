@@ -2,6 +2,7 @@
 #include <array>
 
 #include "console/run_log/console_io.h"
+#include "messages/messages.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
@@ -45,6 +46,8 @@ void Stop_Warning(std::string_view text, int stop_flag) {
     Write_Message(text);
     if (stop_flag != 0) rt::stop_program(1);  // a run that stops here failed
 }
+
+void Show_Error_Message(std::string_view text, std::optional<int> unit) { odx::Show_Error(text, unit); }
 
 void Append_Log_Line(std::string_view text) { rt::write_record(Output_Unit, ftext::trim_right(text)); }
 

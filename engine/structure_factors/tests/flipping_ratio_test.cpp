@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 
 #include "data/integrated_intensity_file.h"
 #include "state/atom_records.h"
@@ -125,6 +126,23 @@ TEST_F(Flipping, RatioOfTheTwoPolarisedIntensitiesFromTheDirectSums) {
     Atom_Species_Index[0][0] = {1, 0};
     Flipping_Ratio_SF(1, 1, 1, 2, 2, 0, 1, {1, 2, 1}, 0.05f, R);
     EXPECT_FLOAT_EQ(R, 1.0f);
+}
+
+TEST_F(Flipping, ScaleIdentifierBeyondSixWarnsAndLeavesTheNuclearRatio) {
+    const odx::Vec3 h{1, 2, 1};
+    const float s2 = (1.0f / 25.0f + 4.0f / 36.0f + 1.0f / 49.0f) / 4.0f;
+    for (const int code : {0, 7, -9}) {
+        ICOD(0, 0) = code;
+        float R = 0;
+        ::testing::internal::CaptureStdout();
+        Flipping_Ratio_SF(1, 1, 1, 2, 2, 0, 1, h, s2, R);
+        const std::string screen = ::testing::internal::GetCapturedStdout();
+        // The library's error message (its console body here); the run goes on with FM = 0.
+        EXPECT_EQ(screen,
+                  " => Message Error:   Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.\n")
+            << code;
+        EXPECT_FLOAT_EQ(R, 1.0f) << code;
+    }
 }
 
 TEST_F(Flipping, DerivativesAgreeWithCentralDifferencesWithAndWithoutExtinction) {

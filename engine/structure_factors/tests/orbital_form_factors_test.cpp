@@ -223,9 +223,8 @@ TEST(Orbital_Form_Factors, ZeroNormAndUnknownKeywordsGiveDefinedResults) {
     ::testing::internal::CaptureStdout();
     Multipole_Form_Factor(1, 1, 0.1f, {1, 0, 0}, fr, fi, dfr, dfi);
     const std::string screen = ::testing::internal::GetCapturedStdout();
-    // The error block on unit 6, each record a blank and its text.
-    EXPECT_NE(screen.find("\n ****\n **** ERROR: Zero norm of an orbital, nothing is calculated\n ****\n  \n"),
-              std::string::npos)
+    // The library's error message on unit 6 (its console body here), and the run goes on.
+    EXPECT_NE(screen.find(" => Message Error: Zero norm of an orbital, nothing is calculated\n"), std::string::npos)
         << screen;
     EXPECT_EQ(fr, 0.0f);
     EXPECT_EQ(fi, 0.0f);

@@ -124,6 +124,23 @@ TEST(Boxes, StopWarningEndsTheProgramOnlyWithAFlagAndErrorBoxesHaveTheirTitle) {
     }
 }
 
+TEST(Boxes, LibraryErrorMessageIsItsBoxAndItsBlockOnTheUnit) {
+    open_log_window();
+    ::testing::internal::CaptureStdout();
+    Show_Error_Message("Zero norm of an orbital, nothing is calculated", 6);
+    Show_Error_Message("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
+    const std::string screen = ::testing::internal::GetCapturedStdout();
+    auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& b : boxes) {
+        EXPECT_EQ(b.arg("title"), "Error Message");
+        EXPECT_EQ(b.int_arg("icon"), gui::ExclamationIcon);
+    }
+    EXPECT_EQ(boxes[0].arg("message"), "Zero norm of an orbital, nothing is calculated");
+    // Only the call with a unit echoes the error block there.
+    EXPECT_EQ(screen, " ****\n **** ERROR: Zero norm of an orbital, nothing is calculated\n ****\n  \n");
+}
+
 TEST(StopFile, RequestsAreReadFromTheFirstLineExactly) {
     struct Case {
         const char* first_line;
