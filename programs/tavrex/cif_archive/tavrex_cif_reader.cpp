@@ -34,8 +34,6 @@ namespace tavrex {
 
 namespace {
 
-void empty_line() { write_screen_and_log(""); }
-
 bool unknown(std::string_view s) { return s.empty() || s[0] == '?'; }
 
 // A number read in free format from the start of a value: "27.50" and "27.50(3)" give
