@@ -93,7 +93,7 @@ TEST_F(SeldomRunPathsTest, ProfileMatchingOfAPhaseWithAtomsStartsFromItsStructur
 }
 
 // Quartz with its oxygen named O1_ab: the angle restraint names it in six columns, as
-// the distance restraints do; the writer writes labels in four columns, longer ones whole.
+// the distance restraints do; the writer writes them back in their six characters.
 TEST_F(SeldomRunPathsTest, AngleRestraintsTakeLabelsOfSixCharacters) {
     std::string pcr = contents(root / "engine" / "control_file" / "tests" / "data" / "phase_restraints.pcr");
     replace_once(pcr, "\n   1   5   1   2", "\n   3   5   1   2");  // a calculated neutron pattern
@@ -108,7 +108,7 @@ TEST_F(SeldomRunPathsTest, AngleRestraintsTakeLabelsOfSixCharacters) {
               std::string::npos)
         << out;
     // The rewritten control file keeps the labels.
-    EXPECT_NE(file("quartz.pcr").find("\nO1_ab Si   O1_ab "), std::string::npos);
+    EXPECT_NE(file("quartz.pcr").find("\nO1_ab  Si     O1_ab  "), std::string::npos);
 }
 
 // A pattern of 1000001 points (the dimension file allows it): the count of the range

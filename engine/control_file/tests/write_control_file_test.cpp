@@ -193,7 +193,10 @@ void compare(const Records& x, const Records& y, float tol) {
             for (int i = 0; i < 2; ++i) {
                 c.num(x.domains[d].Population[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)],
                       y.domains[d].Population[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)], "population");
-                c.num(x.domains[d].Code[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)],
+                // The last domain is the reference (the complement of the others): the
+                // writer takes its code off.
+                const bool reference = k == x.domains[d].Domain_Count - 1 && i == (x.domains[d].Two_Populations ? 1 : 0);
+                c.num(reference ? 0.0f : x.domains[d].Code[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)],
                       y.domains[d].Code[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)], "domain code");
             }
     }

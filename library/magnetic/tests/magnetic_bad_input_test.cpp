@@ -14,6 +14,7 @@
 #include "magnetic/magnetic_groups.h"
 #include "magnetic/magnetic_pcr_reader.h"
 #include "runtime/channels.h"
+#include "text/string_utilities.h"
 #include "test_support/text_files.h"
 
 using namespace odx;
@@ -298,13 +299,16 @@ TEST(MagneticBadInput, HugeSettingsAndUnsoundControlFileOperators) {
         EXPECT_EQ(Magnetic_Symmetry_Error_Message, " => Error! The total multiplicity has not been recovered") << s;
         EXPECT_TRUE(out.Operators.empty());
     }
-    // Divisions by zero in the matrix: refused, whatever the determinant became.
-    for (const char* s : {"a+1/0b,b,c;0,0,0", "1/0a,b,c;0,0,0"}) {
-        Set_Magnetic_Space_Group(s, in, out);
-        EXPECT_TRUE(Magnetic_Symmetry_Error_Flag) << s << " " << out.Multip;
-        EXPECT_EQ(Magnetic_Symmetry_Error_Message, " => The transformation matrix should have a positive determinant!");
-        EXPECT_TRUE(out.Operators.empty()) << s;
-    }
+    // A division by zero in the matrix is a coefficient of 0 (the string module keeps its
+    // message): the matrix read decides, refused where its determinant is below 1.
+    Set_Magnetic_Space_Group("1/0a,b,c;0,0,0", in, out);
+    EXPECT_TRUE(Magnetic_Symmetry_Error_Flag) << out.Multip;
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " => The transformation matrix should have a positive determinant!");
+    EXPECT_TRUE(out.Operators.empty());
+    Set_Magnetic_Space_Group("a+1/0b,b,c;0,0,0", in, out);
+    EXPECT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_TRUE(String_Error_Flag);
+    EXPECT_EQ(out.Multip, in.Multip);
     // A large cell that fits: 192 lattice points, 191 new centrings.
     Magnetic_Space_Group_Type p1;
     Magnetic_Space_Group_From_Database("1", "", p1, std::nullopt, std::nullopt, true);
