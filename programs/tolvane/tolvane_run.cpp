@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -38,15 +37,8 @@ const zentrel::Peak_Fit_Arrays Work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_C
 
 // The five work arrays of m points, or none when the memory cannot hold them.
 bool make_work_arrays(std::size_t m) {
-    std::vector<float>* arrays[] = {&Fit_X, &Fit_Obs, &Fit_Sigma, &Fit_Weight, &Fit_Calc};
-    for (std::vector<float>* a : arrays) std::vector<float>().swap(*a);
-    try {
-        for (std::vector<float>* a : arrays) a->reserve(m);
-    } catch (const std::bad_alloc&) {
-        for (std::vector<float>* a : arrays) std::vector<float>().swap(*a);
-        return false;
-    }
-    return true;
+    std::vector<float>* const arrays[] = {&Fit_X, &Fit_Obs, &Fit_Sigma, &Fit_Weight, &Fit_Calc};
+    return zentrel::Make_Fit_Work_Arrays(arrays, m);
 }
 
 }  // namespace

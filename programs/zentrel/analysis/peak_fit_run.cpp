@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "least_squares/lm_drivers.h"
 #include "least_squares/lsq_writers.h"
@@ -100,6 +101,17 @@ Prf_Profile* Start_Console_Peak_Fit(const odx::Diffraction_Pattern& pattern, con
         return nullptr;
     }
     return &profile;
+}
+
+bool Make_Fit_Work_Arrays(std::span<std::vector<float>* const> arrays, std::size_t m) {
+    for (std::vector<float>* a : arrays) std::vector<float>().swap(*a);
+    try {
+        for (std::vector<float>* a : arrays) a->reserve(m);
+    } catch (const std::bad_alloc&) {
+        for (std::vector<float>* a : arrays) std::vector<float>().swap(*a);
+        return false;
+    }
+    return true;
 }
 
 void Write_Fit_Report_Heading() {

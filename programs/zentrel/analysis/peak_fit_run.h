@@ -26,6 +26,10 @@ struct Peak_Fit_Arrays {
     std::vector<float>& calc;
 };
 
+// Releases the given work arrays and reserves m points in each; false, with all of them
+// released again, when the memory is not there.
+bool Make_Fit_Work_Arrays(std::span<std::vector<float>* const> arrays, std::size_t m);
+
 // Fills x, obs, sigma and weight with the points strictly inside (x_init, x_fin); a
 // point without a positive variance counts with unit variance (an empty channel would
 // otherwise get an infinite weight). calc is zeroed to the same length.
