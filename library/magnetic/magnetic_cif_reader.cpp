@@ -406,9 +406,9 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
             return t.find("_space_group_symop_magn_ssg_operation") != std::string::npos;
         });
         if (superspace) {
-            Set_Magnetic_Symmetry_Error(" The MCIF file " + std::string(trim_right(file_name)) +
-                                        " holds a magnetic superspace group (_space_group_symop_magn_ssg_operation"
-                                        "): superspace groups are not read");
+            // The reason first: a long file name is cut off the end of the message.
+            Set_Magnetic_Symmetry_Error(" Magnetic superspace groups are not read (_space_group_symop_magn_ssg_operation"
+                                        "), MCIF file " + std::string(trim_right(file_name)));
             return;
         }
         Set_Magnetic_Symmetry_Error(" No symmetry operators have been provided in the MCIF file " +

@@ -15,7 +15,7 @@ void Reset_Magnetic_Symmetry_Error() {
 
 void Set_Magnetic_Symmetry_Error(std::string_view message) {
     Magnetic_Symmetry_Error_Flag = true;
-    Magnetic_Symmetry_Error_Message = std::string(trim_right(message));  // whole: it names a file
+    Magnetic_Symmetry_Error_Message = std::string(trim_right(fit(message, 150)));
 }
 
 Vec3 Reduce_Vector_To_Cell(const Vec3& v) {

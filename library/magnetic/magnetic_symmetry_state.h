@@ -10,10 +10,10 @@ namespace odx {
 
 // ---- Module error state of the magnetic-symmetry module ----
 inline thread_local bool Magnetic_Symmetry_Error_Flag = false;
-inline thread_local std::string Magnetic_Symmetry_Error_Message;  // whole, without trailing blanks
+inline thread_local std::string Magnetic_Symmetry_Error_Message;  // 150 characters, without trailing blanks
 
 void Reset_Magnetic_Symmetry_Error();
-// Flag true; the message kept whole (it may name a file), trailing blanks removed.
+// Flag true; the message cut to its 150 characters, trailing blanks removed.
 void Set_Magnetic_Symmetry_Error(std::string_view message);
 
 // ---- small helpers shared by the magnetic operations ----

@@ -342,7 +342,9 @@ TEST(SetupRunHeader, TchFunctionsFillTheQuadratureRulesBeforeTheCycles) {
         Write_Pattern_Conditions(1);
         const bool filled = npr != 5;
         EXPECT_EQ(odx::Quadrature_Tables_Ready, filled) << npr;
-        if (filled) EXPECT_GT(odx::Quadrature_Weights[odx::Quadrature_Offsets[13] + 1], 0.0f) << npr;
+        if (filled) {
+            EXPECT_GT(odx::Quadrature_Weights[odx::Quadrature_Offsets[13] + 1], 0.0f) << npr;
+        }
     }
 }
 

@@ -227,6 +227,12 @@ TEST(MagneticBadInput, MalformedMagneticCifHeadersAndValues) {
     EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
     EXPECT_EQ(Magnetic_Symmetry_Error_Message, " No symmetry operators have been provided in the MCIF file " + none);
     EXPECT_EQ(atoms.N_Atoms, 0);
+    // A long file name: the message keeps its 150 characters.
+    const std::string deep = (dir / (std::string(120, 'n') + ".mcif")).string();
+    Magnetic_Structure_From_MCIF(deep, cell, g, atoms);
+    EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message,
+              (" No symmetry operators have been provided in the MCIF file " + deep).substr(0, 150));
 }
 
 // Every magnetic CIF of the test data cut after each line, and with each line

@@ -173,20 +173,21 @@ TEST(MagneticCif, SuperspaceAndMalformedFilesFailWithTheirMessages) {
     Magnetic_Structure_From_MCIF(data("magnetic.incommensurate.example.Cr.mcif"), cell, g, atoms);
     EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
     // A superspace group (operators in four dimensions) is refused as such.
-    EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(" The MCIF file ", 0), 0u) << Magnetic_Symmetry_Error_Message;
-    EXPECT_NE(Magnetic_Symmetry_Error_Message.find("holds a magnetic superspace group"), std::string::npos);
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(" Magnetic superspace groups are not read", 0), 0u)
+        << Magnetic_Symmetry_Error_Message;
     auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif";
     std::filesystem::create_directories(dir);
-    // In a folder of a long name the message is whole: the file and what it holds.
+    // In a folder of a long name the message keeps its 150 characters, the reason first.
     const auto deep = dir / std::string(120, 'd');
     std::filesystem::create_directories(deep);
     const auto far = deep / "superspace.mcif";
     std::filesystem::copy_file(data("magnetic.incommensurate.example.Cr.mcif"), far,
                                std::filesystem::copy_options::overwrite_existing);
     Magnetic_Structure_From_MCIF(far.string(), cell, g, atoms);
-    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " The MCIF file " + far.string() +
-                                                   " holds a magnetic superspace group (_space_group_symop_magn_ssg_operation"
-                                                   "): superspace groups are not read");
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message,
+              (" Magnetic superspace groups are not read (_space_group_symop_magn_ssg_operation), MCIF file " +
+               far.string())
+                  .substr(0, 150));
     struct Case {
         std::string text, message;
     } cases[] = {
