@@ -256,6 +256,29 @@ TEST_F(RandomDeviates, EnterRandomSeedsReadsEchoesAndInstalls) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(RandomDeviates, EnterRandomSeedsByDefaultPromptsReadsUnit5AndEchoesToUnit6) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "odx_random_seeds_default";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir / "keyboard.txt") << "12345,678\n";
+    }
+    ASSERT_TRUE(rt::open_read(rt::keyboard_unit, (dir / "keyboard.txt").string()).ok());
+    ASSERT_TRUE(rt::open_write(rt::screen_unit, (dir / "screen.txt").string()).ok());
+    Enter_Random_Seeds();
+    rt::close(rt::keyboard_unit);
+    rt::close(rt::screen_unit);
+    std::ifstream screen(dir / "screen.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(screen, line);) lines.push_back(line);
+    const std::vector<std::string> expected{" Enter  2 integers for random no. seeds: ",
+                                            " Random no. seeds:      12345       678"};
+    EXPECT_EQ(lines, expected);
+    const auto st = random_seeds();
+    random_seed(12345, 678);
+    EXPECT_EQ(random_seeds(), st);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(RandomDeviates, EnterRandomSeedsStopsOnMissingInput) {
     const auto dir = std::filesystem::path(::testing::TempDir()) / "odx_random_seeds_eof";
     std::filesystem::create_directories(dir);

@@ -205,6 +205,37 @@ TEST_F(RandomMultivariate, InverseGaussianFollowsItsDensity) {
     }
 }
 
+TEST_F(RandomMultivariate, AFailedSetUpLeavesTheEarlierSetUpWhole) {
+    // Von Mises: k = 10 asks for 21 intervals, one more than the tables hold.
+    float a = 0.0f;
+    random_von_Mises(2.0f, true, a);
+    random_von_Mises(10.0f, true, a);
+    ASSERT_TRUE(Random_Error_Flag);
+    std::vector<double> angles;
+    for (int i = 0; i < kDraws; ++i) {
+        random_von_Mises(2.0f, false, a);
+        angles.push_back(a);
+    }
+    EXPECT_FALSE(Random_Error_Flag);
+    const random_test::NumericCdf vm([](double t) { return std::exp(2.0 * std::cos(t)); }, -M_PI, M_PI);
+    EXPECT_LT(random_test::ks_distance(angles, vm), random_test::ks_critical(angles.size()));
+
+    // Inverse Gaussian: b so small that b^2 underflows stops the set-up half way.
+    float x = 0.0f;
+    Inverse_Gaussian_Deviate(2.0f, 3.0f, true, x);
+    Inverse_Gaussian_Deviate(0.0f, 1.0e-30f, true, x);
+    ASSERT_TRUE(Random_Error_Flag);
+    ASSERT_EQ(Random_Error_Message, "The Value Of B Is Too Small");
+    std::vector<double> sample;
+    for (int i = 0; i < kDraws; ++i) {
+        Inverse_Gaussian_Deviate(2.0f, 3.0f, false, x);
+        sample.push_back(x);
+    }
+    const random_test::NumericCdf ig(
+        [](double v) { return v <= 0.0 ? 0.0 : std::exp(std::log(v) - 1.5 * (v + 1.0 / v)); }, 0.0, 200.0, 400000);
+    EXPECT_LT(random_test::ks_distance(sample, ig), random_test::ks_critical(sample.size()));
+}
+
 TEST_F(RandomMultivariate, InverseGaussianParameterErrors) {
     float x = 4.0f;
     Inverse_Gaussian_Deviate(0.0f, 0.0f, true, x);

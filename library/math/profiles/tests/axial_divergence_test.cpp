@@ -201,14 +201,17 @@ TEST_F(AxialDivergence, SameKeyReusesTheSetUp) {
 TEST_F(AxialDivergence, AnyChangeOfThePeakPositionSetsUpAgain) {
     // A peak one float step away is set up for its own position: the previous
     // peak's weight function would put this one up to a step off its place.
-    const float tt0 = 50.0f, next = std::nextafter(tt0, 51.0f);
-    profile_at(50.05f, tt0, 0.2f, 0.1f, 0.02f, 0.01f);
-    Axial_Cache.LJ = 12345.0f;
-    const float y = profile_at(50.05f, next, 0.2f, 0.1f, 0.02f, 0.01f);
-    EXPECT_NE(Axial_Cache.LJ, 12345.0f);
-    EXPECT_EQ(Axial_Cache.two_theta0, next);
-    Axial_Cache = Axial_Cache_Type{};
-    EXPECT_EQ(profile_at(50.05f, next, 0.2f, 0.1f, 0.02f, 0.01f), y);  // the same as from a fresh set-up
+    // At 5 degrees the step is below 1e-6, at 50 degrees above it.
+    for (const float tt0 : {50.0f, 5.0f}) {
+        const float next = std::nextafter(tt0, 2.0f * tt0), x = tt0 + 0.05f;
+        profile_at(x, tt0, 0.2f, 0.1f, 0.02f, 0.01f);
+        Axial_Cache.LJ = 12345.0f;
+        const float y = profile_at(x, next, 0.2f, 0.1f, 0.02f, 0.01f);
+        EXPECT_NE(Axial_Cache.LJ, 12345.0f) << tt0;
+        EXPECT_EQ(Axial_Cache.two_theta0, next) << tt0;
+        Axial_Cache = Axial_Cache_Type{};
+        EXPECT_EQ(profile_at(x, next, 0.2f, 0.1f, 0.02f, 0.01f), y) << tt0;  // the same as from a fresh set-up
+    }
 }
 
 TEST_F(AxialDivergence, ProfileIsNormalised) {
