@@ -75,12 +75,11 @@ void Value_Sigma_String(float value, float sigma, std::string& text, int length)
     }
 
     int d = 0;
-    float scaled = sd;
-    while (scaled < 2.0f) {
-        scaled *= 10.0f;
-        ++d;
-    }
-    const std::string s = integer_sigma_text(scaled);
+    for (float scaled = sd; scaled < 2.0f; scaled *= 10.0f) ++d;
+    // Scaled once by the power of ten, not by the rounded products of the search.
+    float ten_d = 1.0f;
+    for (int k = 0; k < d; ++k) ten_d *= 10.0f;
+    const std::string s = integer_sigma_text(sd * ten_d);
 
     std::size_t w = ftext::adjustl(rt::format_list(value)).size();
     if (w < static_cast<std::size_t>(d) + 6) w = static_cast<std::size_t>(d) + 6;
