@@ -62,15 +62,10 @@ void Value_Sigma_String(float value, float sigma, std::string& text, int length)
     const float sd = std::fabs(sigma);
     // A negligible (or not finite) standard deviation: the value alone.
     if (!(sd >= 1.0e-7f) || std::isinf(sd)) {
-        if (std::isnan(value)) {
-            text = ftext::fit("NaN", len);
-            return;
-        }
-        if (std::isinf(value)) {
-            text = ftext::fit("INF", len);
-            return;
-        }
-        text = ftext::fit(lead_blank(ftext::adjustl(Real_To_Text(value, 8))), len);
+        const std::string alone = std::isnan(value)   ? std::string("NaN")
+                                  : std::isinf(value) ? std::string("INF")
+                                                      : ftext::adjustl(Real_To_Text(value, 8));
+        text = ftext::fit(lead_blank(alone), len);
         return;
     }
 

@@ -34,8 +34,9 @@ TEST(ValueSigmaString, NegligibleDeviationWritesTheValueAlone) {
         {12345678.0f, 0.0f, " 0.12E+08"}, {2.0f, 9.0e-8f, " 2.00000"}, {0.25f, 0.0f, " 0.25000"},
     };
     for (const auto& c : cases) EXPECT_EQ(Value_Sigma_String(c.value, c.sigma, 20), c.text) << c.value;
-    EXPECT_EQ(Value_Sigma_String(std::numeric_limits<float>::quiet_NaN(), 0.0f), "NaN");
-    EXPECT_EQ(Value_Sigma_String(-std::numeric_limits<float>::infinity(), 0.0f), "INF");
+    // Like any value that does not begin with "-", they are led by one blank.
+    EXPECT_EQ(Value_Sigma_String(std::numeric_limits<float>::quiet_NaN(), 0.0f), " NaN");
+    EXPECT_EQ(Value_Sigma_String(-std::numeric_limits<float>::infinity(), 0.0f), " INF");
 }
 
 TEST(ValueSigmaString, ShortFieldDropsTheValuesLastDigitForTheDeviation) {
