@@ -34,16 +34,13 @@ Niggli_Form form_of_metric(const Mat3& gd) {
     return {{{gd[0][0], gd[1][1], gd[2][2]}, {gd[1][2], gd[0][2], gd[0][1]}}};
 }
 
+bool niggli_reduction(Niggli_Form& n, Niggli_Ratios* ratios, Cell_Type* reduced_cell, Mat3* transformation);
+
 // Reduces the form and hands out what the caller asked for; false (the cell module's
-// error set) when the reduction or the reduced cell fails.
+// error set) when the pass limit was reached. A reduced cell that Define_Cell rejects
+// leaves its own message and is still handed out.
 bool reduce_form(Niggli_Form& n, Niggli_Ratios* ratios, Mat3* transformation, Cell_Type& reduced) {
-    Niggli_Ratios r{};
-    Mat3 m{};
-    Niggli_Cell_NiggliMat(n, ratios ? &r : nullptr, &reduced, transformation ? &m : nullptr);
-    if (Cell_Error_Flag) return false;
-    if (ratios) *ratios = r;
-    if (transformation) *transformation = m;
-    return true;
+    return niggli_reduction(n, ratios, &reduced, transformation);
 }
 
 }  // namespace
@@ -110,6 +107,13 @@ void Cell_From_Transformation(const Cell_Type& cell, const Mat3& m, Cell_Type& n
 }
 
 void Niggli_Cell_NiggliMat(Niggli_Form& n, Niggli_Ratios* ratios, Cell_Type* reduced_cell, Mat3* transformation) {
+    niggli_reduction(n, ratios, reduced_cell, transformation);
+}
+
+namespace {
+
+// The reduction itself; false when the pass limit was reached.
+bool niggli_reduction(Niggli_Form& n, Niggli_Ratios* ratios, Cell_Type* reduced_cell, Mat3* transformation) {
     float A = n[0][0], B = n[0][1], C = n[0][2];
     float xi = 2.0f * n[1][0], eta = 2.0f * n[1][1], zeta = 2.0f * n[1][2];
     const float eps = 1.0e-4f * std::pow(A * B * C, 1.0f / 6.0f);
@@ -170,12 +174,12 @@ void Niggli_Cell_NiggliMat(Niggli_Form& n, Niggli_Ratios* ratios, Cell_Type* red
     n = {{{A, B, C}, {xi / 2.0f, eta / 2.0f, zeta / 2.0f}}};
     if (!reduced) {
         detail::set_cell_error(" The limit of iterations in Niggli_Cell_NiggliMat has been reached!");
-        return;
+        return false;
     }
     if (ratios) *ratios = {A / C, B / C, xi / C, eta / C, zeta / C};
-    if (!reduced_cell) return;
+    if (!reduced_cell) return true;
     define_from_form(A, B, C, xi, eta, zeta, *reduced_cell);
-    if (!want_matrix) return;
+    if (!want_matrix) return true;
     const bool cell_error = Cell_Error_Flag;
     const Cell_Params target = {reduced_cell->lengths[0], reduced_cell->lengths[1], reduced_cell->lengths[2],
                                 reduced_cell->angles[0],  reduced_cell->angles[1],  reduced_cell->angles[2]};
@@ -183,11 +187,10 @@ void Niggli_Cell_NiggliMat(Niggli_Form& n, Niggli_Ratios* ratios, Cell_Type* red
     if (cell_error || !detail::search_unimodular(input.GD, target, 0.3f, m))
         m = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
     *transformation = m;
+    return true;
 }
 
-// The front ends treat a reduced cell that Define_Cell rejects (a form that is not
-// positive definite, from parameters that cannot close a cell) as a failure too, and
-// then leave their inputs unchanged.
+}  // namespace
 
 void Reduce_Params_Niggli(Cell_Params& params, Niggli_Ratios* ratios, Cell_Type* reduced_cell, Mat3* transformation) {
     const float ca = Cos_Deg_sp(params[3]), cb = Cos_Deg_sp(params[4]), cg = Cos_Deg_sp(params[5]);

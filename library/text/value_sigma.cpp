@@ -62,25 +62,19 @@ void Value_Sigma_String(float value, float sigma, std::string& text, int length)
     const float sd = std::fabs(sigma);
     // A negligible (or not finite) standard deviation: the value alone.
     if (!(sd >= 1.0e-7f) || std::isinf(sd)) {
-        if (std::isnan(value)) {
-            text = ftext::fit("NaN", len);
-            return;
-        }
-        if (std::isinf(value)) {
-            text = ftext::fit("INF", len);
-            return;
-        }
-        text = ftext::fit(lead_blank(ftext::adjustl(Real_To_Text(value, 8))), len);
+        const std::string alone = std::isnan(value)   ? std::string("NaN")
+                                  : std::isinf(value) ? std::string("INF")
+                                                      : ftext::adjustl(Real_To_Text(value, 8));
+        text = ftext::fit(lead_blank(alone), len);
         return;
     }
 
     int d = 0;
-    float scaled = sd;
-    while (scaled < 2.0f) {
-        scaled *= 10.0f;
-        ++d;
-    }
-    const std::string s = integer_sigma_text(scaled);
+    for (float scaled = sd; scaled < 2.0f; scaled *= 10.0f) ++d;
+    // Scaled once by the power of ten, not by the rounded products of the search.
+    float ten_d = 1.0f;
+    for (int k = 0; k < d; ++k) ten_d *= 10.0f;
+    const std::string s = integer_sigma_text(sd * ten_d);
 
     std::size_t w = ftext::adjustl(rt::format_list(value)).size();
     if (w < static_cast<std::size_t>(d) + 6) w = static_cast<std::size_t>(d) + 6;

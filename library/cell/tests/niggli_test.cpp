@@ -120,6 +120,23 @@ TEST(Niggli, CellThatCannotCloseLeavesParametersUnchanged) {
     EXPECT_EQ(red.volume, -1.0f);
 }
 
+TEST(Niggli, ReducedFormWithoutACellStillReplacesTheParameters) {
+    // a and b antiparallel: the reduction ends on a zero length, which Define_Cell rejects;
+    // the parameters and the ratios are those of the reduced form all the same.
+    Cell_Params p = {2, 2, 3, 90, 90, 180};
+    Niggli_Ratios r = {9, 9, 9, 9, 9};
+    Cell_Type red;
+    Reduce_Params_Niggli(p, &r, &red);
+    EXPECT_TRUE(Cell_Error_Flag);
+    EXPECT_EQ(Cell_Error_Message, " Bad cell parameters");
+    EXPECT_EQ(p[0], 0.0f);
+    EXPECT_NEAR(p[1], 2.0f, 1e-5f);
+    EXPECT_NEAR(p[2], 3.0f, 1e-5f);
+    EXPECT_EQ(r[0], 0.0f);
+    EXPECT_NEAR(r[1], 4.0f / 9.0f, 1e-6f);
+    EXPECT_EQ(red.lengths[0], 0.0f);
+}
+
 TEST(Niggli, PassLimitReportsFailureAndKeepsTheLastForm) {
     // A form that is not positive definite never settles.
     Niggli_Form n = {{{1, 1, 1}, {-0.9f, -0.9f, -0.9f}}};

@@ -18,6 +18,8 @@ TEST(ValueSigmaString, WritesTheDeviationInUnitsOfTheLastDecimal) {
         {123.4f, 5.0f, " 123(5)"},         {0.0123f, 0.0004f, " 0.0123(4)"}, {0.0123f, 0.0012f, " 0.0123(12)"},
         {10.0f, 2.0f, " 10(2)"},           {10.0f, 1.9999f, " 10.0(20)"},    {0.5f, 0.25f, " 0.5(3)"},
         {5.4321f, 0.00015f, " 5.43210(15)"}, {-0.001f, 0.0005f, "-0.0010(5)"},
+        // Just below 3.5e-5: scaled once by 10**5 it stays below the half and rounds down.
+        {1.0f, 3.4999997e-5f, " 1.00000(3)"},
     };
     for (const auto& c : cases) EXPECT_EQ(Value_Sigma_String(c.value, c.sigma, 20), c.text) << c.value << " " << c.sigma;
 }
@@ -32,8 +34,9 @@ TEST(ValueSigmaString, NegligibleDeviationWritesTheValueAlone) {
         {12345678.0f, 0.0f, " 0.12E+08"}, {2.0f, 9.0e-8f, " 2.00000"}, {0.25f, 0.0f, " 0.25000"},
     };
     for (const auto& c : cases) EXPECT_EQ(Value_Sigma_String(c.value, c.sigma, 20), c.text) << c.value;
-    EXPECT_EQ(Value_Sigma_String(std::numeric_limits<float>::quiet_NaN(), 0.0f), "NaN");
-    EXPECT_EQ(Value_Sigma_String(-std::numeric_limits<float>::infinity(), 0.0f), "INF");
+    // Like any value that does not begin with "-", they are led by one blank.
+    EXPECT_EQ(Value_Sigma_String(std::numeric_limits<float>::quiet_NaN(), 0.0f), " NaN");
+    EXPECT_EQ(Value_Sigma_String(-std::numeric_limits<float>::infinity(), 0.0f), " INF");
 }
 
 TEST(ValueSigmaString, ShortFieldDropsTheValuesLastDigitForTheDeviation) {
