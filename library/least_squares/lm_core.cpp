@@ -86,6 +86,12 @@ bool sizes_fit(int m, int n, std::size_t nx, std::size_t nf) {
     return n > 0 && m > 0 && nx >= static_cast<std::size_t>(n) && nf >= static_cast<std::size_t>(m);
 }
 
+// The first n elements of x (no more than it holds, none for n below 1), as the model
+// receives them.
+std::span<const float> leading(std::span<const float> x, int n) {
+    return x.first(std::min(x.size(), static_cast<std::size_t>(std::max(n, 0))));
+}
+
 // The free parameters that the bound holds at x: a small move against the gradient
 // J^T fvec is undone by it. Their Jacobian columns are zeroed, so that the damped step
 // leaves them where they stand and moves the others alone. True when any was held.
@@ -279,8 +285,9 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
         }
     }
     if (iflag < 0) info = iflag;
+    // The closing print request goes out after improper input as well.
     iflag = 0;
-    if (nprint > 0 && sized) print(iflag);
+    if (nprint > 0) print(iflag);
 }
 
 }  // namespace
@@ -454,7 +461,7 @@ void LM_Derivative_Core(const LM_Jacobian_Model& model, int m, int n, std::span<
         model(m, n, std::span<const float>(x.data(), n), fvec, fjac, iflag);
         ++njev;
     };
-    auto print = [&](int& iflag) { model(m, n, std::span<const float>(x.data(), n), fvec, fjac, iflag); };
+    auto print = [&](int& iflag) { model(m, n, leading(x, n), fvec, fjac, iflag); };
     trust_region(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt,
                  factored, residuals, jacobian, print, bound);
 }
@@ -488,7 +495,7 @@ void LM_Difference_Core(const LM_Residual_Model& model, int m, int n, std::span<
         Forward_Difference_Jacobian(model, m, n, x, fvec, fjac, iflag, epsfcn);
         nfev += n;
     };
-    auto print = [&](int& iflag) { model(m, n, std::span<const float>(x.data(), n), fvec, iflag); };
+    auto print = [&](int& iflag) { model(m, n, leading(x, n), fvec, iflag); };
     trust_region(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt,
                  factored, residuals, jacobian, print);
 }

@@ -171,6 +171,41 @@ TEST(LmCore, FewerObservationsThanUnknownsIsImproperInputForBothCores) {
     EXPECT_EQ(x, (std::vector<float>{1.0f, 2.0f, 3.0f}));
 }
 
+TEST(LmCore, ImproperSizesStillGetTheClosingPrintRequest) {
+    // No unknowns, and fewer observations than unknowns: both cores refuse the input and
+    // then, nprint being positive, make their one print request.
+    struct Sizes {
+        int m, n;
+    };
+    for (const Sizes c : {Sizes{3, 0}, Sizes{2, 3}}) {
+        std::vector<int> iflags;
+        std::vector<std::size_t> lengths;
+        LM_Residual_Model residuals = [&](int, int, std::span<const float> xv, std::span<float>, int& iflag) {
+            iflags.push_back(iflag);
+            lengths.push_back(xv.size());
+        };
+        LM_Jacobian_Model jacobian = [&](int, int, std::span<const float> xv, std::span<float>, Matrix<float>&,
+                                         int& iflag) {
+            iflags.push_back(iflag);
+            lengths.push_back(xv.size());
+        };
+        std::vector<float> x = {1.0f, 2.0f, 3.0f}, fvec(3);
+        Matrix<float> fjac;
+        std::vector<int> ipvt;
+        int info = -1, nfev = -1, njev = -1;
+        LM_Difference_Core(residuals, c.m, c.n, x, fvec, 1e-5f, 1e-5f, 0.0f, 100, 0.0f, 1, 100.0f, 1, info, nfev,
+                           fjac, ipvt);
+        EXPECT_EQ(info, 0);
+        EXPECT_EQ(nfev, 0);
+        info = -1;
+        LM_Derivative_Core(jacobian, c.m, c.n, x, fvec, fjac, 1e-5f, 1e-5f, 0.0f, 100, 1, 100.0f, 1, info, nfev,
+                           njev, ipvt);
+        EXPECT_EQ(info, 0);
+        EXPECT_EQ(iflags, (std::vector<int>{0, 0})) << c.m << " " << c.n;
+        EXPECT_EQ(lengths, (std::vector<std::size_t>(2, static_cast<std::size_t>(c.n)))) << c.m << " " << c.n;
+    }
+}
+
 TEST(LmCore, ScalingModeTwoIsImproperInput) {
     int calls = 0;
     LM_Residual_Model model = [&](int, int, std::span<const float>, std::span<float>, int&) { ++calls; };

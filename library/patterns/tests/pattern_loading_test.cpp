@@ -102,6 +102,15 @@ TEST(PatternLoading, PanalyticalModeWithoutAKnownExtensionReadsNothing) {
     EXPECT_EQ(p.kind, "xrays_cw");
     EXPECT_EQ(p.x_legend, "2theta(degrees)");
     EXPECT_EQ(p.instrument_text, " 13  - PANALYTICAL");
+
+    // The extension is the file's own: a dot in a directory name selects no reader.
+    std::filesystem::create_directories("runs.xrdml");
+    write_file("runs.xrdml/scan", "nothing\n");
+    Diffraction_Pattern q;
+    Load_Diffraction_Pattern("runs.xrdml/scan", q, "PANALYTICAL");
+    EXPECT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(q.npts, 0);
+    EXPECT_EQ(q.kind, "xrays_cw");
 }
 
 TEST(PatternLoading, OtherReadersKeepTheirMessageAndTheRowSettings) {

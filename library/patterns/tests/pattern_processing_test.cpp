@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -106,6 +107,22 @@ TEST(PeakWidth, TriangularPeak) {
     EXPECT_TRUE(std::isfinite(Pattern_FWHM(p, 7.0f, 100.0f, 0.0f)));
 }
 
+TEST(PeakWidth, SearchReachIsTheWindowInSteps) {
+    // Step 0.05, maximum 100 at x = 10: a curved left flank that reaches the half level 8
+    // points out (at 9.6), a straight right flank that reaches it 4 points out (at 10.2).
+    Diffraction_Pattern p = grid(9.0f, 0.05f, 41);
+    for (int i = 0; i < 41; ++i) {
+        const float d = p.x[i] - 10.0f;
+        p.y[i] = d < 0.0f ? 100.0f - 50.0f * (d / 0.4f) * (d / 0.4f) : std::max(0.0f, 100.0f - 250.0f * d);
+    }
+    // Window absent: 0.5 / 0.05 = 10 points each side, both crossings found.
+    EXPECT_NEAR(Pattern_FWHM(p, 10.0f, 100.0f, 0.0f), 0.6f, 1e-3f);
+    // Window 0.3: 6 points, too few on the left; the pair before the maximum is extended
+    // to the half level: 9.95 + 0.05 (50 - 99.21875) / 0.78125 = 6.8.
+    EXPECT_NEAR(Pattern_FWHM(p, 10.0f, 100.0f, 0.0f, 0.3f), 10.2f - 6.8f, 1e-3f);
+    EXPECT_FALSE(Pattern_Error_Flag);
+}
+
 TEST(MergePatterns, CommonGridAndContributions) {
     std::array<Diffraction_Pattern, 2> p = {grid(10.0f, 0.05f, 201, 50.0f), grid(15.0f, 0.1f, 151, 50.0f)};
     for (auto& q : p) {
@@ -192,6 +209,17 @@ TEST(NoisyPoints, RuleAndReport) {
         Correct_Noisy_Points(p, n);
         EXPECT_EQ(n, c.noisy);
         EXPECT_FLOAT_EQ(p.y[2], c.middle);
+    }
+    // A replaced spike takes part in the tests that follow: against 10 the point of 40 two
+    // places on is a spike, against the 400 it replaced it would not be.
+    {
+        Diffraction_Pattern q = grid(0.0f, 1.0f, 7);
+        q.y = {10, 10, 400, 10, 40, 10, 10};
+        int m = 0;
+        Correct_Noisy_Points(q, m);
+        EXPECT_EQ(m, 2);
+        EXPECT_FLOAT_EQ(q.y[2], 10.0f);
+        EXPECT_FLOAT_EQ(q.y[4], 10.0f);
     }
     Diffraction_Pattern p = grid(0.0f, 1.0f, 7);
     p.y = {10, 10, 60, 10, 10, 10, 10};
