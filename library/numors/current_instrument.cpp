@@ -327,8 +327,13 @@ void Frame_To_Detector_Image(int frame, int layout, const SXTAL_Numor_Type& numo
     const int nh = Current_Instrm.np_horiz, nv = Current_Instrm.np_vert;
     // An unknown layout leaves the arrangement as it was; the efficiencies still apply.
     if (layout >= 1 && layout <= 4) {
-        if (image.rows() < nh || image.cols() < nv)
-            image = Matrix<float>(std::max(nh, image.rows()), std::max(nv, image.cols()));
+        if (image.rows() < nh || image.cols() < nv) {
+            // Too small for the detector: widened, keeping what it held.
+            Matrix<float> wider(std::max(nh, image.rows()), std::max(nv, image.cols()), 0.0f);
+            for (int h = 0; h < image.rows(); ++h)
+                for (int v = 0; v < image.cols(); ++v) wider(h, v) = image(h, v);
+            image = std::move(wider);
+        }
         auto c = [&](int k) {
             if (k < 1 || k > numor.counts.rows() || frame < 1 || frame > numor.counts.cols()) return 0.0f;
             return numor.counts(k - 1, frame - 1);

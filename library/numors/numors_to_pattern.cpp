@@ -411,7 +411,8 @@ void Powder_Numors_To_Pattern(const std::vector<Powder_Numor_Type>& numors, int 
         return;
     }
     const Powder_Numor_Type& first = numors[static_cast<std::size_t>(act.front())];
-    const std::string name = ftext::trimmed(Upper_Case(ftext::fit(ftext::skip_blanks(first.instrument), 4)));
+    // The first four characters of the field, then left-adjusted.
+    const std::string name = Upper_Case(ftext::adjustl(ftext::fit(first.instrument, 4)));
     if (name.empty()) {
         Set_Numor_Error(" The Instrument name for the first active numor was empty!");
         return;

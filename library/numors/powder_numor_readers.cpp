@@ -286,8 +286,9 @@ void Read_Numor_PWB(const std::string& filename, Powder_Numor_Type& numor) {
             return;
         }
         fill_frame_column(numor.frame_values, 1);
-        numor.time = numor.frame_values(0, 0);
-        numor.monitor = numor.frame_values(1, 0);
+        const Matrix<float>& fv = numor.frame_values;
+        numor.time = fv.rows() > 0 ? fv(0, 0) : 0.0f;
+        numor.monitor = fv.rows() > 1 ? fv(1, 0) : 0.0f;
         if (Numor_Header_Only) return;
         read_i(lines, 2);
         if (Block_Integer_Count != numor.ncells) {

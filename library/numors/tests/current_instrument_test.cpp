@@ -307,4 +307,9 @@ TEST(DetectorImage, LayoutsOfAFrame) {
     // An unknown layout keeps the arrangement but still takes the efficiencies.
     Frame_To_Detector_Image(1, 7, n, image, true);
     EXPECT_EQ(image, (Matrix<float>{{12, 8, 4}, {10, 6, 2}}));
+    // An image narrower than the detector but taller is widened; its rows beyond the
+    // detector keep their values.
+    Matrix<float> tall(1, 4, 9.0f);
+    Frame_To_Detector_Image(1, 1, n, tall);
+    EXPECT_EQ(tall, (Matrix<float>{{1, 3, 5, 9}, {2, 4, 6, 0}}));
 }

@@ -124,11 +124,17 @@ TEST(NumorsToPattern, ListChecksAndTitleOfTheActiveRange) {
     runs[0].instrument = "";
     Powder_Numors_To_Pattern(runs, 3, {true, false, false}, p);
     EXPECT_EQ(Numor_Error_Message, " The Instrument name for the first active numor was empty!");
-    runs[0].instrument = "PWC";
+    // The name is the field's first four characters: "  PWD" names no instrument.
+    for (const char* name : {"PWC", "  PWD", "PWDX"}) {
+        runs[0].instrument = name;
+        Powder_Numors_To_Pattern(runs, 3, {true, false, false}, p);
+        EXPECT_FALSE(Numor_Error_Flag) << name;
+        EXPECT_EQ(p.npts, 0) << name;
+        EXPECT_EQ(p.title, "  Numors added from       1 to       1") << name;
+    }
+    runs[0].instrument = "pwd ";
     Powder_Numors_To_Pattern(runs, 3, {true, false, false}, p);
-    EXPECT_FALSE(Numor_Error_Flag);
-    EXPECT_EQ(p.npts, 0);
-    EXPECT_EQ(p.title, "  Numors added from       1 to       1");
+    EXPECT_EQ(p.npts, 1);
 }
 
 namespace {

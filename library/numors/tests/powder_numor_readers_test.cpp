@@ -138,7 +138,7 @@ TEST(PowderNumors, DispatcherKeysAndCompressedNames) {
 
 namespace {
 
-Numor_Writer pwb_layout1(int numor, bool empty_frame_block = false, bool extra_v = false) {
+Numor_Writer pwb_layout1(int numor, bool empty_frame_block = false, bool extra_v = false, int angles = 1) {
     Numor_Writer w;
     w.r_block(numor);
     w.a_block(identity("PWB "));
@@ -152,7 +152,7 @@ Numor_Writer pwb_layout1(int numor, bool empty_frame_block = false, bool extra_v
     w.f_block(f);
     std::vector<int> head(31, 0);
     head[3] = 1;
-    head[4] = 1;
+    head[4] = angles;
     head[8] = 3;
     head[23] = 4;
     for (int i = 24; i < 31; ++i) head[static_cast<std::size_t>(i)] = i + 1;
@@ -193,6 +193,16 @@ TEST(PowderNumors, PwbLayoutOne) {
     EXPECT_FLOAT_EQ(n.time, 30.0f);
     EXPECT_EQ(n.counts.rows(), 4);
     EXPECT_FLOAT_EQ(n.counts(3, 0), 0.0f);  // header only: the counts stay zero
+
+    // A header of fewer than -3 angles leaves the frame values without rows: time and
+    // monitor have nowhere to come from, the counts are still read.
+    pwb_layout1(102577, false, false, -6).save("pwb");
+    Read_Powder_Numor("pwb", "PWB", n);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    EXPECT_EQ(n.frame_values.rows(), 0);
+    EXPECT_EQ(n.time, 0.0f);
+    EXPECT_EQ(n.monitor, 0.0f);
+    EXPECT_FLOAT_EQ(n.counts(3, 0), 40.0f);
 }
 
 TEST(PowderNumors, PwbErrors) {
