@@ -611,6 +611,9 @@ TEST(WriteControlFile, MultipolarAtomGroupsKeepTheirColumns) {
     EXPECT_EQ(line_after(lines, "!   A(00+)   Zed(s1)"),
               "   1.00000   4.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-Multipole");
     EXPECT_EQ(line_after(lines, "!   A(00+)   Zed(s1)", 2), "      0.00      0.00      0.00      0.00      0.00      0.00      0.00");
+    // The last group holds the four values its header names, and their four codes.
+    EXPECT_EQ(line_after(lines, "!   A(42+)    A(43+)    A(44+)    Zed(4)").size(), 40u);
+    EXPECT_EQ(line_after(lines, "!   A(42+)    A(43+)    A(44+)    Zed(4)", 2).size(), 40u);
     const auto moments = std::find_if(lines.begin(), lines.end(),
                                       [](const std::string& l) { return l.find(" <-MagPar") != std::string::npos; });
     ASSERT_NE(moments, lines.end());
