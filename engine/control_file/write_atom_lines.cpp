@@ -126,9 +126,9 @@ void ff_group(const Atom_Record& a, int first, int last, const std::string& tail
     Fmt("(7F10.2)", Cs(a, first, last));
 }
 
-// The last group of a species holds as many values as its header names in the editor
-// (the engine writes all seven of the group read).
-int group_end(int first, int named) { return Editor_Reading_Rules ? first + named - 1 : first + 6; }
+// The last group of a species holds as many values as its header names (the reader
+// takes the missing ones of its seven as 0).
+int group_end(int first, int named) { return first + named - 1; }
 
 void multipole_form_factor(const Atom_Record& a) {
     const std::string t = Trim(a.Typ);

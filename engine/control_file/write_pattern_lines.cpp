@@ -199,7 +199,9 @@ void Write_Ranges_And_Points() {
             if (q.Nsc < 0) {
                 for (int k = 0; k < e.Table_Count; ++k)
                     Fmt("(F8.3,1X,F12.5)", e.Table[static_cast<std::size_t>(k)][0], e.Table[static_cast<std::size_t>(k)][1]);
-                Line("  -100.0");
+                // The reader ends a full table without a terminator: one here would be
+                // read as the next species.
+                if (e.Table_Count < Max_Scattering_Table_Points) Line("  -100.0");
             } else {
                 Fmt("(8(F12.5,1X),F12.5)", e.Coefficients);
             }

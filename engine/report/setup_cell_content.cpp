@@ -75,8 +75,7 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         float c = m > 0 && multip > 0.0f ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / multip) : 0.0f;
         const std::string symbol = Atom_Element_Symbol(a);
-        // The atom record keeps no mass weight of its own: every atom weighs 1.
-        const float w = 1.0f;
+        const float w = a.N_t == 4 && Trimmed_Text(a.Typ) != "MULT" ? a.Mass_Weight : 1.0f;
         if (f != 0.0f) c /= f;
         Chemical_Occupancy[static_cast<std::size_t>(i - 1)] = c;
         const float mass = w * odx::Element_Atomic_Weight(symbol);

@@ -1,7 +1,6 @@
 #include "report/setup_local_axes.h"
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "geometry3d/math3d.h"
 #include "report/setup_listing.h"
 #include "runtime/format.h"
+#include "text/string_utilities.h"
 #include "report/report_lines.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
@@ -38,11 +38,13 @@ void warning(std::string_view line) {
 void Local_Frame_From_Atoms(int first, int phase, std::string_view line, odx::Mat3& matrix, int line_length) {
     matrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
     const std::string text(line.substr(0, std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(line_length, 0)))));
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w && words.size() < 6;) words.push_back(w.substr(0, 6));
+    // Two axis indices and four labels; a quoted label is one word, and every word is cut to 6.
+    std::vector<std::string> words(6);
+    int count = 0;
+    odx::Split_Words(text, words, count, 6);
+    for (std::string& w : words) w.erase(0, w.find_first_not_of(' ') == std::string::npos ? w.size() : w.find_first_not_of(' '));
     int i1 = 0, i2 = 0;
-    if (words.size() < 6 || !rt::read_list_from(words[0], i1).ok() || !rt::read_list_from(words[1], i2).ok() || i1 < 1 ||
+    if (!rt::read_list_from(words[0], i1).ok() || !rt::read_list_from(words[1], i2).ok() || i1 < 1 ||
         i1 > 3 || i2 < 1 || i2 > 3 || i1 == i2) {
         warning(text);
         return;

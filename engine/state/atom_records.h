@@ -33,6 +33,8 @@ struct Atom_Record {
     int Nki = 0;
     int Spc = 0;
     std::string Atom_Comment;   // 80
+    // Mass weight of an atom of type 4 (its element taken from the label) in the cell mass.
+    float Mass_Weight = 1.0f;
 
     int& N_type() { return N_t; }
     int N_type() const { return N_t; }

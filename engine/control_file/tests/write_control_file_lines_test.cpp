@@ -46,6 +46,22 @@ void copy_data_files() {
     for (const char* data : {"xray_a.dat", "neut_b.dat"}) copy_to_cwd(data);
 }
 
+TEST(WriteControlFile, AFullScatteringTableHasNoTerminatorAndTheNextSpeciesIsReadBack) {
+    for (int points : {3, Max_Scattering_Table_Points}) {
+        ASSERT_EQ(read_pcr_fixture("tabulated_factors.pcr"), 0) << messages();
+        Scattering_Factor_Entry& e = pattern(1).Scattering_Factors[0];
+        e.Table_Count = points;
+        for (int k = 0; k < points; ++k) e.Table[static_cast<std::size_t>(k)] = {0.01f * static_cast<float>(k), 26.0f - 0.1f * static_cast<float>(k)};
+        const auto lines = written_lines();
+        std::ofstream("tabulated_factors.dat") << "\n";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "  -100.0"), points < Max_Scattering_Table_Points ? 1 : 0) << points;
+        ASSERT_EQ(read_pcr_file("written.pcr"), 0) << messages();
+        EXPECT_EQ(pattern(1).Scattering_Factors[0].Table_Count, points);
+        EXPECT_EQ(odx::ftext::trim_right(pattern(1).Scattering_Factors[1].Species), "Xx") << points;
+        EXPECT_EQ(pattern(1).Scattering_Factors[1].Type, 2) << points;
+    }
+}
+
 TEST(WriteControlFile, PatternFlagLineKeepsItsColumnsBeforeTheComment) {
     copy_data_files();
     ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
@@ -595,6 +611,9 @@ TEST(WriteControlFile, MultipolarAtomGroupsKeepTheirColumns) {
     EXPECT_EQ(line_after(lines, "!   A(00+)   Zed(s1)"),
               "   1.00000   4.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-Multipole");
     EXPECT_EQ(line_after(lines, "!   A(00+)   Zed(s1)", 2), "      0.00      0.00      0.00      0.00      0.00      0.00      0.00");
+    // The last group holds the four values its header names, and their four codes.
+    EXPECT_EQ(line_after(lines, "!   A(42+)    A(43+)    A(44+)    Zed(4)").size(), 40u);
+    EXPECT_EQ(line_after(lines, "!   A(42+)    A(43+)    A(44+)    Zed(4)", 2).size(), 40u);
     const auto moments = std::find_if(lines.begin(), lines.end(),
                                       [](const std::string& l) { return l.find(" <-MagPar") != std::string::npos; });
     ASSERT_NE(moments, lines.end());

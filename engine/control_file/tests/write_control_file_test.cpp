@@ -226,8 +226,10 @@ TEST_P(Round_Trip, ReadWriteReadKeepsTheRecordsAndAWrittenFileIsStable) {
     const std::string name = GetParam();
     for (const char* data : {"xray_a.dat", "neut_b.dat", "corundum_profile.spr"}) copy_to_cwd(data);
     ASSERT_EQ(read_pcr_fixture(name), 0) << messages();
-    const Records first = snapshot();
+    // The writer settles some records as it writes (the code of the reference magnetic
+    // domain, Irf of profile-matching phases): the file holds the records after it.
     const std::string w1 = write_to("first.pcr");
+    const Records first = snapshot();
     ASSERT_EQ(read_pcr_file("first.pcr", name.substr(0, name.find('.'))), 0) << messages() << w1;
     const Records second = snapshot();
     compare(first, second, 6.0e-4f);

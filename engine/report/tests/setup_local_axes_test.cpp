@@ -42,6 +42,17 @@ TEST(SetupLocalAxes, AxesFromAtomsInACubicCell) {
     EXPECT_TRUE(l.lines(Out_Unit).empty());
 }
 
+TEST(SetupLocalAxes, QuotedLabelsAreLeftAdjustedAndLongLabelsCutToSix) {
+    Listing l;
+    frame_phase(odx_test::cubic_cell(10.0f));
+    Atom_Records[1].Atom = "Bxxxxx";
+    odx::Mat3 m{};
+    Local_Frame_From_Atoms(0, 1, "1 2 \"  A\" Bxxxxxyz C D", m);
+    EXPECT_NEAR(m[0][0], 1.0f, 1e-6f);
+    EXPECT_NEAR(m[1][1], 1.0f, 1e-6f);
+    EXPECT_TRUE(l.lines(Out_Unit).empty());
+}
+
 TEST(SetupLocalAxes, LinesThatCannotFixTheAxesGiveTheUnitMatrix) {
     for (const char* line : {"1 1 A B C D", "0 2 A B C D", "1 4 A B C D", "1 2 A A C D", "1 2 A B A B", "1 2 a B C D"}) {
         Listing l;

@@ -251,5 +251,26 @@ TEST_F(Corundum, ElementSymbolsAndMissingElements) {
     EXPECT_EQ(atz, 0.0f);
 }
 
+// Type 4: the element from the label, weighted by the atom's mass weight unless it is a
+// multipole ("MULT").
+TEST_F(Corundum, TypeFourAtomsTakeTheElementFromTheLabelAndTheirMassWeight) {
+    Listing l;
+    p1_phase({{0.0f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}});
+    for (Atom_Record* a : {&Atom_Records[0], &Atom_Records[1]}) {
+        a->N_t = 4;
+        a->Mass_Weight = 2.0f;
+    }
+    Atom_Records[0].Atom = "Cu1";
+    Atom_Records[0].Typ = "DIPO";
+    Atom_Records[1].Atom = "Ni2";
+    Atom_Records[1].Typ = "MULT";
+    float mass = 0.0f, atz = 0.0f;
+    Calc_Phase_Mass_ATZ(1, mass, atz, true);
+    EXPECT_EQ(l.lines(Out_Unit),
+              (Lines{"      -> Atom: DIPO,  Chemical element: CU  Atomic Mass:   127.0920",
+                     "      -> Atom: MULT,  Chemical element: NI  Atomic Mass:    58.6934"}));
+    EXPECT_NEAR(mass, 2.0f * 63.546f + 58.6934f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace korvane
