@@ -1,6 +1,7 @@
 // Tensora's input file.
 #include "tensora/tensora_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,11 +11,9 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
-#include "spacegroups/set_spacegroup.h"
 #include "spacegroups/sound_rotation.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "spacegroups/symmetry_operators.h"
-#include "tensora/tensora_cosets.h"
 #include "tensora/tensora_irreps_listing.h"
 #include "tensora/tensora_little_group.h"
 #include "tensora/tensora_sites.h"
@@ -90,17 +89,18 @@ std::size_t read_block(const std::vector<std::string>& lines, std::size_t i, con
             std::vector<int> all(static_cast<std::size_t>(n_irreps + 2));
             if (!rt::read_list_from(text, all).ok()) stop_reading(lines[i]);
             for (int j = 0; j < n_irreps; ++j) dims[static_cast<std::size_t>(j)] = all[static_cast<std::size_t>(j + 2)];
-            // The norms of the characters of joined real forms (2 or 4) may follow the dimensions.
+            // A real form joined from a complex irrep and its conjugate, or doubled from a
+            // quaternionic one, has a character of norm 2 or 4 over the group, and the plain
+            // character sum would count it twice or four times: the database block gives
+            // these norms after the dimensions. Whatever else follows the dimensions (a list
+            // that is not n norms of 1, 2 or 4) is ignored, as are the norms of a typed
+            // LITTLE_GROUP block.
             std::vector<int> with_norms(static_cast<std::size_t>(2 * n_irreps + 2));
-            if (keyword != "LITTLE_GROUP" && rt::read_list_from(text, with_norms).ok())
-                for (int j = 0; j < n_irreps; ++j) {
-                    const int nrm = with_norms[static_cast<std::size_t>(n_irreps + 2 + j)];
-                    if (nrm != 1 && nrm != 2 && nrm != 4) {
-                        rt::write(rt::screen_unit, "(a)", " => The norm of the character of an irrep is 1, 2 or 4");
-                        stop_reading(lines[i]);
-                    }
-                    S.irrep_norm[static_cast<std::size_t>(j)] = nrm;
-                }
+            if (keyword != "LITTLE_GROUP" && rt::read_list_from(text, with_norms).ok()) {
+                const auto first = with_norms.begin() + n_irreps + 2;
+                if (std::all_of(first, with_norms.end(), [](int nrm) { return nrm == 1 || nrm == 2 || nrm == 4; }))
+                    std::copy(first, with_norms.end(), S.irrep_norm.begin());
+            }
         }
         S.n_ops = std::max(n_ops, 0);
         S.n_irreps = std::max(n_irreps, 0);
@@ -146,28 +146,14 @@ std::size_t read_block(const std::vector<std::string>& lines, std::size_t i, con
     return i;
 }
 
-// A bare number names the first tabulated setting of its group (origin choice 1 where the
-// group has two), while the table of IT generators is written for the bare symbols (origin
-// choice 2): the generators serve a number only where both give the same operators.
-bool generators_fit_the_number(const std::string& text, const std::string& gens) {
-    const std::string t = ft::trimmed(text);
-    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return true;
-    odx::Space_Group_Type by_number, by_generators;
-    odx::Set_SpaceGroup(t, by_number);
-    const int n = Split_Generators_Text(gens, 120);
-    std::vector<std::string> list(generator_texts.begin(), generator_texts.begin() + n);
-    odx::Set_SpaceGroup(" ", by_generators, list, n, "gen");
-    odx::Symmetry_Error_Flag = false;
-    return odx::same_operators_modulo_lattice(by_number, by_generators);
-}
-
 void handle_kvec(const std::string& line, const std::vector<std::string>& lines) {
     auto& S = State;
     const int u = Listing_Unit;
     float k1 = 0, k2 = 0, k3 = 0;
     if (!rt::read_list_from(from_column(line, 6), k1, k2, k3).ok()) stop_reading(line);
-    // Components of k are fractions of the reciprocal axes: beyond 10 a value is a typing error.
-    for (float k : {k1, k2, k3}) check_range(line, "A component of the propagation vector", k, 10.0f);
+    // A component that is no finite number, or so large that the integer parts of k.R - k
+    // and of the phases in 24ths of a turn leave the range of a 32-bit integer, is refused.
+    for (float k : {k1, k2, k3}) check_range(line, "A component of the propagation vector", k, 1.0e6f);
     S.k_vector = {snap(k1), snap(k2), snap(k3)};
     const std::string trimmed = ft::trimmed(line);
     S.bz_label = trimmed.size() >= 2 ? trimmed.substr(trimmed.size() - 2) : trimmed;
@@ -272,8 +258,7 @@ void Read_Tensora_Input(int n_lines) {
             std::string gens;
             // the lookup is asked with the whole field of columns 6 to 25, so that a Hall symbol
             // such as P 4 2 is not taken for the table symbol it begins like (P 4 2 2)
-            if (odx::Lookup_Generators(ft::pad(S.spgr_symbol, 20), gens, 120) &&
-                generators_fit_the_number(S.spgr_symbol, gens)) {
+            if (odx::Lookup_Generators(ft::pad(S.spgr_symbol, 20), gens, 120)) {
                 S.generators_text = ft::fit(ft::adjustl(gens), 120);
                 rt::write_record(u, " => The given space group " + S.spgr_symbol + " is standard, IT generators will be used ");
                 rt::write_record(u, " => List of space group generators: " + S.generators_text);

@@ -558,8 +558,8 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
 }
 
 // The norms after the dimensions of the header: a block without them (typed, or written for
-// real irreps only) keeps the plain character sum; a norm other than 1, 2 or 4 stops the run
-// on the header line.
+// real irreps only) keeps the plain character sum, and so does a header whose further items
+// are no norms of 1, 2 or 4; items after the norms are ignored.
 TEST_F(ShippedPir, NormsOfTheHeaderLineAreReadOrDefaultToOne) {
     bool loaded = true, written = false;
     ASSERT_TRUE(rt::open_write(10, "norm_block.smb").ok());
@@ -576,7 +576,8 @@ TEST_F(ShippedPir, NormsOfTheHeaderLineAreReadOrDefaultToOne) {
         const char* header;
         int code, norm, mult;
     } cases[] = {{"FULL_GROUP_IR    8   1 16  4\n", 0, 4, 12}, {"FULL_GROUP_IR    8   1 16\n", 0, 1, 48},
-                 {"FULL_GROUP_IR    8   1 16  3\n", 1, 0, 0}};
+                 {"FULL_GROUP_IR    8   1 16  3\n", 0, 1, 48}, {"FULL_GROUP_IR    8   1 16  x\n", 0, 1, 48},
+                 {"FULL_GROUP_IR    8   1 16  4  7\n", 0, 4, 12}};
     for (const auto& c : cases) {
         std::string t = text.str();
         t.replace(at, header.size(), c.header);

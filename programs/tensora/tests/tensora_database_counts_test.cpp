@@ -177,16 +177,25 @@ TEST(TensoraDatabaseCounts, ExtendedBlocksWithoutMinusKGiveTheFunctionsOfTheArm)
     }
 }
 
-// A bare number names origin choice 1 of the groups with two; a block of the database is of
-// origin choice 2, and the listing names the setting of the operators it holds.
-TEST(TensoraDatabaseCounts, BareNumbersAreOriginChoiceOneAndBlocksListTheirOwnSetting) {
+// A number or symbol of the generator table builds the group from the table's generators
+// (origin choice 2 of the groups with two, for a bare number too) and says so; a Hall symbol
+// the table does not hold is built alone. A block of the database is of origin choice 2,
+// and the listing names the setting of the operators it holds.
+TEST(TensoraDatabaseCounts, TabulatedGroupsUseTheirGeneratorsAndBlocksListTheirOwnSetting) {
     const struct {
         const char* spgr;
         bool block;
         const char* symbol;  // the listing's Hermann-Mauguin line
+        const char* generators;  // the generators listed, "" when the table does not hold the text
     } cases[] = {
-        {"227", false, "F d -3 m:1"}, {"48", false, "P n n n:1"}, {"F d -3 m", false, "F d -3 m"},
-        {"227", true, "F d -3 m"},    {"48", true, "P n n n"},
+        {"227", false, "F d -3 m",
+         "x+1/2,y+1/2,z; x+1/2,y,z+1/2;-x+3/4,-y+1/4,z+1/2;-x+1/4,y+1/2,-z+3/4;z,x,y;y+3/4,x+1/4,-z+1/2;-x,-y,-z"},
+        {"48", false, "P n n n", "-x+1/2,-y+1/2,z; -x+1/2,y,-z+1/2; -x,-y,-z"},
+        {"F d -3 m", false, "F d -3 m",
+         "x+1/2,y+1/2,z; x+1/2,y,z+1/2;-x+3/4,-y+1/4,z+1/2;-x+1/4,y+1/2,-z+3/4;z,x,y;y+3/4,x+1/4,-z+1/2;-x,-y,-z"},
+        {"P 4 2", false, "P 4 2 2", ""},
+        {"227", true, "F d -3 m", nullptr},
+        {"48", true, "P n n n", nullptr},
     };
     for (const auto& c : cases) {
         const std::string block = c.block ? database_block(c.spgr, {0.0f, 0.0f, 0.0f}, false) : std::string();
@@ -198,5 +207,14 @@ TEST(TensoraDatabaseCounts, BareNumbersAreOriginChoiceOneAndBlocksListTheirOwnSe
         const std::string tsr = read_file("origin.tsr");
         EXPECT_NE(tsr.find(" =>  Hermann-Mauguin Symbol: " + std::string(c.symbol) + "\n"), std::string::npos)
             << c.spgr << (c.block ? " with a block\n" : "\n") << tsr.substr(0, 3000);
+        if (c.generators == nullptr) continue;
+        const std::string standard = " => The given space group " + std::string(c.spgr) + " is standard, IT generators will be used \n";
+        const std::string listed = " => List of space group generators: " + std::string(c.generators) + "\n";
+        if (*c.generators != '\0') {
+            EXPECT_NE(tsr.find(standard + listed), std::string::npos) << c.spgr << "\n" << tsr.substr(0, 3000);
+        } else {
+            EXPECT_EQ(tsr.find(" is standard, IT generators will be used"), std::string::npos) << c.spgr;
+            EXPECT_EQ(tsr.find(" => List of space group generators: "), std::string::npos) << c.spgr;
+        }
     }
 }

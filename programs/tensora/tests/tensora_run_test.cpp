@@ -187,6 +187,36 @@ TEST(TensoraRun, KvecSnappingAndLabel) {
     EXPECT_TRUE(has_line(read_file("nosnap.tsr"), " => Propagation vector:   0.5100  0.0000  0.0000"));
 }
 
+// A component of k beyond one is a k of another cell of the reciprocal lattice: it is kept as
+// typed and has the little group of its equivalent in the first cell.
+TEST(TensoraRun, KvecComponentsBeyondOneCellKeepTheirLittleGroup) {
+    const auto elements = [](const std::string& tsr) {
+        std::size_t n = 0;
+        for (std::size_t at = tsr.find("  Operator of Gk Number("); at != std::string::npos;
+             at = tsr.find("  Operator of Gk Number(", at + 1))
+            ++n;
+        return n;
+    };
+    const struct {
+        const char* k;
+        const char* listed;
+        const char* equivalent;
+    } cases[] = {
+        {"12.5 0 -11", " => Propagation vector:  12.5000  0.0000-11.0000", "0.5 0 0"},
+        {"0 -20.5 0.25", " => Propagation vector:   0.0000-20.5000  0.2500", "0 0.5 0.25"},
+    };
+    for (const auto& c : cases) {
+        write_file("far.smb", Pnma + "KVEC  " + c.k + " XX\n");
+        ASSERT_EQ(run_tensora({"far"}), 0) << c.k << "\n" << read_file("screen.txt");
+        const std::string tsr = read_file("far.tsr");
+        EXPECT_TRUE(has_line(tsr, c.listed)) << tsr.substr(0, 2000);
+        write_file("near.smb", Pnma + "KVEC  " + c.equivalent + " XX\n");
+        ASSERT_EQ(run_tensora({"near"}), 0) << c.equivalent;
+        EXPECT_GT(elements(tsr), 0u) << c.k;
+        EXPECT_EQ(elements(tsr), elements(read_file("near.tsr"))) << c.k;
+    }
+}
+
 // SPGR: a table symbol takes the table's generators; a Hall symbol that begins like a table
 // symbol (P 4 2 like P 4 2 2) is no table symbol and builds its own group.
 TEST(TensoraRun, SpgrHallSymbolsThatBeginLikeTableSymbolsBuildTheirGroups) {
