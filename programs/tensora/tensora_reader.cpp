@@ -121,6 +121,7 @@ std::size_t read_block(const std::vector<std::string>& lines, std::size_t i, con
         auto& rot = S.op_rotation[static_cast<std::size_t>(g - 1)];
         auto& tr = S.op_translation[static_cast<std::size_t>(g - 1)];
         odx::Read_Symmetry_Operator(op, rot, tr);
+        // An operator text that gives no rotation of the lattice leaves no group to analyse.
         if (odx::Symmetry_Error_Flag || !odx::Is_Sound_Rotation(rot)) stop_reading(lines[i]);
         S.op_label[static_cast<std::size_t>(g - 1)] = rt::format("(a,i2,a)", "SYMM_K(", g, ")");
         for (int j = 1; j <= S.n_irreps; ++j) {
@@ -278,6 +279,8 @@ void Read_Tensora_Input(int n_lines) {
             if (line.find("CEL") != std::string::npos) S.cell_flag = 0;
             S.have_basir = true;
         } else if (key == "ATOM") {
+            // A site needs the group and the operators that KVEC builds: before them its
+            // orbit would be that of an empty group, so the line is refused with a note.
             if (!S.have_kvec) {
                 rt::write(u, "(a)", " => ATOM line before KVEC ignored: " + ft::trimmed(line));
                 continue;
