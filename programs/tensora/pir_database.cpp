@@ -64,25 +64,30 @@ namespace {
     rt::stop_program(1);
 }
 
-// Free-format reads over the lines of a text file: each read starts on a new line and
-// takes as many lines as its items need; the rest of its last line is dropped.
+// Free-format reads over the lines of a text file open on a unit: each read starts on a new
+// line and takes as many lines as its items need; the rest of its last line is dropped. An
+// end of the file inside a read, or an item that is no number, stops the program with the
+// run time's own report of the failed read.
 class Free_Reader {
   public:
-    explicit Free_Reader(const std::string& name) : name_(name), in_(name) {}
-    bool is_open() const { return static_cast<bool>(in_); }
+    explicit Free_Reader(int unit) : unit_(unit) {}
     void skip_line() {
         std::string l;
-        std::getline(in_, l);
-        ++line_;
+        (void)rt::read_record(unit_, l);
     }
     // false at the end of the file before any item
     bool read(std::size_t n, std::vector<std::string>& items) {
         items.clear();
+        text_.clear();
         std::string l;
         while (items.size() < n) {
-            if (!std::getline(in_, l)) return false;
-            ++line_;
+            if (const rt::IoResult r = rt::read_record(unit_, l); !r.ok()) {
+                if (items.empty() && r.end_of_file()) return false;
+                rt::stop_program(1, r.message);
+            }
             if (!l.empty() && l.back() == '\r') l.pop_back();
+            text_ += l;
+            text_ += ' ';
             std::size_t i = 0;
             while (i < l.size() && items.size() < n) {
                 while (i < l.size() && (l[i] == ' ' || l[i] == ',' || l[i] == '\t')) ++i;
@@ -100,38 +105,45 @@ class Free_Reader {
         }
         return true;
     }
-    [[noreturn]] void read_error() {
-        fail(ft::cat({" => Error reading the file ", name_, " at line ", std::to_string(line_)}));
-    }
     std::vector<int> integers(std::size_t n) {
         std::vector<std::string> items;
-        if (!read(n, items)) read_error();
+        if (!read(n, items)) end_of_file();
         std::vector<int> v;
         for (const auto& s : items) {
             char* end = nullptr;
             const long x = std::strtol(s.c_str(), &end, 10);
-            if (end == s.c_str() || *end != '\0') read_error();
+            if (end == s.c_str() || *end != '\0') return list_read(std::vector<int>(n));
             v.push_back(static_cast<int>(x));
         }
         return v;
     }
     std::vector<double> reals(std::size_t n) {
         std::vector<std::string> items;
-        if (!read(n, items)) read_error();
+        if (!read(n, items)) end_of_file();
         std::vector<double> v;
         for (const auto& s : items) {
             char* end = nullptr;
             const double x = std::strtod(s.c_str(), &end);
-            if (end == s.c_str() || *end != '\0') read_error();
+            if (end == s.c_str() || *end != '\0') return list_read(std::vector<double>(n));
             v.push_back(x);
         }
         return v;
     }
 
   private:
-    std::string name_;
-    std::ifstream in_;
-    int line_ = 0;
+    [[noreturn]] void end_of_file() {
+        std::string l;
+        rt::stop_program(1, rt::read_record(unit_, l).message);
+    }
+    // An item the quick conversion refuses: the run time's list read of the same lines
+    // takes the values or names the item that fails.
+    template <class V>
+    V list_read(V values) {
+        if (const rt::IoResult r = rt::read_list_from(text_, values); !r.ok()) rt::stop_program(1, r.message);
+        return values;
+    }
+    int unit_;
+    std::string text_;  // the lines of the last read
 };
 
 bool to_int(const std::string& s, int& v) {
@@ -201,9 +213,10 @@ void pir_data_load(const std::optional<std::string>& directory) {
     auto& db = PIR_Database;
     db = PIR_Database_Type{};
     const std::string name = directory ? ft::trimmed(*directory) + "PIR_data.txt" : std::string("PIR_data.txt");
-    if (!rt::file_exists(name)) fail(" => Error opening the file " + name);
-    Free_Reader in(name);
-    if (!in.is_open()) fail(" => Error opening the file " + name);
+    int unit = 20;
+    while (unit < rt::max_unit && rt::is_open(unit)) ++unit;
+    if (const rt::IoResult r = rt::open_read(unit, name); !r.ok()) rt::stop_program(1, r.message);
+    Free_Reader in(unit);
     for (int i = 0; i < 3; ++i) in.skip_line();
     for (;;) {
         std::vector<std::string> h;
@@ -258,6 +271,7 @@ void pir_data_load(const std::optional<std::string>& directory) {
                 break;
             }
     }
+    rt::close(unit);
 }
 
 PIR_Operator pir_data_unpack_operatormatrix(int irnumber, int opnumber) {

@@ -36,11 +36,17 @@ std::string read_file(const std::string& name) {
     return s.str();
 }
 
-// Runs f; returns the screen output and whether the program stopped.
+// Runs f; returns the screen output, followed by the message of the stop when there is one,
+// and whether the program stopped.
 template <class F>
 std::string screen_of(F f, bool& stopped) {
     stopped = false;
-    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+    static std::string stop_message;
+    stop_message.clear();
+    auto previous = rt::set_stop_handler([](int c, std::string_view m) {
+        stop_message = m;
+        throw Stopped{c};
+    });
     testing::internal::CaptureStdout();
     try {
         f();
@@ -50,7 +56,8 @@ std::string screen_of(F f, bool& stopped) {
     rt::flush(rt::screen_unit);
     std::fflush(stdout);
     rt::set_stop_handler(previous);
-    return testing::internal::GetCapturedStdout();
+    rt::close_all();
+    return testing::internal::GetCapturedStdout() + stop_message;
 }
 
 void load() { pir_data_load(Dir); }
@@ -113,8 +120,17 @@ TEST(PirDatabase, BadFilesStopWithAMessage) {
     } cases[] = {
         {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n 0.7\n",
          "Error in pir_data_constant: value of x not found."},
-        {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n", " => Error reading the file"},
-        {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n 0 0 0 1 0 0 0 x 0 0 0 0 0 0 0 0\n", " => Error reading the file"},
+        // the end of the file after a header, inside an operator and before a matrix
+        {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n", "End of file on unit "},
+        {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n 1 0 0 0\n",
+         "End of file on unit "},
+        {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n",
+         "End of file on unit "},
+        // an item that is no number, in the k data, across two lines and in a matrix
+        {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n 0 0 0 1 0 0 0 x 0 0 0 0 0 0 0 0\n", "Bad integer 'x' for item 8"},
+        {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n 0 0 0 1 0 0 0 0\n 0 0 0 0 0 0 0 y\n", "Bad integer 'y' for item 16"},
+        {"t\nt\nt\n    1   1 \"P1\" \"GM1\"  1  1  1  1  1\n 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n one\n",
+         "Bad real number 'one' for item 1"},
         {"t\nt\nt\n99999   1 \"P1\" \"GM1\"  1  1  1  1  1\n", "exceeds the capacities"},
     };
     fs::create_directory("bad");
@@ -128,7 +144,8 @@ TEST(PirDatabase, BadFilesStopWithAMessage) {
     bool stopped = false;
     const std::string out = screen_of([] { pir_data_load(std::string("nowhere/")); }, stopped);
     EXPECT_TRUE(stopped);
-    EXPECT_NE(out.find(" => Error opening the file nowhere/PIR_data.txt"), std::string::npos);
+    EXPECT_NE(out.find("Cannot open 'nowhere/PIR_data.txt' on unit "), std::string::npos) << out;
+    EXPECT_EQ(out.find(" => Error opening the file"), std::string::npos) << out;
     // Only the title lines: no entries, no stop.
     std::ofstream("bad/PIR_data.txt") << "t\nt\nt\n";
     screen_of([] { pir_data_load(std::string("bad/")); }, stopped);
