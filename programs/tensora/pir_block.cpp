@@ -132,7 +132,8 @@ std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const
         if (std::fabs(ke[0] - k[0]) + std::fabs(ke[1] - k[1]) + std::fabs(ke[2] - k[2]) > 0.001) continue;
         // The star of the form's own k: the star of the typed k, found at the library's
         // tolerance, has three arms for 0.33333 where the star of 1/3, which Tensora finds at
-        // its 0.001, has one.
+        // its 0.001, has one; the typed digits would take the irreps of a lower type (the
+        // line through K, the general k) for the point that Tensora analyses.
         odx::Star_Of_K_Type star;
         odx::K_Star({static_cast<float>(ke[0]), static_cast<float>(ke[1]), static_cast<float>(ke[2])}, group, star);
         if (entry(e).star_arms != star.Arm_Count) continue;

@@ -142,6 +142,35 @@ TEST(TensoraDatabaseCounts, TypedKMatchesItsFormAtTheDisplayedPrecisionOnly) {
     }
 }
 
+// A k typed to four or five decimals of a third is the point Tensora snaps it to: its block is
+// that of the exact k (the K point, the line through it), not that of the lower type whose
+// star the typed digits would have in the library's tolerance (the line (a,a,0), the
+// general k).
+TEST(TensoraDatabaseCounts, TypedThirdsTakeTheBlockOfTheExactK) {
+    const float t = 1.0f / 3.0f;
+    const struct {
+        const char* group;
+        std::array<float, 3> typed, exact;
+    } cases[] = {
+        {"P 6", {0.3333f, 0.3333f, 0.0f}, {t, t, 0.0f}},
+        {"P 6", {0.33333f, 0.33333f, 0.1f}, {t, t, 0.1f}},
+        {"P 6/m m m", {0.3333f, 0.3333f, 0.5f}, {t, t, 0.5f}},
+    };
+    // the comment line, the header and the first operator and matrix lines
+    const auto head = [](const std::string& block) {
+        std::size_t at = 0;
+        for (int l = 0; l < 4 && at != std::string::npos; ++l) at = block.find('\n', at + 1);
+        return block.substr(0, at);
+    };
+    for (const auto& c : cases)
+        for (bool extended : {false, true}) {
+            const std::string exact = database_block(c.group, c.exact, extended);
+            ASSERT_FALSE(exact.empty()) << c.group << " at " << k_text(c.exact);
+            EXPECT_EQ(head(database_block(c.group, c.typed, extended)), head(exact))
+                << c.group << " at " << k_text(c.typed) << (extended ? " extended" : "");
+        }
+}
+
 // Where no operation takes k to -k, a block of the extended little group holds the real form
 // of the arm k alone: its multiplicities and basis functions are those of the arm k, as many
 // functions as Tensora's own irreps give on the sites the little group splits the orbit into.
