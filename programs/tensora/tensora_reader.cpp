@@ -152,8 +152,9 @@ void handle_kvec(const std::string& line, const std::vector<std::string>& lines)
     const int u = Listing_Unit;
     float k1 = 0, k2 = 0, k3 = 0;
     if (!rt::read_list_from(from_column(line, 6), k1, k2, k3).ok()) stop_reading(line);
-    // A component that is no finite number, or so large that the integer parts of k.R - k
-    // and of the phases in 24ths of a turn leave the range of a 32-bit integer, is refused.
+    // A component that is no finite number, or beyond a million, is refused: further out the
+    // integer parts of k.R - k and of the phases in 24ths of a turn (translations of several
+    // cells) come near the range of a 32-bit integer.
     for (float k : {k1, k2, k3}) check_range(line, "A component of the propagation vector", k, 1.0e6f);
     S.k_vector = {snap(k1), snap(k2), snap(k3)};
     const std::string trimmed = ft::trimmed(line);
