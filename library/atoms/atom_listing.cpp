@@ -252,12 +252,20 @@ void Read_Atom_List_Binary(Atom_List_Type& atoms, int unit, bool& ok) {
     // Records are added as they are read, so that a damaged count cannot claim memory
     // the file does not back; after a failure the rest of a plausible list stays at
     // its default values.
+    constexpr std::int32_t Atom_Binary_Max_Count = 1000000;
     atoms.Atoms.clear();
     atoms.Atoms.reserve(static_cast<std::size_t>(std::clamp(n, 0, 65536)));
     for (int i = 0; i < n; ++i) {
         if (!read_item(unit, Atom_Binary_Size, r, stream)) {
             ok = false;
-            if (n <= 1000000) atoms.Atoms.resize(static_cast<std::size_t>(n));
+            if (n <= Atom_Binary_Max_Count) {
+                atoms.Atoms.resize(static_cast<std::size_t>(n));
+            } else {
+                // A count that no list of this size could hold: the records were never
+                // obtained, so the list is left empty rather than shorter than its count.
+                atoms.Atoms.clear();
+                atoms.N_Atoms = 0;
+            }
             return;
         }
         atoms.Atoms.emplace_back();

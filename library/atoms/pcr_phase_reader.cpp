@@ -34,7 +34,8 @@ int Number_Of_Phases(std::span<const std::string> lines, int n_lines) {
     bool multi = false;
     for (int i = 1; i <= n_lines && !multi; ++i) {
         const std::string w = Work_Copy(lines[static_cast<std::size_t>(i - 1)]);
-        if (!comment_or_blank(w) && w.find("NPATT ") != std::string::npos) multi = true;
+        // The work copy is blank-padded: "NPATT" at the end of a line is followed by a blank.
+        if (!comment_or_blank(w) && (w + ' ').find("NPATT ") != std::string::npos) multi = true;
     }
     std::vector<float> v;
     std::vector<int> iv;

@@ -297,6 +297,32 @@ TEST(AtomListing, BinaryFormRoundTripAndTruncation) {
     EXPECT_EQ(back.Atoms[1].Label, "At1");
 }
 
+// A damaged count far beyond what the file holds: no list of that size is obtained, so
+// the list is empty and its count 0, never a count larger than its records.
+TEST(AtomListing, BinaryCountBeyondAnyListLeavesTheListEmpty) {
+    const std::string path = ::testing::TempDir() + "/atoms_damaged.bin";
+    Atom_List_Type one;
+    Allocate_Atom_List(1, one);
+    one.Atoms[0].Label = "Fe1";
+    ASSERT_TRUE(rt::open_unformatted_write(43, path, rt::Access::stream).ok());
+    Write_Atom_List_Binary(one, 43);
+    rt::close(43);
+    {
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        const unsigned char count[4] = {0x80, 0x84, 0x1e, 0x00};  // 2000000, little-endian
+        f.write(reinterpret_cast<const char*>(count), 4);
+    }
+    Atom_List_Type back;
+    Allocate_Atom_List(2, back);
+    bool ok = true;
+    ASSERT_TRUE(rt::open_unformatted_read(43, path, rt::Access::stream).ok());
+    Read_Atom_List_Binary(back, 43, ok);
+    rt::close(43);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(back.N_Atoms, 0);
+    EXPECT_TRUE(back.Atoms.empty());
+}
+
 }  // namespace
 }  // namespace odx
 

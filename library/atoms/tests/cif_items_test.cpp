@@ -229,6 +229,23 @@ TEST(PhaseLocator, CifBlocksStartOnDataLines) {
     EXPECT_EQ(lines[2], (std::array<int, 2>{0, 0}));
 }
 
+// The multi-pattern layout is told by "NPATT " in a line blank-padded to its full
+// width, so a line that ends in NPATT counts; its phases come from the line after !Nph.
+TEST(PhaseLocator, NpattAtTheEndOfALineGivesTheMultiPatternLayout) {
+    const std::string path = ::testing::TempDir() + "/npatt_end.pcr";
+    write_file(path, {"COMM two patterns", "   NPATT", "!Nph Dum Ias Nre Cry Opt Aut",
+                      "   1   0   0   0   0   0   0", "!  Data for PHASE number:   1", "  Iron  ",
+                      "I m -3 m   <--Space group symbol"});
+    int count = 0;
+    std::vector<std::string> names;
+    std::vector<std::array<int, 2>> lines;
+    Locate_PCR_Phases(path, count, names, lines);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(names[0], "Iron");
+    EXPECT_EQ(lines[0], (std::array<int, 2>{6, 7}));
+}
+
 TEST(FileLines, ReadAndErrors) {
     const std::string dir = ::testing::TempDir();
     write_file(dir + "/three.txt", {"a", "b  ", std::string(300, 'x')});
