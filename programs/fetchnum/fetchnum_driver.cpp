@@ -24,7 +24,9 @@ namespace ftext = odx::ftext;
 namespace {
 
 double t0 = 0.0;
-int unreadable_numors = 0;  // numors of the run skipped because they could not be read
+// Numors of the run skipped because they could not be read, and commands that read no
+// numor at all: either ends the run with a failure status.
+int run_failures = 0;
 
 std::string six(int n) { return odx::Numor_Six_Digits(n); }
 
@@ -147,7 +149,7 @@ void run_command(std::string command) {
         if (o.info_only) write_info_line(o, k, odx::Numor_Error_Flag);
         if (odx::Numor_Error_Flag) {
             odx::Show_Error(odx::Numor_Error_Message);
-            ++unreadable_numors;
+            ++run_failures;
             --k;
         } else if (compressed && !current_directory) {
             // The expanded copy alone, by its name: a pattern such as name.* would also take the
@@ -156,18 +158,13 @@ void run_command(std::string command) {
             std::filesystem::remove(name, ec);
         }
     }
-    // A numor missing from a range is passed over; a command that read none has failed.
-    if (k == 0) {
-        if (o.info_only) rt::close(Info_Unit);
-        const std::string message = "No Numor of the command could be read from the directory " + dir;
-        odx::Show_Error(message);
-        rt::write_record(Log_Unit, " => " + message);
-        ardvell::Finish_Prompt(1);
-    }
+    // A command that read no numor goes on as any other (a listing of its head, or no
+    // output file); the run still ends with a failure status.
+    if (k == 0) ++run_failures;
     if (o.info_only) {
         rt::close(Info_Unit);
         rt::write_record(rt::screen_unit, " => The information about read Numors are in file: " + info_name);
-        ardvell::Finish_Prompt(unreadable_numors > 0 ? 1 : 0);
+        ardvell::Finish_Prompt(run_failures > 0 ? 1 : 0);
     }
     rt::write(Log_Unit, "(a,i6,a)", " => Allocated arrays for: ", k, " numors");
     Group_And_Write_Patterns(k, t1);
@@ -188,7 +185,7 @@ void run_command(std::string command) {
     rt::write_record(Log_Unit, "");
     rt::write_record(Log_Unit, end);
     rt::write(Log_Unit, "(a,f8.2,a)", " => Total CPU-time: ", t2 - t0, " seconds");
-    ardvell::Finish_Prompt(unreadable_numors == 0 ? 0 : 1);
+    ardvell::Finish_Prompt(run_failures == 0 ? 0 : 1);
 }
 
 // Commands of an instruction file: lines joined by "&", a command run at each line

@@ -144,7 +144,8 @@ void Group_And_Write_Patterns(int k, double t1) {
         if (k > 0 && !temperature_windows(k, o.add_dt, group, temperature, files)) ardvell::Finish_Prompt(1);
     } else {
         for (int j = 0; j < k; ++j) group[std::size_t(j)] = 1;
-        files = 1;
+        // Without a numor read there is nothing to add and no numor to name a file after.
+        files = k > 0 ? 1 : 0;
         rt::write_record(Log_Unit, " => All Numors have been added in a single file");
     }
     const double t = rt::cpu_time();

@@ -119,7 +119,10 @@ void Read_ED_Planes_File(std::istream& in) {
                     ok = true;
                 }
                 if (!ok) {
-                    in_block = false;  // the line ends the block and is read as a keyword line
+                    // The line ends the block and is used up by it (normally the
+                    // end_reciprocal_bases line); the next lines are keyword lines again.
+                    in_block = false;
+                    continue;
                 } else {
                     ED_Plane& p = ED_Planes[static_cast<std::size_t>(plane)];
                     const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));

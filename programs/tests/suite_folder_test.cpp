@@ -63,9 +63,7 @@ TEST(SuiteFolder, AWindowedProgramWithoutADisplaySaysSoEndsWithOneAndLeavesItsSe
                                 "kaleidon", "halvorn", "latticor", "quandrel", "wdiffrasim"}) {
         if (std::find(names.begin(), names.end(), program) == names.end()) continue;
         ++checked;
-        // wdiffrasim takes an argument as a job file for its batch calculation, whose
-        // messages need the display as well.
-        const std::string args = std::string(program) == "wdiffrasim" ? " nosuch.cfl" : " --help";
+        const std::string args = " --help";
         const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u GUI_BACKEND -u GUI_EVENTS HOME='" +
                                     home.string() + "' '" + (fs::path(SUITE_BIN) / program).string() + "'" + args +
                                     " < /dev/null > out.txt 2> err.txt";

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "atoms/atom_records.h"
-#include "atoms/cfl_structure.h"
-#include "diffrasim/diffrasim_driver.h"
+#include "atoms/site_images.h"
 #include "diffrasim/diffrasim_job.h"
 #include "diffrasim/diffrasim_pattern.h"
 #include "diffrasim_window_resources.h"
@@ -152,9 +151,11 @@ bool Select_Job_File() {
 
 namespace {
 
-// The group symbol the dialog showed, and whether the group of the job is the one it
-// stands for: a group read from a CIF file in a setting off the table shows a symbol
-// with its setting, which builds no group again, so it is kept while the text is left.
+// The group symbol the dialog showed. A group read from a CIF file by its operators, in a
+// setting off the table, shows a symbol with its setting that builds no group again: built
+// anew from that text it would have no operators, the pattern would be the background alone
+// and a Save would write an empty "Spgr " line. So the job keeps its group while the text
+// is the one shown.
 std::string Shown_Group;
 
 }  // namespace
@@ -169,11 +170,6 @@ bool Dialog_To_Job() {
     text = ft::trimmed(text.substr(0, std::min<std::size_t>(40, text.size())));
     if (text != ft::trimmed(Shown_Group.substr(0, std::min<std::size_t>(40, Shown_Group.size()))) || Job.Group.Multip <= 0) {
         odx::Set_SpaceGroup(text, Job.Group);
-        // A symbol that builds no group would give the background alone.
-        if (odx::Symmetry_Error_Flag || Job.Group.Multip <= 0) {
-            const std::string why = ft::trimmed(odx::Symmetry_Error_Message);
-            return stop("Problem reading the space group symbol \"" + text + "\"" + (why.empty() ? "" : ": " + why));
-        }
         Shown_Group = ft::trimmed(Job.Group.SPG_Symb);
     }
     odx::Vec3 lengths{}, angles{};
@@ -182,8 +178,7 @@ bool Dialog_To_Job() {
         angles[c] = cell_real(Cell_Grid, c + 4);
     }
     if (read_failed()) return stop("Problems reading cell parameters!");
-    // The frame x // a, as the keyword reader of a job file builds its cell.
-    odx::Define_Cell(lengths, angles, Job.Cell, 'A');
+    odx::Define_Cell(lengths, angles, Job.Cell);
     bool on = false;
     gui::WDialogGetCheckBox(Super_Cell_Box, on);
     Job.Super_Cell_Wanted = on;
@@ -216,8 +211,12 @@ bool Dialog_To_Job() {
         a.Occ = static_cast<float>(v);
     }
     if (read_failed()) return stop("Problem reading atoms parameters!");
-    // Site multiplicities as the reader of a job file completes its atoms.
-    odx::cfl_detail::Complete_Keyword_Atoms(Job.Cell, Job.Group, Job.Atoms);
+    // The listing gives each atom its site multiplicity; left unset it would list 0 for
+    // every atom.
+    for (int i = 0; i < n; ++i) {
+        odx::Atom_Type& a = Job.Atoms.Atoms[i];
+        a.Mult = odx::Merged_Site_Multiplicity(a.Coords, Job.Group, Job.Cell);
+    }
     Job.Lambda = field_real(Lambda_Field);
     if (read_failed()) return stop("Problem reading wavelength value!");
     bool neutrons = false;
@@ -342,7 +341,8 @@ void View_Listing() {
 namespace {
 
 // A dialog left while no job file is current leaves the name blank, which reads nothing;
-// the window and the job in it stay.
+// the window and the job in it stay (the status of a blank name would end the program and
+// lose the job being edited).
 void no_file_read_ends_nothing() {
     if (Job.Job_Status == -1) Job.Job_Status = 0;
 }
@@ -372,7 +372,8 @@ void Dispatch_Command(int command) {
         case ids::cmd_close:
             if (!Dialog_To_Job()) break;
             Write_Job_File();
-            // A job whose file could not be written stays in the dialog.
+            // A job whose file could not be written stays in the dialog: cleared, its edits
+            // would be lost.
             if (Job.Job_Status != 0) break;
             New_Job();
             editing_disabled();
@@ -401,8 +402,7 @@ void Dispatch_Command(int command) {
     }
 }
 
-int Diffrasim_Window_Main(int argc, char** argv) {
-    if (argc > 1) return Diffrasim_Main(std::vector<std::string>(argv + 1, argv + argc));
+int Diffrasim_Window_Main() {
     quandrel::Set_Platform_Tag();
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::diffrasim_window(), &faults);

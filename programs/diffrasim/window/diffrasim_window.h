@@ -7,8 +7,8 @@ namespace diffrasim {
 
 inline constexpr int Main_Dialog = 102;
 
-// The windowed program; a job file on the command line runs the batch calculation instead.
-int Diffrasim_Window_Main(int argc, char** argv);
+// The windowed program: the window opens whatever the command line holds.
+int Diffrasim_Window_Main();
 
 void Dispatch_Command(int command);
 // Reads every field into the job; false (Job_Status 1) after the first that cannot be read.

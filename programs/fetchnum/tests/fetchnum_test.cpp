@@ -230,18 +230,38 @@ TEST_F(Fetchnum, OneFilePerNumorWithABufferFileFromSixFiles) {
     EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log for details\n"), std::string::npos);
 }
 
-TEST_F(Fetchnum, ACommandThatReadsNoNumorEndsInError) {
+// A command whose numors are all missing goes on as any other: no output file (with the
+// add flag neither: there is no numor to add), or a listing of the head alone; the run ends
+// with its usual last lines and a failure status.
+TEST_F(Fetchnum, ACommandThatReadsNoNumorGoesOnAndTheRunEndsInError) {
     numors(100, 101);
-    for (const char* command : {"-ins PWB -num 200 205 -dir data -cod none", "-ins PWB -num 200 205 -dir data -inf"}) {
+    for (const char* command : {"-ins PWB -num 200 205 -dir data -cod none", "-ins PWB -num 200 205 -dir data -add -cod none",
+                                "-ins PWB -num 200 205 -dir data -add N 2 -cod none",
+                                "-ins PWB -num 200 205 -dir data -add T 1 -cod none"}) {
         SCOPED_TRACE(command);
         EXPECT_EQ(run(command), 1);
         EXPECT_NE(screen_.find(" => Message Error: The Numor data/000205 doesn't exist\n"), std::string::npos) << screen_;
-        EXPECT_NE(screen_.find(" => Message Error: No Numor of the command could be read from the directory data/\n"),
+        EXPECT_EQ(screen_.find("No Numor of the command"), std::string::npos) << screen_;
+        EXPECT_EQ(screen_.find("Writing file"), std::string::npos) << screen_;
+        EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log for details\n"),
                   std::string::npos)
             << screen_;
-        EXPECT_EQ(screen_.find("finished normally"), std::string::npos) << screen_;
-        EXPECT_FALSE(exists("none_000200.xys"));
+        EXPECT_NE(file("fetchnum.log").find(" => Allocated arrays for:      0 numors\n"), std::string::npos);
+        for (const auto& e : fs::directory_iterator(dir_))
+            EXPECT_NE(e.path().filename().string().rfind("none", 0), 0u) << e.path();
     }
+    EXPECT_EQ(run("-ins PWB -num 200 205 -dir data -inf"), 1);
+    EXPECT_NE(screen_.find(" => The information about read Numors are in file: info_data_PWB.inf\n"), std::string::npos)
+        << screen_;
+    const std::string info = file("info_data_PWB.inf");
+    EXPECT_EQ(info.substr(0, info.find('\n')), "  INFORMATION ABOUT NUMORS 000200 TO 000205 FROM PWB");
+    EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 4) << info;
+    // In an instruction file the next command runs.
+    std::ofstream(dir_ / "two_commands") << " -ins PWB -dir data -num 200 201 -cod none\n -ins PWB -dir data -num 100 101 -cod si\n";
+    EXPECT_EQ(run("-fil two_commands"), 1);
+    EXPECT_TRUE(exists("si_000100.xys")) << screen_;
+    EXPECT_TRUE(exists("si_000101.xys"));
+    EXPECT_NE(screen_.find(" => Number of processed lines:  2\n"), std::string::npos) << screen_;
 }
 
 TEST_F(Fetchnum, NumorsAddedInBlocksLeaveAnIncompleteBlockOut) {

@@ -312,6 +312,40 @@ TEST(HalvornEDFile, EqualFirstLengthsAtTheStartAreOrderedByTheSecond) {
     EXPECT_FLOAT_EQ(ED_Planes[2].U2_Length, 0.20f);
 }
 
+// The line that closes a block belongs to the block: the end line does not end the file,
+// and the keyword lines after it are still read.
+TEST(HalvornEDFile, TheLineThatClosesABlockIsUsedUpAndReadingGoesOn) {
+    struct Case {
+        const char* text;
+        int count;
+        float first_u1;
+        float camera;
+    };
+    const Case cases[] = {
+        // end line, then a camera constant that applies to the block
+        {"reciprocal_bases\n0.2 0.2 90 0\n0.2 0.25 90 90\nend_reciprocal_bases\ncamera_constant 2.0\n", 2, 0.4f,
+         2.0f},
+        // a setting line that closes a block is not read as a setting
+        {"reciprocal_bases\n0.2 0.2 90 0\ncamera_constant 2.0\ncamera_constant 3.0\n", 1, 0.6f, 3.0f},
+        {"reciprocal_bases\n0.2 0.2 90 0\ncamera_constant 2.0\n", 1, 0.2f, 1.0f},
+        // a second block after the end line replaces the planes of the first
+        {"reciprocal_bases\n0.1 0.1 90\nend_reciprocal_bases\nreciprocal_bases\n0.3 0.3 90 0\n0.4 0.4 90 0\n", 2,
+         0.3f, 1.0f},
+        // outside a block the end line ends the reading
+        {"camera_constant 2.0\nend_reciprocal_bases\ncamera_constant 3.0\nreciprocal_bases\n0.1 0.1 90 0\n", 0, 0.0f,
+         2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ED_Settings = ED_Settings_Type{};
+        ED_Plane_Count = 0;
+        read_planes(c.text);
+        EXPECT_FLOAT_EQ(ED_Settings.Camera_Constant, c.camera);
+        ASSERT_EQ(ED_Plane_Count, c.count);
+        if (c.count > 0) EXPECT_FLOAT_EQ(ED_Planes[0].U1_Length, c.first_u1);
+    }
+}
+
 // ---- Spots ----
 
 TEST(HalvornEDSpots, OneSquareNetInsideTheResolutionSphereAndItsTurn) {

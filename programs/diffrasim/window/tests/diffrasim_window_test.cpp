@@ -124,7 +124,21 @@ TEST_F(DiffrasimWindowTest, TheTemplateIsCalculatedAsTheConsoleProgramDoesThenPl
     ASSERT_EQ(console(batch, "-template"), 0);
     ASSERT_EQ(console(batch, "SrTiO3_Template.cfl"), 0) << contents(batch / "screen.txt");
     EXPECT_EQ(contents(dir_ / "SrTiO3_Template_diffrasim.dat"), contents(batch / "SrTiO3_Template_diffrasim.dat"));
-    EXPECT_EQ(contents(dir_ / "SrTiO3_Template.powder"), contents(batch / "SrTiO3_Template.powder"));
+    // The listing is the console program's but for the cell's Cartesian frame: the window
+    // builds the cell from its fields with z // c, the job-file reader with x // a.
+    const std::vector<std::string> listed = lines_of(contents(dir_ / "SrTiO3_Template.powder")),
+                                   batch_listed = lines_of(contents(batch / "SrTiO3_Template.powder"));
+    ASSERT_EQ(listed.size(), batch_listed.size());
+    const auto frame = std::find(listed.begin(), listed.end(),
+                                 " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
+    ASSERT_NE(frame, listed.end());
+    const std::size_t at = static_cast<std::size_t>(frame - listed.begin());
+    EXPECT_EQ(batch_listed[at], " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
+    // The frame sentence, the two pairs of matrices and their headings.
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (i >= at && i <= at + 12) continue;
+        EXPECT_EQ(listed[i], batch_listed[i]) << "listing line " << i + 1;
+    }
     // The plotting program on the pattern, without waiting; the listing in an editor.
     const auto commands = calls("IOsCommand");
     ASSERT_EQ(commands.size(), 1u);
@@ -300,6 +314,30 @@ TEST_F(DiffrasimWindowTest, AChangedFieldIsReadAsTyped) {
     expect_same_pattern(dir_ / "caf2_xray.dat", batch / "caf2_xray.dat", "the typed wavelength");
 }
 
+// An occupancy typed as 0 is read as 0: the atom adds nothing, and the pattern is the
+// console program's of the job without it; the listing gives each atom its site
+// multiplicity in the group.
+TEST_F(DiffrasimWindowTest, ATypedZeroOccupancyStaysZeroAndTheAtomsAreListedWithTheirMultiplicities) {
+    const std::string job = caf2_as_shown();
+    std::ofstream(dir_ / "caf2_xray.cfl") << job;
+    ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\nfield 1034 2 7 0\ncommand 40009\ncommand 40008\n"), 0)
+        << screen_;
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    const std::vector<std::string> listed = lines_of(contents(dir_ / "caf2_xray.powder"));
+    for (const char* atom : {"    Ca1        Ca       0.0000    0.0000    0.0000    0.2842    0.0208        4  None",
+                             "    F2         F        0.2500    0.2500    0.2500    0.6711    0.0000        8  None"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), atom), listed.end()) << atom;
+    const fs::path batch = root_ / "console";
+    fs::create_directories(batch);
+    std::string without = job;
+    const std::size_t f2 = without.find("ATOM  F2");
+    ASSERT_NE(f2, std::string::npos);
+    without.erase(f2, without.find('\n', f2) + 1 - f2);
+    std::ofstream(batch / "caf2_xray.cfl") << without;
+    ASSERT_EQ(console(batch, "caf2_xray.cfl"), 0) << contents(batch / "screen.txt");
+    expect_same_pattern(dir_ / "caf2_xray.dat", batch / "caf2_xray.dat", "the job without F2");
+}
+
 // The CaF2 job (a step of 0.002, sizes of 1e9, two comment lines) opened and saved over
 // itself: the file is written anew in its fixed fields, without the comments and the output
 // file, the step with its four decimals and the sizes in fields wide enough for them; the
@@ -418,19 +456,56 @@ TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSave
     }
 }
 
-// A typed symbol that builds no group stops the calculation with a word, instead of a
-// pattern of the background alone.
-TEST_F(DiffrasimWindowTest, ASymbolThatBuildsNoGroupStopsTheCalculation) {
-    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1013 Q 9 9 9\ncommand 40009\ncommand 40008\n"), 0)
-        << screen_;
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].rfind("Error Message: Problem reading the space group symbol \"Q 9 9 9\"", 0), 0u) << boxes()[0];
-    EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
-    EXPECT_TRUE(calls("IOsCommand").empty());
+// The typed symbol builds the group of the calculation: another group gives the console
+// program's pattern of the file with that symbol; one that builds no group is read without
+// a word, and the pattern is calculated and plotted all the same.
+TEST_F(DiffrasimWindowTest, TheTypedSymbolBuildsTheGroupWithoutAMessage) {
+    const std::string job = caf2_as_shown();
+    for (const char* symbol : {"P m -3 m", "I m -3 m", "Q 9 9 9"}) {
+        SCOPED_TRACE(symbol);
+        use(std::string("typed_") + symbol[0]);
+        std::ofstream(dir_ / "caf2_xray.cfl") << job;
+        ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\nfield 1013 " + std::string(symbol) +
+                          "\ncommand 40009\ncommand 40008\n"),
+                  0)
+            << screen_;
+        EXPECT_EQ(boxes(), std::vector<std::string>{});
+        ASSERT_TRUE(fs::exists(dir_ / "caf2_xray.dat"));
+        EXPECT_EQ(calls("IOsCommand").size(), 1u);
+        if (symbol[0] == 'Q') continue;
+        const fs::path batch = root_ / (std::string("console_") + symbol[0]);
+        fs::create_directories(batch);
+        std::string changed = job;
+        ASSERT_NE(changed.find("SPGR    F m -3 m"), std::string::npos);
+        changed.replace(changed.find("SPGR    F m -3 m"), 16, "SPGR    " + std::string(symbol));
+        std::ofstream(batch / "caf2_xray.cfl") << changed;
+        ASSERT_EQ(console(batch, "caf2_xray.cfl"), 0) << contents(batch / "screen.txt");
+        expect_same_pattern(dir_ / "caf2_xray.dat", batch / "caf2_xray.dat", symbol);
+    }
+    // The two groups give two patterns.
+    EXPECT_NE(contents(root_ / "typed_P" / "caf2_xray.dat"), contents(root_ / "typed_I" / "caf2_xray.dat"));
 }
 
-// Without a display the batch calculation of a job file says, as every windowed program
-// does, that it cannot open the display, and writes nothing.
+// A name on the command line opens the window as ever, with no job in it: the job commands
+// wait for one and nothing is calculated or written.
+TEST_F(DiffrasimWindowTest, AnArgumentOpensTheWindowWithoutAJob) {
+    std::ofstream(dir_ / "caf2_xray.cfl") << caf2_as_shown();
+    ASSERT_EQ(run_with_environment("command 40009\ncommand 40008\n", "PATH='" + bin_.string() + ":/usr/bin:/bin' ",
+                                   "caf2_xray.cfl"),
+              0)
+        << screen_;
+    ASSERT_EQ(calls("WindowOpen").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WindowOpen")[0], "title"), "Powder Pattern Calculator");
+    EXPECT_TRUE(has("WMenuSetState item=40009 kind=1 value=0"));
+    EXPECT_TRUE(calls("IOsCommand").empty());
+    EXPECT_EQ(screen_, "");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"caf2_xray.cfl", "events.txt", "journal.txt", "screen.txt"}));
+}
+
+// Without a display the window says, with a job file on its command line as without, that
+// it cannot open the display, and writes nothing.
 TEST_F(DiffrasimWindowTest, WithoutADisplayAJobFileOnTheCommandLineSaysSo) {
     const fs::path work = root_ / "nodisplay";
     fs::create_directories(work);
