@@ -170,6 +170,12 @@ bool Dialog_To_Job() {
     text = ft::trimmed(text.substr(0, std::min<std::size_t>(40, text.size())));
     if (text != ft::trimmed(Shown_Group.substr(0, std::min<std::size_t>(40, Shown_Group.size()))) || Job.Group.Multip <= 0) {
         odx::Set_SpaceGroup(text, Job.Group);
+        // A symbol that builds no group would give a pattern of the background alone,
+        // shown as a result: the calculation stops with a word instead.
+        if (odx::Symmetry_Error_Flag || Job.Group.Multip <= 0) {
+            const std::string why = ft::trimmed(odx::Symmetry_Error_Message);
+            return stop("Problem reading the space group symbol \"" + text + "\"" + (why.empty() ? "" : ": " + why));
+        }
         Shown_Group = ft::trimmed(Job.Group.SPG_Symb);
     }
     odx::Vec3 lengths{}, angles{};

@@ -342,7 +342,9 @@ TEST(HalvornEDFile, TheLineThatClosesABlockIsUsedUpAndReadingGoesOn) {
         read_planes(c.text);
         EXPECT_FLOAT_EQ(ED_Settings.Camera_Constant, c.camera);
         ASSERT_EQ(ED_Plane_Count, c.count);
-        if (c.count > 0) EXPECT_FLOAT_EQ(ED_Planes[0].U1_Length, c.first_u1);
+        if (c.count > 0) {
+            EXPECT_FLOAT_EQ(ED_Planes[0].U1_Length, c.first_u1);
+        }
     }
 }
 

@@ -456,12 +456,22 @@ TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSave
     }
 }
 
+// A typed symbol that builds no group stops the calculation with a word, instead of a
+// pattern of the background alone.
+TEST_F(DiffrasimWindowTest, ASymbolThatBuildsNoGroupStopsTheCalculation) {
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1013 Q 9 9 9\ncommand 40009\ncommand 40008\n"), 0)
+        << screen_;
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("Error Message: Problem reading the space group symbol \"Q 9 9 9\"", 0), 0u) << boxes()[0];
+    EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
+    EXPECT_TRUE(calls("IOsCommand").empty());
+}
+
 // The typed symbol builds the group of the calculation: another group gives the console
-// program's pattern of the file with that symbol; one that builds no group is read without
-// a word, and the pattern is calculated and plotted all the same.
+// program's pattern of the file with that symbol.
 TEST_F(DiffrasimWindowTest, TheTypedSymbolBuildsTheGroupWithoutAMessage) {
     const std::string job = caf2_as_shown();
-    for (const char* symbol : {"P m -3 m", "I m -3 m", "Q 9 9 9"}) {
+    for (const char* symbol : {"P m -3 m", "I m -3 m"}) {
         SCOPED_TRACE(symbol);
         use(std::string("typed_") + symbol[0]);
         std::ofstream(dir_ / "caf2_xray.cfl") << job;
@@ -472,7 +482,6 @@ TEST_F(DiffrasimWindowTest, TheTypedSymbolBuildsTheGroupWithoutAMessage) {
         EXPECT_EQ(boxes(), std::vector<std::string>{});
         ASSERT_TRUE(fs::exists(dir_ / "caf2_xray.dat"));
         EXPECT_EQ(calls("IOsCommand").size(), 1u);
-        if (symbol[0] == 'Q') continue;
         const fs::path batch = root_ / (std::string("console_") + symbol[0]);
         fs::create_directories(batch);
         std::string changed = job;
