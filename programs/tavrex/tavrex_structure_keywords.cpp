@@ -899,7 +899,7 @@ void identify_esd_cell(const std::vector<std::string>& a) {
         return;
     }
     // The deviations are listed with the cell, also after values that could not be read.
-    cell_state.keyword_CELL_ESD = cell_state.cell_esd_in_brackets = true;
+    cell_state.keyword_CELL_ESD = cell_state.cell_esd_in_brackets = cell_state.cell_esd_given = true;
     std::string text;
     for (const auto& w : a) text += w + " ";
     int n = get_number_of_fields(text);

@@ -387,6 +387,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     }
     c.cell_parameters = cell;
     c.cell_esd = esd;
+    if (std::any_of(esd.begin(), esd.end(), [](float s) { return s > 0.0f; })) c.cell_esd_given = true;
     create_cell_type();
     if (no_out) return;
     {

@@ -272,12 +272,9 @@ void crystal_study_paragraph() {
 
 void create_structural_report() {
     writer_trace("create_structural_report");
-    // A report of a file that could not be read whole would show it wrong: none is written.
-    if (input_file_in_error(archive_CIF_file)) {
-        write_screen_and_log(" >>> No report of " + trim_right(archive_CIF_file) + ": the file could not be read !");
-        return;
-    }
-    if (!get_CIF_parameter()) return;
+    // An archive that could not be read whole is reported by the reader (the run then fails);
+    // the report shows the values read up to that point.
+    get_CIF_parameter();
     create_report_header();
     writer_trace("create_report");
     title_block();

@@ -96,10 +96,10 @@ void identify_report(const std::vector<std::string>& a) {
     } else if (a.size() == 2) {
         if (option(a[0])) {
             archive_CIF_file = typed_file_name(a[1]);
+        } else if (option(a[1])) {
+            archive_CIF_file = typed_file_name(a[0]);
         } else {
-            // The CIF name first: an option of an earlier REPORT does not stay.
             plain();
-            if (option(a[1])) archive_CIF_file = typed_file_name(a[0]);
         }
     } else {
         plain();

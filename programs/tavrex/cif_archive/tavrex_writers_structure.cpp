@@ -129,6 +129,17 @@ constexpr const char* rule_elements[] = {"AL", "AU", "B",  "BA", "BR", "C",  "CA
                                          "N",  "NA", "ND", "NI", "O",  "P",  "PD", "PT", "RE", "RU", "S",  "SB", "SE",
                                          "SI", "SN", "SR", "TI", "U",  "V",  "Y",  "YB", "ZN", "ZR"};
 
+// TIDY gets each coordinate moved by one lattice translation at most: below 0 it gains 1,
+// above 1 it loses 1 (0 and 1 stay).
+void shift_once_into_unit_cell(Real3& x) {
+    for (float& v : x) {
+        if (v < 0.0f)
+            v += 1.0f;
+        else if (v > 1.0f)
+            v -= 1.0f;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- viewer file
@@ -378,7 +389,7 @@ void create_TIDY_file(std::string_view input_name, std::string_view source_tag) 
     put_line(f, "");
     for (const auto& a : atom_list_state.atoms) {
         Real3 x = a.coord;  // moved into the cell on a copy
-        shift_into_unit_cell(x);
+        shift_once_into_unit_cell(x);
         put_line(f, padded(a.label, 4) + rt::format("(4F10.5)", x, a.occ));
     }
     put_line(f, "END");

@@ -109,7 +109,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
             auto v = reals(from_column(line, 7), 7);
             for (std::size_t i = 0; i < std::min<std::size_t>(6, v.size()); ++i) cell_state.cell_esd[i] = v[i];
             if (v.size() >= 7) e.volume_esd = v[6];
-            e.cell_esd_known = true;
+            e.cell_esd_known = cell_state.cell_esd_given = true;
         } else if (k == "CSIZE") {
             if (word(1) != "?") {
                 auto v = reals(from_column(line, 6), 3);

@@ -39,6 +39,9 @@ struct cell_state_type {
     bool keyword_CELL = false;
     bool cell_esd_in_brackets = false;
     bool keyword_CELL_ESD = false;
+    // Standard deviations of the cell are known: given by CELL_ESD or by a file reader that
+    // supplied them (a CELL line of numbers leaves them as they are).
+    bool cell_esd_given = false;
     char lattice_letter = 'P';
     // The cell file the last CELL line named: the kind (indexed by cell_file_index), and
     // whether the cell is taken from a file at all; the name given for each kind; the

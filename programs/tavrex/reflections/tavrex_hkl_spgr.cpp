@@ -348,7 +348,9 @@ void search_tetragonal_axis() {
     std::string mode = details_on_screen ? "out" : "no_out";
     t.spgr_crystal_system = "TETRA";
     t.spgr_get = true;
-    files[0] = a.HKL_file;
+    // The abc setting is the SHELX-format copy of the list (scaled, or converted from a CIF
+    // or raw file), not the file that was read.
+    files[0] = base.empty() ? trim_right(a.HKL_SHELX_file) : base + ".hkl";
     search_SPGR("no_out");
     symbols[0] = trim_right(space_group_state.space_group_symbol);
     calcul_global_Rint("", mode);

@@ -388,7 +388,7 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
                 ok = true;
             } else if (rec.kind == 1) {
                 for (int i = 0; i < 6; ++i) cell_state.cell_esd[i] = x[i];
-                experiment_state.cell_esd_known = true;
+                experiment_state.cell_esd_known = cell_state.cell_esd_given = true;
                 stop = true;
             } else {
                 beam_state.wavelength = x[0];

@@ -189,6 +189,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     if (z == 0) z = 1;
     cell.cell_parameters = values;
     cell.cell_esd = sigmas;
+    if (std::any_of(sigmas.begin(), sigmas.end(), [](float s) { return s > 0.0f; })) cell.cell_esd_given = true;
     beam.wavelength = wave;
     beam.keyword_WAVE = true;
     shelx_state.Z_unit = z;

@@ -221,7 +221,7 @@ void volume_calculation(std::string_view mode) {
         bad_cell();
         return;
     }
-    const bool esd_given = std::any_of(c.cell_esd.begin(), c.cell_esd.end(), [](float e) { return e > 0.0f; });
+    const bool esd_given = c.cell_esd_given;
     if (show) write_cell_listing(r, esd_given);
     // The cell goes to the CIF output whatever the listing mode, once per file; a cell read from
     // a CIF goes there with the texts of that file, after its space group.

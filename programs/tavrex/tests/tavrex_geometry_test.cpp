@@ -469,4 +469,43 @@ TEST(CellListing, StandardDeviationsInUnitsOfTheLastDecimal) {
     EXPECT_EQ(r.log[at + 8], "      . unit cell volume =   2091.234(253) A3");
 }
 
+// The form of the listing and of the CIF cell items follows whether deviations were given,
+// not their values: CELL_ESD of zeros gives the form with deviations, without parentheses
+// for the parameters; a reader that supplies deviations gives it too.
+TEST(CellListing, FormChosenByDeviationsGiven) {
+    using tavrex_test::find_line;
+    write_file("fe2o3.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/fe2o3.ins"));
+    struct Case {
+        const char* keywords;
+        std::vector<std::string> listing;
+    } cases[] = {
+        {"CELL 10 10 10 90 90 90\nWRITE_CELL\n",
+         {"                 .     a =     10.00000 A", "                 .  alfa =     90.00000 deg.",
+          "                 . unit cell volume :         1000.00 A3"}},
+        {"CELL 10 10 10 90 90 90\nCELL_ESD 0 0 0 0 0 0\nWRITE_CELL\n",
+         {"                 .     a =    10.0000 A", "                 .  alfa =    90.0000 deg",
+          "      . unit cell volume =   1000.000(?) A3"}},
+        {"CELL_ESD 0.001\nCELL 10 10 10 90 90 90\nWRITE_CELL\n",
+         {"                 .     a =    10.0000(10) A", "                 .  alfa =    90.0000 deg"}},
+        {"READ_INS fe2o3.ins\nWRITE_CELL\n",
+         {"                 .     c =    13.7471(14) A", "                 . gamma =   120.0000 deg",
+          "      . unit cell volume =    301.875(52) A3"}},
+    };
+    for (const auto& c : cases) {
+        auto r = tavrex_test::run_keywords(c.keywords);
+        int at = -1;
+        for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
+            if (r.log[i] == "            >>> Direct cell parameters:") at = i;
+        ASSERT_GE(at, 0) << c.keywords;
+        for (const auto& l : c.listing) EXPECT_GE(find_line(r.log, l, at), 0) << c.keywords << l;
+    }
+    // The CIF cell items of a cell with deviations given, all of them zero.
+    tavrex_test::run_keywords("CELL_ESD 0 0 0 0 0 0\nACTA\nCELL 10 10 10 90 90 90\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    int a = find_line(cif, "_cell_length_a                         10.0000");
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(cif[a + 6], "_cell_volume                          1000.000");
+    EXPECT_EQ(cif[a + 7], "_cell_formula_units_Z                 ?");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -633,8 +634,8 @@ TEST(RawFileStart, ConvertsToShelxFormatAndScales) {
 
 namespace {
 
-TEST(TetragonalAxis, SettingWithTheFourfoldAlongCAgreesBest) {
-    // A pseudo-cubic cell whose intensities have 4/mmm symmetry about c.
+// A pseudo-cubic cell whose intensities have 4/mmm symmetry about c, times a scale.
+std::string tetragonal_reflections(float scale, const char* format) {
     std::ostringstream text;
     for (int h = -3; h <= 3; ++h)
         for (int k = -3; k <= 3; ++k)
@@ -643,10 +644,14 @@ TEST(TetragonalAxis, SettingWithTheFourfoldAlongCAgreesBest) {
                 float f = 100.0f + 30.0f * static_cast<float>((h * h * k * k) % 7) + 10.0f * static_cast<float>((l * l) % 5) +
                           5.0f * static_cast<float>(std::abs(h) + std::abs(k));
                 char line[40];
-                std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, f, 2.0f);
+                std::snprintf(line, sizeof line, format, h, k, l, scale * f, scale * 2.0f);
                 text << line;
             }
-    write_file("t.hkl", text.str());
+    return text.str();
+}
+
+TEST(TetragonalAxis, SettingWithTheFourfoldAlongCAgreesBest) {
+    write_file("t.hkl", tetragonal_reflections(1.0f, "%4d%4d%4d%8.2f%8.2f\n"));
     auto r = run_keywords("CELL 10 10 10.2 90 90 90\nWAVE 0.71073\nFILE t.hkl NO_STAT\nSEARCH_TETRA\n");
     auto b = block_after(r, "SEARCH_TETRA");
     EXPECT_TRUE(contains_line(b, "        abc setting : Rint =   0.00   [P 4/m m m]"));
@@ -654,6 +659,21 @@ TEST(TetragonalAxis, SettingWithTheFourfoldAlongCAgreesBest) {
     EXPECT_TRUE(contains_line(b, "     >> Probable tetragonal axis : c (setting = abc)"));
     EXPECT_TRUE(contains_line(b, "     >> HKL file : t_abc.hkl"));
     EXPECT_EQ(odx_test::file_lines("t_abc.hkl"), odx_test::file_lines("t.hkl"));
+}
+
+// Intensities too large for the SHELX format are read into a scaled copy: the abc setting
+// found best is that copy, not the file read.
+TEST(TetragonalAxis, BestSettingOfAScaledListIsItsShelxCopy) {
+    write_file("t.hkl", tetragonal_reflections(1000.0f, "%4d%4d%4d%8.1f%8.1f\n"));
+    auto r = run_keywords("CELL 10 10 10.2 90 90 90\nWAVE 0.71073\nFILE t.hkl NO_STAT\nSEARCH_TETRA\n");
+    ASSERT_TRUE(std::filesystem::exists("t_SX.hkl"));
+    auto b = block_after(r, "SEARCH_TETRA");
+    EXPECT_TRUE(contains_line(b, "     >> Probable tetragonal axis : c (setting = abc)"));
+    EXPECT_TRUE(contains_line(b, "     >> HKL file : t_SX_abc.hkl"));
+    auto copy = odx_test::file_lines("t_SX_abc.hkl");
+    EXPECT_EQ(copy, odx_test::file_lines("t_SX.hkl"));
+    ASSERT_FALSE(copy.empty());
+    EXPECT_NE(copy, odx_test::file_lines("t.hkl"));
 }
 
 TEST(TetragonalAxis, CellFarFromCubicIsRefused) {

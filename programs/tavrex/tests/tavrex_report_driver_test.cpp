@@ -163,29 +163,73 @@ TEST(StructuralReport, PdfIsOpenedAfterPdflatex) {
 
 namespace {
 
-// A report is written only of a CIF that could be read: of one cut before its atoms (which
-// READ_CIF refused first) or with a line that cannot be read, none, and the run fails.
-TEST(StructuralReport, NoneOfACifThatCouldNotBeRead) {
+// An archive that cannot be read whole is reported and the run fails, but the report is
+// written with the values read so far: of one cut before its atoms (which READ_CIF refused
+// first), and of one with a line that cannot be split before its atoms.
+TEST(StructuralReport, ArchiveReadErrorStillGivesTheReport) {
     const std::string text = odx_test::file_text(archive);
     const std::size_t atoms = text.find("_atom_site_label");
     ASSERT_NE(atoms, std::string::npos);
+    const std::size_t atoms_line = text.rfind('\n', atoms) + 1;
     struct Case {
         const char* what;
-        std::string cif, keywords, message;
+        std::string cif, keywords;
+        bool read_error;
     } cases[] = {
-        {"cut before its atoms", text.substr(0, atoms), "READ_CIF dipy.cif\nREPORT TXT dipy.cif\n",
-         " >>> No report of dipy.cif: the file could not be read !"},
-        {"a line that cannot be read", std::string(300, 'x') + "\n" + text,
-         "REPORT TXT dipy.cif\n", " >>> Input error in dipy.cif, line "},
+        {"cut before its atoms", text.substr(0, atoms), "READ_CIF dipy.cif\nREPORT TXT dipy.cif\n", false},
+        {"a line that cannot be split", text.substr(0, atoms_line) + std::string(300, 'x') + "\n" + text.substr(atoms_line),
+         "REPORT TXT dipy.cif\n", true},
     };
     for (const Case& c : cases) {
         for (const char* f : {"dipy_structural_report.html", "dipy_structural_report.txt"}) std::filesystem::remove(f);
         write_file("dipy.cif", c.cif);
         auto r = run_keywords(c.keywords);
         EXPECT_EQ(r.status, 256) << c.what;
-        EXPECT_GE(find_prefix(r.log, c.message), 0) << c.what;
-        EXPECT_FALSE(std::filesystem::exists("dipy_structural_report.html")) << c.what;
-        EXPECT_FALSE(std::filesystem::exists("dipy_structural_report.txt")) << c.what;
+        int error = find_line(r.log, " !! Error reading archive.CIF file !!");
+        if (c.read_error) {
+            ASSERT_GT(error, 0) << c.what;
+            EXPECT_EQ(r.log[error - 1], " ");
+            EXPECT_EQ(r.log[error + 1], " ");
+            EXPECT_GE(find_prefix(r.log, " >>> Input error in dipy.cif, line "), 0) << c.what;
+        } else {
+            EXPECT_EQ(error, -1) << c.what;
+        }
+        EXPECT_GE(find_line(r.log, "    >>> dipy_structural_report.txt file has been created."), 0) << c.what;
+        EXPECT_GE(find_line(r.log, "    >>> dipy_structural_report.html file has been created."), 0) << c.what;
+        // The values before the damage are those of the archive.
+        auto txt = odx_test::file_lines("dipy_structural_report.txt");
+        EXPECT_GE(find_line(txt, "  Table 1: Crystal data and structure refinement for s2dipy."), 0) << c.what;
+        EXPECT_GE(find_line(txt, "          Crystal system, space group            Monoclinic, P21/c"), 0) << c.what;
+    }
+}
+
+// The options of REPORT come from either of two arguments; an option after the CIF name
+// adds to the forms an earlier REPORT asked for, as it does alone.
+TEST(StructuralReport, OptionAfterTheArchiveName) {
+    write_file("dipy.cif", odx_test::file_text(archive));
+    struct Case {
+        const char* keywords;
+        bool txt, ltx;
+    } cases[] = {
+        {"REPORT TXT dipy.cif\nREPORT dipy.cif LATEX\n", true, true},
+        {"REPORT dipy.cif LATEX\n", false, true},
+        {"REPORT LATEX dipy.cif\nREPORT dipy.cif TXT\n", true, false},
+        {"REPORT TXT dipy.cif\nREPORT dipy.cif LONG\n", false, false},
+        {"REPORT TXT dipy.cif\nREPORT dipy.cif\n", false, false},
+    };
+    for (const Case& c : cases) {
+        auto r = run_keywords(c.keywords);
+        ASSERT_EQ(r.status, 0) << c.keywords;
+        // The files that the last REPORT wrote.
+        int at = -1;
+        for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
+            if (r.log[i].rfind("    >> Input command: REPORT", 0) == 0) at = i;
+        ASSERT_GE(at, 0) << c.keywords;
+        EXPECT_GE(find_line(r.log, "    >>> dipy_structural_report.html file has been created.", at), 0) << c.keywords;
+        EXPECT_EQ(find_line(r.log, "    >>> dipy_structural_report.txt file has been created.", at) >= 0, c.txt)
+            << c.keywords;
+        EXPECT_EQ(find_line(r.log, "    >>> dipy_structural_report.ltx file has been created.", at) >= 0, c.ltx)
+            << c.keywords;
     }
 }
 

@@ -63,6 +63,16 @@ TEST(WriterFiles, EachWriterOfAKeywordFileWritesItsFileWhole) {
     }
 }
 
+// The TIDY input of the built program: coordinates far outside the cell are moved by one
+// lattice translation only, the atom list itself keeps them.
+TEST(WriterFiles, TidyInputShiftsEachCoordinateOnce) {
+    auto r = run_keywords("CELL 6 6 6 90 90 90\nSPGR P 1\nATOM A1 C -1.4 2.5 -0.25\nCREATE_TIDY\nCREATE_TIDY\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(lines_of("tavrex_tidy.dat"),
+              (std::vector<std::string>{" P 1", "    6.0000    6.0000    6.0000   90.0000   90.0000   90.0000", "",
+                                        "A1    -0.40000   1.50000   0.75000   1.00000", "END"}));
+}
+
 TEST(WriterFiles, KeywordFileWrittenReadsBackToTheSameFile) {
     run_keywords(odx_test::file_text(data + "writers.cfl"));
     std::string first = odx_test::file_text("tavrex_.CFL");
@@ -375,10 +385,13 @@ TEST_F(Writers, TidyInputMovesCoordinatesIntoTheCell) {
     tavrex::space_group_state.space_group_symbol = "p 21/c";
     add_atom("O1", "O", {-0.25f, 1.3f, 1.0f});
     add_atom("Fe12a", "Fe", {0.f, 0.f, 0.f}, 0.5f);
+    add_atom("C3", "C", {-1.4f, 2.5f, 1.75f});
     tavrex::create_TIDY_file("x.ins", "INS");
+    // One lattice translation at most: -1.4 and 2.5 stay outside the cell.
     std::vector<std::string> expected = {" P 21/C", "    5.0000    6.0000    7.0000   90.0000   91.0000   90.0000", "",
                                          "O1     0.75000   0.30000   1.00000   1.00000",
-                                         "Fe12   0.00000   0.00000   0.00000   0.50000", "END"};
+                                         "Fe12   0.00000   0.00000   0.00000   0.50000",
+                                         "C3    -0.40000   1.50000   0.75000   1.00000", "END"};
     EXPECT_EQ(odx_test::file_lines("x_INS_tidy.dat"), expected);
     EXPECT_FLOAT_EQ(tavrex::atom_list_state.atoms[0].coord[0], -0.25f);
 }
