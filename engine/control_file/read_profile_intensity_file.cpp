@@ -19,9 +19,11 @@ void Read_Profile_Intensity_File(int pattern) {
     namespace ftext = odx::ftext;
     const std::string given = ftext::adjustl(Pattern_Records[static_cast<std::size_t>(pattern - 1)].Spr_File_Name);
     const std::string name = given.rfind('.') == std::string::npos ? given + ".spr" : given;
+    // The message names the file as given with ".spr", whatever its extension.
+    const std::string named = ftext::cat({" Error reading the profile intensity file:", " ", ftext::trim_right(given), ".spr"});
     const int lun = odx::Find_Free_Unit();
     if (lun < 1 || !rt::open_read(lun, name).ok()) {
-        Set_Pcr_Error({ftext::cat({" Error reading the profile intensity file:", " ", name})});
+        Set_Pcr_Error({named});
         return;
     }
 
@@ -36,7 +38,7 @@ void Read_Profile_Intensity_File(int pattern) {
     if (npoi > MaxPOINT) {
         rt::close(lun);
         Set_Pcr_Error({rt::format_whole("(a,i10,a,i8)", " Points in the profile intensity file:", npoi, "  Maximum:", MaxPOINT),
-                       ftext::cat({" Error reading the profile intensity file:", " ", name})});
+                       named});
         return;
     }
     if (Run_Flags.Num_Ref == 0) Run_Flags.Num_Ref = neff;

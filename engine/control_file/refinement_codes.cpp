@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "runtime/format.h"
@@ -48,8 +49,10 @@ void record_failure(Decoding& d, float code) {
     odx::FindFMT_Status = 100;
     odx::FindFMT_Message_Lines.nlines = 2;
     // A code too wide for its field is written in exponent form, not as asterisks.
-    odx::FindFMT_Message_Lines.line[0] = rt::format(std::fabs(code) < 1.0e8f ? "(a,f12.2)" : "(a,es12.4)",
-                                                    "                        Error in a code: ", code);
+    std::string line = rt::format("(a,f12.2)", "                        Error in a code: ", code);
+    if (line.find('*') != std::string::npos)
+        line = rt::format("(a,es12.4)", "                        Error in a code: ", code);
+    odx::FindFMT_Message_Lines.line[0] = line;
     odx::FindFMT_Message_Lines.line[1] = rt::format("(a,i4)", "    The maximum number of parameters is: ", MaxPARAM);
 }
 

@@ -11,6 +11,7 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
 
@@ -28,6 +29,7 @@ int atoms_of_phases(int first, int last) {
 // new slot back as it was.
 struct Pattern_Slot {
     Pattern_Record record;
+    Resolution_Record resolution;  // the instrument of the pattern's resolution file
     std::string code, extension;
     std::array<Phase_Pattern_Record, NPHT> phase{};
     std::array<Phase_Pattern_Slots, NPHT> slots{};
@@ -37,6 +39,7 @@ struct Pattern_Slot {
 
 void take_slot(int p, Pattern_Slot& s) {
     s.record = Pattern_Records[p];
+    s.resolution = Resolution_Records[p];
     s.code = CODFIL[p + 1];
     s.extension = Data_Extension[p];
     for (int j = 0; j < NPHT; ++j) {
@@ -49,6 +52,7 @@ void take_slot(int p, Pattern_Slot& s) {
 
 void copy_slot(int from, int to) {
     Pattern_Records[to] = Pattern_Records[from];
+    Resolution_Records[to] = Resolution_Records[from];
     CODFIL[to + 1] = CODFIL[from + 1];
     Data_Extension[to] = Data_Extension[from];
     for (int j = 0; j < NPHT; ++j) {
@@ -148,6 +152,7 @@ bool Duplicate_Pattern(int k) {
     copy_slot(k - 1, npatt);
     if (!Increase_Patterns()) {
         Pattern_Records[npatt] = kept.record;
+        Resolution_Records[npatt] = kept.resolution;
         CODFIL[npatt + 1] = kept.code;
         Data_Extension[npatt] = kept.extension;
         for (int j = 0; j < NPHT; ++j) {

@@ -275,6 +275,11 @@ TEST(ControlFileErrors, MissingFilesNamedByTheControlFile) {
 
     EXPECT_EQ(read_pcr_fixture("annealing.pcr"), 100);
     EXPECT_EQ(messages(), " Error reading the profile intensity file: corundum_profile.spr\n");
+    // A name with an extension is opened as given; the message still adds ".spr".
+    std::filesystem::remove("corundum_profile.int");
+    EXPECT_EQ(read_pcr_text(mutate("annealing.pcr", "corundum_profile", "corundum_profile", "corundum_profile.int").first),
+              100);
+    EXPECT_EQ(messages(), " Error reading the profile intensity file: corundum_profile.int.spr\n");
 }
 
 TEST(ControlFileErrors, ValuesBeforeTheFailureStayRead) {

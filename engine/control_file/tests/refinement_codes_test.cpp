@@ -75,6 +75,31 @@ TEST_F(RefinementCodes, NumberBeyondMaxParamFailsWithTwoLines) {
     EXPECT_TRUE(Codes_Decoded);
 }
 
+// The offending code in its 12-character field with two decimals as long as it fits;
+// only a code that would fill the field with asterisks goes to exponent form.
+TEST_F(RefinementCodes, OffendingCodeIsShownInItsFieldWhileItFits) {
+    struct Case {
+        float code;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {5011.0f, "     5011.00"},
+        {-5011.5f, "    -5011.50"},
+        {100000000.0f, "100000000.00"},   // fills the field exactly
+        {-100000000.0f, " -1.0000E+08"},  // one character too wide
+        {1.0e11f, "  1.0000E+11"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Pcr_Places = {};
+        global_code(5) = c.code;
+        Decode_Refinement_Codes();
+        ASSERT_EQ(odx::FindFMT_Status, 100) << c.code;
+        EXPECT_EQ(odx::FindFMT_Message_Lines.line[0], std::string("                        Error in a code: ") + c.shown)
+            << c.code;
+    }
+}
+
 // The two lines stand alone also when the control-file line of the code is known;
 // the line finder itself names the first line that held a value from a given line on.
 TEST_F(RefinementCodes, NumberBeyondMaxParamKeepsItsTwoLinesWhenTheLineIsKnown) {

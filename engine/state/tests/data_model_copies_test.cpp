@@ -17,6 +17,7 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
 
@@ -196,6 +197,23 @@ TEST_F(PatternCopyTest, CopyGoesBehindTheLastPatternWithItsColumns) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Y(i, 2), 10.0f + i);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(FF(r, 2), 100.0f + r);
     EXPECT_EQ(FF(0, 1), 200.0f);
+}
+
+TEST_F(PatternCopyTest, CopyTakesTheInstrumentOfTheResolutionFile) {
+    allocate(2);
+    Resolution_Records[1].Res_Npoints = 2;
+    Resolution_Records[1].Res_X[1] = 40.0f;
+    Resolution_Records[1].Res_Gam[1] = 0.125f;
+    Resolution_Records[1].Dtt1_i = 7020.5f;
+    Resolution_Records[1].Res_Wave_Given = true;
+    ASSERT_TRUE(Duplicate_Pattern(2));
+    const Resolution_Record& r = Resolution_Records[2];
+    EXPECT_EQ(r.Res_Npoints, 2);
+    EXPECT_EQ(r.Res_X[1], 40.0f);
+    EXPECT_EQ(r.Res_Gam[1], 0.125f);
+    EXPECT_EQ(r.Dtt1_i, 7020.5f);
+    EXPECT_TRUE(r.Res_Wave_Given);
+    for (int p = 0; p < 3; ++p) Resolution_Records[static_cast<std::size_t>(p)] = Resolution_Record{};
 }
 
 TEST_F(PatternCopyTest, LastPatternIsCopiedRightBehindIt) {
