@@ -103,14 +103,9 @@ void Write_Closing_Blocks() {
         Line("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
         for (int k = 1; k <= std::min(f.NLI, Max_Linear_Restraints); ++k) {
             const Linear_Restraint& r = f.Linear_Restraints[at(k)];
-            float current = 0.0f;
-            for (int t = 0; t < r.N_Terms; ++t) {
-                const int n = r.Parameter[static_cast<std::size_t>(t)];
-                if (n >= 1 && static_cast<std::size_t>(n) < VALX.size())
-                    current += r.Coefficient[static_cast<std::size_t>(t)] * VALX[static_cast<std::size_t>(n)];
-            }
+            // The value the cycles found for the combination in the last cycle.
             Fmt("(a,I3,2F16.6,a,F16.6)", Pad(r.Name, 8), r.N_Terms, r.Value, r.Sigma,
-                "          -> Current calculated value: ", current);
+                "          -> Current calculated value: ", r.Calculated);
             std::string terms;
             for (int t = 0; t < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++t)
                 terms += rt::format("(F8.4,I3,1X)", r.Coefficient[static_cast<std::size_t>(t)], r.Parameter[static_cast<std::size_t>(t)]);

@@ -29,6 +29,7 @@ void Apply_Linear_Restraints(const float& chi2) {
             if (q >= 0 && q < nvalx) calc += c.Coefficient[j] * VALX[q];
         }
         Linear_Restraint_Calculated[k] = calc;
+        Linear_Restraint_Table[static_cast<std::size_t>(k)].Calculated = calc;
         const float r = c.Value - calc;
         // A restraint without a positive sigma would carry an infinite weight.
         if (!(c.Sigma > 0.0f)) continue;

@@ -24,6 +24,7 @@ struct Linear_Restraint {
     float Sigma = 0.0f;
     std::array<float, Max_Linear_Restraint_Terms> Coefficient{};
     std::array<int, Max_Linear_Restraint_Terms> Parameter{};  // parameter numbers
+    float Calculated = 0.0f;  // the combination at the values of the last cycle (kept by the cycles)
 };
 
 struct Run_Flags_Record {

@@ -20,8 +20,10 @@ std::string vs(float v, float s, std::size_t width) {
     return Pad_Text(t, width);
 }
 
-std::string right(std::string_view s, std::size_t w) {
-    std::string t(trim_right(s));
+// A text field of `field` characters written under a wider edit descriptor aw: blanks
+// in front, the field itself (trailing blanks included) at the right.
+std::string right(std::string_view s, std::size_t field, std::size_t w) {
+    std::string t = Pad_Text(s, field);
     if (t.size() >= w) return t.substr(0, w);
     return std::string(w - t.size(), ' ') + t;
 }
@@ -153,7 +155,7 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
         const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
         float mult = a.Mult > 0 ? static_cast<float>(a.Mult) : 1.0f;
         float scale = static_cast<float>(g.Multip) / mult;
-        rt::write(unit, "(a6,a6,3a13,2a11,i4,a)", Pad_Text(a.Label, 6), right(a.Scatt_Symbol, 6),
+        rt::write(unit, "(a6,a6,3a13,2a11,i4,a)", Pad_Text(a.Label, 6), right(a.Scatt_Symbol, 4, 6),
                   vs(a.Coords[0], a.Coords_Sigma[0], 13), vs(a.Coords[1], a.Coords_Sigma[1], 13),
                   vs(a.Coords[2], a.Coords_Sigma[2], 13), vs(a.Biso / eight_pi2, a.Biso_Sigma / eight_pi2, 11),
                   vs(a.Occ * scale, a.Occ_Sigma * scale, 11), a.Mult, " " + a.Wyckoff_Letter);

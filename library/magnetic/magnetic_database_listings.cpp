@@ -5,6 +5,7 @@
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_database.h"
 #include "magnetic/magnetic_space_group_record.h"
+#include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/unformatted.h"
 #include "spacegroups/symmetry_operators.h"
@@ -23,8 +24,10 @@ struct Listing {
         rt::write(unit, "(a)", pending + std::string(s));
         pending.clear();
     }
-    void flush() {
-        if (!pending.empty()) line("");
+    // The last items stay on an open line: the caller's next write continues it.
+    void leave_pending() {
+        if (!pending.empty()) rt::write_partial(unit, pending);
+        pending.clear();
     }
 };
 
@@ -241,7 +244,7 @@ void write_magnetic_data(int num, std::optional<int> lun, const Mat3* P, const V
         if (kind == "BNS")
             sites(out, with_unit, g, false, t4 ? "  Number of BNS Wyckoff positions: " : "  Number of Wyckoff positions: ", s);
         if (!t4) {
-            out.flush();
+            out.leave_pending();
             return;
         }
         out.line("  ");
@@ -271,7 +274,7 @@ void write_magnetic_data(int num, std::optional<int> lun, const Mat3* P, const V
         sites(out, with_unit, g, false, t4 ? "  Number of BNS Wyckoff positions: " : "  Number of Wyckoff positions: ", s);
     }
     if (!t4) {
-        out.flush();
+        out.leave_pending();
         return;
     }
     if (kind == "OG") {

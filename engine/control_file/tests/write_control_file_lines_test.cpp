@@ -574,6 +574,46 @@ TEST(WriteControlFile, MonteCarloRunKeepsItsSearchLineAndShowsNoStepInTheLimits)
     EXPECT_EQ(Run_Flags.Nscalef, 1);
 }
 
+// A linear restraint shows the value the cycles found for its combination in the last
+// cycle, not one worked out again from the shifted parameters; its terms come back.
+TEST(WriteControlFile, LinearRestraintsShowTheValueOfTheLastCycleAndAreReadBack) {
+    ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
+    Run_Flags.NLI = 2;
+    Linear_Restraint& a = Run_Flags.Linear_Restraints[0];
+    a = Linear_Restraint{};
+    a.Name = "occsum";
+    a.N_Terms = 2;
+    a.Value = 1.0f;
+    a.Sigma = 0.01f;
+    a.Coefficient[0] = 1.0f;
+    a.Parameter[0] = 1;
+    a.Coefficient[1] = -0.5f;
+    a.Parameter[1] = 2;
+    a.Calculated = 0.75f;
+    Linear_Restraint& b = Run_Flags.Linear_Restraints[1];
+    b = Linear_Restraint{};
+    b.Name = "xsum";
+    b.N_Terms = 1;
+    b.Value = -2.5f;
+    b.Sigma = 0.125f;
+    b.Coefficient[0] = 2.0f;
+    b.Parameter[0] = 1;
+    b.Calculated = -2.25f;
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!  Set of  2 linear restraints:", 0), "!  Set of  2 linear restraints:");
+    EXPECT_EQ(line_after(lines, "!  Identifier, number of coeff."),
+              "occsum    2        1.000000        0.010000          -> Current calculated value:         0.750000");
+    EXPECT_EQ(line_after(lines, "!  Identifier, number of coeff.", 3),
+              "xsum      1       -2.500000        0.125000          -> Current calculated value:        -2.250000");
+    ASSERT_EQ(read_pcr_file("written.pcr", "monte_carlo"), 0) << messages();
+    ASSERT_EQ(Run_Flags.NLI, 2);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].N_Terms, 2);
+    EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[0].Coefficient[1], -0.5f);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Parameter[1], 2);
+    EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[1].Value, -2.5f);
+    EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[1].Sigma, 0.125f);
+}
+
 }  // namespace
 }  // namespace korvane::testing
 

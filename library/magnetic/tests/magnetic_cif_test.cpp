@@ -382,6 +382,60 @@ TEST(MagneticCif, WrittenLoopsHaveOneValuePerTag) {
     EXPECT_TRUE(lines[a].starts_with("_cell_length_a     5.25")) << lines[a];
 }
 
+// The scattering symbol is a four-character field written under a6: two blanks, the
+// symbol, its own padding. A negative coordinate after a short symbol stays a value
+// of its own, and the file reads back with every site where it was.
+TEST(MagneticCif, AtomSiteRowsKeepTheirValuesApart) {
+    Magnetic_Space_Group_Type g;
+    Magnetic_Space_Group_From_Database("P-1", "", g, std::nullopt, true, true);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    g.Magnetic_Cell = true;
+    Cell_Type cell;
+    Define_Cell(Vec3{5.0f, 6.0f, 7.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
+    struct Site {
+        const char* label;
+        const char* symbol;
+        Vec3 x;
+        const char* prefix;
+    } sites[] = {
+        {"Fe1", "Fe", Vec3{-0.125f, 0.25f, 0.375f}, "Fe1     Fe  "},
+        {"Mn2abcd", "Mn3+", Vec3{0.1f, -0.2f, -0.3f}, "Mn2abc  Mn3+"},
+        {"O", "O", Vec3{-0.5f, -0.25f, 0.125f}, "O" "       " "O  "},
+    };
+    Magnetic_Atom_List_Type atoms;
+    atoms.N_Atoms = 3;
+    atoms.Atoms.resize(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto& a = atoms.Atoms[i];
+        a.Label = sites[i].label;
+        a.Scatt_Symbol = sites[i].symbol;
+        a.Coords = sites[i].x;
+        a.Occ = 0.5f;
+        a.Mult = 2;
+        a.Wyckoff_Letter = "i";
+    }
+    auto out = std::filesystem::path(::testing::TempDir()) / "odx_written_sites.mcif";
+    ASSERT_TRUE(rt::open_write(86, out.string()).ok());
+    Write_Magnetic_CIF(86, cell, g, atoms);
+    rt::close(86);
+    const auto lines = odx_test::file_lines(out.string());
+    for (const auto& s : sites) {
+        auto row = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(s.prefix); });
+        ASSERT_NE(row, lines.end()) << s.prefix;
+        EXPECT_EQ(odx_test::words(*row).size(), 9u) << *row;
+    }
+    Cell_Type cell2;
+    Magnetic_Space_Group_Type g2;
+    Magnetic_Atom_List_Type atoms2;
+    Magnetic_Structure_From_MCIF(out.string(), cell2, g2, atoms2);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    ASSERT_EQ(atoms2.N_Atoms, 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(atoms2.Atoms[i].Scatt_Symbol, sites[i].symbol);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(atoms2.Atoms[i].Coords[c], sites[i].x[c], 1e-4f) << sites[i].label;
+    }
+}
+
 #include "spacegroups/set_spacegroup.h"
 
 TEST(InducedMoments, MomentIsTheSiteConstrainedTensorTimesTheField) {

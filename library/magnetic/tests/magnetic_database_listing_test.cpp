@@ -132,6 +132,10 @@ TEST(MagneticDatabaseListing, ScreenFormsKeepFourOperatorsAndThreeTripletsToALin
     auto w = std::find(l.begin(), l.end(), "   Wyckoff site #  1:    8   8d");
     ASSERT_NE(w, l.end());
     EXPECT_EQ(w[1].size(), 3u * 44u + 2u);  // three triplets of 35 after "   #  p: "
+    // The last site (4a) ends in a line of one triplet that stays open for the next write.
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out.back(), '\n');
+    EXPECT_EQ(l.back().size(), 44u) << l.back();
 }
 
 // The compact listing: one item a line, numbers trimmed in the symbol texts.
