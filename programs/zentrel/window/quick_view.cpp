@@ -60,7 +60,8 @@ std::string temperature_text(float t) {
 
 int table_font(int font) { return 100 + std::clamp(font, 1, 4); }
 
-std::string counter(int n) { return rt::format("(i3.3)", n); }
+// At least three digits, zero-filled; a scan of up to 2000 files needs four.
+std::string counter(int n) { return rt::format("(i0.3)", n); }
 
 void new_bitmap() {
     gui::WindowSelect(QuickView_Window);

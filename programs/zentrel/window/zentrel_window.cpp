@@ -818,7 +818,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
         gui::WMessage(Message_Type, Message);
         Current_Window = Message.win == Plot_Window_Handle ? gui::root_window : Message.win;
         if (Current_Window == gui::root_window) Ihand_WinRoot();
-        if (Current_Window == QuickView_Window && QuickView_Open) ihand_winqvprf();
+        if (Current_Window == QuickView_Window) ihand_winqvprf();
         if (Current_Window == Editor_Child_Window) Editor_Child_Handler();
         if (Current_Window == Clipboard_Dialog) Clipboard_Dialog_Handler();
         if (Current_Window == HKLGen_Dialog) Ihand_HKLGen();
