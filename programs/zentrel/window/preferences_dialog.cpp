@@ -583,7 +583,7 @@ void PushButton_Preferences(int id) {
             Read_Preferences(path, error, message);
             if (error) {
                 Show_Info_Box("ERROR: Reading local preferences file.\r" + ftext::trimmed(message) +
-                                  "\rThe preferences default will be restore",
+                                  "The preferences default will be restore",
                               "Loading preferences file");
                 Init_Multi_Plot_Styles();
             }
@@ -670,8 +670,9 @@ bool is_preferences_window(int win) {
 
 }  // namespace
 
-void Preferences_Dialog() {
-    gui::WDialogLoad(Dialog);
+void Preferences_Dialog(std::optional<int> parent) {
+    if (parent) gui::WDialogLoad(Dialog, *parent);
+    else gui::WDialogLoad(Dialog);
     PutFields_Preferences();
     page(Dialog);
     gui::WDialogShow(gui::SemiModeless);

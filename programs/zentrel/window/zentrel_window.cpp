@@ -719,8 +719,8 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
 #ifdef ZENTREL_DETECTOR
     Viewer_Preferences = [] { Preferences_Dialog(); };
 #endif
-    // The dialog has no owner window in the kit: the generic window's is not passed on.
-    Generic_Preferences_Dialog = [](int) { Preferences_Dialog(); };
+    // Opened from the generic graphs, the dialog is that window's child.
+    Generic_Preferences_Dialog = [](int window) { Preferences_Dialog(window); };
     Install_Series_Views();
     Install_Region_Hooks();
     Raw_File_Hooks = {Add_To_Recent_Files, &Uniform_Series};
