@@ -695,6 +695,9 @@ void Preferences_Dialog(std::optional<int> parent) {
             int type = 0;
             gui::Win_Message m;
             gui::WMessage(type, m);
+            page(Dialog);
+            // Buttons and fields of another open dialog (the generator's, the clipboard's)
+            // share numbers with these: their OK must not apply the preferences.
             if (type == gui::PushButton && is_preferences_window(m.win)) {
                 if (m.value1 == 2) break;
                 PushButton_Preferences(m.value1);
