@@ -566,8 +566,10 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
         message = "ERROR: Reading npts in KPF file";
         return false;
     }
-    // Each peak is told on a point line: more peaks than points is a damaged count.
-    if (npeaks < 0 || npeaks > npts) {
+    // A negative count would size the plot's per-reflection tables from a negative number;
+    // each peak stands on a line of its own, so a count beyond the file's lines would size
+    // the reflection arrays from no data at all.
+    if (npeaks < 0 || std::size_t(npeaks) > c.lines.size()) {
         message = "ERROR: Reading npeaks in KPF file";
         return false;
     }
@@ -580,7 +582,7 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
     pr.nvk.assign(1, 0);
     p.wavelengths[0] = 1.0f;
     p.wavelengths[1] = 1.0f;
-    pr.nrefl = std::min(npeaks, sized);
+    pr.nrefl = npeaks;
     pr.nexcl = 0;
     if (pr.nrefl >= 1) {
         allocate_reflections(pr, pr.nrefl);

@@ -287,6 +287,8 @@ struct Dialog_State {
     Field_State* field(int id);
     // A page of a tab: the dialog and tab field that hold it (0 none).
     int parent = 0, parent_tab = 0;
+    // The window it was loaded as a child of (WDialogLoad with a window): 0 the root window.
+    int owner = 0;
     // Where it is shown (kit_windows.h): DialogDefault, DialogCentred or DialogAt x, y.
     int placement = 0, place_x = 0, place_y = 0;
     std::vector<int> kinds_off;  // message kinds switched off for this dialog (kit_page_messages.h)

@@ -58,10 +58,12 @@ void WDialogDefine(Dialog_Template dialog) {
     Call("WDialogDefine").i("dialog", id).done();
 }
 
-void WDialogLoad(int dialog_id) {
+namespace {
+
+// Loads a dialog into the model for WDialogLoad; false (the call refused) without its
+// resource.
+bool load_dialog(Call& c, int dialog_id, int owner) {
     Kit_Model& m = model();
-    Call c("WDialogLoad");
-    c.i("dialog", dialog_id);
     auto it = m.dialog_templates.find(dialog_id);
     if (it == m.dialog_templates.end()) {
         c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
@@ -97,10 +99,32 @@ void WDialogLoad(int dialog_id) {
             d.fields.push_back(f);
         }
         detail::prepare_fields(d);
+        d.owner = owner;
         m.dialogs[dialog_id] = d;
         detail::load_pages(dialog_id);
         m.current_dialog = dialog_id;
+        return true;
     }
+    return false;
+}
+
+}  // namespace
+
+void WDialogLoad(int dialog_id) {
+    Call c("WDialogLoad");
+    c.i("dialog", dialog_id);
+    load_dialog(c, dialog_id, 0);
+    c.done();
+}
+
+void WDialogLoad(int dialog_id, int parent_window) {
+    Kit_Model& m = model();
+    Call c("WDialogLoad");
+    c.i("dialog", dialog_id).i("parent", parent_window);
+    // A window that is not open is refused, and the dialog is loaded as the root's.
+    const bool open = parent_window == root_window || m.windows.count(parent_window);
+    if (!open) c.refuse(ErrNoWindow, "no window " + std::to_string(parent_window));
+    load_dialog(c, dialog_id, open ? parent_window : root_window);
     c.done();
 }
 

@@ -42,6 +42,9 @@ void WSelectDir(int flags, std::string& directory, std::string_view title);
 void WDialogDefine(Dialog_Template dialog);
 // Loads a dialog (fields at their initial values) and makes it the current dialog.
 void WDialogLoad(int dialog_id);
+// The same, as a child of a window (root_window or an open child window): where the
+// program does not place it, it is shown over that window.
+void WDialogLoad(int dialog_id, int parent_window);
 // Shows the current dialog; a modal dialog takes the message loop until it is hidden.
 void WDialogShow(int type);
 void WDialogHide();

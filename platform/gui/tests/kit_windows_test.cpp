@@ -580,6 +580,34 @@ TEST_F(Windows, TitlesAndCaptionsLoseTheirTrailingBlanksOnly) {
     EXPECT_EQ(model().dialogs[160].caption, "Output  of  phase 1");
 }
 
+// A dialog loaded as a child of a window keeps that window as its owner; a window that
+// is not open is refused and the dialog is the root window's.
+TEST_F(Windows, ADialogLoadedAsAChildOfAWindowKeepsItsOwner) {
+    open();
+    int child = 0;
+    WindowOpenChild(child, ChildWindowOptions{});
+    struct Case {
+        int parent;
+        int owner, error;
+    };
+    for (const Case& c : {Case{child, child, ErrNone}, Case{root_window, root_window, ErrNone},
+                          Case{child + 50, root_window, ErrNoWindow}}) {
+        SCOPED_TRACE(c.parent);
+        clear_journal();
+        WDialogLoad(103, c.parent);
+        EXPECT_EQ(WInfoError(ErrorLast), c.error);
+        ASSERT_TRUE(model().dialogs.count(103));
+        EXPECT_EQ(model().dialogs[103].owner, c.owner);
+        EXPECT_EQ(model().current_dialog, 103);
+        const auto calls = journal_calls("WDialogLoad");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].int_arg("parent"), c.parent);
+        WDialogUnload();
+    }
+    WDialogLoad(103);
+    EXPECT_EQ(model().dialogs[103].owner, root_window);
+}
+
 TEST_F(Windows, DialogsTakeCaptionsPlacesAndSnapshots) {
     WDialogLoad(103);
     WDialogTitle("Input data of phase 2");

@@ -120,7 +120,11 @@ void Init_Pcr_Data() {
         const Pattern_Record& p = Pattern_Records[i];
         patterns[i] = {p.Flag, p.W_PAT, p.Resolution_File_Name, p.Spr_File_Name};
     }
+    // The zero of the second time-of-flight term of a resolution file is kept as well.
+    std::vector<float> zerot(static_cast<std::size_t>(Max_Editor_Patterns));
+    for (std::size_t i = 0; i < zerot.size(); ++i) zerot[i] = Resolution_Records[i].Zerot_i;
     Reset_Run_Arrays();
+    for (std::size_t i = 0; i < zerot.size(); ++i) Resolution_Records[i].Zerot_i = zerot[i];
     Run_Flags.Opt_Switch = flags.Opt_Switch;
     Run_Flags.NAlgor = flags.NAlgor;
     Run_Flags.T_ini = flags.T_ini;

@@ -193,14 +193,11 @@ bool Import_CIF_File() {
     std::string title;
     int at = 1;
     odx::Read_CIF_Title(lines, at, n, title);
-    // A damaged cell value refuses the file before the structure in the editor is replaced.
+    // A cell value that does not read ("?") keeps 1.0 or 90.0, as a missing item does: the
+    // user completes the cell on the phase page, so the reader's flag is not looked at.
     std::array<float, 6> c{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
     at = 1;
-    odx::Reset_File_Input_Error();
-    if (!odx::Read_CIF_Cell(lines, at, n, c)) {
-        odx::Show_Error("The file " + name + " cannot be imported:\r" + ftext::trimmed(odx::File_Input_Error_Message));
-        return false;
-    }
+    odx::Read_CIF_Cell(lines, at, n, c);
     new_structure_data(title);
     Phase_Records[0].Phase_Name = ftext::trimmed(ftext::fit(title, 164));
     odx::Cell_Type cell;

@@ -34,9 +34,14 @@ std::string data_file_line() {
     return "! Data file : " + odx::ftext::trimmed(pr.directory) + Path_Sep + odx::ftext::trimmed(pr.file_name);
 }
 
-// Title part, cell text and space-group text of a title "name CELL: ... SPGR: ...".
-void split_title(const std::string& title, std::string& name, std::string& cell, std::string& group) {
+// Title part, cell text and space-group text of a title "name CELL: ... SPGR: ...";
+// has_cell and has_group tell whether the title names them at all (a cell named after
+// the space group is an empty cell, not a missing one).
+void split_title(const std::string& title, std::string& name, std::string& cell, std::string& group, bool& has_cell,
+                 bool& has_group) {
     const auto c = title.find("CELL:"), s = title.find("SPGR:");
+    has_cell = c != std::string::npos;
+    has_group = s != std::string::npos;
     group = s == std::string::npos ? std::string() : title.substr(s + 5);
     if (c == std::string::npos) {
         name = title;
@@ -83,10 +88,11 @@ Peak_File_Parameters Peak_File_Presets() {
     q.treor.title = title;
     q.treor.wave = l1;
     std::string name, cell, group;
-    split_title(title, name, cell, group);
+    bool has_cell = false, has_group = false;
+    split_title(title, name, cell, group, has_cell, has_group);
     q.kvexa.title = name;
-    q.kvexa.lattice = group.empty() ? " P" : group;
-    q.kvexa.cell = cell.empty() ? "   5.5000  5.5000  6.0000   90.0   90.0   90.0" : cell;
+    q.kvexa.lattice = has_group ? group : " P";
+    q.kvexa.cell = has_cell ? cell : "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
     const std::string variable = odx::ftext::trimmed(p.scattering_variable);
     q.kvexa.tolerance = variable == "2theta" ? "  0.300 " : variable == "TOF" ? " 2000.00 " : "";
     q.kvexa.k_range = "   0.0  0.5    0.0  0.5    0.0  0.5 ";

@@ -223,9 +223,11 @@ void Delete_All_Profiles() {
     Background_Edit_Action = {};
     Detector_2D_Used = false;
     // The quick view holds no selection of the removed profiles and shows the excluded
-    // regions again; the window stays open: its own Close ends it.
+    // regions again. It no longer counts as open, but its window stays: its messages still
+    // reach it by its handle, and its own Close ends it.
     Display_Preferences.quickview_selection = -1;
     Display_Preferences.quickview_show_excluded = true;
+    QuickView_Open = false;
     gui::WindowStatusBarString(3, " ");
     gui::WindowStatusBarString(4, " ");
     if (HKLGen_Open) {

@@ -338,8 +338,8 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
     const std::string tick =
         "     10.0500\t        \t        \t        \t        \t       0\t(  1  0  0)\t  0  1";
     const std::string kpf =
-        "fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 2\nNumber of peaks: 3\nheader\n"
-        "10.0 5.0 6.0 0 1.0 10.05 0 123.46 0.123 0.5 (1 1 1)\n10.1 7.0 8.0 0 1.5\n";
+        "fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 2\nNumber of peaks: -1\nheader\n"
+        "10.0 5.0 6.0 0 1.0\n10.1 7.0 8.0 0 1.5\n";
     const std::string sc = "single crystal\n Sin(theta)/lambda Fobs Fcalc sigma\n";
     const std::string anomalous =
         "anomalous\n3111\n  20.000  10.000 5.00000       1\n"
@@ -376,6 +376,9 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
          "10.0 5.0 6.0 0 1.0\n10.1 7.0 8.0 0 1.5\n",
          "ERROR: Reading numeric line #     3 in KPF file"},
         {kpf, "ERROR: Reading npeaks in KPF file"},
+        {"fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 2\nNumber of peaks: 99999\nheader\n"
+         "10.0 5.0 6.0 0 1.0 10.05 0 123.46 0.123 0.5 (1 1 1)\n10.1 7.0 8.0 0 1.5 10.12 0 50.0 0.2 0.4\n",
+         "ERROR: Reading npeaks in KPF file"},
         {sc + "0.10 50.0 4x.0 2.0 0 1 0 0\n", "ERROR: Reading numeric line #     1 of the intensities file"},
         {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n0.25 30.0 33.0 1.5 0 1\n",
          "ERROR: Reading numeric line #     2 of the intensities file"},
@@ -562,6 +565,25 @@ TEST_F(PrfOtherKinds, FitOutputFile) {
     EXPECT_EQ(p.background[2], 2.0f);
     EXPECT_EQ(p.ymax, 9.0f);
     EXPECT_EQ(p.ymin, 3.0f);
+}
+
+// A fit output with more peaks than points: every point line is a peak line, and the
+// peaks past the last point keep empty entries.
+TEST_F(PrfOtherKinds, FitOutputWithMorePeaksThanPointsKeepsEveryPeak) {
+    const std::string text = "Peak fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 2\nNumber of peaks: 3\nheader\n"
+                             "10.0 5.0 6.0 0 1.0 10.05 0 123.46 0.123 0.5 (1 1 1)\n"
+                             "10.1 7.0 8.0 0 1.5 10.12 0 50.0 0.2 0.4 (2 0 0)\n";
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("more.kpf", text), p, pr, message), 0) << message;
+    ASSERT_EQ(p.npts, 2);
+    ASSERT_EQ(pr.nrefl, 3);
+    ASSERT_EQ(pr.refl_pos.size(), 3u);
+    EXPECT_EQ(pr.refl_pos, (std::vector<float>{10.05f, 10.12f, 0.0f}));
+    EXPECT_EQ(pr.refl_phase, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(pr.refl_label[1], " (2 0 0) Int.:      50.0 Fwhm:    0.20 Eta:  0.400");
+    EXPECT_EQ(p.background[1], 1.5f);
 }
 
 TEST_F(PrfOtherKinds, AnomalousDifferenceFile) {

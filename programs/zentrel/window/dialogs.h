@@ -4,13 +4,15 @@
 // which the window-free modules ask for values (the conversion constants).
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace zentrel {
 
 void Install_Dialog_Hooks();
 void Wavelength_Dialog();
-void Preferences_Dialog();
+// The preferences (dialog 115), loaded as a child of parent when one is given.
+void Preferences_Dialog(std::optional<int> parent = std::nullopt);
 // The reflection-position generator (dialog 156) and its set-up (dialog 157): space
 // group, crystal system and trial cell; the generation fills HKLGen_List (plot_state.h)
 // with the reflections inside the plotted x window, ierr 0 on success.

@@ -583,7 +583,7 @@ void PushButton_Preferences(int id) {
             Read_Preferences(path, error, message);
             if (error) {
                 Show_Info_Box("ERROR: Reading local preferences file.\r" + ftext::trimmed(message) +
-                                  "\rThe preferences default will be restore",
+                                  "The preferences default will be restore",
                               "Loading preferences file");
                 Init_Multi_Plot_Styles();
             }
@@ -670,8 +670,9 @@ bool is_preferences_window(int win) {
 
 }  // namespace
 
-void Preferences_Dialog() {
-    gui::WDialogLoad(Dialog);
+void Preferences_Dialog(std::optional<int> parent) {
+    if (parent) gui::WDialogLoad(Dialog, *parent);
+    else gui::WDialogLoad(Dialog);
     PutFields_Preferences();
     page(Dialog);
     gui::WDialogShow(gui::SemiModeless);
@@ -694,6 +695,9 @@ void Preferences_Dialog() {
             int type = 0;
             gui::Win_Message m;
             gui::WMessage(type, m);
+            page(Dialog);
+            // Buttons and fields of another open dialog (the generator's, the clipboard's)
+            // share numbers with these: their OK must not apply the preferences.
             if (type == gui::PushButton && is_preferences_window(m.win)) {
                 if (m.value1 == 2) break;
                 PushButton_Preferences(m.value1);

@@ -60,7 +60,8 @@ std::string temperature_text(float t) {
 
 int table_font(int font) { return 100 + std::clamp(font, 1, 4); }
 
-std::string counter(int n) { return rt::format("(i3.3)", n); }
+// At least three digits, zero-filled; a scan of up to 2000 files needs four.
+std::string counter(int n) { return rt::format("(i0.3)", n); }
 
 void new_bitmap() {
     gui::WindowSelect(QuickView_Window);
@@ -114,6 +115,8 @@ void to_data(float gx, float gy, float& x, float& y) {
 void draw_view(const std::array<float, 4>& v) { Plot_QuickView_Profile(v[0], v[1], v[2], v[3]); }
 
 void scan_directory() {
+    // The directory of the files shown is kept until another is chosen: after a cancelled
+    // choice the stepping still reads its files from there.
     std::string dir;
     gui::WSelectDir(0, dir, "Select Directory to Search");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK || ftext::is_blank(dir)) return;
@@ -205,6 +208,8 @@ void to_main() {
     gui::WindowSelect(gui::root_window);
     int flag = 0;
     std::string message;
+    // The check may convert the pattern to the main plot's x-space: the quick view keeps
+    // its file as read, in the limits it is drawn in.
     odx::Diffraction_Pattern pattern = QuickView_Pattern;
     Prf_Profile prf = QuickView_Prf;
     Check_Profile_XSpace(pattern, prf, flag, message);
@@ -268,6 +273,7 @@ void mouse() {
             gui::IGrRectangle(Band[0], Band[1], Band[2], Band[3]);
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
+        // Without a file shown there is nothing to zoom into.
         if (QuickView_Count == 0) return;
         Switch_Messages(gui::MouseButUp, true);
         Band_Active = true;

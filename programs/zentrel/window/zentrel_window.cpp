@@ -719,8 +719,8 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
 #ifdef ZENTREL_DETECTOR
     Viewer_Preferences = [] { Preferences_Dialog(); };
 #endif
-    // The dialog has no owner window in the kit: the generic window's is not passed on.
-    Generic_Preferences_Dialog = [](int) { Preferences_Dialog(); };
+    // Opened from the generic graphs, the dialog is that window's child.
+    Generic_Preferences_Dialog = [](int window) { Preferences_Dialog(window); };
     Install_Series_Views();
     Install_Region_Hooks();
     Raw_File_Hooks = {Add_To_Recent_Files, &Uniform_Series};
@@ -818,7 +818,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
         gui::WMessage(Message_Type, Message);
         Current_Window = Message.win == Plot_Window_Handle ? gui::root_window : Message.win;
         if (Current_Window == gui::root_window) Ihand_WinRoot();
-        if (Current_Window == QuickView_Window && QuickView_Open) ihand_winqvprf();
+        if (Current_Window == QuickView_Window) ihand_winqvprf();
         if (Current_Window == Editor_Child_Window) Editor_Child_Handler();
         if (Current_Window == Clipboard_Dialog) Clipboard_Dialog_Handler();
         if (Current_Window == HKLGen_Dialog) Ihand_HKLGen();

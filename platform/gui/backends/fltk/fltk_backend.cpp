@@ -2508,6 +2508,26 @@ void focus_dialog_field(int id) {
     if (w != v->second.widgets.end() && w->second) w->second->take_focus();
 }
 
+// Where a child window stands on the screen: its own window, or its part of the main
+// window. False while it is not shown.
+bool child_on_screen(int handle, int& x, int& y, int& w, int& h) {
+    const auto it = st().children.find(handle);
+    if (it == st().children.end()) return false;
+    const Child& c = it->second;
+    if (c.own) {
+        if (!c.own->shown()) return false;
+        x = c.own->x(), y = c.own->y(), w = c.own->w(), h = c.own->h();
+        return true;
+    }
+    const Fl_Widget* v = c.view ? static_cast<const Fl_Widget*>(c.view) : c.editor;
+    if (!v) return false;
+    int dx = 0, dy = 0;
+    Fl_Window* top = v->top_window_offset(dx, dy);
+    if (!top || !top->shown()) return false;
+    x = top->x() + dx, y = top->y() + dy, w = v->w(), h = v->h();
+    return true;
+}
+
 void show_dialog(int id) {
     Fltk_State& s = st();
     auto d = model().dialogs.find(id);
@@ -2542,14 +2562,20 @@ void show_dialog(int id) {
     int x = v.window->x(), y = v.window->y();
     if (d->second.placement == DialogCentred) x = (Fl::w() - shown_w) / 2, y = (Fl::h() - shown_h) / 2;
     else if (d->second.placement == DialogAt) x = d->second.place_x, y = d->second.place_y;
+    // A dialog loaded as a child of a window, where the program does not place it, stands
+    // centred over that window.
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+    const bool over_owner = d->second.placement == DialogDefault && d->second.owner != root_window &&
+                            child_on_screen(d->second.owner, ox, oy, ow, oh);
+    if (over_owner) x = ox + (ow - shown_w) / 2, y = oy + (oh - shown_h) / 2;
     // Wherever it is asked for, it stays on the screen.
-    if (d->second.placement != DialogDefault || scrolled)
+    if (d->second.placement != DialogDefault || scrolled || over_owner)
         v.window->position(std::clamp(x, 0, std::max(0, Fl::w() - shown_w)), std::clamp(y, 0, std::max(0, Fl::h() - shown_h)));
     s.dialogs[id] = std::move(v);
     sync_dialog(id);
     s.dialogs[id].window->show();
     focus_dialog_field(id);
-    if (d->second.placement == DialogDefault && !scrolled) {
+    if (d->second.placement == DialogDefault && !scrolled && !over_owner) {
         dialogs_placed_by_manager[id] = now_seconds();
         Fl::add_timeout(0.3, keep_dialog_on_screen, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
     }

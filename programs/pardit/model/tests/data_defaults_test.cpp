@@ -6,6 +6,7 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/record_access.h"
+#include "state/resolution_records.h"
 #include "state/run_flags.h"
 
 namespace {
@@ -75,8 +76,9 @@ TEST(DataDefaults, EmptyFileHoldsTheStartingValues) {
 }
 
 // The reset leaves alone what the reader or the shell sets around it: the pattern list,
-// the old-layout switch, the title and the file names, Opt and the simulated-annealing
-// settings. The background sign starts at 0 with no background kind.
+// the old-layout switch, the title and the file names, Opt, the simulated-annealing
+// settings and the second time-of-flight zero of the resolution file. The background sign
+// starts at 0 with no background kind.
 TEST(DataDefaults, TheResetKeepsWhatTheReaderAndTheShellSet) {
     Run_Flags.Title = "COMM kept";
     Run_Flags.NPATT = 3;
@@ -97,6 +99,10 @@ TEST(DataDefaults, TheResetKeepsWhatTheReaderAndTheShellSet) {
     pattern_of(1).Background_Sign = -1;
     CODFIL[1] = "run1";
     Data_Extension[0] = ".xy";
+    Resolution_Records[0].Zerot_i = 3.5f;
+    Resolution_Records[1].Zerot_i = -1.25f;
+    Resolution_Records[1].Zero_i = 7.0f;
+    Resolution_Records[1].Dtt1t_i = 2.0f;
     pardit::Init_Pcr_Data();
 
     EXPECT_EQ(Run_Flags.Title, "COMM kept");
@@ -118,6 +124,11 @@ TEST(DataDefaults, TheResetKeepsWhatTheReaderAndTheShellSet) {
     EXPECT_EQ(pattern_of(1).Background_Sign, 0);
     EXPECT_EQ(CODFIL[1], "run1");
     EXPECT_EQ(Data_Extension[0], ".xy");
+    // Of the resolution-file values only the second zero survives the reset.
+    EXPECT_FLOAT_EQ(Resolution_Records[0].Zerot_i, 3.5f);
+    EXPECT_FLOAT_EQ(Resolution_Records[1].Zerot_i, -1.25f);
+    EXPECT_FLOAT_EQ(Resolution_Records[1].Zero_i, 0.0f);
+    EXPECT_FLOAT_EQ(Resolution_Records[1].Dtt1t_i, 0.0f);
 
     // The shell clears them for a file not yet named.
     pardit::Clear_Control_File_Names();
@@ -130,6 +141,7 @@ TEST(DataDefaults, TheResetKeepsWhatTheReaderAndTheShellSet) {
     EXPECT_TRUE(Data_Extension[0].empty());
     Run_Flags = Run_Flags_Record{};
     for (Pattern_Record& p : Pattern_Records) p = Pattern_Record{};
+    for (int i = 0; i < 2; ++i) Resolution_Records[static_cast<std::size_t>(i)].Zerot_i = 0.0f;
     pardit::Init_Pcr_Data();
 }
 

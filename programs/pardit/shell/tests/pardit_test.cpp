@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -233,6 +234,48 @@ TEST(ParditResources, TheWalkButtonsShowIconsWithTheirTips) {
             EXPECT_NE(f->bitmap, 0) << dialog << " " << id;
             EXPECT_EQ(f->tooltip, std::string(tips[id - 1136]) + what) << dialog << " " << id;
         }
+    }
+}
+
+// Each command of the main menu stands in its submenu under its own text, without an
+// accelerator label.
+TEST(ParditResources, TheMainMenuHoldsEachCommandUnderItsText) {
+    std::ifstream in(source_root / "programs" / "pardit" / "resources" / "pardit.res");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const gui::Resource_Set set = gui::parse_resources(text, "pardit.res");
+    const auto menu = std::find_if(set.menus.begin(), set.menus.end(), [](const auto& m) { return m.first == 30001; });
+    ASSERT_NE(menu, set.menus.end());
+    // command -> (the submenu that holds it, its text)
+    std::map<int, std::pair<std::string, std::string>> found;
+    auto walk = [&](auto&& self, const std::vector<gui::Menu_Item>& items, const std::string& popup) -> void {
+        for (const gui::Menu_Item& it : items)
+            if (it.id == 0) self(self, it.popup, it.text);
+            else found[it.id] = {popup, it.text};
+    };
+    walk(walk, menu->second, "");
+    const struct {
+        int id;
+        const char* popup;
+        const char* text;
+    } cases[] = {
+        {40006, "&File", "&New"},          {40007, "&File", "&Open ..."},
+        {40041, "&File", "&Close"},        {40008, "&File", "&Save"},
+        {40009, "&File", "Save &As..."},   {40036, "&File", "&Reload"},
+        {40022, "&File", "&Print"},        {40012, "&File", "E&xit"},
+        {40037, "&Editor", "Unsaved Input File"},
+        {40038, "T&ools", "latticor"},     {40039, "T&ools", "Tensora"},
+        {40013, "T&ools", "Korvane"},      {40043, "User Defined", "Empty"},
+        {40015, "Conversions", "CIF -> PCR"}, {40017, "Conversions", "INS -> PCR"},
+        {40018, "&Templates", "Simple Calculations ..."},
+        {40045, "&Templates", "Instrumental Resolution File"},
+        {40020, "&Help", "Manual"},        {40021, "&Help", "About..."},
+        {40005, "", "E&xit"},
+    };
+    for (const auto& c : cases) {
+        const auto f = found.find(c.id);
+        ASSERT_NE(f, found.end()) << c.id;
+        EXPECT_EQ(f->second.first, c.popup) << c.id;
+        EXPECT_EQ(f->second.second, c.text) << c.id;
     }
 }
 
@@ -744,26 +787,27 @@ TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheE
     EXPECT_NE(out.find("R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
 }
 
-// A CIF whose cell value is damaged is refused with the file, the item and the line, and
-// the editor's structure is not replaced by one with a cell of 1.
-TEST_F(ParditTest, ACifWithADamagedCellValueIsRefusedNamingTheFileAndLine) {
+// A CIF whose cell value does not read ("?", the unknown value) is imported all the same:
+// that value keeps its default of 1.0, and the structure's atoms come in with the others.
+TEST_F(ParditTest, ACifWithAnUnknownCellValueIsImportedWithTheDefaultInItsPlace) {
     std::string text = contents(test_data / "S2dipyridyl.cif");
     const std::string good = "_cell_length_b                    5.5008(5)";
     ASSERT_NE(text.find(good), std::string::npos);
-    text.replace(text.find(good), good.size(), "_cell_length_b                    nan");
+    text.replace(text.find(good), good.size(), "_cell_length_b                    ?");
     std::ofstream(dir_ / "bad.cif") << text;
-    ASSERT_EQ(run(command(cmd_cif_pcr) + "file @/bad.cif\n" + command(cmd_save_as) + "file @/after.pcr\n" +
+    ASSERT_EQ(run(command(cmd_cif_pcr) + "file @/bad.cif\nbutton 2\n" + command(cmd_save_as) + "file @/after.pcr\n" +
                   command(cmd_exit)),
               0)
         << screen_;
-    bool named = false;
-    for (const std::string& b : boxes())
-        if (b.find("bad.cif cannot be imported") != std::string::npos) {
-            EXPECT_NE(b.find("The value nan of _cell_length_b (line 41) is no cell length"), std::string::npos) << b;
-            named = true;
-        }
-    EXPECT_TRUE(named) << screen_;
-    EXPECT_EQ(contents(dir_ / "after.pcr").find("N1A"), std::string::npos);
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const std::string pcr = contents(dir_ / "after.pcr");
+    EXPECT_NE(pcr.find("\nN1A "), std::string::npos) << pcr.substr(0, 2000);
+    bool cell = false;
+    for (const std::string& l : lines_of(pcr)) {
+        const std::regex numbers(R"(^\s*15\.848\d*\s+1\.0000\d*\s)");
+        cell = cell || std::regex_search(l, numbers);
+    }
+    EXPECT_TRUE(cell) << pcr.substr(0, 3000);
 }
 
 // A program in place of the engine that changes the control file as the test says.

@@ -191,6 +191,32 @@ TEST_F(Files_Test, PeakFilesOfEachProgramMatchTheirFixtures) {
     EXPECT_EQ(Peak_File_Presets().treor.wave, 1.78892f);
 }
 
+// The Kvexa dialog's title, lattice and cell presets come from the profile's title; the
+// default cell and lattice stand in only where the title names none.
+TEST_F(Files_Test, KvexaPresetsSplitTheProfileTitle) {
+    const std::string default_cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
+    const struct {
+        const char* title;
+        const char* name;
+        std::string lattice, cell;
+    } cases[] = {
+        {"Garnet CELL: 11.9 11.9 11.9 90 90 90 SPGR: I a -3 d", "Garnet ", " I a -3 d", " 11.9 11.9 11.9 90 90 90 "},
+        {"Garnet SPGR: I a -3 d CELL: 11.9 11.9 11.9 90 90 90", "Garnet SPGR: I a -3 d ",
+         " I a -3 d CELL: 11.9 11.9 11.9 90 90 90", ""},
+        {"Garnet CELL: 11.9 11.9 11.9 90 90 90", "Garnet ", " P", " 11.9 11.9 11.9 90 90 90"},
+        {"Garnet SPGR: P 1", "Garnet SPGR: P 1", " P 1", default_cell},
+        {"Garnet", "Garnet", " P", default_cell},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Store_Pattern[1].title = c.title;
+        const Peak_File_Parameters q = Peak_File_Presets();
+        EXPECT_EQ(q.kvexa.title, c.name);
+        EXPECT_EQ(q.kvexa.lattice, c.lattice);
+        EXPECT_EQ(q.kvexa.cell, c.cell);
+    }
+}
+
 TEST_F(Files_Test, PeakFileFailuresAndProgramVariants) {
     Peak_File_Parameters q = Peak_File_Presets();
     int ierr = 0;

@@ -162,8 +162,8 @@ TEST(DisplayPreferences, RemovingAllProfilesShowsTheQuickViewsExcludedRegionsAga
     Delete_All_Profiles();
     EXPECT_TRUE(Display_Preferences.quickview_show_excluded);
     EXPECT_EQ(Display_Preferences.quickview_selection, -1);
-    // An open quick-view window stays open (its own Close ends it).
-    EXPECT_TRUE(QuickView_Open);
+    // The quick-view window no longer counts as open (its own Close ends it).
+    EXPECT_FALSE(QuickView_Open);
     EXPECT_EQ(nperfiles, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,36 @@ TEST_F(QuickViewSession, TheStatusBarPartsHaveTheirWidths) {
     EXPECT_EQ(int_arg(widths[0], "handle"), 2);
     EXPECT_EQ(odx_test::text_arg(widths[0], "widths"), "750,80,100,-1");
     EXPECT_EQ(widths[0].find("error="), std::string::npos) << widths[0];
+}
+
+// A folder of more than 999 files: the counter shows every digit of the numbers, at
+// least three of them. Removing every profile (Reset) leaves the window open and working,
+// but no longer counted as open: the preferences then open on the page of the plot mode.
+TEST_F(QuickViewSession, TheCounterShowsFourDigitNumbersAndTheWindowOutlivesAReset) {
+    fs::create_directories(dir_ / "many");
+    for (int k = 1; k <= 1001; ++k) {
+        std::ofstream f(dir_ / "many" / ("p" + std::to_string(k) + ".prf"));
+        f << "Small profile\n"
+             "  1      3     1.54000     0.00000     0.00000     0.00000     0.00000    0\n"
+             "     1     0     0\n"
+             " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+             "     20.0000\t    100.\t     90.\t     10.\t      5.\n"
+             "     20.0500\t    200.\t    190.\t     10.\t      5.\n"
+             "     20.1000\t    100.\t     95.\t      5.\t      5.\n"
+             "     20.0500\t        \t        \t        \t        \t       0\t(  1  0  0)\t  0  1\n";
+    }
+    ASSERT_EQ(session("command 40030\ncommand 40127 2\nfile @/many\ncommand 40131 2\ncommand 40019\n"
+                      "command 40131 2\ncommand 40033\nbutton 2\ncommand 40114 2\ncommand 40005\n"),
+              0)
+        << screen_;
+    std::vector<std::string> counters;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WindowStatusBarString") && int_arg(l, "part") == 2 && int_arg(l, "window") == 2)
+            counters.push_back(odx_test::text_arg(l, "text"));
+    EXPECT_EQ(counters, (std::vector<std::string>{"( 1 / 1001 )", "( 002 / 1001 )", "( 003 / 1001 )"}));
+    const auto tabs = calls("WDialogSetTab");
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(int_arg(tabs[0], "page"), 118) << tabs[0];
 }
 
 }  // namespace

@@ -140,9 +140,13 @@ TEST_F(SeriesSession, PreferencesOfTheSeriesViewsGreyTheCurvePagesAndApplyRemake
     EXPECT_EQ(values.back(), 299 * 4) << "the whole x range of patterns 2..5";
     // The generic graphs' Preferences item.
     ASSERT_EQ(run("command 40179\ncommand 40206 2\nbutton 2\ncommand 40205 2\ncommand 40005\n"), 0) << screen_;
-    std::vector<int> loaded;
-    for (const std::string& l : calls("WDialogLoad")) loaded.push_back(odx_test::int_arg(l, "dialog"));
-    EXPECT_NE(std::find(loaded.begin(), loaded.end(), 115), loaded.end());
+    // The dialog is loaded as a child of the generic graphs' window (handle 2).
+    std::vector<std::string> loaded;
+    for (const std::string& l : calls("WDialogLoad"))
+        if (odx_test::int_arg(l, "dialog") == 115) loaded.push_back(l);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_NE(loaded[0].find(" parent=2"), std::string::npos) << loaded[0];
+    EXPECT_EQ(loaded[0].find("error="), std::string::npos) << loaded[0];
 }
 
 TEST_F(SeriesSession, ContourMapZoomsAndTheStackedViewTurnsWithTheMouse) {
