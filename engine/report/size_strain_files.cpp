@@ -1,6 +1,7 @@
 #include "report/size_strain_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "atoms/atom_listing.h"
@@ -72,13 +73,22 @@ odx::Mat3 conversion(const odx::Cell_Type& c) {
     return R;
 }
 
-void header(int p, const std::string& title, const std::string& dashes) {
-    const odx::Cell_Type& c = Phase_Records[p - 1].Cell;
+// The cell of phase p as refined for pattern n (the phase's own cell when the pattern
+// has none).
+std::array<float, 6> pattern_cell(int p, int n) {
+    const Phase_Record& r = Phase_Records[p - 1];
+    const std::array<float, 6>& pc = r.Pattern[static_cast<std::size_t>(n - 1)].Phase_Pattern_Cell;
+    if (pc[0] > 0.0f) return pc;
+    const odx::Cell_Type& c = r.Cell;
+    return {c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]};
+}
+
+void header(int p, int n, const std::string& title, const std::string& dashes) {
     rt::write_record(u, title);
     rt::write_record(u, dashes);
     rt::write_record(u, "  ");
     rt::write_record(u, " => Unit cell parameters: ");
-    rt::write(u, "(6F10.4)", c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]);
+    rt::write(u, "(6F10.4)", pattern_cell(p, n));
 }
 
 void matrix_lines(const odx::Mat3& R) {
@@ -157,7 +167,7 @@ void Write_Size_File(int p, int n, float cap) {
     }
     const Phase_Record& ph = Phase_Records[p - 1];
     const Slot_View sv{p, n};
-    header(p, "  FILE containing size/correlation length (Angstroms) along any direction in space",
+    header(p, n, "  FILE containing size/correlation length (Angstroms) along any direction in space",
            "  --------------------------------------------------------------------------------");
     rt::write_record(u, " => Size parameters:  ");
     const float IG = sv.value(slot::GauSiz), Y = sv.value(slot::Y);
@@ -222,7 +232,7 @@ void Write_Strain_File(int p, int n) {
     const Phase_Record& ph = Phase_Records[p - 1];
     const Pattern_Record& pr = Pattern_Records[n - 1];
     const Slot_View sv{p, n};
-    header(p, "  FILE containing strain along any direction in space",
+    header(p, n, "  FILE containing strain along any direction in space",
            "  ---------------------------------------------------");
     float UG = 0.0f, sUG = 0.0f, XL, sXL;
     if (pr.Uni == 0) {

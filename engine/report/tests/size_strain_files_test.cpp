@@ -61,6 +61,19 @@ TEST(SizeFile, IsotropicSizeIsTheSameAlongEveryDirection) {
     EXPECT_GT(std::filesystem::file_size("t_size_1.bin"), 61u * 61u * 61u * 4u);
 }
 
+TEST(SizeFile, HeaderGivesTheCellRefinedForThePattern) {
+    Size_Run run;
+    Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {5.4123f, 5.4123f, 5.3987f, 90.0f, 90.0f, 90.0f};
+    Write_Size_File(1, 1, 15000.0f);
+    Write_Strain_File(1, 1);
+    for (const char* name : {"t_size_1.siz", "t_strain_1.str"}) {
+        const auto lines = odx_test::file_lines(name);
+        ASSERT_GT(lines.size(), 4u) << name;
+        EXPECT_EQ(lines[3], " => Unit cell parameters: ") << name;
+        EXPECT_EQ(lines[4], "    5.4123    5.4123    5.3987   90.0000   90.0000   90.0000") << name;
+    }
+}
+
 TEST(SizeFile, SizesAboveTheCapAreTheCap) {
     Size_Run run;
     Write_Size_File(1, 1, 100.0f);
