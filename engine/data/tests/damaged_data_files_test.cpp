@@ -128,7 +128,7 @@ TEST_F(DamagedDataFiles, FreeFormatBlocksNameTheLineOfTheDamagedRecord) {
         {"a letter among the counts", 0, replaced("5 6 7 8", "5 6 x 8")(ins0), 4, unreadable},
         {"a letter in the last record", 0, replaced("9 10", "9 1O")(ins0), 5, unreadable},
         {"the counts end early", 0, first_lines(4)(ins0), 4, unreadable},
-        {"a negative count", 0, replaced("9 10", "9 -10")(ins0), 5, bad + "      10"},
+        {"a count below the reals", 0, replaced("9 10", "9 -Inf")(ins0), 5, bad + "      10"},
         {"a count that is no number", 0, replaced("1 2 3 4", "1 NaN 3 4")(ins0), 3, bad + "       2"},
         {"an infinite count", 0, replaced("5 6 7 8", "5 6 7 Inf")(ins0), 4, bad + "       8"},
         {"a damaged range line", 5, replaced("1.0 0.5 3.5", "1.0 O.5 3.5")(ins5), 6, unreadable},
