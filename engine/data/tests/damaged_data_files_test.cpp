@@ -63,7 +63,7 @@ TEST_F(DamagedDataFiles, EachIsRefusedNamingItsFileAndLine) {
         {"UXD cut in half", "quartz_counts.uxd", 9, first_lines(19),
          {" => Please check the file d.uxd at line:     19 !", uxd + short_data}},
         {"UXD count of 1e39", "quartz_counts.uxd", 9, replaced("   650", "  1e39"),
-         {" => Please check the file d.uxd at line:     18 !", uxd + unreadable}},
+         {" => Please check the file d.uxd at line:     18 !", uxd + short_data}},
         {"UXD count NaN", "quartz_counts.uxd", 9, replaced("   949", "   NaN"),
          {" => Please check the file d.uxd at line:     18 !", uxd + value}},
         {"UXD tiny step, no count", "quartz_counts.uxd", 9,

@@ -55,6 +55,25 @@ TEST_F(LaboratoryFormats, UxdSeparatedBlocks) {
     EXPECT_FLOAT_EQ(y(4), 400.0f);
 }
 
+TEST_F(LaboratoryFormats, UxdDataEndAtTheFirstLineThatCannotBeRead) {
+    struct Case { const char* block; int npts; float last; };
+    const Case cases[] = {
+        {"_COUNTS\n100 200\n300\nend of scan\n400\n", 3, 300.0f},
+        {"_2THETACOUNTS\n5.0 100\n5.1 200\n5.2\n5.3 400\n", 2, 200.0f},
+        {"_COUNTS\n100;200\n300;x\n", 2, 200.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        SetUp();
+        data_file(1, "u", ".uxd", std::string("_START=5\n_STEPSIZE=0.1\n") + c.block);
+        pat().Ins = 9;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, c.npts);
+        EXPECT_FLOAT_EQ(y(c.npts), c.last);
+        EXPECT_NEAR(pat().Thmax, 5.0f + 0.1f * static_cast<float>(c.npts - 1), 1e-5);
+    }
+}
+
 TEST_F(LaboratoryFormats, UxdFailures) {
     struct Case { std::string text; const char* message; };
     const Case cases[] = {
