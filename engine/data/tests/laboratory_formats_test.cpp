@@ -232,6 +232,20 @@ TEST_F(LaboratoryFormats, UdfRangeStepAndLastShortLine) {
     EXPECT_NE(listing().find(" -> No. of points:  3501"), std::string::npos);
 }
 
+TEST_F(LaboratoryFormats, UdfFieldThatCannotBeReadEndsItsLineOnly) {
+    // 10 points: a line of eight, then two; "12x" ends the first line, a blank field is 0.
+    data_file(1, "p", ".udf",
+              "DataAngleRange,     10.0000,     10.1800,/\nScanStepSize,    0.020,/\nRawScan\n"
+              "     100,     200,     12x,     400,     500,     600,     700,     800,\n"
+              "        ,    1000/\n");
+    pat().Ins = 13;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 10);
+    const float want[] = {100, 200, 0, 0, 0, 0, 0, 0, 0, 1000};
+    for (int i = 1; i <= 10; ++i) EXPECT_FLOAT_EQ(y(i), want[i - 1]) << i;
+    EXPECT_FLOAT_EQ(var(3), 1.0f);
+}
+
 TEST_F(LaboratoryFormats, XrdmlScansAreSummed) {
     const std::string scan = "<intensities unit=\"counts\">1 2 3 4 5</intensities>\n";
     data_file(1, "p", ".xrdml",
