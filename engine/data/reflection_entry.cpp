@@ -8,6 +8,7 @@
 #include "data/reflection_generation_laue.h"
 #include "data/reflection_generation_run.h"
 #include "data/resolution_values.h"
+#include "profiles/peak_shapes.h"
 #include "state/pattern_records.h"
 #include "state/record_access.h"
 #include "state/resolution_records.h"
@@ -102,12 +103,10 @@ bool Entry_Position_Of(int pattern, int phase, int iw, int stored, const odx::Ve
 }
 
 void Reflection_TCH_Width(float hg, float hl, float& h, float& eta) {
-    const float g2 = hg * hg, l2 = hl * hl;
-    const float p = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
-                    0.07842f * hg * l2 * l2 + l2 * l2 * hl;
-    h = std::pow(p, 0.2f);
-    const float q = h > 0.0f ? hl / h : 0.0f;
-    eta = std::max(1.0e-6f, 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
+    // The TCH width of the peak shapes (fifth root of the polynomial's magnitude); a peak
+    // without width keeps the smallest mixing.
+    TCH_PV_Parameters(hg, hl, h, eta);
+    if (!(h > 0.0f)) eta = 1.0e-6f;
 }
 
 bool Entry_Position_Of(int pattern, int iw, float s, Entry_Position& pos) {
