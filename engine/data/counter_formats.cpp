@@ -177,7 +177,7 @@ void Read_Detector_400(int n) {
     const std::string text1 = line_or_stop().substr(0, 80), text2 = line_or_stop().substr(0, 80);
     rt::write(Listing_Unit, "(a,i7,2a)", " => Numor: ", o.Numor, " Title of experiment: ", odx::ftext::trimmed(title));
     Listing("           " + odx::ftext::trimmed(text1));
-    rt::write(Listing_Unit, "(3a,i5)", "           ", odx::ftext::trimmed(text2), "IO: ", io);
+    rt::write(Listing_Unit, "(3a,i5)", "           ", odx::ftext::pad(text2, 80), "IO: ", io);
     Check_Point_Limit(400);
     float start = 0.0f;
     for (int k = 0; k < 40; ++k) {

@@ -206,10 +206,10 @@ void Read_Free_Format(int n) {
     const int header_line = Data_Line_Count;
     if (!List_Read(y)) Stop_Reading(" Error on Intensity file, check your instr parameter!");
     for (int i = 1; i <= o.NPTS; ++i) {
-        if (!Valid_Value(y_at(i, n)) || y_at(i, n) < 0.0f) {
+        if (!Valid_Value(y_at(i, n))) {
             Data_Line_Count = List_Value_Line(header_line, i);
             Stop_Reading(rt::format_whole("(a,i8,a)", " Error on Intensity file: the count of point", i,
-                                    " is negative, not a number or too large!"));
+                                    " is not a number or too large!"));
         }
         var_at(i, n) = y_at(i, n);
         x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;

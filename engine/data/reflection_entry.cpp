@@ -8,6 +8,7 @@
 #include "data/reflection_generation_laue.h"
 #include "data/reflection_generation_run.h"
 #include "data/resolution_values.h"
+#include "profiles/peak_shapes.h"
 #include "state/pattern_records.h"
 #include "state/record_access.h"
 #include "state/resolution_records.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr float Pi = 3.14159265f;
 // Slots of the phase in the pattern.
 constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
-constexpr int Slot_Gam2 = 46, Slot_LStr = 49, Slot_Alpha0 = 14, Slot_Beta0 = 35, Slot_Alpha1 = 36, Slot_Beta1 = 37;
+constexpr int Slot_LorStr = 33, Slot_Gam2 = 46, Slot_LStr = 49, Slot_Alpha0 = 14, Slot_Beta0 = 35, Slot_Alpha1 = 36, Slot_Beta1 = 37;
 constexpr int Slot_Alph0t = 60;
 // Global parameters of the two-spectrum time-of-flight form.
 constexpr int Global_Zerot = 4, Global_X_Cross = 7, Global_Width = 8;
@@ -102,12 +103,10 @@ bool Entry_Position_Of(int pattern, int phase, int iw, int stored, const odx::Ve
 }
 
 void Reflection_TCH_Width(float hg, float hl, float& h, float& eta) {
-    const float g2 = hg * hg, l2 = hl * hl;
-    const float p = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
-                    0.07842f * hg * l2 * l2 + l2 * l2 * hl;
-    h = std::pow(p, 0.2f);
-    const float q = h > 0.0f ? hl / h : 0.0f;
-    eta = std::max(1.0e-6f, 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
+    // The TCH width of the peak shapes (fifth root of the polynomial's magnitude); a peak
+    // without width keeps the smallest mixing.
+    TCH_PV_Parameters(hg, hl, h, eta);
+    if (!(h > 0.0f)) eta = 1.0e-6f;
 }
 
 bool Entry_Position_Of(int pattern, int iw, float s, Entry_Position& pos) {
@@ -242,7 +241,8 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
         const float gam2 = par(Slot_Gam2) + res.Gamma2_i, gam1 = par(Slot_Gam2 + 1) + res.Gamma1_i + par(Slot_LStr),
                     gam0 = par(Slot_Gam2 + 2) + res.Gamma0_i;
         const float bd = b * pat.Total_Dtt1 * d;
-        const float lorstr = par(Slot_LStr);
+        // The Lorentzian share of the strain (LorStr), not the Lorentzian strain LStr of Gam-1.
+        const float lorstr = par(Slot_LorStr);
         float sigma2 = bd * bd / 5.5451775f + sig0 +
                        (sig2 * d * d + sig1 + (1.0f - lorstr) * (1.0f - lorstr) * S) * d * d + GGI(i, p);
         const float hg = std::sqrt(std::max(0.0f, 5.5451775f * sigma2));

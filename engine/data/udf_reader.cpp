@@ -27,23 +27,25 @@ bool continues_number(char c) {
 }
 
 // Fields of eight columns, each followed by one skipped column (a comma, the slash of the
-// last line); an unreadable field ends the line. A field that runs into its skipped
-// column, or text beyond the eight fields of a line, stops the run. Returns the values
-// read.
-int read_fields(std::string_view line, int n, int first, int count) {
+// last line); a blank field is 0, as the F8.0 field reads it. A field that cannot be read
+// ends the line: the values before it are kept, the rest of the line's points are 0. A
+// field that runs into its skipped column, or text beyond the eight fields of a line,
+// stops the run.
+void read_fields(std::string_view line, int n, int first, int count) {
     if (odx::Check_Fixed_Columns(line, {}, 8 * 9) != odx::Pattern_Data_Fault::none)
         Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
+    for (int j = 0; j < count; ++j) y_at(first + j, n) = 0.0f;
     for (int j = 0; j < count; ++j) {
         const std::size_t at = static_cast<std::size_t>(j) * 9;
         const std::string_view f = at < line.size() ? line.substr(at, 8) : std::string_view{};
         if (at + 8 < line.size() && continues_number(line[at + 8]))
             Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
+        if (Trim(f).empty()) continue;
         float v = 0.0f;
-        if (!rt::read_from(f, "(f8.0)", v).ok() || Trim(f).empty()) return j;
+        if (!rt::read_from(f, "(f8.0)", v).ok()) return;
         Check_Data("UDF", odx::Check_Pattern_Value(v));
         y_at(first + j, n) = v;
     }
-    return count;
 }
 
 }  // namespace
@@ -99,11 +101,11 @@ void Read_UDF_Pattern(int n) {
     int first = 1;
     for (int k = 0; k < full + (rest ? 1 : 0); ++k) {
         const int count = k < full ? 8 : rest;
-        // A file cut inside the counts, or a record that cannot be read, is damaged.
+        // A file cut inside the counts is damaged.
         if (!Next_Line(line)) Refuse_Data("UDF", odx::Pattern_Data_Fault::beyond_data);
         Check_Data("UDF", odx::Check_Pattern_Text(line));
         if (Line_Cut_With_Text()) Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
-        if (read_fields(line, n, first, count) < count) Refuse_Data("UDF", odx::Pattern_Data_Fault::cut_record);
+        read_fields(line, n, first, count);
         first += count;
     }
     for (int i = 1; i <= o.NPTS; ++i) {

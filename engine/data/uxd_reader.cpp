@@ -115,12 +115,12 @@ void Read_UXD_Pattern(int n) {
                 values.push_back(v);
             }
         }
-        // The block ends at the next keyword or comment; blank lines are passed over;
-        // any other line that cannot be read is a damaged file, not the end of the data.
+        // Blank lines are passed over; the block ends at the next keyword or comment, or at
+        // the first line that cannot be read (a file cut short of its _STEPCOUNT is told below).
         const std::string_view t = Trim(line);
         if (t.empty()) continue;
         if (t[0] == '_' || t[0] == ';') break;
-        if (!ok || (two_columns && values.size() < 2)) Refuse_Data("UXD", odx::Pattern_Data_Fault::cut_record);
+        if (!ok || (two_columns && values.size() < 2)) break;
         // Values beyond the columns a line is read to would be lost, or read cut short.
         if (Line_Cut_With_Text()) Refuse_Data("UXD", odx::Pattern_Data_Fault::overrun);
         Check_Data("UXD", odx::Check_Pattern_Values(values));

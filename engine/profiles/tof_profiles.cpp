@@ -411,4 +411,23 @@ float Add_Yi_Point_TOF(float x, const Tof_Inputs& in, const Tof_Reflection& r, c
     return reflection_at_point(x, in, r, dersto, roles, npar, deriv, profile_value);
 }
 
+Tof_PV_Width_Slopes TOF_PV_Width_Derivatives(float sigma2, float gamma, float H) {
+    Tof_PV_Width_Slopes r;
+    if (!(gamma > 0.001f) || !(H > 0.0f)) return r;
+    constexpr float a = 2.69269f, b = 2.42843f, c = 4.47163f, e = 0.07842f;
+    const float HG = std::sqrt(5.5451775f * sigma2), g = gamma;
+    const float H4 = 5.0f * H * H * H * H;
+    r.dH_dHG = (5.0f * HG * HG * HG * HG + 4.0f * a * HG * HG * HG * g + 3.0f * b * HG * HG * g * g +
+                2.0f * c * HG * g * g * g + e * g * g * g * g) / H4;
+    r.dH_dGamma = (a * HG * HG * HG * HG + 2.0f * b * HG * HG * HG * g + 3.0f * c * HG * HG * g * g +
+                   4.0f * e * HG * g * g * g + 5.0f * g * g * g * g) / H4;
+    const float q = g / H;
+    const float slope = 1.36603f - 2.0f * 0.47719f * q + 3.0f * 0.11116f * q * q;  // d eta / d q
+    r.dEta_dH = -slope * q / H;
+    r.dEta_dGamma = slope * (1.0f - q * r.dH_dGamma) / H;
+    // Through HG: d HG / d sigma2 = 8 ln2 / (2 HG).
+    r.dEta_dSigma2 = HG > 0.0f ? r.dEta_dH * r.dH_dHG * 5.5451775f / (2.0f * HG) : 0.0f;
+    return r;
+}
+
 }  // namespace korvane

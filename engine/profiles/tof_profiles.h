@@ -91,6 +91,14 @@ float Add_Yi_Point_TOF(float x, const Tof_Inputs& in, const Tof_Reflection& r, c
                        const std::vector<signed char>& roles, int npar, std::span<float> deriv,
                        float* profile_value = nullptr);
 
+// Derivatives of the TCH width H and mixing eta of a time-of-flight peak with Gaussian
+// variance sigma2 (HG = sqrt(8 ln2 sigma2)) and Lorentzian FWHM gamma, H its width.
+// Without a Lorentzian part (gamma <= 0.001) dH/dHG is 1 and the others are 0.
+struct Tof_PV_Width_Slopes {
+    float dH_dHG = 1.0f, dH_dGamma = 0.0f, dEta_dGamma = 0.0f, dEta_dSigma2 = 0.0f, dEta_dH = 0.0f;
+};
+Tof_PV_Width_Slopes TOF_PV_Width_Derivatives(float sigma2, float gamma, float H);
+
 // Class of every refined parameter 1..npar for the point routine; the parameter
 // numbers of the strain, size and hkl-shift coefficients of the phase.
 // special_num: the five parameter numbers of each special reflection of the phase.

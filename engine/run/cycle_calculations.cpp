@@ -345,6 +345,41 @@ int Kept_Profiles_Taken(int n) {
 
 int Peak_Shapes_Made(int n) { return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).shapes_made : 0; }
 
+float Reflection_Contribution_At_Point(int i, int j, int n) {
+    if (n < 1 || n > static_cast<int>(Work.size())) return 0.0f;
+    const Pattern_Work& w = work_of(n);
+    if (w.tof || w.ed || j < 1 || j > w.nref || i < 1 || i > nth(Cycle_Patterns, n).NPTS) return 0.0f;
+    const Reflection_Profile& r = elem(w.prof, j - 1);
+    if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size())) return 0.0f;
+    Point_Pattern_Inputs pat = w.pat;
+    if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
+    pat.Wdt = 1.0e18f;  // the whole peak
+    // The phase's slots with a unit scale: the term is then the peak alone.
+    Point_Phase_Inputs ph = nth(w.phases, r.Phase);
+    if (!ph.Par) return 0.0f;
+    std::vector<float> par(ph.Par, ph.Par + N_Phase_Slots);
+    par[slot::Scale - 1] = 1.0f;
+    ph.Par = par.data();
+    Peak_At_Point pk;
+    bool illegal = false;
+    if (!Evaluate_Peak(TXV(i - 1, n - 1), pat, ph, r, false, pk, illegal)) return 0.0f;
+    return pk.term * r.Corr;
+}
+
+float TOF_Reflection_Value(int i, int j, int n) {
+    if (n < 1 || n > static_cast<int>(Work.size())) return 0.0f;
+    const Pattern_Work& w = work_of(n);
+    if (!w.tof || j < 1 || j > w.nref || i < 1 || i > nth(Cycle_Patterns, n).NPTS) return 0.0f;
+    const Tof_Reflection& r = elem(w.tof_refl, j - 1);
+    const int k = Unpack_Reflection_Code(IREFS(j - 1, n - 1)).phase;
+    if (!r.Valid || k < 1 || k > static_cast<int>(w.tof_in.size())) return 0.0f;
+    const Tof_Inputs& in = nth(w.tof_in, k);
+    if (in.Npr != 9 && in.Npr != 10 && in.Npr != 13) return 0.0f;
+    float omega = 0.0f;
+    Add_Yi_Point_TOF(TXV(i - 1, n - 1), in, r, nullptr, nth(w.tof_roles, k), 0, {}, &omega);
+    return REFS(j - 1, 2, n - 1) * omega * CORR(j - 1, n - 1);
+}
+
 std::span<const float> Last_Point_Derivatives(int n) {
     if (n < 1 || n > static_cast<int>(Work.size())) return {};
     const Pattern_Work& w = work_of(n);

@@ -49,6 +49,15 @@ inline bool Reflection_Major_Points = true;
 // (the reflection-by-reflection sums checked against them).
 inline bool Reflection_Major_Derivatives = true;
 
+// The peak of reflection j of pattern n (both 1-based) at point i, as the last
+// calculation prepared it, without scale and structure factor: asymmetry factor x
+// intensity factor REFS(j,3) x profile value x CORR(j), the tails not cut at Wdt.
+// Constant-wavelength patterns; 0 for a reflection not prepared.
+float Reflection_Contribution_At_Point(int i, int j, int n);
+// The same for a time-of-flight pattern: REFS(j,3) x profile value x CORR(j) for the
+// profiles 9, 10 and 13 (peaks without asymmetry factor), 0 for any other profile.
+float TOF_Reflection_Value(int i, int j, int n);
+
 // Refreshes the cell records of every phase from its refined metric slots.
 void Refresh_Phase_Cells();
 

@@ -80,6 +80,10 @@ TEST_F(CounterFormats, DetectorOf400CellsAlwaysGives400PointsOf02Degrees) {
     EXPECT_EQ(obs().Numor, 4321);
     rt::close(2);
     EXPECT_EQ(slurp("run.rpa"), "DATT     4321   1     4321.00\n");
+    // The second text keeps its 80 columns before the IO number.
+    const std::string heading = "\n => Numor:    4321 Title of experiment: sample title\n           text one\n           text two" +
+                                std::string(72, ' ') + "IO:     7\n";
+    EXPECT_NE(listing().find(heading), std::string::npos) << listing();
 }
 
 TEST_F(CounterFormats, MultisetNumorFile) {

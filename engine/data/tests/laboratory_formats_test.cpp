@@ -55,6 +55,25 @@ TEST_F(LaboratoryFormats, UxdSeparatedBlocks) {
     EXPECT_FLOAT_EQ(y(4), 400.0f);
 }
 
+TEST_F(LaboratoryFormats, UxdDataEndAtTheFirstLineThatCannotBeRead) {
+    struct Case { const char* block; int npts; float last; };
+    const Case cases[] = {
+        {"_COUNTS\n100 200\n300\nend of scan\n400\n", 3, 300.0f},
+        {"_2THETACOUNTS\n5.0 100\n5.1 200\n5.2\n5.3 400\n", 2, 200.0f},
+        {"_COUNTS\n100;200\n300;x\n", 2, 200.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        SetUp();
+        data_file(1, "u", ".uxd", std::string("_START=5\n_STEPSIZE=0.1\n") + c.block);
+        pat().Ins = 9;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, c.npts);
+        EXPECT_FLOAT_EQ(y(c.npts), c.last);
+        EXPECT_NEAR(pat().Thmax, 5.0f + 0.1f * static_cast<float>(c.npts - 1), 1e-5);
+    }
+}
+
 TEST_F(LaboratoryFormats, UxdFailures) {
     struct Case { std::string text; const char* message; };
     const Case cases[] = {
@@ -211,6 +230,20 @@ TEST_F(LaboratoryFormats, UdfRangeStepAndLastShortLine) {
     EXPECT_NEAR(x(3501), 80.0f, 1e-3);
     EXPECT_NE(listing().find(" -> Sample Identification: Quartz ,/"), std::string::npos);
     EXPECT_NE(listing().find(" -> No. of points:  3501"), std::string::npos);
+}
+
+TEST_F(LaboratoryFormats, UdfFieldThatCannotBeReadEndsItsLineOnly) {
+    // 10 points: a line of eight, then two; "12x" ends the first line, a blank field is 0.
+    data_file(1, "p", ".udf",
+              "DataAngleRange,     10.0000,     10.1800,/\nScanStepSize,    0.020,/\nRawScan\n"
+              "     100,     200,     12x,     400,     500,     600,     700,     800,\n"
+              "        ,    1000/\n");
+    pat().Ins = 13;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 10);
+    const float want[] = {100, 200, 0, 0, 0, 0, 0, 0, 0, 1000};
+    for (int i = 1; i <= 10; ++i) EXPECT_FLOAT_EQ(y(i), want[i - 1]) << i;
+    EXPECT_FLOAT_EQ(var(3), 1.0f);
 }
 
 TEST_F(LaboratoryFormats, XrdmlScansAreSummed) {

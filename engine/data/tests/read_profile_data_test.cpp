@@ -36,6 +36,17 @@ TEST_F(ProfileReader, FreeFormatPointCountIsRoundedFromTheRange) {
     EXPECT_EQ(obs().NPTS, 34);
 }
 
+TEST_F(ProfileReader, NegativeCountsOfASubtractedPatternAreReadAsGiven) {
+    // The run set-up deals with points that have no positive variance.
+    data_file(1, "free", ".dat", "1 1 3\n5 -2 0\n");
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 3);
+    EXPECT_FLOAT_EQ(y(2), -2.0f);
+    EXPECT_FLOAT_EQ(var(2), -2.0f);
+    EXPECT_FLOAT_EQ(y(3), 0.0f);
+    EXPECT_FLOAT_EQ(obs().Ymax, 5.0f);
+}
+
 TEST_F(ProfileReader, TitleAndCommentLinesBeforeTheHeader) {
     struct Case { int titles; int comments; bool reads; };
     for (const Case c : {Case{7, 3, true}, Case{8, 0, false}, Case{0, 12, true}}) {
@@ -159,10 +170,9 @@ TEST_F(ProfileReader, FailuresOfTheFreeFormatAndTheDispatch) {
         {0, "0 NaN 10\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
         {0, "BANK 1 3                                      1000 -5\n1 2 3\n",
          " Error on Intensity file, the step of the BANK line must be positive!"},
-        // Counts that are negative, not a number or infinite.
-        {0, "1 1 3\n1 -2 3\n", " Error on Intensity file: the count of point       2 is negative, not a number or too large!"},
-        {0, "1 1 3\n1 NaN 3\n", " Error on Intensity file: the count of point       2 is negative, not a number or too large!"},
-        {0, "1 1 3\n1 2 Inf\n", " Error on Intensity file: the count of point       3 is negative, not a number or too large!"},
+        // Counts that are not a number or infinite.
+        {0, "1 1 3\n1 NaN 3\n", " Error on Intensity file: the count of point       2 is not a number or too large!"},
+        {0, "1 1 3\n1 2 Inf\n", " Error on Intensity file: the count of point       3 is not a number or too large!"},
     };
     for (const Case& c : cases) {
         SetUp();

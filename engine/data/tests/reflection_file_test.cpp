@@ -258,6 +258,30 @@ TEST_F(Reflection_File, Time_Of_Flight_Gaussian_Size_Joins_Sig2) {
     EXPECT_NEAR(sigma2_of_111(2.0f) - without, 2.0f * d * d * d * d, 1e-3f);
 }
 
+
+// Time of flight: the strain S enters sigma^2 as (1 - LorStr)^2 S d^2 and the Lorentzian
+// width as LorStr sqrt(S) d; LStr joins Gam-1 only.
+TEST_F(Reflection_File, Time_Of_Flight_Strain_Shares_Follow_LorStr) {
+    Pattern_Record& pat = Pattern_Records[0];
+    pat.Uni = 1;
+    pat.Job = -1;
+    pat.Total_Dtt1 = 10000.0f;
+    pat.Thmin = 5000.0f;
+    pat.Thmax = 40000.0f;
+    Phase_Records[0].Strain_Model = 9;  // S = the first strain coefficient
+    auto& v = Phase_Pattern_Parameters[0][0].Value;
+    v[5 - 1] = 4.0f;      // Sig-0
+    v[18 - 1] = 0.25f;    // S
+    v[33 - 1] = 0.5f;     // LorStr
+    v[49 - 1] = 0.1f;     // LStr
+    write("Title\nDescription\n 1 1 1 8\n");
+    Generate_Reflections(1, MaxREFLX, 1);
+    ASSERT_EQ(NREFL[0][0], 1);
+    const float d = 4.0f / std::sqrt(3.0f);
+    EXPECT_NEAR(HALFG(0, 0), 4.0f + 0.25f * 0.25f * d * d, 1e-4f);
+    EXPECT_NEAR(HALFL(0, 0), (0.1f + 0.5f * 0.5f) * d, 1e-5f);
+    Phase_Records[0].Strain_Model = 0;
+}
 }  // namespace
 
 namespace {

@@ -210,6 +210,16 @@ TEST(Reflection_TCH, Limits_Of_The_Width) {
     Reflection_TCH_Width(0.0f, 0.3f, h, eta);
     EXPECT_NEAR(h, 0.3f, 1e-6f);
     EXPECT_NEAR(eta, 1.0f, 1e-5f);
+    // A negative Lorentzian term: the width is the fifth root of the polynomial's magnitude.
+    Reflection_TCH_Width(0.1f, -0.3f, h, eta);
+    const float g = 0.1f, l = -0.3f;
+    const float poly = g * g * g * g * g + 2.69269f * g * g * g * g * l + 2.42843f * g * g * g * l * l +
+                       4.47163f * g * g * l * l * l + 0.07842f * g * l * l * l * l + l * l * l * l * l;
+    EXPECT_NEAR(h, std::pow(std::fabs(poly), 0.2f), 1e-6f);
+    EXPECT_FLOAT_EQ(eta, 1.0e-6f);
+    Reflection_TCH_Width(0.0f, 0.0f, h, eta);
+    EXPECT_EQ(h, 0.0f);
+    EXPECT_FLOAT_EQ(eta, 1.0e-6f);
 }
 
 // Profile matching without atoms: |F|^2 = (y - b) H / (L Scale CORR M) at the peak.

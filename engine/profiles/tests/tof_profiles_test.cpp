@@ -1,5 +1,6 @@
 // Time-of-flight set-up and point derivatives against central differences.
 #include "profiles/tof_profiles.h"
+#include "profiles/peak_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,38 @@ TEST(TofProfiles, ReflectionsSharingAShapeGiveTheirOwnShares) {
         EXPECT_EQ(y0, y_ref) << "z=" << z;
         for (int p = 0; p < npar; ++p) EXPECT_EQ(d[p], d_ref[p]) << "z=" << z << " par " << p;
     }
+}
+
+// The width slopes against central differences of the TCH width and mixing.
+TEST(TofProfiles, WidthSlopesOfTheTchPseudoVoigt) {
+    struct Case { float sigma2, gamma; };
+    for (const Case c : {Case{30.0f, 4.0f}, Case{5.0f, 12.0f}, Case{100.0f, 0.5f}}) {
+        SCOPED_TRACE(c.sigma2);
+        auto width = [](float s2, float g, float& h, float& eta) { TCH_PV_Parameters(std::sqrt(5.5451775f * s2), g, h, eta); };
+        float H = 0.0f, eta = 0.0f;
+        width(c.sigma2, c.gamma, H, eta);
+        const Tof_PV_Width_Slopes r = TOF_PV_Width_Derivatives(c.sigma2, c.gamma, H);
+        const float hg = std::sqrt(5.5451775f * c.sigma2), dg = 1e-3f * hg, dl = 1e-3f * c.gamma;
+        float hp, ep, hm, em;
+        TCH_PV_Parameters(hg + dg, c.gamma, hp, ep);
+        TCH_PV_Parameters(hg - dg, c.gamma, hm, em);
+        EXPECT_NEAR(r.dH_dHG, (hp - hm) / (2 * dg), 2e-3f);
+        const float ds2 = 1e-3f * c.sigma2;
+        width(c.sigma2 + ds2, c.gamma, hp, ep);
+        width(c.sigma2 - ds2, c.gamma, hm, em);
+        EXPECT_NEAR(r.dEta_dSigma2, (ep - em) / (2 * ds2), 2e-3f * std::fabs(r.dEta_dSigma2) + 1e-5f);
+        TCH_PV_Parameters(hg, c.gamma + dl, hp, ep);
+        TCH_PV_Parameters(hg, c.gamma - dl, hm, em);
+        EXPECT_NEAR(r.dH_dGamma, (hp - hm) / (2 * dl), 2e-3f);
+        EXPECT_NEAR(r.dEta_dGamma, (ep - em) / (2 * dl), 2e-3f * std::fabs(r.dEta_dGamma) + 1e-5f);
+    }
+    // No Lorentzian part: the width is HG itself.
+    const Tof_PV_Width_Slopes none = TOF_PV_Width_Derivatives(30.0f, 0.001f, 12.9f);
+    EXPECT_EQ(none.dH_dHG, 1.0f);
+    EXPECT_EQ(none.dH_dGamma, 0.0f);
+    EXPECT_EQ(none.dEta_dGamma, 0.0f);
+    EXPECT_EQ(none.dEta_dSigma2, 0.0f);
+    EXPECT_EQ(none.dEta_dH, 0.0f);
 }
 
 }  // namespace

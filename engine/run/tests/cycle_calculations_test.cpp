@@ -185,6 +185,40 @@ TEST_F(CycleCalculationsTest, PlainPseudoVoigtTakesTheStrainOnTheGaussianWidthOn
     check_rows("pseudo-Voigt");
 }
 
+// The whole peaks of the reflections, times scale and |F|^2, add up to the calculated
+// profile at a point (constant wavelength and time of flight).
+TEST_F(CycleCalculationsTest, ReflectionPeaksAtAPointAddUpToTheCalculatedProfile) {
+    struct Case { const char* file; float x0, dx; int npts; bool tof; };
+    for (const Case c : {Case{"cw_models.pcr", 20.0f, 0.05f, 2601, false}, Case{"tof_models.pcr", 15000.0f, 5.0f, 13001, true}}) {
+        SCOPED_TRACE(c.file);
+        run(fixture(c.file), c.x0, c.dx, c.npts);
+        // Peaks not cut: every reflection reaches every point, whole.
+        Pattern_Records[0].Wdt = 1.0e5f;
+        const Pattern_Calculation base = calculate();
+        const float scale = Phase_Pattern_Parameters[0][0].Value[0];
+        int points = 0;
+        for (int i = 1; i <= c.npts; i += 37) {
+            const int kr = base.kr[static_cast<std::size_t>(i - 1)];
+            if (kr == 0 || kr == MaxREFLX) continue;
+            const int first = kr % MaxREFLX, last = (kr / MaxREFLX) % MaxREFLX;
+            double sum = 0.0;
+            for (int j = first; j <= last; ++j) {
+                const float peak = c.tof ? TOF_Reflection_Value(i, j, 1) : Reflection_Contribution_At_Point(i, j, 1);
+                sum += static_cast<double>(scale) * FF(j - 1, 0) * peak;
+            }
+            const double yc = base.yc[static_cast<std::size_t>(i - 1)];
+            EXPECT_NEAR(sum, yc, 1.0e-3 * std::fabs(yc) + 1.0e-6) << "point " << i;
+            if (yc > 0.0) ++points;
+        }
+        EXPECT_GT(points, 10);
+        // Outside the pattern, or for a reflection that does not exist, nothing.
+        EXPECT_EQ(c.tof ? TOF_Reflection_Value(0, 1, 1) : Reflection_Contribution_At_Point(0, 1, 1), 0.0f);
+        EXPECT_EQ(c.tof ? TOF_Reflection_Value(1, 0, 1) : Reflection_Contribution_At_Point(1, 0, 1), 0.0f);
+        // Each routine serves its own kind of pattern only.
+        EXPECT_EQ(c.tof ? Reflection_Contribution_At_Point(1, 1, 1) : TOF_Reflection_Value(1, 1, 1), 0.0f);
+    }
+}
+
 TEST_F(CycleCalculationsTest, TimeOfFlightRowsOfStrainSizeAndShiftAreTheDerivativesOfThePattern) {
     run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
     check_rows("time of flight");
