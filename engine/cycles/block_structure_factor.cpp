@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
@@ -147,7 +148,10 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
         FHASEN(static_cast<int>(qi), static_cast<int>(ni)) = phi;
     }
 
-    const bool exact = std::abs(pp.Irf) == 4 && std::abs(Run_Flags.itypd) < 2;
+    // Integrated intensities of a file (not flipping ratios) take |F(h)|^2 of the
+    // reflection itself, by the data type of the phase's file in this pattern.
+    const bool exact = std::abs(pp.Irf) == 4 &&
+                       std::abs(Intensity_Summaries[static_cast<std::size_t>(p - 1)][ni].Itype) < 2;
     float I = A1 * A1 + A2 * A2 + B1 * B1 + B2 * B2;
     if (exact) I += 2.0f * (A2 * B1 - B2 * A1);
     result = I;

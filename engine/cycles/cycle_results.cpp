@@ -286,8 +286,9 @@ void displacement_waves(int t, int offset, int nat, const Call_Flags& f) {
     }
 }
 
-// Rigid-body internal coordinates (slots 9..15) or betas (13..18) of the atoms.
-void anisotropic_block(int t, int offset, int nat, const Call_Flags& f) {
+// Rigid-body internal coordinates (slots 9..15) or betas (13..18) of the atoms. In a
+// form-factor phase the betas are guarded as the form-factor parameters are.
+void anisotropic_block(int t, int offset, int nat, const Call_Flags& f, bool form_factor_phase) {
     const bool rigid = std::abs(Phase_Records[t - 1].Jbt) == 4;
     const auto& fac = Layer_Listing_Factors;
     if (rigid) {
@@ -315,7 +316,7 @@ void anisotropic_block(int t, int offset, int nat, const Call_Flags& f) {
         const Atom_Record& at = Atom_Records[a];
         const std::string label = pad(at.Atom, 6);
         if (!rigid) {
-            for (int s = 13; s <= 18; ++s) atom_slot(a, s, Run_Flags.R_an, false);
+            for (int s = 13; s <= 18; ++s) atom_slot(a, s, Run_Flags.R_an, false, form_factor_phase);
             if (f.list) rt::write(7, "(1X,A,9F10.6,/,7X,9F10.6)", label, vds(a, 13, 18));
             if (f.last) {
                 std::array<float, 6> b{}, sb{};
@@ -366,7 +367,10 @@ void anisotropic_block(int t, int offset, int nat, const Call_Flags& f) {
     }
 }
 
-void form_factor_block(int t, int offset, int nat, const Call_Flags& f) {
+// updated_to: the last slot from 13 on that the block before has already shifted in this
+// cycle (18 for the betas, 15 for the rigid-body coordinates, 12 for none): a shift is
+// applied once; the listing shows what that block found.
+void form_factor_block(int t, int offset, int nat, const Call_Flags& f, int updated_to) {
     const bool rigid = Phase_Records[t - 1].Jbt == 4;
     if (f.list) {
         rt::write(7, "(/,1X,A,/)", "=>", "Form-Factor Parameters and ADPs:");
@@ -387,7 +391,7 @@ void form_factor_block(int t, int offset, int nat, const Call_Flags& f) {
         const int a = offset + i;
         const Atom_Record& at = Atom_Records[a];
         if (rigid && at.N_t < 4) continue;
-        for (int s = 13; s <= 64; ++s) atom_slot(a, s, Run_Flags.R_an, false, true);
+        for (int s = std::max(13, updated_to + 1); s <= 64; ++s) atom_slot(a, s, Run_Flags.R_an, false, true);
         const std::string label = pad(at.Atom, 6);
         auto values = [&](int first, int last) {
             std::vector<float> r;
@@ -503,9 +507,13 @@ void phase_results(int t, int offset, Call_Flags& f) {
     }
     if (c.structure && c.displacement_waves) displacement_waves(t, offset, nat, f);
     const int level = Atom_Par_Level(t);
-    if (c.structure && (level == 1 || level == 3 || level == 4 || c.betas) && any_pattern_used())
-        anisotropic_block(t, offset, nat, f);
-    if (c.structure && (level == 3 || level == 4)) form_factor_block(t, offset, nat, f);
+    const bool form_factor_phase = level == 3 || level == 4;
+    int updated_to = 12;
+    if (c.structure && (level == 1 || form_factor_phase || c.betas) && any_pattern_used()) {
+        anisotropic_block(t, offset, nat, f, form_factor_phase);
+        updated_to = std::abs(r.Jbt) == 4 ? 15 : 18;
+    }
+    if (c.structure && form_factor_phase) form_factor_block(t, offset, nat, f, updated_to);
     restraint_blocks(t, f);
     if (c.magnetic) Update_Magnetic_Parameters(nat, t, offset, N_JPOUT, c.spherical, f.list, f.last, Par_Stored);
     for (int p = 1; p <= pattern_count(); ++p) {

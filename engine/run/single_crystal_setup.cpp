@@ -163,14 +163,19 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
         float chi2 = 0.0f;
         const bool laue = laue_pattern(n);
         if (!integrated_pattern(n) && !laue) return chi2;
-        // Each phase of integrated intensities adds its Chi2 with the pattern's weight.
+        // Each phase of integrated intensities adds its Chi2 with the pattern's weight. In a
+        // cycle the agreement factors of every phase that takes part in the pattern are made
+        // first, and a phase that takes no part adds nothing; the convergence pass adds the
+        // stored Chi2 of every phase of integrated intensities.
         const float w = Pattern_Records[static_cast<std::size_t>(n - 1)].W_PAT;
         for (int k = 1; k <= nphase(); ++k) {
-            if (!observed_phase(k, n)) continue;
-            if (recompute && laue) SX_Laue_Agreement_Factors(n, k, 2, cycle);
-            else if (recompute) SX_Agreement_Factors(n, k, 2, cycle);
-            if (std::abs(Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].Irf) == 4)
-                chi2 += w * Chi2_Int(n, k);
+            const Phase_Pattern_Record& pp = Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)];
+            if (recompute) {
+                if (pp.Contribution == 0) continue;
+                if (laue) SX_Laue_Agreement_Factors(n, k, 2, cycle);
+                else SX_Agreement_Factors(n, k, 2, cycle);
+            }
+            if (std::abs(pp.Irf) == 4) chi2 += w * Chi2_Int(n, k);
         }
         return chi2;
     };

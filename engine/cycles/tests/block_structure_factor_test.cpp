@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 #include "cycle_fixture.h"
 #include "cycles/cycle_state.h"
+#include "data/integrated_intensity_file.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
@@ -111,6 +113,41 @@ TEST_F(BlockSF, PhaseAngleWhenAFourierFileIsWritten) {
     atom(1, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);  // vanishing F: angle 0
     sf(1, 1, 1, {1, 0, 0});
     EXPECT_FLOAT_EQ(FHASEN(0, 0), 0.0f);
+}
+
+// Integrated intensities of a file take |F(h)|^2 of the reflection itself by the data type
+// of the phase's own file; flipping ratios elsewhere in the run change nothing of that,
+// and a phase of flipping ratios takes the mean of the Friedel pair.
+TEST_F(BlockSF, DataTypeOfThePhaseFileChoosesTheReflectionOrTheFriedelMean) {
+    Species_Table& t = Chemical_Species_Tables[0];
+    t.Species_Count = 2;
+    t.Species[0].Dfpp = 0.5f;
+    t.Species[1].Form[8] = 3.0f;
+    atom(1, {0.1f, 0.2f, 0.3f}, 0.0f, 1.0f);
+    atom(2, {0.35f, 0.05f, 0.6f}, 0.0f, 1.0f);
+    Atom_Species_Index[0][1][0] = 2;
+    const odx::Vec3 h{1, 2, 3};
+    std::complex<double> fp{}, fm{};
+    const double f[2] = {5.0, 3.0}, fpp[2] = {0.5, 0.0};
+    const double x[2][3] = {{0.1, 0.2, 0.3}, {0.35, 0.05, 0.6}};
+    for (int j = 0; j < 2; ++j) {
+        const double phi = 2.0 * M_PI * (h[0] * x[j][0] + h[1] * x[j][1] + h[2] * x[j][2]);
+        fp += std::complex<double>(f[j], fpp[j]) * std::polar(1.0, phi);
+        fm += std::complex<double>(f[j], fpp[j]) * std::polar(1.0, -phi);
+    }
+    const double own = std::norm(fp), mean = (std::norm(fp) + std::norm(fm)) / 2.0;
+    ASSERT_GT(std::abs(own - mean), 0.5);
+    Phase_Records[0].Pattern[0].Irf = 4;
+    Run_Flags.itypd = 2;  // flipping ratios in some other pattern of the run
+    const struct {
+        int itype;
+        double want;
+    } cases[] = {{0, own}, {1, own}, {2, mean}};
+    for (const auto& c : cases) {
+        Intensity_Summaries[0][0].Itype = c.itype;
+        EXPECT_NEAR(sf(1, 2, 1, h), c.want, 1e-3 * c.want) << "data type " << c.itype;
+    }
+    Intensity_Summaries[0][0] = Intensity_File_Summary{};
 }
 
 TEST_F(BlockSF, DerivativesMatchFiniteDifferences) {

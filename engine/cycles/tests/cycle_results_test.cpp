@@ -416,6 +416,35 @@ TEST_F(CycleResults, AnisotropicBetasAreListedAndAnalysedOnTheLastCycle) {
 }
 
 
+// In a phase with form-factor lines the betas are listed twice (with the betas and with
+// the form-factor parameters) but take their shift once; a crazy beta shift is discarded.
+TEST_F(CycleResults, FormFactorPhaseShiftsItsBetasOnce) {
+    Phase_Records[0].Nat = 1;
+    Atom_Line_Level[0] = 3;
+    Run_Flags.R_an = 0.5f;
+    odx::Define_Cell({5, 5, 5}, {90, 90, 90}, Phase_Records[0].Cell, 'A');
+    add_atom(1, "Fe1", 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    atom(1).N_t = 2;
+    atom(1).Atom_Parameter_Table[12] = 0.002f;
+    atom(1).Atom_Parameter_Table[13] = 0.003f;
+    atom(1).Atom_Parameter_Table[18] = 1.5f;
+    bind_atom(1, 13, 1, 1.0f);
+    bind_atom(1, 14, 2, 1.0f);
+    bind_atom(1, 19, 3, 1.0f);
+    solution(1, 0.0008f, 1.0e-8f);
+    solution(2, 24.0f, 1.0e-8f);
+    solution(3, 0.25f, 1.0e-4f);
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[12], 0.0024f);
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[13], 0.003f);   // 12 > 10: kept
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[18], 1.625f);
+    EXPECT_FLOAT_EQ(DVX[0], 0.0004f);
+    const std::string o = out.out();
+    // The form-factor lines show the betas with the shift they took.
+    EXPECT_TRUE(has_line(o, " Fe1       0.002400    0.000400    0.000100    0.003000    0.000000    0.000000")) << o;
+}
+
 TEST_F(CycleResults, SiteMultiplicityOfSpecialPositionsGivenWithFiveDecimals) {
     struct Case {
         odx::Vec3 x;
