@@ -21,6 +21,7 @@
 #include "rigid_body_fixture.h"
 #include "single_crystal/sx_agreement.h"
 #include "state/dimensions.h"
+#include "text/fixed_text.h"
 #include "state/pattern_point_arrays.h"
 
 namespace korvane {
@@ -242,6 +243,27 @@ TEST_F(Annealing, SameSeedRepeatsTheSearch) {
     Simulated_Annealing(1, 6);
     EXPECT_EQ(SOLCOST[0], first);
     EXPECT_EQ(file_text("ring.cfg"), cfg);
+}
+
+// The cost is named after the data of the phase's own intensity file: flipping ratios
+// there name it "<R-factor(Flip)>", whatever another file of the run holds.
+TEST_F(Annealing, CostLabelFollowsTheDataOfThePhasesFile) {
+    Run_Flags.NumTemps = 1;
+    Run_Flags.Nconfg = 4;
+    struct Case {
+        int file_itype, run_itypd;
+        const char* label;
+    };
+    for (const Case c : {Case{2, 0, "<R-factor(Flip)>"}, Case{0, 2, "<R-factor(F2)> "}, Case{0, 0, "<R-factor(F2)> "}}) {
+        SCOPED_TRACE(c.label);
+        Intensity_Summaries[0][0].Itype = c.file_itype;
+        Run_Flags.itypd = c.run_itypd;
+        Simulated_Annealing(1, 6);
+        EXPECT_EQ(Annealing_Cost_Label, c.label);
+        EXPECT_NE(file_text("run.out").find(std::string(" Sol#: 1 ") + odx::ftext::trimmed(c.label) + ": "),
+                  std::string::npos);
+    }
+    Run_Flags.itypd = 0;
 }
 
 TEST_F(Annealing, TheFirstTemperatureRunsWhateverTheCountOfTemperatures) {
