@@ -184,7 +184,7 @@ bool row_intensity(Row_Context& c, int row, const std::array<int, 3>& hkl, const
             return true;
         case 10:
         case -10: {
-            if (Run_Flags.itypd == 2) {
+            if (Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Itype == 2) {
                 Flipping_Ratio_SF(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out);
                 return true;
             }
@@ -243,7 +243,10 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
     ctx.last = last;
     ctx.phase = phase;
     ctx.offset = offset;
-    const bool extinction = Run_Flags.itypd != 2 && Run_Flags.ipow == 0;
+    // Flipping ratios and intensities with ready-made corrections keep the corrections of
+    // the table build: the data codes of the phase's intensity file in the pattern.
+    const Intensity_File_Summary& file = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
+    const bool extinction = file.Itype != 2 && file.Ipow == 0;
     for (int r = last; r >= first; --r) {
         const int t = r - 1;
         const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, p));

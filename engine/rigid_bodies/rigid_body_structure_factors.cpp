@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "data/integrated_intensity_file.h"
 #include "rigid_bodies/rigid_body_groups.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -25,6 +26,12 @@
 namespace korvane {
 
 namespace {
+
+// ipow of the phase's intensity file in the pattern; a simulation run has the run's own.
+int intensity_ipow(int phase, int pattern) {
+    if (Run_Flags.Cry == 4) return Run_Flags.ipow;
+    return Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Ipow;
+}
 
 using odx::Mat3;
 using odx::Vec3;
@@ -423,7 +430,7 @@ void Rigid_Body_SF(int pattern, int reflection, int phase, int nop, int nat, int
         BSFA(r, n) = (Ai + Br) * ks.sym;
     }
     float f2 = Ar * Ar + Ai * Ai + Br * Br + Bi * Bi;
-    if (std::abs(pp.Irf) == 4 && std::abs(Run_Flags.ipow) < 2) f2 += 2.0f * (Ai * Br - Bi * Ar);
+    if (std::abs(pp.Irf) == 4 && std::abs(intensity_ipow(phase, pattern)) < 2) f2 += 2.0f * (Ai * Br - Bi * Ar);
     result = static_cast<float>(ks.sym2) * f2;
 }
 
@@ -559,7 +566,7 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
         if (fh < 0.0f) fh += Two_Pi;
         FHASEN(r, n) = fh;
     }
-    const bool exact = std::abs(pp.Irf) == 4 && std::abs(Run_Flags.ipow) < 2;
+    const bool exact = std::abs(pp.Irf) == 4 && std::abs(intensity_ipow(phase, pattern)) < 2;
     // The Friedel mean: (P1 - P3)^2 + (Q1 + Q3)^2 + (P2 + P4)^2 + (Q2 - Q4)^2.
     const float fa = P - P3, fc = R + Q1, fb = Tg + P4, fd = Q2 - V;
     const float I = exact ? Fr * Fr + Fi * Fi : fa * fa + fc * fc + fb * fb + fd * fd;

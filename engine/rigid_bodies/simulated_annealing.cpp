@@ -695,7 +695,9 @@ void Simulated_Annealing(int pattern, int nslots) {
     int offset = 0;
     for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {
         Phase_Record& ph = Phase_Records[static_cast<std::size_t>(i - 1)];
-        if (Run_Flags.itypd == 2) Annealing_Cost_Label = "<R-factor(Flip)>";
+        // Flipping ratios of the phase's intensity file in the pattern.
+        if (Intensity_Summaries[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)].Itype == 2)
+            Annealing_Cost_Label = "<R-factor(Flip)>";
         if (Annealing_Chi2) Annealing_Cost_Label = "<Chi-squared>  ";
         if (std::abs(ph.Pattern[static_cast<std::size_t>(p)].Irf) != 4) continue;
         Annealing_Walk w{pattern, i, offset, nslots, ph, pat, frames, S};

@@ -353,18 +353,22 @@ float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chira
 // partners), or mixed with its chirality partner by Chir_frac when it has no domains;
 // the derivatives by the populations (the last domain dependent) and by Chir_frac.
 // kernel(domain, chiral, value); translations are passed only when shifts applies.
+// The moments of the cell itself, mixed with their chirality partner by Chir_frac.
+template <class Kernel>
+float chirality_mix(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, bool derivatives = true) {
+    if (!ph.Chirality_Mix()) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f, derivatives);
+    const float v = slot_value(phase, pattern, Slot_Chir_Frac);
+    const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v, derivatives);
+    const float U = weighted_call(kernel, Magnetic_Domain{}, true, v, derivatives);
+    if (derivatives) add_population_derivative(static_cast<float>(slot_number(phase, pattern, Slot_Chir_Frac)), U - S);
+    return (1.0f - v) * S + v * U;
+}
+
 template <class Kernel>
 float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, const odx::Vec3& h,
                           bool shifts, bool derivatives = true, SX_Domain_Terms* terms = nullptr) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
-    if (set == nullptr || set->Domain_Count < 1) {
-        if (!ph.Chirality_Mix()) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f, derivatives);
-        const float v = slot_value(phase, pattern, Slot_Chir_Frac);
-        const float S = weighted_call(kernel, Magnetic_Domain{}, false, 1.0f - v, derivatives);
-        const float U = weighted_call(kernel, Magnetic_Domain{}, true, v, derivatives);
-        if (derivatives) add_population_derivative(static_cast<float>(slot_number(phase, pattern, Slot_Chir_Frac)), U - S);
-        return (1.0f - v) * S + v * U;
-    }
+    if (set == nullptr || set->Domain_Count < 1) return chirality_mix(kernel, ph, pattern, phase, derivatives);
     const int nd = std::min(set->Domain_Count, Max_Domains);
     const bool chiral = set->Two_Populations;
     std::array<float, Max_Domains> I{}, J{};
@@ -484,12 +488,13 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
         case -15: {
             // Commensurate modulation: the displacement waves give the nuclear part of the
             // main reflections and of the satellites of their vectors, the moments the
-            // magnetic part of the satellites of theirs.
+            // magnetic part of the satellites of theirs, from the moments of the cell
+            // (magnetic domains are not applied to these phases).
             float nu = 0.0f, m = 0.0f;
             if (ivk == 0 || NucK(phase, ivk) == 1)
                 Nuclear_SF_Jbt15_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
             if (ivk != 0 && MagK(phase, ivk) == 1 && NMagAt(phase) > 0) {
-                m = magnetic_domain_sum(direct_moments, ph, pattern, phase, h, true);
+                m = chirality_mix(direct_moments, ph, pattern, phase);
                 store_magnetic_part(pattern, row, m);
             }
             out = nu + m;

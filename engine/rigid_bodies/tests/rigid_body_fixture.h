@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "data/integrated_intensity_file.h"
 #include "cell/cell_type.h"
 #include "cycles/cycle_state.h"
 #include "rigid_bodies/rigid_body_groups.h"
@@ -55,6 +56,7 @@ protected:
         Orientation_File_Done = true;   // no orientation file unless a test asks for one
         Reset_Run_Flags();
         Pattern_Records[0] = Pattern_Record{};
+        Intensity_Summaries[0][0] = Intensity_File_Summary{};
         Run_Flags.Nph = 1;
         Run_Flags.Refined_Parameter_Count = Npar;
         Run_Flags.Cry = 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/integrated_intensity_file.h"
 #include "rigid_body_fixture.h"
 #include "structure_factors/nuclear_kernel.h"
 
@@ -170,7 +171,7 @@ TEST_F(Rigid_Kernel, AnomalousObjectAtomScattersAsTheAtomWithItsDispersion) {
             Reset_Parameter_Numbers();
             build(group, 1.0f);
             species(true);
-            Run_Flags.ipow = ipow;
+            Intensity_Summaries[0][0].Ipow = ipow;
             const int sp = Atom_Species_Index[0][4][0];
             ASSERT_GE(sp, 1);
             Chemical_Species& o = Chemical_Species_Tables[0].Species[static_cast<std::size_t>(sp - 1)];
@@ -210,6 +211,42 @@ TEST_F(Rigid_Kernel, AnomalousObjectAtomScattersAsTheAtomWithItsDispersion) {
                 }
             }
         }
+}
+
+// |ipow| 2 in the phase's intensity file (ready-made corrections) takes the Friedel mean
+// of |F|^2 on both paths, whatever the run's own ipow; a simulation run takes the run's.
+TEST_F(Rigid_Kernel, FileWithReadyCorrectionsTakesTheFriedelMean) {
+    build("P 21", 1.0f);
+    species(true);
+    struct Case {
+        int cry, run_ipow, file_ipow;
+        bool exact;
+    };
+    const auto set = [](const Case& c) {
+        Run_Flags.Cry = c.cry;
+        Run_Flags.ipow = c.run_ipow;
+        Intensity_Summaries[0][0].Ipow = c.file_ipow;
+    };
+    const Case plain{1, 0, 0, true};
+    int differ = 0;
+    for (const Case c : {Case{1, 0, 2, false}, Case{1, 2, 0, true}, Case{4, 2, 0, false}, Case{4, 0, 2, true}}) {
+        SCOPED_TRACE(c.cry * 100 + c.run_ipow * 10 + c.file_ipow);
+        for (const Hkl& r : {Hkl{1, 2, 3}, Hkl{-2, 1, 1}, Hkl{3, 0, 2}, Hkl{2, 3, -1}}) {
+            set(plain);
+            ++ICYCLE;
+            const float own = rigid(r), mate = rigid({-r.h, -r.k, -r.l});
+            const float own_search = search(r), mate_search = search({-r.h, -r.k, -r.l});
+            set(c);
+            ++ICYCLE;
+            const float want = c.exact ? own : 0.5f * (own + mate);
+            const float want_search = c.exact ? own_search : 0.5f * (own_search + mate_search);
+            EXPECT_NEAR(rigid(r), want, 1e-4f * want) << r.h << r.k << r.l;
+            EXPECT_NEAR(search(r), want_search, 1e-4f * want_search) << r.h << r.k << r.l;
+            if (std::fabs(own - mate) > 1e-3f * own) ++differ;
+        }
+    }
+    EXPECT_GT(differ, 0);  // f'' makes the Friedel mates differ
+    set(plain);
 }
 
 TEST_F(Rigid_Kernel, SatelliteDerivativesFollowTheMainGroup) {

@@ -21,6 +21,9 @@
 #include "rigid_body_fixture.h"
 #include "single_crystal/sx_agreement.h"
 #include "state/dimensions.h"
+#include "single_crystal/extinction_correction.h"
+#include "state/parameter_numbers.h"
+#include "text/fixed_text.h"
 #include "state/pattern_point_arrays.h"
 
 namespace korvane {
@@ -242,6 +245,52 @@ TEST_F(Annealing, SameSeedRepeatsTheSearch) {
     Simulated_Annealing(1, 6);
     EXPECT_EQ(SOLCOST[0], first);
     EXPECT_EQ(file_text("ring.cfg"), cfg);
+}
+
+// The cost is named after the data of the phase's own intensity file: flipping ratios
+// there name it "<R-factor(Flip)>", whatever another file of the run holds.
+// The cost recomputes the extinction of every row unless the phase's intensity file
+// holds flipping ratios or ready-made corrections (ipow not 0): those rows keep the
+// corrections they have.
+TEST_F(Annealing, CostRecomputesExtinctionOnlyForPlainIntensityFiles) {
+    Phase_Records[0].Ext_Model = 1;
+    Phase_Pattern_Parameters[0][0].Value[Slot_Ext1 - 1] = 0.5f;
+    Intensity_Summaries[0][0].Lambda = 0.84f;
+    struct Case {
+        int itype, ipow, run_itypd;
+        bool recomputed;
+    };
+    for (const Case c : {Case{0, 0, 0, true}, Case{0, 1, 0, false}, Case{2, 0, 0, false}, Case{0, 0, 2, true}}) {
+        SCOPED_TRACE(c.itype * 100 + c.ipow * 10 + c.run_itypd);
+        Intensity_Summaries[0][0].Itype = c.itype;
+        Intensity_Summaries[0][0].Ipow = c.ipow;
+        Run_Flags.itypd = c.run_itypd;
+        for (int t = 0; t < nref_; ++t) CORR(t, 0) = 0.77f;
+        r_factor();
+        int kept = 0;
+        for (int t = 0; t < nref_; ++t) kept += CORR(t, 0) == 0.77f;
+        EXPECT_EQ(kept, c.recomputed ? 0 : nref_);
+    }
+    Run_Flags.itypd = 0;
+}
+
+TEST_F(Annealing, CostLabelFollowsTheDataOfThePhasesFile) {
+    Run_Flags.NumTemps = 1;
+    Run_Flags.Nconfg = 4;
+    struct Case {
+        int file_itype, run_itypd;
+        const char* label;
+    };
+    for (const Case c : {Case{2, 0, "<R-factor(Flip)>"}, Case{0, 2, "<R-factor(F2)> "}, Case{0, 0, "<R-factor(F2)> "}}) {
+        SCOPED_TRACE(c.label);
+        Intensity_Summaries[0][0].Itype = c.file_itype;
+        Run_Flags.itypd = c.run_itypd;
+        Simulated_Annealing(1, 6);
+        EXPECT_EQ(Annealing_Cost_Label, c.label);
+        EXPECT_NE(file_text("run.out").find(std::string(" Sol#: 1 ") + odx::ftext::trimmed(c.label) + ": "),
+                  std::string::npos);
+    }
+    Run_Flags.itypd = 0;
 }
 
 TEST_F(Annealing, TheFirstTemperatureRunsWhateverTheCountOfTemperatures) {

@@ -290,6 +290,24 @@ TEST_F(SXPhaseKinds, IntensitiesAgreeWithTheSupercellSums) {
     }
 }
 
+// A modulated phase takes its moments as the cell gives them: a magnetic-domain set
+// given to it changes neither its satellites nor its main reflections.
+TEST_F(SXPhaseKinds, ModulatedPhaseIgnoresAMagneticDomainSet) {
+    const auto expected = oracle();
+    modulated();
+    two_domains();
+    Magnetic_Domain_Sets[0].Rotation[1] = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+    Magnetic_Domain_Sets[0].Population[0] = {0.0f, 0};
+    Magnetic_Domain_Sets[0].Population[1] = {1.0f, 0};
+    int row = 1;
+    for (const Row& r : std::vector<Row>{{{1, 0, 1}, 0}, {{1, 1, 0}, 2}, {{0, 1, 1}, 2}, {{1, 0, -1}, 3}, {{2, 1, 0}, 3}}) {
+        SCOPED_TRACE(testing::Message() << r.hkl[0] << " " << r.hkl[1] << " " << r.hkl[2] << " ivk " << r.ivk);
+        const Expected e = expected.at({"modulated", r.hkl[0], r.hkl[1], r.hkl[2], r.ivk});
+        const float total = e.nuclear + e.magnetic;
+        EXPECT_NEAR(intensity(row++, r), total, 2e-5f * total + 1e-7f);
+    }
+}
+
 // The partner of opposite chirality mixed in by Chir_frac: the helices of the mirror image.
 TEST_F(SXPhaseKinds, HelicesMixWithTheirMirrorImageByTheChiralFraction) {
     const auto expected = oracle();
