@@ -1,5 +1,6 @@
 #include "report/setup_background_scattering.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "scattering/xray_form_table.h"
 #include "state/run_log.h"
 #include "state/setup_state.h"
+#include "structure_factors/species_table.h"
 #include "text/string_utilities.h"
 
 namespace korvane {
@@ -22,25 +24,38 @@ std::string a4(const std::string& s) {
     return t;
 }
 
-// Four-Gaussian coefficients a1 b1 .. a4 b4 c of a symbol of the X-ray table.
-void xray_table_coefficients(Scattering_Factor_Entry& e) {
-    const std::string key = odx::Lower_Case(e.Species);
-    for (const odx::Xray_Form_Type& x : odx::Xray_Form_Table) {
-        std::string s = x.Symbol;
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        std::string k = key;
-        while (!k.empty() && k.back() == ' ') k.pop_back();
-        if (s != k) continue;
-        for (int i = 0; i < 4; ++i) {
-            e.Coefficients[2 * i] = x.a[i];
-            e.Coefficients[2 * i + 1] = x.b[i];
+// Entry j (1-based) of pattern n is species j of the pattern's species table: the
+// user's species come first, and the atoms of the phases find them there.
+void store_user_species(int n, int j, const Scattering_Factor_Entry& e, bool table) {
+    if (n > Species_Patterns || j > N_SPE) return;
+    Chemical_Species& s = Chemical_Species_Tables[static_cast<std::size_t>(n - 1)].Species[static_cast<std::size_t>(j - 1)];
+    s = Chemical_Species{};
+    s.Symbol = e.Species;
+    while (!s.Symbol.empty() && s.Symbol.back() == ' ') s.Symbol.pop_back();
+    s.Dfp = e.Value1;
+    s.Dfpp = e.Value2;
+    s.Kind = e.Type;
+    if (table) {
+        s.Table_Count = std::max(0, std::min({e.Table_Count, Max_Scattering_Table_Points, N_FORM}));
+        for (int k = 0; k < s.Table_Count; ++k) {
+            s.Table_Argument[static_cast<std::size_t>(k)] = e.Table[static_cast<std::size_t>(k)][0];
+            s.Form[static_cast<std::size_t>(k)] = e.Table[static_cast<std::size_t>(k)][1];
         }
-        e.Coefficients[8] = x.c;
-        return;
+    } else {
+        std::copy(e.Coefficients.begin(), e.Coefficients.end(), s.Form.begin());
     }
-    const std::string line = " => Scattering coefficients NOT FOUND for * " + e.Species + " *";
-    out(line);
-    Write_Message(line);
+}
+
+// Kind 2: the coefficients of the entry's symbol in the internal X-ray table (a missing
+// symbol stops the run); the entry shows what the species now holds.
+void xray_table_coefficients(int n, int j, Scattering_Factor_Entry& e) {
+    store_user_species(n, j, e, false);
+    if (n > Species_Patterns || j > N_SPE) return;
+    Species_Listing_Unit = Out_Unit;
+    Xray_Form_Factor_Coeffs(j, n);
+    const Chemical_Species& s = Chemical_Species_Tables[static_cast<std::size_t>(n - 1)].Species[static_cast<std::size_t>(j - 1)];
+    e.Species = s.Symbol;
+    std::copy(s.Form.begin(), s.Form.begin() + 9, e.Coefficients.begin());
 }
 
 void tabulated_factors(const Pattern_Record& p, int m) {
@@ -110,7 +125,7 @@ void Write_Scattering_Factors(int n) {
     for (int j = 0; j < m; ++j) {
         Scattering_Factor_Entry& e = p.Scattering_Factors[j];
         if (e.Type == 0 && !neutron) odx::Lower_Case_Inplace(e.Species);
-        if (e.Type == 2) xray_table_coefficients(e);
+        if (e.Type == 2) xray_table_coefficients(n, j + 1, e);
         if (e.Type != 0) all_kind_0 = false;
     }
     if (job != 0 && job != 2 && std::abs(job) != 4 && all_kind_0) {
@@ -119,12 +134,15 @@ void Write_Scattering_Factors(int n) {
             Scattering_Factor_Entry& e = p.Scattering_Factors[j];
             rt::write(Out_Unit, "(a,a,a,2f10.6)", "    For ", a4(e.Species), " ", e.Value1, e.Value2);
             e.Coefficients = {};
+            store_user_species(n, j + 1, e, false);
         }
         return;
     }
     out(" => Scattering factors ==>");
     if (p.Nsc < 0) {
         tabulated_factors(p, m);
+        for (int j = 0; j < m; ++j)
+            if (p.Scattering_Factors[j].Type != 2) store_user_species(n, j + 1, p.Scattering_Factors[j], true);
         return;
     }
     if (std::abs(job) == 4) {
@@ -136,6 +154,13 @@ void Write_Scattering_Factors(int n) {
         const Scattering_Factor_Entry& e = p.Scattering_Factors[j];
         rt::write(Out_Unit, "(a,a,a,f10.6,a,f10.6)", " -> For ", a4(e.Species), " Dfp=", e.Value1, " Dfpp=", e.Value2);
         rt::write(Out_Unit, "(a,9f10.6)", "    Coefficients: ", e.Coefficients);
+        if (e.Type != 2) {
+            store_user_species(n, j + 1, e, false);
+        } else if (n <= Species_Patterns && j < N_SPE) {
+            Chemical_Species& s = Chemical_Species_Tables[static_cast<std::size_t>(n - 1)].Species[static_cast<std::size_t>(j)];
+            s.Dfp = e.Value1;  // 0 for electrons
+            s.Dfpp = e.Value2;
+        }
     }
 }
 

@@ -100,8 +100,6 @@ void stack_generated_rows(int n) {
 void Setup_Integrated_Intensity_Phase(int k, int n) {
     const Phase_Pattern_Record& pp = Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)];
     Intensity_Sigma_Factor[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)] = pp.RMub;
-    Write_Message_Value(" => Reading integrated intensities for pattern: ", n, 0.0f, 1);
-    Write_Message_Value("                                  Phase number: ", k, 0.0f, 1);
     if (Pattern_Records[static_cast<std::size_t>(n - 1)].Uni == 10) {
         // Laue: the files of the pattern are read by its first phase.
         if (k == 1) Laue_Files_Read[static_cast<std::size_t>(n - 1)] = false;

@@ -32,6 +32,10 @@ TEST_F(SingleCrystalRefinementTest, DipyridylDisulfideRefinesToThePublishedModel
     fs::copy_file(root / "engine" / "data" / "tests" / "data" / "S2dipyridyl_F2.int", dir_ / "dipyridyl.int");
     ASSERT_EQ(run("dipyridyl"), 0) << screen_;
     ASSERT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    // The phase takes its reflections from the intensity file: the run log names no
+    // generation or reading of reflections for it.
+    for (const char* text : {"Generating reflections for pattern", "Reading reflections for pattern", "Reading integrated"})
+        EXPECT_EQ(screen_.find(text), std::string::npos) << text;
 
     std::map<std::string, Reference_Atom> reference;
     double published_rf2 = 0.0;

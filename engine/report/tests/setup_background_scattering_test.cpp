@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "scattering/anomalous_table.h"
 #include "scattering/xray_form_table.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
+#include "structure_factors/species_table.h"
 #include "setup_listing_capture.h"
 
 namespace korvane {
@@ -182,6 +186,95 @@ TEST(SetupBackgroundScattering, LowAngleNoteOnlyForXrayReflectionGeometries) {
     Write_Background_And_Scattering();
     EXPECT_EQ(l.lines(Out_Unit),
               Lines{" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=    5.00"});
+}
+
+// The entries of the control file are the first species of the pattern: the atoms of
+// the phases find them there, with the given coefficients, tables or lengths.
+TEST(SetupBackgroundScattering, EntriesBecomeThePatternsFirstSpecies) {
+    struct Case {
+        int job, nsc, type;
+        float dfp, dfpp;
+        float form_1, form_9;  // values 1 and 9 of the species
+        int table_count;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 0.341f, 1.286f, 2.5f, 0.75f, 0},  // X-ray coefficients given, symbol as written
+        {0, 1, 0, 0.2f, 0.1f, 2.5f, 0.75f, 0},      // kind 0: given too, symbol lowered
+        {1, 1, 0, 0.945f, 0.0f, 0.0f, 0.0f, 0},     // neutron length
+        {4, 1, 1, 0.3f, 0.2f, 2.5f, 0.75f, 0},      // electrons: no anomalous terms
+        {0, -1, 1, 0.1f, 0.0f, 8.0f, 0.0f, 2},      // table for interpolation
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job * 100 + c.nsc * 10 + c.type);
+        Listing l;
+        Reset_Species_Tables();
+        Pattern_Record& p = Pattern_Records[0];
+        p = Pattern_Record{};
+        p.Job = c.job;
+        p.Nsc = c.nsc;
+        p.Nsc_Abs = std::abs(c.nsc);
+        Scattering_Factor_Entry& e = p.Scattering_Factors[0];
+        e.Species = "ZR";
+        e.Type = c.type;
+        e.Value1 = c.dfp;
+        e.Value2 = c.dfpp;
+        e.Coefficients = {2.5f, 1.0f, 0, 0, 0, 0, 0, 0, 0.75f};
+        e.Table_Count = c.nsc < 0 ? 2 : 0;
+        e.Table[0] = {0.0f, 8.0f};
+        e.Table[1] = {500.0f, 4.0f};
+        Write_Scattering_Factors(1);
+        const Chemical_Species& s = Chemical_Species_Tables[0].Species[0];
+        EXPECT_EQ(s.Symbol, c.job != 1 && c.type == 0 ? "zr" : "ZR");
+        EXPECT_EQ(s.Kind, c.type);
+        EXPECT_FLOAT_EQ(s.Dfp, c.job == 4 ? 0.0f : c.dfp);
+        EXPECT_FLOAT_EQ(s.Dfpp, c.job == 4 ? 0.0f : c.dfpp);
+        EXPECT_FLOAT_EQ(s.Form[0], c.form_1);
+        EXPECT_FLOAT_EQ(s.Form[8], c.form_9);
+        EXPECT_EQ(s.Table_Count, c.table_count);
+        if (c.table_count == 2) {
+            EXPECT_FLOAT_EQ(s.Table_Argument[1], 500.0f);
+        }
+    }
+}
+
+// Kind 2 takes the internal table's coefficients, with f(0) and Z; the given Dfp and
+// Dfpp stay; an atom of that type in a phase is then given this species.
+TEST(SetupBackgroundScattering, TableEntryIsTheSpeciesOfItsAtoms) {
+    odx::Fill_Xray_Form_Table();
+    odx::Fill_Anomalous_Table();
+    Listing l;
+    Reset_Species_Tables();
+    Pattern_Record& p = Pattern_Records[0];
+    p = Pattern_Record{};
+    p.Job = 0;
+    p.Nsc = 1;
+    p.Nsc_Abs = 1;
+    p.Scattering_Factors[0].Species = "O-2";
+    p.Scattering_Factors[0].Type = 2;
+    p.Scattering_Factors[0].Value1 = 0.05f;
+    p.Scattering_Factors[0].Value2 = 0.03f;
+    Write_Scattering_Factors(1);
+    const Chemical_Species& s = Chemical_Species_Tables[0].Species[0];
+    EXPECT_EQ(s.Symbol, "o-2");
+    EXPECT_NEAR(s.Form[9], 10.0f, 0.02f);  // f(0) of O2-
+    EXPECT_FLOAT_EQ(s.Form[10], 8.0f);     // Z
+    EXPECT_FLOAT_EQ(s.Dfp, 0.05f);
+    EXPECT_FLOAT_EQ(s.Dfpp, 0.03f);
+
+    Run_Flags.Nph = 1;
+    Phase_Records[0] = Phase_Record{};
+    Phase_Records[0].Nat = 2;
+    Atom_Records[0] = Atom_Record{};
+    Atom_Records[0].Atom = "O1";
+    Atom_Records[0].Typ = "O-2";
+    Atom_Records[1] = Atom_Record{};
+    Atom_Records[1].Atom = "Zr1";
+    Atom_Records[1].Typ = "ZR";
+    Species_Listing_Unit = Out_Unit;
+    Set_Scattering_Factors(1, 1, 2, 1, 3, 0);
+    EXPECT_EQ(Atom_Species_Index[0][0][0], 1);
+    EXPECT_EQ(Atom_Species_Index[0][1][0], 2);  // from the internal table, after the user's species
+    odx::Remove_Anomalous_Table();
 }
 
 }  // namespace
