@@ -274,6 +274,7 @@ bool identify_cell(const cfl_line& in) {
     }
     cell_param() = p;
     c.cell_volume = 0.0f;
+    CIF_run_state.volume_esd = 0.0f;
     if (details_on_screen) {
         empty_line();
         write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
@@ -825,15 +826,10 @@ void identify_write_sym_op(const std::vector<std::string>& a) {
 
 void run_write_sym_op(const std::vector<std::string>&) {
     const auto& o = operator_output;
-    if (o.SHELX || o.ONE_LINE) {
-        if (space_group_state.space_group.NumSpg == 0) {
-            write_screen_and_log("  ! No input space group !");
-            return;
-        }
-        if (o.SHELX)
-            write_SHELX_symm_card();
-        else
-            write_symm_on_one_line();
+    if (o.SHELX) {
+        write_SHELX_symm_card();
+    } else if (o.ONE_LINE) {
+        write_symm_on_one_line();
     } else if (o.keyword_WRITE_SYM_OP) {
         write_symm_op_mat();
     }
@@ -919,6 +915,8 @@ void identify_esd_cell(const std::vector<std::string>& a) {
     if (n == 2) e = {v[0], v[0], v[1], 0, 0, 0};
     if (n == 3) e = {v[0], v[1], v[2], 0, 0, 0};
     if (n == 6) e = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    // The deviation of the volume is worked out again from the new ones.
+    CIF_run_state.volume_esd = 0.0f;
 }
 
 // A translation of the atoms, with a sign as fourth value.

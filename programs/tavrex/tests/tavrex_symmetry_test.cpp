@@ -349,6 +349,15 @@ TEST(SiteInfo, ControlFileLinesAndGeneratedAtomsAccumulate) {
     EXPECT_GE(find_line(w.log, "        >> Wrong XX atom !!"), 0);
 }
 
+// Without a space group the SHELX cards and the one-line list are those of the identity alone.
+TEST(WriteSymOp, ShelxAndOneLineFormsWithoutAGroup) {
+    auto r = run_keywords("WRITE_SYM_OP SHELX\nWRITE_SYM_OP ONE_LINE\n");
+    EXPECT_EQ(find_line(r.log, "  ! No input space group !"), -1);
+    EXPECT_GE(find_line(r.log, "   LATT     -1     ! Bravais P (acentric)"), 0);
+    EXPECT_EQ(find_prefix(r.log, "   SYMM "), -1);
+    EXPECT_GE(find_line(r.log, "   Symmetry operators (for Symmetry Calculator [latticor]):"), 0);
+}
+
 TEST(SiteInfo, NeedsGroupAndAtoms) {
     auto r = run_keywords("SITE_INFO\n");
     EXPECT_GE(find_line(r.log, "  ! No input space group !"), 0);
