@@ -29,6 +29,7 @@
 #include "tavrex/settings_help/tavrex_program_control.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/structure/tavrex_transformations.h"
 #include "tavrex/cif_archive/tavrex_writers_keywords.h"
 #include "tavrex/structure/tavrex_ub_matrix.h"
 
@@ -221,6 +222,9 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (is_one_of(k, {"READ_CIF", "READ_CIF_FILE", "CIF_FILE"}) && CIF_run_state.keyword_READ_CIF &&
         !rt::is_open(CIF_output_unit))
         check_CIF_input_file(trim_right(CIF_run_state.CIF_file_name));
+    // A cell typed is listed with its volume and reciprocal cell.
+    if (is_one_of(k, {"CELL", "CELL_PARAMETERS"}) && cell_state.keyword_CELL)
+        volume_calculation(details_on_screen ? "out" : "no_out");
     if (run_writer_tool(k)) return;
     if (run_hkl_tool(k)) return;
     if (run_structure_tool(k)) {

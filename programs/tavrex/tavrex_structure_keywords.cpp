@@ -84,6 +84,35 @@ void empty_line() { write_screen_and_log(""); }
 
 bool read_real(std::string_view word, float& value) { return read_whole_real(word, value); }
 
+// The items of a text read in free format: a blank run or a comma (with blanks around it)
+// ends an item, an item in apostrophes or double quotes may hold blanks. A slash is kept in
+// its item: it stands in fractions and in file names with their folder.
+std::vector<std::string> free_format_items(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t i = 0, n = text.size();
+    auto skip_blanks = [&] {
+        while (i < n && text[i] == ' ') ++i;
+    };
+    skip_blanks();
+    while (i < n) {
+        std::string item;
+        if (text[i] == '\'' || text[i] == '"') {
+            const char quote = text[i];
+            auto close = text.find(quote, i + 1);
+            item = text.substr(i + 1, (close == std::string::npos ? n : close) - i - 1);
+            i = close == std::string::npos ? n : close + 1;
+        }
+        while (i < n && text[i] != ' ' && text[i] != ',') item += text[i++];
+        items.push_back(item);
+        skip_blanks();
+        if (i < n && text[i] == ',') {
+            ++i;
+            skip_blanks();
+        }
+    }
+    return items;
+}
+
 // Words of a text split at blanks (at most 20).
 std::vector<std::string> split_words(const std::string& text) {
     std::vector<std::string> words;
@@ -274,6 +303,7 @@ bool identify_cell(const cfl_line& in) {
     }
     cell_param() = p;
     c.cell_volume = 0.0f;
+    CIF_run_state.volume_esd = 0.0f;
     if (details_on_screen) {
         empty_line();
         write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
@@ -332,6 +362,8 @@ bool identify_atom(const cfl_line& in) {
         }
         if (m > 4 && !read_real(values[4], atom.occ)) write_screen_and_log("... Wrong atomic site occupancy ...");
     }
+    // The typed occupancy is both the chemical one and the one of the files written (SHELX,
+    // control and PowderCELL files read `occ`): kept out of it, it would be lost from them.
     atom.occ_perc = atom.occ;
     if (details_on_screen) {
         empty_line();
@@ -508,6 +540,8 @@ bool identify_symm(const cfl_line& in) {
         s.symm_op_mat = false;
     } else {
         std::array<float, 12> v{};
+        // An operator that does not read is not counted: a zero matrix in the list would be
+        // applied to the atoms by APPLY_OP and listed as an operator.
         if (!rt::read_list_from(text, v).ok()) {
             write_read_error_line("SYMM");
             return true;
@@ -550,7 +584,18 @@ cfl_line parse_cfl_line(const std::string& line) {
         details_on_screen = false;
         break;
     }
-    in.args = split_words(in.argument_line);
+    // The argument words in free format, as many as the line has blank-separated fields; fewer
+    // items leave the words of earlier lines in place. Values joined by commas with no blank
+    // ("5,6,7") stay one word, which no number read takes: cut to the field count they would
+    // silently lose values (a cubic cell of 5 from "CELL 5,6,7").
+    const auto fields = split_words(in.argument_line);
+    const auto items = free_format_items(in.argument_line);
+    if (items.size() > fields.size()) {
+        in.args = fields;
+    } else {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            in.args.push_back(i < items.size() ? items[i].substr(0, 64) : cfl_keyword_input.argument[i]);
+    }
     return in;
 }
 
@@ -630,7 +675,7 @@ bool identify_structure_description(const std::string& line) {
         write_screen_and_log("  > QVEC: " + rt::format("(3F10.6)", qvec()));
     } else if (k == "STAR_K") {
         star_k_request.keyword_STAR_K = true;
-        star_k_request.own_rules = !in.args.empty() && (in.args[0] == "VK" || in.args[0] == "TR");
+        star_k_request.own_rules = !in.args.empty() && in.args[0] == "TR";
         write_screen_and_log("  > STAR_K");
     } else if (k == "SUPERCELL") {
         identify_supercell(in);
@@ -825,15 +870,10 @@ void identify_write_sym_op(const std::vector<std::string>& a) {
 
 void run_write_sym_op(const std::vector<std::string>&) {
     const auto& o = operator_output;
-    if (o.SHELX || o.ONE_LINE) {
-        if (space_group_state.space_group.NumSpg == 0) {
-            write_screen_and_log("  ! No input space group !");
-            return;
-        }
-        if (o.SHELX)
-            write_SHELX_symm_card();
-        else
-            write_symm_on_one_line();
+    if (o.SHELX) {
+        write_SHELX_symm_card();
+    } else if (o.ONE_LINE) {
+        write_symm_on_one_line();
     } else if (o.keyword_WRITE_SYM_OP) {
         write_symm_op_mat();
     }
@@ -919,6 +959,8 @@ void identify_esd_cell(const std::vector<std::string>& a) {
     if (n == 2) e = {v[0], v[0], v[1], 0, 0, 0};
     if (n == 3) e = {v[0], v[1], v[2], 0, 0, 0};
     if (n == 6) e = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    // The deviation of the volume is worked out again from the new ones.
+    CIF_run_state.volume_esd = 0.0f;
 }
 
 // A translation of the atoms, with a sign as fourth value.

@@ -34,6 +34,8 @@ void identify_therm(const std::string& keyword, const std::vector<std::string>& 
     auto& t = therm_inputs;
     t.keyword_THERM = false;
     t.therm_Biso = t.therm_Uiso = t.therm_aniso = t.therm_Uij = t.therm_Bij = t.therm_beta = false;
+    // The SHELX form holds for its own line only: the plain spellings read U23 U13 U12 in
+    // the usual order again, else a THERM after a THERM_SHELX would swap U12 and U23.
     t.therm_SHELX = keyword.find("_SHELX") != std::string::npos;
     if (args.size() < 2) {
         write_argument_warning("at least 2", "THERM");

@@ -743,6 +743,8 @@ void take_option_word(const std::string& option, std::vector<std::string>& words
 bool identify_connectivity_keyword(const std::string& k, int argument_count) {
     if (!is_conn(k)) return false;
     auto& r = conn_request;
+    // ONLY_ is cleared with the others: kept from an earlier line it would turn the next
+    // "CONN Ti1" into a list of the distances between identical species of every atom.
     r.all = r.all_species = r.only_species = r.self = r.ang = r.condensed = r.bvs = r.no_species = r.shape =
         r.vol = false;
     std::vector<std::string> w;
@@ -758,7 +760,12 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
         if (!w.empty() && extract("VOL")) r.vol = true;
         if (!w.empty() && extract("ANG")) r.ang = true;
         if (!w.empty() && (extract("CONDENSED") || extract("SHORT"))) r.condensed = true;
-        if (!w.empty() && (extract("SELF") || extract("AUTO"))) r.self = true;
+        if (!w.empty() && (extract("SELF") || extract("AUTO"))) {
+            // Identical labels only: the options taken so far are dropped; the words that
+            // follow (ALL, NO_, a maximum) still count.
+            r.self = true;
+            r.all = r.all_species = r.only_species = r.ang = r.no_species = r.bvs = r.shape = r.vol = false;
+        }
     }
     auto read_limit = [&](const char* prefix, float fallback, bool minimum) {
         float value = -1.0f;
@@ -786,7 +793,6 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
     }
     if (!w.empty()) {
         const std::string& a = w[0];
-        r.label = a.substr(0, 8);
         if (a == "ALL") {
             r.all = true;
         } else if (a.size() >= 5 && starts_with(a, "ALL_")) {
@@ -795,6 +801,8 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
         } else if (a.size() >= 6 && starts_with(a, "ONLY_")) {
             r.only_species = true;
             r.species = a.substr(5, 8);
+        } else {
+            r.label = a.substr(0, 8);
         }
         if (w.size() >= 2 && !r.no_species) {
             float v = 0.0f;
@@ -807,8 +815,6 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
         r.d_min = connectivity_d_min;
         r.d_max = connectivity_d_max;
     }
-    // SELF compares the labels of one atom's neighbours: it stands alone.
-    if (r.self) r.all = r.all_species = r.only_species = r.ang = r.no_species = r.bvs = r.shape = r.vol = false;
     r.keyword_CONN = true;
     return true;
 }

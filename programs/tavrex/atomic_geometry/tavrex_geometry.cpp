@@ -346,9 +346,24 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
             return true;
         }
         list->clear();
-        for (int i = 0; i < std::min(argument_count, 20); ++i) {
+        std::vector<std::string> words;
+        if (std::string(code) == "DHKL") {
+            // d values are read from the argument text, as many as it holds (up to 100).
+            std::string w;
+            for (char c : keyword_input.argument_line.substr(0, keyword_input.argument_line.find('/')) + " ")
+                if (c == ' ' || c == ',') {
+                    if (!w.empty()) words.push_back(w);
+                    w.clear();
+                } else {
+                    w += c;
+                }
+            words.resize(std::min<std::size_t>(words.size(), std::min(argument_count, 100)));
+        } else {
+            for (int i = 0; i < std::min(argument_count, 20); ++i) words.push_back(keyword_input.argument[i]);
+        }
+        for (const auto& word : words) {
             float v = 0.0f;
-            if (read_one_real(keyword_input.argument[i], v))
+            if (read_one_real(word, v))
                 list->push_back(v);
             else
                 write_argument_warning("unknown", keyword);

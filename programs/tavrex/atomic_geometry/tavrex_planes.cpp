@@ -317,20 +317,7 @@ bool identify_group_tool(const std::string& k, int argument_count) {
             write_argument_warning("at least 2", "BARY");
             return true;
         } else {
-            // Labels keep the letter case of the line as typed.
-            std::string typed = line_as_typed;
-            std::vector<std::string> words;
-            {
-                std::string w;
-                for (char c : typed + " ")
-                    if (c == ' ' || c == ',') {
-                        if (!w.empty()) words.push_back(w);
-                        w.clear();
-                    } else {
-                        w += c;
-                    }
-            }
-            for (int i = 1; i < static_cast<int>(words.size()) && i <= 20; ++i) labels.push_back(words[i]);
+            for (int i = 0; i < std::min(argument_count, 20); ++i) labels.push_back(a[i]);
             if (labels.size() >= 3 && labels[1].rfind(">", 0) == 0 && !expand_label_range(labels)) {
                 write_screen_and_log("! Wrong atomic labels !");
                 return true;

@@ -96,11 +96,11 @@ void identify_sfac(const std::string& line, const std::vector<std::string>& args
         const bool read = rt::read_record(keyword_file_unit, sfac_unit_line).ok();
         if (sfac_unit_line.size() > 256) sfac_unit_line.resize(256);
         std::string& unit_line = sfac_unit_line;
-        if (!read || odx::Upper_Case(adjust_left(unit_line).substr(0, 4)) != "UNIT") {
+        // The line as the file holds it: UNIT in its first four columns.
+        if (!read || unit_line.substr(0, 4) != "UNIT") {
             write_screen_and_log("  ! UNIT string is missing ! ");
             rt::stop_program(1);
         }
-        unit_line = adjust_left(unit_line);
         if (!read_numbers(unit_line.substr(4), n, values)) {
             read_error("UNIT");
             return;

@@ -241,15 +241,10 @@ void run_writer_after_structure_tool(const std::string& k) {
         if (!trim_right(experiment_state.P4P_file_name).empty()) create_CIF_P4P_import("P4P");
     } else if (is_one_of(k, matrix_words)) {
         // A matrix of determinant +-1 applied to a structure read from an instruction file
-        // gives the new instruction file: at the prompt from the new group, in a keyword
-        // file from the file's own SYMM cards.
+        // gives the instruction file of the new group (typed or read line by line alike).
         if (structure_requests.keyword_MATR && shelx_state.keyword_read_INS &&
-            std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f) {
-            if (keyboard_mode)
-                create_TRANSF_INS();
-            else
-                create_NEW_ins();
-        }
+            std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f)
+            create_TRANSF_INS();
     }
 }
 

@@ -31,7 +31,8 @@ inline int keyword_source_line = 0;
 // An input error, reported after its message: a line names the file and line at fault,
 // `file` with its `line` (0 when not known) or, without a file, the keyword's own line.
 // The first becomes the run's failed input file: the run goes on where it goes on, and
-// ends with status 1.
+// ends with status 1, so that a run which refused part of its input does not report
+// success; the line says which file and line that was.
 void report_input_error(const std::string& file = {}, int line = 0);
 // The same bookkeeping (the run then ends with status 1) for a reader that wrote its own message.
 void note_input_error(const std::string& file);

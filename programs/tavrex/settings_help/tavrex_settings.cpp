@@ -159,8 +159,8 @@ bool take_option(const std::string& entry) {
         if (std::fabs(x) < limit) *field = x;
         return true;
     }
-    // Any value but a no value asks for the monoclinic groups only.
-    if ((key_is(entry, "search_mono_sg") || key_is(entry, "search_SG_only_mono")) && !v.empty()) {
+    // Any value but a no value (an empty one too) asks for the monoclinic groups only.
+    if (key_is(entry, "search_mono_sg") || key_is(entry, "search_SG_only_mono")) {
         if (!is_no_value(v)) hkl_tools.spgr_mono_axis_setting = true;
         return true;
     }
@@ -215,7 +215,8 @@ bool take_device(const std::string& entry) {
 // APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO) become the current device texts.
 // A preset names no solution or refinement program; all but the KappaCCD one carry the
 // graphics and publication texts of the start values. (The radiation type and wavelength
-// of the reports stay those of the [DEVICE] section.)
+// of the reports stay those of the [DEVICE] section: a preset holds no text for them, and
+// copying it would leave the reports without the radiation that was set.)
 void copy_device_preset(int entry) {
     // The family of each catalogue entry: APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO.
     static const family_computing family[7] = {family_APEX, family_DENZO,             family_SUPERNOVA, family_X2S,
@@ -289,6 +290,9 @@ void apply_device() {
     else if (any({"SAPPHIRE", "XCALIBUR"})) d.SAPPHIRE_XCALIBUR = true;
     else if (begins(device, "SUPERNOVA")) d.SUPERNOVA = true;
     else if (begins(device, "X2S")) d.X2S = true;
+    // Each family takes the texts of its own instrument: an X2S or a SuperNova described
+    // by the APEX or the Xcalibur entry would put another diffractometer in the CIF, and a
+    // plain D8 VENTURE (no anode named) has no entry, so its texts stay "?" rather than empty.
     if (d.APEX) copy_device_preset(0);
     else if (d.D8_VENTURE_Cu) copy_device_preset(5);
     else if (d.D8_VENTURE_Mo) copy_device_preset(6);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrex_run.h"
@@ -64,6 +65,18 @@ TEST(AbsorptionKeywords, MissingCellOrWavelengthAndUnknownSpecies) {
 }  // namespace
 
 namespace {
+
+// The line after SFAC in a keyword file holds UNIT in its first four columns, as written.
+TEST(AbsorptionKeywords, UnitLineAfterSfac) {
+    const std::pair<const char*, bool> cases[] = {{"UNIT 24 36", true}, {"unit 24 36", false}, {" UNIT 24 36", false}};
+    for (const auto& [unit, taken] : cases) {
+        SCOPED_TRACE(unit);
+        auto r = run_keywords(std::string("SFAC C H\n") + unit + "\nZUNIT 2\n");
+        EXPECT_EQ(r.status == 0, taken);
+        EXPECT_EQ(find_line(r.log, "  ! UNIT string is missing !") >= 0, !taken);
+        EXPECT_EQ(find_line(r.log, "  > UNIT 24 36") >= 0, taken);
+    }
+}
 
 TEST(AbsorptionKeywords, CifItemsOfTheRealStructure) {
     auto r = run_keywords("ACTA\nCELL 15.8489 5.5008 23.118 90 96.916 90\nWAVE X_MO\nZUNIT 8\nCHEM C10 H8 N2 S2\n"

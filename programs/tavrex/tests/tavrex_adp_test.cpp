@@ -52,6 +52,12 @@ TEST(AnisotropicADP, OneTensorInItsThreeFormsAndTheShelxOrder) {
     auto ref = terms_block(u.log);
     ASSERT_EQ(ref.size(), 8u);
     EXPECT_EQ(terms_block(shelx.log), ref);
+    // A plain THERM after the SHELX form reads its terms in the usual order again.
+    auto after = run_keywords(cell + "THERM_SHELX U_ij 0.012 0.018 0.025 -0.003 0.004 0.002\n" +
+                              "THERM U_ij 0.012 0.018 0.025 0.002 0.004 -0.003\n");
+    int second = find_line(after.log, "    >> Input command: THERM U_IJ 0.012 0.018 0.025 0.002 0.004 -0.003");
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(terms_block(std::vector<std::string>(after.log.begin() + second, after.log.end())), ref);
     // Rounding of the typed B and beta values shows in the last digits only.
     for (const auto* other : {&b, &beta}) {
         auto block = terms_block(other->log);

@@ -125,8 +125,8 @@ TEST(Connectivity, MissingDataAreNamedInOrder) {
 
 namespace {
 
-// Each CONN line starts from its own options: ONLY_ of one line does not cling to the next,
-// and SELF stands alone whatever follows it on the line.
+// Each CONN line starts from its own options: ONLY_ of one line does not cling to the next.
+// SELF drops the options before it; NO_ after it still counts.
 TEST(Connectivity, OptionsOfOneLineDoNotReachTheNext) {
     auto r = run_keywords(rutile + "CONN ONLY_O 3.0\nCONN Ti1 2.2\nCONN Ti1 SELF NO_O 3.0\n");
     int second = find_line(r.log, "    >> Input command: CONN TI1 2.2");
@@ -138,7 +138,21 @@ TEST(Connectivity, OptionsOfOneLineDoNotReachTheNext) {
     EXPECT_GE(find_line(ti, "    Mean distance        =   1.9589"), 0);
     std::vector<std::string> self(r.log.begin() + third, r.log.end());
     EXPECT_GE(find_line(self, "    !! Only distances between identical labels are output !!"), 0);
-    EXPECT_EQ(find_prefix(self, "    !! O atoms are excluded"), -1);
+    EXPECT_GE(find_line(self, "    !! O atoms are excluded from listing !!"), 0);
+}
+
+// SELF alone, or with options before it, leaves every atom to list (no centre label).
+TEST(Connectivity, SelfWithoutALabelListsEveryAtom) {
+    for (const char* line : {"CONN SELF\n", "CONN BVS SELF\n", "CONN ALL SELF 3.0\n"}) {
+        SCOPED_TRACE(line);
+        auto r = run_keywords(rutile + line);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_LT(find_line(r.log, " Wrong atom for connectivity calculations !"), 0);
+        EXPECT_GE(find_line(r.log, "    !! Only distances between identical labels are output !!"), 0);
+        EXPECT_GE(find_prefix(r.log, "    Distances less than  3.0000  to atom:  TI1"), 0);
+        EXPECT_GE(find_prefix(r.log, "    Distances less than  3.0000  to atom:  O1"), 0);
+        EXPECT_LT(find_prefix(r.log, "  {--- BOND-VALENCE"), 0);
+    }
 }
 
 // Angles are listed around the CONN atom only: ONLY_<species> lists distances, no angles.

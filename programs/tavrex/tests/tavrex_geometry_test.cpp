@@ -84,6 +84,15 @@ TEST(XSpaceConversion, RowsOfEachQuantityWithAWavelength) {
     }
 }
 
+// d values come from the whole argument text; the other lists from the twenty argument words.
+TEST(XSpaceConversion, DSpacingsBeyondTheTwentiethWordAreRead) {
+    std::string ones, halves;
+    for (int i = 0; i < 25; ++i) ones += " 1", halves += " 0.5";
+    auto r = run_keywords("WAVE 1.0\nD_HKL" + ones + "\nSTL" + halves + "\n");
+    EXPECT_EQ(count_prefix(r.log, row({"1.00000", "1.00000", "0.50000", "6.28319", "30.00000", "60.00000"})), 25);
+    EXPECT_EQ(count_prefix(r.log, row({"0.50000", "6.28319", "1.00000", "1.00000", "30.00000", "60.00000"})), 20);
+}
+
 TEST(XSpaceConversion, WithoutWavelengthTheDSpaceRowsAreShortAndAnglesRefused) {
     auto r = run_keywords("STL 0.25\nQHKL 3.14159265\nTHETA 30\n2THETA 40\n");
     auto stl = block_after(r, "STL 0.25");
@@ -459,7 +468,10 @@ namespace {
 TEST(CellListing, StandardDeviationsInUnitsOfTheLastDecimal) {
     auto r = tavrex_test::run_keywords("CELL 10.1234 10.1234 20.5 90 95.5 90\nCELL_ESD 0.0005 0.0005 0.002 0 0.01 0\nWRITE_CELL\n");
     using tavrex_test::find_line;
-    int at = find_line(r.log, "            >>> Direct cell parameters:");
+    // The listing of WRITE_CELL (the CELL line lists the cell without deviations).
+    int command = find_line(r.log, "    >> Input command: WRITE_CELL");
+    ASSERT_GE(command, 0);
+    int at = find_line(r.log, "            >>> Direct cell parameters:", command);
     ASSERT_GE(at, 0);
     EXPECT_EQ(r.log[at + 1], "                 .     a =    10.1234(5) A");
     EXPECT_EQ(r.log[at + 3], "                 .     c =    20.5000(20) A");

@@ -581,6 +581,28 @@ TEST_F(Identification, CellFileKindsAndStructureKeywordState) {
     EXPECT_TRUE(symm_op_as_text() && !symm_op_as_matrix());
 }
 
+// Argument words end at a blank or a comma; values joined by commas alone stay one word,
+// which reads as no number; an operator that does not read is not counted.
+TEST_F(Identification, ArgumentWordsInFreeFormat) {
+    IDENTIFICATION_CFL_KEYWORDS("CELL 5.4, 5.4, 5.4");
+    EXPECT_EQ(cell_param(), (std::array<float, 6>{5.4f, 5.4f, 5.4f, 90, 90, 90}));
+    IDENTIFICATION_CFL_KEYWORDS("CELL 5,6,7");
+    EXPECT_EQ(cell_param(), (std::array<float, 6>{5.4f, 5.4f, 5.4f, 90, 90, 90}));
+    auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "   >> Error reading file at line: CELL !"), lines.end());
+    IDENTIFICATION_CFL_KEYWORDS("ATOM O1 O 0.1, 0.2 ,0.3 1.5");
+    ASSERT_EQ(atom_count(), 1);
+    EXPECT_EQ(atom_coord(1), (Real3{0.1f, 0.2f, 0.3f}));
+    EXPECT_FLOAT_EQ(atom_Biso(1), 1.5f);
+    IDENTIFICATION_CFL_KEYWORDS("STAR_K VK");
+    EXPECT_FALSE(star_k_request.own_rules);
+    IDENTIFICATION_CFL_KEYWORDS("STAR_K TR");
+    EXPECT_TRUE(star_k_request.own_rules);
+    const int operators = symm_op_count();
+    IDENTIFICATION_CFL_KEYWORDS("SYMM 1 0 0 0 0 1 0 0 0 0 1 Q");
+    EXPECT_EQ(symm_op_count(), operators);
+}
+
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
     expert_mode = false;
     identify("HELP_EXPERT");

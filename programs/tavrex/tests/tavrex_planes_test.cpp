@@ -49,6 +49,14 @@ TEST(Centroids, RangeOfLabelsAndAWrongLabel) {
     EXPECT_GE(find_line(r.log, "! Wrong atomic labels !"), 0);
 }
 
+// The labels are the words of the keyword line, in upper case as the atoms of ATOM lines.
+TEST(Centroids, LabelsTypedInLowerCaseFindTheirAtoms) {
+    auto r = run_keywords("CELL 10 10 10 90 90 90\n" + atom("c1", 0.1, 0.2, 0.3) + atom("C2", 0.3, 0.2, 0.3) +
+                          "bary c1 c2\ncentroid c1 > c2\n");
+    EXPECT_GE(count_prefix(r.log, "     centroid coordinates:    0.20000   0.20000   0.30000"), 2);
+    EXPECT_EQ(find_prefix(r.log, "          >> c1"), -1);
+}
+
 TEST(Planes, LeastSquaresPlanesAgreeWithScitbx) {
     for (const auto& row : odx_test::table_rows(oracle + "planes.txt", '|')) {
         std::string keywords = "CELL 8 9 10 90 100 90\n", plane = "PLANE";

@@ -510,45 +510,41 @@ namespace {
 const std::string report_data = std::string(TEST_DATA_DIR) + "/report/";
 
 // a and c exchanged, b reversed: P 21/c becomes P 21/a with the new cell and coordinates.
-TEST(WriterFiles, TransformedInstructionFilesFromAKeywordFileAndThePrompt) {
+// A keyword file run line by line acts as the keys typed at the prompt: the instruction
+// file of the new group (the keyword file read whole from the menu writes TAVREX_new.ins).
+TEST(WriterFiles, TransformedInstructionFileFromAKeywordFileAndThePrompt) {
     write_file("p21c.ins", odx_test::file_text(report_data + "p21c.ins"));
-    auto r = run_keywords("READ_INS p21c.ins\nMAT 0 0 1 0 -1 0 1 0 0\n");
+    const std::string keywords = "READ_INS p21c.ins\nMAT 0 0 1 0 -1 0 1 0 0\n";
+    auto check = [&](const std::vector<std::string>& log, const char* how) {
+        SCOPED_TRACE(how);
+        auto transf = odx_test::file_lines("TAVREX_transf.ins");
+        ASSERT_GE(transf.size(), 11u);
+        EXPECT_EQ(transf[0], "TITL new space group: P 1 21/a 1");
+        EXPECT_EQ(transf[1], "CELL  0.71073   7.0000   6.0000   5.0000  90.0000 100.0000  90.0000");
+        EXPECT_EQ(transf[3], "LATT    1");
+        EXPECT_EQ(transf[4], "SYMM -X+1/2,Y+1/2,-Z" + std::string(35, ' '));
+        EXPECT_EQ(transf[7], "ZERR 4.00 0.001 0.001 0.001 0.000 0.010 0.000");  // a kept line of the file
+        EXPECT_EQ(transf[8], "L.S. 10");
+        EXPECT_EQ(transf[9], "FVAR   1.0000  0.5000");
+        EXPECT_EQ(transf[10], "C1      1   0.30000  -0.20000   0.10000  11.00000   0.02000");
+        EXPECT_FALSE(rt::file_exists("TAVREX_new.ins"));
+        EXPECT_GE(find_line(log, "  > New Space group: P 1 21/a 1"), 0);
+        EXPECT_GE(find_line(log, "   >> The TAVREX_transf.ins file has been created."), 0);
+        std::filesystem::remove("TAVREX_transf.ins");
+    };
+    auto r = run_keywords(keywords);
     ASSERT_EQ(r.status, 0);
-    std::vector<std::string> expected = {
-        "TITL  after transformation with matrix:   0.0000  0.0000  1.0000    0.0000 -1.0000  0.0000    1.0000  0.0000  0.0000",
-        "CELL  0.71073   7.0000   6.0000   5.0000  90.0000 100.0000  90.0000",
-        "LATT    1",
-        "SYMM -x+1/2,y+1/2,-z",
-        "SFAC   C   O ",
-        "UNIT    8.0   8.0",
-        "FVAR   1.0000  0.5000",
-        "C1                  1   0.30000  -0.20000   0.10000  11.00000   0.02000",
-        "O1                  2   0.15000  -0.25000   0.40000  11.00000   0.03000",
-        "HKLF  4",
-        "END"};
-    auto written = odx_test::file_lines("TAVREX_new.ins");
-    ASSERT_EQ(written.size(), expected.size() + 1);
-    written.erase(written.begin() + 2);  // the ZERR line carries the uncertainties of the transformation
-    EXPECT_EQ(written, expected);
-    EXPECT_GE(find_line(r.log, "  SYMM#  1: -x+1/2,  y+1/2,  -z"), 0);
-    EXPECT_GE(find_line(r.log, "  > New Space group: P 1 21/a 1"), 0);
-    EXPECT_GE(find_line(r.log, "  TAVREX_new.INS file has been created"), 0);
+    check(r.log, "keyword file");
 
-    // Typed at the prompt: the file is written from the transformed group.
-    write_file("input.txt", "READ_INS p21c.ins\nMAT 0 0 1 0 -1 0 1 0 0\nX\n0\n");
+    write_file("input.txt", keywords + "X\n0\n");
     ASSERT_EQ(std::system(("'" + std::string(TAVREX_BINARY) + "' < input.txt > screen.txt 2>&1").c_str()), 0);
-    auto transf = odx_test::file_lines("TAVREX_transf.ins");
-    ASSERT_GE(transf.size(), 10u);
-    EXPECT_EQ(transf[0], "TITL new space group: P 1 21/a 1");
-    EXPECT_EQ(transf[3], "LATT    1");
-    EXPECT_EQ(transf[4], "SYMM -X+1/2,Y+1/2,-Z" + std::string(35, ' '));
-    EXPECT_EQ(transf[7], "ZERR 4.00 0.001 0.001 0.001 0.000 0.010 0.000");  // a kept line of the file
-    EXPECT_EQ(transf[8], "L.S. 10");
-    EXPECT_EQ(transf[9], "FVAR   1.0000  0.5000");
-    EXPECT_EQ(transf[10], "C1      1   0.30000  -0.20000   0.10000  11.00000   0.02000");
-    // A matrix that doubles the cell writes neither file.
-    std::filesystem::remove("TAVREX_new.ins");
+    std::vector<std::string> typed;
+    for (auto& line : odx_test::file_lines("tavrex.log")) typed.push_back(line.size() >= 2 ? line.substr(2) : line);
+    check(typed, "typed");
+
+    // A matrix that doubles the cell writes no instruction file.
     run_keywords("READ_INS p21c.ins\nMAT 2 0 0 0 1 0 0 0 1\n");
+    EXPECT_FALSE(rt::file_exists("TAVREX_transf.ins"));
     EXPECT_FALSE(rt::file_exists("TAVREX_new.ins"));
 }
 

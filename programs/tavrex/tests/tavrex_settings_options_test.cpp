@@ -40,6 +40,7 @@ TEST(SettingsOptions, CellSearchTolerancesAndMonoclinicChoice) {
         {"search_mono_sg = N\n", 0.15f, 2.5f, true, true},  // "N" is no no value
         {"search_SG_only_mono = no\n", 0.15f, 2.5f, false, true},
         {"search_mono_sg = 0\n", 0.15f, 2.5f, false, true},
+        {"search_mono_sg =\n", 0.15f, 2.5f, true, true},  // an empty value is no no value either
     };
     unsetenv("TAVREX");
     unsetenv("ZENTREL");

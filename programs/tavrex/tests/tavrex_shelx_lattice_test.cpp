@@ -1,6 +1,8 @@
 // The LATT card of a written instruction file gives the group back when the file is read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tavrex_run.h"
@@ -44,6 +46,17 @@ const char* const c2c_ins =
     "LATT 7\nSYMM -X, Y, -Z+1/2\nSFAC C O\nUNIT 8 8\nL.S. 10\nFVAR 1.0 0.5\n"
     "C1    1   0.100000   0.200000   0.300000   11.00000   0.02000\nHKLF 4\nEND\n";
 
+// The instruction file, with the matrix after its END, read whole from the start menu.
+run_result run_from_menu(const std::string& file) {
+    write_file("tavrex.ini", "[OPTIONS]\nskip_start_menu = 0\n");
+    write_file("menu.txt", "2\n" + file + "\n0\n");
+    run_result r;
+    r.status = std::system(("'" + std::string(TAVREX_BINARY) + "' < menu.txt > screen.txt 2>&1").c_str());
+    for (auto& line : odx_test::file_lines("tavrex.log")) r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
+    std::remove("tavrex.ini");
+    return r;
+}
+
 TEST(ShelxLattice, TransformedInstructionFileCarriesTheCentringOfTheNewAxes) {
     struct Case {
         const char* matrix;
@@ -56,8 +69,8 @@ TEST(ShelxLattice, TransformedInstructionFileCarriesTheCentringOfTheNewAxes) {
         {"1 0 0 0 1 0 0 0 1", "LATT    7", "SYMM -x,y,-z+1/2", "  > New Space group: C 1 2/c 1"},
     };
     for (const auto& c : cases) {
-        write_file("c2c.ins", c2c_ins);
-        auto r = run_keywords(std::string("READ_INS c2c.ins\nMAT ") + c.matrix + "\n");
+        write_file("c2c.ins", std::string(c2c_ins) + "MAT " + c.matrix + "\n");
+        auto r = run_from_menu("c2c.ins");
         ASSERT_EQ(r.status, 0) << c.matrix;
         auto written = odx_test::file_lines("TAVREX_new.ins");
         ASSERT_GE(written.size(), 5u) << c.matrix;

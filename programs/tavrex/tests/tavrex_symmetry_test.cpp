@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -349,6 +350,15 @@ TEST(SiteInfo, ControlFileLinesAndGeneratedAtomsAccumulate) {
     EXPECT_GE(find_line(w.log, "        >> Wrong XX atom !!"), 0);
 }
 
+// Without a space group the SHELX cards and the one-line list are those of the identity alone.
+TEST(WriteSymOp, ShelxAndOneLineFormsWithoutAGroup) {
+    auto r = run_keywords("WRITE_SYM_OP SHELX\nWRITE_SYM_OP ONE_LINE\n");
+    EXPECT_EQ(find_line(r.log, "  ! No input space group !"), -1);
+    EXPECT_GE(find_line(r.log, "   LATT     -1     ! Bravais P (acentric)"), 0);
+    EXPECT_EQ(find_prefix(r.log, "   SYMM "), -1);
+    EXPECT_GE(find_line(r.log, "   Symmetry operators (for Symmetry Calculator [latticor]):"), 0);
+}
+
 TEST(SiteInfo, NeedsGroupAndAtoms) {
     auto r = run_keywords("SITE_INFO\n");
     EXPECT_GE(find_line(r.log, "  ! No input space group !"), 0);
@@ -482,16 +492,20 @@ TEST(StarOfK, OwnRulesAndTheLibraryAgreeOnTheArms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.group) + " k = " + c.k);
-        auto r = run_keywords(std::string("EXPERT\nSPGR ") + c.group + "\nQVEC " + c.k + "\nSTAR_K VK\n");
+        auto r = run_keywords(std::string("EXPERT\nSPGR ") + c.group + "\nQVEC " + c.k + "\nSTAR_K TR\n");
         EXPECT_EQ(count_prefix(r.log, "          . arm #"), c.arms);
         EXPECT_GE(find_prefix(r.log, " => The star of K is formed by the following " + rt::format("(I3)", c.arms) + " vectors:"),
                   0);
     }
-    // In user mode, or without VK, only the library report is written.
-    auto u = run_keywords("SPGR P -1\nQVEC 0.25 0 0\nSTAR_K VK\n");
-    EXPECT_LT(find_prefix(u.log, " * Qvect :"), 0);
-    EXPECT_GE(find_prefix(u.log, " => The star of K is formed by the following   2 vectors:"), 0);
-    EXPECT_FALSE(rt::file_exists("star_k.out"));
+    // In user mode, or without TR (VK is no other name of it), only the library report is written.
+    for (const char* keywords : {"SPGR P -1\nQVEC 0.25 0 0\nSTAR_K TR\n", "EXPERT\nSPGR P -1\nQVEC 0.25 0 0\nSTAR_K VK\n"}) {
+        SCOPED_TRACE(keywords);
+        std::remove("star_k.out");
+        auto u = run_keywords(keywords);
+        EXPECT_LT(find_prefix(u.log, " * Qvect :"), 0);
+        EXPECT_GE(find_prefix(u.log, " => The star of K is formed by the following   2 vectors:"), 0);
+        EXPECT_FALSE(rt::file_exists("star_k.out"));
+    }
     // Without QVEC or a space group nothing happens.
     auto n = run_keywords("SPGR P -1\nSTAR_K\n");
     EXPECT_LT(find_prefix(n.log, " => The star of K"), 0);
