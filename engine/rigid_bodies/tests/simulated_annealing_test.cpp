@@ -244,6 +244,25 @@ TEST_F(Annealing, SameSeedRepeatsTheSearch) {
     EXPECT_EQ(file_text("ring.cfg"), cfg);
 }
 
+TEST_F(Annealing, MeansAndSigmasAreKeptByParameterNumber) {
+    Run_Flags.NumTemps = 3;
+    Run_Flags.Nconfg = 5;
+    Simulated_Annealing(1, 6);
+    // Element 0 stands for no parameter; slot s refines parameter s.
+    EXPECT_EQ(VALX[0], 0.0f);
+    EXPECT_EQ(SVALX[0], 0.0f);
+    const float hi[6] = {1.0f, 0.5f, 1.0f, 3.1415927f, 6.2831855f, 6.2831855f};
+    for (int s = 1; s <= 6; ++s) {
+        SCOPED_TRACE(s);
+        const auto e = static_cast<std::size_t>(s);
+        EXPECT_GT(VALX[e], 0.0f);
+        EXPECT_LT(VALX[e], hi[s - 1]);
+        EXPECT_GE(SVALX[e], 0.0f);
+    }
+    // The last slot's sigma has an element of its own (no slot is shifted onto it).
+    EXPECT_GT(SVALX[6], 0.0f);
+}
+
 TEST_F(Annealing, TheFirstTemperatureRunsWhateverTheCountOfTemperatures) {
     // The count is tested at the end of a temperature: none or one asked, one is run.
     for (const int numtemps : {0, 1}) {
