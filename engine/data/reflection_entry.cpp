@@ -65,7 +65,7 @@ Micro_Pattern micro_pattern(int pattern, int iw) {
     Micro_Pattern mp;
     mp.Uni = p.Uni;
     mp.Lambda = iw == 2 ? p.Lambda2 : p.Lambda1;
-    mp.Dtt1 = p.Global_Parameters[Global_SyCos - 1];
+    mp.Dtt1 = p.Total_Dtt1;
     mp.Glb2 = p.Global_Parameters[Global_SyCos - 1];
     return mp;
 }

@@ -128,7 +128,9 @@ bool read_hkl_header(Phase_Record& ph, int irf, int ajbt, int nvk) {
         if (padded.size() < 34) padded.resize(34, ' ');
         rt::read_from(padded, "(31x,i3)", nk);
         if (nk != nvk) {
-            Write_Message(" => Header: " + line);
+            // The line last read: the count itself.
+            if (count_line.size() > 132) count_line.resize(132);
+            Write_Message(" => Header: " + count_line);
             Stop_Warning(" Wrong number of k-vectors!! ", 1);
             rt::close(Hkl_Unit);
             return false;

@@ -14,7 +14,9 @@ using Micro_Deriv = std::array<float, 21>;
 struct Micro_Pattern {
     int Uni = 0;
     float Lambda = 1.5406f;  // wavelength of the reflection's component
-    float Dtt1 = 0.0f;       // Dtt1 of a time-of-flight pattern
+    // Effective Dtt1 of a time-of-flight pattern, or StE1 of an energy pattern: the
+    // control-file value plus the resolution file's.
+    float Dtt1 = 0.0f;
     float Glb2 = 0.0f;       // second global parameter (energy patterns)
 };
 

@@ -135,6 +135,7 @@ void Build_Final_Pattern(int p, Final_Pattern_Data& d) {
     g.SySin = pr.Global_Parameters[2];
     g.Tof_Quadratic = pr.Global_Parameters[2];
     g.Tof_Zero = Resolution_Records[p - 1].Zero_i;
+    g.Tof_Extra = Resolution_Records[p - 1].Beta1_i;  // kappa of the moderator profile
     g.Threads = Engine_Threads();  // the final apportioning sums its reflections on the threads
     f.Thmax = pr.Thmax;
     const int job = pr.Job;

@@ -163,7 +163,7 @@ void Write_Microstructure_File(int n, int k, float icalc, float iobs, float& SD,
     Micro_Pattern mp;
     mp.Uni = pr.Uni;
     mp.Lambda = pr.Lambda1;
-    mp.Dtt1 = pr.Global_Parameters[1];
+    mp.Dtt1 = pr.Total_Dtt1;
     mp.Glb2 = pr.Global_Parameters[1];
     const float Q = s * s;
     const Micro_Metric metric{slots[5], slots[6], slots[7], slots[8], slots[9], slots[10]};

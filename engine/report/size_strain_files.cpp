@@ -151,7 +151,7 @@ Micro_Pattern micro_pattern(int n) {
     Micro_Pattern mp;
     mp.Uni = pr.Uni;
     mp.Lambda = pr.Lambda1;
-    mp.Dtt1 = pr.Global_Parameters[1];
+    mp.Dtt1 = pr.Total_Dtt1;
     mp.Glb2 = pr.Global_Parameters[1];
     return mp;
 }

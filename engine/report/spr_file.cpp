@@ -57,6 +57,8 @@ bool Write_Spr_File(int n, int npts) {
     const auto& g = pr.Global_Parameters;
     const float zero = g[0], sycos = g[1], sysin = g[2], q = g[2];
     const float z0 = Resolution_Records[n - 1].Zero_i;
+    // Kappa of the moderator profile: the phase's value plus the resolution file's.
+    const float kappa_i = Resolution_Records[n - 1].Beta1_i;
     const bool constant = Observed_Patterns[n - 1].Constant_Step != 0;
     const std::span<const float> x_all =
         TXV.allocated ? std::span<const float>(TXV.column(n - 1)).first(static_cast<std::size_t>(std::max(npts, 0)))
@@ -172,7 +174,7 @@ bool Write_Spr_File(int n, int npts) {
                         if (npr == 9)
                             odx::TOF_BackToBack_PseudoVoigt(dist, alpha, beta, H, gam, v);
                         else
-                            odx::TOF_Moderator_Profile(dist, d, alpha, beta, H, gam, s[36], g[8], v);
+                            odx::TOF_Moderator_Profile(dist, d, alpha, beta, H, gam, kappa_i + s[36], g[8], v);
                     }
                     wk = v * corr * L3;
                 }

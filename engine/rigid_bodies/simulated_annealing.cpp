@@ -178,7 +178,7 @@ void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
     Moment_Table_Record& table = Moment_Table[static_cast<std::size_t>(phase - 1)];
     table.Count = 0;
     const auto sigma_of = [](int number) {
-        return number >= 1 && static_cast<std::size_t>(number) <= SVALX.size() ? SVALX[static_cast<std::size_t>(number - 1)] : 0.0f;
+        return number >= 1 && static_cast<std::size_t>(number) < SVALX.size() ? SVALX[static_cast<std::size_t>(number)] : 0.0f;
     };
     for (int j = 1; j <= ph.Nat; ++j) {
         const auto k = static_cast<std::size_t>(offset + j - 1);
@@ -531,7 +531,8 @@ Temperature_Summary temperature_statistics(Annealing_Walk& w, int nt) {
         const auto k = static_cast<std::size_t>(s - 1);
         mean[k] = w.sv[k] / N;
         sigma[k] = std::sqrt(std::fabs(w.sv2[k] / N - mean[k] * mean[k]));
-        const auto par = static_cast<std::size_t>(parameter_of(s) - 1);
+        // VALX and SVALX keep parameter n at element n, as the reports read them.
+        const auto par = static_cast<std::size_t>(parameter_of(s));
         if (par < VALX.size()) VALX[par] = mean[k];
         if (par < SVALX.size()) SVALX[par] = sigma[k];
     }

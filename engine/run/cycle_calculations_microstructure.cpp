@@ -60,7 +60,7 @@ void Reflection_Microstructure(int r, int n, int k, int iw, const std::array<flo
     Micro_Pattern pat;
     pat.Uni = p.Uni;
     pat.Lambda = iw == 2 ? p.Lambda2 : p.Lambda1;
-    pat.Dtt1 = p.Global_Parameters[Global_SyCos - 1];
+    pat.Dtt1 = p.Total_Dtt1;
     pat.Glb2 = p.Global_Parameters[Global_SyCos - 1];
     const Micro_Metric metric{par[5], par[6], par[7], par[8], par[9], par[10]};
     if (strain) {

@@ -24,6 +24,7 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
 #include "state/sequential_series.h"
 
 namespace korvane {
@@ -133,6 +134,9 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
             // Positions of time of flight without the zero and the d^2 term.
             bp.SyCos = bp.SySin = 0.0f;
             bp.Tof_Quadratic = p.Global_Parameters[Global_SySin - 1];
+            const Resolution_Record& res = Resolution_Records[static_cast<std::size_t>(n - 1)];
+            bp.Tof_Zero = res.Zero_i;
+            bp.Tof_Extra = res.Beta1_i;  // kappa of the moderator profile
         }
         if (w.ed) bp.Tof_Quadratic = p.Global_Parameters[Global_SySin - 1];  // StE2/d^2
         std::vector<Bragg_Phase> phases(static_cast<std::size_t>(nphase()));

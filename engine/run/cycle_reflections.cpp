@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "cell/cell_type.h"
@@ -37,6 +38,7 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/species_table.h"
@@ -104,6 +106,28 @@ Tof_Inputs tof_inputs(int k, int n) {
     glb_par(Tof_Par::Zero, Global_Zero);
     glb_par(Tof_Par::Dtt1, Global_SyCos);
     glb_par(Tof_Par::Dtt2, Global_SySin);
+    // The thermal spectrum of the epithermal-thermal crossover: alpha and beta in slots
+    // 60 to 63, the zero, conversion constants and crossover in global parameters 4 to 8.
+    for (int i = 0; i < 4; ++i) slot_par(static_cast<Tof_Par>(static_cast<int>(Tof_Par::Alph0t) + i), 60 + i);
+    for (int i = 0; i < 5; ++i) glb_par(static_cast<Tof_Par>(static_cast<int>(Tof_Par::Zerot) + i), 4 + i);
+    // Every instrumental value is the control file's plus the resolution file's: the
+    // widths, the shape coefficients (kappa of profile 13 with Beta1), the zeros and the
+    // crossover; the conversion constants as their effective values.
+    elem(in.Value, Tof_Par::Dtt1) = p.Total_Dtt1;
+    elem(in.Value, Tof_Par::Dtt2) = p.Total_Dtt2;
+    elem(in.Value, Tof_Par::Dtt1t) = p.Total_Dtt1t;
+    elem(in.Value, Tof_Par::Dtt2t) = p.Total_Dtt2t;
+    if (p.Res != 0) {
+        const Resolution_Record& r = Resolution_Records[static_cast<std::size_t>(n - 1)];
+        const std::pair<Tof_Par, float> added[] = {
+            {Tof_Par::Sig2, r.Sig2_i},       {Tof_Par::Sig1, r.Sig1_i},       {Tof_Par::Sig0, r.Sig0_i},
+            {Tof_Par::Gam2, r.Gamma2_i},     {Tof_Par::Gam1, r.Gamma1_i},     {Tof_Par::Gam0, r.Gamma0_i},
+            {Tof_Par::Alph0, r.Alpha0_i},    {Tof_Par::Beta0, r.Beta0_i},     {Tof_Par::Alph1, r.Alpha1_i},
+            {Tof_Par::Beta1, r.Beta1_i},     {Tof_Par::Alph0t, r.Alpha0t_i},  {Tof_Par::Beta0t, r.Beta0t_i},
+            {Tof_Par::Alph1t, r.Alpha1t_i},  {Tof_Par::Beta1t, r.Beta1t_i},   {Tof_Par::Zero, r.Zero_i},
+            {Tof_Par::Zerot, r.Zerot_i},     {Tof_Par::Xcross, r.xcross_i},   {Tof_Par::Wcross, r.wcross_i}};
+        for (const auto& [t, v] : added) elem(in.Value, t) += v;
+    }
     in.Bank_2Sin = p.Global_Parameters[Global_Lambda - 1];
     return in;
 }

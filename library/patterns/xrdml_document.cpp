@@ -68,14 +68,17 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
         s.positions_depth = s.depth;
     } else if (s.positions_depth > 0 && (e == "startPosition" || e == "endPosition")) {
         gather(s, e == "startPosition" ? s.doc.start : s.doc.end);
-    } else if (e == "intensities" && attribute(atts, "unit") == "counts") {
+    } else if (e == "intensities" && attribute(atts, "unit") == "counts" && !s.doc.counts_closed) {
         s.doc.counts.emplace_back();
         gather(s, s.doc.counts.back());
     }
 }
 
-void XMLCALL on_end(void* data, const XML_Char*) {
+void XMLCALL on_end(void* data, const XML_Char* name) {
     auto& s = *static_cast<Parse_State*>(data);
+    // Only the scans of the first measurement are summed: a later one may have been taken
+    // at another setting.
+    if (local_name(name) == "xrdMeasurement") s.doc.counts_closed = true;
     if (s.target != nullptr && s.depth == s.target_depth) {
         s.target->closed = true;
         s.target = nullptr;

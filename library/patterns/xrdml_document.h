@@ -27,8 +27,10 @@ struct Xrdml_Document {
     bool positions_found = false;  // a <positions axis="2Theta"> element
     // Start and end of the first scan's 2theta positions.
     Xrdml_Text start, end;
-    // One per <intensities unit="counts"> element, in file order.
+    // One per <intensities unit="counts"> element before the first </xrdMeasurement>, in
+    // file order.
     std::vector<Xrdml_Text> counts;
+    bool counts_closed = false;  // the first </xrdMeasurement> was met
     // An XML error: its text and line (the file is not well formed, or it was cut).
     std::string error;
     long long error_line = 0;

@@ -261,6 +261,28 @@ TEST_F(LaboratoryFormats, XrdmlScansAreSummed) {
     EXPECT_NEAR(x(5), 10.4f, 1e-5);
 }
 
+TEST_F(LaboratoryFormats, XrdmlSumsOnlyTheScansOfTheFirstMeasurement) {
+    const std::string positions = "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+                                  "<endPosition>10.2</endPosition>\n</positions>\n";
+    data_file(1, "p", ".xrdml",
+              "<?xml version=\"1.0\"?>\n<xrdMeasurements>\n<xrdMeasurement>\n" + positions +
+                  "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">4 5 6</intensities>\n"
+                  "</xrdMeasurement>\n<xrdMeasurement>\n" + positions +
+                  "<intensities unit=\"counts\">100 200 300</intensities>\n</xrdMeasurement>\n</xrdMeasurements>\n");
+    pat().Ins = 13;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 3);
+    EXPECT_FLOAT_EQ(y(1), 5.0f);
+    EXPECT_FLOAT_EQ(y(3), 9.0f);
+    // No scan in the first measurement: a later one is not taken instead.
+    SetUp();
+    data_file(1, "p", ".xrdml",
+              "<xrdMeasurements>\n<xrdMeasurement>\n" + positions + "</xrdMeasurement>\n<xrdMeasurement>\n" +
+                  "<intensities unit=\"counts\">100 200 300</intensities>\n</xrdMeasurement>\n</xrdMeasurements>\n");
+    pat().Ins = 13;
+    expect_stop(1, "<intensities unit=\"counts\"> string not found!");
+}
+
 TEST_F(LaboratoryFormats, XrdmlFailures) {
     struct Case { std::string text; const char* message; };
     const std::string head = "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n"

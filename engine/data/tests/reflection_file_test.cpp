@@ -20,6 +20,7 @@
 #include "state/pattern_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "state/run_log.h"
 
 using namespace korvane;
 
@@ -104,6 +105,25 @@ TEST_F(Reflection_File, Indices_And_Multiplicities_From_The_File) {
     }
     EXPECT_NE(listing().find(" => The Number of Reflections read for phase     1 and pattern#   1 is:   4"),
               std::string::npos);
+}
+
+// A count of propagation vectors other than the phase's stops the run; the log shows the
+// count line.
+TEST_F(Reflection_File, Wrong_Number_Of_Propagation_Vectors_Shows_The_Count_Line) {
+    Phase_Records[0].Nvk = 1;
+    Phase_Records[0].Propagation_Vectors.resize(1);
+    ASSERT_TRUE(rt::open_write(34, "run.log").ok());
+    Output_Unit = 34;
+    write("Title\nDescription of the list\n Number of propagation vectors:  2\n 1 0.5 0.0 0.0\n 2 0.0 0.5 0.0\n"
+          " 1 1 1 1 8\n");
+    EXPECT_THROW(Generate_Reflections(1, MaxREFLX, 1), Stopped);
+    Output_Unit = 6;
+    rt::close(34);
+    std::ifstream f("run.log");
+    std::stringstream log;
+    log << f.rdbuf();
+    EXPECT_NE(log.str().find(" => Header:  Number of propagation vectors:  2\n"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("Description"), std::string::npos);
 }
 
 // Counts and capacities wider than the listing's columns are written whole: 1200

@@ -247,8 +247,6 @@ TEST_F(Annealing, SameSeedRepeatsTheSearch) {
     EXPECT_EQ(file_text("ring.cfg"), cfg);
 }
 
-// The cost is named after the data of the phase's own intensity file: flipping ratios
-// there name it "<R-factor(Flip)>", whatever another file of the run holds.
 // The cost recomputes the extinction of every row unless the phase's intensity file
 // holds flipping ratios or ready-made corrections (ipow not 0): those rows keep the
 // corrections they have.
@@ -274,6 +272,8 @@ TEST_F(Annealing, CostRecomputesExtinctionOnlyForPlainIntensityFiles) {
     Run_Flags.itypd = 0;
 }
 
+// The cost is named after the data of the phase's own intensity file: flipping ratios
+// there name it "<R-factor(Flip)>", whatever another file of the run holds.
 TEST_F(Annealing, CostLabelFollowsTheDataOfThePhasesFile) {
     Run_Flags.NumTemps = 1;
     Run_Flags.Nconfg = 4;
@@ -291,6 +291,25 @@ TEST_F(Annealing, CostLabelFollowsTheDataOfThePhasesFile) {
                   std::string::npos);
     }
     Run_Flags.itypd = 0;
+}
+
+TEST_F(Annealing, MeansAndSigmasAreKeptByParameterNumber) {
+    Run_Flags.NumTemps = 3;
+    Run_Flags.Nconfg = 5;
+    Simulated_Annealing(1, 6);
+    // Element 0 stands for no parameter; slot s refines parameter s.
+    EXPECT_EQ(VALX[0], 0.0f);
+    EXPECT_EQ(SVALX[0], 0.0f);
+    const float hi[6] = {1.0f, 0.5f, 1.0f, 3.1415927f, 6.2831855f, 6.2831855f};
+    for (int s = 1; s <= 6; ++s) {
+        SCOPED_TRACE(s);
+        const auto e = static_cast<std::size_t>(s);
+        EXPECT_GT(VALX[e], 0.0f);
+        EXPECT_LT(VALX[e], hi[s - 1]);
+        EXPECT_GE(SVALX[e], 0.0f);
+    }
+    // The last slot's sigma has an element of its own (no slot is shifted onto it).
+    EXPECT_GT(SVALX[6], 0.0f);
 }
 
 TEST_F(Annealing, TheFirstTemperatureRunsWhateverTheCountOfTemperatures) {

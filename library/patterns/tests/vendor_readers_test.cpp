@@ -265,6 +265,30 @@ TEST(XrdmlReader, ScansAreSummed) {
     }
 }
 
+TEST(XrdmlReader, OnlyTheScansOfTheFirstMeasurementAreSummed) {
+    const std::string measurement =
+        "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.55</kAlpha2>\n"
+        "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
+        "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>11</endPosition>\n"
+        "</positions>\n";
+    const std::string later = "<xrdMeasurement>\n<intensities unit=\"counts\">100 200 300</intensities>\n</xrdMeasurement>\n";
+    write_file("two.xrdml", "<xrdMeasurements>\n" + measurement + "<intensities unit=\"counts\">1 2 3</intensities>\n" +
+                                "<intensities unit=\"counts\">4 5 6</intensities>\n</xrdMeasurement>\n" + later +
+                                "</xrdMeasurements>\n");
+    const Diffraction_Pattern p = load("two.xrdml", "PANALYTICAL");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    ASSERT_EQ(p.npts, 3);
+    EXPECT_FLOAT_EQ(p.y[0], 5.0f);
+    EXPECT_FLOAT_EQ(p.y[2], 9.0f);
+    EXPECT_FLOAT_EQ(p.sigma[1], 7.0f);
+    // No scan before the first </xrdMeasurement>: a later one is not taken instead.
+    write_file("none.xrdml", "<xrdMeasurements>\n" + measurement + "</xrdMeasurement>\n" + later + "</xrdMeasurements>\n");
+    load("none.xrdml", "PANALYTICAL");
+    EXPECT_TRUE(Pattern_Error_Flag);
+    EXPECT_EQ(Pattern_Error_Message,
+              " Error reading a profile XRDML-DATA file: end of file while trying to read <intensities unit=\"counts\">");
+}
+
 TEST(XrdmlReader, IncompleteWavelengthGroupIsSkipped) {
     const std::string text =
         "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.0</kAlpha1>\n<comment/>\n"
