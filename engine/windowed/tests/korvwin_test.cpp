@@ -360,8 +360,10 @@ TEST_F(KorvwinTest, ASingularMatrixEndsTheRunAndTheProgramGoesBackToItsMenu) {
                  "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00   211.00");
     replace_once("   20    !Number", "   21    !Number");
     write("garnet_live.pcr", pcr);
-    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40003\ncommand 40004\n"), 0) << screen_;
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"Stop/Warning Box:  Singular Matrix!!", "Stop/Warning Box:  Singular Matrix!!"}));
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40003\ncommand 40004\n"), 0)
+        << screen_;
+    const std::string box = "Stop/Warning Box:  Singular Matrix!!";
+    EXPECT_EQ(boxes(), (std::vector<std::string>{box, box}));
     const std::string log = run_log();
     auto count = [&log](const std::string& what) {
         int n = 0;
@@ -369,8 +371,9 @@ TEST_F(KorvwinTest, ASingularMatrixEndsTheRunAndTheProgramGoesBackToItsMenu) {
         return n;
     };
     EXPECT_EQ(count(" => START Date:"), 2) << log;
-    EXPECT_EQ(count(" => garnet_live.pcr: the refinement ended abnormally, the files of the last finished run are kept\r\n"), 2)
-        << log;
+    const std::string abnormal =
+        " => garnet_live.pcr: the refinement ended abnormally, the files of the last finished run are kept\r\n";
+    EXPECT_EQ(count(abnormal), 2) << log;
     EXPECT_EQ(count(" => END   Date:"), 2) << log;
     EXPECT_EQ(log.find("Normal end, final calculations"), std::string::npos);
     EXPECT_EQ(file("garnet_live.pcr"), pcr);
