@@ -134,11 +134,13 @@ void Run_Control_File(int mode, std::optional<int> option) {
         CHI2_INITIAL = Run_Flags.Current_Global_Chi2;
         int nrefpar = Run_Flags.Refined_Parameter_Count;
         Refinement_Cycles(ierr_cycle, nrefpar, Engine_Cycle_Calculations());
-        // A singular matrix or a divergence: the run failed and replaces nothing.
+        // A singular matrix or a divergence: the run failed and replaces nothing (a failed
+        // run must not pass for a finished one); korvcon ends here, korvwin completes the
+        // run without its report and goes back to its menu.
         if (ierr_cycle != 0)
-            Stop_Warning(ftext::cat({" => ", control_file_name(mode),
-                                     ": the refinement ended abnormally, the files of the last finished run are kept"}),
-                         1);
+            Abnormal_Refinement_End(ftext::cat(
+                {" => ", control_file_name(mode),
+                 ": the refinement ended abnormally, the files of the last finished run are kept"}));
     }
     if (ierr_cycle == 0) {
         // The file keeps the Chi2 of its own values for the rewrite test of the next run.
@@ -156,6 +158,12 @@ void Run_Control_File(int mode, std::optional<int> option) {
     to_listings(ftext::cat({" => Run finished at: ", Run_Date_Time}));
     rt::close(listing_unit);
     rt::close(summary_unit);
+    if (ierr_cycle != 0) {
+        rt::discard_replacements();
+        Write_Message(" ");
+        Write_Message(date_line(" => END   Date:"));
+        return;
+    }
     // Every output of the run written whole, or none replaced.
     if (!rt::first_write_error().empty()) Stop_Warning(" => " + rt::first_write_error(), 1);
     const std::string code(ftext::trim_right(CODFIL[0]));

@@ -75,6 +75,9 @@ void Stop_Warning(std::string_view text, int stop_flag) {
     if (stop_flag != 0) rt::stop_program(1);
 }
 
+// The cycles have shown their box; the program goes back to its menu.
+void Abnormal_Refinement_End(std::string_view text) { Write_Message(text); }
+
 void Show_Error_Message(std::string_view text, std::optional<int> unit) { odx::Show_Error(text, unit); }
 
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {

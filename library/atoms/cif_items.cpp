@@ -127,21 +127,25 @@ bool Read_CIF_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, st
     if (sigmas) sigmas->fill(0.0f);
     const Cif_Document doc = range_document(lines, N_Ini, N_End);
     int gamma_line = N_Ini;
+    bool sound = true;
+    // Each item is read on its own: a damaged one keeps its default and names the first
+    // damaged value, the others are still read.
     for (std::size_t k = 0; k < 6; ++k) {
         int line = N_Ini;
         const Cif_Value* value = item_value(doc, {cell_names[k]}, line);
         if (!value) continue;
         float v = 0.0f, s = 0.0f;
         if (!Cif_Number(*value, v, s) || !CIF_Cell_Value_Sound(k, v)) {
-            Set_CIF_Cell_Value_Error(k, value->text, value->line);
-            return false;
+            if (sound) Set_CIF_Cell_Value_Error(k, value->text, value->line);
+            sound = false;
+            continue;
         }
         cell[k] = v;
         if (sigmas) (*sigmas)[k] = std::isfinite(s) ? s : 0.0f;
         if (k == 5) gamma_line = line;
     }
     N_Ini = gamma_line;
-    return true;
+    return sound;
 }
 
 void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& name) {

@@ -28,8 +28,8 @@ void Set_CIF_Cell_Value_Error(std::size_t k, std::string_view text, int line);
 
 // A missing item, or one whose value is "?" or ".", keeps its default (1 for a length, 90
 // for an angle). A value that does not read as one number, is not finite, or is no sound
-// cell value sets the structure-file error at its line and gives false; the values read
-// before it are kept.
+// cell value keeps its default too, sets the structure-file error at the first such line
+// and gives false; every other item is still read.
 bool Read_CIF_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, std::array<float, 6>& cell,
                    std::array<float, 6>* sigmas = nullptr);
 void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& name);

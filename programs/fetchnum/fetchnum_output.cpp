@@ -42,7 +42,8 @@ float sample_temperature(int j) {
 // Group numbers by temperature windows of half-width dT; false (after the warning list)
 // when a numor lies on a border.
 bool temperature_windows(int k, float dt, std::vector<int>& group, std::vector<float>& temperature, int& files) {
-    float tmin = sample_temperature(0), tmax = tmin;
+    // Without a numor there is no window (and no temperature to start from).
+    float tmin = k > 0 ? sample_temperature(0) : 0.0f, tmax = tmin;
     for (int j = 1; j < k; ++j) {
         tmin = std::min(tmin, sample_temperature(j));
         tmax = std::max(tmax, sample_temperature(j));
@@ -53,7 +54,7 @@ bool temperature_windows(int k, float dt, std::vector<int>& group, std::vector<f
     const float upper = tmax + 2.0f * dt;
     float c = tmin;
     int g = 1;
-    while (upper > c + dt) {
+    while (k > 0 && upper > c + dt) {
         bool any = false;
         for (int j = 0; j < k; ++j) {
             if (std::fabs(sample_temperature(j) - c) < dt) {
@@ -141,7 +142,7 @@ void Group_And_Write_Patterns(int k, double t1) {
         files = k / o.add_block;
         rt::write(Log_Unit, "(a,i6,a,i6)", " => Number of files to be created by adding: ", o.add_block, " numors at a time:", files);
     } else if (o.add_dt > 0.0f) {
-        if (k > 0 && !temperature_windows(k, o.add_dt, group, temperature, files)) ardvell::Finish_Prompt(1);
+        if (!temperature_windows(k, o.add_dt, group, temperature, files)) ardvell::Finish_Prompt(1);
     } else {
         for (int j = 0; j < k; ++j) group[std::size_t(j)] = 1;
         // Without a numor read there is nothing to add and no numor to name a file after.

@@ -344,6 +344,44 @@ TEST_F(KorvwinTest, StopRequestEndsTheRunWithItsBoxAndLeavesTheFilesIntact) {
     EXPECT_EQ(run_log().find("END   Date:"), std::string::npos);
 }
 
+// A singular matrix shows its box, the run completes without its final report and keeps
+// the files of the last finished run, and the program goes back to its menu: Run after the
+// Load runs (and fails) again, and Exit ends the program normally.
+TEST_F(KorvwinTest, ASingularMatrixEndsTheRunAndTheProgramGoesBackToItsMenu) {
+    std::string pcr = file("garnet_live.pcr");
+    // A second asymmetry parameter refined while the asymmetry is off: no derivative.
+    auto replace_once = [&pcr](const std::string& from, const std::string& to) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    replace_once("0.0000  0.0000  160.00", "0.0000  0.0000    0.00");
+    replace_once("  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00     0.00",
+                 "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00   211.00");
+    replace_once("   20    !Number", "   21    !Number");
+    write("garnet_live.pcr", pcr);
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40003\ncommand 40004\n"), 0)
+        << screen_;
+    const std::string box = "Stop/Warning Box:  Singular Matrix!!";
+    EXPECT_EQ(boxes(), (std::vector<std::string>{box, box}));
+    const std::string log = run_log();
+    auto count = [&log](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" => START Date:"), 2) << log;
+    const std::string abnormal =
+        " => garnet_live.pcr: the refinement ended abnormally, the files of the last finished run are kept\r\n";
+    EXPECT_EQ(count(abnormal), 2) << log;
+    EXPECT_EQ(count(" => END   Date:"), 2) << log;
+    EXPECT_EQ(log.find("Normal end, final calculations"), std::string::npos);
+    EXPECT_EQ(file("garnet_live.pcr"), pcr);
+    EXPECT_FALSE(exists("garnet_live.prf"));
+    EXPECT_NE(file("garnet_live.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym2_ph1_pat1"),
+              std::string::npos);
+}
+
 TEST_F(KorvwinTest, FinishRequestEndsTheRefinementAfterTheCycleAndTheRunCompletes) {
     struct Case {
         const char* request;

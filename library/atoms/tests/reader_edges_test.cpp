@@ -248,6 +248,36 @@ TEST(ReaderEdges, DamagedCifCellValuesNameTheirItemAndLine) {
     int first = 1;
     EXPECT_FALSE(Read_CIF_Cell(next, first, 4, cell));
     EXPECT_EQ(File_Input_Error_Line, 3);
+    EXPECT_FLOAT_EQ(cell[1], 5.0f);
+
+    // Each item is read on its own: a damaged one keeps its default, the items after it are
+    // still read and the first damaged one is named.
+    struct Damaged {
+        Lines lines;
+        std::array<float, 6> cell;
+        int error_line, n_ini;
+    };
+    const Damaged damaged[] = {
+        {{"data_x", "_cell_length_a abc", "_cell_length_b 6", "_cell_length_c 7", "_cell_angle_alpha 91",
+          "_cell_angle_beta 92", "_cell_angle_gamma 93"},
+         {1, 6, 7, 91, 92, 93}, 2, 7},
+        {{"data_x", "_cell_angle_gamma 120", "_cell_length_a 5", "_cell_length_b -6", "_cell_length_c 7",
+          "_cell_angle_alpha 200", "_cell_angle_beta 95"},
+         {5, 1, 7, 90, 95, 120}, 4, 2},
+        {{"data_x", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7", "_cell_angle_alpha 90",
+          "_cell_angle_beta 90", "_cell_angle_gamma x"},
+         {5, 6, 7, 90, 90, 90}, 7, 1},
+    };
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.error_line);
+        Reset_File_Input_Error();
+        std::array<float, 6> sig{};
+        first = 1;
+        EXPECT_FALSE(Read_CIF_Cell(d.lines, first, static_cast<int>(d.lines.size()), cell, &sig));
+        EXPECT_EQ(cell, d.cell);
+        EXPECT_EQ(File_Input_Error_Line, d.error_line);
+        EXPECT_EQ(first, d.n_ini);
+    }
 
     // Unknown and inapplicable values keep the defaults and are no error.
     Reset_File_Input_Error();

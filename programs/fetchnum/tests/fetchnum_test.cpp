@@ -235,11 +235,23 @@ TEST_F(Fetchnum, OneFilePerNumorWithABufferFileFromSixFiles) {
 // with its usual last lines and a failure status.
 TEST_F(Fetchnum, ACommandThatReadsNoNumorGoesOnAndTheRunEndsInError) {
     numors(100, 101);
-    for (const char* command : {"-ins PWB -num 200 205 -dir data -cod none", "-ins PWB -num 200 205 -dir data -add -cod none",
-                                "-ins PWB -num 200 205 -dir data -add N 2 -cod none",
-                                "-ins PWB -num 200 205 -dir data -add T 1 -cod none"}) {
+    // Each command with the log lines of its grouping.
+    const struct {
+        const char* command;
+        const char* grouping;
+    } commands[] = {
+        {"-ins PWB -num 200 205 -dir data -cod none", ""},
+        {"-ins PWB -num 200 205 -dir data -add -cod none", " => All Numors have been added in a single file\n"},
+        {"-ins PWB -num 200 205 -dir data -add N 2 -cod none",
+         " => Number of files to be created by adding:      2 numors at a time:     0\n"},
+        {"-ins PWB -num 200 205 -dir data -add T 1 -cod none", "\n => Adding numors by dT range:   1.0000 K\n\n"},
+    };
+    for (const auto& [command, grouping] : commands) {
         SCOPED_TRACE(command);
+        // A failed run keeps the log of an earlier one: each command writes a new log here.
+        fs::remove(dir_ / "fetchnum.log");
         EXPECT_EQ(run(command), 1);
+        EXPECT_NE(file("fetchnum.log").find(grouping), std::string::npos) << file("fetchnum.log");
         EXPECT_NE(screen_.find(" => Message Error: The Numor data/000205 doesn't exist\n"), std::string::npos) << screen_;
         EXPECT_EQ(screen_.find("No Numor of the command"), std::string::npos) << screen_;
         EXPECT_EQ(screen_.find("Writing file"), std::string::npos) << screen_;

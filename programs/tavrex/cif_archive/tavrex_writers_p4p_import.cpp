@@ -64,8 +64,8 @@ void create_CIF_P4P_import(std::string_view kind_in) {
     } else if (kind == "IMPORT") {
         for (const char* s : {"IMPORT", "MATRIX_SAINT", "CHEMICAL_INFORMATION", "CHEMICAL_2"}) write_CIF_file(s);
     }
-    const auto& e = cell_state.cell_esd;
-    bool esd_known = experiment_state.cell_esd_known || std::any_of(e.begin(), e.end(), [](float s) { return s > 0.0f; });
+    // Deviations given (by a file or by CELL_ESD), zeros included, give the cell with them.
+    const bool esd_known = cell_state.cell_esd_given;
     write_CIF_file("UNIT_CELL_INFO");
     write_CIF_file("CRYSTAL_SYSTEM");
     write_CIF_file(esd_known ? "CELL_PARAM_ESD" : "CELL_PARAM");

@@ -203,6 +203,29 @@ TEST(StructuralReport, ArchiveReadErrorStillGivesTheReport) {
     }
 }
 
+// A loop line whose first word cannot be read stops the report at the tables: the run
+// fails and the report files keep what was written before it, in every form asked for.
+TEST(StructuralReport, UnreadableLoopLineKeepsTheReportWrittenSoFar) {
+    const std::string text = odx_test::file_text(archive);
+    const std::size_t bonds = text.find("loop_\n _geom_bond_atom_site_label_1");
+    ASSERT_NE(bonds, std::string::npos);
+    write_file("dipy.cif", text.substr(0, bonds) + "'an open quote\n" + text.substr(bonds));
+    const char* files[] = {"dipy_structural_report.html", "dipy_structural_report.txt", "dipy_structural_report.ltx"};
+    for (const char* f : files) std::filesystem::remove(f);
+    auto r = run_keywords("REPORT TXT dipy.cif\nREPORT dipy.cif LATEX\n");
+    EXPECT_EQ(r.status, 256);
+    EXPECT_GE(find_line(r.log, " !! Error reading archive.CIF file !!"), 0);
+    EXPECT_LT(find_line(r.log, "    >>> dipy_structural_report.txt file has been created."), 0);
+    for (const char* f : files) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(rt::file_exists(f));
+        const std::string written = odx_test::file_text(f);
+        EXPECT_NE(written.find("s2dipy"), std::string::npos);
+        EXPECT_NE(written.find("Atomic coordinates"), std::string::npos);
+        EXPECT_EQ(written.find("Bond lengths"), std::string::npos);
+    }
+}
+
 // The options of REPORT come from either of two arguments; an option after the CIF name
 // adds to the forms an earlier REPORT asked for, as it does alone.
 TEST(StructuralReport, OptionAfterTheArchiveName) {

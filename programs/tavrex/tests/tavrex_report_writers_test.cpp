@@ -751,4 +751,31 @@ TEST(WriterFiles, ImportCifOfAP4PJob) {
     EXPECT_EQ(cif.back().rfind("_exptl_absorpt_correction_T_max", 0), 0u);
 }
 
+// The cell goes out with its deviations when deviations were given, zeros of CELL_ESD
+// included, and in the plain form otherwise.
+TEST(WriterFiles, ImportCifCellFormFollowsTheDeviationsGiven) {
+    std::string p4p = odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/sample.p4p");
+    const std::size_t sd = p4p.find("CELLSD");
+    ASSERT_NE(sd, std::string::npos);
+    p4p.erase(sd, p4p.find('\n', sd) + 1 - sd);
+    write_file("nosd.p4p", p4p);
+    struct Case {
+        const char* keywords;
+        std::string a_line;
+    } cases[] = {
+        {"CELL_ESD 0 0 0\nP4P nosd.p4p\n", std::string("_cell_length_a") + std::string(22, ' ') + "    5.1234"},
+        {"P4P nosd.p4p\n", std::string("_cell_length_a") + std::string(22, ' ') + "   5.12340"},
+        {"P4P sample.p4p\n", "_cell_length_a                          5.1234(5)"},
+    };
+    write_file("sample.p4p", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/sample.p4p"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        std::filesystem::remove("P4P.cif");
+        auto r = run_keywords(c.keywords);
+        ASSERT_EQ(r.status, 0);
+        auto cif = odx_test::file_lines("P4P.cif");
+        EXPECT_GE(find_line(cif, c.a_line), 0);
+    }
+}
+
 }  // namespace
