@@ -193,6 +193,39 @@ TEST_F(KaleidonScene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
     EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos);
 }
 
+// The images of the centres over the box: every lattice translation from trunc(min) - 1 to
+// trunc(max) + 1 is tried, so that a centre left outside the cell (a molecule) still reaches
+// the far side of the box.
+TEST_F(KaleidonScene, PolyhedronCentresAreRepeatedOverTheWholeBox) {
+    struct Case {
+        const char* what;
+        Box_Type box;
+        Vec3 centre;
+        std::vector<Vec3> shifts;
+    };
+    const Case cases[] = {
+        {"centre below the cell", {0.0f, 1.15f, 0, 1, 0, 1}, {-0.9f, 0.5f, 0.5f}, {{1, 0, 0}, {2, 0, 0}}},
+        {"centre above the cell", {-1.2f, 0.2f, 0, 1, 0, 1}, {1.9f, 0.5f, 0.5f}, {{-2, 0, 0}}},
+        {"centre in the cell", {0.0f, 1.0f, 0, 1, 0, 1}, {0.0f, 0.5f, 0.5f}, {{0, 0, 0}, {1, 0, 0}}},
+        {"box missing the centre", {0.2f, 0.8f, 0, 1, 0, 1}, {0.9f, 0.5f, 0.5f}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box_Limits = c.box;
+        Poly_Rule_Type rule;
+        rule.polyhedra.resize(1);
+        rule.polyhedra[0].centres = {c.centre};
+        std::vector<Vec3> got;
+        for (const Polyhedron_Image& m : Polyhedron_Box_Images(rule)) {
+            EXPECT_EQ(m.record, 0u);
+            EXPECT_EQ(m.centre, 0u);
+            got.push_back(m.shift);
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.shifts);
+    }
+}
+
 // A rule read back by its number: its own values and the first colour of its first set;
 // a number beyond the list gives the values of a new rule.
 TEST_F(KaleidonScene, BondRulesAreReadBackByNumber) {
