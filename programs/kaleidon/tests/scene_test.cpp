@@ -571,6 +571,34 @@ TEST_F(KaleidonScene, BadLinesArePassedOverWithoutHarm) {
     EXPECT_FALSE(Scene_Module_Error);
 }
 
+// A file without ATOM lines shows its magnetic atoms as plain atoms: a MATOM line whose
+// position cannot be read in full still gives its plain atom (at the numbers read), but
+// makes no magnetic atom.
+TEST_F(KaleidonScene, AMagneticLineWithoutItsPositionStillGivesThePlainAtom) {
+    struct Case {
+        const char* line;
+        Vec3 position;
+    };
+    const Case cases[] = {
+        {"MATOM M1 Fe 0.1 0.2", {0.1f, 0.2f, 0.0f}},
+        {"MATOM M1 Fe 0.1 y 0.3", {0.1f, 0.0f, 0.0f}},
+        {"MATOM M1 Fe 0.1 0.2 z", {0.1f, 0.2f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream("matom.kvs") << "CELL 5 5 5 90 90 90\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n" << c.line
+                                   << "\nSKP 1 1 1 0 0 0 0 0 0\nMATOM M2 Co 0.5 0.5 0.5\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+        Read_Scene_File("matom.kvs");
+        ASSERT_EQ(Scene_Atoms.size(), 2u);
+        EXPECT_EQ(Scene_Atoms[0].label, "M1");
+        ASSERT_FALSE(Scene_Atoms[0].positions.empty());
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(Scene_Atoms[0].positions[0][i], c.position[i], 2e-4f) << i;
+        EXPECT_EQ(Scene_Atoms[1].label, "M2");
+        ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+        EXPECT_EQ(Magnetic_Atoms[0].label, "M2");
+    }
+}
+
 TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
     std::ofstream("special.kvs") << "SPACEG P -1\nBOX 0 1 0 1 0 1\nATOM A1 C 0.5 0.5 0.5\nATOM A2 C 0.5 0 0.5\n"
                                     "ATOM A3 C 0 0 0\n";
