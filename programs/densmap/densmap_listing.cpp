@@ -78,7 +78,9 @@ void fft_section(int unit) {
     line(unit, " ");
     const char* names[3][2] = {{"H max = ", "H min = "}, {"K max = ", "K min = "}, {"L max = ", "L min = "}};
     for (std::size_t a = 0; a < 3; ++a) {
-        rt::write(unit, "(T28,A,I4,5X,A,I4,5X)", names[a][0], r.Index_Limits[a][1], names[a][1], r.Index_Limits[a][0]);
+        // A trailing X edit writes nothing at the end of a record: the closing blanks are a text.
+        rt::write(unit, "(T28,A,I4,5X,A,I4,A)", names[a][0], r.Index_Limits[a][1], names[a][1], r.Index_Limits[a][0],
+                  "     ");
     }
     line(unit, " ");
     rt::write(unit, "(T8,A,F10.3,T38,A,F10.3)", "F000 = ", r.F000, "Scale = ", r.Scale);

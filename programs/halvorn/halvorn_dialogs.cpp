@@ -277,7 +277,7 @@ void Show_ED_Planes_Dialog() {
         const auto& p = ED_Planes[static_cast<std::size_t>(i - 1)];
         gui::WGridPutCellString(1043, i, 1, odx::ftext::adjustl(ED_Plane_Titles[static_cast<std::size_t>(i - 1)]));
         gui::WGridPutCellString(1043, i, 2, rt::format("(2F8.4,F8.2)", p.U1_Length, p.U2_Length, p.Basis_Angle));
-        gui::WGridPutCellCheckBox(1043, i, 3, p.Active);
+        gui::WGridPutCellCheckBox(1043, i, 3, p.Active != 0);
         gui::WGridPutCellReal(1043, i, 4, p.Reference_Angle, "(F8.2)");
     }
     gui::WDialogShow(gui::Modeless);
@@ -289,7 +289,7 @@ void Apply_ED_Planes_Dialog() {
         auto& p = ED_Planes[static_cast<std::size_t>(i - 1)];
         bool on = false;
         gui::WGridGetCellCheckBox(1043, i, 3, on);
-        p.Active = on;
+        p.Active = on ? 1 : 0;
         if (!on) continue;
         double angle = p.Reference_Angle;
         gui::WGridGetCellReal(1043, i, 4, angle);

@@ -244,7 +244,7 @@ void Read_ED_Planes_File(std::istream& in) {
         }
         for (int i = 0; i < n; ++i) {
             ED_Planes[static_cast<std::size_t>(i)] = planes[static_cast<std::size_t>(i)];
-            ED_Planes[static_cast<std::size_t>(i)].Active = true;
+            ED_Planes[static_cast<std::size_t>(i)].Active = 1;
             ED_Plane_Titles[static_cast<std::size_t>(i)] = titles[static_cast<std::size_t>(i)];
         }
     }

@@ -117,7 +117,7 @@ struct ED_Plane {
     float U1_Length = 0, U2_Length = 0, Basis_Angle = 0, Reference_Angle = 0;
     Vec3i U1_Indices{}, U2_Indices{};
     char Centring = ' ';
-    bool Active = false;
+    int Active = 0;  // logical held as an int: 1 shown and used, 0 not
     int U1_Spot = 0, U2_Spot = 0;
 };
 inline std::array<ED_Plane, Max_ED_Planes> ED_Planes{};

@@ -297,11 +297,6 @@ void Dialog_Accept(int dialog) {
             for (int i = 0; i < 3; ++i) Lamp_Position[std::size_t(i)] = float(real_of(1189 + i));
             break;
         }
-        // The credits have nothing to apply: their only button closes them.
-        case 108:
-            gui::WDialogSelect(108);
-            gui::WDialogHide();
-            break;
         default: break;
     }
     gui::WDialogSelect(Main_Dialog);

@@ -368,6 +368,13 @@ inline std::optional<unsigned>& Polyhedra_Master_List = Poly_Set_List;
 // The group's list: its polyhedra in every cell of the box; the master list of the shown
 // groups; every group removed with its lists and the master list.
 void Compile_Polyhedra_Group(Polyhedra_Group& group);
+// One image of a centre in the box: the record, the centre position and the lattice
+// translation that brings it into the box (the hull lists are compiled at the position).
+struct Polyhedron_Image {
+    std::size_t record = 0, centre = 0;
+    Vec3 shift{};
+};
+std::vector<Polyhedron_Image> Polyhedron_Box_Images(const Polyhedra_Group& group);
 void Compile_All_Polyhedra_Groups();
 void Build_Polyhedra_Master_List();
 void Remove_All_Polyhedra_Groups();

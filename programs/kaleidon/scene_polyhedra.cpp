@@ -68,26 +68,34 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
     return out;
 }
 
+std::vector<Polyhedron_Image> Polyhedron_Box_Images(const Polyhedra_Group& rule) {
+    std::vector<Polyhedron_Image> out;
+    // Centres of a molecule are not reduced to the cell: the whole range around the box.
+    const auto ri = Translation_Range(0), rj = Translation_Range(1), rk = Translation_Range(2);
+    for (int i = ri[0]; i <= ri[1]; ++i)
+        for (int j = rj[0]; j <= rj[1]; ++j)
+            for (int k = rk[0]; k <= rk[1]; ++k)
+                for (std::size_t r = 0; r < rule.polyhedra.size(); ++r) {
+                    const Polyhedron_Record& P = rule.polyhedra[r];
+                    for (std::size_t p = 0; p < P.centres.size(); ++p) {
+                        const Vec3& c = P.centres[p];
+                        if (Inside_Box({c[0] + float(i), c[1] + float(j), c[2] + float(k)}))
+                            out.push_back({r, p, {float(i), float(j), float(k)}});
+                    }
+                }
+    return out;
+}
+
 void Compile_Polyhedra_Group(Polyhedra_Group& rule) {
     if (!Scene_Box_Limits) Init_Box();
     glNewList(rule.list, GL_COMPILE);
-    // The cells from trunc(from) - 1 to trunc(to) on each axis: the centres lie in the cell.
-    const Box_Type& b = *Scene_Box_Limits;
-    const auto from = [&](int axis) { return int(std::trunc(b[std::size_t(2 * axis)])) - 1; };
-    const auto to = [&](int axis) { return int(std::trunc(b[std::size_t(2 * axis + 1)])); };
-    for (int i = from(0); i <= to(0); ++i)
-        for (int j = from(1); j <= to(1); ++j)
-            for (int k = from(2); k <= to(2); ++k)
-                for (const Polyhedron_Record& P : rule.polyhedra)
-                    for (std::size_t p = 0; p < P.centres.size(); ++p) {
-                        const Vec3& c = P.centres[p];
-                        if (!Inside_Box({c[0] + float(i), c[1] + float(j), c[2] + float(k)})) continue;
-                        const Vec3 t = Frac_To_Cart({float(i), float(j), float(k)});
-                        glPushMatrix();
-                        glTranslatef(t[0], t[1], t[2]);
-                        glCallList(P.lists[p]);
-                        glPopMatrix();
-                    }
+    for (const Polyhedron_Image& m : Polyhedron_Box_Images(rule)) {
+        const Vec3 t = Frac_To_Cart(m.shift);
+        glPushMatrix();
+        glTranslatef(t[0], t[1], t[2]);
+        glCallList(rule.polyhedra[m.record].lists[m.centre]);
+        glPopMatrix();
+    }
     glEndList();
 }
 

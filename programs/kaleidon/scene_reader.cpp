@@ -554,8 +554,10 @@ void Reader::matom(const std::string& line, const std::string& key) {
     ++magnetic_started;
     const std::string t = Blank_Parentheses(value_text(line, key, "MATOM").substr(0, 132));
     const auto w = split_words(t);
+    // Read as far as the numbers go: those before the first that fails keep their values.
     float x = 0, y = 0, z = 0;
-    const bool read = w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z);
+    const bool read = w.size() >= 3 && read_float(w[2], x) && w.size() >= 4 && read_float(w[3], y) &&
+                      w.size() >= 5 && read_float(w[4], z);
     const std::string label = w.empty() ? std::string() : w[0];
     const std::string symbol = Element_Of_Species(w.size() < 2 ? std::string_view() : std::string_view(w[1]));
     if (read) {
@@ -565,7 +567,9 @@ void Reader::matom(const std::string& line, const std::string& key) {
         m_position = {x, y, z};
     }
     if (!has(key, "COLOR")) Current_Colour = Element_Colour(symbol);
-    if (atoms_read == 0 && read) {
+    // Without ATOM lines the magnetic atoms are also the plain atoms, even a line whose
+    // position is incomplete.
+    if (atoms_read == 0) {
         for (int i = 0; i < 3; ++i) {
             const float v = i == 0 ? x : i == 1 ? y : z;
             ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);

@@ -10,7 +10,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -275,8 +277,16 @@ TEST(HalvornEDFile, NetTypesRunningAnglesAndTheEndOfABlock) {
     EXPECT_NEAR(ED_Planes[3].U2_Length, 1.41421f, 1e-4f);
     EXPECT_NEAR(ED_Planes[3].Basis_Angle, 45.0f, 1e-4f);
     EXPECT_EQ(ED_Planes[3].Centring, 'P');
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(ED_Planes[static_cast<std::size_t>(i)].Active);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ED_Planes[static_cast<std::size_t>(i)].Active, 1);
     EXPECT_EQ(ED_Plane_Titles[0], " Input plane number:   1");
+}
+
+// The plane record: four reals, two index triplets, the net letter, the logical as an int
+// and the two spot numbers, 56 bytes.
+TEST(HalvornEDFile, ThePlaneRecordHoldsItsLogicalAsAnInt) {
+    static_assert(std::is_same_v<decltype(ED_Plane::Active), int>);
+    EXPECT_EQ(sizeof(ED_Plane), 56u);
+    EXPECT_EQ(offsetof(ED_Plane, U1_Spot), offsetof(ED_Plane, Active) + sizeof(int));
 }
 
 TEST(HalvornEDFile, SettingsTitlesCameraConstantAndTiesOfTheFirstLength) {

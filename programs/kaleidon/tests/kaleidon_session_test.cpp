@@ -1125,16 +1125,17 @@ TEST_F(KaleidonSession, TheManualIsThePageOfTheSuiteFolder) {
     EXPECT_TRUE(calls("WHelpFile").empty());
 }
 
-// The credits close by their only button, OK (as by their close box); the axes dialog shows
-// the glyph's origin, -0.30 of the cell on each axis. FLTK gives the same journal.
+// The credits close by their only button, captioned OK but sent as Cancel (as by their close
+// box); an OK message (the Enter key) applies nothing and leaves them open. The axes dialog
+// shows the glyph's origin, -0.30 of the cell on each axis. FLTK gives the same journal.
 TEST_F(KaleidonSession, TheCreditsCloseByTheirOkAndTheAxesDialogShowsTheGlyphsOrigin) {
-    const std::string script = "command 40009\nin 108 button 1\ncommand 40009\nin 108 button 2\ncommand 40023\n"
-                               "command 40007\n";
+    const std::string script = "command 40009\nin 108 button 1\nin 108 button 2\ncommand 40009\nin 108 button 2\n"
+                               "command 40023\ncommand 40007\n";
     auto expect_session = [&] {
         std::vector<int> hidden;
         for (const auto& l : calls("WDialogHide"))
             if (int_arg(l, "dialog") == 108) hidden.push_back(int_arg(l, "dialog"));
-        EXPECT_EQ(hidden.size(), 2u);  // by OK, then by Cancel
+        EXPECT_EQ(hidden.size(), 2u);  // by the button twice, never by the OK message
         for (int f : {1041, 1043, 1062}) {
             const std::string put = "WDialogPutReal field=" + std::to_string(f) + " value=\"-0.3\"";
             EXPECT_NE(std::find(journal_.begin(), journal_.end(), put), journal_.end()) << f;
@@ -1296,6 +1297,13 @@ TEST(KaleidonResources, TheStartAndAboutDialogsShowTheirPictures) {
             EXPECT_FALSE(d.captioned) << "the start picture has no title bar";
             EXPECT_EQ(picture->width, 483);
             EXPECT_EQ(picture->height, 427);
+        }
+        if (d.id == 108) {
+            // The one button of the credits is sent as Cancel: it closes them.
+            std::vector<int> buttons;
+            for (const auto& f : d.fields)
+                if (f.kind == gui::Field_Kind::PushButton) buttons.push_back(f.id);
+            EXPECT_EQ(buttons, std::vector<int>{2});
         }
     }
 }

@@ -193,6 +193,39 @@ TEST_F(KaleidonScene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
     EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos);
 }
 
+// The images of the centres over the box: every lattice translation from trunc(min) - 1 to
+// trunc(max) + 1 is tried, so that a centre left outside the cell (a molecule) still reaches
+// the far side of the box.
+TEST_F(KaleidonScene, PolyhedronCentresAreRepeatedOverTheWholeBox) {
+    struct Case {
+        const char* what;
+        Box_Type box;
+        Vec3 centre;
+        std::vector<Vec3> shifts;
+    };
+    const Case cases[] = {
+        {"centre below the cell", {0.0f, 1.15f, 0, 1, 0, 1}, {-0.9f, 0.5f, 0.5f}, {{1, 0, 0}, {2, 0, 0}}},
+        {"centre above the cell", {-1.2f, 0.2f, 0, 1, 0, 1}, {1.9f, 0.5f, 0.5f}, {{-2, 0, 0}}},
+        {"centre in the cell", {0.0f, 1.0f, 0, 1, 0, 1}, {0.0f, 0.5f, 0.5f}, {{0, 0, 0}, {1, 0, 0}}},
+        {"box missing the centre", {0.2f, 0.8f, 0, 1, 0, 1}, {0.9f, 0.5f, 0.5f}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box_Limits = c.box;
+        Poly_Rule_Type rule;
+        rule.polyhedra.resize(1);
+        rule.polyhedra[0].centres = {c.centre};
+        std::vector<Vec3> got;
+        for (const Polyhedron_Image& m : Polyhedron_Box_Images(rule)) {
+            EXPECT_EQ(m.record, 0u);
+            EXPECT_EQ(m.centre, 0u);
+            got.push_back(m.shift);
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.shifts);
+    }
+}
+
 // A rule read back by its number: its own values and the first colour of its first set;
 // a number beyond the list gives the values of a new rule.
 TEST_F(KaleidonScene, BondRulesAreReadBackByNumber) {
@@ -536,6 +569,34 @@ TEST_F(KaleidonScene, BadLinesArePassedOverWithoutHarm) {
     // The file ended inside the block: what was read stays; the writer still writes it.
     Write_Scene_File("bad_out.kvs", View_Quaternion);
     EXPECT_FALSE(Scene_Module_Error);
+}
+
+// A file without ATOM lines shows its magnetic atoms as plain atoms: a MATOM line whose
+// position cannot be read in full still gives its plain atom (at the numbers read), but
+// makes no magnetic atom.
+TEST_F(KaleidonScene, AMagneticLineWithoutItsPositionStillGivesThePlainAtom) {
+    struct Case {
+        const char* line;
+        Vec3 position;
+    };
+    const Case cases[] = {
+        {"MATOM M1 Fe 0.1 0.2", {0.1f, 0.2f, 0.0f}},
+        {"MATOM M1 Fe 0.1 y 0.3", {0.1f, 0.0f, 0.0f}},
+        {"MATOM M1 Fe 0.1 0.2 z", {0.1f, 0.2f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream("matom.kvs") << "CELL 5 5 5 90 90 90\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n" << c.line
+                                   << "\nSKP 1 1 1 0 0 0 0 0 0\nMATOM M2 Co 0.5 0.5 0.5\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+        Read_Scene_File("matom.kvs");
+        ASSERT_EQ(Scene_Atoms.size(), 2u);
+        EXPECT_EQ(Scene_Atoms[0].label, "M1");
+        ASSERT_FALSE(Scene_Atoms[0].positions.empty());
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(Scene_Atoms[0].positions[0][i], c.position[i], 2e-4f) << i;
+        EXPECT_EQ(Scene_Atoms[1].label, "M2");
+        ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+        EXPECT_EQ(Magnetic_Atoms[0].label, "M2");
+    }
 }
 
 TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
