@@ -356,9 +356,12 @@ TEST(StackfoldFiles, BlankKorvaneIsTheCurrentFolderAnUnsetOneTheSuiteFolder) {
     fs::remove("data.sfc");
     ASSERT_EQ(unsetenv("KORVANE"), 0);
     EXPECT_EQ(run_stackfold({"faultless.stkd"}), 0) << odx_test::file_text("screen.txt");
-    EXPECT_NE(odx_test::file_text("screen.txt").find("datafile'" + std::string(STACKFOLD_DATA_DIR) + "/data.sfc'"),
+    // The engine prints a file name up to its first blank; the file itself is read whole.
+    const std::string suite_sfc = std::string(STACKFOLD_DATA_DIR) + "/data.sfc";
+    EXPECT_NE(odx_test::file_text("screen.txt").find("datafile'" + suite_sfc.substr(0, suite_sfc.find(' ')) + "'"),
               std::string::npos)
         << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text("screen.txt").find(" => Scattering factor data read in."), std::string::npos);
     if (was_set) setenv("KORVANE", old.c_str(), 1);
     fs::current_path(here);
     fs::remove_all(folder);
