@@ -173,7 +173,7 @@ bool Dialog_To_Job() {
         // A symbol that builds no group would give a pattern of the background alone,
         // shown as a result: the calculation stops with a word instead.
         if (odx::Symmetry_Error_Flag || Job.Group.Multip <= 0) {
-            const std::string why = ft::trimmed(odx::Symmetry_Error_Message);
+            const std::string why = ft::adjustl(odx::Symmetry_Error_Message);
             return stop("Problem reading the space group symbol \"" + text + "\"" + (why.empty() ? "" : ": " + why));
         }
         Shown_Group = ft::trimmed(Job.Group.SPG_Symb);

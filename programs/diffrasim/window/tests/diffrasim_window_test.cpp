@@ -462,7 +462,8 @@ TEST_F(DiffrasimWindowTest, ASymbolThatBuildsNoGroupStopsTheCalculation) {
     ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1013 Q 9 9 9\ncommand 40009\ncommand 40008\n"), 0)
         << screen_;
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].rfind("Error Message: Problem reading the space group symbol \"Q 9 9 9\"", 0), 0u) << boxes()[0];
+    EXPECT_EQ(boxes()[0].rfind("Error Message: Problem reading the space group symbol \"Q 9 9 9\": => the HM symbol", 0), 0u)
+        << boxes()[0];
     EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
     EXPECT_TRUE(calls("IOsCommand").empty());
 }
