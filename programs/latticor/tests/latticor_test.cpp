@@ -24,6 +24,7 @@
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
 #include "latticor_resources.h"
+#include "test_support/dialog_fields.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 #include "spacegroups/symmetry_operators.h"
@@ -548,13 +549,7 @@ TEST_F(LatticorTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal
 
 namespace {
 
-const gui::Field_Template& field_of(const gui::Dialog_Template& d, int id) {
-    for (const gui::Field_Template& f : d.fields)
-        if (f.id == id) return f;
-    static const gui::Field_Template none;
-    ADD_FAILURE() << "no field " << id;
-    return none;
-}
+using odx_test::field_of;
 
 // The window comes whole from its resource: the initial texts, the preselected "Full List",
 // the read-only output fields, the black-on-white report, the group field's 60 characters

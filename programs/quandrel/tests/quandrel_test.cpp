@@ -24,6 +24,7 @@
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
 #include "quandrel_resources.h"
+#include "test_support/dialog_fields.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -379,13 +380,7 @@ TEST(QuandrelResources, TheWindowIsWrittenInEightPointsAndLaidOutWithoutClippedT
 
 namespace {
 
-const gui::Field_Template& field_of(const gui::Dialog_Template& d, int id) {
-    for (const gui::Field_Template& f : d.fields)
-        if (f.id == id) return f;
-    static const gui::Field_Template none;
-    ADD_FAILURE() << "no field " << id;
-    return none;
-}
+using odx_test::field_of;
 
 // The output fields are read-only from the resource, the input fields are not, and the
 // cell fields stand under their labels.
