@@ -58,7 +58,9 @@ void Integrate_Vertical_Cells(const std::vector<odx::Powder_Numor_Type>& numors,
             }
         }
     }
-    // The monitor is row 2 of the per-frame values, the angle of detector 1 row 4.
+    // The numor reader stores per frame the counting time, the monitor, the frame's total
+    // counts and then the angles: the monitor is row 2 and the angle of detector 1 row 4.
+    // Row 3 would scale each frame by its own total counts, not by the beam it was given.
     const float M0 = monitor ? *monitor : frame_value(numors[std::size_t(used[0])], 2, 1);
     int mf = 0;
     for (const int j : used) {

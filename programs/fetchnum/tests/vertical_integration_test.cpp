@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "fetchnum/vertical_integration.h"
 #include "numors/numor_records.h"
@@ -72,6 +73,45 @@ TEST(VerticalIntegration, UniformCountsGiveAFlatPatternAndTheImageFile) {
     EXPECT_EQ(std::filesystem::file_size("pwc.bin"), std::uintmax_t(8 + 512 * N));
     EXPECT_EQ(p.title, "Uniform");
     EXPECT_FLOAT_EQ(p.wavelengths[0], 1.3f);
+}
+
+// A PWC run laid out as the numor reader stores it: per frame the counting time, the
+// monitor, the frame's total counts and the angle of detector 1; every cell of frame k
+// counts counts[k].
+odx::Powder_Numor_Type pwc_frames(const std::vector<float>& angles, const std::vector<float>& counts,
+                                  const std::vector<float>& monitors) {
+    odx::Powder_Numor_Type r = pwc_run(angles);
+    for (int k = 0; k < r.nframes; ++k) {
+        r.frame_values(1, k) = monitors[std::size_t(k)];
+        r.frame_values(2, k) = 16384.0f * counts[std::size_t(k)];
+        for (int e = 0; e < r.ncells; ++e) r.counts(e, k) = counts[std::size_t(k)];
+    }
+    return r;
+}
+
+// Each frame is corrected by its own monitor (not by its total counts) to the command's
+// monitor, or to the monitor of frame 1 without one; the pattern carries that monitor.
+TEST(VerticalIntegration, FramesAreScaledByTheirMonitorsToTheCommandsMonitor) {
+    const std::array<bool, 128> none{};
+    struct Case {
+        std::optional<float> monitor;
+        float level;  // every cell of every frame after the correction, times the 128 cells
+    } cases[] = {{std::nullopt, 3.0f * 128}, {1000.0f, 15.0f * 128}};
+    for (const Case& c : cases) {
+        odx::Diffraction_Pattern p;
+        // Frame 2 counted twice as long: twice the counts and twice the monitor.
+        Integrate_Vertical_Cells({pwc_frames({160.0f, 160.05f}, {3.0f, 6.0f}, {200.0f, 400.0f})}, 1, {true}, none, p,
+                                 c.monitor, 0.0f);
+        ASSERT_FALSE(odx::Numor_Error_Flag) << odx::Numor_Error_Message;
+        EXPECT_FLOAT_EQ(p.monitor, 200.0f);
+        int hit = 0;
+        for (int q = 0; q < p.npts; ++q) {
+            const float y = p.y[std::size_t(q)];
+            EXPECT_TRUE(std::fabs(y) < 1e-3f || std::fabs(y - c.level) < 1e-3f * c.level) << q << " " << y;
+            hit += std::fabs(y - c.level) < 1e-3f * c.level ? 1 : 0;
+        }
+        EXPECT_GT(hit, 100);
+    }
 }
 
 }  // namespace

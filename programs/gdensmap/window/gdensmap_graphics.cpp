@@ -332,7 +332,8 @@ void Show_Graphics_Window() {
     // closing the window.
     gui::WToolbarSwap(1, 0);
     gui::WMenuSwap(0);
-    gui::WindowTitle(gui::root_window, "gdensmap Program: " + ft::pad(Density_Map.Title, 80));
+    // The job's title: the Title command may have changed it since the map was read.
+    gui::WindowTitle(gui::root_window, "gdensmap Program: " + ft::pad(Input_Data.Title, 80));
     gui::WToolbarSwap(1, 30102);
     gui::WToolbarSwap(2, 30103);
     tool(G_Perspective, gui::ItemEnabled, false);
@@ -532,7 +533,7 @@ void Draw_Section() {
             Level_Texts[static_cast<std::size_t>(i)] = ft::pad(rt::format("(F10.3)", Level_Values[static_cast<std::size_t>(i)]), 15);
             texts.push_back(Level_Texts[static_cast<std::size_t>(i)]);
         }
-        gui::IPgTitle(ft::trim_right(Density_Map.Title), gui::JustifyLeft);
+        gui::IPgTitle(ft::trim_right(Input_Data.Title), gui::JustifyLeft);
         gui::IPgKeyArea(0.85, 0.1, 0.98, 0.9);
         gui::IPgKeyAll(texts, "R");
     }

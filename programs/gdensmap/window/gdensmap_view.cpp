@@ -501,7 +501,7 @@ void Export_Section_Ascii() {
         return;
     }
     const auto& c = Density_Map.Cell;
-    rt::write(unit, "(A)", ft::pad(Density_Map.Title, 80));
+    rt::write(unit, "(A)", ft::pad(Input_Data.Title, 80));
     rt::write(unit, "(A,6F12.5)", "CELL ", c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]);
     const auto& g = grid();
     // The frame of the plain layer of the view, as the last drawing of a layer set it.

@@ -215,6 +215,45 @@ TEST_F(GdensmapTest, TheGraphicsWindowTakesTheMapsTitleAndItsToolbarsInPlaceOfTh
     }
 }
 
+// The Title command edits the job's title and leaves Plot on: the next graphics window,
+// its legend and the ASCII export carry the edited title, not the one the map was read with.
+TEST_F(GdensmapTest, AnEditedTitleIsTheTitleOfTheNextGraphicsWindowItsLegendAndItsExport) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    const std::string script =
+        "command 40026\n"
+        "file pm1.bin\n"
+        "command 40033\n"
+        "command 40010\n"
+        "field 1147 An edited title\n"
+        "button 1\n"
+        "command 40022\n"
+        "command 40049\n"
+        "command 40043\n"
+        "file edited.asc\n"
+        "command 40033\n"
+        "command 40024\n"
+        "answer no\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::string edited = "An edited title";
+    edited.resize(80, ' ');
+    std::vector<std::string> titles;
+    for (const std::string& l : calls("WindowTitle")) titles.push_back(text_arg(l, "title"));
+    std::vector<std::string> graphics_titles;
+    for (const std::string& t : titles)
+        if (t.rfind("gdensmap Program: ", 0) == 0) graphics_titles.push_back(t.substr(18));
+    ASSERT_EQ(graphics_titles.size(), 2u);
+    EXPECT_NE(graphics_titles[0], edited) << "the first opening shows the map's own title";
+    EXPECT_EQ(graphics_titles[1], edited);
+    const auto legends = calls("IPgTitle");
+    ASSERT_FALSE(legends.empty());
+    EXPECT_EQ(text_arg(legends.back(), "text"), "An edited title");
+    const auto asc = file_lines(dir_ / "edited.asc");
+    ASSERT_GE(asc.size(), 2u);
+    EXPECT_EQ(asc[0], edited);
+}
+
 // The cell page keeps a, b, c within 0 to 200 and the angles within 0 to 150 as they are
 // typed; the peaks file name of the peaks page is shown only.
 TEST_F(GdensmapTest, TheCellPageKeepsItsValuesWithinTheirRanges) {
