@@ -22,6 +22,7 @@
 #include "single_crystal/sx_intensities.h"
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"
+#include "structure_factors/conical_kernel.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 #include "text/value_sigma.h"
@@ -655,7 +656,8 @@ TEST_F(Magnetic_Search, ConicalFrameKeepsTheOperatorsUnlessTheTypeIsFive) {
 
 // A helix Mr u + i Mi v (frame turned by Chi, Phi, Theta) scatters as the moment with
 // those real and imaginary parts on a satellite of a vector not equivalent to its
-// opposite, where the refinement kernel also halves the amplitude.
+// opposite, where the refinement kernel also halves the amplitude; it is the helix
+// kernel's value without derivatives.
 TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
     magnetic_phase(1);
     Phase_Record& ph = Phase_Records[0];
@@ -696,6 +698,15 @@ TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
     ph.Hel = 2;
     search_costs();
     const std::vector<float> searched(FF.data.begin(), FF.data.begin() + nref_);
+    for (int r = 1; r <= nref_; ++r) {
+        odx::Vec3 h = vector_of(r);
+        h[0] += 0.31f;
+        h[2] += 0.12f;
+        Magnetic_Setup_Done[0] = 0;
+        float e = 0.0f;
+        Magnetic_SF_Hel_Deriv(1, r, 1, 2, 2, 0, 1, h, s2_of(r), e, false, -1, {}, false);
+        EXPECT_NEAR(searched[static_cast<std::size_t>(r - 1)], e, 1e-4f * std::max(e, 1e-2f)) << "helix kernel " << r;
+    }
     ph.Hel = 0;
     for (int k = 1; k <= 2; ++k)
         for (int a = 0; a < 3; ++a) {
@@ -714,6 +725,53 @@ TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
         if (e > 0.05f) ++strong;
     }
     EXPECT_GT(strong, nref_ / 3);
+}
+
+// Conical structures: the cost takes the cone kernel with each row's own propagation
+// vector, so that satellites get the sine of the cone angle and the phase of the atom,
+// fundamentals the cosine and the ferromagnetic orientation factor.
+TEST_F(Magnetic_Search, ConesScatterWithEachRowsPropagationVector) {
+    magnetic_phase(5);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nvk = 1;
+    ph.Propagation_Vectors.assign(1, Propagation_Vector{{0.31f, 0.0f, 0.12f}, {}});
+    for (int k = 1; k <= 2; ++k) {
+        par(k, 6) = 2.0f + k;             // moment
+        par(k, 7) = 25.0f + 20.0f * k;    // half-angle of the cone
+        par(k, 8) = 0.15f * k;            // magnetic phase
+    }
+    par(1, 9) = 30.0f;   // cone axis
+    par(1, 10) = 60.0f;
+    for (int r = 1; r <= nref_; ++r) {
+        if (r % 2 == 0) continue;
+        IHKL(r - 1, 0) = 1;
+        odx::Vec3 h = vector_of(r);
+        h[0] += 0.31f;
+        h[2] += 0.12f;
+        float q = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) q += h[i] * h[j] * ph.Cell.GR[i][j];
+        REFS(r - 1, 3, 0) = std::sqrt(q) / 2.0f;
+    }
+    search_costs();
+    int satellites_apart = 0;
+    for (int r = 1; r <= nref_; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r - 1, 0));
+        const int v = IHKL(r - 1, 0);
+        odx::Vec3 h = vector_of(r);
+        if (v == 1) {
+            h[0] += 0.31f;
+            h[2] += 0.12f;
+        }
+        float own = 0.0f, as_fundamental = 0.0f;
+        Magnetic_Setup_Done[0] = 0;
+        Magnetic_SF_Conical_Deriv(1, r, 1, 2, 2, 0, 1, {c.h, c.k, c.l}, h, s2_of(r), own, v);
+        Magnetic_SF_Conical_Deriv(1, r, 1, 2, 2, 0, 1, {c.h, c.k, c.l}, h, s2_of(r), as_fundamental, 0);
+        EXPECT_NEAR(FF(r - 1, 0), own, 1e-5f * std::max(own, 1e-3f)) << r;
+        EXPECT_EQ(BK(MaxPOINT - MaxREFLX + r - 1, 0), FF(r - 1, 0)) << r;
+        if (v == 1 && std::fabs(own - as_fundamental) > 0.05f * std::max(own, 1e-2f)) ++satellites_apart;
+    }
+    EXPECT_GT(satellites_apart, nref_ / 4);
 }
 
 // The structure of a mode phase for the viewer: displaced positions, the comment cut at
