@@ -20,11 +20,13 @@
 #include "single_crystal/laue_intensities.h"
 #include "single_crystal/search_path_structure_factors.h"
 #include "single_crystal/sx_intensities.h"
+#include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"
 #include "structure_factors/conical_kernel.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "text/fixed_text.h"
 #include "text/value_sigma.h"
 
 namespace korvane {
@@ -626,6 +628,55 @@ TEST_F(Magnetic_Search, MagneticFrameListsEveryImageWithItsMomentAndPhase) {
     // The second frame has no operators of its own.
     EXPECT_EQ(text.substr(expected_first.size()), expected_first.substr(expected_first.find("     4\n")));
     EXPECT_EQ(ph.Magnetic_Matrix_Index[0][3], -3);
+}
+
+// The operators of a frame are the phase's own lines, in their order, each image taking
+// the moment code of the line it came from; the space group built from those lines
+// holds the same operators in another order (proper rotations first).
+TEST_F(Magnetic_Search, MagneticFrameTurnsEachImageByTheCodeOfItsOperatorLine) {
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nat = 1;
+    ph.Nsym = 4;
+    ph.Cen = 1;
+    const char* texts[4] = {"x,y,z", "-x,-y,-z", "-x,y+1/2,-z+1/2", "x,-y+1/2,z+1/2"};
+    ph.Operator_Table[0] = {1, {0.0f, 0.0f, 0.0f}};
+    ph.Operator_Table[1] = {-1, {0.0f, 0.0f, 0.0f}};
+    ph.Operator_Table[2] = {3, {0.0f, 0.5f, 0.5f}};
+    ph.Operator_Table[3] = {-3, {0.0f, 0.5f, 0.5f}};
+    const int codes[4] = {1, -1, 3, -3};
+    for (int g = 0; g < 4; ++g) {
+        ph.Operator_Texts[static_cast<std::size_t>(g)] = texts[g];
+        ph.Magnetic_Matrix_Index[0][static_cast<std::size_t>(g)] = codes[g];
+    }
+    odx::Set_SpaceGroup("P 1 21/c 1", ph.Space_Group, std::vector<std::string>(texts, texts + 4), 4, "FIX");
+    ASSERT_EQ(ph.Space_Group.Multip, 4);
+    ASSERT_NE(odx::ftext::trimmed(ph.Space_Group.SymopSymb[1]), "-x,-y,-z");
+    atom(1).Atom = "Fe1";
+    atom(1).Typ = "MFE3";
+    for (const auto& [c, value] : std::vector<std::pair<int, float>>{
+             {1, 0.1f}, {2, 0.2f}, {3, 0.3f}, {6, 1.0f}, {7, 2.0f}, {8, 3.0f}, {9, 0.0f}, {10, 0.0f}, {11, 0.0f}, {12, 0.0f}})
+        par(1, c) = value;
+    Reset_Annealing_Frames();
+    ASSERT_TRUE(rt::open_write(97, "frames.snl").ok());
+    Write_Annealing_Magnetic_Frame(1, 0, 97);
+    rt::close(97);
+    const std::string expected =
+        "MULT   4  4\n"
+        "SYMM x,y,z                                             \n"
+        "SYMM -x,-y,-z                                          \n"
+        "SYMM -x,y+1/2,-z+1/2                                   \n"
+        "SYMM x,-y+1/2,z+1/2                                    \n"
+        "     4\n"
+        "ATOM Fe1         0.10000     0.20000     0.30000     MFE3\n"
+        "Sk_j           1.00000     2.00000     3.00000     0.00000     0.00000     0.00000  0.00000\n"
+        "ATOM Fe1         0.90000     0.80000     0.70000     MFE3\n"
+        "Sk_j          -1.00000    -2.00000    -3.00000     0.00000     0.00000     0.00000  0.00000\n"
+        "ATOM Fe1         0.90000     0.70000     0.20000     MFE3\n"
+        "Sk_j          -1.00000     2.00000    -3.00000     0.00000     0.00000     0.00000  0.00000\n"
+        "ATOM Fe1         0.10000     0.30000     0.80000     MFE3\n"
+        "Sk_j           1.00000    -2.00000     3.00000     0.00000     0.00000     0.00000  0.00000\n";
+    EXPECT_EQ(file_text("frames.snl"), expected);
 }
 
 // Only Jbt = 5 replaces the operators by the identity: a cone of Jbt = -5 keeps them in
