@@ -73,6 +73,8 @@ void nuclear_atoms(const Phase_Atoms& pa, int anisotropy) {
         for (int s = 1; s <= 5; ++s) v.push_back(P(a, s) * pa.mult[static_cast<std::size_t>(s - 1)]);
         Fmt("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", label(a), species(a), v, a.In, a.Fin, a.N_t, a.Spc,
             note(a), Cs(a, 1, 5));
+        // The reader takes betas only for types 2 and 5 exactly (a type -2 or -5 atom has
+        // none): lines written for the signed types would be read as the next atom.
         if (a.N_t == 2) {
             beta_lines(a);
         } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
@@ -242,6 +244,9 @@ void multi_vector_atoms(const Phase_Atoms& pa, const Phase_Record& r) {
         Fmt("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", label(a), species(a), a.Mag[0], a.Vek[0], Ps(a, 1, 5), a.N_t, a.Nki,
             note(a));
         Fmt("(22X,5F10.2)", Cs(a, 1, 5));
+        // Each atom gets the lines its type is read with: form-factor pairs (and betas)
+        // for types 4 and 5, betas for type 2 whatever the other atoms of the phase are,
+        // the moment line for the magnetic types (3 included, which carries no betas here).
         if (a.N_t == 4 || a.N_t == 5) {
             form_factor_pairs(a, 2);
             if (a.N_t == 5) beta_lines(a);

@@ -154,7 +154,7 @@ void Open_Magnetic_Domain_File(int phase) {
                       "  Code:", code[0]);
         for (int row = 0; row < 3; ++row) {
             const auto& m = d.Rotation[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)];
-            if (d.Twin)
+            if (d.MAGDOMT)
                 rt::write(u, "(20x,3i4,f8.4)", m, d.Translation[static_cast<std::size_t>(k)][static_cast<std::size_t>(row)]);
             else
                 rt::write(u, "(20x,3i4)", m);

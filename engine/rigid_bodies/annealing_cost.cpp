@@ -179,12 +179,15 @@ bool row_intensity(Row_Context& c, int row, const std::array<int, 3>& hkl, const
         }
         case 5:
         case -5:
+            // Moments on cones given by angles; the kernel takes the row's propagation
+            // vector from IHKL, so that satellites keep their sign and orientation factor.
             Magnetic_SF_Conical_Deriv(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, h, s2, out);
             store_magnetic_part(pattern, row, out);
             return true;
         case 10:
         case -10: {
             if (Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Itype == 2) {
+                // Polarised-neutron data: the calculated flipping ratio.
                 Flipping_Ratio_SF(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out);
                 return true;
             }

@@ -68,7 +68,10 @@ void prepare(int phase, int offset, int unit) {
     w.Orth_Cr = ph.Cell.Orth_Cr_cel;
     w.Rotations.clear();
     w.Translations.clear();
-    // The operators of the phase, whose numbering the moment codes follow.
+    // The phase's own operators, in the order of its lines: the moment codes c(i, d)
+    // belong to those lines. The space group built from them lists its operators in
+    // another order (and, for a group from a symbol, with centring operators that carry
+    // no code), so its list would turn the moments by another operator's matrix or by none.
     const int multip = std::clamp(ph.Nsym, 0, N_EQ);
     for (int g = 1; g <= multip; ++g) {
         const SF_Operator op = Phase_Operator_Matrix(phase, g);

@@ -8,6 +8,7 @@
 #include "control_file/tests/control_file_fixture.h"
 #include "control_file/write_control_file.h"
 #include "runtime/channels.h"
+#include "state/atom_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 
@@ -66,6 +67,40 @@ TEST(WriteAtomLines, NuclearPhaseWithoutAtomsIsReadBackWithItsProfileBlock) {
     ASSERT_EQ(read_pcr_file("written.pcr", "cw_xray"), 0) << messages();
     EXPECT_EQ(Phase_Records[0].Nat, 0);
     EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[0], scale);
+}
+
+// Every atom type's extra lines (betas, form-factor pairs, moments) come back from the
+// rewritten file as they were read: signed types that the reader gives no betas get none
+// written, and a modulated phase writes each atom the lines its type is read with.
+TEST(WriteAtomLines, AtomsOfEveryTypeAreReadBackFromTheRewrittenFile) {
+    ASSERT_EQ(read_pcr_fixture("atom_kinds.pcr"), 0) << messages();
+    const int nat = Phase_Records[0].Nat + Phase_Records[1].Nat;
+    ASSERT_EQ(nat, 8);
+    std::vector<Atom_Record> first(Atom_Records.begin(), Atom_Records.begin() + nat);
+    written_lines();
+    ASSERT_EQ(read_pcr_file("written.pcr", "atom_kinds"), 0) << messages();
+    ASSERT_EQ(Phase_Records[0].Nat + Phase_Records[1].Nat, nat);
+    for (int k = 0; k < nat; ++k) {
+        const Atom_Record& a = first[static_cast<std::size_t>(k)];
+        const Atom_Record& b = Atom_Records[static_cast<std::size_t>(k)];
+        SCOPED_TRACE(a.Atom);
+        EXPECT_EQ(b.Atom, a.Atom);
+        EXPECT_EQ(b.N_t, a.N_t);
+        EXPECT_EQ(b.Nki, a.Nki);
+        for (std::size_t s = 0; s < 32; ++s) {
+            EXPECT_FLOAT_EQ(b.Atom_Parameter_Table[s], a.Atom_Parameter_Table[s]) << "slot " << s + 1;
+            EXPECT_FLOAT_EQ(b.Atom_Code_Table[s], a.Atom_Code_Table[s]) << "slot " << s + 1;
+        }
+    }
+    // The betas the file gave are there; a signed type had none to give.
+    EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Parameter_Table[12], 0.01f);
+    EXPECT_FLOAT_EQ(Atom_Records[2].Atom_Parameter_Table[17], 0.006f);
+    EXPECT_FLOAT_EQ(Atom_Records[4].Atom_Parameter_Table[12], 0.01f);
+    EXPECT_FLOAT_EQ(Atom_Records[7].Atom_Parameter_Table[31], 0.55f);
+    EXPECT_FLOAT_EQ(Atom_Records[7].Atom_Parameter_Table[17], 0.006f);
+    // What follows the atoms is still in its place.
+    ASSERT_EQ(Phase_Records[1].Propagation_Vectors.size(), 1u);
+    EXPECT_FLOAT_EQ(Phase_Records[1].Propagation_Vectors[0].Code[2], 81.0f);
 }
 
 }  // namespace

@@ -126,5 +126,40 @@ TEST(SetupPhaseNotes, MagneticDomainFileHeader) {
     EXPECT_EQ(sum[2], " => Magnetic Domains read for phase: 1");
 }
 
+// Rows of a domain matrix carry the domain's translation exactly when the
+// domains were given with translations; a twin set alone adds none.
+TEST(SetupPhaseNotes, DomainMatrixRowsCarryTranslationsOfTranslatedDomains) {
+    struct Row {
+        bool translated, twin;
+        std::string first_row;
+    };
+    for (const Row& r : std::vector<Row>{{true, false, "                       1   0   0  0.5000"},
+                                         {true, true, "                       1   0   0  0.5000"},
+                                         {false, true, "                       1   0   0"},
+                                         {false, false, "                       1   0   0"}}) {
+        SCOPED_TRACE(std::to_string(r.translated) + std::to_string(r.twin));
+        Listing l;
+        contributing_phase(1);
+        CODFIL[0] = "shifted";
+        Phase_Records[0].Domain_Set_Number = 1;
+        Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+        d = Magnetic_Domain_Set{};
+        d.Domain_Count = 1;
+        d.MAGDOMT = r.translated;
+        d.Twin = r.twin;
+        d.Population[0] = {1.0f, 0.0f};
+        d.Rotation[0] = {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+        d.Translation[0] = {0.5, 0.0, 0.25};
+        Pattern_Records[0].Hkl = 10;
+        Write_Phase_Header(1);
+        rt::close(Magnetic_Domain_Unit);
+        const Lines file = odx_test::file_lines("shifted_mdom.hkl");
+        ASSERT_GE(file.size(), 6u);
+        EXPECT_EQ(file[2], "      Matrix of Magnetic Domain #: 1 -> Population:       1.0000  Code:      0.0000");
+        EXPECT_EQ(file[3], r.first_row);
+        EXPECT_EQ(file[5], r.translated ? "                       0   0   1  0.2500" : "                       0   0   1");
+    }
+}
+
 }  // namespace
 }  // namespace korvane

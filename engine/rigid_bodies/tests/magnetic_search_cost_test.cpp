@@ -20,10 +20,13 @@
 #include "single_crystal/laue_intensities.h"
 #include "single_crystal/search_path_structure_factors.h"
 #include "single_crystal/sx_intensities.h"
+#include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"
+#include "structure_factors/conical_kernel.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "text/fixed_text.h"
 #include "text/value_sigma.h"
 
 namespace korvane {
@@ -627,6 +630,55 @@ TEST_F(Magnetic_Search, MagneticFrameListsEveryImageWithItsMomentAndPhase) {
     EXPECT_EQ(ph.Magnetic_Matrix_Index[0][3], -3);
 }
 
+// The operators of a frame are the phase's own lines, in their order, each image taking
+// the moment code of the line it came from; the space group built from those lines
+// holds the same operators in another order (proper rotations first).
+TEST_F(Magnetic_Search, MagneticFrameTurnsEachImageByTheCodeOfItsOperatorLine) {
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nat = 1;
+    ph.Nsym = 4;
+    ph.Cen = 1;
+    const char* texts[4] = {"x,y,z", "-x,-y,-z", "-x,y+1/2,-z+1/2", "x,-y+1/2,z+1/2"};
+    ph.Operator_Table[0] = {1, {0.0f, 0.0f, 0.0f}};
+    ph.Operator_Table[1] = {-1, {0.0f, 0.0f, 0.0f}};
+    ph.Operator_Table[2] = {3, {0.0f, 0.5f, 0.5f}};
+    ph.Operator_Table[3] = {-3, {0.0f, 0.5f, 0.5f}};
+    const int codes[4] = {1, -1, 3, -3};
+    for (int g = 0; g < 4; ++g) {
+        ph.Operator_Texts[static_cast<std::size_t>(g)] = texts[g];
+        ph.Magnetic_Matrix_Index[0][static_cast<std::size_t>(g)] = codes[g];
+    }
+    odx::Set_SpaceGroup("P 1 21/c 1", ph.Space_Group, std::vector<std::string>(texts, texts + 4), 4, "FIX");
+    ASSERT_EQ(ph.Space_Group.Multip, 4);
+    ASSERT_NE(odx::ftext::trimmed(ph.Space_Group.SymopSymb[1]), "-x,-y,-z");
+    atom(1).Atom = "Fe1";
+    atom(1).Typ = "MFE3";
+    for (const auto& [c, value] : std::vector<std::pair<int, float>>{
+             {1, 0.1f}, {2, 0.2f}, {3, 0.3f}, {6, 1.0f}, {7, 2.0f}, {8, 3.0f}, {9, 0.0f}, {10, 0.0f}, {11, 0.0f}, {12, 0.0f}})
+        par(1, c) = value;
+    Reset_Annealing_Frames();
+    ASSERT_TRUE(rt::open_write(97, "frames.snl").ok());
+    Write_Annealing_Magnetic_Frame(1, 0, 97);
+    rt::close(97);
+    const std::string expected =
+        "MULT   4  4\n"
+        "SYMM x,y,z                                             \n"
+        "SYMM -x,-y,-z                                          \n"
+        "SYMM -x,y+1/2,-z+1/2                                   \n"
+        "SYMM x,-y+1/2,z+1/2                                    \n"
+        "     4\n"
+        "ATOM Fe1         0.10000     0.20000     0.30000     MFE3\n"
+        "Sk_j           1.00000     2.00000     3.00000     0.00000     0.00000     0.00000  0.00000\n"
+        "ATOM Fe1         0.90000     0.80000     0.70000     MFE3\n"
+        "Sk_j          -1.00000    -2.00000    -3.00000     0.00000     0.00000     0.00000  0.00000\n"
+        "ATOM Fe1         0.90000     0.70000     0.20000     MFE3\n"
+        "Sk_j          -1.00000     2.00000    -3.00000     0.00000     0.00000     0.00000  0.00000\n"
+        "ATOM Fe1         0.10000     0.30000     0.80000     MFE3\n"
+        "Sk_j           1.00000    -2.00000     3.00000     0.00000     0.00000     0.00000  0.00000\n";
+    EXPECT_EQ(file_text("frames.snl"), expected);
+}
+
 // Only Jbt = 5 replaces the operators by the identity: a cone of Jbt = -5 keeps them in
 // its table, and its images still collapse onto the atom's own position.
 TEST_F(Magnetic_Search, ConicalFrameKeepsTheOperatorsUnlessTheTypeIsFive) {
@@ -655,7 +707,8 @@ TEST_F(Magnetic_Search, ConicalFrameKeepsTheOperatorsUnlessTheTypeIsFive) {
 
 // A helix Mr u + i Mi v (frame turned by Chi, Phi, Theta) scatters as the moment with
 // those real and imaginary parts on a satellite of a vector not equivalent to its
-// opposite, where the refinement kernel also halves the amplitude.
+// opposite, where the refinement kernel also halves the amplitude; it is the helix
+// kernel's value without derivatives.
 TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
     magnetic_phase(1);
     Phase_Record& ph = Phase_Records[0];
@@ -696,6 +749,15 @@ TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
     ph.Hel = 2;
     search_costs();
     const std::vector<float> searched(FF.data.begin(), FF.data.begin() + nref_);
+    for (int r = 1; r <= nref_; ++r) {
+        odx::Vec3 h = vector_of(r);
+        h[0] += 0.31f;
+        h[2] += 0.12f;
+        Magnetic_Setup_Done[0] = 0;
+        float e = 0.0f;
+        Magnetic_SF_Hel_Deriv(1, r, 1, 2, 2, 0, 1, h, s2_of(r), e, false, -1, {}, false);
+        EXPECT_NEAR(searched[static_cast<std::size_t>(r - 1)], e, 1e-4f * std::max(e, 1e-2f)) << "helix kernel " << r;
+    }
     ph.Hel = 0;
     for (int k = 1; k <= 2; ++k)
         for (int a = 0; a < 3; ++a) {
@@ -714,6 +776,53 @@ TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
         if (e > 0.05f) ++strong;
     }
     EXPECT_GT(strong, nref_ / 3);
+}
+
+// Conical structures: the cost takes the cone kernel with each row's own propagation
+// vector, so that satellites get the sine of the cone angle and the phase of the atom,
+// fundamentals the cosine and the ferromagnetic orientation factor.
+TEST_F(Magnetic_Search, ConesScatterWithEachRowsPropagationVector) {
+    magnetic_phase(5);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nvk = 1;
+    ph.Propagation_Vectors.assign(1, Propagation_Vector{{0.31f, 0.0f, 0.12f}, {}});
+    for (int k = 1; k <= 2; ++k) {
+        par(k, 6) = 2.0f + k;             // moment
+        par(k, 7) = 25.0f + 20.0f * k;    // half-angle of the cone
+        par(k, 8) = 0.15f * k;            // magnetic phase
+    }
+    par(1, 9) = 30.0f;   // cone axis
+    par(1, 10) = 60.0f;
+    for (int r = 1; r <= nref_; ++r) {
+        if (r % 2 == 0) continue;
+        IHKL(r - 1, 0) = 1;
+        odx::Vec3 h = vector_of(r);
+        h[0] += 0.31f;
+        h[2] += 0.12f;
+        float q = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) q += h[i] * h[j] * ph.Cell.GR[i][j];
+        REFS(r - 1, 3, 0) = std::sqrt(q) / 2.0f;
+    }
+    search_costs();
+    int satellites_apart = 0;
+    for (int r = 1; r <= nref_; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r - 1, 0));
+        const int v = IHKL(r - 1, 0);
+        odx::Vec3 h = vector_of(r);
+        if (v == 1) {
+            h[0] += 0.31f;
+            h[2] += 0.12f;
+        }
+        float own = 0.0f, as_fundamental = 0.0f;
+        Magnetic_Setup_Done[0] = 0;
+        Magnetic_SF_Conical_Deriv(1, r, 1, 2, 2, 0, 1, {c.h, c.k, c.l}, h, s2_of(r), own, v);
+        Magnetic_SF_Conical_Deriv(1, r, 1, 2, 2, 0, 1, {c.h, c.k, c.l}, h, s2_of(r), as_fundamental, 0);
+        EXPECT_NEAR(FF(r - 1, 0), own, 1e-5f * std::max(own, 1e-3f)) << r;
+        EXPECT_EQ(BK(MaxPOINT - MaxREFLX + r - 1, 0), FF(r - 1, 0)) << r;
+        if (v == 1 && std::fabs(own - as_fundamental) > 0.05f * std::max(own, 1e-2f)) ++satellites_apart;
+    }
+    EXPECT_GT(satellites_apart, nref_ / 4);
 }
 
 // The structure of a mode phase for the viewer: displaced positions, the comment cut at
