@@ -960,12 +960,6 @@ void Show_Zone_3D() {
     gui::WglSelect(gui::GlWindow, View3DWindow, gui::GlDoubleBuffer);
     Zone_View = Zone_View_Type{};
     Zone_View.step = 180.0f / static_cast<float>(std::max(1, gui::WInfoWindow(View3DWindow, gui::WindowWidth)));
-    if (s.too_small || s.vertices.empty()) {
-        gui::W3dNew();
-        Show_Zentrel_Info("You need to increase the zone to PLOT");
-        select_pane();
-        return;
-    }
     std::vector<float> x, y, z;
     for (const auto& v : s.vertices) {
         x.push_back(v[0]);
@@ -974,6 +968,13 @@ void Show_Zone_3D() {
     }
     gui::W3dNew();
     gui::W3dVertices(x, y, z);
+    // A zone narrower than 3 cell steps shows no surface; one outside the map has no
+    // vertices and no facets, and its (empty) view runs all the same.
+    if (s.too_small) {
+        Show_Zentrel_Info("You need to increase the zone to PLOT");
+        select_pane();
+        return;
+    }
     for (const auto& f : s.facets) gui::W3dFacet(std::span<const int>(f.data(), 4), 1);
     gui::W3dMaterial(1, 0, 0, 255);
     Zone_View.d = s.eye_distance;

@@ -284,6 +284,16 @@ void show_fit_result() {
     ProfileHasCalc[1] = 1;
     const Fit_Plot_State_Type& f = Fit_Plot_State;
     if (f.x_high > f.x_low && f.y_high > f.y_low) ViewLimits = {f.x_low, f.x_high, f.y_low, f.y_high};
+    // Pattern 1 is drawn as a profile file: the difference curve on its zero line below the
+    // data, and one row of ticks at the fitted peaks (its "Peak #" reflections).
+    TickBandBase = f.difference_level;
+    TickBandHeight = f.difference_scale;
+    PhaseCount = 1;
+    TickRowTop[0] = f.tick_level_1;
+    TickRowBottom[0] = f.tick_level_2;
+    ShowYcalc = ShowDifference = ShowReflexions = true;
+    ProfilePRFloaded = true;
+    ProfilePRFactive = 1;
 }
 
 // The embedded fit of pattern 1 by its scattering variable; true when it has a result

@@ -46,10 +46,8 @@ void Pick_Fitting_Peak(float x, float y, bool tof) {
         s.second_set = true;
         if (s.x1y1[0] >= s.x2y2[0]) {
             Show_Error_Box("ERROR: The maximal X-value CANNOT\r       be lower than the minimal X-value");
-            // Refused: the next click picks the upper limit again, and the prompt says so.
+            // Refused: the next click picks the upper limit again.
             s.second_set = false;
-            gui::WindowStatusBarString(1, "Select now the upper limit on background points");
-            return;
         }
         gui::WindowStatusBarString(1, "From now, you only need add/delete peaks into the range defined previously");
         return;

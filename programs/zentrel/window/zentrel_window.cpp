@@ -660,15 +660,14 @@ void Init_Directories() {
     }
 }
 
+std::string Last_Dir_File() {
+    return ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + "zentrel.dir";
+}
+
 void Exit_Zentrel() {
     Last_Dir = current_directory();
-    const std::string suite = ftext::trimmed(Environment_Preferences.suite_directory);
-    // Without a suite directory the name would be "/zentrel.dir", a file in the root of
-    // the file system that no start-up reads (start-up reads no directory file then).
-    if (!suite.empty()) {
-        std::ofstream out(suite + Path_Sep + "zentrel.dir", std::ios::trunc);
-        if (out) out << ftext::trimmed(Last_Dir) << '\n';
-    }
+    // A file that cannot be created leaves the last directory unsaved; the exit goes on.
+    if (std::ofstream out(Last_Dir_File(), std::ios::trunc); out) out << ftext::trimmed(Last_Dir) << '\n';
     Save_Recent_Files();
     gui::WindowClose();
     rt::stop_program(0);

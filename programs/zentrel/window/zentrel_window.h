@@ -36,6 +36,8 @@ void Init_Directories();
 
 // Handler of the root window's messages (commands, mouse, expose, resize, close).
 void Ihand_WinRoot();
+// The directory file the exit writes: the suite directory, Path_Sep, "zentrel.dir".
+std::string Last_Dir_File();
 // The exit procedure: zentrel.dir, the recent files, the windows closed, the stop.
 [[noreturn]] void Exit_Zentrel();
 

@@ -181,3 +181,67 @@ TEST(DetectorImage, TheMapIsDrawnInTheContourTypeOfThePreferences) {
     EXPECT_EQ(Drawn_Xmin, 13.6f);
     Display_Preferences = saved;
 }
+
+namespace {
+
+// The axis labels drawn: "x:" and the text of each x label, "y:", the text and the
+// position code of each y label.
+std::vector<std::string> labels_drawn() {
+    std::vector<std::string> t;
+    for (const auto& e : gui::journal()) {
+        if (e.call == "IPgXTitle") t.push_back("x:" + e.arg("text"));
+        if (e.call == "IPgYTitle") t.push_back("y:" + e.arg("text"));
+        if (e.call == "IPgYTitlePos") t.push_back("y:" + e.arg("text") + "@" + e.arg("code"));
+    }
+    return t;
+}
+
+}  // namespace
+
+// The labels of the axes at their preferred positions, the y label with its position code
+// (vertical, turned one way or the other), none at position 1, for a detector frame and
+// for the planes of the reciprocal-space grid.
+TEST(DetectorImage, TheAxisLabelsStandAtTheirPositions) {
+    const Display_Preferences_Type saved = Display_Preferences;
+    Display_Preferences_Type& p = Display_Preferences;
+    struct Case {
+        bool reciprocal, l, k, h;
+        int x_position, y_position;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {false, false, false, false, 3, 6, {"x:X-Horizontal PIXEL", "y:Y-Vertical PIXEL@CR"}},
+        {false, false, false, false, 2, 2, {"x:X-Horizontal PIXEL", "y:Y-Vertical PIXEL@TV"}},
+        {false, false, false, false, 4, 10, {"x:X-Horizontal PIXEL", "y:Y-Vertical PIXEL@B9"}},
+        {false, false, false, false, 3, 1, {"x:X-Horizontal PIXEL"}},
+        {false, false, false, false, 1, 7, {"y:Y-Vertical PIXEL@C9"}},
+        {true, true, false, false, 3, 5, {"x: H-(r.l.u.)", "y: K-(r.l.u.)@CV"}},
+        {true, false, true, false, 3, 8, {"x: H-(r.l.u.)", "y: L-(r.l.u.)@BV"}},
+        {true, false, false, true, 3, 9, {"x: K-(r.l.u.)", "y: L-(r.l.u.)@BR"}},
+    };
+    for (const Case& c : cases) {
+        spot_map();
+        if (c.reciprocal) {
+            RecSpace_Grid = RecSpace_Grid_Type{};
+            RecSpace_Grid.H = {-2, -1, 0, 1, 2};
+            RecSpace_Grid.K = {-1, 0, 1};
+            RecSpace_Grid.L = {-1, 0, 1};
+            Reciprocal_Mode = true;
+        }
+        View_L = c.l;
+        View_K = c.k;
+        View_H = c.h;
+        p.label_x_position = c.x_position;
+        p.label_y_position = c.y_position;
+        GraphicsPane = 0;
+        Pane_Width = 800;
+        Pane_Height = 600;
+        gui::clear_journal();
+        Draw_Detector_Image(-1.0f, 1.0f, -1.0f, 1.0f);
+        EXPECT_EQ(labels_drawn(), c.labels) << c.x_position << " " << c.y_position;
+    }
+    Reciprocal_Mode = false;
+    View_L = true;
+    View_K = View_H = false;
+    Display_Preferences = saved;
+}

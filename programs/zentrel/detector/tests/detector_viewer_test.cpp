@@ -10,6 +10,7 @@
 
 #include "detector/detector_image.h"
 #include "detector/detector_map.h"
+#include "gui/drawing/gl/gl_kit.h"
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "zentrel/preferences.h"
@@ -563,4 +564,59 @@ TEST(DetectorPaneFrame, SetStoresAndGetGivesOnlyTheValuesNamed) {
     EXPECT_EQ(Pane_Frame[1].uy2, 1.0f) << "the values not named keep theirs";
     Reset_Pane_Frame(2);
     EXPECT_EQ(Pane_Frame[1].ux2, 1.0f);
+}
+
+// The zone's 3-D view on a 20 x 10 frame: a zone narrower than 3 cell steps after clipping
+// gives the message and no view; a zone beside the map, 3 steps or more each way, has no
+// vertex and no facet and is viewed all the same until its window is closed.
+TEST(DetectorZoneView, OnlyAZoneTooNarrowIsRefusedAndOneBesideTheMapIsViewedEmpty) {
+    if (!gui::gl_available()) GTEST_SKIP() << "no OpenGL";
+    struct Case {
+        std::array<float, 4> zone;
+        bool message;
+        int vertices, facets;
+    };
+    const Case cases[] = {
+        {{2.0f, 8.0f, 3.0f, 7.0f}, false, 35, 24},
+        {{2.0f, 8.0f, 3.0f, 5.0f}, true, 0, 0},    // rows 3..5
+        {{18.0f, 30.0f, 1.0f, 9.0f}, true, 0, 0},  // columns 18..20 once clipped
+        {{30.0f, 40.0f, 1.0f, 9.0f}, false, 0, 0},
+        {{2.0f, 8.0f, 15.0f, 25.0f}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Reciprocal_Mode = false;
+        Detector_Map = Detector_Map_Type{};
+        Detector_Map.nx = 20;
+        Detector_Map.ny = 10;
+        Use_Instrument_File = false;
+        Allocate_Detector_Map();
+        for (int j = 0; j < 10; ++j)
+            for (int i = 0; i < 20; ++i) Detector_Map.Z(i, j) = 1.0f + static_cast<float>(i + j);
+        ViewLimits = {c.zone[0], c.zone[1], c.zone[2], c.zone[3]};
+        gui::ChildWindowOptions o;
+        o.width = 220;
+        o.height = 280;
+        View3DWindow = -1;
+        gui::WindowOpenChild(View3DWindow, o);
+        ASSERT_GT(View3DWindow, 0);
+        const int view = View3DWindow;
+        ASSERT_TRUE(gui::set_event_script("close " + std::to_string(view) + "\n"));
+        gui::clear_journal();
+        Show_Zone_3D();
+        bool asked = false;
+        for (const auto& e : gui::journal_calls("WMessageBox")) asked |= e.arg("message") == "You need to increase the zone to PLOT";
+        EXPECT_EQ(asked, c.message) << c.zone[0] << " " << c.zone[2];
+        const auto draws = gui::journal_calls("W3dDraw");
+        if (c.message) {
+            EXPECT_TRUE(draws.empty());
+            EXPECT_EQ(View3DWindow, view) << "the window stays open";
+            gui::WindowCloseChild(View3DWindow);
+        } else {
+            ASSERT_FALSE(draws.empty()) << c.zone[0] << " " << c.zone[2];
+            EXPECT_EQ(draws[0].int_arg("vertices"), c.vertices);
+            EXPECT_EQ(draws[0].int_arg("facets"), c.facets);
+            EXPECT_EQ(View3DWindow, -1) << "closed with the view";
+        }
+    }
+    View3DWindow = -1;
 }

@@ -590,15 +590,15 @@ TEST_F(AnalysisSession, LeavingProfileFittingKeepsAPickedRange) {
 }
 
 // An upper end clicked below the lower one is refused with the error box; the prompt then
-// asks for the upper end again (the range is not defined), and the next click to the
-// right of the lower end completes the range, in which the peak is then picked.
-TEST_F(AnalysisSession, ARefusedUpperEndIsNotAnnouncedAsARange) {
+// is the one of a picked range all the same, and the next click to the right of the lower
+// end picks the upper end again and completes the range, in which the peak is then picked.
+TEST_F(AnalysisSession, ARefusedUpperEndIsPickedAgainByTheNextClick) {
     ASSERT_EQ(session(range_script({"on", "30.8", "30.6", "33.2", "top", "start"})), 0) << screen_;
     const std::vector<std::string> b = boxes();
     ASSERT_GE(b.size(), 2u);
     EXPECT_NE(b[1].find("ERROR: The maximal X-value CANNOT\r       be lower than the minimal X-value"), std::string::npos) << b[1];
     const std::vector<std::string> p = prompts(journal_);
-    const std::vector<std::string> want = {Ask_Range, Ask_Upper, Ask_Upper, Range_Set, Peak_Added};
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, Range_Set, Range_Set, Peak_Added};
     ASSERT_GE(p.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
     std::vector<double> background;
@@ -618,7 +618,7 @@ TEST_F(AnalysisSession, UnderXvfbTheRangePickingRunsWithTheSameJournal) {
     prepare();
     ASSERT_EQ(session(range_script(script)), 0) << screen_;
     const std::vector<std::string> headless = journal_;
-    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Ask_Upper, Ask_Upper, Range_Set, Peak_Added};
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Ask_Upper, Range_Set, Range_Set, Peak_Added};
     const std::vector<std::string> p = prompts(headless);
     ASSERT_GE(p.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);

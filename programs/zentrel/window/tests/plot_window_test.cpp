@@ -186,6 +186,31 @@ TEST(PlotLimits, AutoscaleKeepsTheLimitsWhenNoPointIsInsideTheXRange) {
     EXPECT_FLOAT_EQ(ViewLimits[2], 0 - 50);
 }
 
+// The exit's directory file lies in the suite directory, trimmed; with none it is the
+// separator and the name alone.
+TEST(ExitDirectoryFile, IsTheSuiteDirectoryTheSeparatorAndTheName) {
+    struct Case {
+        const char* suite;
+        char separator;
+        const char* file;
+    };
+    const Case cases[] = {{"/opt/korvane", '/', "/opt/korvane/zentrel.dir"},
+                          {"/opt/korvane   ", '/', "/opt/korvane/zentrel.dir"},
+                          {"", '/', "/zentrel.dir"},
+                          {"    ", '/', "/zentrel.dir"},
+                          {"C:\\Korvane", '\\', "C:\\Korvane\\zentrel.dir"},
+                          {"", '\\', "\\zentrel.dir"}};
+    const std::string suite = zentrel::Environment_Preferences.suite_directory;
+    const char separator = zentrel::Path_Sep;
+    for (const Case& c : cases) {
+        zentrel::Environment_Preferences.suite_directory = c.suite;
+        zentrel::Path_Sep = c.separator;
+        EXPECT_EQ(zentrel::Last_Dir_File(), c.file) << "\"" << c.suite << "\"";
+    }
+    zentrel::Environment_Preferences.suite_directory = suite;
+    zentrel::Path_Sep = separator;
+}
+
 TEST(PlotModes, TheEmptyWindowEnablesTheXSpacePopupButNoneOfItsEntries) {
     open_window();
     for (int id : {40042, 40043, 40017, 40089, 40081, 40087, 40088})

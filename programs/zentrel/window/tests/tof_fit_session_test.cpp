@@ -5,7 +5,9 @@
 // Cancel. Headless, and on FLTK under Xvfb with the same journal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,6 +121,73 @@ TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
     ASSERT_TRUE(gui::read_png((dir_ / "dialog178.png").string(), d));
     odx_test::expect_window_drawn(d.width, d.height, d.pixels, 10, d.width * 10L);
     EXPECT_GT(d.width, 400);
+}
+
+// The frame of a plot picture: the columns and rows of its black border.
+struct Frame_Pixels {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+Frame_Pixels frame_of(const gui::Raster& r) {
+    Frame_Pixels f;
+    for (int x = 0; x < r.width; ++x) {
+        int black = 0;
+        for (int y = 0; y < r.height; ++y) black += (r.at(x, y) & 0xFFFFFF) == 0;
+        if (black > r.height / 2) {
+            if (f.left < 0) f.left = x;
+            f.right = x;
+        }
+    }
+    for (int y = 0; y < r.height && f.left >= 0; ++y) {
+        int black = 0;
+        for (int x = f.left; x <= f.right; ++x) black += (r.at(x, y) & 0xFFFFFF) == 0;
+        if (black > 95 * (f.right - f.left) / 100) {
+            if (f.top < 0) f.top = y;
+            f.bottom = y;
+        }
+    }
+    return f;
+}
+
+// After the fit the plot spans the fitted range, from min - 0.3 r to max + 0.05 r of the
+// observed and calculated values (r = max - min): the difference curve lies on its zero
+// line min - 0.14 r, at 0.16 / 1.35 of the frame's height, and the one tick row of the
+// fitted peak from min - 10/28 of 0.14 r to min - 17/28 of it (0.25 / 1.35 to
+// 0.215 / 1.35), at the fitted time of flight. These fractions hold for any data.
+TEST_F(TofFitSession, TheFitIsDrawnWithItsDifferenceCurveAndATickAtTheFittedPeak) {
+    ASSERT_EQ(session(Fit_Script), 0) << screen_;
+    const double t = fitted_tof(screen_);
+    ASSERT_TRUE(std::isfinite(t)) << screen_;
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "fit.png").string(), r));
+    const Frame_Pixels f = frame_of(r);
+    ASSERT_GT(f.right - f.left, 400);
+    ASSERT_GT(f.bottom - f.top, 200);
+    const double h = f.bottom - f.top;
+    // TOF_init and TOF_fin of the peak file.
+    const double x0 = 43227.5, x1 = 44045.5;
+
+    std::vector<int> difference_rows, tick_columns, tick_rows;
+    for (int y = f.top + 3; y < f.bottom - 2; ++y)
+        for (int x = f.left + 3; x < f.right - 2; ++x) {
+            const std::uint32_t c = r.at(x, y) & 0xFFFFFF;
+            if (c == 0x0000FF) difference_rows.push_back(y);
+            if (c == 0x008000) {
+                tick_columns.push_back(x);
+                tick_rows.push_back(y);
+            }
+        }
+    // The difference curve runs across the frame, one point a column or more.
+    ASSERT_GT(difference_rows.size(), std::size_t(8 * (f.right - f.left) / 10));
+    std::sort(difference_rows.begin(), difference_rows.end());
+    const double zero_line = f.bottom - 0.16 / 1.35 * h;
+    EXPECT_NEAR(difference_rows[difference_rows.size() / 2], zero_line, 4.0);
+
+    ASSERT_FALSE(tick_columns.empty());
+    const double tick_x = f.left + (t - x0) / (x1 - x0) * (f.right - f.left);
+    for (int x : tick_columns) EXPECT_NEAR(x, tick_x, 2.0);
+    const auto [low, high] = std::minmax_element(tick_rows.begin(), tick_rows.end());
+    EXPECT_NEAR(*low, f.bottom - 0.25 / 1.35 * h, 2.0);
+    EXPECT_NEAR(*high, f.bottom - 0.215 / 1.35 * h, 2.0);
 }
 
 TEST_F(TofFitSession, ResolutionFileGivesStartingValuesAndBadCellsAreRefused) {
