@@ -136,7 +136,10 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     const float K = FF * corr;
     const float scale = par(slot::Scale);
     if (scale != 0.0f) add(slot::Scale, K / scale);
-    // Position against the metric: d(2theta)/dQ in degrees.
+    // Position against the metric: d(2theta)/dQ in degrees, 2theta = 2 asin(lambda sqrt(Q)/2)
+    // giving (180/pi) lambda^2/(4 sin cos). Every point routine takes these entries with
+    // the full factor of the position (as the zero point), so twice this value (360/pi)
+    // would double the shifts and the standard deviations of the cell.
     const float c = K * rad_to_deg * (lambda * lambda / 4.0f) / (sn * cs);
     add(6, c * H[0] * H[0]);
     add(7, c * H[1] * H[1]);
@@ -144,6 +147,15 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     add(9, c * H[1] * H[2]);
     add(10, c * H[0] * H[2]);
     add(11, c * H[0] * H[1]);
+    // The components of the propagation vector move H, and Q by dQ/dH.
+    if (in.Vector_Num) {
+        const float dQ[3] = {2.0f * A * H[0] + F * H[1] + E * H[2], 2.0f * B * H[1] + D * H[2] + F * H[0],
+                             2.0f * C * H[2] + D * H[1] + E * H[0]};
+        for (int k = 0; k < 3; ++k) {
+            const int n = in.Vector_Num[k];
+            if (n > 0 && n <= np) dersto[n - 1] += in.Vector_Sign[k] * c * dQ[k];
+        }
+    }
     add(su, K * tan2);
     add(su + 1, K * tn);
     add(su + 2, K);
@@ -184,6 +196,8 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
             add(slot::LorStr, K * out.Fwhm);
             break;
         case Npr_Split_PV:
+            // The mixing of the two sides is Shape1 + X 2theta and Etar0 + Xr 2theta: X and
+            // Xr move it by 2theta each (without the X entry X could not be refined).
             add(slot::Shape1, K);
             add(slot::X, K * tt);
             add(slot::Etar0, K);
@@ -212,16 +226,15 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
                                                           : slot::Hkl_Shift_Last - slot::Hkl_Shift_First + 1;
         for (int r = 0; r < n; ++r) add(in.Shift_First_Slot + r, K * (*in.Shift_Deriv)[r]);
     }
-    // Individual parameters: the two width offsets, the shift, and the U and Y terms
-    // (these two enter the widths of profile 7 only).
+    // Individual parameters: the two width offsets, the shift, and the U and Y terms, for
+    // every profile (D-HL, Del_U and Del_Y enter the widths of profile 7 alone; the point
+    // routines give them no role for the others).
     if (sc > 0) {
         add(sc, K);
+        add(sc + 1, K);
         add(sc + 2, K);
-        if (npr == Npr_TCH) {
-            add(sc + 1, K);
-            add(sc + 3, K * tan2);
-            add(sc + 4, K / cs);
-        }
+        add(sc + 3, K * tan2);
+        add(sc + 4, K / cs);
     }
     // Zero point, displacement, transparency and wavelength.
     const float shift_terms[3] = {K, K * c1, K * sin_2t};

@@ -128,5 +128,26 @@ TEST(ReflectionProfile, SplitPseudoVoigtAddsSourceWidthBelowNinetyDegrees) {
     EXPECT_EQ(r.Fwhm, r.HG);
 }
 
+// The individual parameters of a special reflection (D-HG^2, D-HL, Shift, Del_U, Del_Y in
+// slots c..c+4) get their entries K, K, K, K tan^2(theta), K/cos(theta) whatever the
+// profile; the point routines decide which of them move the peak.
+TEST(ReflectionProfile, IndividualParametersHaveTheirEntriesForEveryProfile) {
+    for (int npr : {Npr_Gaussian, Npr_Pseudo_Voigt, Npr_TCH, Npr_Split_PV, Npr_Pearson_VII}) {
+        One_Reflection s(npr);
+        s.par[slot::W - 1] = 0.03f;
+        const int c = 86;
+        for (int i = 0; i < 5; ++i) s.num[c - 1 + i] = i + 1;
+        s.in.Special_Slot = c;
+        std::array<float, 5> d{};
+        Reflection_Profile r;
+        int g = 0, l = 0;
+        const float K = 2.0f * 1.5f;
+        Calc_Reflection_Profiles(s.in, {1, 1, 1}, 1, 0, 0, 0, 0, 0, 2.0f, 1.5f, 5, d, r, g, l);
+        const float t = r.Tan_Theta, cs = 1.0f / std::sqrt(1.0f + t * t);
+        const float want[5] = {K, K, K, K * t * t, K / cs};
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(d[i], want[i], 1e-5f * want[i]) << "profile " << npr << " slot c+" << i;
+    }
+}
+
 }  // namespace
 }  // namespace korvane
