@@ -15,6 +15,7 @@
 #include "cycles/cycle_state.h"
 #include "data/intensity_factor.h"
 #include "data/preferred_orientation.h"
+#include "data/reflection_generation_laue.h"
 #include "data/reflection_generation_run.h"
 #include "math/bits_memo.h"
 #include "math/parallel_tasks.h"
@@ -529,12 +530,22 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     Preferred_Orientation(n, iw, r, k, q, s2, h, Metric_Of_Cell(cell), sin2, corrected, derivs ? 1 : 0);
     const float corr = CORR(r, n - 1);
 
-    // Geometric factor at the current position, times the multiplicity.
+    // The intensity factor at the current position: the list's belongs to the positions
+    // of the starting model, which the refined peaks have left (a run restarted from the
+    // refined values would then move them). With the multiplicity and the list's own
+    // factors: the layer factor, and the number of vectors for an effective moment of
+    // vectors distinct from their opposites. A reflection file of code 2 gives the
+    // intensity factor of its reflections itself: that of the list is kept.
     const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
-    const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
-    float lp = 0.0f;
-    Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
-    lp *= static_cast<float>(MLT(r, n - 1));
+    const int irf = phase_pattern_of(k, n).Irf;
+    float lp = REFS(r, 2, n - 1);
+    if (!(irf == 2 && std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3)) {
+        const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
+        Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
+        lp *= static_cast<float>(MLT(r, n - 1)) * Layer_Factor(h, ph.Layer_Axis, ph.Layer_Order());
+        if ((irf == 0 || irf == -1) && ph.Minus_K_Distinct() == "Y" && ph.EFF_MOMENT)
+            lp *= static_cast<float>(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())));
+    }
 
     const std::array<float, 3> H{h[0], h[1], h[2]};
     // Anisotropic strain, size and hkl shift of the phase's models, then the profile by

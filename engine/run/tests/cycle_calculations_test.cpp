@@ -287,6 +287,33 @@ TEST_F(CycleCalculationsTest, FastPairRowsAreTheDerivativesOfItsPattern) {
     check_rows("fast pair");
 }
 
+// The intensity factor of a reflection, made at its current position, keeps the layer
+// factor of the list: the reflections along the axis with an index that is a multiple
+// of the layer order count that many times.
+TEST_F(CycleCalculationsTest, IntensityFactorKeepsTheLayerFactor) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    calculate();
+    const int nref = NREFL[0][0];
+    std::vector<float> plain;
+    for (int r = 0; r < nref; ++r) plain.push_back(REFS(r, 2, 0));
+    const int axis = Phase_Records[0].Layer_Axis, order = Phase_Records[0].Supercell_Order;
+    Phase_Records[0].Layer_Axis = 1;
+    Phase_Records[0].Supercell_Order = 2;
+    calculate();
+    int layered = 0, other = 0;
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+        const bool along = c.k == 0 && c.l == 0 && c.h % 2 == 0;
+        EXPECT_FLOAT_EQ(REFS(r, 2, 0), (along ? 2.0f : 1.0f) * plain[static_cast<std::size_t>(r)])
+            << c.h << " " << c.k << " " << c.l;
+        ++(along ? layered : other);
+    }
+    EXPECT_GT(layered, 0);
+    EXPECT_GT(other, 0);
+    Phase_Records[0].Layer_Axis = axis;
+    Phase_Records[0].Supercell_Order = order;
+}
+
 // A phase with a layer axis (here a): reflections with indices off the axis broaden by
 // L = (360/pi) lambda h a*^2 d / cos(theta) in HG^2; those along the axis keep their width.
 TEST_F(CycleCalculationsTest, LayerAxisBroadensTheReflectionsOffTheAxis) {
