@@ -213,11 +213,12 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
             add(slot::LorStr, K * out.Fwhm);
             break;
     }
-    // Micro-structure models: strain on the Gaussian width (profile 7: entries of S
-    // itself, shared out between HG and HL at the point), size on HL, shifts on the position.
+    // Micro-structure models: strain on the Gaussian width (profile 7: 0.5 K tan dS/dc,
+    // shared out between HG and HL at the point), size on HL, shifts on the position.
     if (in.Strain_Deriv)
         for (int r = 0; r <= slot::Strain_Last - slot::Strain_First; ++r)
-            add(slot::Strain_First + r, npr == Npr_TCH ? K * (*in.Strain_Deriv)[r] : K * tan2 * (*in.Strain_Deriv)[r]);
+            add(slot::Strain_First + r,
+                npr == Npr_TCH ? 0.5f * K * tn * (*in.Strain_Deriv)[r] : K * tan2 * (*in.Strain_Deriv)[r]);
     if (in.Size_Deriv && npr == Npr_TCH)
         for (int r = 0; r <= slot::Size_Last - slot::Size_First; ++r)
             add(slot::Size_First + r, K * (*in.Size_Deriv)[r] / cs);
