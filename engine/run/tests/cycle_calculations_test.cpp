@@ -287,6 +287,36 @@ TEST_F(CycleCalculationsTest, FastPairRowsAreTheDerivativesOfItsPattern) {
     check_rows("fast pair");
 }
 
+// A reflection that carries a propagation vector (IHKL) lies at (h, k, l) plus the vector:
+// its d-spacing is that of the sum.
+TEST_F(CycleCalculationsTest, SatellitesLieAtTheIndicesPlusTheirPropagationVector) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    ASSERT_TRUE(IHKL.allocated);
+    Phase_Record& ph = Phase_Records[0];
+    const int nvk = ph.Nvk;
+    const auto vectors = ph.Propagation_Vectors;
+    ph.Nvk = 1;
+    ph.Propagation_Vectors.assign(1, {});
+    ph.Propagation_Vectors[0].Value = {0.5f, 0.0f, 0.25f};
+    const int nref = NREFL[0][0];
+    for (int r = 0; r < nref; ++r) IHKL(r, 0) = r % 2;  // every other reflection a satellite
+    calculate();
+    const double a = 5.4631;
+    int satellites = 0;
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+        const bool sat = IHKL(r, 0) == 1;
+        const double h = c.h + (sat ? 0.5 : 0.0), k = c.k, l = c.l + (sat ? 0.25 : 0.0);
+        const double d = a / std::sqrt(h * h + k * k + l * l);
+        EXPECT_NEAR(REFS(r, 3, 0), d, 2e-6 * d) << c.h << " " << c.k << " " << c.l << " vector " << IHKL(r, 0);
+        satellites += sat;
+    }
+    EXPECT_GT(satellites, 0);
+    for (int r = 0; r < nref; ++r) IHKL(r, 0) = 0;
+    ph.Nvk = nvk;
+    ph.Propagation_Vectors = vectors;
+}
+
 // The intensity factor of a reflection, made at its current position, keeps the layer
 // factor of the list: the reflections along the axis with an index that is a multiple
 // of the layer order count that many times.
