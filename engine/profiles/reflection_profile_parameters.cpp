@@ -39,6 +39,65 @@ const Reflection_Angles& reflection_angles(float Q, float lambda, float sin2) {
         return a;
     });
 }
+// The entries of the shape parameters of profile npr (X, Y, Shape1, LorStr, the right
+// side of profile 11 and the axial-divergence pair), each through add(slot, value).
+template <class Add>
+void shape_entries(int npr, float K, float tn, float cs, float tan2, const Reflection_Profile& out, Add add) {
+    const float tt = out.Two_Theta;
+    switch (npr) {
+        case Npr_TCH:
+            add(slot::LorStr, K * out.HSS * tn);
+            add(slot::X, K);
+            add(slot::Y, K / cs);
+            if (out.Asym_Flag) {
+                add(slot::S_L, K);
+                add(slot::D_L, K);
+            }
+            break;
+        case Npr_Satellite_PV:
+            add(slot::X, K);
+            add(slot::Y, K);
+            add(slot::Shape1, K);
+            add(slot::S_L, K);
+            add(slot::D_L, K);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        case Npr_Pseudo_Voigt:
+        case Npr_Axial_PV:
+            add(slot::X, K * tt);
+            add(slot::Shape1, K);
+            add(slot::LorStr, K * out.Fwhm);
+            if (npr == Npr_Axial_PV && out.Asym_Flag) {
+                add(slot::S_L, K);
+                add(slot::D_L, K);
+            }
+            break;
+        case Npr_Pearson_VII:
+            add(slot::X, 100.0f * K / tt);
+            add(slot::Y, 10000.0f * K / (tt * tt));
+            add(slot::Shape1, K);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        case Npr_Split_PV:
+            // The mixing of the two sides is Shape1 + X 2theta and Etar0 + Xr 2theta: X and
+            // Xr move it by 2theta each (without the X entry X could not be refined).
+            add(slot::Shape1, K);
+            add(slot::X, K * tt);
+            add(slot::Etar0, K);
+            add(slot::Xr, K * tt);
+            add(slot::Ur, K * tan2);
+            add(slot::Vr, K * tn);
+            add(slot::Wr, K);
+            add(slot::S_L, K / tan2);
+            add(slot::D_L, K / tan2);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        default:
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+    }
+}
+
 }  // namespace
 
 void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::array<float, 3>& H, int wavelength,
@@ -160,59 +219,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     add(su + 1, K * tn);
     add(su + 2, K);
     add(slot::GauSiz, K / cos2);
-    const float tt = out.Two_Theta;
-    switch (npr) {
-        case Npr_TCH:
-            add(slot::LorStr, K * out.HSS * tn);
-            add(slot::X, K);
-            add(slot::Y, K / cs);
-            if (out.Asym_Flag) {
-                add(slot::S_L, K);
-                add(slot::D_L, K);
-            }
-            break;
-        case Npr_Satellite_PV:
-            add(slot::X, K);
-            add(slot::Y, K);
-            add(slot::Shape1, K);
-            add(slot::S_L, K);
-            add(slot::D_L, K);
-            add(slot::LorStr, K * out.Fwhm);
-            break;
-        case Npr_Pseudo_Voigt:
-        case Npr_Axial_PV:
-            add(slot::X, K * tt);
-            add(slot::Shape1, K);
-            add(slot::LorStr, K * out.Fwhm);
-            if (npr == Npr_Axial_PV && out.Asym_Flag) {
-                add(slot::S_L, K);
-                add(slot::D_L, K);
-            }
-            break;
-        case Npr_Pearson_VII:
-            add(slot::X, 100.0f * K / tt);
-            add(slot::Y, 10000.0f * K / (tt * tt));
-            add(slot::Shape1, K);
-            add(slot::LorStr, K * out.Fwhm);
-            break;
-        case Npr_Split_PV:
-            // The mixing of the two sides is Shape1 + X 2theta and Etar0 + Xr 2theta: X and
-            // Xr move it by 2theta each (without the X entry X could not be refined).
-            add(slot::Shape1, K);
-            add(slot::X, K * tt);
-            add(slot::Etar0, K);
-            add(slot::Xr, K * tt);
-            add(slot::Ur, K * tan2);
-            add(slot::Vr, K * tn);
-            add(slot::Wr, K);
-            add(slot::S_L, K / tan2);
-            add(slot::D_L, K / tan2);
-            add(slot::LorStr, K * out.Fwhm);
-            break;
-        default:
-            add(slot::LorStr, K * out.Fwhm);
-            break;
-    }
+    shape_entries(npr, K, tn, cs, tan2, out, add);
     // Micro-structure models: strain on the Gaussian width (profile 7: 0.5 K tan dS/dc,
     // shared out between HG and HL at the point), size on HL, shifts on the position.
     if (in.Strain_Deriv)

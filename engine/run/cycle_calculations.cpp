@@ -224,7 +224,10 @@ void Prepare_Cycle_Calculations() {
             Role_Options opt;
             opt.Npr = npr;
             opt.Nvk = std::min<int>(ph.Nvk, Max_Propagation_Vectors);
-            opt.Vector_Num = nth(Propagation_Vector_Numbers, k).front().data();
+            std::vector<int> vector_num;
+            for (int v = 1; v <= opt.Nvk; ++v)
+                for (int c : nth(nth(Propagation_Vector_Numbers, k), v)) vector_num.push_back(c);
+            opt.Vector_Num = vector_num.data();
             opt.Hkl_Shift_Model = ph.Sol != 0 || ph.ModS != 0;
             opt.No_Size = ph.Size_Model == 0 && ph.Str < 2;
             opt.Special_Slots = nth(w.specials, k);

@@ -410,56 +410,20 @@ int reflection_vector(int r, int n, int k) {
     return kv >= 1 && kv <= ph.Nvk && kv <= static_cast<int>(ph.Propagation_Vectors.size()) ? kv : 0;
 }
 
-}  // namespace
-
-// Profile, position and intensity of reflection r (0-based) of pattern n, with the
-// derivative entries when np > 0. In the ordering pass neg_g and neg_l take the
-// flags of the widths replaced (no record written).
-void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_g, int& neg_l) {
-    Pattern_Work& w = work_of(n);
-    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
-    const int k = code.phase;
-    const int iw = code.vector >= 1 ? code.vector : 1;
+// The squared structure factor ff of reflection r (0-based) of phase k in pattern n by
+// the phase type, at the scattering vector h (the indices hkl plus vector kv, 0 for
+// none), its derivatives added to DERIV when derivs; FF and the magnetic part kept.
+void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const std::array<int, 3>& hkl,
+                            const odx::Vec3& h, float s2, bool derivs, float& ff) {
     const Phase_Record& ph = phase_of(k);
-    const Pattern_Record& p = pattern_of(n);
-    const float* par = slots_of(k, n).Value.data();
-    const std::array<int, 3> hkl{code.h, code.k, code.l};
-    // The scattering vector: the indices plus the reflection's propagation vector (IHKL;
-    // a phase of a magnetic space group keeps its contribution code there instead).
-    const int kv = reflection_vector(r, n, k);
-    odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
-    if (kv > 0)
-        for (int c = 0; c < 3; ++c) elem(h, c) += elem(nth(ph.Propagation_Vectors, kv).Value, c);
-    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
-                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
-    const float s2 = q / 4.0f;
-    const float lambda = iw == 2 ? p.Lambda2 : p.Lambda1;
-    Reflection_Profile& out = elem(w.prof, r);
-    const float sin2 = s2 * lambda * lambda;
-    // Beyond the reach of the wavelength (sin^2 theta = 1 too, where tan theta and the
-    // widths are infinite): no peak, and the ring row, which may still hold the entries
-    // of an earlier reflection, is cleared.
-    if (q <= 0.0f || sin2 >= 1.0f) {
-        out = Reflection_Profile{};
-        out.Phase = k;
-        std::fill(dersto.begin(), dersto.end(), 0.0f);
-        return;
-    }
-
-    // Structure factor by the phase type, with its derivatives by the atom parameters.
-    const bool derivs = np > 0 && w.pat.Refined;
-    float ff = FF(r, n - 1);
-    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
-    // The ordering pass without structure factors makes positions and widths alone.
-    const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
     float magnetic = 0.0f;
     auto store_magnetic = [&](float m) {
         if (r < static_cast<int>(w.magnetic_ff.size())) elem(w.magnetic_ff, r) = m;
     };
-    if (sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic)) {   // types 6, -6, 10 and -10 of Isy 2
+    if (Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic)) {   // types 6, -6, 10 and -10 of Isy 2
         FF(r, n - 1) = ff;
         store_magnetic(magnetic);
-    } else if (sf && ph.Nat > 0) {
+    } else if (ph.Nat > 0) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         // The moments by their components, as helices (Hel 2) or by basis functions (Isy -2).
@@ -524,28 +488,80 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         }
         if (made) FF(r, n - 1) = ff;
     }
+}
+
+// The intensity factor of reflection r (0-based) of phase k in pattern n at its current
+// position (scattering vector h, sin^2 theta sin2, wavelength iw): the list's belongs to
+// the positions of the starting model, which the refined peaks have left (a run
+// restarted from the refined values would then move them). With the multiplicity and
+// the list's own factors: the layer factor, and the number of vectors for an effective
+// moment of vectors distinct from their opposites. A reflection file of code 2 gives
+// the intensity factor of its reflections itself: that of the list is kept.
+float intensity_factor(int r, int n, int k, const odx::Vec3& h, float sin2, int iw) {
+    const Phase_Record& ph = phase_of(k);
+    const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
+    const int irf = phase_pattern_of(k, n).Irf;
+    float lp = REFS(r, 2, n - 1);
+    if (irf == 2 && std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3) return lp;
+    const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
+    Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
+    lp *= static_cast<float>(MLT(r, n - 1)) * Layer_Factor(h, ph.Layer_Axis, ph.Layer_Order());
+    if ((irf == 0 || irf == -1) && ph.Minus_K_Distinct() == "Y" && ph.EFF_MOMENT)
+        lp *= static_cast<float>(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())));
+    return lp;
+}
+
+}  // namespace
+
+// Profile, position and intensity of reflection r (0-based) of pattern n, with the
+// derivative entries when np > 0. In the ordering pass neg_g and neg_l take the
+// flags of the widths replaced (no record written).
+void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_g, int& neg_l) {
+    Pattern_Work& w = work_of(n);
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    const int k = code.phase;
+    const int iw = code.vector >= 1 ? code.vector : 1;
+    const Phase_Record& ph = phase_of(k);
+    const Pattern_Record& p = pattern_of(n);
+    const float* par = slots_of(k, n).Value.data();
+    const std::array<int, 3> hkl{code.h, code.k, code.l};
+    // The scattering vector: the indices plus the reflection's propagation vector (IHKL;
+    // a phase of a magnetic space group keeps its contribution code there instead).
+    const int kv = reflection_vector(r, n, k);
+    odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    if (kv > 0)
+        for (int c = 0; c < 3; ++c) elem(h, c) += elem(nth(ph.Propagation_Vectors, kv).Value, c);
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    const float s2 = q / 4.0f;
+    const float lambda = iw == 2 ? p.Lambda2 : p.Lambda1;
+    Reflection_Profile& out = elem(w.prof, r);
+    const float sin2 = s2 * lambda * lambda;
+    // Beyond the reach of the wavelength (sin^2 theta = 1 too, where tan theta and the
+    // widths are infinite): no peak, and the ring row, which may still hold the entries
+    // of an earlier reflection, is cleared.
+    if (q <= 0.0f || sin2 >= 1.0f) {
+        out = Reflection_Profile{};
+        out.Phase = k;
+        std::fill(dersto.begin(), dersto.end(), 0.0f);
+        return;
+    }
+
+    // Structure factor by the phase type, with its derivatives by the atom parameters.
+    const bool derivs = np > 0 && w.pat.Refined;
+    float ff = FF(r, n - 1);
+    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
+    // The ordering pass without structure factors makes positions and widths alone.
+    const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
+    if (sf) phase_structure_factor(w, n, r, k, kv, hkl, h, s2, derivs, ff);
     // Texture, overall temperature factor and wavelength weight, with their derivatives.
     const odx::Cell_Type& cell = ph.Cell;
     float corrected = ff;
     Preferred_Orientation(n, iw, r, k, q, s2, h, Metric_Of_Cell(cell), sin2, corrected, derivs ? 1 : 0);
     const float corr = CORR(r, n - 1);
 
-    // The intensity factor at the current position: the list's belongs to the positions
-    // of the starting model, which the refined peaks have left (a run restarted from the
-    // refined values would then move them). With the multiplicity and the list's own
-    // factors: the layer factor, and the number of vectors for an effective moment of
-    // vectors distinct from their opposites. A reflection file of code 2 gives the
-    // intensity factor of its reflections itself: that of the list is kept.
     const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
-    const int irf = phase_pattern_of(k, n).Irf;
-    float lp = REFS(r, 2, n - 1);
-    if (!(irf == 2 && std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3)) {
-        const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
-        Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
-        lp *= static_cast<float>(MLT(r, n - 1)) * Layer_Factor(h, ph.Layer_Axis, ph.Layer_Order());
-        if ((irf == 0 || irf == -1) && ph.Minus_K_Distinct() == "Y" && ph.EFF_MOMENT)
-            lp *= static_cast<float>(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())));
-    }
+    const float lp = intensity_factor(r, n, k, h, sin2, iw);
 
     const std::array<float, 3> H{h[0], h[1], h[2]};
     // Anisotropic strain, size and hkl shift of the phase's models, then the profile by
