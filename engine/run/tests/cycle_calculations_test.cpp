@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,6 +316,42 @@ TEST_F(CycleCalculationsTest, SatellitesLieAtTheIndicesPlusTheirPropagationVecto
     for (int r = 0; r < nref; ++r) IHKL(r, 0) = 0;
     ph.Nvk = nvk;
     ph.Propagation_Vectors = vectors;
+}
+
+// A phase of type 10 without a magnetic space group: its main reflections take the
+// nuclear structure factor, its satellites the magnetic part alone (none for atoms that
+// carry no moment).
+TEST_F(CycleCalculationsTest, SatellitesOfANuclearAndMagneticPhaseHaveNoNuclearPart) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    Phase_Record& ph = Phase_Records[0];
+    const Phase_Record kept = ph;
+    ph.Nvk = 1;
+    ph.Propagation_Vectors.assign(1, {});
+    ph.Propagation_Vectors[0].Value = {0.0f, 0.0f, 0.5f};
+    const int nref = NREFL[0][0];
+    calculate();
+    std::map<int, float> nuclear;  // by the reflection's code: the calculation orders by position
+    for (int r = 0; r < nref; ++r) nuclear[IREFS(r, 0)] = FF(r, 0);
+    ASSERT_EQ(nuclear.size(), static_cast<std::size_t>(nref));
+    ph.Jbt = 10;
+    for (int r = 0; r < nref; ++r) IHKL(r, 0) = r % 2;
+    for (int r = 0; r < nref; ++r) FF(r, 0) = -1.0f;  // no value kept from before
+    calculate();
+    int satellites = 0, main = 0;
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+        if (IHKL(r, 0) == 1) {
+            EXPECT_EQ(FF(r, 0), 0.0f) << c.h << " " << c.k << " " << c.l << " + k";
+            ++satellites;
+        } else {
+            EXPECT_FLOAT_EQ(FF(r, 0), nuclear.at(IREFS(r, 0))) << c.h << " " << c.k << " " << c.l;
+            ++main;
+        }
+    }
+    EXPECT_GT(satellites, 0);
+    EXPECT_GT(main, 0);
+    for (int r = 0; r < nref; ++r) IHKL(r, 0) = 0;
+    ph = kept;
 }
 
 // The intensity factor of a reflection, made at its current position, keeps the layer
