@@ -591,7 +591,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     const bool fast = w.pair == Routine_Pair::Fast;
     std::array<std::uint32_t, 13> own{
         static_cast<std::uint32_t>(IREFS(r, n - 1)),
-        static_cast<std::uint32_t>(iw),
+        static_cast<std::uint32_t>(iw) | static_cast<std::uint32_t>(kv) << 8,  // a satellite shares the code
         fast ? 0u : std::bit_cast<std::uint32_t>(micro.Strain),
         fast ? 0u : std::bit_cast<std::uint32_t>(micro.Size),
         fast ? 0u : std::bit_cast<std::uint32_t>(micro.Shift),
