@@ -93,13 +93,13 @@ void Compute_Cycle_Background(Cycle_Background_Input& in, std::span<float> bk) {
         }
     } else if (code == 0 || code == -1 || code == -3) {
         // The terms past the last nonzero power, and the inverse powers when all three are
-        // zero, each add a signed zero (|t| <= 1 keeps every power finite, x >= 0.1): they
-        // leave a nonzero sum as it is.
+        // zero, each add a signed zero (|t| <= 1 keeps every power finite, and the inverse
+        // powers are taken where the cube is not 0): they leave a nonzero sum as it is.
         int powers = 9;
         while (powers > 0 && coeff(in, powers) == 0.0f) --powers;
         const bool no_inverse = coeff(in, 10) == 0.0f && coeff(in, 11) == 0.0f && coeff(in, 12) == 0.0f;
         for (int i = 0; i < npts; ++i) {
-            const float x = in.TXV[i] > 0.1f ? in.TXV[i] : 0.1f;
+            const float x = in.Set_Up ? in.TXV[i] : in.TXV[i] > 0.1f ? in.TXV[i] : 0.1f;
             const float t = x / in.Bkpos - 1.0f;
             float v = 0.0f, tn = 1.0f;
             for (int n = 0; n < powers; ++n) {
@@ -114,10 +114,25 @@ void Compute_Cycle_Background(Cycle_Background_Input& in, std::span<float> bk) {
                 v += coeff(in, n + 1) * tn;
                 tn *= t;
             }
-            bk[i] = v + coeff(in, 10) / x + coeff(in, 11) / (x * x) + coeff(in, 12) / (x * x * x);
+            // At an abscissa of 0 (or one whose cube is 0) the inverse powers divide by
+            // zero, 0/0 even for unused terms: the set-up takes them at 0.1 there, as the
+            // cycles do.
+            const float xi = x * x * x == 0.0f ? 0.1f : x;
+            bk[i] = v + coeff(in, 10) / xi + coeff(in, 11) / (xi * xi) + coeff(in, 12) / (xi * xi * xi);
         }
     }
-    if (code == -1) {
+    if (code == -1 && in.Set_Up) {
+        // The scattering vector of the pattern's own abscissa: the 2theta form would read a
+        // time of flight or an energy as an angle.
+        const bool defined = in.Uni >= 0 && in.Uni <= 4;
+        for (int i = 0; i < npts && defined; ++i) {
+            const float q = scattering_vector(in, in.TXV[i]);
+            for (int k = 1; k <= 6; ++k) {
+                const float qr = q * coeff(in, 18 + k);
+                bk[i] += std::fabs(qr) < 1.0e-4f ? coeff(in, 12 + k) : coeff(in, 12 + k) * std::sin(qr) / qr;
+            }
+        }
+    } else if (code == -1) {
         for (int i = 0; i < npts; ++i) {
             const float q = scattering_vector(in, in.TXV[i]);
             if (!(q > 0.0f)) continue;

@@ -23,6 +23,10 @@ struct Cycle_Background_Input {
     // The cycles of an observed pattern (Job -1 to 1) set a value below 0 or above
     // Yobs_Max to 0; the initial background of the set-up keeps the model's values.
     bool Clamp_To_Observed = true;
+    // The initial background of the set-up: the polynomial at the abscissa itself (the
+    // cycles take 0.1 for a smaller one) and the Debye-like terms at every point, a term
+    // whose Q r is below 1e-4 adding its amplitude.
+    bool Set_Up = false;
     std::span<const float> TXV;    // abscissae of the NPTS points
     // Coefficients B(1..) (element k-1) and positions of the background points; when
     // the last point lies at or before Thmax a node at Thmax with the last height is

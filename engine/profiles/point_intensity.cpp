@@ -570,10 +570,11 @@ void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, flo
     const float xi = P(slot::LorStr);
     g[R(Param_Role::Lorentz)] = dln_dHL;
     g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
-    // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
+    // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan; its entries are
+    // 0.5 K tan dS/dc: per unit of them HG^2 moves by 2 (1-xi)^2 tan, HL by xi/sqrt|S|
+    // (with the sign of S, which HL follows through |S|).
     g[R(Param_Role::TCH_Strain)] =
-        (1.0f - xi) * (1.0f - xi) * tn * tn * gG +
-        (r.HSS > 0.0f ? r.Strain_Sign * xi * tn / (2.0f * r.HSS) * dln_dHL : 0.0f);
+        2.0f * (1.0f - xi) * (1.0f - xi) * tn * gG + (r.HSS > 0.0f ? r.Strain_Sign * xi / r.HSS * dln_dHL : 0.0f);
     // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2.
     g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
 }
@@ -939,9 +940,9 @@ inline void lane_terms(const Axial_Peak_Prep& q, const Reflection_Profile& r, Ax
                                       role_bit(Param_Role::TCH_Strain) | role_bit(Param_Role::TCH_LorStr);
     c.lorentz = (q.roles & lorentz) != 0;
     const float xi = c.xi, tn = c.tn;
-    c.c1 = (1.0f - xi) * (1.0f - xi) * tn * tn;
+    c.c1 = 2.0f * (1.0f - xi) * (1.0f - xi) * tn;
     c.hss_pos = r.HSS > 0.0f;
-    if (c.hss_pos) c.c2 = r.Strain_Sign * xi * tn / (2.0f * r.HSS);
+    if (c.hss_pos) c.c2 = r.Strain_Sign * xi / r.HSS;
     c.c3 = 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn;
 }
 

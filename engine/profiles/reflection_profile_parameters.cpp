@@ -39,6 +39,65 @@ const Reflection_Angles& reflection_angles(float Q, float lambda, float sin2) {
         return a;
     });
 }
+// The entries of the shape parameters of profile npr (X, Y, Shape1, LorStr, the right
+// side of profile 11 and the axial-divergence pair), each through add(slot, value).
+template <class Add>
+void shape_entries(int npr, float K, float tn, float cs, float tan2, const Reflection_Profile& out, Add add) {
+    const float tt = out.Two_Theta;
+    switch (npr) {
+        case Npr_TCH:
+            add(slot::LorStr, K * out.HSS * tn);
+            add(slot::X, K);
+            add(slot::Y, K / cs);
+            if (out.Asym_Flag) {
+                add(slot::S_L, K);
+                add(slot::D_L, K);
+            }
+            break;
+        case Npr_Satellite_PV:
+            add(slot::X, K);
+            add(slot::Y, K);
+            add(slot::Shape1, K);
+            add(slot::S_L, K);
+            add(slot::D_L, K);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        case Npr_Pseudo_Voigt:
+        case Npr_Axial_PV:
+            add(slot::X, K * tt);
+            add(slot::Shape1, K);
+            add(slot::LorStr, K * out.Fwhm);
+            if (npr == Npr_Axial_PV && out.Asym_Flag) {
+                add(slot::S_L, K);
+                add(slot::D_L, K);
+            }
+            break;
+        case Npr_Pearson_VII:
+            add(slot::X, 100.0f * K / tt);
+            add(slot::Y, 10000.0f * K / (tt * tt));
+            add(slot::Shape1, K);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        case Npr_Split_PV:
+            // The mixing of the two sides is Shape1 + X 2theta and Etar0 + Xr 2theta: X and
+            // Xr move it by 2theta each (without the X entry X could not be refined).
+            add(slot::Shape1, K);
+            add(slot::X, K * tt);
+            add(slot::Etar0, K);
+            add(slot::Xr, K * tt);
+            add(slot::Ur, K * tan2);
+            add(slot::Vr, K * tn);
+            add(slot::Wr, K);
+            add(slot::S_L, K / tan2);
+            add(slot::D_L, K / tan2);
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+        default:
+            add(slot::LorStr, K * out.Fwhm);
+            break;
+    }
+}
+
 }  // namespace
 
 void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::array<float, 3>& H, int wavelength,
@@ -136,7 +195,10 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     const float K = FF * corr;
     const float scale = par(slot::Scale);
     if (scale != 0.0f) add(slot::Scale, K / scale);
-    // Position against the metric: d(2theta)/dQ in degrees.
+    // Position against the metric: d(2theta)/dQ in degrees, 2theta = 2 asin(lambda sqrt(Q)/2)
+    // giving (180/pi) lambda^2/(4 sin cos). Every point routine takes these entries with
+    // the full factor of the position (as the zero point), so twice this value (360/pi)
+    // would double the shifts and the standard deviations of the cell.
     const float c = K * rad_to_deg * (lambda * lambda / 4.0f) / (sn * cs);
     add(6, c * H[0] * H[0]);
     add(7, c * H[1] * H[1]);
@@ -144,66 +206,26 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     add(9, c * H[1] * H[2]);
     add(10, c * H[0] * H[2]);
     add(11, c * H[0] * H[1]);
+    // The components of the propagation vector move H, and Q by dQ/dH.
+    if (in.Vector_Num) {
+        const float dQ[3] = {2.0f * A * H[0] + F * H[1] + E * H[2], 2.0f * B * H[1] + D * H[2] + F * H[0],
+                             2.0f * C * H[2] + D * H[1] + E * H[0]};
+        for (int k = 0; k < 3; ++k) {
+            const int n = in.Vector_Num[k];
+            if (n > 0 && n <= np) dersto[n - 1] += in.Vector_Sign[k] * c * dQ[k];
+        }
+    }
     add(su, K * tan2);
     add(su + 1, K * tn);
     add(su + 2, K);
     add(slot::GauSiz, K / cos2);
-    const float tt = out.Two_Theta;
-    switch (npr) {
-        case Npr_TCH:
-            add(slot::LorStr, K * out.HSS * tn);
-            add(slot::X, K);
-            add(slot::Y, K / cs);
-            if (out.Asym_Flag) {
-                add(slot::S_L, K);
-                add(slot::D_L, K);
-            }
-            break;
-        case Npr_Satellite_PV:
-            add(slot::X, K);
-            add(slot::Y, K);
-            add(slot::Shape1, K);
-            add(slot::S_L, K);
-            add(slot::D_L, K);
-            add(slot::LorStr, K * out.Fwhm);
-            break;
-        case Npr_Pseudo_Voigt:
-        case Npr_Axial_PV:
-            add(slot::X, K * tt);
-            add(slot::Shape1, K);
-            add(slot::LorStr, K * out.Fwhm);
-            if (npr == Npr_Axial_PV && out.Asym_Flag) {
-                add(slot::S_L, K);
-                add(slot::D_L, K);
-            }
-            break;
-        case Npr_Pearson_VII:
-            add(slot::X, 100.0f * K / tt);
-            add(slot::Y, 10000.0f * K / (tt * tt));
-            add(slot::Shape1, K);
-            add(slot::LorStr, K * out.Fwhm);
-            break;
-        case Npr_Split_PV:
-            add(slot::Shape1, K);
-            add(slot::X, K * tt);
-            add(slot::Etar0, K);
-            add(slot::Xr, K * tt);
-            add(slot::Ur, K * tan2);
-            add(slot::Vr, K * tn);
-            add(slot::Wr, K);
-            add(slot::S_L, K / tan2);
-            add(slot::D_L, K / tan2);
-            add(slot::LorStr, K * out.Fwhm);
-            break;
-        default:
-            add(slot::LorStr, K * out.Fwhm);
-            break;
-    }
-    // Micro-structure models: strain on the Gaussian width (profile 7: entries of S
-    // itself, shared out between HG and HL at the point), size on HL, shifts on the position.
+    shape_entries(npr, K, tn, cs, tan2, out, add);
+    // Micro-structure models: strain on the Gaussian width (profile 7: 0.5 K tan dS/dc,
+    // shared out between HG and HL at the point), size on HL, shifts on the position.
     if (in.Strain_Deriv)
         for (int r = 0; r <= slot::Strain_Last - slot::Strain_First; ++r)
-            add(slot::Strain_First + r, npr == Npr_TCH ? K * (*in.Strain_Deriv)[r] : K * tan2 * (*in.Strain_Deriv)[r]);
+            add(slot::Strain_First + r,
+                npr == Npr_TCH ? 0.5f * K * tn * (*in.Strain_Deriv)[r] : K * tan2 * (*in.Strain_Deriv)[r]);
     if (in.Size_Deriv && npr == Npr_TCH)
         for (int r = 0; r <= slot::Size_Last - slot::Size_First; ++r)
             add(slot::Size_First + r, K * (*in.Size_Deriv)[r] / cs);
@@ -212,16 +234,15 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
                                                           : slot::Hkl_Shift_Last - slot::Hkl_Shift_First + 1;
         for (int r = 0; r < n; ++r) add(in.Shift_First_Slot + r, K * (*in.Shift_Deriv)[r]);
     }
-    // Individual parameters: the two width offsets, the shift, and the U and Y terms
-    // (these two enter the widths of profile 7 only).
+    // Individual parameters: the two width offsets, the shift, and the U and Y terms, for
+    // every profile (D-HL, Del_U and Del_Y enter the widths of profile 7 alone; the point
+    // routines give them no role for the others).
     if (sc > 0) {
         add(sc, K);
+        add(sc + 1, K);
         add(sc + 2, K);
-        if (npr == Npr_TCH) {
-            add(sc + 1, K);
-            add(sc + 3, K * tan2);
-            add(sc + 4, K / cs);
-        }
+        add(sc + 3, K * tan2);
+        add(sc + 4, K / cs);
     }
     // Zero point, displacement, transparency and wavelength.
     const float shift_terms[3] = {K, K * c1, K * sin_2t};

@@ -76,6 +76,10 @@ struct Reflection_Setup_Inputs {
     // Individual parameters of a special reflection: its first slot c (D-HG^2, D-HL, Shift,
     // Del_U, Del_Y in c..c+4), 0 for an ordinary reflection.
     int Special_Slot = 0;
+    // The propagation vector added to the indices of the reflection: the parameter numbers
+    // of its three components (null: none) and the signs of their refinement codes.
+    const int* Vector_Num = nullptr;
+    std::array<float, 3> Vector_Sign{1.0f, 1.0f, 1.0f};
 };
 
 // One reflection: indices H (with any propagation vector added), wavelength component

@@ -32,6 +32,7 @@
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
 #include "state/dimensions.h"
+#include "state/parameter_numbers.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -222,7 +223,11 @@ void Prepare_Cycle_Calculations() {
             const int npr = w.pair == Routine_Pair::Pseudo_Voigt ? Npr_TCH : pp.Npr;
             Role_Options opt;
             opt.Npr = npr;
-            opt.Nvk = ph.Nvk;
+            opt.Nvk = std::min<int>(ph.Nvk, Max_Propagation_Vectors);
+            std::vector<int> vector_num;
+            for (int v = 1; v <= opt.Nvk; ++v)
+                for (int c : nth(nth(Propagation_Vector_Numbers, k), v)) vector_num.push_back(c);
+            opt.Vector_Num = vector_num.data();
             opt.Hkl_Shift_Model = ph.Sol != 0 || ph.ModS != 0;
             opt.No_Size = ph.Size_Model == 0 && ph.Str < 2;
             opt.Special_Slots = nth(w.specials, k);

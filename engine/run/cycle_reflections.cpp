@@ -15,6 +15,7 @@
 #include "cycles/cycle_state.h"
 #include "data/intensity_factor.h"
 #include "data/preferred_orientation.h"
+#include "data/reflection_generation_laue.h"
 #include "data/reflection_generation_run.h"
 #include "math/bits_memo.h"
 #include "math/parallel_tasks.h"
@@ -34,12 +35,16 @@
 #include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/engine_threads.h"
+#include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/resolution_records.h"
+#include "structure_factors/basis_kernel.h"
+#include "structure_factors/conical_kernel.h"
 #include "structure_factors/magnetic_kernel.h"
+#include "structure_factors/modulated_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/species_table.h"
 
@@ -393,6 +398,121 @@ void negative_width_records(const Pattern_Work& w, float two_theta, int k, int b
     }
 }
 
+namespace {
+
+// The propagation vector (1-based) that reflection r (0-based) of phase k in pattern n
+// carries, 0 for none. The reflections of a phase of a magnetic space group (|Jbt| 10
+// with Isy 2) keep their contribution code in IHKL.
+int reflection_vector(int r, int n, int k) {
+    const Phase_Record& ph = phase_of(k);
+    if (!IHKL.allocated || r >= IHKL.n1 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2)) return 0;
+    const int kv = IHKL(r, n - 1);
+    return kv >= 1 && kv <= ph.Nvk && kv <= static_cast<int>(ph.Propagation_Vectors.size()) ? kv : 0;
+}
+
+// The squared structure factor ff of reflection r (0-based) of phase k in pattern n by
+// the phase type, at the scattering vector h (the indices hkl plus vector kv, 0 for
+// none), its derivatives added to DERIV when derivs; FF and the magnetic part kept.
+void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const std::array<int, 3>& hkl,
+                            const odx::Vec3& h, float s2, bool derivs, float& ff) {
+    const Phase_Record& ph = phase_of(k);
+    float magnetic = 0.0f;
+    auto store_magnetic = [&](float m) {
+        if (r < static_cast<int>(w.magnetic_ff.size())) elem(w.magnetic_ff, r) = m;
+    };
+    if (Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic)) {   // types 6, -6, 10 and -10 of Isy 2
+        FF(r, n - 1) = ff;
+        store_magnetic(magnetic);
+    } else if (ph.Nat > 0) {
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        // The moments by their components, as helices (Hel 2) or by basis functions (Isy -2).
+        auto moments = [&](bool helices) {
+            float m = 0.0f;
+            if (helices && ph.Hel == 2)
+                Magnetic_SF_Hel_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, m);
+            else if (ph.Isy == -2)
+                Magnetic_SF_Basis_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, m);
+            else
+                Magnetic_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, m);
+            return m;
+        };
+        bool made = true;
+        switch (ph.Jbt) {
+            case 0:
+                nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
+                break;
+            case 4:
+                Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);  // rigid bodies (rigid_body_runs.h)
+                break;
+            case 1:
+            case -1:
+                ff = moments(true);
+                break;
+            case 5:
+            case -5:
+                Magnetic_SF_Conical_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, hkl, h, s2, ff);
+                break;
+            case 10:
+            case -10: {
+                // A satellite is magnetic alone; a main reflection is nuclear, with the
+                // magnetic part of the moments when they need no propagation vector.
+                float nuclear = 0.0f, m = 0.0f;
+                if (kv != 0) {
+                    m = moments(true);
+                    store_magnetic(m);
+                } else {
+                    nuclear_sf(w, n, r, k, first, h, s2, nuclear, derivs);
+                    if (ph.MagMat > 0 && ph.Nvk == 0) {
+                        m = moments(false);
+                        store_magnetic(m);
+                    }
+                }
+                ff = nuclear + m;
+                break;
+            }
+            case 15:
+            case -15: {
+                float nuclear = 0.0f, m = 0.0f;
+                Nuclear_SF_Jbt15_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, nuclear);
+                if (kv != 0 && MagK(k, kv) == 1 && ph.MagMat > 0) {
+                    Magnetic_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, m);
+                    store_magnetic(m);
+                }
+                ff = nuclear + m;
+                break;
+            }
+            default:  // 2, 3 and -2, -3: the stored value (profile matching); other types have no kernel
+                made = false;
+                break;
+        }
+        if (made) FF(r, n - 1) = ff;
+    }
+}
+
+// The intensity factor of reflection r (0-based) of phase k in pattern n at its current
+// position (scattering vector h, sin^2 theta sin2, wavelength iw): the list's belongs to
+// the positions of the starting model, which the refined peaks have left (a run
+// restarted from the refined values would then move them). With the multiplicity and
+// the list's own factors: the layer factor, and the number of vectors for an effective
+// moment of vectors distinct from their opposites. A reflection file of code 2 gives
+// the intensity factor of its reflections itself: that of the list is kept.
+float intensity_factor(int r, int n, int k, const odx::Vec3& h, float sin2, int iw) {
+    const Phase_Record& ph = phase_of(k);
+    const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
+    const int irf = phase_pattern_of(k, n).Irf;
+    float lp = REFS(r, 2, n - 1);
+    if (irf == 2 && std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3) return lp;
+    const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
+    Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
+    lp *= static_cast<float>(MLT(r, n - 1)) * Layer_Factor(h, ph.Layer_Axis, ph.Layer_Order());
+    if ((irf == 0 || irf == -1) && ph.Minus_K_Distinct() == "Y" && ph.EFF_MOMENT)
+        lp *= static_cast<float>(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())));
+    return lp;
+}
+
+}  // namespace
+
 // Profile, position and intensity of reflection r (0-based) of pattern n, with the
 // derivative entries when np > 0. In the ordering pass neg_g and neg_l take the
 // flags of the widths replaced (no record written).
@@ -404,13 +524,22 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     const Phase_Record& ph = phase_of(k);
     const Pattern_Record& p = pattern_of(n);
     const float* par = slots_of(k, n).Value.data();
-    const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const std::array<int, 3> hkl{code.h, code.k, code.l};
+    // The scattering vector: the indices plus the reflection's propagation vector (IHKL;
+    // a phase of a magnetic space group keeps its contribution code there instead).
+    const int kv = reflection_vector(r, n, k);
+    odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    if (kv > 0)
+        for (int c = 0; c < 3; ++c) elem(h, c) += elem(nth(ph.Propagation_Vectors, kv).Value, c);
     const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
                     par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
     const float s2 = q / 4.0f;
     const float lambda = iw == 2 ? p.Lambda2 : p.Lambda1;
     Reflection_Profile& out = elem(w.prof, r);
     const float sin2 = s2 * lambda * lambda;
+    // Beyond the reach of the wavelength (sin^2 theta = 1 too, where tan theta and the
+    // widths are infinite): no peak, and the ring row, which may still hold the entries
+    // of an earlier reflection, is cleared.
     if (q <= 0.0f || sin2 >= 1.0f) {
         out = Reflection_Profile{};
         out.Phase = k;
@@ -418,47 +547,21 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         return;
     }
 
-    // Structure factor with its derivatives by the atom parameters.
-    const bool atoms = ph.Nat > 0 && (ph.Jbt == 0 || std::abs(ph.Jbt) == 2);
+    // Structure factor by the phase type, with its derivatives by the atom parameters.
     const bool derivs = np > 0 && w.pat.Refined;
     float ff = FF(r, n - 1);
     if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
     // The ordering pass without structure factors makes positions and widths alone.
     const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
-    float magnetic = 0.0f;
-    if (sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic)) {   // types 6, -6, Isy 2
-        FF(r, n - 1) = ff;
-        if (r < static_cast<int>(w.magnetic_ff.size())) elem(w.magnetic_ff, r) = magnetic;
-    }
-    if (sf && atoms && std::abs(ph.Jbt) != 2) {
-        int first = 0;
-        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
-        FF(r, n - 1) = ff;
-    } else if (sf && ph.Nat > 0 && ph.Jbt == 4) {
-        int first = 0;  // rigid bodies (rigid_body_runs.h)
-        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);
-        FF(r, n - 1) = ff;
-    } else if (sf && ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
-        // Magnetic phase described by magnetic matrices (propagation vector 0 here).
-        int first = 0;
-        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        Magnetic_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
-        FF(r, n - 1) = ff;
-    }
+    if (sf) phase_structure_factor(w, n, r, k, kv, hkl, h, s2, derivs, ff);
     // Texture, overall temperature factor and wavelength weight, with their derivatives.
     const odx::Cell_Type& cell = ph.Cell;
     float corrected = ff;
     Preferred_Orientation(n, iw, r, k, q, s2, h, Metric_Of_Cell(cell), sin2, corrected, derivs ? 1 : 0);
     const float corr = CORR(r, n - 1);
 
-    // Geometric factor at the current position, times the multiplicity.
     const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
-    const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
-    float lp = 0.0f;
-    Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
-    lp *= static_cast<float>(MLT(r, n - 1));
+    const float lp = intensity_factor(r, n, k, h, sin2, iw);
 
     const std::array<float, 3> H{h[0], h[1], h[2]};
     // Anisotropic strain, size and hkl shift of the phase's models, then the profile by
@@ -488,7 +591,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     const bool fast = w.pair == Routine_Pair::Fast;
     std::array<std::uint32_t, 13> own{
         static_cast<std::uint32_t>(IREFS(r, n - 1)),
-        static_cast<std::uint32_t>(iw),
+        static_cast<std::uint32_t>(iw) | static_cast<std::uint32_t>(kv) << 8,  // a satellite shares the code
         fast ? 0u : std::bit_cast<std::uint32_t>(micro.Strain),
         fast ? 0u : std::bit_cast<std::uint32_t>(micro.Size),
         fast ? 0u : std::bit_cast<std::uint32_t>(micro.Shift),
@@ -520,6 +623,11 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         in.Shift_Deriv = micro.shift_deriv();
         in.Shift_First_Slot = micro.Shift_First_Slot;
         in.Special_Slot = special;
+        if (kv > 0) {
+            in.Vector_Num = nth(nth(Propagation_Vector_Numbers, k), kv).data();
+            for (int c = 0; c < 3; ++c)
+                elem(in.Vector_Sign, c) = elem(nth(ph.Propagation_Vectors, kv).Code, c) < 0.0f ? -1.0f : 1.0f;
+        }
         switch (w.pair) {
             case Routine_Pair::Fast:
                 Calc_Reflection_Profiles_Fast(in, w.pat, H, iw, ggi, cci, ff, corr, np, dersto, out, bg, bl);
@@ -582,6 +690,10 @@ void refresh_profile_key(int n) {
         put_int(pp.Ph_Shift);
         const auto& v = slots_of(k, n).Value;
         for (int s = 0; s < std::min<int>(slot::Count, static_cast<int>(v.size())); ++s) put(elem(v, s));
+        // The propagation vectors move the satellites.
+        const Phase_Record& ph = phase_of(k);
+        for (int kv = 1; kv <= std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())); ++kv)
+            for (int c = 0; c < 3; ++c) put(elem(nth(ph.Propagation_Vectors, kv).Value, c));
     }
     if (key == w.profile_key) return;
     w.profile_key = key;
@@ -680,7 +792,7 @@ bool plain_nuclear(const Pattern_Work& w, int n, int r, std::span<const char> pl
                    float& s2) {
     const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
     k = code.phase;
-    if (k < 1 || k > nphase() || !nth(plain_phase, k)) return false;
+    if (k < 1 || k > nphase() || !nth(plain_phase, k) || reflection_vector(r, n, k) != 0) return false;
     if (w.ed && !contributes(k, n)) return false;
     const float* par = slots_of(k, n).Value.data();
     h = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};

@@ -165,6 +165,7 @@ void pattern_points() {
         in.Job = p.Job;
         in.Yobs_Max = obs.Ymax;
         in.Clamp_To_Observed = false;
+        in.Set_Up = true;
         const std::size_t col = static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(TXV.n1);
         in.TXV = std::span<const float>(TXV.data.data() + col, static_cast<std::size_t>(obs.NPTS));
         in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);

@@ -163,6 +163,44 @@ TEST(CycleBackground, PolynomialBelowTheSmallestAbscissaAndDebyeOnTwoTheta) {
     EXPECT_NEAR(d.bk[0], 3 * std::sin(q * 1.5) / (q * 1.5), 1e-5);
 }
 
+// The set-up's initial background takes the polynomial at the abscissa itself, below
+// 0.1 too (only the inverse powers, at an abscissa of 0, are taken at 0.1), and the
+// Debye-like terms at every point, their amplitude where Q r is below 1e-4.
+TEST(CycleBackground, InitialBackgroundOfTheSetUp) {
+    struct Case {
+        const char* name;
+        int code;
+        std::vector<std::pair<int, float>> b;  // B(k) = value
+        float x;
+        double want;
+    };
+    const double pi = std::acos(-1.0);
+    auto debye = [&](double x, double a, double r) {
+        const double q = 4 * pi * std::sin(x / 2 * pi / 180) / 1.5406;
+        return a * std::sin(q * r) / (q * r);
+    };
+    const std::vector<Case> cases{
+        {"t at x 0", 0, {{1, 5.0f}, {2, 2.0f}, {3, 1.0f}}, 0.0f, 5.0 - 2.0 + 1.0},
+        {"t at x 0.05", 0, {{1, 5.0f}, {2, 2.0f}}, 0.05f, 5.0 + 2.0 * (0.05 / 40 - 1)},
+        {"t at x -0.5", -3, {{1, 5.0f}, {9, 1.0f}}, -0.5f, 5.0 + std::pow(-0.5 / 40 - 1, 8)},
+        {"inverse power at x 0.05", 0, {{10, 1.0f}}, 0.05f, 20.0},
+        {"inverse powers at x 0 taken at 0.1", -3, {{1, 1.0f}, {10, 1.0f}, {11, 1.0f}}, 0.0f, 1.0 + 10.0 + 100.0},
+        {"unused inverse powers at x 0", 0, {{1, 7.0f}, {2, 1.0f}}, 0.0f, 6.0},
+        {"Debye term at Q 0", -1, {{13, 3.0f}, {19, 1.5f}}, 0.0f, 3.0},
+        {"Debye terms at Q r below 1e-4", -1, {{13, 3.0f}, {19, 1.0e-3f}, {14, 2.0f}, {20, 2.0f}}, 1.0e-3f,
+         3.0 + debye(1.0e-3, 2.0, 2.0)},
+        {"Debye term at 20 degrees", -1, {{1, 1.0f}, {13, 3.0f}, {19, 1.5f}}, 20.0f, 1.0 + debye(20.0, 3.0, 1.5)},
+    };
+    for (const Case& c : cases) {
+        Pattern p(c.x, 1.0f, 2, c.code);
+        p.in.Bkpos = 40.0f;
+        p.in.Set_Up = true;
+        for (auto [k, v] : c.b) p.coeff[k - 1] = v;
+        p.run();
+        EXPECT_NEAR(p.bk[0], c.want, 1e-5 * std::fabs(c.want) + 1e-5) << c.name;
+    }
+}
+
 TEST(CycleBackground, AdditionalProfilesAndClipping) {
     Pattern p(10.0f, 1.0f, 4, 0);
     p.coeff[0] = 50.0f;

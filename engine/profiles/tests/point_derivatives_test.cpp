@@ -31,6 +31,8 @@ struct Model {
     int strain_model = 0;     // quartic strain of a Laue class (0: none)
     bool size_quadratic = false;
     int mods = 0;             // generalised hkl shift (0: none)
+    std::array<float, 3> kvec{};  // propagation vector added to the indices
+    std::array<float, 3> ksign{1.0f, 1.0f, 1.0f};  // signs of the codes of its components
 };
 
 Model base_model(int npr, bool asym) {
@@ -75,6 +77,7 @@ struct Param {
     int glb = 0;   // global parameter
     float step = 0.0f;  // difference step; 0: 1e-3 of the value, at least 1e-4
     float rel = 1e-2f;  // relative tolerance
+    int vec = 0;        // or component 1..3 of the propagation vector
 };
 
 struct Derivative_Case {
@@ -106,10 +109,13 @@ float calculate(const Model& m, const std::vector<Param>& params, float x, std::
     const int npar = static_cast<int>(params.size());
     std::array<int, 97> par_num{};
     std::array<int, 9> glb_num{};
+    std::array<int, 3> vec_num{};
     for (int p = 0; p < npar; ++p) {
         if (params[p].slot) par_num[params[p].slot - 1] = p + 1;
         if (params[p].glb) glb_num[params[p].glb - 1] = p + 1;
+        if (params[p].vec) vec_num[params[p].vec - 1] = p + 1;
     }
+    const std::array<float, 3> H{m.hkl[0] + m.kvec[0], m.hkl[1] + m.kvec[1], m.hkl[2] + m.kvec[2]};
     Reflection_Setup_Inputs in;
     in.Npr = m.npr;
     in.Par = m.par.data();
@@ -119,6 +125,8 @@ float calculate(const Model& m, const std::vector<Param>& params, float x, std::
     in.Lambda1 = m.lambda1;
     in.AsyLim = m.asylim;
     in.Cos2Theta_Shift = m.cos2;
+    in.Vector_Num = vec_num.data();
+    in.Vector_Sign = m.ksign;
     // Micro-structure terms of the reflection from the current coefficients.
     const Micro_Pattern mp{0, m.lambda1, 0.0f, 0.0f};
     const auto& p = m.par;
@@ -156,13 +164,15 @@ float calculate(const Model& m, const std::vector<Param>& params, float x, std::
     std::vector<Reflection_Profile> refl(1);
     std::vector<float> dersto(npar > 0 ? npar : 1);
     int negG = 0, negL = 0;
-    Calc_Reflection_Profiles(in, m.hkl, 1, strain, size, shift, 0.0f, m.cci, 1200.0f, 0.9f, npar, dersto, refl[0],
+    Calc_Reflection_Profiles(in, H, 1, strain, size, shift, 0.0f, m.cci, 1200.0f, 0.9f, npar, dersto, refl[0],
                              negG, negL);
     refl[0].Intensity_Factor = 3.0f;
     Role_Options opt;
     opt.Npr = m.npr;
     opt.No_Size = !m.size_quadratic;
     opt.Hkl_Shift_Model = m.mods != 0;
+    opt.Nvk = 1;
+    opt.Vector_Num = vec_num.data();
     const auto roles = Build_Parameter_Roles(opt, par_num, glb_num, npar);
     Point_Phase_Inputs ph;
     ph.Npr = m.npr;
@@ -185,6 +195,7 @@ float calculate(const Model& m, const std::vector<Param>& params, float x, std::
 }
 
 float& value_of(Model& m, const Param& p) {
+    if (p.vec) return m.kvec[p.vec - 1];
     if (p.glb == glb::Lambda) return m.lambda1;
     if (p.glb) return m.glb[p.glb - 1];
     return m.par[p.slot - 1];
@@ -200,7 +211,8 @@ void check_model(const Model& m, const Derivative_Case& c) {
     in.Lambda1 = m.lambda1;
     Reflection_Profile r;
     int ng = 0, nl = 0;
-    Calc_Reflection_Profiles(in, m.hkl, 1, 0, 0, 0, 0, m.cci, 1, 1, 0, {}, r, ng, nl);
+    Calc_Reflection_Profiles(in, {m.hkl[0] + m.kvec[0], m.hkl[1] + m.kvec[1], m.hkl[2] + m.kvec[2]}, 1, 0, 0, 0, 0,
+                             m.cci, 1, 1, 0, {}, r, ng, nl);
     // (The micro-structure terms are small: the sampled points stay around the peak.)
     const float H = r.Fwhm;
     const float centre = r.Two_Theta;
@@ -220,7 +232,8 @@ void check_model(const Model& m, const Derivative_Case& c) {
             const double fd = (calculate(mp, c.params, x, nullptr) - calculate(mm, c.params, x, nullptr)) / (hp + hm);
             // Tolerance: relative to the derivative, floored by the curvature-free noise of y.
             const double tol = c.params[p].rel * std::fabs(fd) + 3e-6 * y / h;
-            EXPECT_NEAR(d[p], fd, tol) << c.name << " " << c.params[p].name << " z=" << z << " ratio " << d[p] / fd;
+            const double sign = c.params[p].vec ? m.ksign[c.params[p].vec - 1] : 1.0;
+            EXPECT_NEAR(d[p], sign * fd, tol) << c.name << " " << c.params[p].name << " z=" << z << " ratio " << d[p] / fd;
         }
     }
 }
@@ -373,6 +386,29 @@ TEST(PointDerivatives, CellAndWavelengthMoveThePeak) {
         m.cci = 0.04f;
         m.hkl = {2.0f, 1.0f, 1.0f};
         check_model(m, {"position_" + std::to_string(npr), npr, false, false, params});
+    }
+}
+
+// A satellite H = (h, k, l) + k: the components of the propagation vector move it with
+// the cell's metric, each entry carrying the sign of the component's code.
+TEST(PointDerivatives, PropagationVectorMovesTheSatellite) {
+    for (int npr : {Npr_Gaussian, Npr_Pseudo_Voigt, Npr_TCH, Npr_Split_PV}) {
+        Model m = base_model(npr, false);
+        m.par[slot::U - 1] = m.par[slot::V - 1] = m.par[slot::GauSiz - 1] = 0.0f;
+        m.par[slot::X - 1] = m.par[slot::Y - 1] = 0.0f;
+        m.par[slot::Ur - 1] = m.par[slot::Vr - 1] = m.par[slot::Xr - 1] = 0.0f;
+        if (npr == Npr_Split_PV) m.par[slot::S_L - 1] = m.par[slot::D_L - 1] = 0.0f;
+        m.cci = 0.04f;
+        m.hkl = {2.0f, 1.0f, 0.0f};
+        m.kvec = {0.5f, 0.0f, 0.25f};
+        // A cell with off-diagonal terms, so that every component takes its cross terms.
+        m.par[slot::Cell_A - 1 + 3] = 0.004f;
+        m.par[slot::Cell_A - 1 + 4] = -0.003f;
+        m.par[slot::Cell_A - 1 + 5] = 0.005f;
+        m.ksign = {1.0f, -1.0f, 1.0f};
+        const std::vector<Param> params = {{"kx", 0, 0, 5e-5f, 1e-2f, 1}, {"ky", 0, 0, 5e-5f, 1e-2f, 2},
+                                           {"kz", 0, 0, 5e-5f, 1e-2f, 3}, {"Cell_E", slot::Cell_A + 4, 0, 1e-5f}};
+        check_model(m, {"vector_" + std::to_string(npr), npr, false, false, params});
     }
 }
 

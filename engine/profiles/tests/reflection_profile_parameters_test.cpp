@@ -128,5 +128,49 @@ TEST(ReflectionProfile, SplitPseudoVoigtAddsSourceWidthBelowNinetyDegrees) {
     EXPECT_EQ(r.Fwhm, r.HG);
 }
 
+// The individual parameters of a special reflection (D-HG^2, D-HL, Shift, Del_U, Del_Y in
+// slots c..c+4) get their entries K, K, K, K tan^2(theta), K/cos(theta) whatever the
+// profile; the point routines decide which of them move the peak.
+TEST(ReflectionProfile, IndividualParametersHaveTheirEntriesForEveryProfile) {
+    for (int npr : {Npr_Gaussian, Npr_Pseudo_Voigt, Npr_TCH, Npr_Split_PV, Npr_Pearson_VII}) {
+        One_Reflection s(npr);
+        s.par[slot::W - 1] = 0.03f;
+        const int c = 86;
+        for (int i = 0; i < 5; ++i) s.num[c - 1 + i] = i + 1;
+        s.in.Special_Slot = c;
+        std::array<float, 5> d{};
+        Reflection_Profile r;
+        int g = 0, l = 0;
+        const float K = 2.0f * 1.5f;
+        Calc_Reflection_Profiles(s.in, {1, 1, 1}, 1, 0, 0, 0, 0, 0, 2.0f, 1.5f, 5, d, r, g, l);
+        const float t = r.Tan_Theta, cs = 1.0f / std::sqrt(1.0f + t * t);
+        const float want[5] = {K, K, K, K * t * t, K / cs};
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(d[i], want[i], 1e-5f * want[i]) << "profile " << npr << " slot c+" << i;
+    }
+}
+
+// The strain coefficients' entries: 0.5 K tan(theta) dS/dc for profile 7 (the point
+// routine shares them out between HG and HL), K tan^2(theta) dS/dc on HG^2 otherwise.
+TEST(ReflectionProfile, StrainEntriesOfEachProfile) {
+    for (int npr : {Npr_TCH, Npr_Pseudo_Voigt, Npr_Gaussian}) {
+        One_Reflection s(npr);
+        s.par[slot::W - 1] = 0.03f;
+        s.num[slot::Strain_First - 1] = 1;
+        s.num[slot::Strain_First + 2 - 1] = 2;
+        Micro_Deriv sd{};
+        sd[0] = 0.7f;
+        sd[2] = -1.3f;
+        s.in.Strain_Deriv = &sd;
+        std::array<float, 2> d{};
+        Reflection_Profile r;
+        int g = 0, l = 0;
+        const float K = 2.0f * 1.5f;
+        Calc_Reflection_Profiles(s.in, {1, 1, 1}, 1, 0.01f, 0, 0, 0, 0, 2.0f, 1.5f, 2, d, r, g, l);
+        const float t = r.Tan_Theta, f = npr == Npr_TCH ? 0.5f * K * t : K * t * t;
+        EXPECT_NEAR(d[0], f * 0.7f, 1e-5f) << "profile " << npr;
+        EXPECT_NEAR(d[1], f * -1.3f, 1e-5f) << "profile " << npr;
+    }
+}
+
 }  // namespace
 }  // namespace korvane
