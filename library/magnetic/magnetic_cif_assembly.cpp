@@ -101,8 +101,11 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
         for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
         char sep = ' ';
         if (st.bracketed) {
-            // Brackets go when they are there ([0.5,0,0]); quotes are gone already.
-            if (rest.size() >= 2 && rest.front() == '[' && rest.back() == ']') rest = rest.substr(1, rest.size() - 2);
+            // Brackets or apostrophes go when they are there ([0.5,0,0], '1/2,0,0'): a vector
+            // written bare (-1/2,1/2,0) keeps its first and last character.
+            if (rest.size() >= 2 && ((rest.front() == '[' && rest.back() == ']') ||
+                                     (rest.front() == '\'' && rest.back() == '\'')))
+                rest = rest.substr(1, rest.size() - 2);
             sep = ',';
         }
         std::size_t p1 = rest.find(sep);

@@ -3,7 +3,6 @@
 
 #include "atoms/cif_items.h"
 #include "atoms/file_lines.h"
-#include "cif/cif_document.h"
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_cif.h"
 #include "magnetic/magnetic_cif_rows.h"
@@ -24,8 +23,6 @@ namespace {
 
 using mcif_detail::Mcif_State;
 using mcif_detail::Row;
-
-bool contains(const std::string& s, std::string_view t) { return Lower_Case(s).find(t) != std::string::npos; }
 
 // Moment part "mx,-my,mz": letters m removed, read as a rotation.
 Mat3i moment_rotation_of(const std::string& text) {
@@ -55,40 +52,104 @@ Mat3i times(int t, const Mat3i& r) {
     return m;
 }
 
-// One read: the group and cell values filled item by item, the loops' rows collected.
+// The current line of the pass: left-adjusted and cut to 132 characters, its lower-case
+// copy, the item (the lower-case text up to the first blank) and the value (the text
+// after that blank, left-adjusted and cut to 40 characters).
+struct Current {
+    std::string line, lower, item, value;
+    int number = 0;  // 1-based line number
+};
+
+Current current_line(const std::string& raw, int number) {
+    Current c;
+    c.number = number;
+    c.line = fit(adjustl(raw), 132);
+    c.lower = Lower_Case(c.line);
+    const std::size_t blank = c.lower.find(' ');
+    c.item = c.lower.substr(0, blank);
+    if (blank != std::string::npos) c.value = fit(adjustl(std::string_view(c.line).substr(blank + 1)), 40);
+    return c;
+}
+
+// A quoted value loses its first and last character; inner blanks stay.
+std::string unquoted(const std::string& v) {
+    if (!v.empty() && (v[0] == '"' || v[0] == '\'')) {
+        const std::size_t n = len_trim(v);
+        return n >= 2 ? v.substr(1, n - 2) : std::string();
+    }
+    return v;
+}
+
+// Words of a row for the assembly: at most 15 of 20 characters, double quotes removed.
+std::vector<std::string> row_words(const std::string& text) {
+    std::vector<std::string> dire(15);
+    int n = 0;
+    Split_Words(text, dire, n, 20);
+    Reset_String_Error();
+    std::vector<std::string> words;
+    for (int k = 0; k < n && k < 15; ++k) words.push_back(trimmed(dire[static_cast<std::size_t>(k)]));
+    return words;
+}
+
+// Words of an operator or centring row, blank-separated and not cut: a position part with
+// its time inversion runs beyond 20 characters (-x+1/2,-y+1/2,z+1/2,+1).
+std::vector<std::string> operator_words(const std::string& text) {
+    std::vector<std::string> words;
+    for (std::size_t a = text.find_first_not_of(' '); a != std::string::npos; a = text.find_first_not_of(' ', a)) {
+        const std::size_t b = text.find(' ', a);
+        words.push_back(text.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        if (b == std::string::npos) break;
+        a = b;
+    }
+    return words;
+}
+
+enum class Row_Kind { assembly, site, operators };
+
+// One pass over the lines: the single-valued items stored as they come, the rows of the
+// recognised loops collected raw.
 struct Pass {
-    std::span<const std::string> lines;
+    const std::vector<std::string>& lines;
     Magnetic_Space_Group_Type& group;
     std::array<float, 6> cv{}, cs{};
     Mcif_State st;
 
-    // Rows of a loop as magnetic CIF files write them, one a line (a position and time
-    // inversion may be followed by its moment part under the same tag); a row on one line
-    // keeps that line's text for messages.
-    std::vector<Row> rows(const Cif_Loop& l) const {
-        std::vector<Row> out;
-        for (const auto& values : l.line_rows()) {
+    int count() const { return static_cast<int>(lines.size()); }
+    // Lower-case copy of line i (0-based); blank beyond the file.
+    std::string lower(int i) const {
+        return i >= 0 && i < count() ? Lower_Case(lines[static_cast<std::size_t>(i)]) : std::string();
+    }
+    bool has(int i, std::initializer_list<std::string_view> texts) const {
+        const std::string l = lower(i);
+        for (std::string_view t : texts)
+            if (l.find(t) != std::string::npos) return true;
+        return false;
+    }
+    bool all_have(int first, int n, std::initializer_list<std::string_view> texts) const {
+        for (int k = 0; k < n; ++k)
+            if (!has(first + k, texts)) return false;
+        return true;
+    }
+    // Rows from line first up to the first empty line or the end of the file; the index of
+    // the line the pass then stands on (the empty line, or the last row).
+    int collect(int first, std::vector<Row>& rows, Row_Kind kind) const {
+        rows.clear();
+        int i = first;
+        for (; i < count(); ++i) {
+            const std::string& raw = lines[static_cast<std::size_t>(i)];
+            if (len_trim(raw) == 0) return i;
             Row r;
-            for (const Cif_Value* v : values) r.words.push_back(v->text);
-            const int line = values.front()->line;
-            if (line == values.back()->line && line >= 1 && line <= static_cast<int>(lines.size())) {
-                r.text = std::string(trim_right(lines[static_cast<std::size_t>(line - 1)]));
-            } else {
-                for (const Cif_Value* v : values) r.text += (r.text.empty() ? "" : " ") + v->written();
-            }
-            out.push_back(std::move(r));
+            r.text = fit(kind == Row_Kind::site ? adjustl(raw) : std::string_view(raw), 132);
+            r.words = kind == Row_Kind::operators ? operator_words(r.text) : row_words(r.text);
+            rows.push_back(std::move(r));
         }
-        return out;
+        return std::max(first, count()) - 1;
     }
     bool fail(std::string_view message) {
         Set_Magnetic_Symmetry_Error(message);
         return false;
     }
 };
-
-// Text of the value of a tag only when it stands on the tag's own line.
-std::string on_line(const Cif_Item& it) { return it.value.line == it.line ? it.value.text : std::string(); }
-std::string written_on_line(const Cif_Item& it) { return it.value.line == it.line ? it.value.written() : std::string(); }
 
 // Texts of the group, cut to their field widths.
 struct Text_Item {
@@ -104,11 +165,9 @@ const Text_Item text_items[] = {
     {{"_magnetic_space_group_point_group", "_space_group_magn.point_group", "_space_group.magn_point_group"},
      &MSG::Point_Group_Symbol, 34},
     {{"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"}, &MSG::OG_Symbol, 34},
-    {{"_magnetic_space_group.transform_from_parent_pp_abc", "_magnetic_space_group_transform_from_parent_pp_abc",
-      "_parent_space_group.child_transform_pp_abc"},
+    {{"_magnetic_space_group.transform_from_parent_pp_abc", "_magnetic_space_group_transform_from_parent_pp_abc"},
      &MSG::Transform_From_Parent, 40},
-    {{"_magnetic_space_group.transform_to_standard_pp_abc", "_magnetic_space_group_transform_to_standard_pp_abc",
-      "_space_group_magn.transform_bns_pp_abc"},
+    {{"_magnetic_space_group.transform_to_standard_pp_abc", "_magnetic_space_group_transform_to_standard_pp_abc"},
      &MSG::Transform_To_Standard, 40},
 };
 
@@ -125,237 +184,212 @@ const Cell_Item cell_items[6] = {
 
 struct Item_Rule {
     std::array<const char*, 3> names;
-    bool (*apply)(Pass&, const Cif_Item&);
+    bool (*apply)(Pass&, const Current&);
 };
 
 // The other single-valued items.
 const Item_Rule item_rules[] = {
     {{"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"},
-     [](Pass& p, const Cif_Item& it) {
+     [](Pass& p, const Current& c) {
          // The value is written quoted, 'yes': its second character decides.
-         const std::string v = written_on_line(it);
-         if (v.size() > 1 && (v[1] == 'y' || v[1] == 'Y')) p.group.Standard_Setting = true;
+         if (c.value.size() > 1 && (c.value[1] == 'y' || c.value[1] == 'Y')) p.group.Standard_Setting = true;
          return true;
      }},
-    {{"_parent_space_group.name_h-m", "_parent_space_group_name_h-m", "_parent_space_group.name_h-m_alt"},
-     [](Pass& p, const Cif_Item& it) {
-         const std::string v = written_on_line(it);
-         const std::size_t n = len_trim(v);
-         p.group.Parent_Symbol = n >= 2 ? Cut_Text(v.substr(1, n - 2), 20) : std::string();
+    {{"_parent_space_group.name_h-m", "_parent_space_group_name_h-m"},
+     [](Pass& p, const Current& c) {
+         const std::size_t n = len_trim(c.value);
+         p.group.Parent_Symbol = n >= 2 ? Cut_Text(c.value.substr(1, n - 2), 20) : std::string();
          return true;
      }},
     {{"_parent_space_group.it_number", "_parent_space_group_it_number"},
-     [](Pass& p, const Cif_Item& it) {
+     [](Pass& p, const Current& c) {
          int n = 0;
-         if (!rt::read_list_from(on_line(it), n).ok()) return p.fail(" Error reading the number of the parent space group");
+         const std::size_t blank = c.line.find(' ');
+         const std::string rest = blank == std::string::npos ? std::string() : c.line.substr(blank);
+         if (!rt::read_list_from(rest, n).ok()) return p.fail(" Error reading the number of the parent space group");
          p.group.Parent_Number = n;
          return true;
      }},
 };
 
-bool same_name(std::string_view tag, const std::array<const char*, 3>& names) {
-    const std::string t = Lower_Case(tag);
+bool same_name(std::string_view item, const std::array<const char*, 3>& names) {
     for (const char* n : names)
-        if (n && t == n) return true;
+        if (n && item == n) return true;
     return false;
 }
 
 // One single-valued item; false when it fails.
-bool read_item(Pass& p, const Cif_Item& it) {
+bool read_item(Pass& p, const Current& c) {
     for (const Text_Item& t : text_items)
-        if (same_name(it.tag, t.names)) return p.group.*t.field = Cut_Text(on_line(it), t.width), true;
+        if (same_name(c.item, t.names)) return p.group.*t.field = Cut_Text(unquoted(c.value), t.width), true;
     for (std::size_t k = 0; k < 6; ++k) {
-        if (!same_name(it.tag, cell_items[k].names)) continue;
-        if (!mcif_detail::Read_Value_Sigma(on_line(it), p.cv[k], p.cs[k]))
+        if (!same_name(c.item, cell_items[k].names)) continue;
+        const std::size_t blank = c.lower.find(' ');
+        const std::string number = blank == std::string::npos ? std::string() : c.lower.substr(blank);
+        if (!mcif_detail::Read_Value_Sigma(number, p.cv[k], p.cs[k]))
             return p.fail(std::string(" Error reading the magnetic unit cell parameter '") + cell_items[k].parameter +
                           "' -> " + std::string(trim_right(String_Error_Message)));
         // A number that no crystal has: a length of 0 or less, an angle out of (0, 180).
         if (!CIF_Cell_Value_Sound(k, p.cv[k]))
             return p.fail(std::string(" Error reading the magnetic unit cell parameter '") + cell_items[k].parameter +
-                          "' -> " + on_line(it).substr(0, 24) + " (line " + std::to_string(it.line) + ") is no " +
+                          "' -> " + adjustl(number).substr(0, 24) + " (line " + std::to_string(c.number) + ") is no " +
                           (k < 3 ? "positive length" : "angle between 0 and 180 degrees"));
         if (k == 0) p.group.Magnetic_Cell = true;
         return true;
     }
     for (const Item_Rule& r : item_rules)
-        if (same_name(it.tag, r.names)) return r.apply(p, it);
+        if (same_name(c.item, r.names)) return r.apply(p, c);
     return true;
 }
 
-// Tags 1..count of the loop each contain one of the texts (lower case).
-bool tags_contain(const Cif_Loop& l, int count, std::initializer_list<std::string_view> texts) {
-    if (l.columns() < count + 1) return false;
-    for (int k = 1; k <= count; ++k) {
-        bool ok = false;
-        for (std::string_view t : texts) ok = ok || contains(l.tags[static_cast<std::size_t>(k)], t);
-        if (!ok) return false;
-    }
-    return true;
+// The operator rows of a loop go into the one operator store from its first row on; rows
+// of an earlier, longer loop beyond them stay.
+int operator_rows(Pass& p, int first) {
+    std::vector<Row> rows;
+    const int end = p.collect(first, rows, Row_Kind::operators);
+    if (p.st.op_rows.size() < rows.size()) p.st.op_rows.resize(rows.size());
+    std::move(rows.begin(), rows.end(), p.st.op_rows.begin());
+    p.st.last_op_count = static_cast<int>(rows.size());
+    return end;
 }
 
-struct Loop_Rule {
-    std::array<const char*, 3> first_tags;
-    bool (*apply)(Pass&, const Cif_Loop&);
-};
-
-bool operator_loop(Pass& p, const Cif_Loop& l, bool first, bool underscore) {
-    p.st.op_rows = p.rows(l);
-    const int n = static_cast<int>(p.st.op_rows.size());
-    if (first) {
-        p.st.first_counter = p.group.Multip = n;
-        p.st.underscore_ops = underscore;
-    } else {
-        p.st.second_counter = n;
-        p.st.underscore_ops = false;
-    }
-    return true;
-}
-
-// Loops by their first tag.
-const Loop_Rule loop_rules[] = {
-    {{"_space_group_magn_transforms.id"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 2, {"_space_group_magn_transforms"}))
-             return p.fail(" Error reading _space_group_magn_transforms in loop");
-         const std::vector<Row> r = p.rows(l);
-         if (!r.empty() && r[0].words.size() >= 3 && r[0].words[2].rfind("BNS", 0) == 0)
-             p.group.Transform_To_Standard = Cut_Text(r[0].words[1], 40);
-         return true;
-     }},
-    {{"_irrep_id"},
-     [](Pass& p, const Cif_Loop& l) {
-         static constexpr std::array<std::array<std::string_view, 2>, 6> names{{{"_irrep_dimension", ""},
-                                                                                  {"_small_irrep_dimension", "_irrep_small_dimension"},
-                                                                                  {"_irrep_direction_type", ""},
-                                                                                  {"_irrep_action", ""},
-                                                                                  {"_irrep_modes_number", ""},
-                                                                                  {"_irrep_presence", ""}}};
-         for (int c = 1; c < l.columns(); ++c)
-             for (std::size_t w = 0; w < names.size(); ++w)
-                 for (std::string_view n : names[w])
-                     if (!n.empty() && contains(l.tags[static_cast<std::size_t>(c)], n) &&
-                         p.st.irrep_col[w + 1] == 0)
-                         p.st.irrep_col[w + 1] = c + 1;
-         p.st.irrep_rows = p.rows(l);
-         return true;
-     }},
-    {{"_magnetic_propagation_vector_seq_id"},
-     [](Pass& p, const Cif_Loop& l) {
-         // Either one kxkykz column or three component columns.
-         if (l.columns() >= 2 && contains(l.tags[1], "_magnetic_propagation_vector_kxkykz")) {
-             p.st.bracketed = true;
-         } else if (!tags_contain(l, 3, {"_magnetic_propagation_vector"})) {
-             return p.fail(" Error reading the propagation vector loop");
-         }
-         p.st.prop_rows = p.rows(l);
-         p.group.Propagation_Vector_Count = static_cast<int>(p.st.prop_rows.size());
-         p.group.Propagation_Vector_Id.assign(p.st.prop_rows.size(), {});
-         p.group.Propagation_Vectors.assign(p.st.prop_rows.size(), Vec3{});
-         return true;
-     }},
-    {{"_atom_type_symbol"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 3, {"_atom_type_symbol"})) return p.fail(" Error reading the _atom_type_symbol in loop");
-         p.st.type_rows = p.rows(l);
-         return true;
-     }},
-    {{"_magnetic_atom_site_moment_symmetry_constraints_label"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 1, {"_atom_site_magnetic_moment_symmetry_constraints_mxmymz"}))
-             return p.fail(" Error reading the magnetic_atom_site_moment_symmetry_constraints loop");
-         p.st.constraint_rows = p.rows(l);
-         p.group.Moment_Constraints = true;
-         return true;
-     }},
-    {{"_magnetic_space_group_symop_id"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 3, {"_magnetic_space_group_symop_operation"}))
-             return p.fail(" Error reading the _magnetic_space_group_symop_operation loop");
-         return operator_loop(p, l, true, true);
-     }},
-    {{"_space_group_symop_magn_operation.id"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 1, {"_space_group_symop_magn_operation.xyz"}))
-             return p.fail(" Error reading the _space_group_symop_magn_operation loop");
-         return operator_loop(p, l, true, false);
-     }},
-    {{"_space_group_symop.magn_id", "_space_group_symop_magn_id"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 1, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"}))
-             return p.fail(" Error reading the _space_group_symop.magn_operation loop");
-         return operator_loop(p, l, false, false);
-     }},
-    {{"_space_group_symop.magn_centering_id"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 1, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"}))
-             return p.fail(" Error reading the _space_group_symop_magn_centering loop");
-         p.st.cent_without_moment = !tags_contain(l, 2, {"_space_group_symop.magn_centering_mxmymz",
-                                                          "_space_group_symop_magn_centering_mxmymz"});
-         p.st.cent_rows = p.rows(l);
-         return true;
-     }},
-    {{"_space_group_symop_magn_centering.id"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 1, {"_space_group_symop_magn_centering.xyz"}))
-             return p.fail(" Error reading the _space_group_symop_magn_centering.xyz loop");
-         p.st.cent_rows = p.rows(l);
-         return true;
-     }},
-    {{"_magnetic_atom_site_label", "_atom_site_label"},
-     [](Pass& p, const Cif_Loop& l) {
-         // Columns 1-based (0 absent), each tag with or without "_magnetic"; of both
-         // spellings the later column.
-         auto columns = [&](std::string_view prefix) {
-             return l.find(prefix, {"type_symbol", "fract_x", "fract_y", "fract_z", "u_iso_or_equiv",
-                                    "b_iso_or_equiv", "occupancy", "symmetry_multiplicity", "wyckoff_label"});
-         };
-         const Cif_Columns plain = columns("_atom_site_"), magnetic = columns("_magnetic_atom_site_");
-         p.st.site_col = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-         for (std::size_t n = 0; n < plain.at.size(); ++n)
-             p.st.site_col[n + 1] = std::max(plain[n], magnetic[n]) + 1;
-         if (p.st.site_col[2] == 0 || p.st.site_col[3] == 0 || p.st.site_col[4] == 0)
-             return p.fail(" Error reading the asymmetric unit of magnetic atoms");
-         p.st.site_rows = p.rows(l);
-         return true;
-     }},
-    {{"_magnetic_atom_site_moment_label", "_atom_site_moment_label", "_atom_site_moment.label"},
-     [](Pass& p, const Cif_Loop& l) {
-         if (!tags_contain(l, 3, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"}))
-             return p.fail(" Error reading the magnetic_atom_site_moment loop");
-         if (l.columns() >= 5 && contains(l.tags[4], "_atom_site_moment.symmform")) p.st.symm_form = true;
-         p.st.moment_rows = p.rows(l);
-         return true;
-     }},
-};
-
-// Items and loops of every block and save frame, in file order; false at the first failure.
-bool read_document(Pass& p, const Cif_Document& doc) {
-    struct Entry {
-        int line;
-        const Cif_Item* item;
-        const Cif_Loop* loop;
-    };
-    std::vector<Entry> entries;
-    auto add = [&](const Cif_Content& c) {
-        for (const Cif_Item& it : c.items) entries.push_back({it.line, &it, nullptr});
-        for (const Cif_Loop& l : c.loops) entries.push_back({l.line, nullptr, &l});
-    };
-    for (const Cif_Block& b : doc.blocks) {
-        add(b);
-        for (const Cif_Frame& f : b.frames) add(f);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.line < b.line; });
-    for (const Entry& e : entries) {
-        if (e.item) {
-            if (!read_item(p, *e.item)) return false;
-            continue;
+// Loops by the first item of their header (line h); i receives the line the pass stands on.
+// False when a header is not as its loop needs.
+bool read_loop(Pass& p, int h, int& i) {
+    const std::string head = adjustl(p.lower(h));
+    const std::string first = head.substr(0, head.find(' '));
+    Mcif_State& st = p.st;
+    i = h;
+    if (first == "_space_group_magn_transforms.id") {
+        if (!p.all_have(h + 1, 2, {"_space_group_magn_transforms"}))
+            return p.fail(" Error reading _space_group_magn_transforms in loop");
+        // Exactly two rows: the first names the BNS setting, the second is read over.
+        if (h + 3 < p.count()) {
+            const std::vector<std::string> w = row_words(p.lines[static_cast<std::size_t>(h + 3)]);
+            if (w.size() >= 3 && w[2].rfind("BNS", 0) == 0) p.group.Transform_To_Standard = Cut_Text(w[1], 40);
         }
-        if (e.loop->tags.empty()) continue;
-        for (const Loop_Rule& r : loop_rules)
-            if (same_name(e.loop->tags[0], r.first_tags)) {
-                if (!r.apply(p, *e.loop)) return false;
+        i = std::min(h + 4, p.count() - 1);
+    } else if (first == "_irrep_id") {
+        // Of the next six lines each recognised one takes the next column.
+        static constexpr std::array<std::pair<std::string_view, int>, 7> names{{{"_small_irrep_dimension", 2},
+                                                                              {"_irrep_small_dimension", 2},
+                                                                              {"_irrep_dimension", 1},
+                                                                              {"_irrep_direction_type", 3},
+                                                                              {"_irrep_action", 4},
+                                                                              {"_irrep_modes_number", 5},
+                                                                              {"_irrep_presence", 6}}};
+        int column = 1, k = 1;
+        for (; k <= 6; ++k) {
+            const std::string l = p.lower(h + k);
+            int which = 0;
+            for (const auto& [name, index] : names)
+                if (which == 0 && l.find(name) != std::string::npos) which = index;
+            if (which == 0) break;
+            st.irrep_col[static_cast<std::size_t>(which)] = ++column;
+        }
+        i = p.collect(h + k, st.irrep_rows, Row_Kind::assembly);
+    } else if (first == "_magnetic_propagation_vector_seq_id") {
+        int end = h;
+        for (int k = 1; k <= 3; ++k) {
+            if (!p.has(h + k, {"_magnetic_propagation_vector"})) return p.fail(" Error reading the propagation vector loop");
+            end = h + k;
+            if (p.has(h + k, {"_magnetic_propagation_vector_kxkykz"})) {
+                st.bracketed = true;
                 break;
             }
+        }
+        i = p.collect(end + 1, st.prop_rows, Row_Kind::assembly);
+        p.group.Propagation_Vector_Count = static_cast<int>(st.prop_rows.size());
+        p.group.Propagation_Vector_Id.assign(st.prop_rows.size(), {});
+        p.group.Propagation_Vectors.assign(st.prop_rows.size(), Vec3{});
+    } else if (first == "_atom_type_symbol") {
+        if (!p.all_have(h + 1, 3, {"_atom_type_symbol"})) return p.fail(" Error reading the _atom_type_symbol in loop");
+        i = p.collect(h + 4, st.type_rows, Row_Kind::assembly);
+    } else if (first == "_magnetic_atom_site_moment_symmetry_constraints_label") {
+        if (!p.has(h + 1, {"_atom_site_magnetic_moment_symmetry_constraints_mxmymz"}))
+            return p.fail(" Error reading the magnetic_atom_site_moment_symmetry_constraints loop");
+        i = p.collect(h + 2, st.constraint_rows, Row_Kind::assembly);
+        p.group.Moment_Constraints = true;
+    } else if (first == "_magnetic_space_group_symop_id") {
+        if (!p.all_have(h + 1, 3, {"_magnetic_space_group_symop_operation"}))
+            return p.fail(" Error reading the _magnetic_space_group_symop_operation loop");
+        i = operator_rows(p, h + 4);
+        st.first_counter = p.group.Multip = st.last_op_count;
+        st.underscore_ops = true;
+    } else if (first == "_space_group_symop_magn_operation.id") {
+        if (!p.has(h + 1, {"_space_group_symop_magn_operation.xyz"}))
+            return p.fail(" Error reading the _space_group_symop_magn_operation loop");
+        // A moment column (.mxmymz, as the library's writer gives it) is a header line,
+        // not the first row: its files read back.
+        const bool moments = p.has(h + 2, {"_space_group_symop_magn_operation.mxmymz"});
+        i = operator_rows(p, moments ? h + 3 : h + 2);
+        st.first_counter = p.group.Multip = st.last_op_count;
+        st.underscore_ops = false;
+    } else if (first == "_space_group_symop.magn_id" || first == "_space_group_symop_magn_id") {
+        if (!p.has(h + 1, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"}))
+            return p.fail(" Error reading the _space_group_symop.magn_operation loop");
+        // The moment column is a header line of its own; without it the rows begin.
+        const bool moments = first == "_space_group_symop.magn_id" &&
+                             p.has(h + 2, {"_space_group_symop.magn_operation_mxmymz",
+                                           "_space_group_symop_magn_operation_mxmymz"});
+        i = operator_rows(p, moments ? h + 3 : h + 2);
+        st.second_counter = st.last_op_count;
+        st.underscore_ops = false;
+    } else if (first == "_space_group_symop.magn_centering_id") {
+        if (!p.has(h + 1, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"}))
+            return p.fail(" Error reading the _space_group_symop_magn_centering loop");
+        const bool moments = p.has(h + 2, {"_space_group_symop.magn_centering_mxmymz",
+                                           "_space_group_symop_magn_centering_mxmymz"});
+        st.cent_without_moment = !moments;
+        i = p.collect(moments ? h + 3 : h + 2, st.cent_rows, Row_Kind::operators);
+    } else if (first == "_space_group_symop_magn_centering.id") {
+        if (!p.has(h + 1, {"_space_group_symop_magn_centering.xyz"}))
+            return p.fail(" Error reading the _space_group_symop_magn_centering.xyz loop");
+        i = p.collect(h + 2, st.cent_rows, Row_Kind::operators);
+    } else if (first == "_magnetic_atom_site_label" || first == "_atom_site_label") {
+        // Header lines: of the next ten, those that begin with an underscore.
+        int k = 1;
+        while (k <= 10 && h + k < p.count() && adjustl(p.lines[static_cast<std::size_t>(h + k)]).starts_with('_')) ++k;
+        // Columns: each recognised header line takes the next; the first other one ends them.
+        static constexpr std::array<std::string_view, 9> names{
+            "_atom_site_type_symbol", "_atom_site_fract_x",        "_atom_site_fract_y",
+            "_atom_site_fract_z",     "_atom_site_u_iso_or_equiv", "_atom_site_b_iso_or_equiv",
+            "_atom_site_occupancy",   "_atom_site_symmetry_multiplicity", "_atom_site_wyckoff_label"};
+        st.site_col = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        int column = 1;
+        for (int j = 1; j < k; ++j) {
+            const std::string l = p.lower(h + j);
+            std::size_t which = 0;
+            for (std::size_t n = 0; n < names.size() && which == 0; ++n)
+                if (l.find(names[n]) != std::string::npos) which = n + 1;
+            if (which == 0) break;
+            st.site_col[which] = ++column;
+        }
+        if (st.site_col[2] == 0 || st.site_col[3] == 0 || st.site_col[4] == 0)
+            return p.fail(" Error reading the asymmetric unit of magnetic atoms");
+        i = p.collect(h + k, st.site_rows, Row_Kind::site);
+    } else if (first == "_magnetic_atom_site_moment_label" || first == "_atom_site_moment_label" ||
+               first == "_atom_site_moment.label") {
+        if (!p.all_have(h + 1, 3, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"}))
+            return p.fail(" Error reading the magnetic_atom_site_moment loop");
+        st.symm_form = p.has(h + 4, {"_atom_site_moment.symmform"});
+        i = p.collect(st.symm_form ? h + 5 : h + 4, st.moment_rows, Row_Kind::assembly);
+    }
+    return true;
+}
+
+// The pass over the lines; false at the first failure.
+bool read_lines(Pass& p) {
+    for (int i = 0; i < p.count(); ++i) {
+        const std::string& raw = p.lines[static_cast<std::size_t>(i)];
+        if (len_trim(raw) == 0 || raw[0] == '!' || raw[0] == '#') continue;
+        const Current c = current_line(raw, i + 1);
+        if (c.item == "loop_") {
+            if (i + 1 >= p.count()) break;
+            if (!read_loop(p, i + 1, i)) return false;
+            continue;
+        }
+        if (!read_item(p, c)) return false;
     }
     return true;
 }
@@ -367,25 +401,16 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
     Clear_Magnetic_Space_Group(group);
     atoms = Magnetic_Atom_List_Type{};
     Reset_Magnetic_Symmetry_Error();
-    if (Is_Directory(file_name)) {
-        Set_Magnetic_Symmetry_Error(Directory_Message(file_name));
-        return;
-    }
     File_Lines_Type f;
     Read_File_To_Line_List(file_name, f);
     f.N_Lines = std::min<int>(f.N_Lines, static_cast<int>(f.Line.size()));
     f.Line.resize(static_cast<std::size_t>(std::max(f.N_Lines, 0)));
-    for (auto& l : f.Line) {
+    for (auto& l : f.Line)
         for (auto& c : l)
             if (c == '\t') c = ' ';
-        // Lines hold 132 characters after their leading blanks; "!" begins a comment line.
-        const std::size_t lead = l.find_first_not_of(' ');
-        if (lead != std::string::npos && l.size() > lead + 132) l.resize(lead + 132);
-        if (!l.empty() && l[0] == '!') l.clear();
-    }
     Init_Magnetic_Space_Group(group);
     Pass pass{f.Line, group, {}, {}, {}};
-    if (!read_document(pass, Parse_Cif(f.Line))) return;
+    if (!read_lines(pass)) return;
     Mcif_State& st = pass.st;
     const std::array<float, 6>& cv = pass.cv;
     const std::array<float, 6>& cs = pass.cs;
@@ -397,20 +422,6 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         cell.angles_sigma = Vec3{cs[3], cs[4], cs[5]};
     }
     if (st.first_counter == 0 && st.second_counter == 0) {
-        // A superspace magnetic group (modulated structure) gives its operators in four or
-        // more dimensions, which no three-dimensional group can hold.
-        const bool superspace = std::any_of(f.Line.begin(), f.Line.end(), [](const std::string& l) {
-            std::string t = Lower_Case(l);
-            for (char& c : t)
-                if (c == '.') c = '_';
-            return t.find("_space_group_symop_magn_ssg_operation") != std::string::npos;
-        });
-        if (superspace) {
-            // The reason first: a long file name is cut off the end of the message.
-            Set_Magnetic_Symmetry_Error(" Magnetic superspace groups are not read (_space_group_symop_magn_ssg_operation"
-                                        "), MCIF file " + std::string(trim_right(file_name)));
-            return;
-        }
         Set_Magnetic_Symmetry_Error(" No symmetry operators have been provided in the MCIF file " +
                                     std::string(trim_right(file_name)));
         return;
@@ -459,12 +470,6 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         }
     } else {
         const int nops = st.second_counter != 0 ? st.second_counter : st.first_counter;
-        // The rows are those of the last operator loop, which may hold fewer than counted.
-        if (static_cast<std::size_t>(nops) > st.op_rows.size()) {
-            Set_Magnetic_Symmetry_Error(" Error reading the symmetry operators in the MCIF file " +
-                                        std::string(trim_right(file_name)));
-            return;
-        }
         const int ncen = static_cast<int>(st.cent_rows.size());
         group.Multip = ncen != 0 ? nops * ncen : nops;
         const std::size_t m = static_cast<std::size_t>(group.Multip);

@@ -22,6 +22,7 @@ struct Row {
 struct Mcif_State {
     std::vector<Row> prop_rows, irrep_rows, type_rows, constraint_rows, op_rows, cent_rows, site_rows, moment_rows;
     int first_counter = 0, second_counter = 0;
+    int last_op_count = 0;         // rows of the operator loop read last
     bool underscore_ops = false;   // the four-word operator rows
     bool bracketed = false, symm_form = false, cent_without_moment = false;
     // irrep columns (1-based, 0 absent): id, dimension, small dimension, direction, action, modes, presence

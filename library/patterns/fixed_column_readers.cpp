@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +24,50 @@ std::vector<rt::InItem> pair_items(std::vector<int>& count, std::vector<float>& 
         items.push_back({rt::InItem::Kind::real4, &y[i]});
     }
     return items;
+}
+
+// A block of fixed-column records, per_record items a record (the last what is left):
+// a record that is missing, holds control bytes, cannot be read with the format or gives
+// an intensity that is no value fails with message. Columns beyond the layout are not read.
+bool read_records(int unit, std::string_view format, std::span<const rt::InItem> items, std::size_t per_record,
+                  std::string_view message) {
+    std::string record;
+    for (std::size_t done = 0; done < items.size();) {
+        const std::size_t here = std::min(per_record, items.size() - done);
+        const std::span<const rt::InItem> part = items.subspan(done, here);
+        bool ok = rt::read_record(unit, record).ok() && Check_Pattern_Text(record) == Pattern_Data_Fault::none &&
+                  rt::read_items_from_record(record, format, part).ok();
+        for (const rt::InItem& item : part)
+            ok = ok && (item.kind != rt::InItem::Kind::real4 ||
+                        Check_Pattern_Value(*static_cast<const float*>(item.p)) == Pattern_Data_Fault::none);
+        if (!ok) {
+            Set_Pattern_Error(message);
+            return false;
+        }
+        done += here;
+    }
+    return true;
+}
+
+// A count worked out from a header's range and step, allowed when the rest of the file can
+// hold that many points at bytes_per_point each. A longer announcement (one beyond 32 bits
+// too) fails with short_file, the failure its reading would end in, before an allocation
+// of gigabytes that the file cannot fill.
+bool usable_count(int unit, float count, double bytes_per_point, std::string_view short_file, int& n) {
+    if (count_beyond_int(count) != 0) {
+        Set_Pattern_Error(short_file);
+        return false;
+    }
+    if (!truncated_int(count, n)) n = 0;
+    if (n <= 0) {
+        Set_Pattern_Error(points_error);
+        return false;
+    }
+    if (!points_fit_file(unit, n, bytes_per_point)) {
+        Set_Pattern_Error(short_file);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -54,7 +99,8 @@ void Read_PWA_PWC_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     // A record is a line of at least one byte: no more records than the rest of the file holds
-    // (one beyond them reaches its end, as before).
+    // (one beyond them reaches its end, as before), so that a tiny step makes no allocation
+    // of gigabytes for a short file.
     if (const long long left = rt::remaining_bytes(unit); left >= 0 && left + 1 < records)
         records = static_cast<int>(left + 1);
     const int allocated = 10 * records;
@@ -64,7 +110,7 @@ void Read_PWA_PWC_Pattern(int unit, Diffraction_Pattern& p) {
     int read = 0;
     for (int r = 0; r < records; ++r) {
         const std::vector<rt::InItem> items = pair_items(count, p.y, static_cast<std::size_t>(10 * r), 10);
-        if (!read_fixed_records(unit, "(10(I2,F6.0))", items, 20, 80, "Error in the PWA file:")) return;
+        if (!read_records(unit, "(10(I2,F6.0))", items, 20, instr_error)) return;
         if (std::fabs(p.y[10 * r] + 1000.0f) < 0.001f) break;
         ++read;
     }
@@ -91,20 +137,13 @@ void Read_Old_PWA_Pattern(int unit, Diffraction_Pattern& p) {
     p.step = step;
     p.xmax = xmax;
     p.title = " No title: data format -> old PWA";
-    const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };
     int n = 0;
-    if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, 1, range, n)) return;
-    if (n <= 0) {
-        Set_Pattern_Error(points_error);
-        return;
-    }
-    p.npts = n;
     // Ten points a record, a short record padded with blanks: a byte a record at least.
-    if (!points_fit(unit, n, 1, range, 0.1)) return;
+    if (!usable_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, 0.1, instr_error, n)) return;
+    p.npts = n;
     if (!allocate(p, n)) return;
     std::vector<int> count(static_cast<std::size_t>(n), 0);
-    if (!read_fixed_records(unit, "(10(I2,F6.0))", pair_items(count, p.y, 0, static_cast<std::size_t>(n)), 20, 80,
-                            "Error in the PWA file:"))
+    if (!read_records(unit, "(10(I2,F6.0))", pair_items(count, p.y, 0, static_cast<std::size_t>(n)), 20, instr_error))
         return;
     for (int i = 0; i < n; ++i) {
         if (count[i] == 0) count[i] = 1;
@@ -120,9 +159,7 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& p) {
     constexpr std::string_view parameter_error = " Error in  Intensity file, check your instr parameter!";
     std::string line;
     bool first = true;
-    int line_number = 0;
     for (;;) {
-        ++line_number;
         if (!read_line(unit, line, 132)) {
             Set_Pattern_Error(parameter_error);
             return;
@@ -140,16 +177,12 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
+    constexpr std::string_view intensity_error = " Error in (NLS) Intensity file, check your instr parameter!1";
+    constexpr std::string_view deviation_error = " Error in (NLS) Intensity file, check your instr parameter!2";
     int n = 0;
-    if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, line_number, [&] { return std::string_view(line); }, n))
-        return;
-    if (n <= 0) {
-        Set_Pattern_Error(points_error);
-        return;
-    }
-    p.npts = n;
     // Records of ten intensities and of their ten deviations: a byte a record at least.
-    if (!points_fit(unit, n, line_number, line, 0.1)) return;
+    if (!usable_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, 0.1, intensity_error, n)) return;
+    p.npts = n;
     if (!allocate(p, n)) return;
     // Blocks of ten intensities and their ten standard deviations; the last block holds
     // what is left.
@@ -157,8 +190,8 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& p) {
         const int m = n - first_point < 10 ? n - first_point : 10;
         std::span<float> y(p.y.data() + first_point, static_cast<std::size_t>(m));
         std::span<float> s(p.sigma.data() + first_point, static_cast<std::size_t>(m));
-        if (!read_fixed_records(unit, "(10F8.0)", real_items(y), 10, 80, "Error in the NLS file:")) return;
-        if (!read_fixed_records(unit, "(10F8.0)", real_items(s), 10, 80, "Error in the NLS file:")) return;
+        if (!read_records(unit, "(10F8.0)", real_items(y), 10, intensity_error)) return;
+        if (!read_records(unit, "(10F8.0)", real_items(s), 10, deviation_error)) return;
     }
     for (int i = 0; i < n; ++i) {
         const float sd = p.sigma[i] < 1.0e-5f ? 1.0f : p.sigma[i];

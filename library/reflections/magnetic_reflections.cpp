@@ -114,7 +114,9 @@ void Generate_Magnetic_Reflections(const Cell_Type& cell, const Magnetic_Space_G
     const std::size_t capacity =
         static_cast<std::size_t>(2 * top[0] + 1) * (2 * top[1] + 1) * (2 * top[2] + 1);
     // Lattice centring translations (without time reversal) remove both the
-    // nuclear and the magnetic contribution of the reflections they forbid.
+    // nuclear and the magnetic contribution of the reflections they forbid, so
+    // every one is tested: with the second alone, a black-white F lattice would
+    // list 1 0 0 (allowed by 0,1/2,1/2) as magnetic although the F sum is zero.
     const int nlat = std::min<int>(mg.Centring_Count, static_cast<int>(mg.Centring_Vectors.size()));
     std::vector<Vec3i> hkl;
     std::vector<float> s;

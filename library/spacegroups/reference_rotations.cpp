@@ -93,8 +93,11 @@ Reference_Point_Operator make(const std::string& xyz, const Entry& e, bool hex) 
     r.Rot = rot;
     r.Symbol = symbol_text(e.kind, e.axis);
     if (hex) {
+        // Hexagonal texts keep a lone x or -x at the left of its four columns, under
+        // the x of x-y, so the columns read as in the tables of hexagonal operators.
         std::vector<std::string> c = split3(xyz);
-        r.Text = "(" + rjust(c[0], 4) + "," + rjust(c[1], 4) + "," + rjust(c[2], 2) + ")";
+        auto column = [](const std::string& t) { return t == "x" || t == "-x" ? rjust(t, 2) + "  " : rjust(t, 4); };
+        r.Text = "(" + column(c[0]) + "," + column(c[1]) + "," + rjust(c[2], 2) + ")";
     } else {
         std::vector<std::string> c = split3(xyz);
         r.Text = "(" + rjust(c[0], 2) + "," + rjust(c[1], 2) + "," + rjust(c[2], 2) + ")";

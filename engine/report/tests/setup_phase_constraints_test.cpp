@@ -49,8 +49,8 @@ TEST(SetupPhaseConstraints, QuartzDistancesAndAngles) {
 TEST(SetupPhaseConstraints, OperatorTablesAndMoments) {
     Listing l;
     Phase_Record& r = Phase_Records[0];
-    r.Dis = 3;
-    for (int code : {-2, 26, -26}) {
+    r.Dis = 5;
+    for (int code : {-2, 26, -26, 27, -25}) {
         Distance_Restraint d;
         d.Label_1 = "Fe";
         d.Label_2 = "O";
@@ -64,6 +64,9 @@ TEST(SetupPhaseConstraints, OperatorTablesAndMoments) {
     EXPECT_EQ(out[6], "     (26)     ( x, y,-z) + {  0.0000  0.0000  0.0000}");
     EXPECT_EQ(out[10], "     ( 2) (  -y, x-y, z) + {  0.0000  0.0000  0.0000}");
     EXPECT_EQ(out[14], "     (14) (   y,-x+y,-z) + {  0.0000  0.0000  0.0000}");
+    // A lone x or -x stands at the left of its four columns.
+    EXPECT_EQ(out[18], "     ( 3) (-x+y,-x  , z) + {  0.0000  0.0000  0.0000}");
+    EXPECT_EQ(out[22], "     (13) (-x  ,  -y,-z) + {  0.0000  0.0000  0.0000}");
     const Lines moments{"",
                         " => Constraints on magnetic moments for phase  1",
                         "",

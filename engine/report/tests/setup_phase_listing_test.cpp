@@ -93,11 +93,11 @@ TEST_F(Corundum, SymmetryReportAndInitialAtoms) {
         " -> Reduced set of symmetry operators:",
         "",
         "  No.  IT   Symmetry symbol    Rotation part     Associated Translation",
-        "   1: ( 1)   1 ( x, y, z) --> (   x,   y, z) + {  0.0000  0.0000  0.0000}",
+        "   1: ( 1)   1 ( x, y, z) --> ( x  ,   y, z) + {  0.0000  0.0000  0.0000}",
         "   2: ( 2)  3+ ( 0, 0, z) --> (  -y, x-y, z) + {  0.0000  0.0000  0.0000}",
-        "   3: ( 7)   2 ( x, x, 0) --> (   y,   x,-z) + {  0.0000  0.0000  0.5000}",
-        "   4: ( 3)  3- ( 0, 0, z) --> (-x+y,  -x, z) + {  0.0000  0.0000  0.0000}",
-        "   5: ( 9)   2 ( 0, y, 0) --> (  -x,-x+y,-z) + {  0.0000  0.0000  0.5000}",
+        "   3: ( 7)   2 ( x, x, 0) --> (   y, x  ,-z) + {  0.0000  0.0000  0.5000}",
+        "   4: ( 3)  3- ( 0, 0, z) --> (-x+y,-x  , z) + {  0.0000  0.0000  0.0000}",
+        "   5: ( 9)   2 ( 0, y, 0) --> (-x  ,-x+y,-z) + {  0.0000  0.0000  0.5000}",
         "   6: ( 8)   2 ( x, 0, 0) --> ( x-y,  -y,-z) + {  0.0000  0.0000  0.5000}"};
     EXPECT_EQ(block(out, symmetry[0], symmetry.size()), symmetry);
     EXPECT_EQ(out[0], "");

@@ -202,7 +202,7 @@ TEST(SetupPhaseSymmetry, OperatorsWithComplexBasisFunctionsInHexagonalAxes) {
                        " -> The structure is treated as non-centrosymmetric",
                        "",
                        "  No.  IT   Symmetry symbol    Rotation part     Associated Translation",
-                       "   1: ( 1)   1 ( x, y, z) --> (   x,   y, z) + {  0.0000  0.0000  0.0000}",
+                       "   1: ( 1)   1 ( x, y, z) --> ( x  ,   y, z) + {  0.0000  0.0000  0.0000}",
                        "   Basis Vectors (Real) : (  1.0000  0.0000  0.0000) (  0.0000  1.0000  0.0000) ",
                        "   Basis Vectors (Imag) : (  0.0000  1.0000  0.0000) ( -1.0000  0.0000  0.0000) ",
                        "   2: ( 2)  3+ ( 0, 0, z) --> (  -y, x-y, z) + {  0.0000  0.0000  0.5000}",

@@ -238,8 +238,9 @@ TEST(MagneticBadInput, MalformedMagneticCifHeadersAndValues) {
 // Every magnetic CIF of the test data cut after each line, and with each line
 // left out in turn: the reader returns (flag set or not) with a consistent
 // record, whatever is missing.
-// An operator loop counted and a later operator loop without rows: the operators are
-// refused, not read past the rows that are there.
+// An operator loop counted and a later operator loop without rows: the rows go into one
+// store, so the operator counted is the earlier loop's row, still there; nothing is read
+// past the rows of the file.
 TEST(MagneticBadInput, OperatorLoopWithFewerRowsThanCounted) {
     auto dir = scratch_dir("mcif_rows");
     const std::string text =
@@ -251,9 +252,9 @@ TEST(MagneticBadInput, OperatorLoopWithFewerRowsThanCounted) {
     Magnetic_Space_Group_Type g;
     Magnetic_Atom_List_Type atoms;
     Magnetic_Structure_From_MCIF(p.string(), cell, g, atoms);
-    EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
-    EXPECT_EQ(Magnetic_Symmetry_Error_Message,
-              " Error reading the symmetry operators in the MCIF file " + p.string());
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Multip, 1);
+    EXPECT_EQ(g.Operator_Texts[0], "x,y,z");
 }
 
 TEST(MagneticBadInput, MagneticCifFilesCutOrWithALineMissing) {

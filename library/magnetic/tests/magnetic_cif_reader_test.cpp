@@ -1,5 +1,6 @@
-// The magnetic CIF reader on its CIF document: propagation vectors in every written
-// form, rows over lines, comments and text fields, and a directory given as the file.
+// The magnetic CIF reader's pass over the lines: propagation vectors in every written
+// form, loop rows up to the first empty line, values, header columns, operator loops, and
+// a directory given as the file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "magnetic/magnetic_cif.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 namespace {
@@ -42,10 +44,6 @@ TEST(MagneticCifReader, PropagationVectorsInEveryWrittenForm) {
         {"_magnetic_propagation_vector_kx\n_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n"
          "k1 1/2 0 1/2\n",
          {0.5f, 0.0f, 0.5f}},
-        // A row continued on the next line.
-        {"_magnetic_propagation_vector_kx\n_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n"
-         "k1 0.1\n 0.2 0.3\n",
-         {0.1f, 0.2f, 0.3f}},
     };
     for (const Case& c : cases) {
         const Read r = read_text(operators + "loop_\n_magnetic_propagation_vector_seq_id\n" + c.loop);
@@ -56,39 +54,123 @@ TEST(MagneticCifReader, PropagationVectorsInEveryWrittenForm) {
     }
 }
 
-// What CIF allows between and inside items and loops reads as written: comments, a text
-// field holding words that look like items, a loop right after the previous one.
-TEST(MagneticCifReader, CommentsTextFieldsAndAdjacentLoops) {
-    const Read r = read_text(
-        "data_test\n"
-        "_space_group.magn_name_BNS 'P 2 # not a comment'  # a comment\n"
-        "_publ_section_comment\n"
-        ";\n"
-        "_cell_length_a 99 in a text field\n"
-        "loop_ _atom_site_label in a text field\n"
-        ";\n"
-        "_cell_length_a 5.43(2)\n_cell_length_b 6\n_cell_length_c 7\n"
-        "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-        "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
-        "1 x,y,z,+1\n# between the rows\n2 -x,-y,-z,-1\n"
-        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
-        "_atom_site_fract_z\nMn1 Mn 0.1 0.2 0.3\n");
+// Each line of a loop is a row, up to the first empty line: a row continued on the next
+// line gives two vectors, the first without its components.
+TEST(MagneticCifReader, EachLineOfALoopIsARow) {
+    const Read r = read_text(operators +
+                             "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kx\n"
+                             "_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\nk1 0.1\n 0.2 0.3\n");
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
-    EXPECT_EQ(r.group.BNS_Symbol, "P 2 # not a comment");
-    EXPECT_FLOAT_EQ(r.cell.lengths[0], 5.43f);
-    EXPECT_FLOAT_EQ(r.cell.lengths_sigma[0], 0.02f);
+    EXPECT_EQ(r.group.Propagation_Vector_Count, 2);
+}
+
+// Rows run to the first empty line: a comment line, or the next loop_, is a row.
+TEST(MagneticCifReader, LoopRowsRunToTheFirstEmptyLine) {
+    const std::string head =
+        "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n";
+    const std::string sites = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "Mn1 0.1 0.2 0.3\n";
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {head + "# a comment row\n2 -x,-y,-z,-1\n\n", " Error reading the time inversion in line: # a comment row"},
+        {head + sites, " Error reading the time inversion in line: loop_"},
+    };
+    for (const Case& c : cases) {
+        read_text(c.text);
+        EXPECT_TRUE(Magnetic_Symmetry_Error_Flag) << c.text;
+        EXPECT_EQ(Magnetic_Symmetry_Error_Message, c.message) << c.text;
+    }
+    // With the empty line both loops read.
+    const Read r = read_text(head + "2 -x,-y,-z,-1\n\n" + sites);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
     EXPECT_EQ(r.group.Multip, 2);
     ASSERT_EQ(r.atoms.N_Atoms, 1);
-    EXPECT_EQ(r.atoms.Atoms[0].Label, "Mn1");
     EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Coords[2], 0.3f);
 }
 
-TEST(MagneticCifReader, ADirectoryIsNamedAsSuch) {
+// A value is the rest of its line, cut to 40 characters; quotes go only when it begins
+// with one.
+TEST(MagneticCifReader, ValuesAreTheRestOfTheLine) {
+    struct Case {
+        std::string item;
+        std::string Magnetic_Space_Group_Type::*field;
+        const char* value;
+    } cases[] = {
+        {"_space_group.magn_name_BNS P_C 4/n c c\n", &Magnetic_Space_Group_Type::BNS_Symbol, "P_C 4/n c c"},
+        {"_space_group.magn_name_BNS 'P 2' # a comment\n", &Magnetic_Space_Group_Type::BNS_Symbol, "P 2' # a commen"},
+        {"_magnetic_space_group.transform_from_parent_Pp_abc a,b,c;0,0,0 and a long comment after it\n",
+         &Magnetic_Space_Group_Type::Transform_From_Parent, "a,b,c;0,0,0 and a long comment after it"},
+        {"_magnetic_space_group.transform_from_parent_Pp_abc 'a,b,c;0,0,0 and a long comment after it'\n",
+         &Magnetic_Space_Group_Type::Transform_From_Parent, "a,b,c;0,0,0 and a long comment after i"},
+        {"_space_group.magn_number_BNS    62.448\n", &Magnetic_Space_Group_Type::BNS_Number, "62.448"},
+    };
+    for (const Case& c : cases) {
+        const Read r = read_text(c.item + operators);
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+        EXPECT_EQ(r.group.*c.field, ftext::trimmed(c.value)) << c.item;
+    }
+}
+
+// Header lines: irrep columns are numbered in the order of their lines; atom-site columns
+// likewise, up to the first line that names none of the site items.
+TEST(MagneticCifReader, HeaderLinesNumberTheColumns) {
+    const Read r = read_text(operators +
+                             "loop_\n_irrep_id\n_irrep_action\n_irrep_dimension\nmX1 primary 2\n\n"
+                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                             "_atom_site_calc_flag\n_atom_site_occupancy\nFe 0.1 0.2 0.3 d 0.5\n\n");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    ASSERT_EQ(r.group.Irrep_Count, 1);
+    EXPECT_EQ(r.group.Irrep_Action[0], "primary");
+    EXPECT_EQ(r.group.Irrep_Dimension[0], 2);
+    ASSERT_EQ(r.atoms.N_Atoms, 1);
+    EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Coords[2], 0.3f);
+    EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 1.0f);  // after an unknown item: no column
+    // An unknown item before the coordinates leaves them without columns.
+    read_text(operators + "loop_\n_atom_site_label\n_atom_site_calc_flag\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                          "_atom_site_fract_z\nFe d 0.1 0.2 0.3\n\n");
+    EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " Error reading the asymmetric unit of magnetic atoms");
+}
+
+// The operator loops of either header: a moment column is a header line of its own, and
+// without it the rows begin at once.
+TEST(MagneticCifReader, OperatorLoopsWithAndWithoutMomentColumns) {
+    struct Case {
+        std::string loop;
+        const char* message;  // empty: read
+    } cases[] = {
+        {"_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n1 x,y,z,+1\n2 -x,-y,-z,-1\n", ""},
+        {"_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n_space_group_symop.magn_operation_mxmymz\n"
+         "1 x,y,z,+1 mx,my,mz\n2 -x,-y,-z,-1 mx,my,mz\n",
+         ""},
+        {"_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+         "_space_group_symop_magn_operation.mxmymz\n1 x,y,z,+1 mx,my,mz\n2 -x,-y,-z,-1 mx,my,mz\n",
+         ""},
+        {"_space_group_symop.magn_id\n1 x,y,z,+1\n", " Error reading the _space_group_symop.magn_operation loop"},
+        {"_space_group_symop_magn_id\n_space_group_symop_magn_operation_xyz\n1 x,y,z,+1\n2 -x,-y,-z,-1\n", ""},
+    };
+    for (const Case& c : cases) {
+        const Read r = read_text("loop_\n" + c.loop + "\n");
+        if (*c.message) {
+            EXPECT_TRUE(Magnetic_Symmetry_Error_Flag) << c.loop;
+            EXPECT_EQ(Magnetic_Symmetry_Error_Message, c.message) << c.loop;
+            continue;
+        }
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message << "\n" << c.loop;
+        EXPECT_EQ(r.group.Multip, 2) << c.loop;
+        EXPECT_EQ(r.group.Magnetic_Operators[1].Time_Reversal, -1.0f) << c.loop;
+    }
+}
+
+// A directory reads as a file without lines.
+TEST(MagneticCifReader, ADirectoryHasNoOperators) {
     std::filesystem::create_directory("a_folder.mcif");
     Read r;
     Magnetic_Structure_From_MCIF("a_folder.mcif", r.cell, r.group, r.atoms);
     EXPECT_TRUE(Magnetic_Symmetry_Error_Flag);
-    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " The file a_folder.mcif is a directory, not a file");
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " No symmetry operators have been provided in the MCIF file a_folder.mcif");
     EXPECT_EQ(r.atoms.N_Atoms, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "pattern_test_support.h"
 #include "patterns/pattern_loading.h"
@@ -65,9 +66,10 @@ TEST(PwaPwcReader, BadStepsAndTruncatedFiles) {
     const Case cases[] = {
         {pwa_header(0.0f, 10.0f, 1, 1), " Error in Intensity file, Number of points negative or zero!"},
         {pwa_header(-0.05f, 10.0f, 1, 1), " Error in Intensity file, Number of points negative or zero!"},
-        {pwa_header(0.001f, 10.0f, 1, 1) + pairs(10, 1, 1.0f),
-         " Please check the file bad.pwa at line: 5 ! Error in the PWA file: the data end before the number of points "
-         "announced!"},
+        // The file ends before the end record; a data record that cannot be read.
+        {pwa_header(0.001f, 10.0f, 1, 1) + pairs(10, 1, 1.0f), " Error in Intensity file, check your instr parameter!"},
+        {pwa_header(0.05f, 10.0f, 1, 1) + pairs(10, 1, 1.0f) + " 1   x.0\n",
+         " Error in Intensity file, check your instr parameter!"},
         {"title\n", " Error in Intensity file, check your instr parameter!"},
         {"title\n                step\n", " Error in Intensity file, check your instr parameter!"},
     };
@@ -96,8 +98,14 @@ TEST(OldPwaReader, FreeHeaderThenPairsOverRecords) {
     EXPECT_EQ(p.instrument_text, "  1  - OLDPWA");
     write_file("short.pwa", "10 0.05 150\n" + pairs(2000, 2, 300.0f));
     load("short.pwa", "PWAOLD");
-    EXPECT_EQ(Pattern_Error_Message, " Please check the file short.pwa at line: 201 ! Error in the PWA file: the data end "
-                                     "before the number of points announced!");
+    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
+    // A range of far more points than the file holds, and one beyond 32 bits.
+    write_file("long.pwa", "10 0.00001 150\n" + pairs(20, 2, 300.0f));
+    load("long.pwa", "PWAOLD");
+    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
+    write_file("wide.pwa", "10 1e-9 150\n" + pairs(20, 2, 300.0f));
+    load("wide.pwa", "PWAOLD");
+    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
 }
 
 TEST(NlsReader, CommentTitleParameterLineAndDeviationBlocks) {
@@ -129,10 +137,24 @@ TEST(NlsReader, CommentTitleParameterLineAndDeviationBlocks) {
     write_file("bad2.nls", "1 -0.5 8\n" + y1 + "\n");
     load("bad2.nls", "NLS");
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, Number of points negative or zero!");
-    write_file("bad3.nls", "1 0.5 8\n" + y1 + "\n");
-    load("bad3.nls", "NLS");
-    EXPECT_EQ(Pattern_Error_Message, " Please check the file bad3.nls at line: 2 ! Error in the NLS file: the data end "
-                                     "before the number of points announced!");
+    // The file ends at a deviation record, at an intensity record; an intensity that
+    // cannot be read; far more points than the file holds.
+    const std::string intensity = " Error in (NLS) Intensity file, check your instr parameter!1";
+    const std::string deviation = " Error in (NLS) Intensity file, check your instr parameter!2";
+    const std::pair<std::string, std::string> failures[] = {
+        {"1 0.5 8\n" + y1 + "\n", deviation},
+        {"1 0.5 8\n" + y1 + "\n" + s1 + "\n", intensity},
+        {"1 0.5 8\n" + y1 + "\n" + s1 + "\n   x.0\n" + s2 + "\n", intensity},
+        {"1 0.5 8\n" + y1 + "\n" + s1 + "\n" + y2 + "\n   x.0\n", deviation},
+        {"1 0.00001 80\n" + y1 + "\n" + s1 + "\n", intensity},
+    };
+    for (const auto& [file, message] : failures) {
+        SCOPED_TRACE(file);
+        write_file("bad3.nls", file);
+        load("bad3.nls", "NLS");
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message, message);
+    }
 }
 
 namespace {

@@ -105,12 +105,12 @@ TEST(DamagedInput, HeaderCountBeyondTheFileIsRefusedBeforeAllocation) {
         const char* value;
     };
     const std::array<Case, 6> cases = {{
-        {"NLS", "! title\n10 0.00001 100\n1 2 3\n", "line 2", "10 0.00001 100"},
+        {"NLS", "! title\n10 0.00001 100\n1 2 3\n", "", " Error in (NLS) Intensity file, check your instr parameter!1"},
         {"PWA", "title\n                   0.001\n  10.000\n    1000    1000\n 1  100\n", "", ""},
         {"DEFAULT", "1 0.00.05 12203\n", "line 1", "1 0.00.05 12203"},
         {"DEFAULT", "! comment\n10. 0.509 1e009 12 0.009\n1 2 3\n", "line 2", "10. 0.509 1e009"},
         {"DEFAULT", "BANK 1 30000000                               10.0 0.05\n1 2 3 4\n", "line 1", "30000000"},
-        {"PWAOLD", " 12.0\n  00.200 2020d3\n=\n", "line 1", "12.0000000      0.200000003       2020000.00 gives"},
+        {"PWAOLD", " 12.0\n  00.200 2020d3\n=\n", "", " Error in Intensity file, check your instr parameter!"},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.text);
@@ -120,7 +120,14 @@ TEST(DamagedInput, HeaderCountBeyondTheFileIsRefusedBeforeAllocation) {
         EXPECT_TRUE(Pattern_Error_Flag);
         EXPECT_LT(p.y.capacity(), 1000u);
         EXPECT_LT(p.x.capacity(), 1000u);
-        if (*c.line == '\0') continue;  // a capacity from the step, bounded by the file's records
+        // A capacity from the step, bounded by the file's records; or the message of a data
+        // record that is not there.
+        if (*c.line == '\0') {
+            if (*c.value != '\0') {
+                EXPECT_EQ(Pattern_Error_Message, c.value);
+            }
+            continue;
+        }
         EXPECT_NE(Pattern_Error_Message.find("huge_header.dat"), std::string::npos) << Pattern_Error_Message;
         EXPECT_NE(Pattern_Error_Message.find(c.line), std::string::npos) << Pattern_Error_Message;
         EXPECT_NE(Pattern_Error_Message.find(c.value), std::string::npos) << Pattern_Error_Message;
@@ -198,13 +205,14 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
          " Error in  Intensity file, check your instr parameter!"},
         // Old PWA and NLS: counts from the range and the step; beyond 32 bits the count is
         // refused as too many, not reported as negative or zero.
-        {"OLDPWA", "c.dat", " 10 0.0000001 1000\n 1   100 1   200\n", Outcome::refused,
-         "line 1|10.0000000 "},
-        {"OLDPWA", "c.dat", " 10 0.00000000001 1000\n 1   100 1   200\n", Outcome::refused, "line 1|gives"},
+        {"OLDPWA", "c.dat", " 10 0.0000001 1000\n 1   100 1   200\n", Outcome::error,
+         " Error in Intensity file, check your instr parameter!"},
+        {"OLDPWA", "c.dat", " 10 0.00000000001 1000\n 1   100 1   200\n", Outcome::error,
+         " Error in Intensity file, check your instr parameter!"},
         {"OLDPWA", "c.dat", " 10 -0.1 1000\n 1   100\n", Outcome::error,
          " Error in Intensity file, Number of points negative or zero!"},
-        {"NLS", "c.nls", "! run\n! more\n 1.0 0.00000000001 8.0\n     100.\n", Outcome::refused,
-         "line 3|1.0 0.00000000001 8.0 gives"},
+        {"NLS", "c.nls", "! run\n! more\n 1.0 0.00000000001 8.0\n     100.\n", Outcome::error,
+         " Error in (NLS) Intensity file, check your instr parameter!1"},
         {"NLS", "c.nls", "! run\n 1.0 -0.5 8.0\n     100.\n", Outcome::error,
          " Error in Intensity file, Number of points negative or zero!"},
         // CSV: a block shorter than its count is refused where it ends.
@@ -304,18 +312,14 @@ TEST(DamagedInput, RangeCountRefusalsGiveTheirWholeMessage) {
         {"TIMEVARIABLE", "r.dat", timed + "0 1e-9 100\n    1.   100.\n",
          " Error in Intensity file r.dat, line 5: 0.00000000       9.99999972E-10   100.000000 gives "
          "100000006144 points, more than the rest of the file can hold"},
-        {"OLDPWA", "r.dat", " 10 0.001 1000\n 1   100 1   200\n",
-         " Error in Intensity file r.dat, line 1: 10.0000000       1.00000005E-03   1000.00000 gives "
-         "990001 points, more than the rest of the file can hold"},
+        // The fixed-column readers give the message of the data record that is not there.
+        {"OLDPWA", "r.dat", " 10 0.001 1000\n 1   100 1   200\n", " Error in Intensity file, check your instr parameter!"},
         {"OLDPWA", "r.dat", " 10 0.0000001 1000\n 1   100 1   200\n",
-         " Error in Intensity file r.dat, line 1: 10.0000000       1.00000001E-07   1000.00000 gives "
-         "9900000256 points, more than the rest of the file can hold"},
+         " Error in Intensity file, check your instr parameter!"},
         {"NLS", "r.nls", "! run\n 1.0 0.0001 8.0\n     100.\n",
-         " Error in Intensity file r.nls, line 2: 1.0 0.0001 8.0 gives "
-         "70001 points, more than the rest of the file can hold"},
+         " Error in (NLS) Intensity file, check your instr parameter!1"},
         {"NLS", "r.nls", "! run\n! more\n 1.0 0.00000000001 8.0\n     100.\n",
-         " Error in Intensity file r.nls, line 3: 1.0 0.00000000001 8.0 gives "
-         "699999977472 points, more than the rest of the file can hold"},
+         " Error in (NLS) Intensity file, check your instr parameter!1"},
         {"PANALYTICAL", "r.udf", udf + "   0.0000001,/\nRawScan\n    1,    2,    3\n",
          " Error in Intensity file r.udf, line 3: 5.00000000       120.000000       1.00000001E-07 gives "
          "1150000000 points, more than the rest of the file can hold"},

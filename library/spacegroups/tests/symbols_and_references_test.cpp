@@ -1,6 +1,8 @@
 // Geometric symbols of operators and the reference point operators.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "spacegroups/space_groups.h"
 
 using namespace odx;
@@ -87,6 +89,16 @@ TEST(ReferenceOperators, SymbolsAgreeWithTheComputedElements) {
     EXPECT_EQ(h[17].Symbol, "-6+ ( 0, 0, z)");
     EXPECT_EQ(c[24].Rot, (Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
     for (const auto& r : c) EXPECT_EQ(r.Symbol.size(), 14u);
+}
+
+TEST(ReferenceOperators, HexagonalTextsKeepALoneXAtTheLeft) {
+    const std::array<const char*, 24> texts{
+        "( x  ,   y, z)", "(  -y, x-y, z)", "(-x+y,-x  , z)", "(-x  ,  -y, z)", "(   y,-x+y, z)", "( x-y, x  , z)",
+        "(   y, x  ,-z)", "( x-y,  -y,-z)", "(-x  ,-x+y,-z)", "(  -y,-x  ,-z)", "(-x+y,   y,-z)", "( x  , x-y,-z)",
+        "(-x  ,  -y,-z)", "(   y,-x+y,-z)", "( x-y, x  ,-z)", "( x  ,   y,-z)", "(  -y, x-y,-z)", "(-x+y,-x  ,-z)",
+        "(  -y,-x  , z)", "(-x+y,   y, z)", "( x  , x-y, z)", "(   y, x  , z)", "( x-y,  -y, z)", "(-x  ,-x+y, z)"};
+    const auto& h = Hexagonal_Reference_Operations();
+    for (std::size_t k = 0; k < texts.size(); ++k) EXPECT_EQ(h[k].Text, texts[k]) << "entry " << k + 1;
 }
 
 TEST(ReferenceOperators, CheckReferenceRotations) {
