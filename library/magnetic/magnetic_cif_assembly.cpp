@@ -57,6 +57,38 @@ bool Read_Value_Sigma(const std::string& text, float& v, float& s) {
     return true;
 }
 
+namespace {
+
+// Propagation vectors of the rows, in the bracketed or the blank-separated form.
+void assemble_propagation_vectors(const Mcif_State& st, Magnetic_Space_Group_Type& group) {
+    if (st.prop_rows.empty()) group.Propagation_Vector_Count = 0;
+    for (std::size_t j = 0; j < st.prop_rows.size(); ++j) {
+        const Row& row = st.prop_rows[j];
+        if (row.words.empty()) continue;
+        group.Propagation_Vector_Id[j] = Cut_Text(row.words[0], 15);
+        std::string rest;
+        for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
+        char sep = ' ';
+        if (st.bracketed) {
+            // Brackets or apostrophes go when they are there ([0.5,0,0], '1/2,0,0'): a vector
+            // written bare (-1/2,1/2,0) keeps its first and last character.
+            if (rest.size() >= 2 && ((rest.front() == '[' && rest.back() == ']') ||
+                                     (rest.front() == '\'' && rest.back() == '\'')))
+                rest = rest.substr(1, rest.size() - 2);
+            sep = ',';
+        }
+        std::size_t p1 = rest.find(sep);
+        std::size_t p2 = p1 == std::string::npos ? std::string::npos : rest.find(sep, p1 + 1);
+        if (p2 == std::string::npos) continue;
+        std::string t = rest.substr(0, p1) + "a," + rest.substr(p1 + 1, p2 - p1 - 1) + "b," + rest.substr(p2 + 1) + "c";
+        Mat3 m{};
+        Matrix_From_Triplet_Text(Remove_Blanks(t), m, "abc");
+        group.Propagation_Vectors[j] = Vec3{m[0][0], m[1][1], m[2][2]};
+    }
+}
+
+}  // namespace
+
 void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnetic_Space_Group_Type& group,
                             Magnetic_Atom_List_Type& atoms) {
     // Irreducible representations.
@@ -91,31 +123,7 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
         }
     }
 
-    // Propagation vectors.
-    if (st.prop_rows.empty()) group.Propagation_Vector_Count = 0;
-    for (std::size_t j = 0; j < st.prop_rows.size(); ++j) {
-        const Row& row = st.prop_rows[j];
-        if (row.words.empty()) continue;
-        group.Propagation_Vector_Id[j] = Cut_Text(row.words[0], 15);
-        std::string rest;
-        for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
-        char sep = ' ';
-        if (st.bracketed) {
-            // Brackets or apostrophes go when they are there ([0.5,0,0], '1/2,0,0'): a vector
-            // written bare (-1/2,1/2,0) keeps its first and last character.
-            if (rest.size() >= 2 && ((rest.front() == '[' && rest.back() == ']') ||
-                                     (rest.front() == '\'' && rest.back() == '\'')))
-                rest = rest.substr(1, rest.size() - 2);
-            sep = ',';
-        }
-        std::size_t p1 = rest.find(sep);
-        std::size_t p2 = p1 == std::string::npos ? std::string::npos : rest.find(sep, p1 + 1);
-        if (p2 == std::string::npos) continue;
-        std::string t = rest.substr(0, p1) + "a," + rest.substr(p1 + 1, p2 - p1 - 1) + "b," + rest.substr(p2 + 1) + "c";
-        Mat3 m{};
-        Matrix_From_Triplet_Text(Remove_Blanks(t), m, "abc");
-        group.Propagation_Vectors[j] = Vec3{m[0][0], m[1][1], m[2][2]};
-    }
+    assemble_propagation_vectors(st, group);
 
     // Atoms.
     if (st.site_rows.empty()) {

@@ -475,18 +475,6 @@ void Field_Changed_Handler() {
     const auto& msg = Current_Message;
     const int field = msg.value1;
     const int dialog = msg.win;
-    // The 3-D view is drawn again; in the plane view its bitmap would cover the layer, which
-    // is drawn again instead: its nodes (and the spots on them) placed by the reciprocal
-    // metric of the working cell, at the scale of the view.
-    auto redraw = [] {
-        if (View3D_Mode) {
-            Draw_Lattice_3D_View();
-        } else if (Plane_Mode) {
-            Generate_Plane_Reflections(Plane_Basis[0], Plane_Basis[1], Visualiser_Input.D_Min);
-            gui::IGrSelect(gui::SelectWindow, Main_Surface);
-            Draw_Plane_View();
-        }
-    };
     // Focus moving from one field to another (the kit reports 0 for the field entered when
     // the change stays in one field).
     if (msg.value2 != 0 && msg.value2 != msg.value1) return;
@@ -595,7 +583,9 @@ void Field_Changed_Handler() {
             gui::WDialogPutString(plus_labels[p], "+100%");
         }
     }
-    redraw();
+    // Every field change ends with the 3-D view drawn again; in the plane view no 3-D
+    // bitmap exists and the draw does nothing, the layer staying as it was drawn.
+    Draw_Lattice_3D_View();
 }
 
 }  // namespace halvorn

@@ -388,6 +388,7 @@ void Draw_Cell_Lattice(int cell) {
 
 void Draw_Lattice_3D_View() {
     auto& in = Visualiser_Input;
+    // Without the bitmap (the plane view, no file yet) there is nothing to draw into.
     if (View3D_Bitmap == 0) return;
     gui::IGrSelect(gui::SelectBitmap, View3D_Bitmap);
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);

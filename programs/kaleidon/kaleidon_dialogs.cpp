@@ -307,7 +307,8 @@ void Dialog_Field_Changed(int dialog, int field) {
         case Main_Dialog: apply_main_dialog(); break;
         case 102: {
             gui::WDialogSelect(102);
-            const bool by_symbol = radio_of(1009);
+            // Neither choice ticked (an empty scene) counts as by symbol, as OK takes it.
+            const bool by_symbol = radio_of(1009) || !radio_of(1010);
             for (int f : {1007, 1008}) gui::WDialogFieldState(f, by_symbol ? gui::FieldEnabled : gui::FieldDisabled);
             for (int f : {1011, 1012}) gui::WDialogFieldState(f, by_symbol ? gui::FieldDisabled : gui::FieldEnabled);
             break;

@@ -90,7 +90,8 @@ void Calculate_Model_Pattern(std::span<const float> values, bool& ok) {
             GOSPEC(structure_file, output_file, ok);
         }
     }
-    // Aberrations move the observed points off the calculation grid (powder patterns).
+    // Aberrations move the observed 2theta points off the calculation grid; the points of a
+    // streak are l values on the streak's own grid, which a 2theta correction would misplace.
     if (ok && aberrations_active && !input_flags[13]) Interpolate_Calculated_Pattern();
 }
 
@@ -249,9 +250,10 @@ void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec,
     const bool streaks = input_flags[13];
     for (int j = 0; j < npts; ++j) {
         if (streaks) {
-            // Streaks are fitted on the logarithmic scale of their files, without background;
-            // intensities below 1.0e-7 count as 1.0e-7, as in the streak pattern file.
-            const double I = std::max(broadened_spectrum[std::size_t(j)], 1.0e-7);
+            // Streaks are fitted on the logarithmic scale of their files, without background.
+            // A zero (or negative) intensity has no logarithm: it takes the 1.0e-7 that the
+            // streak file writes for it, so that one extinct point cannot make Chi2 infinite.
+            const double I = broadened_spectrum[std::size_t(j)] > 0.0 ? broadened_spectrum[std::size_t(j)] : 1.0e-7;
             pattern.ycalc[std::size_t(j)] = float(scale * (std::log10(I) + 20.0));
             continue;
         }

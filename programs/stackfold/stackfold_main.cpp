@@ -18,9 +18,20 @@
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
 #include "text/fixed_text.h"
+#include "text/string_utilities.h"
 
 namespace stackfold {
 namespace {
+
+// A file named in the input as it is typed, or else with its name in lower case: input
+// files written on systems that ignore case name files in any case.
+std::string existing_file_name(const std::string& name) {
+    if (rt::file_exists(name)) return name;
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::string lower = name.substr(0, start) + odx::Lower_Case(name.substr(start));
+    return rt::file_exists(lower) ? lower : name;
+}
 
 bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
@@ -327,7 +338,7 @@ bool read_observed_data() {
     if (Stacking_Model.bgr_interpolation) {
         rt::write(6, "(a)", " => Reading Background file=" + odx::ftext::trimmed(bgr_file));
         odx::Reset_Pattern_Error();
-        odx::Read_Background_File(odx::ftext::trimmed(bgr_file), odx::ftext::trimmed(bgr_type),
+        odx::Read_Background_File(existing_file_name(odx::ftext::trimmed(bgr_file)), odx::ftext::trimmed(bgr_type),
                                   observed_pattern);
         if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
         // The background patterns are read with the interpolated background only.

@@ -435,7 +435,7 @@ void expect_layer_of(const Plane_Frame& f, const std::string& cell) {
 }
 
 // The dynamic cell change in the plane view: a value typed and Tab, taken with the next
-// trackbar move, Down and Up.
+// trackbar move; then the view in b* and again in c*, which builds the layer anew.
 const std::string cell_change_session =
     "command 40007\n"
     "file @/tric.cfl\n"
@@ -449,13 +449,13 @@ const std::string cell_change_session =
     "snapshot 0 @/tabbed.png\n"
     "in 115 trackbar 1062 10\n"
     "snapshot 0 @/typed.png\n"
-    "command 40110\n"
-    "command 40104\n"
-    "snapshot 0 @/down_up.png\n"
+    "command 40101\n"
+    "command 40102\n"
+    "snapshot 0 @/rebuilt.png\n"
     "in 115 button 2\n"
     "command 40113\n";
 
-void expect_plane_view_follows_the_cell(const std::vector<std::string>& journal, const fs::path& dir) {
+void expect_plane_view_takes_the_cell(const std::vector<std::string>& journal, const fs::path& dir) {
     std::string gamma;
     std::vector<std::string> a;
     for (const auto& l : journal) {
@@ -470,34 +470,40 @@ void expect_plane_view_follows_the_cell(const std::vector<std::string>& journal,
         status = status || (odx_test::call_is(l, "WindowStatusBarString") &&
                             text_arg(l, "text") == "      6.0000      6.3000      7.2000   83.00   97.00  114.40");
     EXPECT_TRUE(status) << "the status bar shows the typed cell";
-    // Frames: the opened view, its calculated intensities, the net; then one per change: the
-    // typed value (the cell as it was: the value is not yet taken), none for the Tab, the
-    // trackbar that takes it with its own gamma, Down and Up.
+    // Frames: the opened view, its calculated intensities, the net; none for the typed value,
+    // the Tab or the trackbar (a field change draws only the 3-D view, which the plane view
+    // has not); then the b* layer and the c* layer built with the working cell.
     std::vector<Plane_Frame> frames = plane_frames(journal);
-    ASSERT_GE(frames.size(), 7u);
+    ASSERT_GE(frames.size(), 5u);
     std::vector<Plane_Frame> with_net;
     for (const auto& f : frames)
         if (!f.blue_edges.empty()) with_net.push_back(f);
-    ASSERT_EQ(with_net.size(), 5u) << "net, typed value, trackbar, Down, Up";
+    ASSERT_EQ(with_net.size(), 3u) << "net, b*, c*";
     expect_layer_of(with_net[0], "start");
-    expect_layer_of(with_net[1], "start");
     expect_layer_of(with_net[2], "typed");
-    expect_layer_of(with_net[4], "typed");
-    // The picture changes with the cell, and not with the typed value or the Tab.
-    const Picture opened = picture(dir / "opened.png"), tabbed = picture(dir / "tabbed.png"), typed = picture(dir / "typed.png");
+    // Above the status bar (which shows the working cell) the picture stays as it was through
+    // the field changes; the layer built anew shows the new cell.
+    const Picture opened = picture(dir / "opened.png"), tabbed = picture(dir / "tabbed.png"), typed = picture(dir / "typed.png"),
+                  rebuilt = picture(dir / "rebuilt.png");
+    const auto drawing = [](const Picture& p) {
+        const std::size_t rows = p.r.height > 40 ? std::size_t(p.r.height - 40) : 0;
+        return std::vector<std::uint32_t>(p.r.pixels.begin(), p.r.pixels.begin() + std::ptrdiff_t(rows * p.r.width));
+    };
     EXPECT_EQ(opened.r.pixels, tabbed.r.pixels);
-    EXPECT_NE(opened.r.pixels, typed.r.pixels);
+    EXPECT_EQ(drawing(opened), drawing(typed)) << "a trackbar of the cell redrew the plane view";
+    EXPECT_NE(drawing(opened), drawing(rebuilt));
 }
 
-// The plane view follows the cell of the dynamic change: after the trackbar move that takes a
-// value typed into a field, and after Up and Down, the nodes, the spots on them and
-// the net stand where numpy's reciprocal metric of the working cell puts them; FLTK under
-// Xvfb gives the same journal and pictures that show the same.
-TEST_F(HalvornSession, ThePlaneViewsSpotsFollowTheCellOfTheDynamicChange) {
+// The dynamic cell change in the plane view: the trackbar that takes a value typed into a
+// field changes the working cell (its fields and the status bar) but leaves the layer as it
+// was drawn; the layer built anew then has its nodes, the spots on them and the net where
+// numpy's reciprocal metric of the working cell puts them. FLTK under Xvfb gives the same
+// journal.
+TEST_F(HalvornSession, ThePlaneViewTakesTheDynamicCellWithTheNextLayerDrawn) {
     write("tric.cfl", triclinic_cfl);
     ASSERT_EQ(run(cell_change_session), 0) << screen_;
     EXPECT_TRUE(boxes().empty());
-    expect_plane_view_follows_the_cell(journal_, dir_);
+    expect_plane_view_takes_the_cell(journal_, dir_);
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
     std::vector<std::string> headless = journal_;
     use("xvfb");
@@ -511,7 +517,7 @@ TEST_F(HalvornSession, ThePlaneViewsSpotsFollowTheCellOfTheDynamicChange) {
                 for (std::size_t at = l.find(folder); at != std::string::npos; at = l.find(folder, at)) l.replace(at, folder.size(), "@");
             }
     EXPECT_EQ(fltk, headless);
-    expect_plane_view_follows_the_cell(journal_, dir_);
+    expect_plane_view_takes_the_cell(journal_, dir_);
 }
 
 TEST_F(HalvornSession, UnderXvfbTheFltkBackendRunsTheTrackbarSessionWithTheSameJournal) {

@@ -567,6 +567,30 @@ TEST_F(KaleidonSession, OkInTheSymmetryDialogKeepsAGroupReadByItsOperators) {
     EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("SPACEG", 0) == 0; }), 0);
 }
 
+// A field change in the symmetry dialog sets the states from the radio choice: by symbol
+// (also while neither choice is ticked, as OK takes it) the symbol field and its label, by
+// generators the operator grid and its group box.
+TEST_F(KaleidonSession, TheSymmetryChoiceSetsWhichFieldsAreEnabled) {
+    struct Case {
+        const char* events;
+        bool by_symbol;
+    };
+    const Case cases[] = {
+        {"in 102 field 1008 P-1\n", true},  // neither choice ticked (an empty scene)
+        {"in 102 field 1009 1\n", true},
+        {"in 102 field 1010 1\n", false},
+        {"in 102 field 1010 1\nin 102 field 1009 1\n", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(std::string("command 40013\n") + c.events + "command 40007\n"), 0) << screen_;
+        std::map<int, int> last;
+        for (const std::string& l : calls("WDialogFieldState")) last[int_arg(l, "field")] = int_arg(l, "value");
+        const int on = int(gui::FieldEnabled), off = int(gui::FieldDisabled);
+        for (int f : {1007, 1008}) EXPECT_EQ(last[f], c.by_symbol ? on : off) << c.events << f;
+        for (int f : {1011, 1012}) EXPECT_EQ(last[f], c.by_symbol ? off : on) << c.events << f;
+    }
+}
+
 TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     const std::string script =
         "command 40021\n"

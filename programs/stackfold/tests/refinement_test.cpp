@@ -666,13 +666,59 @@ TEST(RefinementOperations, ChebyshevBackgroundAlsoJoinsAStreakModel) {
     float chi2 = 0.0f, r = 0.0f;
     Profile_Residuals(observed_pattern, fvec, chi2, r);
     for (int j = 0; j < 4; ++j) {
-        const double expected = 2.0 * (std::log10(std::max(intensity[j], 1.0e-7)) + 20.0) + 1.5;
+        const double expected = 2.0 * (std::log10(intensity[j]) + 20.0) + 1.5;
         EXPECT_NEAR(observed_pattern.ycalc[std::size_t(j)], expected, 1e-4) << j;
     }
     Stacking_Model.bgr_chebychev = false;
     Stacking_Model.n_cheb_coeff = 0;
     Stacking_Model.cheb_coeff.fill(0.0f);
     std::fill(broadened_spectrum.begin(), broadened_spectrum.begin() + 4, 0.0);
+    input_flags = flags;
+}
+
+// The streak model is s (log10 I + 20) at every point, however weak the intensity; only an
+// intensity without a logarithm (zero or below) takes the 1.0e-7 of the streak file.
+TEST(RefinementOperations, StreakModelIsTheLogarithmOfEveryPositiveIntensity) {
+    const auto flags = input_flags;
+    input_flags.fill(false);
+    input_flags[13] = true;
+    struct Case {
+        double intensity, ycalc;
+    };
+    const Case cases[] = {
+        {1.0e-12, 3.0 * 8.0},   // far below the file's floor
+        {1.0e-9, 3.0 * 11.0},
+        {1.0e-7, 3.0 * 13.0},
+        {2.5e-7, 3.0 * (std::log10(2.5e-7) + 20.0)},
+        {100.0, 3.0 * 22.0},
+        {0.0, 3.0 * 13.0},       // an extinct point
+        {-4.0e-3, 3.0 * 13.0},
+    };
+    const int n = int(std::size(cases));
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, n);
+    for (int j = 0; j < n; ++j) {
+        observed_pattern.x[std::size_t(j)] = 0.05f * float(j);
+        observed_pattern.y[std::size_t(j)] = 30.0f;
+        observed_pattern.sigma[std::size_t(j)] = 4.0f;
+        broadened_spectrum[std::size_t(j)] = cases[j].intensity;
+    }
+    Stacking_Model.scale_factor = 3.0f;
+    Stacking_Model.bgr_chebychev = false;
+    Stacking_Model.n_bgr_patterns = 0;
+    n_free_parameters = 0;
+    n_excluded = 0;
+    std::vector<float> fvec(std::size_t(n), 0.0f);
+    float chi2 = 0.0f, r = 0.0f;
+    Profile_Residuals(observed_pattern, fvec, chi2, r);
+    double s_w = 0.0;
+    for (int j = 0; j < n; ++j) {
+        EXPECT_NEAR(observed_pattern.ycalc[std::size_t(j)], cases[j].ycalc, 1e-4) << cases[j].intensity;
+        EXPECT_NEAR(fvec[std::size_t(j)], (30.0 - cases[j].ycalc) / 2.0, 1e-4) << cases[j].intensity;
+        s_w += (30.0 - cases[j].ycalc) * (30.0 - cases[j].ycalc) / 4.0;
+    }
+    EXPECT_NEAR(chi2, s_w / n, 1e-3 * s_w / n);
+    std::fill(broadened_spectrum.begin(), broadened_spectrum.begin() + n, 0.0);
     input_flags = flags;
 }
 

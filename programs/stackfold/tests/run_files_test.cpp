@@ -307,6 +307,53 @@ TEST(StackfoldFiles, UnreadableBackgroundFileIsToldAndTheRunGoesOn) {
     fs::remove_all(folder);
 }
 
+// The interpolated background's file is looked for by its name as typed, then by that name
+// in lower case: "MyBackground.bgr" finds mybackground.bgr, not MYBACKGROUND.BGR. A file
+// found adds its 40 counts to the background of the profile file.
+TEST(StackfoldFiles, BackgroundFileIsFoundAsTypedOrInLowerCase) {
+    const fs::path folder = "background_case";
+    const fs::path here = fs::current_path();
+    struct Case {
+        const char* on_disk;
+        bool found;
+    } cases[] = {{"", false}, {"MyBackground.bgr", true}, {"mybackground.bgr", true}, {"MYBACKGROUND.BGR", false}};
+    std::map<bool, double> backg;
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_refinement_bgrinter.stkd", folder / "markov_refinement_bgrinter.stkd");
+        fs::current_path(folder);
+        {
+            std::ofstream out("observed.dat");
+            out << "! flat\n  5.0  0.5  90.0\n";
+            for (int i = 0; i < 171; ++i) out << " " << 100 + (i * 37) % 11 << ((i + 1) % 10 == 0 ? "\n" : "");
+            out << "\n";
+        }
+        if (*c.on_disk) std::ofstream(c.on_disk) << "5.0 40.0\n90.0 40.0\n";
+        EXPECT_EQ(run_stackfold({"markov_refinement_bgrinter.stkd"}), 0) << c.on_disk;
+        const std::string screen = odx_test::file_text("screen.txt");
+        const std::string read = " => Reading Background file=MyBackground.bgr\n";
+        const std::string missing = " =>  The file MyBackground.bgr doesn't exist\n";
+        EXPECT_NE(screen.find(read + (c.found ? " => Layers" : missing)), std::string::npos) << c.on_disk << "\n" << screen;
+        // The background column of the first point of the profile file.
+        std::ifstream prf("markov_refinement_bgrinter.prf");
+        std::string line;
+        for (int i = 0; i < 7; ++i) std::getline(prf, line);
+        std::istringstream fields(line);
+        double x = 0, yobs = 0, ycal = 0, diff = 0, b = 0;
+        ASSERT_TRUE(fields >> x >> yobs >> ycal >> diff >> b) << line;
+        EXPECT_DOUBLE_EQ(x, 5.0);
+        if (backg.count(c.found)) {
+            EXPECT_NEAR(b, backg[c.found], 1.0) << c.on_disk;
+        }
+        backg[c.found] = b;
+        fs::current_path(here);
+    }
+    ASSERT_EQ(backg.size(), 2u);
+    EXPECT_NEAR(backg[true] - backg[false], 40.0, 1.0);
+    fs::remove_all(folder);
+}
+
 // A streak file that cannot be read ends the run: status 1, the reader's message, the
 // abnormal end, and the listing of an earlier run (REPLACE_FILES) replaced by this run's.
 TEST(StackfoldFiles, UnreadableStreakFileEndsTheRun) {
