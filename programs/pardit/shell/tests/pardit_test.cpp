@@ -621,13 +621,13 @@ void check_garnet_session(const fs::path& dir, const std::vector<std::string>& j
     EXPECT_NE(contents(dir / "after.pcr").find("! Current global Chi2"), std::string::npos);
     // The reloaded data are written back as the engine wrote them.
     EXPECT_EQ(data_lines(contents(dir / "after.pcr")), data_lines(refined));
-    // The data file's chooser lists every file after its filter (garnet.raw is none of
-    // *.dat, *.int, *.csv).
+    // The data file's chooser offers the engine's usual data files; a name typed in it
+    // (garnet.raw is none of them) is passed on with its extension.
     std::vector<std::string> data_choosers;
     for (const std::string& l : journal)
         if (call_is(l, "WSelectFile") && text_arg(l, "title") == "Korvane Files (DAT, INT, etc)") data_choosers.push_back(l);
     ASSERT_EQ(data_choosers.size(), 1u);
-    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|All files|*|");
+    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|");
     std::vector<std::string> runs;
     for (const std::string& l : journal)
         if (call_is(l, "IOsCommand")) runs.push_back(l);
