@@ -307,13 +307,16 @@ void Dialog_Phase_Symmetry(int k, int kind) {
             } else if (f == 1251) {
                 gui::WDialogSelect(Basis_Page);
                 rows_or_off(1244, integer_of(1251));
-            } else if (f == 1250 || f == 1252) {
+            } else if (f == 1250) {
                 gui::WDialogSelect(Basis_Page);
-                const int v = integer_of(1250);
+                w.magmat = integer_of(1250);
+                rows_or_off(1243, 2 * w.magmat * w.nsym);
+            } else if (f == 1252) {
+                gui::WDialogSelect(Basis_Page);
+                gui::WDialogFieldState(1243, gui::FieldEnabled);
                 bool complex = false;
                 gui::WDialogGetCheckBox(1252, complex);
-                w.magmat = complex ? -v : v;
-                rows_or_off(1243, 2 * v * w.nsym);
+                if (complex) w.magmat = -integer_of(1250);
             }
             gui::WDialogSelect(Symmetry_Dialog);
             continue;

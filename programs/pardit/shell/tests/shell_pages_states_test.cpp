@@ -171,6 +171,32 @@ TEST_F(ShellPagesTest, TheSymmetryListEnteredFromTheSymbolShowsTheOperatorsOfThe
     }
 }
 
+// The number of representations typed is the working one as typed: shown again after a
+// refill, it is real until "Complex basis functions" is checked again.
+TEST_F(ShellPagesTest, TheRepresentationsTypedAreShownAgainAsRealUntilComplexIsChecked) {
+    struct Case {
+        const char* typed;
+        bool complex;  // 1252 as the refill shows it
+    };
+    const Case cases[] = {
+        {"", true},  // the file's Ireps -1
+        {"in 150 field 1250 2\n", false},
+        {"in 150 field 1250 2\nin 150 field 1252 1\n", true},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        use("case" + std::to_string(k++));
+        fs::copy_file(fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data" / "phase_basis_functions.pcr",
+                      dir_ / "basis.pcr");
+        ASSERT_EQ(run(command(cmd_open) + "file @/basis.pcr\nbutton 1005\nbutton 1232\n" + c.typed +
+                      "focus 1233 1236\nbutton 2\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+        int checked = -1;
+        for (const std::string& l : calls("WDialogPutCheckBox"))
+            if (int_arg(l, "field") == 1252) checked = int_arg(l, "value");
+        EXPECT_EQ(checked, c.complex ? 1 : 0) << c.typed << screen_;
+    }
+}
+
 // OK stores what the symmetry page shows, changed or not: a phase of user operators gets
 // its lines rebuilt from the grids, the same as after an edit that changes nothing.
 TEST_F(ShellPagesTest, TheSymmetryPageConfirmedRebuildsTheLinesOfUserOperators) {
