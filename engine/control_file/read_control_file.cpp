@@ -150,6 +150,11 @@ struct Direct_Reads {
         odx::Add_To_Line_Counter(count);
         count = 0;
     }
+    // The editor's line counter leaves these lines out.
+    void done_unless_editor() {
+        if (Editor_Reading_Rules) count = 0;
+        done();
+    }
 };
 
 // WGHT lines of pattern i into its weighting record (step back over the first record
@@ -167,7 +172,8 @@ void read_wght_lines(int i, float first_default) {
             std::string word;
             bool read = Read_Free(tail_from(rec, 5), c, word);
             if (!read) {
-                // The closing word may be left out: the six values still hold.
+                // The closing word may be left out: the six values still hold (the editor
+                // reads them too, else a file it saves back would lose them).
                 c = {};
                 word.clear();
                 read = Read_Free(tail_from(rec, 5), c);
@@ -311,7 +317,7 @@ bool per_pattern_checks() {
 bool read_spr_name(Direct_Reads& d, int i) {
     std::string rec;
     if (!next_name_line(d, rec)) {
-        d.done();
+        d.done_unless_editor();
         Set_Pcr_Error({rt::format_whole("(a,i3)", " Error reading the name of *.spr file of pattern ", i)});
         return false;
     }
@@ -332,7 +338,7 @@ bool read_output_flags() {
         for (int i = 1; i <= Run_Flags.NPATT; ++i) {
             Pattern_Record& p = pattern_of(i);
             if (!read_flag_line(multi_pattern_output_line, p)) {
-                d.done();
+                d.done_unless_editor();
                 return false;
             }
             if (p.Res != 0 && p.Ioc == 0) p.Ioc = 1;
@@ -340,7 +346,7 @@ bool read_output_flags() {
             if (p.Ipr == -1) p.Spr_File_Name = ftext::adjustl(CODFIL[0]);
         }
     }
-    d.done();
+    d.done_unless_editor();
     return true;
 }
 
@@ -435,7 +441,7 @@ bool read_file_head(int& lines_read) {
     } else {
         Step_Back_Pcr();
         --lines_read;
-        if (ftext::is_blank(CODFIL[1])) {
+        if (!Editor_Reading_Rules && ftext::is_blank(CODFIL[1])) {
             Write_Message("==> Give the name of data file (yy for yy.dat)");
             Write_Message("                           (yy.uxd, or yy.acq)");
             Write_Message(ftext::cat({"                 (<cr> =", ftext::trim_right(CODFIL[0]), "): "}));
@@ -498,8 +504,9 @@ void job_kind_adjustments() {
 }
 
 void closing_record() {
-    // Every pattern is plotted over its own range unless the closing record says otherwise.
-    for (int i = 1; i <= Run_Flags.NPATT; ++i) {
+    // Every pattern is plotted over its own range unless the closing record says otherwise
+    // (in the editor pattern 1 only).
+    for (int i = 1; i <= (Editor_Reading_Rules ? 1 : Run_Flags.NPATT); ++i) {
         pattern_of(i).Plot_Range_Min = pattern_of(i).Thmin;
         pattern_of(i).Plot_Range_Max = pattern_of(i).Thmax;
     }

@@ -25,6 +25,9 @@ void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 //   operators (the engine also those of type -6), and it recognises a command line by
 //   its first four columns as written (the engine left-adjusts the line first).
 // - a magnetic phase with a hexagonal metric takes Laue class 10 while gamma is fixed;
+// - a single-pattern file asks for no data file; the *.spr name lines are not added to
+//   the line counter; without a "Pattern to plot" record only pattern 1 is plotted over
+//   its Thmin and Thmax (the others keep no range);
 // - the writer gives Rpa as read, the resolution file's bank in the shift comments, a
 //   cell line without information text ending after gamma, and the groups of
 //   multipolar species with the values their headers name.

@@ -78,6 +78,8 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
     set_states(nat);
     if (nat > 0) {
         rows(nat);
+        // The unused moment grid has a row per atom too, without headers.
+        if (basis) gui::WGridRows(moments, nat);
         for (int i = 1; i <= nat; ++i) {
             const Atom_Record& a = atom(i);
             auto put = [&](int grid, int column, int parameter) {

@@ -77,6 +77,8 @@ bool write_data(const std::string& name) {
 // The data in hand, written aside before another file is read over them, so that a file
 // that cannot be read leaves the editor as it was: the model (through the writer, whose
 // file reads back to the same model), the file it came from and the editor's own marks.
+// Half-read data under the failed file's name would be written over that file by the
+// next Close, which saves without asking.
 struct Kept_Data {
     bool held = false;    // there were data (a file read, or made in the editor)
     std::string folder;   // the temporary folder of the copy
@@ -307,10 +309,10 @@ void Run_Engine() {
                            rt::file_exists(code + ".csv");
         if (!found && std::abs(korvane::Pattern_Records[0].Job) <= 1) {
             std::string name;
-            // Every file after the filter: the data of the other formats have other names.
-            if (choose("Korvane Data File|*.dat;*.int;*.csv|All files|*|", gui::LoadDialog | gui::PromptOn, name,
+            if (choose("Korvane Data File|*.dat;*.int;*.csv|", gui::LoadDialog | gui::PromptOn, name,
                        "Korvane Files (DAT, INT, etc)"))
-                // With its extension: the engine finds only .dat and its kin from a bare code.
+                // With its extension: from a bare code the engine reads code.dat (or code.int),
+                // so a chosen .csv or .raw pattern would be lost, or another file refined.
                 data = ftext::trimmed(name);
         }
     }

@@ -2,6 +2,7 @@
 // their magnetic and displacement matrices, or the basis functions of the irreducible
 // representations; the phase's symmetry lines are rebuilt from what the page holds.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "messages/messages.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/shell/shell.h"
-#include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
@@ -29,6 +29,7 @@ constexpr int Symmetry_Dialog = 148;
 constexpr int Operators_Page = 145;
 constexpr int Matrices_Page = 149;
 constexpr int Basis_Page = 150;
+constexpr int Tabs = 1216;
 
 struct Working {
     std::string symbol;
@@ -56,6 +57,16 @@ void rows_or_off(int grid, int rows) {
     gui::WGridRows(grid, rows);
 }
 
+// The phase after the last comma of a matrix line: the shortest text that reads back as the
+// same real, with a decimal point (0.5 stays "0.5", 0 is "0.0").
+std::string phase_text(double value) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value)).ptr;
+    std::string t(buf, end);
+    if (t.find_first_of(".eEn") == std::string::npos) t += ".0";
+    return t;
+}
+
 // The text after the first blank of a symmetry line.
 std::string line_text(const std::string& line) {
     const auto b = line.find(' ');
@@ -66,6 +77,11 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
     const int m = std::abs(w.isy);
     const int a = std::abs(kind);
     gui::WDialogSelect(Symmetry_Dialog);
+    // Only the tabs of the way the symmetry is given can be shown.
+    for (int page : {Operators_Page, Matrices_Page, Basis_Page}) gui::WDialogTabState(Tabs, page, gui::FieldDisabled);
+    gui::WDialogTabState(Tabs, Operators_Page, gui::FieldEnabled);
+    if (m == 1 || (m == 2 && a != 1)) gui::WDialogTabState(Tabs, Matrices_Page, gui::FieldEnabled);
+    if (m == 2 && w.isy == -2) gui::WDialogTabState(Tabs, Basis_Page, gui::FieldEnabled);
     gui::WDialogPutOption(1236, std::clamp(m, 0, 2) + 1);
     gui::WDialogFieldState(1246, m == 0 ? gui::FieldEnabled : gui::FieldDisabled);
     if (!ftext::is_blank(w.symbol)) gui::WDialogPutString(1233, ftext::trimmed(w.symbol));
@@ -194,7 +210,8 @@ void read_working(Working& w) {
 }
 
 // Builds the lines of the user mode or of the basis functions; false when a cell of the
-// grids is undefined.
+// grids is undefined. A blank operator, matrix or real part counts as undefined: its line
+// would hold the keyword alone, which the engine cannot read as an operator.
 bool rebuild_lines(Phase_Record& r, int m, bool complex) {
     std::vector<std::string> lines;
     gui::WInfoError(gui::ErrorLast);
@@ -215,7 +232,7 @@ bool rebuild_lines(Phase_Record& r, int m, bool complex) {
                 double phase = 0.0;
                 gui::WGridGetCellReal(grid, row, 3, phase);
                 if (text.empty()) undefined = true;
-                lines.push_back((mag ? "MSYM " : "DSYM ") + text + "," + ftext::trimmed(rt::format("(g14.6)", phase)));
+                lines.push_back((mag ? "MSYM " : "DSYM ") + text + "," + phase_text(phase));
             }
         } else {
             gui::WDialogSelect(Basis_Page);
@@ -251,27 +268,33 @@ void Dialog_Phase_Symmetry(int k, int kind) {
     gui::WDialogSelect(Basis_Page);
     gui::WDialogColour(1251, -1, 0xFFFF00);
     gui::WDialogColour(1250, -1, 0xFFFF00);
+    // Operators given as matrices (Isy 1) or as Shubnikov operators (Isy 2) are no entry
+    // of the list and are not shown in the grids: unless the list or the automatic
+    // operators are used, OK keeps them, their kind and their lines (the empty grids
+    // would replace them by blank user operators or basis functions).
     const bool listed = w.isy == 0 || w.isy == -1 || w.isy == -2;
+    bool list_changed = false;
     fill(r, w, kind);
-    const std::string shown_symbol = Field_Text(1233);
     gui::WDialogShow(gui::Modal);
     const pages::Message_Kind_On field_changes(gui::FieldChanged);
-    // Set by any change of the page: a page confirmed without one stores nothing.
-    bool changed = false;
     for (;;) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
         if (type == gui::CloseRequest) break;
         if (type == gui::FieldChanged) {
-            changed = true;
+            // A field change comes with the field left in value1 and the field entered in
+            // value2 (the same field for a change inside it).
             const int f = m.value1;
-            if (f == 1236) {
+            if (m.value2 == 1236) {
+                // The list changed or entered: the typed symbol and the chosen way are
+                // taken and shown; a symbol typed that is not the phase's offers the
+                // operators of its group.
+                list_changed = list_changed || f == 1236;
                 read_working(w);
                 fill(r, w, kind);
-            } else if (f == 1233) {
-                // A symbol typed that is not the phase's offers the operators of its group.
-                if (ftext::trimmed(Field_Text(1233)) != ftext::trimmed(remembered)) gui::WDialogFieldState(1246, gui::FieldEnabled);
+                if (f == 1233 && ftext::trimmed(w.symbol) != ftext::trimmed(remembered))
+                    gui::WDialogFieldState(1246, gui::FieldEnabled);
             } else if (f == 1234) {
                 gui::WDialogSelect(Operators_Page);
                 w.nsym = integer_of(1234);
@@ -284,20 +307,23 @@ void Dialog_Phase_Symmetry(int k, int kind) {
             } else if (f == 1251) {
                 gui::WDialogSelect(Basis_Page);
                 rows_or_off(1244, integer_of(1251));
-            } else if (f == 1250 || f == 1252) {
+            } else if (f == 1250) {
                 gui::WDialogSelect(Basis_Page);
-                const int v = integer_of(1250);
+                w.magmat = integer_of(1250);
+                rows_or_off(1243, 2 * w.magmat * w.nsym);
+            } else if (f == 1252) {
+                gui::WDialogSelect(Basis_Page);
+                gui::WDialogFieldState(1243, gui::FieldEnabled);
                 bool complex = false;
                 gui::WDialogGetCheckBox(1252, complex);
-                w.magmat = complex ? -v : v;
-                rows_or_off(1243, 2 * v * w.nsym);
+                if (complex) w.magmat = -integer_of(1250);
             }
             gui::WDialogSelect(Symmetry_Dialog);
             continue;
         }
         if (type != gui::PushButton) continue;
         if (m.value1 == 1246) {
-            changed = true;
+            list_changed = true;
             read_working(w);
             fill(r, w, kind);
             gui::WDialogFieldState(1246, gui::FieldDisabled);
@@ -311,13 +337,13 @@ void Dialog_Phase_Symmetry(int k, int kind) {
         if (m.value1 != 1) continue;
         gui::WDialogSelect(Symmetry_Dialog);
         const std::string symbol = Field_Text(1233);
-        if (!changed && symbol == shown_symbol) break;
         r.Space_Group_Symbol = ftext::trimmed(ftext::fit(symbol, 20));
         if (odx::Upper_Case(ftext::trimmed(symbol)) != odx::Upper_Case(ftext::trimmed(remembered)) && a == 2)
             for (auto& pp : r.Pattern) pp.Irf = 0;
+        if (!listed && !list_changed) break;
         int entry = 0;
         gui::WDialogGetOption(1236, entry);
-        if (entry >= 1 && entry <= 3 && (listed || changed)) r.Isy = entry == 1 ? 0 : entry == 2 ? -1 : -2;
+        if (entry >= 1 && entry <= 3) r.Isy = entry == 1 ? 0 : entry == 2 ? -1 : -2;
         const int mode = std::abs(r.Isy);
         if (mode == 0) {
             odx::Space_Group_Type g;

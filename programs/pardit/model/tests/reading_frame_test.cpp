@@ -139,12 +139,21 @@ TEST_F(ReadingFrame, ResolutionFileIsReadBeforeTheLinesItStandsFor) {
 
 TEST_F(ReadingFrame, PlotRangeAndPatternToPlot) {
     ASSERT_TRUE(Load_Control_File("multi_pattern")) << Error_Text();
-    // Each pattern is plotted over its own range unless the closing line says otherwise.
+    // Pattern 1 is plotted over its own range, the pattern of the closing line over its.
     EXPECT_EQ(Run_Flags.Plot_Pattern, 2);
     EXPECT_FLOAT_EQ(Plot_From(1), 10.0f);
     EXPECT_FLOAT_EQ(Plot_To(1), 140.0f);
     EXPECT_FLOAT_EQ(Plot_From(2), 12.0f);
     EXPECT_FLOAT_EQ(Plot_To(2), 150.0f);
+    // Without the closing line the other patterns have no range of their own.
+    const std::string multi = contents("multi_pattern.pcr");
+    put("multi_noplot.pcr", multi.substr(0, multi.find("!  2Th1/TOF1")));
+    ASSERT_TRUE(Load_Control_File("multi_noplot")) << Error_Text();
+    EXPECT_EQ(Run_Flags.Plot_Pattern, 1);
+    EXPECT_FLOAT_EQ(Plot_From(1), 10.0f);
+    EXPECT_FLOAT_EQ(Plot_To(1), 140.0f);
+    EXPECT_FLOAT_EQ(Plot_From(2), 0.0f);
+    EXPECT_FLOAT_EQ(Plot_To(2), 0.0f);
     // A pattern to plot beyond the file's patterns is pattern 1.
     put("far.pcr", replaced(contents("cw_xray.pcr"), "     10.000     120.000       1", "     12.000     100.000       9"));
     ASSERT_TRUE(Load_Control_File("far")) << Error_Text();
@@ -157,6 +166,31 @@ TEST_F(ReadingFrame, PlotRangeAndPatternToPlot) {
     EXPECT_FLOAT_EQ(Plot_From(1), 10.0f);
     EXPECT_FLOAT_EQ(Plot_To(1), 120.0f);
     EXPECT_EQ(Pattern_Records[0].Ls2, 4);
+}
+
+// A single-pattern file names no data file: none is asked for, and without a data file
+// of its code beside it pattern 1 has none.
+TEST_F(ReadingFrame, ASinglePatternFileWithoutADataFileLeavesItsNameBlank) {
+    for (const char* ext : {".dat", ".int", ".csv"}) ASSERT_FALSE(fs::exists(std::string("cw_xray") + ext)) << ext;
+    ASSERT_TRUE(Load_Control_File("cw_xray")) << Error_Text();
+    EXPECT_EQ(ftext::trim_right(Data_File_Name(1)), "");
+    EXPECT_EQ(ftext::trim_right(Data_File_Name(0)), "cw_xray");
+    put("cw_xray.int", "data\n");
+    ASSERT_TRUE(Load_Control_File("cw_xray")) << Error_Text();
+    EXPECT_EQ(ftext::trim_right(Data_File_Name(1)), "cw_xray");
+}
+
+// The *.spr name lines are left out of the line counter: the lines named in later
+// messages are counted without them.
+TEST_F(ReadingFrame, TheSprNameLinesAreNotCounted) {
+    const std::string output = "   0   0   1   0   1   0   0   0   0   1  10   0   0   0   0   0   0";
+    const std::string radiation = " 1.540560 1.544390  0.50000   60.000  8.0000  0.9100  0.0000   40.00    0.0000  0.0000";
+    std::string text = replaced(contents("cw_xray.pcr"), output, "  -2" + output.substr(4) + "\n! profile file\ncorundum_profile.spr");
+    text = replaced(text, radiation, " 1.540560 x.544390" + radiation.substr(18));
+    put("spr.pcr", text);
+    EXPECT_FALSE(Load_Control_File("spr"));
+    // The radiation line is line 11 of the file; its two name lines are not counted.
+    EXPECT_NE(Error_Text().find("Please check your input file at line:      9 !"), std::string::npos) << Error_Text();
 }
 
 TEST_F(ReadingFrame, ANpattLineWithoutItsWeightsLineEndsTheReading) {

@@ -307,6 +307,12 @@ TEST_F(Profile_Page, BasisFunctionCoefficientsGoToTheirAtomParameters) {
         if (e.int_arg("field") == 1358) {
             EXPECT_EQ(e.int_arg("value"), gui::FieldDisabled);
         }
+    // Disabled, the moment grid still has a row per atom, and no row headers.
+    int moment_rows = -1;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridRows"))
+        if (e.int_arg("field") == 1358) moment_rows = e.int_arg("rows");
+    EXPECT_EQ(moment_rows, Phase_Records[0].Nat);
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelRow")) EXPECT_NE(e.int_arg("field"), 1358);
 }
 
 }  // namespace

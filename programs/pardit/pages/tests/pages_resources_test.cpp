@@ -28,6 +28,52 @@ TEST(PagesResources, AreReadWithoutFaultsAndLaidOutCleanly) {
     }
 }
 
+// Grid headers are drawn centred: each is its text alone, without the blanks of a
+// padded field (the check-box columns between them stay blank). The value columns of
+// the profile and magnetic-atom grids as the pages keep them.
+TEST(PagesResources, GridHeadersAreTheirTextsWithoutPadding) {
+    std::map<int, std::vector<std::string>> headers;
+    for (const std::string_view text : {gui::resources::pardit_pages2(), gui::resources::pardit_pages3()})
+        for (const gui::Dialog_Template& d : gui::parse_resources(text).dialogs)
+            for (const gui::Field_Template& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid) {
+                    headers[f.id] = f.options;
+                    for (const std::string& h : f.options) {
+                        if (h.find_first_not_of(' ') != std::string::npos) {
+                            EXPECT_NE(h.back(), ' ') << "grid " << f.id << " \"" << h << "\"";
+                        }
+                    }
+                }
+    struct Case {
+        int grid;
+        int step;  // 2 where a check box follows each value column
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {1357, 1, {"Label", "Ntyp", "Mag. Rot.", "Prog. Vec."}},
+        {1358, 2, {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}},
+        {1272, 2, {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}},
+        {1381, 2, {"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"}},
+        {1380, 2, {"Shape", "Shape #1", "Shape #2", "Shape #3"}},
+        {1222, 2, {"U2", "V2", "W2"}},
+        {1382, 2, {"P1", "P2", "P3", "P4"}},
+        {1383, 2, {"S_L", "D_L"}},
+        {1384, 2, {"P5", "P6", "P7", "P8"}},
+        {1068, 2, {"G1", "G2"}},
+        {1069, 1, {"h", "k", "l", "MD-r"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(headers.count(c.grid)) << c.grid;
+        const std::vector<std::string>& h = headers[c.grid];
+        for (std::size_t k = 0; k < c.values.size(); ++k) {
+            ASSERT_LT(k * static_cast<std::size_t>(c.step), h.size()) << c.grid;
+            EXPECT_EQ(h[k * static_cast<std::size_t>(c.step)], c.values[k]) << "grid " << c.grid << " value column " << k + 1;
+        }
+    }
+    ASSERT_GE(headers[1069].size(), 6u);
+    EXPECT_EQ(headers[1069][5], "Fraction");
+}
+
 // A dialog with a grid fits a 1280 x 1024 screen with the window's frame: a grid of many
 // columns scrolls across instead of widening its dialog past the screen, where OK and
 // Cancel could only be reached by scrolling the whole window.

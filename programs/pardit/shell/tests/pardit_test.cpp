@@ -505,26 +505,34 @@ TEST_F(ParditTest, TheDataFileNameTypedKeepsItsDotsAndCutsItsExtension) {
     }
 }
 
-// On the symmetry page in the user mode "Symm.Op. Automatic" is off until a symbol other
-// than the phase's is typed.
+// On the symmetry page in the user mode "Symm.Op. Automatic" is off until the focus moves
+// from the symbol, a symbol other than the phase's typed there, to the list of modes.
 TEST_F(ParditTest, TheSymmetryPageOffersTheAutomaticOperatorsForANewSymbol) {
-    const std::string script =
-        command(cmd_new) + "button 1005\nbutton 1138\nbutton 1232\nfield 1236 2\nfield 1233 P 21/c\nbutton 2\nbutton 2\n" + command(cmd_exit);
-    ASSERT_EQ(run(script), 0) << screen_;
-    std::vector<int> states;
-    bool typed = false;
-    int after_typing = -1;
-    for (const std::string& l : journal_) {
-        if (call_is(l, "WDialogPutString") && int_arg(l, "field") == 1233) continue;
-        if (l.find("field=1233") != std::string::npos && l.find("P 21/c") != std::string::npos) typed = true;
-        if (call_is(l, "WDialogFieldState") && int_arg(l, "field") == 1246) {
-            states.push_back(int_arg(l, "value"));
-            if (typed) after_typing = int_arg(l, "value");
-        }
+    struct Case {
+        const char* typed;  // after the user mode is chosen
+        int last;           // the last state of 1246
+    };
+    const Case cases[] = {
+        {"field 1233 P 21/c\n", 0},                    // typed, still in the symbol's field
+        {"field 1233 P 21/c\nfocus 1233 1236\n", 1},  // and on to the list
+        {"focus 1233 1236\n", 0},                      // the phase's own symbol
+        {"field 1233 P 21/c\nfocus 1236 1233\n", 0},  // the symbol entered, not the list
+    };
+    for (const Case& c : cases) {
+        use("case" + std::to_string(&c - cases));
+        ASSERT_EQ(run(command(cmd_new) + "button 1005\nbutton 1138\nbutton 1232\nfield 1236 2\n" + c.typed +
+                      "button 2\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+        std::vector<int> states;
+        for (const std::string& l : calls("WDialogFieldState"))
+            if (int_arg(l, "field") == 1246) states.push_back(int_arg(l, "value"));
+        ASSERT_GE(states.size(), 2u) << c.typed << screen_;
+        EXPECT_EQ(states.back(), c.last) << c.typed;
     }
-    ASSERT_GE(states.size(), 2u) << screen_;
-    EXPECT_EQ(states[states.size() - 2], 0) << "the user mode turns it off";
-    EXPECT_EQ(after_typing, 1);
+    const std::string script = command(cmd_new) +
+        "button 1005\nbutton 1138\nbutton 1232\nfield 1236 2\nfield 1233 P 21/c\nfocus 1233 1236\nbutton 2\nbutton 2\n" +
+        command(cmd_exit);
+    use("run");
+    ASSERT_EQ(run(script), 0) << screen_;
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
     const std::vector<std::string> headless = comparable(journal_, dir_);
     use("fbk");
@@ -621,13 +629,13 @@ void check_garnet_session(const fs::path& dir, const std::vector<std::string>& j
     EXPECT_NE(contents(dir / "after.pcr").find("! Current global Chi2"), std::string::npos);
     // The reloaded data are written back as the engine wrote them.
     EXPECT_EQ(data_lines(contents(dir / "after.pcr")), data_lines(refined));
-    // The data file's chooser lists every file after its filter (garnet.raw is none of
-    // *.dat, *.int, *.csv).
+    // The data file's chooser offers the engine's usual data files; a name typed in it
+    // (garnet.raw is none of them) is passed on with its extension.
     std::vector<std::string> data_choosers;
     for (const std::string& l : journal)
         if (call_is(l, "WSelectFile") && text_arg(l, "title") == "Korvane Files (DAT, INT, etc)") data_choosers.push_back(l);
     ASSERT_EQ(data_choosers.size(), 1u);
-    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|All files|*|");
+    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|");
     std::vector<std::string> runs;
     for (const std::string& l : journal)
         if (call_is(l, "IOsCommand")) runs.push_back(l);

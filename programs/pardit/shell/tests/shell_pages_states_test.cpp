@@ -107,6 +107,129 @@ TEST_F(ShellPagesTest, TheEngineGetsEachFileNameAsOneArgumentAndNoShellReadsThem
     }
 }
 
+// The symmetry page opens only the tabs of the way the phase's symmetry is given: the
+// operators always, the magnetic and displacement matrices for user operators or for basis
+// functions of a phase that is not purely magnetic, the representations for basis functions.
+TEST_F(ShellPagesTest, TheSymmetryPageOpensTheTabsOfItsMode) {
+    struct Case {
+        const char* file;
+        const char* chosen;          // the list of modes changed, "" for none
+        std::vector<int> reachable;  // of the pages 145, 149, 150
+    };
+    const Case cases[] = {
+        {"examples/korvcon/garnet.pcr", "", {145}},
+        {"examples/korvcon/garnet.pcr", "field 1236 2\n", {145, 149}},
+        {"examples/korvcon/garnet.pcr", "field 1236 3\n", {145, 149, 150}},
+        {"engine/console/tests/data/fe_helix.pcr", "", {145, 149}},  // magnetic, Jbt -1
+        {"engine/console/tests/data/fe_helix.pcr", "field 1236 3\n", {145, 150}},
+        {"engine/console/tests/data/fe_helix.pcr", "field 1236 3\nfield 1236 1\n", {145}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        use("case" + std::to_string(k++));
+        const fs::path file = fs::path(SOURCE_ROOT) / c.file;
+        fs::copy_file(file, dir_ / file.filename());
+        ASSERT_EQ(run(command(cmd_open) + "file @/" + file.filename().string() + "\nbutton 1005\nbutton 1232\n" + c.chosen +
+                      "button 2\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+        const std::map<int, int> states = tab_states(1216);
+        std::vector<int> reachable;
+        for (int page : {145, 149, 150}) {
+            const auto it = states.find(page);
+            ASSERT_NE(it, states.end()) << c.file << " " << c.chosen << " page " << page;
+            if (it->second != 0) reachable.push_back(page);
+        }
+        EXPECT_EQ(reachable, c.reachable) << c.file << " " << c.chosen;
+    }
+}
+
+// A symbol typed and the focus moved on to the list of modes shows the operators of the
+// new group at once; the list left for the symbol's field shows nothing new.
+TEST_F(ShellPagesTest, TheSymmetryListEnteredFromTheSymbolShowsTheOperatorsOfTheTypedGroup) {
+    struct Case {
+        const char* moves;
+        int multiplicity;  // the last multiplicity shown, 96 of I a -3 d unless refilled
+        int rows;          // two operators of the reduced set a row
+    };
+    const Case cases[] = {
+        {"field 1233 P 21/c\nfocus 1233 1236\n", 4, 1},
+        {"field 1233 P 21/c\nfocus 1236 1233\n", 96, 12},
+        {"field 1233 P 21/c\n", 96, 12},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        use("case" + std::to_string(k++));
+        fs::copy_file(fs::path(SOURCE_ROOT) / "examples" / "korvcon" / "garnet.pcr", dir_ / "garnet.pcr");
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1005\nbutton 1232\n" + c.moves + "button 2\nbutton 2\n" +
+                      command(cmd_exit)), 0) << screen_;
+        int shown = -1, rows = -1;
+        for (const std::string& l : journal_) {
+            if (call_is(l, "WDialogPutInteger") && int_arg(l, "field") == 1234) shown = int_arg(l, "value");
+            if (call_is(l, "WGridRows") && int_arg(l, "field") == 1237) rows = int_arg(l, "rows");
+        }
+        EXPECT_EQ(shown, c.multiplicity) << c.moves;
+        EXPECT_EQ(rows, c.rows) << c.moves;
+    }
+}
+
+// The number of representations typed is the working one as typed: shown again after a
+// refill, it is real until "Complex basis functions" is checked again.
+TEST_F(ShellPagesTest, TheRepresentationsTypedAreShownAgainAsRealUntilComplexIsChecked) {
+    struct Case {
+        const char* typed;
+        bool complex;  // 1252 as the refill shows it
+    };
+    const Case cases[] = {
+        {"", true},  // the file's Ireps -1
+        {"in 150 field 1250 2\n", false},
+        {"in 150 field 1250 2\nin 150 field 1252 1\n", true},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        use("case" + std::to_string(k++));
+        fs::copy_file(fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data" / "phase_basis_functions.pcr",
+                      dir_ / "basis.pcr");
+        ASSERT_EQ(run(command(cmd_open) + "file @/basis.pcr\nbutton 1005\nbutton 1232\n" + c.typed +
+                      "focus 1233 1236\nbutton 2\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+        int checked = -1;
+        for (const std::string& l : calls("WDialogPutCheckBox"))
+            if (int_arg(l, "field") == 1252) checked = int_arg(l, "value");
+        EXPECT_EQ(checked, c.complex ? 1 : 0) << c.typed << screen_;
+    }
+}
+
+// OK stores what the symmetry page shows, changed or not: a phase of user operators gets
+// its lines rebuilt from the grids, the same as after an edit that changes nothing.
+TEST_F(ShellPagesTest, TheSymmetryPageConfirmedRebuildsTheLinesOfUserOperators) {
+    std::string text;
+    {
+        std::ifstream in(fs::path(SOURCE_ROOT) / "engine" / "console" / "tests" / "data" / "fe_helix.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The helix of fe_helix.pcr with its two operators of P 2 given as text.
+    const std::string head = "  -1   4   1   0   0          0.0    -1   0   1";
+    const auto from = text.find("!Nsym Cen Laue MagMat"), to = text.find("!Atom");
+    ASSERT_NE(text.find(head), std::string::npos);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    text.replace(from, to - from,
+                 "!Nsym Cen Laue MagMat\n   2   1   2   1\n!\nSYMM x,y,z\nMSYM u,v,w,0.00000\nSYMM -x,y,-z\nMSYM -u,v,-w,  0.50\n");
+    text.replace(text.find(head), head.size(), "  -1   4  -1   0   0          0.0    -1   0   1");
+    std::ofstream(dir_ / "user.pcr") << text;
+    const std::string page = "button 1005\nbutton 1232\n";
+    ASSERT_EQ(run(command(cmd_open) + "file @/user.pcr\n" + page + "button 1\nbutton 1\n" + command(cmd_save_as) +
+                  "file @/plain.pcr\n" + page + "in 145 field 1234 2\nbutton 1\nbutton 1\n" + command(cmd_save_as) +
+                  "file @/edited.pcr\n" + command(cmd_exit)), 0) << screen_;
+    auto symmetry_lines = [&](const char* name) {
+        std::ifstream in(dir_ / name);
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("SYMM", 0) == 0 || l.rfind("MSYM", 0) == 0) out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> expected{"SYMM x,y,z", "MSYM u,v,w,0.0", "SYMM -x,y,-z", "MSYM -u,v,-w,0.5"};
+    EXPECT_EQ(symmetry_lines("plain.pcr"), expected) << screen_;
+    EXPECT_EQ(symmetry_lines("edited.pcr"), expected) << screen_;
+}
+
 // The contribution page of a phase has a tab for each of the seven patterns; those of the
 // patterns that the file does not hold cannot be shown.
 TEST_F(ShellPagesTest, TheContributionPageKeepsTheTabsOfAbsentPatternsOutOfReach) {
