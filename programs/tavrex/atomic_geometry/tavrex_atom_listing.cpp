@@ -157,7 +157,8 @@ void write_atoms_list() {
             if (control_file) {
                 a.occ_perc = f * a.occ * static_cast<float>(M / std::max(1, m));
             } else {
-                // The multiplicity convention of the chemical occupancy.
+                // Chemical occupancy times m / M: m / M alone would turn a half-filled site
+                // into a full one in the SHELX and control files written from the list.
                 a.occ = a.occ_perc * static_cast<float>(m) / static_cast<float>(M);
             }
             std::string line = "   " + rt::format("(I3)", static_cast<int>(i + 1)) + "   " + name_columns(a) +

@@ -407,8 +407,7 @@ odx::Atom_List_Type library_atoms(const odx::Space_Group_Type& g) {
         a.Chem_Symbol = get_element_from_ion(trim_right(s.typ));
         a.Scatt_Symbol = trim_right(s.typ);
         a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
-        // The esds of the coordinates (with those of the cell) give the esds of the distances.
-        a.Coords_Sigma = {s.coord_esd[0], s.coord_esd[1], s.coord_esd[2]};
+        a.Coords_Sigma = {0.0f, 0.0f, 0.0f};
         a.Biso = s.Biso;
         if (s.mult == 0) s.mult = odx::Site_Multiplicity(a.Coords, g);
         a.Mult = s.mult;

@@ -441,7 +441,6 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             r.label = a.Label.substr(0, std::min<std::size_t>(16, a.Label.size()));
             r.typ = a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size()));
             r.coord = {a.Coords[0], a.Coords[1], a.Coords[2]};
-            r.coord_esd = {a.Coords_Sigma[0], a.Coords_Sigma[1], a.Coords_Sigma[2]};
             r.mult = GET_SITE_MULTIPLICITY(r.coord);
             const int m = g.NumSpg != 0 || g.Multip > 0 ? odx::Site_Multiplicity(a.Coords, g) : 1;
             r.occ = g.Multip > 0 ? static_cast<float>(m) * a.Occ / static_cast<float>(g.Multip) : a.Occ;

@@ -281,6 +281,7 @@ void read_CIF_geometry(std::string_view mode_in) {
 void create_struct_CIF() {
     if (debug.debug_level_2) write_debug_trace(2, "create_struct_CIF");
     const int u = CIF_output_unit;
+    // The CIF results file that the channel holds goes on after struct.cif.
     const std::string results = trim_right(rt::unit_file_name(u));
     rt::close(u);
     if (!rt::open_write(u, "struct.cif", rt::Replace::at_close).ok()) {
@@ -334,6 +335,8 @@ void create_struct_CIF() {
         line("_exptl_crystal_size_min                ?");
     }
     line("_exptl_crystal_density_method          'not measured'");
+    // The formula items carry the formula of one unit: the content text holds the cell
+    // content (Z times the formula after UNIT, or a ZUNIT before CHEM) or the CONT line.
     const std::string formula = trim_right(adjust_left(c.molecular_formula));
     line("_chemical_formula_moiety               '" + formula + "'");
     line("_chemical_formula_sum                  '" + formula + "'");

@@ -79,7 +79,6 @@ struct atom_record {
     std::string label;  // 16
     std::string typ;    // 4
     Real3 coord{};
-    Real3 coord_esd{};  // standard deviations of x, y, z (0 when not known)
     Real3 new_coord{};
     float Biso = 0.0f;
     float occ = 1.0f;       // control-file occupancy

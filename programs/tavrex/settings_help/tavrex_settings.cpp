@@ -418,7 +418,8 @@ bool take_shortcut(const std::string& entry) {
     auto eq = entry.find('=');
     std::string name = adjust_left(entry.substr(0, eq));
     std::string expansion = entry.substr(eq + 1);
-    if (auto bang = expansion.find('!'); bang != std::string::npos) expansion.resize(bang);
+    // Only a "!" that first appears after the "=" starts a comment; a name may hold one.
+    if (auto bang = entry.find('!'); bang != std::string::npos && bang > eq) expansion.resize(bang - eq - 1);
     expansion = adjust_left(expansion);
     int n = user_shortcut_table.count;
     user_shortcut_table.name[n] = name.substr(0, 32);

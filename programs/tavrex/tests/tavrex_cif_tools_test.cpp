@@ -170,6 +170,7 @@ TEST(CifTools, StructureSolutionCif) {
     chemical_content.species_in_cell = {48.0f, 40.5f};
     chemical_content.Z_unit = 4.0f;
     chemical_content.molecular_formula = "C12 H10";
+    chemical_content.content_text = " C    48.00 H    40.50";  // the cell, not the unit
     odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
     create_struct_CIF();
     auto l = odx_test::file_lines("struct.cif");
@@ -187,6 +188,7 @@ TEST(CifTools, StructureSolutionCif) {
     EXPECT_EQ(l[22], "_diffrn_radiation_probe                x-ray");
     EXPECT_EQ(l[24], "_diffrn_radiation_monochromator        graphite");
     EXPECT_EQ(l[27], "_exptl_crystal_size_max                ?");
+    EXPECT_EQ(l[31], "_chemical_formula_moiety               'C12 H10'");
     EXPECT_EQ(l[32], "_chemical_formula_sum                  'C12 H10'");
     EXPECT_EQ(l[35], "_symmetry_space_group_name_H-M        'P 21/c'");
     EXPECT_EQ(l.back().substr(0, 40), "_computing_publication_material        '");

@@ -168,3 +168,22 @@ TEST(Connectivity, OnlySpeciesListsNoAngles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Distances through the bond-valence library come from the coordinates alone: the esds
+// of a CIF's coordinates do not make esds of the distances.
+TEST(Connectivity, CoordinateEsdsOfACifGiveNoDistanceEsds) {
+    write_file("esd.cif",
+               "data_test\n_cell_length_a 4.5930\n_cell_length_b 4.5930\n_cell_length_c 2.9590\n"
+               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+               "_symmetry_space_group_name_H-M 'P 42/m n m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+               "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+               "Ti1 Ti 0 0 0 0.005\nO1 O 0.3048(5) 0.3048(5) 0 0.006\n");
+    auto r = run_keywords("READ_CIF esd.cif\nCONN Ti1 2.5\n");
+    EXPECT_EQ(count_prefix(r.log, "    1   2   1  ( Ti1  )-( O1   ): 1.97982      0.3048"), 1);
+    EXPECT_EQ(count_prefix(r.log, "    1   2   2  ( Ti1  )-( O1   ): 1.94847      "), 2);
+    EXPECT_EQ(count_prefix(r.log, "    1   2   4  ( Ti1  )-( O1   ): 1.97982     -0.3048"), 1);
+}
+
+}  // namespace

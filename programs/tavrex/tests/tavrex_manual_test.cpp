@@ -106,4 +106,29 @@ TEST(KeywordManual, EntryLengthsAndNarrowItems) {
     EXPECT_NE(std::find(u.begin(), u.begin() + count("USER_MAT"), "  or"), u.begin() + count("USER_MAT"));
 }
 
+// FIND_HKL_LIST stays the longest entry and no text passes 94 characters, whatever the
+// other entries say.
+TEST(KeywordManual, LongestEntryAndLongestText) {
+    init_keyword_table();
+    set_keywords_manual();
+    std::vector<std::string> longest;
+    int most = 0;
+    std::size_t widest = 0;
+    for (int k = 1; k <= keyword_count; ++k) {
+        const int n = keyword_manual.line_count[k - 1];
+        if (n > most) longest.clear();
+        if (n >= most && n > 0) {
+            most = n;
+            longest.push_back(keyword_table.keyword_names[k - 1]);
+        }
+        for (int j = 0; j < n; ++j) {
+            const auto& l = keyword_manual.lines[k - 1][static_cast<std::size_t>(j)];
+            widest = std::max(widest, l.find_last_not_of(' ') + 1);
+        }
+    }
+    EXPECT_EQ(most, 61);
+    EXPECT_EQ(longest, std::vector<std::string>{"FIND_HKL_LIST"});
+    EXPECT_LE(widest, 94u);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "runtime/channels.h"
 #include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
 #include "tavrex/settings_help/tavrex_settings.h"
 #include "tavrex/cif_archive/tavrex_cif_archive.h"
 #include "tavrex/cif_archive/tavrex_cif_author.h"
@@ -103,6 +104,28 @@ TEST_F(Settings, ShortcutsRestartAtEachSectionAndStopAfterTen) {
     ASSERT_EQ(user_shortcut_table.count, 10);
     EXPECT_EQ(user_shortcut_table.name[0], "s1");
     EXPECT_EQ(user_shortcut_table.replacement[0], "SPGR P 1");
+}
+
+TEST_F(Settings, ShortcutExpansionEndsAtAFirstBangAfterTheEquals) {
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* expansion;
+    };
+    const Case cases[] = {
+        {"s = SPGR P 1 ! cubic", "s", "SPGR P 1"},
+        {"c!d = cell ! x", "c!d", "cell ! x"},  // the first "!" is in the name: no comment
+        {"c!d = cell", "c!d", "cell"},
+        {"w =   wave 1.54!", "w", "wave 1.54"},
+        {"e = ! nothing", "e", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("tavrex.ini") << "[USER SHORTCUTS]\n" << c.line << "\n";
+        read_settings_file();
+        ASSERT_EQ(user_shortcut_table.count, 1) << c.line;
+        EXPECT_EQ(trim_right(user_shortcut_table.name[0]), c.name) << c.line;
+        EXPECT_EQ(trim_right(user_shortcut_table.replacement[0]), c.expansion) << c.line;
+    }
 }
 
 }  // namespace
