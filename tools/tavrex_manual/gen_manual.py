@@ -364,12 +364,6 @@ EXTRA = {
  "READ_CEL": [("remarks", ["without extension \".CEL\" is added to the name;",
                            "PYMOL: a CIF file for the PyMOL viewer is also",
                            "written (name_CEL_pml.CIF)"])],
- "READ_CIF": [("remarks", ["without extension \".CIF\" is added to the name;",
-                           "PYMOL: a CIF file for the PyMOL viewer is also",
-                           "written (name_pml.cif)"])],
- "READ_INS": [("remarks", ["without extension \".INS\" is added to the name;",
-                           "PYMOL: a CIF file for the PyMOL viewer is also",
-                           "written (name_INS_pml.CIF)"])],
  "READ_PCR": [("remark", "without extension \".PCR\" is added to the name")],
  "READ_FACES": [("remark", "without argument the file absorb.ins is read")],
  "LIST_SG/LST_SG": [("remarks", [". crystal system: TRIC, MONO, ORTHO, TETRA, TRIG,",
@@ -461,7 +455,6 @@ EXTRA = {
  "SYMM": [("output", "the operators as matrices, applied to the atoms"),
           ("remark", ["text form (x, y, z) or matrix form: R11 R12 R13 T1",
                       "R21 R22 R23 T2 R31 R32 R33 T3; each SYMM adds one"])],
- "SG": [("remark", "the operators of the group replace those given by SYMM")],
  "CELL": [("output", "the volume, the reciprocal cell and the metric tensors"),
           ("remarks", ["a standard deviation in brackets is accepted, as in",
                        "5.4312(3); with a 7th value, the first one is the",
@@ -481,6 +474,20 @@ EXTRA = {
                         "and Hall symbols, index and operators"])],
  "INSIDE": [("output", "the ATOM lines with the coordinates brought into the unit cell"),
             ("remark", "the atoms always keep the new coordinates")],
+ "UNIT": [("remark", "the numbers in the order of the species of the SFAC line")],
+ "SET": [("remark", ["for the current session; SAVE_SETTINGS writes it", "in tavrex.ini"])],
+ "WRITE_QVEC": [("output", "the three components of the modulation vector")],
+ "READ_CIF": [("output", ["cell, space group and atoms of the CIF file; with", "a chemical formula, its weight and the density"]),
+              ("remarks", ["without extension \".CIF\" is added to the name;",
+                           "PYMOL: a CIF file for the PyMOL viewer is also",
+                           "written (name_pml.cif)"])],
+ "READ_INS": [("output", ["cell, wavelength, space group (LATT and SYMM),",
+                          "species, Z and atoms of the SHELX file"]),
+              ("remarks", ["without extension \".INS\" is added to the name;",
+                           "PYMOL: a CIF file for the PyMOL viewer is also",
+                           "written (name_INS_pml.CIF)"])],
+ "SG": [("output", "the features of the space group (cf SG_INFO)"),
+        ("remark", "the operators of the group replace those given by SYMM")],
  "SIZE": [("remark", ["the sizes, sorted into max, mid and min, are the", "crystal-size items of the CIF file"])],
  "MAG": [("output", ["electronic configuration, ground level, quantum",
                      "numbers, Lande factor and effective moments"])],
@@ -872,6 +879,10 @@ def user_matrix_entry():
     lines += item("argument", "$ followed by the description of the matrix")
     lines += item("meaning", "transformation by the user matrix of that description")
     lines += item("example", "USER_MAT $cyclic")
+    lines += item("remarks", ["the user matrices are the keys mat_1 to mat_5 of",
+                              "tavrex.ini, the text after \"!\" their description",
+                              "(compared without regard to case); the determinant",
+                              "of the matrix is written"])
     lines += item("identical keywords", "USER_MAT, USER_MATR, USER_MATRIX") + [""]
     return lines
 
