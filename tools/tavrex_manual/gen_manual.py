@@ -180,8 +180,8 @@ A = {
 
 CONV = {"D_HKL": ("d (A)", "1/d, sinTheta/lambda, Q, theta, 2theta"), "D_STAR": ("1/d (A-1)", "d, sinTheta/lambda, Q, theta, 2theta"),
         "Q_HKL": ("Q = 4pi.sinTheta/lambda (A-1)", "d, 1/d, sinTheta/lambda, theta, 2theta"),
-        "STL": ("sinTheta/lambda (A-1)", "d, 1/d, Q, theta, 2theta"), "THETA": ("theta (deg.)", "d, 1/d, sinTheta/lambda, Q, 2theta"),
-        "TWO_THETA": ("2theta (deg.)", "d, 1/d, sinTheta/lambda, Q, theta")}
+        "STL": ("sinTheta/lambda (A-1)", "d, 1/d, Q, theta, 2theta"), "THETA": ("theta (deg.)", "d, 1/d, sinTheta/lambda, Q"),
+        "TWO_THETA": ("2theta (deg.)", "d, 1/d, sinTheta/lambda, Q")}
 
 LABEL_COL = 27
 
@@ -826,8 +826,15 @@ def entry(num, kw, title, ident):
     if kw in CONV:
         value, outputs = CONV[kw]
         lines += item("arguments", "real values") + item("meaning", "values of " + value)
-        lines += item("output", [outputs, "(theta only when the wavelength is known)"])
-        lines += item("remark", "at most 100 values in one line")
+        if kw in ("THETA", "TWO_THETA"):
+            lines += item("output", [outputs, "(with the current wavelength)"])
+            lines += item("remarks", ["at most 100 values in one line; values below " +
+                                      ("0.002" if kw == "TWO_THETA" else "0.001"), "are skipped"])
+        else:
+            lines += item("output", [outputs, "(theta only when the wavelength is known)"])
+            lines += item("remarks", ["at most 100 values in one line; values below 0.001",
+                                      "are skipped; a reflection out of reach",
+                                      "(lambda/2d >= 1) gets theta = 180 deg."])
         if kw in ("D_HKL", "D_STAR", "Q_HKL", "STL"):
             lines += item("optional keyword", "WAVE")
         if kw in MANDATORY:
