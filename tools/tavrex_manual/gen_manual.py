@@ -180,8 +180,8 @@ A = {
 
 CONV = {"D_HKL": ("d (A)", "1/d, sinTheta/lambda, Q, theta, 2theta"), "D_STAR": ("1/d (A-1)", "d, sinTheta/lambda, Q, theta, 2theta"),
         "Q_HKL": ("Q = 4pi.sinTheta/lambda (A-1)", "d, 1/d, sinTheta/lambda, theta, 2theta"),
-        "STL": ("sinTheta/lambda (A-1)", "d, 1/d, Q, theta, 2theta"), "THETA": ("theta (deg.)", "d, 1/d, sinTheta/lambda, Q, 2theta"),
-        "TWO_THETA": ("2theta (deg.)", "d, 1/d, sinTheta/lambda, Q, theta")}
+        "STL": ("sinTheta/lambda (A-1)", "d, 1/d, Q, theta, 2theta"), "THETA": ("theta (deg.)", "d, 1/d, sinTheta/lambda, Q"),
+        "TWO_THETA": ("2theta (deg.)", "d, 1/d, sinTheta/lambda, Q")}
 
 LABEL_COL = 27
 
@@ -194,7 +194,10 @@ NO_EXAMPLE = ("HEADER", "SAVE_SETTINGS", "LIST_EXTI/LST_EXTI")
 
 # Further items of the entries written from A: (label, value lines), after the meaning.
 EXTRA = {
- "FILE": [("optional arguments", [". PLOT: plot of F2 against sinTheta/lambda",
+ "FILE": [("output", ["the reading statistics of the reflections; with a",
+                      "space group, the numbers of reflections that agree",
+                      "with it and that violate its absences"]),
+          ("optional arguments", [". PLOT: plot of F2 against sinTheta/lambda",
                                   ". NEG: the negative intensities are kept",
                                   ". OUT_n: every n-th reflection is written",
                                   ". STAT / NO_STAT: statistics of the reflections",
@@ -278,7 +281,10 @@ EXTRA = {
           ("remark", ["a crystal system (TRIC, MONO, ORTHO, TETRA, TRIG,",
                       "HEXA, CUB) makes a group of that system current;",
                       "the wavelength and the cell have to be known too"])],
- "FRIEDEL": [("remark", ["a crystal system (TRIC, MONO, ORTHO, TETRA, TRIG,",
+ "FRIEDEL": [("output", ["for a non-centrosymmetric group: the number of",
+                         "Friedel pairs that the measured range should hold,",
+                         "of those measured and of those with I > 2 sig"]),
+             ("remark", ["a crystal system (TRIC, MONO, ORTHO, TETRA, TRIG,",
                          "HEXA, CUB) makes a group of that system current"])],
  "MERGE": [("output", ["the equivalent reflections merged, the internal R", "factor and the completeness"]),
            ("remark", ["a crystal system makes its group current: TRIC P 1,",
@@ -315,8 +321,14 @@ EXTRA = {
                       "faces in the new setting, and the space group that",
                       "it gives"])],
  "DIAG_MAT": [("remark", "the matrix row by row; fractions such as 1/3 are accepted")],
- "HKLF5": [("remark", "the matrix row by row; fractions such as 1/2 are accepted")],
- "READ_HKLF5": [("remark", "without extension \".hkl\" is added to the name")],
+ "HKLF5": [("output", ["the file name_hklf5.hkl (name of the reflection",
+                       "file), each reflection overlapped by the second",
+                       "domain within a tolerance being marked"]),
+           ("remark", "the matrix row by row; fractions such as 1/2 are accepted")],
+ "READ_HKLF5": [("output", ["the composition of the file: reflections, twin",
+                            "domains and groups of overlapping reflections;",
+                            "with OUT every group is listed"]),
+                ("remark", "without extension \".hkl\" is added to the name")],
  "GET_TRANS_MAT": [("remark", ["the letter (P, A, B, C, I, R or F) gives the lattice",
                                "of the cell to reach"])],
  "REDUCE_CELL": [("optional argument", "lattice letter P (default), A, B, C, I, R or F")],
@@ -324,8 +336,10 @@ EXTRA = {
                          "(-h+k+l=3n) and reverse (h-k+l=3n) reflections, the",
                          "fraction of the reverse domain and an HKLF5 file"]),
              ("remark", "1 (default) or 2 chooses one of the two twin laws")],
- "TRANSLATION": [("remark", ["a fourth real gives the sign of the translation:",
-                             "added when it is > 0, subtracted otherwise"])],
+ "TRANSLATION": [("output", "the ATOM lines with the new coordinates x' = t + s.x"),
+                 ("remark", ["t: the translation; s: the sign, 1, or -1 when a",
+                             "fourth real is not > 0; the atoms keep the new",
+                             "coordinates when update_parameters is on"])],
  "SHIFT_2TH": [("remark", ["zero shift (deg.), cos(theta) and sin(theta) terms,",
                            "the terms not given are 0"])],
  "SHELL": [("output", ["the range covered by the data and the reflections",
@@ -351,24 +365,15 @@ EXTRA = {
  "MENDEL": [("remarks", ["the elements are given by their symbols or atomic",
                           "numbers; PLOT writes the X-ray scattering factor",
                           "f0 against sinTheta/lambda as a plot file"])],
- "READ_TIDY_OUT": [("remark", "without argument the file stidy.out is read")],
  "X_WAVE": [("remark", "with anode symbols (Ag, Mo, Cu ...) only these are listed")],
  "READ_NREPORT": [("optional argument", "BROWSE: the report is opened in the browser")],
  "NEWS": [("remarks", ["year: the news of that year only (ALL: every year);",
                        "EXPERT_ONLY: the news of the expert mode"])],
  "WRITE_CELL": [("optional arguments", ["CART_A or CART_C: Cartesian frame with a // x or",
                                         "c // x"])],
- "WRITE_CHEM": [("remark", "the chemical formula has to be known")],
- "READ_CEL": [("remarks", ["without extension \".CEL\" is added to the name;",
-                           "PYMOL: a CIF file for the PyMOL viewer is also",
-                           "written (name_CEL_pml.CIF)"])],
- "READ_CIF": [("remarks", ["without extension \".CIF\" is added to the name;",
-                           "PYMOL: a CIF file for the PyMOL viewer is also",
-                           "written (name_pml.cif)"])],
- "READ_INS": [("remarks", ["without extension \".INS\" is added to the name;",
-                           "PYMOL: a CIF file for the PyMOL viewer is also",
-                           "written (name_INS_pml.CIF)"])],
- "READ_PCR": [("remark", "without extension \".PCR\" is added to the name")],
+ "WRITE_CHEM": [("output", ["formula, number of formula units, content of the",
+                            "cell, weight, density and number of electrons"]),
+                ("remark", "the chemical formula has to be known")],
  "READ_FACES": [("remark", "without argument the file absorb.ins is read")],
  "LIST_SG/LST_SG": [("remarks", [". crystal system: TRIC, MONO, ORTHO, TETRA, TRIG,",
                                  "  HEXA, CUB, or ALL (the seven systems)",
@@ -400,7 +405,6 @@ EXTRA = {
  "ATOM": [("remarks", ["Biso (default 0) and occupancy (default 1) are", "optional; a standard deviation in brackets is",
                        "dropped; each ATOM adds one atom to the list"])],
  "BEAM": [("remark", ["X followed by an anode (X_Mo, XCU ...) also gives", "the wavelength of that anode"])],
- "ZUNIT": [("remark", ["after CHEM the cell content becomes Z times the", "formula"])],
  "TITL": [("remark", "the first 80 characters are kept")],
  "HKL": [("remarks", ["with a space group, the multiplicity of the", "reflection is written, or a warning for a",
                       "systematic absence; with QVEC the two first-order",
@@ -431,8 +435,21 @@ EXTRA = {
                                      "  the characters before or after the \"*\""])],
  "DIR_ANG": [("remark", "the 6 reals: the components of the vectors u and v")],
  "REC_ANG": [("remark", "the 6 reals: the components of the vectors u* and v*")],
- "QVEC": [("remark", "fractions such as 1/3 are accepted")],
- "STAR_K": [("remark", ["in expert mode TR also runs the program's own", "calculation before the library one"])],
+ "QVEC": [("remark", ["fractions such as 1/3 are accepted; with HKL the two",
+                      "first-order satellites of each reflection are listed"])],
+ "ZUNIT": [("remark", ["after CHEM the cell content becomes Z times the",
+                       "formula; the listings give Z truncated to an integer"])],
+ "READ_PCR": [("output", "the cell, space group and atoms of the control file"),
+              ("remark", "without extension \".PCR\" is added to the name")],
+ "READ_CEL": [("output", "the cell, space group and atoms of the PowderCELL file"),
+              ("remarks", ["without extension \".CEL\" is added to the name;",
+                           "PYMOL: a CIF file for the PyMOL viewer is also",
+                           "written (name_CEL_pml.CIF)"])],
+ "READ_TIDY_OUT": [("output", "the standardised structure of TIDY becomes the current one"),
+                   ("remark", "without argument the file stidy.out is read")],
+ "STAR_K": [("output", ["the vectors given by the rotations of the group",
+                        "applied to k, and the distinct arms of the star"]),
+            ("remark", ["in expert mode TR also runs the program's own", "calculation before the library one"])],
  "CHEM": [("output", ["molecular weight (with Z), atomic density, density",
                      "(with Z) and absorption coefficient when the cell",
                      "is known"])],
@@ -459,7 +476,6 @@ EXTRA = {
  "SYMM": [("output", "the operators as matrices, applied to the atoms"),
           ("remark", ["text form (x, y, z) or matrix form: R11 R12 R13 T1",
                       "R21 R22 R23 T2 R31 R32 R33 T3; each SYMM adds one"])],
- "SG": [("remark", "the operators of the group replace those given by SYMM")],
  "CELL": [("output", "the volume, the reciprocal cell and the metric tensors"),
           ("remarks", ["a standard deviation in brackets is accepted, as in",
                        "5.4312(3); with a 7th value, the first one is the",
@@ -474,6 +490,27 @@ EXTRA = {
                                     "numbers are the words laue_1 to laue_14 of LST_SG"])],
  "WRITE_ADP": [("output", "the U_ij of the atoms and their r.m.s. displacements"),
                ("optional argument", "DETAILS: the analysis of each tensor in full")],
+ "SG_EXTI": [("output", "the reflection conditions of the space group")],
+ "SG_SUB": [("output", ["the translationengleiche subgroups: Hermann-Mauguin",
+                        "and Hall symbols, index and operators"])],
+ "INSIDE": [("output", "the ATOM lines with the coordinates brought into the unit cell"),
+            ("remark", "the atoms always keep the new coordinates")],
+ "UNIT": [("remark", "the numbers in the order of the species of the SFAC line")],
+ "SET": [("remark", ["for the current session; SAVE_SETTINGS writes it", "in tavrex.ini"])],
+ "WRITE_QVEC": [("output", "the three components of the modulation vector")],
+ "READ_CIF": [("output", ["cell, space group and atoms of the CIF file; with", "a chemical formula, its weight and the density"]),
+              ("remarks", ["without extension \".CIF\" is added to the name;",
+                           "PYMOL: a CIF file for the PyMOL viewer is also",
+                           "written (name_pml.cif)"])],
+ "READ_INS": [("output", ["cell, wavelength, space group (LATT and SYMM),",
+                          "species, Z and atoms of the SHELX file"]),
+              ("remarks", ["without extension \".INS\" is added to the name;",
+                           "PYMOL: a CIF file for the PyMOL viewer is also",
+                           "written (name_INS_pml.CIF)"])],
+ "SG": [("output", ["the features of the space group (cf SG_INFO); with",
+                    "a reflection file, the numbers of reflections that",
+                    "agree with the group and that violate it"]),
+        ("remark", "the operators of the group replace those given by SYMM")],
  "SIZE": [("remark", ["the sizes, sorted into max, mid and min, are the", "crystal-size items of the CIF file"])],
  "MAG": [("output", ["electronic configuration, ground level, quantum",
                      "numbers, Lande factor and effective moments"])],
@@ -789,8 +826,15 @@ def entry(num, kw, title, ident):
     if kw in CONV:
         value, outputs = CONV[kw]
         lines += item("arguments", "real values") + item("meaning", "values of " + value)
-        lines += item("output", [outputs, "(theta only when the wavelength is known)"])
-        lines += item("remark", "at most 100 values in one line")
+        if kw in ("THETA", "TWO_THETA"):
+            lines += item("output", [outputs, "(with the current wavelength)"])
+            lines += item("remarks", ["at most 100 values in one line; values below " +
+                                      ("0.002" if kw == "TWO_THETA" else "0.001"), "are skipped"])
+        else:
+            lines += item("output", [outputs, "(theta only when the wavelength is known)"])
+            lines += item("remarks", ["at most 100 values in one line; values below 0.001",
+                                      "are skipped; a reflection out of reach",
+                                      "(lambda/2d >= 1) gets theta = 180 deg."])
         if kw in ("D_HKL", "D_STAR", "Q_HKL", "STL"):
             lines += item("optional keyword", "WAVE")
         if kw in MANDATORY:
@@ -865,6 +909,10 @@ def user_matrix_entry():
     lines += item("argument", "$ followed by the description of the matrix")
     lines += item("meaning", "transformation by the user matrix of that description")
     lines += item("example", "USER_MAT $cyclic")
+    lines += item("remarks", ["the user matrices are the keys mat_1 to mat_5 of",
+                              "tavrex.ini, the text after \"!\" their description",
+                              "(compared without regard to case); the determinant",
+                              "of the matrix is written"])
     lines += item("identical keywords", "USER_MAT, USER_MATR, USER_MATRIX") + [""]
     return lines
 
