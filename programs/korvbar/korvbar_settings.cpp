@@ -161,7 +161,8 @@ void Write_Toolbar_Settings(std::string_view mode) {
         odx::Show_Error("The settings file " + place + " cannot be written");
         return;
     }
-    auto put = [&](std::string_view s) { out << ft::trim_right(s) << (s == " " ? " " : "") << '\n'; };
+    // A line is its key written whole ("  Editor = ") and its value without trailing blanks.
+    auto put = [&](std::string_view s, std::string_view value = {}) { out << s << ft::trim_right(value) << '\n'; };
     put("! Behaviour of programs after running Korvane from the Toolbar");
     if (t.Run_Densmap) put(flag_line("r_densmap", "Run densmap after Korvane"));
     if (t.Run_Kaleidon) put(flag_line("r_kaleidon", "Run Kaleidon after Korvane"));
@@ -171,34 +172,34 @@ void Write_Toolbar_Settings(std::string_view mode) {
     if (t.Run_Korvcon) put(flag_line("r_korvcon", "Run korvcon (Korvane console) instead of korvwin"));
     put(" ");
     put("! External ASCII Editor for the Toolbar");
-    put("  Editor = " + t.Editor);
+    put("  Editor = ", t.Editor);
     put(" ");
     put("! Executable VESTA program");
-    put("  VESTA = " + t.VESTA_Path);
+    put("  VESTA = ", t.VESTA_Path);
     put(" ");
     put("! Browser program version");
-    put("  Browser = " + t.Browser);
+    put("  Browser = ", t.Browser);
     put(" ");
     put("! PDF Viewer program");
-    put("  PDFViewer = " + t.PDF_Viewer);
+    put("  PDFViewer = ", t.PDF_Viewer);
     put(" ");
     put("! PS Viewer program version");
-    put("  PSViewer = " + t.PS_Viewer);
+    put("  PSViewer = ", t.PS_Viewer);
     put(" ");
     put("! Behaviour of the toolbar (Always on Top - onTop, or Expose)");
-    put("  Behaviour = " + t.Behaviour);
+    put("  Behaviour = ", t.Behaviour);
     put(" ");
     put("! Prefix for launching console programs");
-    put("  Prefix = " + t.Console_Prefix);
+    put("  Prefix = ", t.Console_Prefix);
     put(" ");
     if (t.Tools_Count > 0) {
         put("! External Programs");
         for (int i = 0; i < t.Tools_Count; ++i)
-            put("  Tools Defined = " + ft::trimmed(t.Tools[i].Command) + " Text= " + ft::trimmed(t.Tools[i].Label));
+            put("  Tools Defined = " + ft::trimmed(t.Tools[i].Command) + " Text= ", t.Tools[i].Label);
         put(" ");
     }
     put("! Last Working Directory");
-    put("  LastDirectory = " + t.Last_Directory);
+    put("  LastDirectory = ", t.Last_Directory);
     put(" ");
     out.close();
     if (mode.substr(0, 10) == "dialog_box")

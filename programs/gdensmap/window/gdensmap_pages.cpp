@@ -514,17 +514,15 @@ void Page_Atoms_List(std::string_view action) {
                     d.Atoms.Atoms.resize(static_cast<std::size_t>(n));
                     for (int i = old; i < n; ++i) odx::Default_Atom(d.Atoms.Atoms[static_cast<std::size_t>(i)]);
                     d.Atoms.N_Atoms = n;
-                    // A blank cell keeps the record's value; a cell that is no number is an error.
+                    // Rows 1 to n give label, x, y, z, occupancy and B; a blank or unreadable
+                    // number is a kit error. The disabled rows below n are not read.
                     for (int i = 0; i < n; ++i) {
                         odx::Atom_Type& a = d.Atoms.Atoms[static_cast<std::size_t>(i)];
                         std::string label;
                         gui::WGridGetCellString(1007, i + 1, 1, label);
-                        if (!ft::is_blank(label)) a.Label = ft::trimmed(ft::adjustl(label).substr(0, 4));
+                        a.Label = ft::trimmed(ft::adjustl(label).substr(0, 4));
                         float* targets[5] = {&a.Coords[0], &a.Coords[1], &a.Coords[2], &a.Occ, &a.Biso};
                         for (int c = 2; c <= 6; ++c) {
-                            std::string text;
-                            gui::WGridGetCellString(1007, i + 1, c, text);
-                            if (ft::is_blank(text)) continue;
                             double v = *targets[c - 2];
                             gui::WGridGetCellReal(1007, i + 1, c, v);
                             *targets[c - 2] = static_cast<float>(v);

@@ -148,7 +148,7 @@ TEST_F(KorvbarTest, TheSettingsFileIsReadAndWrittenBackLineForLine) {
         "r_zentrel2006 !Run Zentrel -2006 after Korvane\n"
         " \n"
         "! External ASCII Editor for the Toolbar\n"
-        "  Editor =\n"
+        "  Editor = \n"
         " \n"
         "! Executable VESTA program\n"
         "  VESTA = /opt/vesta/VESTA\n"
@@ -157,10 +157,10 @@ TEST_F(KorvbarTest, TheSettingsFileIsReadAndWrittenBackLineForLine) {
         "  Browser = firefox\n"
         " \n"
         "! PDF Viewer program\n"
-        "  PDFViewer =\n"
+        "  PDFViewer = \n"
         " \n"
         "! PS Viewer program version\n"
-        "  PSViewer =\n"
+        "  PSViewer = \n"
         " \n"
         "! Behaviour of the toolbar (Always on Top - onTop, or Expose)\n"
         "  Behaviour = onTop\n"
@@ -185,6 +185,9 @@ TEST_F(KorvbarTest, TheSettingsFileIsReadAndWrittenBackLineForLine) {
     ASSERT_EQ(calls("WMessageBox").size(), 1u);
     EXPECT_EQ(text_arg(calls("WMessageBox")[0], "title"), "Exit");
     EXPECT_EQ(text_arg(calls("WMessageBox")[0], "message"), "Do you really want to quit the Korvane Suite toolbar ?");
+    // The file written reads back to the same settings: a blank value after "= " stays blank.
+    ASSERT_EQ(session(""), 0) << screen_;
+    EXPECT_EQ(written_settings(), expected);
 }
 
 TEST_F(KorvbarTest, NoSettingsFileGivesTheDefaultsAndAnsweringNoKeepsTheToolbarRunning) {

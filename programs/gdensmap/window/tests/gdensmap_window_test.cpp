@@ -66,10 +66,14 @@ const std::string New_Job_Session =
     "in 118 field 1007 1 2 0.1\n"
     "in 118 field 1007 1 3 0.2\n"
     "in 118 field 1007 1 4 0.3\n"
+    "in 118 field 1007 1 5 0\n"
+    "in 118 field 1007 1 6 0\n"
     "in 118 field 1007 2 1 O1\n"
     "in 118 field 1007 2 2 0.5\n"
     "in 118 field 1007 2 3 0.5\n"
     "in 118 field 1007 2 4 0.5\n"
+    "in 118 field 1007 2 5 0\n"
+    "in 118 field 1007 2 6 0\n"
     "in 115 field 1050 pm1.fou\n"
     "in 115 field 1140 0\n"
     "in 115 field 1131 6\n"
@@ -1068,6 +1072,40 @@ TEST_F(GdensmapTest, ClosingTheMainWindowDuringTheInputDataDialogLeavesItUp) {
     ASSERT_EQ(run(script), 0) << screen_;
     const std::string text = contents(dir_ / "edited.inp");
     EXPECT_NE(text.find("A title typed after the close"), std::string::npos) << text;
+}
+
+// OK on the Atoms List page takes every cell of rows 1 to n: a cleared label is a blank
+// label, a cleared number is refused and the dialog stays up; the empty third row is not read.
+TEST_F(GdensmapTest, TheAtomsGridIsTakenWholeAndAClearedNumberIsRefused) {
+    struct Case {
+        std::string edits, refusal, atom_line;
+    };
+    const std::vector<Case> cases = {
+        {"in 118 field 1007 1 1\n", "", " Atom        0.1000  0.2000  0.3000"},
+        {"in 118 field 1007 1 1 Mn2\nin 118 field 1007 1 3 0.25\n", "", " Atom  Mn2   0.1000  0.2500  0.3000"},
+        {"in 118 field 1007 2 3\n", "Error Message: Some fields on Atoms informations are undefined", ""},
+        {"in 118 field 1007 1 5\n", "Error Message: Some fields on Atoms informations are undefined", ""},
+        {"in 118 field 1007 2 6 x\n", "Error Message: Some fields on Atoms informations are undefined", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edits);
+        copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+        fs::remove(dir_ / "edited.inp");
+        const std::string script = "command 40026\nfile pm1.inp\ncommand 40014\n" + c.edits + "button 1\n" +
+                                   (c.refusal.empty() ? "" : "button 2\n") +
+                                   "command 40027\nfile edited.inp\ncommand 40024\nanswer no\n";
+        ASSERT_EQ(run(script), 0) << screen_;
+        const std::vector<std::string> b = boxes();
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(std::none_of(b.begin(), b.end(), [](const std::string& x) { return x.rfind("Error", 0) == 0; })) << screen_;
+            const auto lines = file_lines(dir_ / "edited.inp");
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.atom_line), lines.end()) << contents(dir_ / "edited.inp");
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(" Atom ", 0) == 0; }), 2);
+        } else {
+            ASSERT_FALSE(b.empty()) << screen_;
+            EXPECT_EQ(b[0], c.refusal);
+        }
+    }
 }
 
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
