@@ -161,18 +161,7 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     gui::IGrLineWidth(1);
     const char* xl = !Reciprocal_Mode ? "X-Horizontal PIXEL" : (View_L || View_K) ? " H-(r.l.u.)" : " K-(r.l.u.)";
     const char* yl = !Reciprocal_Mode ? "Y-Vertical PIXEL" : (View_H || View_K) ? " L-(r.l.u.)" : " K-(r.l.u.)";
-    // Position 1 ("-none-") of an axis label draws no label; the y label stands, turns or
-    // is stacked as its position code says.
-    if (p.label_x_position != 1) {
-        Set_Colour(p.label_x_colour);
-        Text_Font(p.label_x_font, p.label_x_style, p.label_x_size);
-        gui::IPgXTitle(xl, Justify_Of(p.label_x_position));
-    }
-    if (p.label_y_position != 1) {
-        Set_Colour(p.label_y_colour);
-        Text_Font(p.label_y_font, p.label_y_style, p.label_y_size);
-        gui::IPgYTitlePos(yl, Y_Label_Code(p.label_y_position));
-    }
+    Draw_Map_Axis_Labels(xl, yl);
     Set_Colour(p.scale_x_colour);
     Text_Font(p.scale_x_font, p.scale_x_style, p.scale_x_size);
     gui::IPgXScale("TN");

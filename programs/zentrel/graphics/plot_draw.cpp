@@ -198,6 +198,20 @@ std::string_view Y_Label_Code(int position) {
     return codes[std::clamp(position, 1, 10) - 1];
 }
 
+void Draw_Map_Axis_Labels(std::string_view x_title, std::string_view y_title) {
+    const Display_Preferences_Type& dp = Display_Preferences;
+    if (dp.label_x_position != 1) {
+        Set_Colour(dp.label_x_colour);
+        Text_Font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
+        gui::IPgXTitle(x_title, Justify_Of(dp.label_x_position));
+    }
+    if (dp.label_y_position != 1) {
+        Set_Colour(dp.label_y_colour);
+        Text_Font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
+        gui::IPgYTitlePos(y_title, Y_Label_Code(dp.label_y_position));
+    }
+}
+
 float Char_Width_From_Size(int n) { return static_cast<float>(n) / 1000.0f; }
 float Char_Height_From_Size(int n) { return 2.0f * static_cast<float>(n) / 1000.0f; }
 

@@ -46,6 +46,10 @@ int Font_Style_Bits(int style);
 int Justify_Of(int position);
 // The kit's code of a y-label position (2 "TV" ... 10 "B9"; blank for 1 "-none-").
 std::string_view Y_Label_Code(int position);
+// The x and the y label of a map in the preferences' colours, fonts and positions (a label
+// at position 1, "-none-", is not drawn; the y label stands, turns or is stacked as its
+// position code says).
+void Draw_Map_Axis_Labels(std::string_view x_title, std::string_view y_title);
 
 // Tick rows of PhaseCount phases in a band of the given height.
 void Lay_Out_Tick_Rows(float band_height);

@@ -149,19 +149,8 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         Text_Font(dp.title_font, dp.title_style, dp.title_size);
         gui::IPgTitle(title, Justify_Of(dp.title_position));
     }
-    // Position 1 ("-none-") of an axis label draws no label.
-    if (dp.label_x_position != 1) {
-        Set_Colour(dp.label_x_colour);
-        Text_Font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
-        gui::IPgXTitle(ftext::trimmed(X_Axis_Title), Justify_Of(dp.label_x_position));
-    }
-    const int pos = dp.label_y_position;
-    if (pos != 1) {
-        Set_Colour(dp.label_y_colour);
-        Text_Font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
-        gui::IPgYTitlePos(grid.y_title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
-                          Y_Label_Code(pos));
-    }
+    Draw_Map_Axis_Labels(ftext::trimmed(X_Axis_Title),
+                         grid.y_title.find("Patt") != std::string::npos ? "Pattern" : "Temperature");
     Set_Colour(dp.scale_x_colour);
     Text_Font(dp.scale_x_font, dp.scale_x_style, dp.scale_x_size);
     gui::IPgXScale("TN");
