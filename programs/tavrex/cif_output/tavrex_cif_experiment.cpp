@@ -186,7 +186,7 @@ void READ_SFRM_FILES() {
     for (const auto& record : records(first)) {
         std::string v;
         if (key_value(record, "CREATED:", v)) {
-            std::string date = adjust_left(v).substr(0, 16);
+            std::string date = v.substr(0, 16);
             if (d8v && date.find('-') != std::string::npos) {
                 for (char& c : date)
                     if (c == '-') c = '/';

@@ -262,4 +262,40 @@ TEST(CifImportHeader, D8VentureDatesTemperaturesAndTwelveScans) {
     EXPECT_EQ(r.scan_axis[9], "Fast");
 }
 
+// The creation date is the first 16 characters of the value as they stand after the key:
+// blanks before the date are kept and take the place of the end of the time.
+TEST(CifImportHeader, CreationDateIsTheFirstSixteenCharactersOfTheValue) {
+    struct Case {
+        bool d8v;
+        std::string value, date;
+    };
+    const Case cases[] = {
+        {true, "12-Mar-2017 10:22:33", "12/03/2017 10:2"},
+        {true, "  12-Dec-2017 10:22:33", "  12/12/2017 10"},
+        {true, "12/03/2017 10:22:33", "12/03/2017 10:22"},
+        {false, "07/03/17 10:22:33", "03/07/2017"},
+    };
+    const fs::path start = fs::current_path();
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string folder = "created" + std::to_string(++k);
+        fs::create_directories(folder + "/work");
+        tavrex_test::write_file(folder + (c.d8v ? "/Mo_s1_01_0001.sfrm" : "/s1_01_0001.sfrm"),
+                                header({{"CREATED:", c.value}, {"DETTYPE:", "PHOTON-100"}}));
+        fs::current_path(folder + "/work");
+        init_program_defaults();
+        init_CIF_item_record();
+        experiment_settings.device_D8_VENTURE = c.d8v;
+        CIF_item.sample_ID = "s1";
+        CIF_item.source_anode = "Mo";
+        READ_SFRM_FILES();
+        experiment_settings.device_D8_VENTURE = false;
+        fs::current_path(start);
+        std::string date = CIF_item.experiment_date;
+        date.erase(date.find_last_not_of(" ") + 1);
+        EXPECT_EQ(date, c.date);
+    }
+}
+
 }  // namespace
