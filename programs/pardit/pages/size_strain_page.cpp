@@ -103,11 +103,14 @@ int option_of(int field) {
     return option;
 }
 
-// A page of a tab switched on or off: its fields, and a page of the size models itself.
+// A page of a tab switched on or off: the page itself on its tab control, and its fields.
 void page_state(int page, std::initializer_list<int> fields, int state) {
     if (page == platelet_page || page == rules_page || page == harmonic_page || page == general_page) {
         gui::WDialogSelect(size_page);
         gui::WDialogTabState(size_tabs, page, state);
+    } else if (page == axial_page || page == additional_page || page == quartic_page) {
+        gui::WDialogSelect(strain_page);
+        gui::WDialogTabState(strain_tabs, page, state);
     }
     gui::WDialogSelect(page);
     for (int f : fields) gui::WDialogFieldState(f, state);
@@ -325,6 +328,9 @@ bool store_strain_tab(const Page& g, bool keep_codes) {
     const int item = option_of(strain_model);
     gui::WDialogSelect(quartic_page);
     const int laue = option_of(quartic_laue);
+    // A box left as it opened keeps the stored model: with Str 0 the codes 1 to 11 are
+    // distinct strain models of the refinement (9 is not 10, 11 or 12), and any code but 0
+    // carries the Lorentzian strain line, so storing 0 or 9 would change what is refined.
     const bool untouched = keep_codes && item == g.strain_item && laue == g.quartic_item;
     if (item == 1) {
         if (!untouched) r.Strain_Model = 0;

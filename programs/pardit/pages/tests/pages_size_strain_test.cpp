@@ -212,5 +212,43 @@ TEST_F(Size_Strain_Page, CancelAfterAFailedOkKeepsTheFormulationAndTheStrainValu
     EXPECT_EQ(phase().Size_Model, 0);
 }
 
+// The pages 169, 244, 269 of the strain models are switched on and off themselves: by the
+// formulation and the stored model at the opening, and by the model box afterwards.
+TEST_F(Size_Strain_Page, TheStrainModelPagesAreSwitchedOnAndOffThemselves) {
+    struct Case {
+        int str, strain;
+        const char* moves;
+        std::vector<int> on;  // pages 169, 244, 269: 1 on, 0 off, -1 never set
+    };
+    const Case cases[] = {
+        {0, 0, "", {0, 0, 0}},
+        {0, 7, "", {1, 0, 0}},
+        {0, 12, "", {0, 1, 0}},
+        {1, 0, "", {0, 1, 0}},
+        {-1, 7, "", {0, 0, 1}},
+        {3, 0, "", {0, 0, 0}},  // the general parameters shown but not editable
+        {2, 0, "", {0, 0, 0}},
+        {0, 0, "in 210 field 1310 2\n", {1, 0, 0}},
+        {0, 0, "in 210 field 1310 4\n", {0, 0, 1}},
+        {0, 7, "in 210 field 1310 3\nin 210 field 1310 1\n", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain) + " " + c.moves);
+        phase().Str = c.str;
+        phase().Strain_Model = c.strain;
+        start_session(std::string(c.moves) + "button 2\n");
+        Dialog_Size_Strain(1, 1);
+        std::vector<int> on;
+        for (int page : {169, 244, 269}) {
+            int v = -1;
+            for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTabState"))
+                if (e.int_arg("field") == 1410 && e.int_arg("page") == page && e.arg("error").empty())
+                    v = e.int_arg("value") == gui::FieldDisabled ? 0 : 1;
+            on.push_back(v);
+        }
+        EXPECT_EQ(on, c.on);
+    }
+}
+
 }  // namespace
 }  // namespace pardit::testing
