@@ -41,6 +41,9 @@ void beta_lines(const Atom_Record& a, const char* tail = "") {
     Fmt("(4X,5F9.2,F10.2)", Cs(a, 13, 18));
 }
 
+// The object is the atom's own (its Spc), not the k-th of the file: after atoms were
+// deleted or moved, counting the SASH atoms would give an atom another atom's frame and
+// terms. Read back, the k-th SASH atom gets object k with its own values.
 void sash_lines(const Atom_Record& a) {
     if (a.Spc < 1 || a.Spc > SASH_Count) return;
     const SASH_Record& s = SASH_Records[static_cast<std::size_t>(a.Spc - 1)];
@@ -48,8 +51,9 @@ void sash_lines(const Atom_Record& a) {
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) m.push_back(s.Orientation[r][c]);
     Fmt("(a,I3,9F8.4)", Pad(s.Type_Word, 4), s.Term_Count, m);
-    std::vector<int> n;
     const bool ylmp = Trim(s.Type_Word) == "ylmp";
+    if (!ylmp && Pad(s.Type_Word, 4) != "klj ") return;  // only ylmp and klj objects have terms
+    std::vector<int> n;
     for (int t = 0; t < s.Term_Count; ++t)
         for (int i = 0; i < (ylmp ? 3 : 2); ++i) n.push_back(s.Term_Indexes[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)]);
     // An empty line would be passed over by the reader.

@@ -682,5 +682,31 @@ TEST(WriteControlFile, TheCellLineEndsWithThreeBlanksAndTheCellText) {
     }
 }
 
+// A SASH object is written with its head line; ylmp terms follow as triplets, klj terms
+// as pairs, and an object of another type has no term line.
+TEST(WriteControlFile, SashTermsAreTripletsForYlmpPairsForKljAndNoneOtherwise) {
+    struct Case {
+        const char* type;
+        int terms;
+        const char* head;       // the object's head line begins so
+        const char* term_line;  // the line after it
+    };
+    const Case cases[] = {
+        {"ylmp", 2, "ylmp  2  1.0000", "   2  0  0   4  2  1"},
+        {"klj", 3, "klj   3  1.0000", "    2  0    4  2    6  3"},
+        {"abc", 3, "abc   3  1.0000", "!-------> Profile Parameters for Pattern #  1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_EQ(read_pcr_fixture("phase_models.pcr"), 0) << messages();
+        SASH_Record& s = SASH_Records[static_cast<std::size_t>(Atom_Records[0].Spc - 1)];
+        s.Type_Word = c.type;
+        s.Term_Count = c.terms;
+        s.Term_Indexes[2] = {6, 3, 0};
+        const auto lines = written_lines();
+        EXPECT_EQ(line_after(lines, c.head), c.term_line);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::testing
