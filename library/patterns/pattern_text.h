@@ -231,6 +231,51 @@ inline bool read_fixed_records(int unit, std::string_view format, std::span<cons
     return true;
 }
 
+// A block of fixed-column records, per_record items a record (the last what is left):
+// a record that is missing, holds control bytes, cannot be read with the format or gives
+// an intensity that is no value fails with message. Columns beyond the layout are not read.
+inline bool read_records(int unit, std::string_view format, std::span<const rt::InItem> items, std::size_t per_record,
+                  std::string_view message) {
+    std::string record;
+    for (std::size_t done = 0; done < items.size();) {
+        const std::size_t here = per_record < items.size() - done ? per_record : items.size() - done;
+        const std::span<const rt::InItem> part = items.subspan(done, here);
+        bool ok = rt::read_record(unit, record).ok() && Check_Pattern_Text(record) == Pattern_Data_Fault::none &&
+                  rt::read_items_from_record(record, format, part).ok();
+        for (const rt::InItem& item : part)
+            ok = ok && (item.kind != rt::InItem::Kind::real4 ||
+                        Check_Pattern_Value(*static_cast<const float*>(item.p)) == Pattern_Data_Fault::none);
+        if (!ok) {
+            Set_Pattern_Error(message);
+            return false;
+        }
+        done += here;
+    }
+    return true;
+}
+
+// A count worked out from a header's range and step, allowed when the rest of the file can
+// hold that many points at bytes_per_point each. A longer announcement (one beyond 32 bits
+// too) fails with short_file, the failure its reading would end in, before an allocation
+// of gigabytes that the file cannot fill; a count not positive fails with not_positive.
+inline bool usable_count(int unit, float count, double bytes_per_point, std::string_view short_file, int& n,
+                         std::string_view not_positive = " Error in Intensity file, Number of points negative or zero!") {
+    if (count_beyond_int(count) != 0) {
+        Set_Pattern_Error(short_file);
+        return false;
+    }
+    if (!truncated_int(count, n)) n = 0;
+    if (n <= 0) {
+        Set_Pattern_Error(not_positive);
+        return false;
+    }
+    if (!points_fit_file(unit, n, bytes_per_point)) {
+        Set_Pattern_Error(short_file);
+        return false;
+    }
+    return true;
+}
+
 // The line of the file that holds value `index` (from 0) of a free-format list that starts
 // after line `header`: the file read again, its values counted line by line (a repeat
 // "r*c" counts r).
