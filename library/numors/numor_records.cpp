@@ -12,7 +12,9 @@ void Reset_Numor_Error() {
 
 void Set_Numor_Error(std::string_view message) {
     Numor_Error_Flag = true;
-    Numor_Error_Message = std::string(ftext::trim_right(message));  // whole: it names a file
+    // Kept whole, not cut to 150 characters: the messages name a run or calibration file by
+    // its full path in the data archive, and a cut would lose the very file to look at.
+    Numor_Error_Message = std::string(ftext::trim_right(message));
 }
 
 std::string Numor_Six_Digits(int numor) { return rt::format("(i6.6)", numor); }

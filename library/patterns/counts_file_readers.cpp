@@ -60,7 +60,7 @@ void Read_PWB_PWD_Pattern(int unit, Diffraction_Pattern& p) {
         items.push_back({rt::InItem::Kind::integer, &multiplicity[i]});
         items.push_back({rt::InItem::Kind::real4, &p.y[i]});
     }
-    if (!read_fixed_records(unit, "(10(I2,F8.0))", items, 20, 100, "Error in the PWB/PWD file:")) return;
+    if (!read_records(unit, "(10(I2,F8.0))", items, 20, instr_error_2)) return;
     p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
     std::string trailing;
     if (!rt::read_list(unit, trailing).ok()) {
@@ -85,13 +85,11 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
         }
         if (r == 1) p.title = line;
     }
-    int line_number = 3;
     do {
         if (!read_line(unit, line, 180)) {
             Set_Pattern_Error(instr_error);
             return;
         }
-        ++line_number;
     } while (starts_with(adjustl(line), "!"));
     int n = 0, sigma_flag = 0;
     float sample = 0.0f, setting = 0.0f, monitor = 0.0f, monitor2 = 0.0f;
@@ -107,8 +105,13 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(points_error);
         return;
     }
-    // Free-format intensities, and as many standard deviations with the sigma flag.
-    if (!points_fit(unit, n, line_number, first_word(line), sigma_flag != 0 ? 4.0 : 2.0)) return;
+    // Free-format intensities, and as many standard deviations with the sigma flag: a count
+    // the rest of the file cannot hold fails as its reading would, before an allocation of
+    // gigabytes.
+    if (!points_fit_file(unit, n, sigma_flag != 0 ? 4.0 : 2.0)) {
+        Set_Pattern_Error(instr_error);
+        return;
+    }
     if (!allocate(p, n)) return;
     float xmin = 0.0f, step = 0.0f, xmax = 0.0f;
     if (!rt::read_list(unit, xmin, step, xmax).ok()) {
@@ -118,21 +121,12 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
-    // Free-format blocks: one that stops short names the line where it stops, a value that
-    // is not a number its own line.
+    // Free-format blocks: one that stops short, or a value that is not a number, fails.
     const auto read_block = [&](std::vector<float>& v) {
-        const long long before = rt::line_number(unit);
-        if (!rt::read_list(unit, v).ok()) {
-            Set_Pattern_Error(ftext::cat({" Please check the file ", rt::unit_file_name(unit), " at line: ",
-                                          std::to_string(rt::line_number(unit)), " !", instr_error}));
+        if (!rt::read_list(unit, v).ok() || Check_Pattern_Values(v) != Pattern_Data_Fault::none) {
+            Set_Pattern_Error(instr_error);
             return false;
         }
-        for (std::size_t i = 0; i < v.size(); ++i)
-            if (Check_Pattern_Value(v[i]) != Pattern_Data_Fault::none) {
-                Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), line_of_list_value(unit, before, i),
-                                                        Pattern_Data_Fault::value, "Error in the PWF file:"));
-                return false;
-            }
         return true;
     };
     if (!read_block(p.y)) return;
@@ -171,29 +165,36 @@ void Read_DMC_HRPT_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
-    // A step that is not a positive number (the spacing of the points is checked with them).
-    if (const Pattern_Data_Fault f = Check_Pattern_Step(0.0, step, 1); f != Pattern_Data_Fault::none) {
-        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), 3, f, "Error in the DMC file:"));
+    constexpr std::string_view intensities_error =
+        " Error in Intensity file (intensities), check your instr parameter!";
+    const float count = (p.xmax - p.xmin) / p.step + 1.005f;
+    int n = 0;
+    if (count_beyond_int(count) != 0) {
+        Set_Pattern_Error(intensities_error);
         return;
     }
-    const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };
-    int n = 0;
-    if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.005f, 3, range, n)) return;
+    if (!truncated_int(count, n)) n = 0;
+    p.npts = n;
     if (n < 20) {
-        p.npts = n;
         Set_Pattern_Error(" Number of points too low! check your instr parameter!");
         return;
     }
-    p.npts = n;
-    // Only records that exist can be read: a byte a record at least.
-    if (!points_fit(unit, n, 3, range, 0.1)) return;
+    // Ten counts a record, a byte a record at least: a range the rest of the file cannot
+    // hold fails as its reading would, before an allocation of gigabytes.
+    if (!points_fit_file(unit, n, 0.1)) {
+        Set_Pattern_Error(intensities_error);
+        return;
+    }
     if (!allocate(p, n)) return;
-    // Counts cut short are a damaged file, not zeros.
-    if (!read_fixed_records(unit, "(10F8.0)", real_items(p.y), 10, 80, "Error in the DMC file:")) return;
+    // The file ending inside the counts fails too: the points not read would stay 0 with
+    // a variance of 0 (infinite weight), a cut run passed off as measured zeros.
+    if (!read_records(unit, "(10F8.0)", real_items(p.y), 10, intensities_error)) return;
     std::array<float, 10> probe{};
     if (rt::read(unit, "(10F8.0)", probe).ok()) {
         rt::backspace(unit);
-        if (!read_fixed_records(unit, "(10F8.0)", real_items(p.sigma), 10, 80, "Error in the DMC file:")) return;
+        if (!read_records(unit, "(10F8.0)", real_items(p.sigma), 10,
+                          " Error in Intensity file (sigmas), check your instr parameter!"))
+            return;
         for (float& s : p.sigma) s = s * s;
     } else {
         // No sigma block: counting statistics (a negative count gets its magnitude).
@@ -222,22 +223,11 @@ void Read_Counting_Time_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
-    // A step that is not a positive number (the spacing of the points is checked with them);
-    // the range follows the four header lines.
-    if (const Pattern_Data_Fault f = Check_Pattern_Step(0.0, step, 1); f != Pattern_Data_Fault::none) {
-        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), 5, f, "Error in the counting-time file:"));
-        return;
-    }
-    const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };
+    // Five pairs a record, a short record padded with blanks: a range the rest of the file
+    // cannot hold fails as its reading would, before an allocation of gigabytes.
     int n = 0;
-    if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, 5, range, n)) return;
-    if (n < 1) {
-        Set_Pattern_Error(instr_error_2);
-        return;
-    }
+    if (!usable_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, 0.2, instr_error_2, n, instr_error_2)) return;
     p.npts = n;
-    // Five pairs a record, a short record padded with blanks.
-    if (!points_fit(unit, n, 5, range, 0.2)) return;
     if (!allocate(p, n)) return;
     std::vector<float> time(static_cast<std::size_t>(n), 0.0f);
     std::vector<rt::InItem> items;
@@ -246,7 +236,7 @@ void Read_Counting_Time_Pattern(int unit, Diffraction_Pattern& p) {
         items.push_back({rt::InItem::Kind::real4, &time[i]});
         items.push_back({rt::InItem::Kind::real4, &p.y[i]});
     }
-    if (!read_fixed_records(unit, "(5(F6.0,F10.0))", items, 10, 80, "Error in the counting-time file:")) return;
+    if (!read_records(unit, "(5(F6.0,F10.0))", items, 10, instr_error_2)) return;
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) {
         if (time[i] < 1.0e-6f) {

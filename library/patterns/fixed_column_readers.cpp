@@ -26,50 +26,6 @@ std::vector<rt::InItem> pair_items(std::vector<int>& count, std::vector<float>& 
     return items;
 }
 
-// A block of fixed-column records, per_record items a record (the last what is left):
-// a record that is missing, holds control bytes, cannot be read with the format or gives
-// an intensity that is no value fails with message. Columns beyond the layout are not read.
-bool read_records(int unit, std::string_view format, std::span<const rt::InItem> items, std::size_t per_record,
-                  std::string_view message) {
-    std::string record;
-    for (std::size_t done = 0; done < items.size();) {
-        const std::size_t here = std::min(per_record, items.size() - done);
-        const std::span<const rt::InItem> part = items.subspan(done, here);
-        bool ok = rt::read_record(unit, record).ok() && Check_Pattern_Text(record) == Pattern_Data_Fault::none &&
-                  rt::read_items_from_record(record, format, part).ok();
-        for (const rt::InItem& item : part)
-            ok = ok && (item.kind != rt::InItem::Kind::real4 ||
-                        Check_Pattern_Value(*static_cast<const float*>(item.p)) == Pattern_Data_Fault::none);
-        if (!ok) {
-            Set_Pattern_Error(message);
-            return false;
-        }
-        done += here;
-    }
-    return true;
-}
-
-// A count worked out from a header's range and step, allowed when the rest of the file can
-// hold that many points at bytes_per_point each. A longer announcement (one beyond 32 bits
-// too) fails with short_file, the failure its reading would end in, before an allocation
-// of gigabytes that the file cannot fill.
-bool usable_count(int unit, float count, double bytes_per_point, std::string_view short_file, int& n) {
-    if (count_beyond_int(count) != 0) {
-        Set_Pattern_Error(short_file);
-        return false;
-    }
-    if (!truncated_int(count, n)) n = 0;
-    if (n <= 0) {
-        Set_Pattern_Error(points_error);
-        return false;
-    }
-    if (!points_fit_file(unit, n, bytes_per_point)) {
-        Set_Pattern_Error(short_file);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void Read_PWA_PWC_Pattern(int unit, Diffraction_Pattern& p) {

@@ -146,21 +146,6 @@ inline long long count_beyond_int(float v) {
     return v >= 9.0e18f ? std::numeric_limits<long long>::max() : static_cast<long long>(v);
 }
 
-// The point count of a header's range and step, worked out in reals (`count`): n gets it
-// truncated, or 0 when it is not a 32-bit number. A count beyond 32 bits is refused as more
-// than the file can hold, naming the header's line and text() (made only then), and gives
-// false.
-template <class Text>
-    requires std::invocable<Text&>
-inline bool range_count(int unit, float count, int line_number, Text&& text, int& n) {
-    if (const long long wide = count_beyond_int(count)) {
-        refuse_points(unit, wide, line_number, text());
-        return false;
-    }
-    if (!truncated_int(count, n)) n = 0;
-    return true;
-}
-
 // Points to make for a count announced by a header whose data may end early (the reader
 // keeps the points it finds, or grows its arrays): the count, but beyond a first 65536
 // points no more than the rest of the file can hold at `bytes_per_point` characters each.
@@ -191,42 +176,47 @@ inline bool allocate(Diffraction_Pattern& p, int n) {
     return !failed;
 }
 
-// The refusal of a damaged record at the line read last: " Please check the file NAME at
-// line: N ! ", what and the fault's text.
-inline void refuse_record(int unit, Pattern_Data_Fault fault, std::string_view what) {
-    Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), fault, what));
-}
-
-// A block of fixed columns read record by record, each record holding `per_record` of the
-// items (the last what is left) in `width` columns: the data ending before the block, a
-// record with control bytes, one that cannot be read with the format, one with characters
-// beyond its columns (a value wider than its field) and a real that is not a value are
-// refused at their line, after what. A record shorter than its columns reads as blanks.
-inline bool read_fixed_records(int unit, std::string_view format, std::span<const rt::InItem> items,
-                               std::size_t per_record, std::size_t width, std::string_view what) {
+// A block of fixed-column records, per_record items a record (the last what is left):
+// a record that is missing, holds control bytes, cannot be read with the format or gives
+// an intensity that is no value fails with message. Columns beyond the layout are not read.
+inline bool read_records(int unit, std::string_view format, std::span<const rt::InItem> items, std::size_t per_record,
+                  std::string_view message) {
     std::string record;
     for (std::size_t done = 0; done < items.size();) {
-        if (!rt::read_record(unit, record).ok()) {
-            refuse_record(unit, Pattern_Data_Fault::beyond_data, what);
-            return false;
-        }
-        if (Check_Pattern_Text(record) != Pattern_Data_Fault::none) {
-            refuse_record(unit, Pattern_Data_Fault::damaged_text, what);
-            return false;
-        }
         const std::size_t here = per_record < items.size() - done ? per_record : items.size() - done;
         const std::span<const rt::InItem> part = items.subspan(done, here);
-        if (ftext::len_trim(record) > width || !rt::read_items_from_record(record, format, part).ok()) {
-            refuse_record(unit, Pattern_Data_Fault::cut_record, what);
+        bool ok = rt::read_record(unit, record).ok() && Check_Pattern_Text(record) == Pattern_Data_Fault::none &&
+                  rt::read_items_from_record(record, format, part).ok();
+        for (const rt::InItem& item : part)
+            ok = ok && (item.kind != rt::InItem::Kind::real4 ||
+                        Check_Pattern_Value(*static_cast<const float*>(item.p)) == Pattern_Data_Fault::none);
+        if (!ok) {
+            Set_Pattern_Error(message);
             return false;
         }
-        for (const rt::InItem& item : part)
-            if (item.kind == rt::InItem::Kind::real4 &&
-                Check_Pattern_Value(*static_cast<const float*>(item.p)) != Pattern_Data_Fault::none) {
-                refuse_record(unit, Pattern_Data_Fault::value, what);
-                return false;
-            }
         done += here;
+    }
+    return true;
+}
+
+// A count worked out from a header's range and step, allowed when the rest of the file can
+// hold that many points at bytes_per_point each. A longer announcement (one beyond 32 bits
+// too) fails with short_file, the failure its reading would end in, before an allocation
+// of gigabytes that the file cannot fill; a count not positive fails with not_positive.
+inline bool usable_count(int unit, float count, double bytes_per_point, std::string_view short_file, int& n,
+                         std::string_view not_positive = " Error in Intensity file, Number of points negative or zero!") {
+    if (count_beyond_int(count) != 0) {
+        Set_Pattern_Error(short_file);
+        return false;
+    }
+    if (!truncated_int(count, n)) n = 0;
+    if (n <= 0) {
+        Set_Pattern_Error(not_positive);
+        return false;
+    }
+    if (!points_fit_file(unit, n, bytes_per_point)) {
+        Set_Pattern_Error(short_file);
+        return false;
     }
     return true;
 }

@@ -67,7 +67,9 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     // No more points are made than the rest of the file can hold (a point a line, at least
-    // "x,y" and its end); a data block shorter than its count is a damaged file.
+    // "x,y" and its end). A data block shorter than its count, or a line that does not read,
+    // is a damaged file and fails: ending the data there would pass a cut scan off as a
+    // shorter pattern.
     const int announced = p.npts;
     const int capacity = points_to_make(unit, p.npts, 4.0);
     if (!allocate(p, capacity)) return;
@@ -89,7 +91,10 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
         p.y[n] = yv;
         ++n;
     }
-    if (n < announced) return refuse(Pattern_Data_Fault::beyond_data);
+    if (n < announced) {
+        Set_Pattern_Error(" Error reading a profile CSV-DATA file: end of file");
+        return;
+    }
     p.npts = n;
     abs_sigma(p);
     y_range(p);
@@ -105,7 +110,6 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
     bool first = true;
     bool have_data = false;
     int line_number = 0, count_line = 0;
-    std::string count_text;
     for (;;) {
         if (!read_line(unit, line, width)) {
             Set_Pattern_Error(" Error reading a profile JCP-DATA file: end of file");
@@ -145,19 +149,22 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
             }
             p.npts = n;
             count_line = line_number;
-            count_text = ftext::adjustl(columns(line, 12, L));
         } else if (starts_with(line, "## XYDATA= X++<Y..Y>")) {
             // The count is this file's own: without "## NPOINTS=" before the block there is
             // nothing to allocate, whatever the record held before.
             if (count_line == 0) p.npts = 0;
-            // Five points a data line; a line cut short reads as blanks.
-            if (count_line > 0 && !points_fit(unit, p.npts, count_line, count_text, 0.2)) return;
+            // Five points a data line, a line cut short read as blanks: a count the rest of
+            // the file cannot hold fails as its reading would, before an allocation of
+            // gigabytes.
+            if (count_line > 0 && !points_fit_file(unit, p.npts, 0.2)) {
+                Set_Pattern_Error(eof_error);
+                return;
+            }
             if (!allocate(p, p.npts)) return;
             have_data = true;
             for (int i = 0; i < p.npts; i += 5) {
                 std::array<float, 6> v{};  // the first x, then five counts
-                if (!read_fixed_records(unit, "(F9.3,1X,5F11.3)", real_items(v), 6, 65, "Error in the JCAMP-DX file:"))
-                    return;
+                if (!read_records(unit, "(F9.3,1X,5F11.3)", real_items(v), 6, eof_error)) return;
                 ++line_number;
                 const float x0 = v[0];
                 for (int j = 0; j < 5 && i + j < p.npts; ++j) {
@@ -184,16 +191,11 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
     constexpr std::string_view eof_error = " Error reading a profile UDF-DATA file: end of file";
     std::string line;
     bool first = true;
-    int line_number = 0, count_line = 0;
-    // The range the count is made from, named if the count is refused.
-    std::array<float, 3> range{};
-    const auto range_text = [&] { return ftext::adjustl(rt::format_list(range[0], range[1], range[2])); };
     for (;;) {
         if (!read_line(unit, line, width)) {
             Set_Pattern_Error(eof_error);
             return;
         }
-        ++line_number;
         if (first) p.title = line;
         first = false;
         const std::size_t end = line.size() >= 2 ? line.size() - 2 : 0;
@@ -210,21 +212,16 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
             if (comma != std::string_view::npos) read_or_keep(text.substr(comma + 1), p.xmax);
         } else if (starts_with(line, "ScanStepSize,")) {
             read_or_keep(columns(line, 14, end), p.step);
-            range = {p.xmin, p.xmax, p.step};
+            // Eight counts a line, a line cut short read as blanks: a range the rest of the
+            // file cannot hold fails as its reading would, before an allocation of gigabytes.
             int n = 0;
-            if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.2f, line_number, range_text, n)) return;
-            if (n < 1) {
-                Set_Pattern_Error(eof_error);
-                return;
-            }
+            if (!usable_count(unit, (p.xmax - p.xmin) / p.step + 1.2f, 0.125, eof_error, n, eof_error)) return;
             p.npts = n;
-            count_line = line_number;
+
         } else if (starts_with(line, "RawScan")) {
             break;
         }
     }
-    // Eight counts a line, a line cut short read as blanks: a byte a line at least.
-    if (count_line > 0 && !points_fit(unit, p.npts, count_line, range_text, 0.125)) return;
     if (!allocate(p, p.npts)) return;
     // Eight counts a line, each followed by one separator column; the last line holds
     // what is left.
@@ -232,7 +229,7 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
     for (int i = 0; i < n; i += 8) {
         const int m = n - i < 8 ? n - i : 8;
         std::span<float> y(p.y.data() + i, static_cast<std::size_t>(m));
-        if (!read_fixed_records(unit, "(8(F8.0,1X))", real_items(y), 8, 72, "Error in the UDF file:")) return;
+        if (!read_records(unit, "(8(F8.0,1X))", real_items(y), 8, eof_error)) return;
     }
     abs_sigma(p);
     regular_x(p);

@@ -201,8 +201,18 @@ TEST(PwbPwdReader, HeaderColumnsAndMultiplicities) {
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, Number of points negative or zero!");
     write_file("short.pwb", pwd_file(30, pwd_pairs(12, 4), false));
     load("short.pwb", "PWB");
-    EXPECT_EQ(Pattern_Error_Message, " Please check the file short.pwb at line: 7 ! Error in the PWB/PWD file: the data "
-                                     "end before the number of points announced!");
+    EXPECT_EQ(Pattern_Error_Message, " Error in  Intensity file, check your instr parameter!");
+    // A pair that cannot be read fails the same way; characters beyond the hundredth column
+    // of a pair record are not read.
+    std::string pairs = pwd_pairs(12, 4);
+    write_file("bad.pwb", pwd_file(12, std::string(pairs).replace(pairs.find('\n') + 5, 1, "x"), true));
+    load("bad.pwb", "PWB");
+    EXPECT_EQ(Pattern_Error_Message, " Error in  Intensity file, check your instr parameter!");
+    write_file("wide.pwb", pwd_file(12, std::string(pairs).insert(pairs.find('\n'), "  ignored"), true));
+    const Diffraction_Pattern w = load("wide.pwb", "PWB");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(w.npts, 12);
+    EXPECT_FLOAT_EQ(w.y[9], p.y[9]);
 }
 
 TEST(PwfReader, SigmaFlagAndMonitorFactor) {
@@ -227,23 +237,16 @@ TEST(PwfReader, SigmaFlagAndMonitorFactor) {
     write_file("eof.pwf", "Title\nr2\nr3\n! comment\n");
     load("eof.pwf", "PWF");
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
-    // Damaged blocks name their line: the intensities, then the deviations, which start on
-    // the line after the intensities end.
+    // Damaged blocks, the intensities or the deviations: a value that is not a number, a
+    // block cut short, a word that does not read.
     const std::string head = "Title\nr2\nr3\n3 10.0 11.0 1 1.0 1.0\n1.0 0.5 2.0\n";
-    const std::string value = " ! Error in the PWF file: a value is not a number, infinite or too large!";
-    const std::pair<std::string, std::string> cases[] = {
-        {"50\n60 NaN\n0 3 3\n", " Please check the file bad.pwf at line: 7" + value},
-        {"50 60 70 80\n0 3\nInf 3\n", " Please check the file bad.pwf at line: 8" + value},
-        {"50 60 70\n0 3\n", " Please check the file bad.pwf at line: 7 ! Error in Intensity file, check your instr "
-                             "parameter!"},
-        {"50 6x 70\n0 3 3\n", " Please check the file bad.pwf at line: 6 ! Error in Intensity file, check your instr "
-                               "parameter!"},
-    };
-    for (const auto& [data, message] : cases) {
+    for (const char* data : {"50\n60 NaN\n0 3 3\n", "50 60 70 80\n0 3\nInf 3\n", "50 60 70\n0 3\n", "50 6x 70\n0 3 3\n",
+                             "50 60\n"}) {
         SCOPED_TRACE(data);
         write_file("bad.pwf", head + data);
         load("bad.pwf", "PWF");
-        EXPECT_EQ(Pattern_Error_Message, message);
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
     }
 }
 
@@ -281,10 +284,26 @@ TEST(DmcHrptReader, SigmaBlockIsOptional) {
     load("e.dmc", "DMC");
     EXPECT_EQ(Pattern_Error_Message,
               " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!");
-    write_file("f.dmc", "t\nu\n10 0.1 11.9\n   abcde\n");
-    load("f.dmc", "DMC");
-    EXPECT_EQ(Pattern_Error_Message,
-              " Please check the file f.dmc at line: 4 ! Error in the DMC file: a data record cannot be read!");
+    // A record of counts or deviations that does not read; the file ending inside the
+    // counts (the points not read would pass for measured zeros), or inside the deviations.
+    const std::string counts = " Error in Intensity file (intensities), check your instr parameter!";
+    const std::string sigmas = " Error in Intensity file (sigmas), check your instr parameter!";
+    const std::string ten = rt::format("(10F8.0)", std::vector<float>(10, 5.0f)) + "\n";
+    const std::pair<std::string, std::string> failures[] = {
+        {"t\nu\n10 0.1 11.9\n   abcde\n", counts},
+        {"t\nu\n10 0.1 11.9\n" + ten, counts},
+        {"t\nu\n10 0.1 12.9\n" + ten + ten, counts},
+        {"t\nu\n10 0.1 11.9\n" + ten + ten + ten, sigmas},
+        {"t\nu\n10 0.1 11.9\n" + ten + ten + ten + "     NaN\n", sigmas},
+        {"t\nu\n10 0.0000001 11.9\n" + ten + ten, counts},
+    };
+    for (const auto& [text, message] : failures) {
+        SCOPED_TRACE(text);
+        write_file("f.dmc", text);
+        load("f.dmc", "DMC");
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message, message);
+    }
 }
 
 TEST(CountingTimeReader, IntensitiesAreNormalisedToTheMeanTime) {
@@ -302,9 +321,15 @@ TEST(CountingTimeReader, IntensitiesAreNormalisedToTheMeanTime) {
     EXPECT_EQ(Pattern_Error_Message, " Zero time in *.DAT");
     EXPECT_FLOAT_EQ(p.x[1], 0.0f);
     EXPECT_FLOAT_EQ(p.x[0], 1.0f);
-    // A step that is not positive is refused at the range line, the fifth.
-    write_file("s.dat", "Title\n2\n3\n4\n1.0 0.0 2.0\n" + pairs_text + "\n");
-    load("s.dat", "TIMEVARIABLE");
-    EXPECT_EQ(Pattern_Error_Message,
-              " Please check the file s.dat at line: 5 ! Error in the counting-time file: the step must be a positive number!");
+    // A range of no point (a step of 0 or against the range), a pair that does not read,
+    // pairs cut short.
+    for (const std::string& text : {"1.0 0.0 2.0\n" + pairs_text, "1.0 -0.5 2.0\n" + pairs_text,
+                                    "1.0 0.5 2.0\n" + std::string(pairs_text).replace(10, 1, "x"),
+                                    "1.0 0.5 6.0\n" + pairs_text}) {
+        SCOPED_TRACE(text);
+        write_file("s.dat", "Title\n2\n3\n4\n" + text + "\n");
+        load("s.dat", "TIMEVARIABLE");
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message, " Error in  Intensity file, check your instr parameter!");
+    }
 }

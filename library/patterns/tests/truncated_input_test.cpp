@@ -165,6 +165,8 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
     const std::string udf = "run,/\nDataAngleRange,   5.0000, 120.0000,/\nScanStepSize,";
     const std::string uxd = "_START=10\n_STEPSIZE=0.02\n_STEPCOUNT=";
     const std::string instr = " Error in Intensity file, check your instr parameter!";
+    const char* const instr2 = " Error in  Intensity file, check your instr parameter!";
+    const char* const dmc_counts = " Error in Intensity file (intensities), check your instr parameter!";
     const std::vector<Case> cases = {
         // GSAS: a block shorter than its count, and a count beyond the records left, are refused.
         {"GSAS", "c.gsas", gsas + "2000000000 200000000 CONST 1000 1 0 0 STD\n" + pairs, Outcome::refused,
@@ -182,11 +184,11 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         {"GSAS", "c.gsas", gsas + "3000000000 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error,
          instr.c_str()},
         {"GSAS", "c.gsas", gsas + "many 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error, instr.c_str()},
-        // PWF: the intensities (and deviations) are free format and must all be there.
-        {"PWF", "c.dat", pwf + "2000000000 300 300 0 1 1\n10 0.1 20\n1 2 3\n", Outcome::refused,
-         "line 5|2000000000"},
-        {"PWF", "c.dat", pwf + "10 300 300 1 1 1\n10 0.1 11\n1 2 3 4 5 6 7 8 9 10\n", Outcome::refused,
-         "line 5|10 gives"},
+        // PWF: the intensities (and deviations) are free format and must all be there; a
+        // count the file cannot hold fails before anything is allocated.
+        {"PWF", "c.dat", pwf + "2000000000 300 300 0 1 1\n10 0.1 20\n1 2 3\n", Outcome::error, instr.c_str()},
+        {"PWF", "c.dat", pwf + "10 300 300 1 1 1\n10 0.1 11\n1 2 3 4 5 6 7 8 9 10\n", Outcome::error,
+         instr.c_str()},
         {"PWF", "c.dat", pwf + "-4 300 300 0 1 1\n10 0.1 20\n", Outcome::error,
          " Error in Intensity file, Number of points negative or zero!"},
         {"PWF", "c.dat", pwf + "0 300 300 0 1 1\n10 0.1 20\n", Outcome::error,
@@ -194,13 +196,12 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         {"PWF", "c.dat", pwf + "3000000000 300 300 0 1 1\n10 0.1 20\n", Outcome::error, instr.c_str()},
         {"PWF", "c.dat", pwf + "2e9 300 300 0 1 1\n10 0.1 20\n", Outcome::error, instr.c_str()},
         // DMC/HRPT and counting time: counts from the range and the step.
-        {"DMC", "c.dat", dmc + "10 0.0000001 100\n 1 2 3\n", Outcome::refused, "line 3|10.0000000 "},
-        {"HRPT", "c.dat", dmc + "0 0.00000001 100\n 1 2 3\n", Outcome::refused, "line 3|100.000000"},
+        {"DMC", "c.dat", dmc + "10 0.0000001 100\n 1 2 3\n", Outcome::error, dmc_counts},
+        {"HRPT", "c.dat", dmc + "0 0.00000001 100\n 1 2 3\n", Outcome::error, dmc_counts},
         {"DMC", "c.dat", dmc + "10 0.1 11.8\n 1 2 3\n", Outcome::error,
          " Number of points too low! check your instr parameter!"},
-        {"TIMEVARIABLE", "c.dat", timed + "10 0.000001 100\n    1.   100.\n", Outcome::refused,
-         "line 5|9.99999997E-07   100.000000 gives"},
-        {"TIMEVARIABLE", "c.dat", timed + "0 1e-9 100\n    1.   100.\n", Outcome::refused, "line 5|gives"},
+        {"TIMEVARIABLE", "c.dat", timed + "10 0.000001 100\n    1.   100.\n", Outcome::error, instr2},
+        {"TIMEVARIABLE", "c.dat", timed + "0 1e-9 100\n    1.   100.\n", Outcome::error, instr2},
         {"TIMEVARIABLE", "c.dat", timed + "20 1 10\n    1.   100.\n", Outcome::error,
          " Error in  Intensity file, check your instr parameter!"},
         // Old PWA and NLS: counts from the range and the step; beyond 32 bits the count is
@@ -215,19 +216,17 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
          " Error in (NLS) Intensity file, check your instr parameter!1"},
         {"NLS", "c.nls", "! run\n 1.0 -0.5 8.0\n     100.\n", Outcome::error,
          " Error in Intensity file, Number of points negative or zero!"},
-        // CSV: a block shorter than its count is refused where it ends.
+        // CSV: a block shorter than its count fails at its end.
         {"PANALYTICAL", "c.csv", csv + "2000000000\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n",
-         Outcome::error,
-         " Please check the file c.csv at line: 6 ! Error in the CSV file: the data end before the number of points "
-         "announced!"},
+         Outcome::error, " Error reading a profile CSV-DATA file: end of file"},
         {"PANALYTICAL", "c.csv", csv + "-3\n[Scan points]\nAngle,Intensity\n10.0,5\n", Outcome::error,
          " Error in (Csv)Intensity file, Number of points negative or zero!"},
         {"PANALYTICAL", "c.csv", csv + "3000000000\n[Scan points]\nAngle,Intensity\n10.0,5\n", Outcome::error,
          " Error in (Csv)Intensity file, Number of points negative or zero!"},
         // JCAMP-DX: every data line of five points must be there.
         {"PANALYTICAL", "c.jcp",
-         jcamp + " 2000000000\n## XYDATA= X++<Y..Y>\n   10.000       1.000\n## END=\n", Outcome::refused,
-         "line 4|: 2000000000 gives"},
+         jcamp + " 2000000000\n## XYDATA= X++<Y..Y>\n   10.000       1.000\n## END=\n", Outcome::error,
+         " Error reading a profile XRDML-DATA file: end of file"},
         {"PANALYTICAL", "c.jcp", jcamp + " 0\n## XYDATA= X++<Y..Y>\n", Outcome::error,
          " Error reading a profile XRDML-DATA file: end of file"},
         {"PANALYTICAL", "c.jcp", jcamp + " 3000000000\n## XYDATA= X++<Y..Y>\n", Outcome::error,
@@ -235,10 +234,10 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         {"PANALYTICAL", "c.jcp", jcamp + " ten\n## XYDATA= X++<Y..Y>\n", Outcome::error,
          " Error reading a profile XRDML-DATA file: end of file"},
         // UDF: eight counts a line, every line there.
-        {"PANALYTICAL", "c.udf", udf + "   0.0000001,/\nRawScan\n    1,    2,    3\n", Outcome::refused,
-         "line 3|5.00000000 "},
-        {"PANALYTICAL", "c.udf", udf + "   0.00000001,/\nRawScan\n    1,    2,    3\n", Outcome::refused,
-         "line 3|gives"},
+        {"PANALYTICAL", "c.udf", udf + "   0.0000001,/\nRawScan\n    1,    2,    3\n", Outcome::error,
+         " Error reading a profile UDF-DATA file: end of file"},
+        {"PANALYTICAL", "c.udf", udf + "   0.00000001,/\nRawScan\n    1,    2,    3\n", Outcome::error,
+         " Error reading a profile UDF-DATA file: end of file"},
         {"PANALYTICAL", "c.udf", udf + "   -1,/\nRawScan\n    1\n", Outcome::error,
          " Error reading a profile UDF-DATA file: end of file"},
         // UXD: a count the file cannot hold is refused, and the arrays are not sized for it.
@@ -300,19 +299,15 @@ TEST(DamagedInput, RangeCountRefusalsGiveTheirWholeMessage) {
     const std::string timed = "title\n2\n3\n4\n";
     const std::string udf = "run,/\nDataAngleRange,   5.0000, 120.0000,/\nScanStepSize,";
     const std::vector<Case> cases = {
-        {"DMC", "r.dat", dmc + "10 0.0000001 100\n 1 2 3\n",
-         " Error in Intensity file r.dat, line 3: 10.0000000       1.00000001E-07   100.000000 gives "
-         "900000000 points, more than the rest of the file can hold"},
-        {"HRPT", "r.dat", dmc + "0 0.00000001 100\n 1 2 3\n",
-         " Error in Intensity file r.dat, line 3: 0.00000000       9.99999994E-09   100.000000 gives "
-         "10000000000 points, more than the rest of the file can hold"},
-        {"TIMEVARIABLE", "r.dat", timed + "10 0.000001 100\n    1.   100.\n",
-         " Error in Intensity file r.dat, line 5: 10.0000000       9.99999997E-07   100.000000 gives "
-         "90000000 points, more than the rest of the file can hold"},
-        {"TIMEVARIABLE", "r.dat", timed + "0 1e-9 100\n    1.   100.\n",
-         " Error in Intensity file r.dat, line 5: 0.00000000       9.99999972E-10   100.000000 gives "
-         "100000006144 points, more than the rest of the file can hold"},
         // The fixed-column readers give the message of the data record that is not there.
+        {"DMC", "r.dat", dmc + "10 0.0000001 100\n 1 2 3\n",
+         " Error in Intensity file (intensities), check your instr parameter!"},
+        {"HRPT", "r.dat", dmc + "0 0.00000001 100\n 1 2 3\n",
+         " Error in Intensity file (intensities), check your instr parameter!"},
+        {"TIMEVARIABLE", "r.dat", timed + "10 0.000001 100\n    1.   100.\n",
+         " Error in  Intensity file, check your instr parameter!"},
+        {"TIMEVARIABLE", "r.dat", timed + "0 1e-9 100\n    1.   100.\n",
+         " Error in  Intensity file, check your instr parameter!"},
         {"OLDPWA", "r.dat", " 10 0.001 1000\n 1   100 1   200\n", " Error in Intensity file, check your instr parameter!"},
         {"OLDPWA", "r.dat", " 10 0.0000001 1000\n 1   100 1   200\n",
          " Error in Intensity file, check your instr parameter!"},
@@ -321,15 +316,11 @@ TEST(DamagedInput, RangeCountRefusalsGiveTheirWholeMessage) {
         {"NLS", "r.nls", "! run\n! more\n 1.0 0.00000000001 8.0\n     100.\n",
          " Error in (NLS) Intensity file, check your instr parameter!1"},
         {"PANALYTICAL", "r.udf", udf + "   0.0000001,/\nRawScan\n    1,    2,    3\n",
-         " Error in Intensity file r.udf, line 3: 5.00000000       120.000000       1.00000001E-07 gives "
-         "1150000000 points, more than the rest of the file can hold"},
+         " Error reading a profile UDF-DATA file: end of file"},
         {"PANALYTICAL", "r.udf", udf + "   0.00000001,/\nRawScan\n    1,    2,    3\n",
-         " Error in Intensity file r.udf, line 3: 5.00000000       120.000000       9.99999994E-09 gives "
-         "11500000256 points, more than the rest of the file can hold"},
-        // The range named is the one the count was made from, not a later one.
+         " Error reading a profile UDF-DATA file: end of file"},
         {"PANALYTICAL", "r.udf", udf + "   0.0000001,/\nDataAngleRange,   1.0000, 2.0000,/\nRawScan\n    1\n",
-         " Error in Intensity file r.udf, line 3: 5.00000000       120.000000       1.00000001E-07 gives "
-         "1150000000 points, more than the rest of the file can hold"},
+         " Error reading a profile UDF-DATA file: end of file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.text);

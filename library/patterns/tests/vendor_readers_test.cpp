@@ -145,8 +145,7 @@ TEST(CsvReader, TitleKeepsTheSeparatorAndShortDataBlocksAreRefused) {
     // A block shorter than its count is a cut file, not a shorter pattern.
     write_file("short.csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n1,-10\n2,20\n");
     load("short.csv", "PANALYTICAL");
-    EXPECT_EQ(Pattern_Error_Message, " Please check the file short.csv at line: 5 ! Error in the CSV file: the data "
-                                     "end before the number of points announced!");
+    EXPECT_EQ(Pattern_Error_Message, " Error reading a profile CSV-DATA file: end of file");
     write_file("none.csv", "[Scan points]\n");
     p = load("none.csv", "PANALYTICAL");
     EXPECT_FALSE(Pattern_Error_Flag);  // no column titles: nothing read, no error
@@ -195,6 +194,25 @@ TEST(JcampReader, FixedColumnsFiveIntensitiesALine) {
     write_file("eof.jcp", "t\n");
     load("eof.jcp", "PANALYTICAL");
     EXPECT_EQ(Pattern_Error_Message, " Error reading a profile JCP-DATA file: end of file");
+    // A data line that does not read, one that is missing, a count that is no value; the
+    // columns beyond the fifth intensity are not read.
+    const std::string head = "t\n## DELTAX= 0.02\n## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n";
+    const std::string good = line(10.0f, {"1.", "2.", "3.", "4.", "5."});
+    for (const std::string& data : {good + "   10.100      6.000      x.000\n## END=\n", good,
+                                    good + line(10.1f, {"6.", "NaN", "8.", "9.", "10."}) + "## END=\n"}) {
+        SCOPED_TRACE(data);
+        write_file("cut.jcp", head + data);
+        load("cut.jcp", "PANALYTICAL");
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message, " Error reading a profile XRDML-DATA file: end of file");
+    }
+    std::string wide = good + line(10.1f, {"6.", "7.", "8.", "9.", "10."});
+    wide.insert(good.size() - 1, "   beyond");
+    write_file("wide.jcp", head + wide + "## END=\n");
+    const Diffraction_Pattern w = load("wide.jcp", "PANALYTICAL");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_FLOAT_EQ(w.y[4], 5.0f);
+    EXPECT_FLOAT_EQ(w.y[9], 10.0f);
 }
 
 TEST(UdfReader, HeaderColumnsAndCountLines) {
@@ -216,8 +234,25 @@ TEST(UdfReader, HeaderColumnsAndCountLines) {
     EXPECT_FLOAT_EQ(p.wavelengths[0], 0.0f);  // a value starting before column 23 is not read
     write_file("cut.udf", "t\nDataAngleRange,  5.0000,6.0000,/\nScanStepSize,  0.020,/\nRawScan\n     1,\n");
     load("cut.udf", "PANALYTICAL");
-    EXPECT_EQ(Pattern_Error_Message,
-              " Please check the file cut.udf at line: 5 ! Error in the UDF file: a data record cannot be read!");
+    EXPECT_EQ(Pattern_Error_Message, " Error reading a profile UDF-DATA file: end of file");
+    // A file that ends in the full lines or before the last short one; the ninth column
+    // after each line's last count is not read.
+    const std::string head = "t\nDataAngleRange,  5.0000,5.2000,/\nScanStepSize,  0.020,/\nRawScan\n";
+    std::string eight;
+    for (int i = 1; i <= 8; ++i) eight += rt::format("(I8)", 100 * i) + (i == 8 ? "/\n" : ",");
+    for (const std::string& data : {std::string(), eight}) {
+        write_file("cut.udf", head + data);
+        load("cut.udf", "PANALYTICAL");
+        EXPECT_EQ(Pattern_Error_Message, " Error reading a profile UDF-DATA file: end of file");
+    }
+    std::string wide = eight;
+    wide.insert(wide.size() - 1, "  999");
+    write_file("wide.udf", head + wide + "      11,      12,      13/\n");
+    p = load("wide.udf", "PANALYTICAL");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(p.npts, 11);
+    EXPECT_FLOAT_EQ(p.y[7], 800.0f);
+    EXPECT_FLOAT_EQ(p.y[10], 13.0f);
 }
 
 TEST(XrdmlReader, ScansAreSummed) {
