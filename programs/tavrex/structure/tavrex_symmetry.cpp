@@ -364,7 +364,7 @@ void write_SHELX_symm_card() {
     trace("write_SHELX_symm_card");
     const auto& g = space_group_state.space_group;
     write_screen_and_log("   LATT " + rt::format("(I6)", get_SHELX_nlatt()) + "     ! Bravais " +
-                         (g.SPG_lat.empty() ? std::string("P") : g.SPG_lat.substr(0, 1)) + " " +
+                         (g.SPG_lat + " ").substr(0, 1) + " " +
                          (g.Centred == 2 ? "(centric)" : "(acentric)"));
     for (int i = 1; i < g.NumOps; ++i) write_screen_and_log("   SYMM " + trim_right(g.SymopSymb[i]));
 }
