@@ -128,10 +128,15 @@ TEST(SpaceGroupInfo, ShortReportWithoutSgInfo) {
     }
 }
 
-TEST(SpaceGroupInfo, ErroneousSymbolKeepsTheGroupAndSgOutNeverRemains) {
-    auto r = run_keywords("SPGR P 21/c\nSPGR X 99 Q\nSG_INFO\n");
+// An unknown symbol leaves a group record of number 0 (no lattice letter, no operators to
+// list), while the operator table of the last group stays.
+TEST(SpaceGroupInfo, ErroneousSymbolLeavesNoGroupAndSgOutNeverRemains) {
+    auto r = run_keywords("SPGR P 21/c\nSPGR X 99 Q\nSG_INFO\nWRITE_SYM_OP SHELX\nWRITE_SYM_OP\n");
     EXPECT_GE(find_line(r.log, " >>> Erroneous space group !!!"), 0);
     EXPECT_FALSE(rt::file_exists("sg.out"));
+    EXPECT_GE(find_line(r.log, "   LATT     -1     ! Bravais   (acentric)"), 0);
+    EXPECT_EQ(find_prefix(r.log, "   SYMM "), -1);
+    EXPECT_GE(find_prefix(r.log, "   . SYMM #  4:    x           -y+1/2      z+1/2"), 0);
 }
 
 TEST(SpaceGroupInfo, SubgroupsAndExtinctions) {
