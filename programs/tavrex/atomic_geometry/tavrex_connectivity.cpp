@@ -613,7 +613,7 @@ void calcul_connect() {
     if (r.shape) {
         blank();
         write_screen_and_log("   > " + file + " for SHAPE has been created (" + "cartesian frame type: " +
-                             std::string(1, cell_state.cartesian_frame) + ").");
+                             std::string(trim_right(cartesian_frame_text())) + ").");
         blank();
     }
 }

@@ -47,11 +47,18 @@ bool read_final_y_attribute(const std::string& line, const std::string& name, T&
     return true;
 }
 
-bool next(int unit, std::string& line) {
-    if (!rt::read_record(unit, line).ok()) return false;
+// A line, the end of the file or a read error: the header readers tell the last two apart.
+enum class Got { line, end, error };
+
+Got next_line(int unit, std::string& line) {
+    auto r = rt::read_record(unit, line);
+    if (r.end_of_file()) return Got::end;
+    if (!r.ok()) return Got::error;
     if (line.size() > 256) line.resize(256);
-    return true;
+    return Got::line;
 }
+
+bool next(int unit, std::string& line) { return next_line(unit, line) == Got::line; }
 
 }  // namespace
 
@@ -59,7 +66,9 @@ void READ_FINAL_Y_WAVE(int unit, float& wavelength) {
     trace("READ_FINAL_Y_WAVE");
     std::string line;
     for (;;) {
-        if (!next(unit, line)) stop_with(" ... No wavelength  in the final.y file !!");
+        Got got = next_line(unit, line);
+        if (got == Got::end) stop_with(" ... No wavelength  in the final.y file !!");
+        if (got == Got::error) stop_with(" ... Problem reading wavelength value in final.y file !!");
         if (starts(adjust_left(line), "<SOURCE TYPE=")) break;
     }
     // The targets in the order of the anode table: Ag, Mo, Cu, Ni, Co, Fe, Cr.
@@ -78,7 +87,9 @@ void READ_FINAL_Y_CELL(int unit, std::array<float, 6>& cell) {
     std::string line;
     const std::string start = "<DIMENSIONS TYPE=\"standard\"";
     for (;;) {
-        if (!next(unit, line)) stop_with(" ... No cell parameters in the final.y file !!");
+        Got got = next_line(unit, line);
+        if (got == Got::end) stop_with(" ... No cell parameters in the final.y file !!");
+        if (got == Got::error) stop_with(" ... Problem reading final.y file !!");
         if (starts(line, start)) break;
     }
     std::string rest = adjust_left(line.substr(start.size()));
@@ -97,7 +108,8 @@ void READ_FINAL_Y_QVEC(int unit, bool& modulated, int& count) {
     final_y_qvec.clear();
     std::string line;
     const std::string start = "<QVEC TYPE=\"MODULATED\"";
-    while (next(unit, line)) {
+    for (Got got; (got = next_line(unit, line)) != Got::end;) {
+        if (got == Got::error) stop_with(" ... Problem reading final.y file !!");
         if (starts(line, "</CELL>")) break;
         if (!starts(line, start)) continue;
         std::string rest = adjust_left(line.substr(start.size()));

@@ -254,7 +254,8 @@ void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
 // ---------------------------------------------------------------- SHELX instruction file
 
 int get_SFAC_number(std::string_view symbol) {
-    // SHELX reads element symbols in any case: Fe of an atom is the FE of an SFAC card.
+    // Compared in any case: the instruction-file reader gives its atoms the symbol Fe for the
+    // SFAC card's FE, so an exact comparison would write "?" for every atom of such a file.
     std::string s = odx::Upper_Case(trim_right(symbol));
     const auto& c = chemical_content;
     static const std::vector<std::string> none;
@@ -274,7 +275,9 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
                            ? std::string("tavrex.ins")
                            : writer_file_name(input_name, source_tag, ".INS", "_" + trim_right(source_tag) + ".INS");
     output_file f{ins_unit, name};
-    if (!open_output_file(f)) return;
+    // A file that cannot be opened or written ends the run with the system's message.
+    rt::close(f.unit);
+    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
     const auto& c = cell_state;
     const auto& content = chemical_content;
     const auto& g = space_group_state.space_group;
@@ -303,7 +306,7 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
     }
     put_line(f, "HKLF  4");
     put_line(f, "END");
-    if (!close_output_file(f)) return;
+    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
     framed_message("   >> " + f.name +
                    (writer_switches.ins_option_NO_H ? " file has been created (H atoms have been excluded)."
                                                             : " file has been created."));

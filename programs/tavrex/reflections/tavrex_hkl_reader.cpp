@@ -42,7 +42,8 @@ void trace(const std::string& text, int level = 2) {
 
 void line_error(int n) {
     write_screen_and_log("      Error reading line " + std::to_string(n) + " ! Program will stop reading file.");
-    report_input_error(HKL_arrays.HKL_file, n);
+    // The message above names the line; the run still ends as a failed one.
+    note_input_error(HKL_arrays.HKL_file);
 }
 
 std::string shelx_record(int h, int k, int l, float F2, float sig, int code, const Cos6& c) {
@@ -104,13 +105,13 @@ bool read_hkl_kind(int& power) {
     std::string line;
     if (!rt::read_record(hkl_file_unit, line).ok()) {
         hkl_message(" > Problem reading HKL file in free format !");
-        report_input_error(a.HKL_file);
+        note_input_error(a.HKL_file);
         return false;
     }
     int n_fields = get_number_of_fields(line);
     if (f.HKL_free_format && n_fields < 5) {
         hkl_message(" > Problem reading HKL file in free format : at least 5 columns have to be present !");
-        report_input_error(a.HKL_file, 1);
+        note_input_error(a.HKL_file);
         return false;
     }
     if (odx::Upper_Case(f.HKL_format).substr(0, 11) == "(3I4,2F8.2)") {

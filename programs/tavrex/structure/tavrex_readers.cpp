@@ -347,7 +347,8 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
     bool exists = false;
     test_file_exist(file_name, exists, "out");
     if (!exists) {
-        report_input_error(file_name);
+        // The existence test has named the file; the run still ends as a failed one.
+        note_input_error(file_name);
         return false;
     }
     if (!rt::open_read(rd->unit, file_name).ok()) return false;

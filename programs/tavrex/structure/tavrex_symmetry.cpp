@@ -364,7 +364,7 @@ void write_SHELX_symm_card() {
     trace("write_SHELX_symm_card");
     const auto& g = space_group_state.space_group;
     write_screen_and_log("   LATT " + rt::format("(I6)", get_SHELX_nlatt()) + "     ! Bravais " +
-                         (g.SPG_lat.empty() ? std::string("P") : g.SPG_lat.substr(0, 1)) + " " +
+                         (g.SPG_lat + " ").substr(0, 1) + " " +
                          (g.Centred == 2 ? "(centric)" : "(acentric)"));
     for (int i = 1; i < g.NumOps; ++i) write_screen_and_log("   SYMM " + trim_right(g.SymopSymb[i]));
 }
@@ -725,16 +725,15 @@ void SPACE_GROUP_INFO() {
     const auto& r = structure_requests;
     bool details = details_on_screen;
     bool on_screen = screen_output;
-    odx::Space_Group_Type group;
     if (debug.debug_level_3) write_debug_trace(3, "construct SPG");
-    odx::Set_SpaceGroup(adjust_left(s.space_group_symbol), group);
-    if (group.NumSpg == 0) {
+    // An unknown symbol leaves the record of group number 0; the operator table stays.
+    odx::Set_SpaceGroup(adjust_left(s.space_group_symbol), s.space_group);
+    if (s.space_group.NumSpg == 0) {
         write_screen_and_log("");
         write_screen_and_log(" >>> Erroneous space group !!!");
         write_screen_and_log("");
         return;
     }
-    s.space_group = group;
     const auto& g = s.space_group;
 
     if (!r.SG_sub) {
@@ -1164,7 +1163,7 @@ void write_space_group_info_CIF() {
         space_group_in_CIF_output = true;
     }
     if (!cell_state.keyword_CELL) return;
-    if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
+    if (cell_state.cell_volume < 0.1f) volume_calculation("out");
     if (!cell_in_CIF_output) {
         write_CIF_file("UNIT_CELL_INFO");
         write_CIF_file("CELL_PARAM_ESD");

@@ -75,7 +75,7 @@ TEST(Connectivity, OwnSearchWritesTheShapeFileAndTheVolume) {
               0);
     // The octahedron of rutile: 4/3 d1^2 d2 sin(angle) ~ 9.90 A3.
     EXPECT_GE(find_line(r.log, "      >> Polyedron volume =         9.89893 A3"), 0);
-    EXPECT_GE(find_line(r.log, "   > shape_TI1.dat for SHAPE has been created (cartesian frame type: A)."), 0);
+    EXPECT_GE(find_line(r.log, "   > shape_TI1.dat for SHAPE has been created (cartesian frame type: x // a)."), 0);
     auto shape = odx_test::file_lines("shape_TI1.dat");
     ASSERT_EQ(shape.size(), 16u);
     EXPECT_EQ(shape[1], "$ RUTILE");
@@ -93,7 +93,7 @@ namespace {
 TEST(Connectivity, OptionWordsWithASuffix) {
     auto r = run_keywords(rutile + "CONN Ti1 SHAPE_C VOL_1 2.2\n");
     EXPECT_GE(find_line(r.log, "      >> Polyedron volume =         9.89893 A3"), 0);
-    EXPECT_GE(find_line(r.log, "   > shape_TI1.dat for SHAPE has been created (cartesian frame type: C)."), 0);
+    EXPECT_GE(find_line(r.log, "   > shape_TI1.dat for SHAPE has been created (cartesian frame type: c // x)."), 0);
     auto b = run_keywords(hematite + "CONN Fe1 BVS_SUM 2.2\n");
     EXPECT_GE(find_line(b.log, "                                         Sums:    2.968(  0)"), 0);
     EXPECT_LT(find_line(b.log, " Wrong atom for connectivity calculations !"), 0);

@@ -103,6 +103,39 @@ TEST_F(FinalY, MissingCellStopsWithItsMessage) {
     EXPECT_GE(find_line(log, "   ... No cell parameters in the final.y file !!"), 0);
 }
 
+// A read error (here: a channel that is not open) is not the end of the file: each header
+// reader stops the run with its problem message.
+TEST_F(FinalY, ReadErrorsInTheHeaderStopTheRun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wave", "   ... Problem reading wavelength value in final.y file !!"},
+        {"cell", "   ... Problem reading final.y file !!"},
+        {"qvec", "   ... Problem reading final.y file !!"},
+    };
+    for (const auto& [reader, message] : cases) {
+        SCOPED_TRACE(reader);
+        rt::close(unit);
+        rt::close(tavrex::log_unit);
+        tavrex::open_log(false);
+        auto previous = rt::set_stop_handler([](int, std::string_view) { throw std::runtime_error("stopped"); });
+        float wave = 0.0f;
+        std::array<float, 6> cell{};
+        bool modulated = true;
+        int n = 0;
+        EXPECT_THROW(
+            {
+                if (std::string(reader) == "wave") tavrex::READ_FINAL_Y_WAVE(unit, wave);
+                if (std::string(reader) == "cell") tavrex::READ_FINAL_Y_CELL(unit, cell);
+                if (std::string(reader) == "qvec") tavrex::READ_FINAL_Y_QVEC(unit, modulated, n);
+            },
+            std::runtime_error);
+        rt::set_stop_handler(previous);
+        rt::flush(tavrex::log_unit);
+        auto log = odx_test::file_lines("tavrex.log");
+        EXPECT_GE(find_line(log, message), 0);
+        EXPECT_EQ(find_prefix(log, "   ... No "), -1);
+    }
+}
+
 TEST_F(FinalY, DamagedCellOrVectorIsRefused) {
     const char* damaged[] = {
         "<DIMENSIONS TYPE=\"standard\" A=\"5.1\" B=\"6.2\" C=\"7.3\" ALPHA=\"90\" BETA=\"10#.5\" GAMMA=\"90\"/>\n",

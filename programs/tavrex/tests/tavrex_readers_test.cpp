@@ -195,9 +195,13 @@ TEST(CellFiles, MissingFileOrCellRecord) {
     EXPECT_GE(find_line(r.log, "   >>> Problem reading DENZO .x file"), 0);
     // No cell was read: none is known.
     EXPECT_GE(find_line(r.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+    // A missing file: the existence message, then the reader's, and a failed run.
     auto m = run_keywords("CELL missing.m50\n");
-    EXPECT_GE(find_line(m.log, " >>> missing.m50 does not exist !"), 0);
-    EXPECT_GE(find_line(m.log, "   >>> Problem reading M50 file <<<"), 0);
+    const int gone = find_line(m.log, " >>> missing.m50 does not exist !");
+    ASSERT_GE(gone, 0);
+    EXPECT_GT(find_line(m.log, "   >>> Problem reading M50 file <<<"), gone);
+    EXPECT_EQ(find_prefix(m.log, " >>> Input error in "), -1);
+    EXPECT_EQ(m.status, 256);
 }
 
 }  // namespace

@@ -112,6 +112,25 @@ TEST(WriterFiles, InstructionFileWrittenReadsBackToTheSameStructure) {
     EXPECT_GE(find_prefix(back.log, "    2 O1   O      0.30610   0.00000   0.25000   0.50000   0.03000  18"), 0);
 }
 
+// An instruction file that cannot be created ends the run as a failed one, with the
+// system's message and no claim that the file was written.
+TEST(WriterFiles, InstructionFileThatCannotBeCreatedStopsTheRun) {
+    std::filesystem::remove_all("tavrex.ins");
+    std::filesystem::create_directory("tavrex.ins");
+    auto r = run_keywords("CELL 5 6 7\nATOM C1 C 0.1 0.2 0.3\nCREATE_INS\nWRITE_CELL\n");
+    std::filesystem::remove_all("tavrex.ins");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(find_prefix(r.log, "   >> tavrex.ins file has been created"), -1);
+    EXPECT_EQ(find_prefix(r.log, "  !! Unable to"), -1);
+    int named = -1;
+    for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
+        if (r.log[i].find("tavrex.ins") != std::string::npos) named = i;
+    EXPECT_GE(named, 0);
+    // The keywords after it are not run.
+    EXPECT_GE(find_line(r.log, "    >> Input command: CREATE_INS"), 0);
+    EXPECT_EQ(find_line(r.log, "    >> Input command: WRITE_CELL"), -1);
+}
+
 TEST(WriterFiles, ControlFileWrittenIsReadByTheEngine) {
     write_file("fe2o3.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/fe2o3.ins"));
     run_keywords("READ_INS fe2o3.ins\nCREATE_PCR\n");

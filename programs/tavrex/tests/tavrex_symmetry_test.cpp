@@ -128,10 +128,15 @@ TEST(SpaceGroupInfo, ShortReportWithoutSgInfo) {
     }
 }
 
-TEST(SpaceGroupInfo, ErroneousSymbolKeepsTheGroupAndSgOutNeverRemains) {
-    auto r = run_keywords("SPGR P 21/c\nSPGR X 99 Q\nSG_INFO\n");
+// An unknown symbol leaves a group record of number 0 (no lattice letter, no operators to
+// list), while the operator table of the last group stays.
+TEST(SpaceGroupInfo, ErroneousSymbolLeavesNoGroupAndSgOutNeverRemains) {
+    auto r = run_keywords("SPGR P 21/c\nSPGR X 99 Q\nSG_INFO\nWRITE_SYM_OP SHELX\nWRITE_SYM_OP\n");
     EXPECT_GE(find_line(r.log, " >>> Erroneous space group !!!"), 0);
     EXPECT_FALSE(rt::file_exists("sg.out"));
+    EXPECT_GE(find_line(r.log, "   LATT     -1     ! Bravais   (acentric)"), 0);
+    EXPECT_EQ(find_prefix(r.log, "   SYMM "), -1);
+    EXPECT_GE(find_prefix(r.log, "   . SYMM #  4:    x           -y+1/2      z+1/2"), 0);
 }
 
 TEST(SpaceGroupInfo, SubgroupsAndExtinctions) {
@@ -350,11 +355,12 @@ TEST(SiteInfo, ControlFileLinesAndGeneratedAtomsAccumulate) {
     EXPECT_GE(find_line(w.log, "        >> Wrong XX atom !!"), 0);
 }
 
-// Without a space group the SHELX cards and the one-line list are those of the identity alone.
+// Without a space group the SHELX cards and the one-line list are those of the identity alone;
+// the empty record has no lattice letter, so its one column stays blank.
 TEST(WriteSymOp, ShelxAndOneLineFormsWithoutAGroup) {
     auto r = run_keywords("WRITE_SYM_OP SHELX\nWRITE_SYM_OP ONE_LINE\n");
     EXPECT_EQ(find_line(r.log, "  ! No input space group !"), -1);
-    EXPECT_GE(find_line(r.log, "   LATT     -1     ! Bravais P (acentric)"), 0);
+    EXPECT_GE(find_line(r.log, "   LATT     -1     ! Bravais   (acentric)"), 0);
     EXPECT_EQ(find_prefix(r.log, "   SYMM "), -1);
     EXPECT_GE(find_line(r.log, "   Symmetry operators (for Symmetry Calculator [latticor]):"), 0);
 }
