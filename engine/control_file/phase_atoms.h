@@ -45,8 +45,8 @@ bool Read_Betas(Atom_Record& a);
 bool Read_Form_Factor_Lines(Atom_Record& a, int pairs);
 // The SASH record of the atom; status 100 on a bad type word.
 bool Read_SASH_Record(Atom_Record& a);
-// Flags the propagation vector named by a magnetic atom; refuses a vector number
-// beyond the phase's vectors.
+// Flags the propagation vector named by a magnetic atom (vector 1 for Vek 0); never
+// refuses the atom.
 bool Flag_Propagation_Vector(const Atom_Reading& r, const Atom_Record& a);
 
 bool Read_Nuclear_Atoms(const Atom_Reading& r);

@@ -30,7 +30,8 @@ std::size_t at(int one_based) { return static_cast<std::size_t>(one_based - 1); 
 bool read_limit_lines() {
     Run_Flags_Record& f = Run_Flags;
     if (f.Nre == 0) return true;
-    if (f.Nre < 0 || f.Nre > MaxPARAM) {
+    // A negative count reads no limit line; more lines than parameters have no room.
+    if (f.Nre > MaxPARAM) {
         Set_Pcr_Error({rt::format_whole("(a,i6,a,i6)", " Number of limit lines:", f.Nre, "  Maximum:", MaxPARAM),
                        " Too many parameter limits "});
         return false;
@@ -130,7 +131,8 @@ bool read_linear_restraints() {
             Set_Pcr_Error({failure});
             return false;
         }
-        if (r.N_Terms < 0 || r.N_Terms > Max_Linear_Restraint_Terms) {
+        // A count of 0 or less takes no term; the terms line holds at most ten.
+        if (r.N_Terms > Max_Linear_Restraint_Terms) {
             Set_Pcr_Error({failure, rt::format_whole("(a,i3)", " Maximum number of terms of a linear restraint:",
                                                Max_Linear_Restraint_Terms)});
             return false;
@@ -149,7 +151,7 @@ bool read_linear_restraints() {
             Set_Pcr_Error({failure});
             return false;
         }
-        for (std::size_t t = static_cast<std::size_t>(r.N_Terms); t < coefficient.size(); ++t) {
+        for (std::size_t t = static_cast<std::size_t>(std::max(r.N_Terms, 0)); t < coefficient.size(); ++t) {
             coefficient[t] = 0.0f;
             parameter[t] = 0;
         }

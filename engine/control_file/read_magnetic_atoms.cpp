@@ -120,7 +120,8 @@ bool Read_Multi_K_Atoms(const Atom_Reading& r) {
                              a.Nki))
             return false;
         Take_Note(a);
-        if (a.Nki < 0 || a.Nki > Max_Moment_Blocks) {
+        // A count of 0 or less reads no moment block; more than fit the atom's slots are refused.
+        if (a.Nki > Max_Moment_Blocks) {
             Set_Pcr_Error({rt::format_whole("(a,a,a,i2)", " Too many moment blocks for atom ", a.Atom, "! Maximum number:",
                                       Max_Moment_Blocks)});
             return false;
@@ -148,8 +149,9 @@ bool Read_Multi_K_Atoms(const Atom_Reading& r) {
             a.Vek[static_cast<std::size_t>(b)] = dvek;
             if (!Read_Column_Range("fffffff", a, first, first + 6, true)) return false;
             if (dep != 0) {
-                // A vector beyond those of the phase has no k to add: refused, like Vek.
-                if (dvek < 0 || dvek > std::min(std::max(r.rec->Nvk, 1), Max_K_Flags)) {
+                // A vector beyond those of the phase adds no wave; one outside the table
+                // names no entry of it and is refused.
+                if (dvek < 0 || dvek > Max_K_Flags) {
                     Set_Pcr_Error({" The propagation vector of a moment block of atom " + a.Atom +
                                    " is not one of the vectors of the phase"});
                     return false;

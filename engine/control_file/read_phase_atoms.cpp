@@ -152,12 +152,10 @@ bool Read_SASH_Record(Atom_Record& a) {
 }
 
 bool Flag_Propagation_Vector(const Atom_Reading& r, const Atom_Record& a) {
-    const int v = a.Vek[0];
-    if (v < 0 || v > std::max(r.rec->Nvk, 1)) {
-        Set_Pcr_Error({" The propagation vector of atom " + a.Atom + " is not one of the vectors of the phase"});
-        return false;
-    }
-    if (a.Mag[0] != 0) Magnetic_K_Flags[static_cast<std::size_t>(r.phase - 1)][static_cast<std::size_t>(v == 0 ? 1 : v)] = 1;
+    // Vek is taken as read; a negative one (the vector -k of a pair) or one beyond the
+    // table flags nothing, since it names no entry of the table.
+    const int v = a.Vek[0] == 0 ? 1 : a.Vek[0];
+    if (a.Mag[0] != 0 && v >= 1 && v <= Max_K_Flags) Magnetic_K_Flags[static_cast<std::size_t>(r.phase - 1)][static_cast<std::size_t>(v)] = 1;
     return true;
 }
 

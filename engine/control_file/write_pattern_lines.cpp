@@ -252,9 +252,11 @@ void background_coefficients(int p) {
 }
 
 // The zero line of time-of-flight and energy patterns: the bank angle with its code and
-// MORE, as the reader takes them.
+// MORE, as the reader takes them. The bank parameter holds the angle in degrees from
+// here on (the files written after the control file take its sine from it).
 void zero_line_tof(int p, const char* format) {
     const Pattern_Record& q = Pattern(p);
+    Pattern_Records[static_cast<std::size_t>(p - 1)].Global_Parameters[Global_Lambda - 1] = q.Bank_Angle;
     Fmt(format, Global_Value_Of(p, 1), Global_Code_Of(p, 1), Global_Value_Of(p, 2), Global_Code_Of(p, 2),
         Global_Value_Of(p, 3), Global_Code_Of(p, 3), q.Bank_Angle, 0.0f, q.MORE);
 }
@@ -334,6 +336,8 @@ void Write_Pattern_Parameters() {
             }
             Fmt("(I4,10F12.4)", n, v);
             // An empty codes line would be passed over by the reader: one 0 keeps the lines in step.
+            // For the same reason the file codes are written only for a positive count: an
+            // empty names line would make the reader take the next line for the names.
             if (n == 0) c.push_back(0.0f);
             Fmt("(4X,10F12.4)", c);
             if (n > 0 && !Trim(q.Additional_Background_Codes[0]).empty()) {

@@ -184,7 +184,7 @@ TEST_F(SeldomRunPathsTest, TimeOfFlightProfileMatchingListsSquaredStructureFacto
     ASSERT_EQ(run({"nac", "PG3_22048.gsa"}), 0) << screen_;
     const auto list = lines_of(file("nac2_cltr.int"));
     ASSERT_GT(list.size(), 3u);
-    EXPECT_EQ(list[2], "  0.01234   0  -2");  // sin(2theta/2) of the bank, time-of-flight code
+    EXPECT_EQ(list[2], "  0.70710   0  -2");  // sin(2theta/2) of the 90-degree bank, time-of-flight code
     int checked = 0;
     for (const std::string& l : list) {
         const auto v = numbers_of(l);

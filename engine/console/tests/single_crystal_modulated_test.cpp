@@ -151,12 +151,11 @@ TEST_F(SingleCrystalModulatedTest, BadWaveAndVectorFieldsEndWithTheReadersMessag
     const Bad_Wave_Case cases[] = {
         {"seven_waves", "1.00000   0   2\n", "1.00000   0   7\n",
          {" =>  Too many moment blocks for atom O1! Maximum number: 6", " =>  Program interrupted"}, true},
-        {"wave_vector_beyond_the_phase", " -0.10000   1   3\n", " -0.10000   1   5\n",
-         {" =>  The propagation vector of a moment block of atom O1 is not one of the vectors of the phase"}, true},
+        // A wave on a vector the phase does not have adds nothing.
+        {"wave_vector_beyond_the_phase", " -0.10000   1   3\n", " -0.10000   1   5\n", {" => END   Date:"}, false},
         {"negative_wave_vector", " -0.10000   1   3\n", " -0.10000   1  -2\n",
          {" =>  The propagation vector of a moment block of atom O1 is not one of the vectors of the phase"}, true},
-        {"moment_vector_beyond_the_phase", "Fe2  MFE3   1   3", "Fe2  MFE3   1   4",
-         {" =>  The propagation vector of atom Fe2 is not one of the vectors of the phase"}, true},
+        {"moment_vector_beyond_the_phase", "Fe2  MFE3   1   3", "Fe2  MFE3   1   4", {" => END   Date:"}, false},
         {"unreadable_wave", " -0.10000   1   3\n", " -0.1000x   1   3\n",
          {" =>  FindFMT: invalid character in a numeric field !", " => Please check your input file at line:     50 !"},
          true},

@@ -560,6 +560,24 @@ TEST(ClosingSections, LinearRestraintTermsLineHoldsUpToTenPairs) {
     EXPECT_EQ(Run_Flags.Linear_Restraints[1].Parameter[1], 0);
 }
 
+// A negative count of limit lines reads none and a restraint of a negative number of
+// terms takes none: the file reads on.
+TEST(ClosingSections, NegativeCountsOfLimitLinesAndRestraintTermsReadNone) {
+    ASSERT_EQ(read_pcr_text(edited("limits.pcr", {{"   0   2   0   0   0   0   0\n!\n!Ipr", "   0  -2   0   0   0   0   0\n!\n!Ipr"},
+                                                  {"    4   0.3000   0.4000    0.01000   1  Z_Al\n"
+                                                   "    5   0.2500   0.3500   -0.02000   0  X_O\n",
+                                                   ""},
+                                                  {"Occ_sum   2", "Occ_sum  -1"}})),
+              0)
+        << messages();
+    EXPECT_EQ(Run_Flags.Nre, -2);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Name, "Occ_sum");
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].N_Terms, -1);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Parameter[0], 0);
+    EXPECT_EQ(Run_Flags.Linear_Restraints[1].Name, "Cell");
+    EXPECT_EQ(Run_Flags.Linear_Restraints[1].Parameter[0], 7);
+}
+
 TEST(ProfileIntensityFile, ContributionsInBlocksOfEight) {
     std::string spr = "! Npoi  Neff x-unit\n    2   30    2theta\n! header 1\n! header 2\n"
                       "    1    1      5     21     10.0   11.0   9.0   1.0   20.0  19.9  20.1\n";

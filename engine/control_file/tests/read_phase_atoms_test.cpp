@@ -188,13 +188,28 @@ TEST_F(Phase_Atoms_Test, FourLineMagneticAtomsCheckMomentsOnlyForCartesianType) 
     }
 }
 
-TEST_F(Phase_Atoms_Test, PropagationVectorBeyondThePhaseIsRefused) {
-    Phase(1).Jbt = 1;
-    Phase(1).Nvk = 1;
-    Open_Text("Mn1 MMN3 1 2 0.0 0.0 0.0 0.5 1.0 1 1 1\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0\n0 0 0 0 0 0 0\n");
-    Read_Phase_Atoms(1, 1);
-    EXPECT_EQ(odx::FindFMT_Status, 100);
-    EXPECT_EQ(Message(0), " The propagation vector of atom Mn1 is not one of the vectors of the phase");
+// Vek is taken as read: one beyond the phase's vectors flags its entry, a negative one
+// (the -k of a pair) flags none, and an atom without moment flags nothing.
+TEST_F(Phase_Atoms_Test, PropagationVectorOfTheAtomIsTakenAsReadAndFlaggedOnlyWithAMoment) {
+    struct Case {
+        const char* mag_vek;
+        int vek;
+        int flagged;  // the entry that becomes 1 (0 none)
+    };
+    const Case cases[] = {{"1 2", 2, 2}, {"0 2", 2, 0}, {"0 -3", -3, 0}, {"1 -1", -1, 0}, {"1 0", 0, 1}};
+    for (const Case& c : cases) {
+        for (auto& f : Magnetic_K_Flags[0]) f = 0;
+        Phase(1).Jbt = 1;
+        Phase(1).Nvk = 1;
+        Open_Text(std::string("Mn1 MMN3 ") + c.mag_vek + " 0.0 0.0 0.0 0.5 1.0 1 1 1\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0\n0 0 0 0 0 0 0\n");
+        Read_Phase_Atoms(1, 1);
+        EXPECT_EQ(odx::FindFMT_Status, 0) << c.mag_vek;
+        EXPECT_EQ(Atom(1).Vek[0], c.vek) << c.mag_vek;
+        int set = 0;
+        for (int v = 0; v <= Max_K_Flags; ++v)
+            if (Magnetic_K_Flags[0][std::size_t(v)]) set = set ? -1 : v;
+        EXPECT_EQ(set, c.flagged) << c.mag_vek;
+    }
 }
 
 TEST_F(Phase_Atoms_Test, MultipolarAtomWithMomentBetasAndFrameOfAtoms) {
@@ -246,6 +261,33 @@ TEST_F(Phase_Atoms_Test, MultiKAtomsTakeFourCharacterLabelsAndMomentBlocks) {
     Open_Text("Fe1a2 MFE3 1 1 0.0 0.0 0.0 0.5 1.0 1 0\n");
     Read_Phase_Atoms(1, 1);
     EXPECT_EQ(odx::FindFMT_Status, 10);   // the label overruns its field
+}
+
+// A negative count of moment blocks reads no term line; a block on a vector beyond the
+// phase's flags its entry; one outside the table of vectors is refused.
+TEST_F(Phase_Atoms_Test, MomentBlocksOfACountOf0OrLessAndTheirVectors) {
+    struct Case {
+        const char* nki_and_terms;
+        int status;
+        int flagged;  // entry of the dependent-vector table set besides entry 0 (0 none)
+    };
+    const Case cases[] = {{"-2\n0 0 0 0 0\n1 0 0 0 0 0 0\n0 0 0 0 0 0 0\n", 0, 0},
+                          {"1\n0 0 0 0 0\n1 0 0 0 0 0 0\n0 0 0 0 0 0 0\n0 2 0 0 0 0 0.5 1 7\n0 51 0 0 0 0 0\n", 0, 7},
+                          {"1\n0 0 0 0 0\n1 0 0 0 0 0 0\n0 0 0 0 0 0 0\n0 2 0 0 0 0 0.5 1 -1\n0 51 0 0 0 0 0\n", 100, 0}};
+    for (const Case& c : cases) {
+        for (auto& f : Dependent_K_Flags[0]) f = 0;
+        Phase(1).Jbt = 15;
+        Phase(1).Nvk = 2;
+        Open_Text(std::string("Fe1a MFE3 1 1 0.0 0.0 0.0 0.5 1.0 1 ") + c.nki_and_terms);
+        Read_Phase_Atoms(1, 1);
+        EXPECT_EQ(odx::FindFMT_Status, c.status) << c.nki_and_terms << Message(0);
+        if (c.status != 0) continue;
+        EXPECT_EQ(Dependent_K_Flags[0][0], 1);
+        int set = 0;
+        for (int v = 1; v <= Max_K_Flags; ++v)
+            if (Dependent_K_Flags[0][std::size_t(v)]) set = v;
+        EXPECT_EQ(set, c.flagged) << c.nki_and_terms;
+    }
 }
 
 TEST_F(Phase_Atoms_Test, RigidBodyLabelRoles) {

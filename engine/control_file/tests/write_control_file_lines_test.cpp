@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -376,6 +377,19 @@ TEST(WriteControlFile, TimeOfFlightShowsResolutionTermsPlusShiftsOnlyWithAResolu
         EXPECT_EQ(has_line_starting(lines, "!  Instrumental alpha & beta interpolated"), c.alpha_list_note) << why;
     }
     Resolution_Records[0] = Resolution_Record{};
+}
+
+// The bank parameter of time-of-flight and energy patterns, 2 sin(theta) once read,
+// holds the bank angle in degrees after the write; the file still reads back the same.
+TEST(WriteControlFile, TheBankParameterHoldsTheBankAngleAfterTheWrite) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("tof_energy_patterns.pcr"), 0) << messages();
+    const float banks[] = {150.0f, 10.0f};
+    for (int p = 1; p <= 2; ++p)
+        EXPECT_NEAR(pattern(p).Global_Parameters[Global_Lambda - 1], 2.0f * std::sin(banks[p - 1] * 3.14159265f / 360.0f), 1e-5f);
+    const auto lines = written_lines();
+    for (int p = 1; p <= 2; ++p) EXPECT_NEAR(pattern(p).Global_Parameters[Global_Lambda - 1], banks[p - 1], 1e-3f) << p;
+    EXPECT_EQ(line_after(lines, "!    Zero    Code      Dtt1    Code").substr(54, 10), "   150.000");
 }
 
 TEST(WriteControlFile, TheEditorsShiftCommentShowsTheResolutionFilesBank) {

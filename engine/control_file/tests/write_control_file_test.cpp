@@ -229,7 +229,14 @@ TEST_P(Round_Trip, ReadWriteReadKeepsTheRecordsAndAWrittenFileIsStable) {
     // The writer settles some records as it writes (the code of the reference magnetic
     // domain, Irf of profile-matching phases): the file holds the records after it.
     const std::string w1 = write_to("first.pcr");
-    const Records first = snapshot();
+    Records first = snapshot();
+    // The bank parameter of time-of-flight and energy patterns is left in degrees; the
+    // reader gives 2 sin(theta) again.
+    for (Pattern_Record& q : first.patterns)
+        if ((q.Uni == 1 || q.Uni == 2) && !q.Integrated_Intensities && Run_Flags.Cry == 0) {
+            float& bank = q.Global_Parameters[Global_Lambda - 1];
+            bank = 2.0f * std::sin(bank * 3.14159265f / 360.0f);
+        }
     ASSERT_EQ(read_pcr_file("first.pcr", name.substr(0, name.find('.'))), 0) << messages() << w1;
     const Records second = snapshot();
     compare(first, second, 6.0e-4f);

@@ -19,7 +19,9 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-// Names and commands are held whole: a folder may be as long as the disk allows.
+// Lines, names and commands of pardit.set are held whole: a folder may be as long as the
+// disk allows, and a command or folder cut at 80 characters would start the wrong program
+// or open the wrong folder.
 std::string env(const char* name) {
     std::string v;
     gui::IOsVariable(name, v);

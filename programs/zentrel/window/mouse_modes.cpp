@@ -555,10 +555,12 @@ bool confirm(const std::string& message) {
     return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK;
 }
 
+// The confirmation text is held to 500 characters; later titles are cut off.
 std::string selected_titles(const std::vector<int>& selected, std::string message) {
     for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k)
         if (selected[std::size_t(k - 1)] == 1)
-            message = ftext::trimmed(message) + ftext::trimmed(Store_Profile[std::size_t(k)].file_name) + "\r";
+            message = (ftext::trimmed(message) + ftext::trimmed(Store_Profile[std::size_t(k)].file_name) + "\r")
+                          .substr(0, 500);
     return message;
 }
 }  // namespace

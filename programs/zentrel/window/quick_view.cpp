@@ -273,7 +273,9 @@ void mouse() {
             gui::IGrRectangle(Band[0], Band[1], Band[2], Band[3]);
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
-        // Without a file shown there is nothing to zoom into.
+        // After a scan that read no file the pattern in memory is the part of the last
+        // unreadable file read before its error: zooming or the full view would draw it
+        // under the status of the file shown before.
         if (QuickView_Count == 0) return;
         Switch_Messages(gui::MouseButUp, true);
         Band_Active = true;
@@ -301,6 +303,7 @@ void mouse() {
             QuickView_View = QuickView_Drawn;
         draw_view(QuickView_View);
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 3 && QuickView_Count > 0) {
+        // Not after a scan that read no file, as for the left button.
         QuickView_View = QuickView_Full_View;
         draw_view(QuickView_View);
     }

@@ -218,6 +218,53 @@ TEST(ScalingX, TheDragFromThePivotGivesTheFactorOfPointsAndExcludedRegions) {
     }
 }
 
+// Forty profiles with long names: the confirmation lists them in order but holds its
+// text to 500 characters; OK shifts the points and regions of the selected ones only,
+// Cancel leaves everything as it was.
+TEST(OffsetAlign, TheConfirmationIsHeldTo500CharactersAndOnlyTheSelectedProfilesMove) {
+    const int answers[] = {gui::CommonOK, gui::CommonCancel};
+    for (const int answer : answers) {
+        open_window_with_pattern();
+        Selected_Profiles.assign(40, 1);
+        for (int k = 2; k <= 40; ++k) {
+            Copy_Pattern(Store_Pattern[1], Store_Pattern[std::size_t(k)]);
+            Copy_Prf_Profile(Store_Profile[1], Store_Profile[std::size_t(k)]);
+            Store_Profile[std::size_t(k)].file_name = "long_profile_name_" + std::to_string(k) + ".dat";
+        }
+        nperfiles = 40;
+        Selected_Profiles[1] = 0;  // profile 2 stays
+        Prf_Profile& f = Store_Profile[1];
+        f.nexcl = 1;
+        f.excl_low[0] = 20.0f;
+        f.excl_high[0] = 30.0f;
+        Plot_Redraw();
+        MoveMode = 3;
+        float gxa, gya, gxb, gyb;
+        To_Graphics_Units(40.0f, 200.0f, gxa, gya);
+        To_Graphics_Units(50.0f, 300.0f, gxb, gyb);
+        mouse(gui::MouseMove, 0, gxa, gya);
+        mouse(gui::MouseButDown, 1, gxa, gya);
+        mouse(gui::MouseMove, 0, gxb, gyb);
+        gui::set_answers({answer});
+        const std::size_t before = box_messages().size();
+        mouse(gui::MouseButUp, 1, gxb, gyb);
+        EXPECT_EQ(MoveMode, 0);
+        const auto boxes = box_messages();
+        ASSERT_EQ(boxes.size(), before + 1);
+        const std::string& m = boxes.back();
+        EXPECT_EQ(m.size(), 500u);
+        EXPECT_EQ(m.rfind("The following profiles will be shift to\rthe relative position: ", 0), 0u) << m;
+        EXPECT_NE(m.find("\rscan7.dat\rlong_profile_name_3.dat\r"), std::string::npos) << m;
+        const float dx = answer == gui::CommonOK ? 10.0f : 0.0f;
+        const float dy = answer == gui::CommonOK ? 100.0f : 0.0f;
+        EXPECT_NEAR(Store_Pattern[1].x[0], 10.0f + dx, 0.2f);
+        EXPECT_NEAR(Store_Pattern[1].y[5], 1000.0f + dy, 2.0f);
+        EXPECT_NEAR(Store_Pattern[40].xmax, 100.0f + dx, 0.2f);
+        EXPECT_NEAR(f.excl_low[0], 20.0f + dx, 0.2f);
+        EXPECT_NEAR(Store_Pattern[2].x[0], 10.0f, 1e-4f) << "not selected";
+    }
+}
+
 // Thirty reflections of one phase at 2theta 50: the cursor over them in the tick band
 // lists the first 28, outside the band none; generated reflections count only where the
 // cursor lies below their height.
