@@ -24,6 +24,8 @@ bool read_directive(std::string_view word, std::string& line, int& counted) {
         line = rec;
         return true;
     }
+    // Only the control file steps back: the record was never copied to the debug
+    // listing, so stepping the listing back would drop the line echoed before it.
     Step_Back_Pcr();
     --counted;
     return false;

@@ -85,7 +85,7 @@ void Calc_Reflection_Profiles_ED(const Ed_Inputs& in, const std::array<float, 3>
     add(slot::GauSiz, K);
     if (dst)
         for (int r = 0; r <= slot::Strain_Last - slot::Strain_First; ++r)
-            add(slot::Strain_First + r, npr == Npr_TCH ? K * (*dst)[r] : K * E0 * E0 * (*dst)[r]);
+            add(slot::Strain_First + r, npr == Npr_TCH ? 0.5f * K * E0 * (*dst)[r] : K * E0 * E0 * (*dst)[r]);
     if (npr == Npr_TCH) {
         add(slot::X, K);
         add(slot::Y, K);
@@ -93,6 +93,10 @@ void Calc_Reflection_Profiles_ED(const Ed_Inputs& in, const std::array<float, 3>
         if (in.Size_Terms && dsz)
             for (int r = 0; r <= slot::Size_Last - slot::Size_First; ++r) add(slot::Size_First + r, K * (*dsz)[r]);
     } else if (npr == Npr_Pseudo_Voigt) {
+        // The mixing is Shape1 + X E with E the energy before the zero and StE2 terms
+        // (E0 plus the hkl shift), so X moves it by that E. Y, and Shape1 and X of the
+        // other profiles, shape no peak on this path: an entry for them would refine
+        // them as further scale factors.
         add(slot::Shape1, K);
         add(slot::X, K * out.Energy);
     }
@@ -185,10 +189,12 @@ bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Re
         g[R(Param_Role::Width2)] = gG;
         g[R(Param_Role::Lorentz)] = dln_dHL;
         g[R(Param_Role::Lorentz_Tan)] = dln_dHL * e;
-        // DST enters HG^2 as (1-xi)^2 DST E0^2 and HL as xi sqrt|DST| E0.
+        // DST enters HG^2 as (1-xi)^2 DST E0^2 and HL as xi sqrt|DST| E0; the strain
+        // entries hold 0.5 E0 dDST, so one unit of them moves HG^2 by 2 (1-xi)^2 E0 and
+        // HL by xi/sqrt|DST|.
         g[R(Param_Role::TCH_Strain)] =
-            (1.0f - xi) * (1.0f - xi) * e * e * gG +
-            (r.HSS > 0.0f ? r.Strain_Sign * xi * e / (2.0f * r.HSS) * dln_dHL : 0.0f);
+            2.0f * (1.0f - xi) * (1.0f - xi) * e * gG +
+            (r.HSS > 0.0f ? r.Strain_Sign * xi / r.HSS * dln_dHL : 0.0f);
         g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * e * gG;
         return true;
     }

@@ -24,17 +24,21 @@ void Calc_Reflection_Profiles_Fast(const Reflection_Setup_Inputs& in, const Poin
 inline bool Fast_Profile_Supported(int npr) { return npr == Npr_Pseudo_Voigt || npr == Npr_TCH || npr == Npr_Axial_PV; }
 
 // Point routine of the fast pair: as Calc_Yi_Point; *illegal is set (and 0 returned)
-// when a phase has a profile function other than 5, 7 or 12.
+// when a reflection that reaches the point has a profile function other than 5, 7 or
+// 12. Reflections beyond Wdt widths are not looked at, whatever their profile.
 template <class Dersto>
 float Calc_Yi_Point_Fast(float x, const Point_Pattern_Inputs& pat, std::span<const Point_Phase_Inputs> phases,
                          std::span<const Reflection_Profile> refl, int first, int last, Dersto&& dersto, int npar,
                          std::span<float> deriv, bool* illegal = nullptr) {
-    for (const auto& ph : phases)
-        if (!Fast_Profile_Supported(ph.Npr)) {
-            for (int p = 0; p < npar; ++p) deriv[p] = 0.0f;
-            if (illegal) *illegal = true;
-            return 0.0f;
-        }
+    for (int j = first >= 0 ? first : last + 1; j <= last; ++j) {
+        const Reflection_Profile& r = refl[j];
+        if (!r.Valid || Fast_Profile_Supported(phases[r.Phase - 1].Npr)) continue;
+        const float delta = x - r.Position, t = delta * delta / (r.Fwhm * r.Fwhm);
+        if (t > pat.Wdt * pat.Wdt) continue;
+        for (int p = 0; p < npar; ++p) deriv[p] = 0.0f;
+        if (illegal) *illegal = true;
+        return 0.0f;
+    }
     return Calc_Yi_Point(x, pat, phases, refl, first, last, dersto, npar, deriv, illegal);
 }
 

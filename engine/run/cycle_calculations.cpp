@@ -268,9 +268,13 @@ void Prepare_Cycle_Calculations() {
                 const Ed_Inputs in = ed_inputs(k, n);
                 nth(w.ed_in, k) = in;
                 const auto& num = numbers_of(k, n);
+                // The components of the phase's propagation vectors move the satellites.
+                std::vector<int> vector_num;
+                for (int kv = 1; kv <= std::min(phase_of(k).Nvk, Max_Propagation_Vectors); ++kv)
+                    for (int c = 1; c <= 3; ++c) vector_num.push_back(PVK_CODE(k, kv, c));
                 nth(w.ed_roles, k) =
-                    Build_Parameter_Roles_ED(in.Npr, std::span<const int>(num.data(), num.size()), in.Glb_Num, {},
-                                             in.Size_Terms, in.Shift_Model, np);
+                    Build_Parameter_Roles_ED(in.Npr, std::span<const int>(num.data(), num.size()), in.Glb_Num,
+                                             vector_num, in.Size_Terms, in.Shift_Model, np);
                 Ed_Phase_Inputs& ep = nth(w.ed_phases, k);
                 ep.Npr = in.Npr;
                 ep.Par = in.Par;

@@ -313,91 +313,6 @@ Ed_Inputs ed_inputs(int k, int n) {
     return in;
 }
 
-// Energy-dispersive reflection r (0-based) of pattern n. A reflection of a phase that
-// does not contribute to the pattern is left as it was.
-void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
-    Pattern_Work& w = work_of(n);
-    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
-    const int k = code.phase;
-    if (k < 1 || k > nphase() || !contributes(k, n)) {
-        std::fill(dersto.begin(), dersto.end(), 0.0f);  // its ring row may hold another reflection's
-        return;
-    }
-    const Phase_Record& ph = phase_of(k);
-    const float* par = slots_of(k, n).Value.data();
-    const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
-    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
-                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
-    Ed_Reflection& out = elem(w.ed_refl, r);
-    if (q <= 0.0f) {
-        out = Ed_Reflection{};
-        out.Phase = k;
-        std::fill(dersto.begin(), dersto.end(), 0.0f);
-        return;
-    }
-    const float s2 = q / 4.0f, d = 1.0f / std::sqrt(q);
-    const bool derivs = np > 0 && w.pat.Refined;
-    float ff = FF(r, n - 1);
-    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
-    if (ph.Nat > 0 && ph.Jbt == 0) {
-        int first = 0;
-        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
-        FF(r, n - 1) = ff;
-    }
-    float corrected = ff;
-    Preferred_Orientation_ED(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
-    const float corr = CORR(r, n - 1);
-    float lp = 0.0f;
-    Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
-    lp *= static_cast<float>(MLT(r, n - 1));
-    cycle_detail::Reflection_Micro micro;
-    cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
-    bool bg = false, bl = false;
-    Calc_Reflection_Profiles_ED(nth(w.ed_in, k), {h[0], h[1], h[2]}, nullptr, micro.Strain,
-                                micro.strain_deriv(), micro.Size, micro.size_deriv(), micro.Shift,
-                                micro.shift_deriv(), GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
-    out.Phase = k;
-    out.Intensity_Factor = lp;
-    if (derivs)
-        for (int i = 0; i < np; ++i) elem(dersto, i) += elem(DERIV, i);
-    REFS(r, 0, n - 1) = out.Fwhm;
-    REFS(r, 1, n - 1) = out.Energy;
-    REFS(r, 2, n - 1) = lp;
-    REFS(r, 3, n - 1) = out.D;
-    HALFG(r, n - 1) = out.HG;
-    if (nth(w.ed_in, k).Npr == Npr_TCH) {
-        HALFL(r, n - 1) = out.HL;
-        GAM(r, n - 1) = out.Eta;
-    }
-    if (bg && !Ordering_Pass) {
-        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", out.Energy, " for phase no. ", k,
-                       " -> Fixing to HG=1.0e-10");
-        neg_g = true;
-    }
-    if (bl && !Ordering_Pass) {
-        rt::write_list(out_unit, " => Lorentzian FWHM < 0 at Energy: ", out.Energy, " for phase no. ", k,
-                       " -> Fixing to HL=1.0e-10");
-        neg_l = true;
-    }
-}
-
-// One record per reflection whose width had to be replaced (the fast pair has texts
-// of its own).
-void negative_width_records(const Pattern_Work& w, float two_theta, int k, int bg, int bl, int& neg_g, int& neg_l) {
-    const bool fast = w.pair == Routine_Pair::Fast;
-    if (bg != 0) {
-        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", two_theta, " for phase no. ", k,
-                       fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
-        neg_g = -1;
-    }
-    if (bl != 0) {
-        rt::write_list(out_unit, fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
-                       two_theta, " for phase no. ", k, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
-        neg_l = -1;
-    }
-}
-
 namespace {
 
 // The propagation vector (1-based) that reflection r (0-based) of phase k in pattern n
@@ -512,6 +427,104 @@ float intensity_factor(int r, int n, int k, const odx::Vec3& h, float sin2, int 
 }
 
 }  // namespace
+
+// Energy-dispersive reflection r (0-based) of pattern n. A reflection of a phase that
+// does not contribute to the pattern is left as it was.
+void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
+    Pattern_Work& w = work_of(n);
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    const int k = code.phase;
+    if (k < 1 || k > nphase() || !contributes(k, n)) {
+        std::fill(dersto.begin(), dersto.end(), 0.0f);  // its ring row may hold another reflection's
+        return;
+    }
+    const Phase_Record& ph = phase_of(k);
+    const float* par = slots_of(k, n).Value.data();
+    // A satellite lies at its indices plus its propagation vector.
+    const int kv = reflection_vector(r, n, k);
+    odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    Ed_Vector_Terms vector;
+    if (kv > 0)
+        for (int c = 0; c < 3; ++c) {
+            elem(h, c) += elem(nth(ph.Propagation_Vectors, kv).Value, c);
+            elem(vector.Num, c) = PVK_CODE(k, kv, c + 1);
+            elem(vector.Sign, c) = elem(nth(ph.Propagation_Vectors, kv).Code, c) < 0.0f ? -1.0f : 1.0f;
+        }
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    Ed_Reflection& out = elem(w.ed_refl, r);
+    if (q <= 0.0f) {
+        out = Ed_Reflection{};
+        out.Phase = k;
+        std::fill(dersto.begin(), dersto.end(), 0.0f);
+        return;
+    }
+    const float s2 = q / 4.0f, d = 1.0f / std::sqrt(q);
+    const bool derivs = np > 0 && w.pat.Refined;
+    float ff = FF(r, n - 1);
+    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
+    if (ph.Nat > 0 && (ph.Jbt == 0 || ph.Jbt == 4)) {
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        if (ph.Jbt == 0)
+            nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
+        else
+            Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);  // rigid bodies (rigid_body_runs.h)
+        FF(r, n - 1) = ff;
+    }
+    float corrected = ff;
+    Preferred_Orientation_ED(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
+    const float corr = CORR(r, n - 1);
+    float lp = 0.0f;
+    Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
+    lp *= static_cast<float>(MLT(r, n - 1));
+    cycle_detail::Reflection_Micro micro;
+    cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
+    bool bg = false, bl = false;
+    Calc_Reflection_Profiles_ED(nth(w.ed_in, k), {h[0], h[1], h[2]}, kv > 0 ? &vector : nullptr, micro.Strain,
+                                micro.strain_deriv(), micro.Size, micro.size_deriv(), micro.Shift,
+                                micro.shift_deriv(), GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
+    out.Phase = k;
+    out.Intensity_Factor = lp;
+    if (derivs)
+        for (int i = 0; i < np; ++i) elem(dersto, i) += elem(DERIV, i);
+    REFS(r, 0, n - 1) = out.Fwhm;
+    REFS(r, 1, n - 1) = out.Energy;
+    REFS(r, 2, n - 1) = lp;
+    REFS(r, 3, n - 1) = out.D;
+    HALFG(r, n - 1) = out.HG;
+    if (nth(w.ed_in, k).Npr == Npr_TCH) {
+        HALFL(r, n - 1) = out.HL;
+        GAM(r, n - 1) = out.Eta;
+    }
+    if (bg && !Ordering_Pass) {
+        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", out.Energy, " for phase no. ", k,
+                       " -> Fixing to HG=1.0e-10");
+        neg_g = true;
+    }
+    if (bl && !Ordering_Pass) {
+        rt::write_list(out_unit, " => Lorentzian FWHM < 0 at Energy: ", out.Energy, " for phase no. ", k,
+                       " -> Fixing to HL=1.0e-10");
+        neg_l = true;
+    }
+}
+
+// One record per reflection whose width had to be replaced (the fast pair has texts
+// of its own).
+void negative_width_records(const Pattern_Work& w, float two_theta, int k, int bg, int bl, int& neg_g, int& neg_l) {
+    const bool fast = w.pair == Routine_Pair::Fast;
+    if (bg != 0) {
+        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", two_theta, " for phase no. ", k,
+                       fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+        neg_g = -1;
+    }
+    if (bl != 0) {
+        rt::write_list(out_unit, fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
+                       two_theta, " for phase no. ", k, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+        neg_l = -1;
+    }
+}
+
 
 // Profile, position and intensity of reflection r (0-based) of pattern n, with the
 // derivative entries when np > 0. In the ordering pass neg_g and neg_l take the

@@ -1,6 +1,8 @@
 // Whole control files read end to end: every kind of run the reader knows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control_file/tests/control_file_fixture.h"
 #include "state/phase_records.h"
 #include "state/atom_records.h"
@@ -244,6 +246,21 @@ TEST(ReadControlFile, PrintPcrWritesTheDebugListing) {
     ASSERT_GE(listing.size(), 10u);
     EXPECT_EQ(listing[0], "Corundum print_pcr");
     EXPECT_EQ(listing.back().find("10.000     120.000       1") != std::string::npos, true);
+}
+
+TEST(ReadControlFile, DebugListingKeepsTheLinesBeforeAbsentVaryAndFixLines) {
+    // The pattern has neither a VARY nor a FIX line: the control file is stepped back
+    // over the next record twice, the listing (which never saw that record) is not.
+    std::string text = file_text(data_path("cw_xray.pcr"));
+    text.replace(0, text.find('\n'), "Corundum print_pcr");
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    const std::vector<std::string> listing = file_lines("debug_PCR.lst");
+    // The instrument line and the data line after it both stand in the listing once.
+    for (const std::string want : {"1.540560 1.544390", "10.0000   0.020000   120.0000"})
+        EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                                [&](const std::string& l) { return l.find(want) != std::string::npos; }),
+                  1)
+            << want;
 }
 
 TEST(ReadControlFile, SecondReadingStartsFromTheResetState) {

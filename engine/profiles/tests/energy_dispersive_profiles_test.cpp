@@ -246,6 +246,37 @@ TEST(EnergyDispersive, PositionWidthsAndNegativeWidths) {
     EXPECT_EQ(r.HL, 1.0e-10f);
 }
 
+// The reflection row a later point reads: the strain entries of profile 7 hold
+// 0.5 E0 Fc^2 dDST (the point routine takes the widths from there), those of the other
+// profiles E0^2 Fc^2 dDST; Y has an entry only where it makes a width.
+TEST(EnergyDispersive, ReflectionRowStrainAndShapeEntries) {
+    struct Case {
+        int npr;
+        float strain_factor, y_entry;
+    } cases[] = {{Npr_TCH, 0.5f * 25.0f, 1.0f}, {Npr_Pseudo_Voigt, 625.0f, 0.0f}, {Npr_Gaussian, 625.0f, 0.0f}};
+    for (const auto& c : cases) {
+        Model m = base(c.npr);
+        std::array<int, 97> num{};
+        num[slot::Strain_First - 1] = 1;
+        num[slot::Y - 1] = 2;
+        Ed_Inputs in;
+        in.Npr = c.npr;
+        in.Par = m.par.data();
+        in.Par_Num = num.data();
+        in.StE1 = 50.0f;
+        Micro_Deriv dst{};
+        dst[0] = 0.7f;
+        std::vector<float> row(2);
+        Ed_Reflection r;
+        bool ng = false, nl = false;
+        // (2 0 0) of a = 4: E0 = 25; Fc^2 = 10 x 0.8.
+        Calc_Reflection_Profiles_ED(in, {2, 0, 0}, nullptr, 0.01f, &dst, 0, nullptr, 0, nullptr, 0, 0, 10, 0.8f, 2, row,
+                                    r, ng, nl);
+        EXPECT_NEAR(row[0], 8.0f * c.strain_factor * 0.7f, 1e-3f) << c.npr;
+        EXPECT_NEAR(row[1], 8.0f * c.y_entry, 1e-5f) << c.npr;
+    }
+}
+
 TEST(EnergyDispersive, PeakRangeAndUnsupportedCodes) {
     const Model m = base(Npr_Gaussian);
     Ed_Inputs in;

@@ -150,6 +150,13 @@ TEST(FastPair, OtherProfileFunctionsAreIllegal) {
         EXPECT_TRUE(illegal) << npr;
         EXPECT_EQ(y, 0.0f);
         for (float v : deriv) EXPECT_EQ(v, 0.0f);
+        // A point the reflection does not reach never looks at its profile.
+        illegal = false;
+        const float far = refl[0].Position + 2.0f * s.pat.Wdt * refl[0].Fwhm;
+        EXPECT_EQ(Calc_Yi_Point_Fast(far, s.pat, std::span<const Point_Phase_Inputs>(&ph, 1), refl, 0, 0,
+                                     [&](int) { return static_cast<const float*>(d.data()); }, s.npar, deriv, &illegal),
+                  0.0f);
+        EXPECT_FALSE(illegal) << npr;
     }
 }
 

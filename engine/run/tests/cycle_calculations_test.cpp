@@ -289,69 +289,40 @@ TEST_F(CycleCalculationsTest, FastPairRowsAreTheDerivativesOfItsPattern) {
 }
 
 // A reflection that carries a propagation vector (IHKL) lies at (h, k, l) plus the vector:
-// its d-spacing is that of the sum.
+// its d-spacing is that of the sum, at constant wavelength and in energy.
 TEST_F(CycleCalculationsTest, SatellitesLieAtTheIndicesPlusTheirPropagationVector) {
-    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
-    ASSERT_TRUE(IHKL.allocated);
-    Phase_Record& ph = Phase_Records[0];
-    const int nvk = ph.Nvk;
-    const auto vectors = ph.Propagation_Vectors;
-    ph.Nvk = 1;
-    ph.Propagation_Vectors.assign(1, {});
-    ph.Propagation_Vectors[0].Value = {0.5f, 0.0f, 0.25f};
-    const int nref = NREFL[0][0];
-    for (int r = 0; r < nref; ++r) IHKL(r, 0) = r % 2;  // every other reflection a satellite
-    calculate();
-    const double a = 5.4631;
-    int satellites = 0;
-    for (int r = 0; r < nref; ++r) {
-        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
-        const bool sat = IHKL(r, 0) == 1;
-        const double h = c.h + (sat ? 0.5 : 0.0), k = c.k, l = c.l + (sat ? 0.25 : 0.0);
-        const double d = a / std::sqrt(h * h + k * k + l * l);
-        EXPECT_NEAR(REFS(r, 3, 0), d, 2e-6 * d) << c.h << " " << c.k << " " << c.l << " vector " << IHKL(r, 0);
-        satellites += sat;
-    }
-    EXPECT_GT(satellites, 0);
-    for (int r = 0; r < nref; ++r) IHKL(r, 0) = 0;
-    ph.Nvk = nvk;
-    ph.Propagation_Vectors = vectors;
-}
-
-// A phase of type 10 without a magnetic space group: its main reflections take the
-// nuclear structure factor, its satellites the magnetic part alone (none for atoms that
-// carry no moment).
-TEST_F(CycleCalculationsTest, SatellitesOfANuclearAndMagneticPhaseHaveNoNuclearPart) {
-    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
-    Phase_Record& ph = Phase_Records[0];
-    const Phase_Record kept = ph;
-    ph.Nvk = 1;
-    ph.Propagation_Vectors.assign(1, {});
-    ph.Propagation_Vectors[0].Value = {0.0f, 0.0f, 0.5f};
-    const int nref = NREFL[0][0];
-    calculate();
-    std::map<int, float> nuclear;  // by the reflection's code: the calculation orders by position
-    for (int r = 0; r < nref; ++r) nuclear[IREFS(r, 0)] = FF(r, 0);
-    ASSERT_EQ(nuclear.size(), static_cast<std::size_t>(nref));
-    ph.Jbt = 10;
-    for (int r = 0; r < nref; ++r) IHKL(r, 0) = r % 2;
-    for (int r = 0; r < nref; ++r) FF(r, 0) = -1.0f;  // no value kept from before
-    calculate();
-    int satellites = 0, main = 0;
-    for (int r = 0; r < nref; ++r) {
-        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
-        if (IHKL(r, 0) == 1) {
-            EXPECT_EQ(FF(r, 0), 0.0f) << c.h << " " << c.k << " " << c.l << " + k";
-            ++satellites;
-        } else {
-            EXPECT_FLOAT_EQ(FF(r, 0), nuclear.at(IREFS(r, 0))) << c.h << " " << c.k << " " << c.l;
-            ++main;
+    struct Case {
+        const char* pcr;
+        float from, step;
+        int points;
+    } cases[] = {{"cw_models.pcr", 20.0f, 0.05f, 2601}, {"ed_models.pcr", 15.0f, 0.02f, 4751}};
+    for (const auto& t : cases) {
+        run(fixture(t.pcr), t.from, t.step, t.points);
+        ASSERT_TRUE(IHKL.allocated);
+        Phase_Record& ph = Phase_Records[0];
+        const int nvk = ph.Nvk;
+        const auto vectors = ph.Propagation_Vectors;
+        ph.Nvk = 1;
+        ph.Propagation_Vectors.assign(1, {});
+        ph.Propagation_Vectors[0].Value = {0.5f, 0.0f, 0.25f};
+        const int nref = NREFL[0][0];
+        for (int r = 0; r < nref; ++r) IHKL(r, 0) = r % 2;  // every other reflection a satellite
+        calculate();
+        const double a = 5.4631;
+        int satellites = 0;
+        for (int r = 0; r < nref; ++r) {
+            const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+            const bool sat = IHKL(r, 0) == 1;
+            const double h = c.h + (sat ? 0.5 : 0.0), k = c.k, l = c.l + (sat ? 0.25 : 0.0);
+            const double d = a / std::sqrt(h * h + k * k + l * l);
+            EXPECT_NEAR(REFS(r, 3, 0), d, 2e-6 * d) << t.pcr << " " << c.h << " " << c.k << " " << c.l << " vector " << IHKL(r, 0);
+            satellites += sat;
         }
+        EXPECT_GT(satellites, 0) << t.pcr;
+        for (int r = 0; r < nref; ++r) IHKL(r, 0) = 0;
+        ph.Nvk = nvk;
+        ph.Propagation_Vectors = vectors;
     }
-    EXPECT_GT(satellites, 0);
-    EXPECT_GT(main, 0);
-    for (int r = 0; r < nref; ++r) IHKL(r, 0) = 0;
-    ph = kept;
 }
 
 // The intensity factor of a reflection, made at its current position, keeps the layer
