@@ -175,13 +175,10 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
                 a.Occ_Sigma = so;
             }
         }
-        // The file's multiplicity when it gives one; otherwise the orbit's, where images
-        // closer than the readers' merge distance are one site, as published coordinates
-        // are rounded (1/3 written 0.33333). An unreadable number counts as absent.
-        int mult = 0;
-        if (col[8] != 0 && rt::read_list_from(word(col[8]), mult).ok() && mult > 0) {
-            a.Mult = mult;
-        } else {
+        // The multiplicity is the orbit's: images closer than the readers' merge distance
+        // are one site, as published coordinates are rounded (1/3 written 0.33333). The
+        // file's own number is not taken, as it may count the images of another cell.
+        {
             std::vector<Vec3> seen{a.Coords};
             const int n = std::min<int>(group.Multip, static_cast<int>(group.Operators.size()));
             for (int k = 1; k < n; ++k) {

@@ -140,38 +140,6 @@ TEST(MagneticCif, DetailsOfLaMnO3) {
     EXPECT_EQ(g.Transform_To_Standard, "");
 }
 
-// The multiplicity column, when it holds a number, is the atom's multiplicity and scales
-// its occupancy over the group's order; without a number the orbit is counted.
-TEST(MagneticCif, MultiplicityColumnScalesTheOccupancy) {
-    const std::string text = odx_test::file_text(data("Mn3Ge_IR2.mcif"));
-    const std::string row = "\nMn1 Mn   6 h";
-    const std::size_t p = text.find(row);
-    ASSERT_NE(p, std::string::npos);
-    auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif_mult";
-    std::filesystem::create_directories(dir);
-    struct Case {
-        const char* column;
-        int mult;
-        float occ;
-    } cases[] = {{"6", 6, 0.25f}, {"12", 12, 0.5f}, {"48", 48, 2.0f}, {"?", 6, 0.25f}, {"x", 6, 0.25f}};
-    int n = 0;
-    for (const auto& c : cases) {
-        std::string t = text;
-        t.replace(p, row.size(), std::string("\nMn1 Mn   ") + c.column + " h");
-        const auto path = dir / ("mult" + std::to_string(++n) + ".mcif");
-        std::ofstream(path) << t;
-        Cell_Type cell;
-        Magnetic_Space_Group_Type g;
-        Magnetic_Atom_List_Type atoms;
-        Magnetic_Structure_From_MCIF(path.string(), cell, g, atoms);
-        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
-        ASSERT_EQ(g.Multip, 24);
-        EXPECT_EQ(atoms.Atoms[0].Mult, c.mult) << c.column;
-        EXPECT_NEAR(atoms.Atoms[0].Occ, c.occ, 1e-6f) << c.column;
-        EXPECT_EQ(atoms.Atoms[1].Mult, 2) << c.column;
-    }
-}
-
 // The magnetic form factor of an ion comes from its element and charge, the charge
 // written after its digits or before them.
 TEST(MagneticCif, IonicTypeSymbolsGiveTheFormFactorOfTheirCharge) {
