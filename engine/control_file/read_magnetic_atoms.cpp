@@ -47,6 +47,7 @@ bool read_multipole_record(Atom_Record& a) {
         return false;
     }
     Multipole_Record& m = Multipole_Records[static_cast<std::size_t>(Multipole_Count)];
+    m = Multipole_Record{};
     ++Multipole_Count;
     a.Spc = Multipole_Count;
     if (!Read_Pcr_Record("iiiiii", m.Radial_Exponents)) return false;

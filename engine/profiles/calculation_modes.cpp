@@ -68,8 +68,8 @@ std::vector<int> Assign_Calculation_Modes(bool opt, const std::vector<Mode_Phase
                 lines->push_back(rt::format("(a,i3,2x,a)", " => Calculation mode for patter#: ", ip + 1,
                                             std::string_view(Calc_Mode_Names[mode[ip]])));
             }
+            lines->push_back(" ");
         }
-        lines->push_back(" ");
     }
     return mode;
 }

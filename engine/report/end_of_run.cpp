@@ -422,7 +422,9 @@ void End_Of_Run_Report(int& n_dim) {
         if (phase(ph).Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) {
             // Occupancy scale, multiplicities and chemical occupancies again from the
             // refined atoms (the export writers read them); an ATZ that the set-up
-            // calculated follows them, one given in the control file stays.
+            // calculated follows them, one given in the control file stays: the set-up
+            // listed it as the ATZ of the weight fractions, and the rewritten control
+            // file would otherwise lose the user's value.
             float fw = 0.0f;
             float atz = phase(ph).ATZ;
             if (w.atom_info)

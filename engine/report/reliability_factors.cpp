@@ -192,10 +192,8 @@ void Set_Lines(const Reliability_Results& r, const Reliability_Listing_Context& 
         out.Sum.insert(out.Sum.end(),
                        {"", head, "", rt::format("(A,I3,A,I3)", "  => Cycle:", ctx.Cycle, " => MaxCycle:", ctx.NCY)});
     }
-    // I5, wider for the larger patterns that the dimension file allows.
-    const int npc_digits = static_cast<int>(std::to_string(r.N_Minus_P).size());
-    const std::string npc =
-        rt::format("(A,I" + std::to_string(std::max(5, npc_digits)) + ")", " => N-P+C: ", r.N_Minus_P);
+    // I5 like every count of the listing; the .rpa record keeps N-P' in full (I8).
+    const std::string npc = rt::format("(A,I5)", " => N-P+C: ", r.N_Minus_P);
     if (detail) out.Out.push_back(npc);
     if (summary) out.Sum.push_back(npc);
     const Reliability_Sums& s = r.Sums;

@@ -99,8 +99,8 @@ void Write_Local_Axes(int phase) {
         species.resize(4, ' ');
         if (species != "MULT" && species != "DIPO" && species != "QUAD" && species != "HXAP" && species != "DISP") continue;
         if (at.Spc < 1 || at.Spc > NATS) continue;
-        const Multipole_Record& m = Multipole_Records[static_cast<std::size_t>(at.Spc - 1)];
-        odx::Mat3& matrix = Multipole_Local_Axes[static_cast<std::size_t>(at.Spc - 1)];
+        Multipole_Record& m = Multipole_Records[static_cast<std::size_t>(at.Spc - 1)];
+        odx::Mat3& matrix = m.Local_Axes;
         if (m.Frame_Flag)
             Local_Frame_From_Atoms(first, phase, m.Frame_Text, matrix, 80);
         else

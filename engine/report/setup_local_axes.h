@@ -13,17 +13,14 @@
 
 namespace korvane {
 
-// Rotation from the crystal frame to the local axes; record n (Spc) at [n-1]. Column k
-// is local axis k in the Cartesian frame of the phase's cell.
-inline std::array<odx::Mat3, NATS> Multipole_Local_Axes{};
-
 // The matrix of an atom-information line "i1 i2 L1 L2 L3 L4": e1 along P2 - P1, e3 along
 // e1 x (P4 - P3), e2 = e3 x e1, stored as columns i1, i2 and 6 - i1 - i2. Lines that
 // cannot fix the axes give the unit matrix and a warning on the listing.
 // `first` is the number of atoms of the phases before this one.
 void Local_Frame_From_Atoms(int first, int phase, std::string_view line, odx::Mat3& matrix, int line_length = 80);
 
-// Matrices of the phase's MULT, DIPO, QUAD, HXAP and DISP atoms, listed on unit 7.
+// Matrices of the phase's MULT, DIPO, QUAD, HXAP and DISP atoms, kept in their
+// multipole records (Local_Axes) and listed on unit 7.
 void Write_Local_Axes(int phase);
 
 }  // namespace korvane

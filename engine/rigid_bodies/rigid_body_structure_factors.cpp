@@ -603,7 +603,9 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
         const float fw = s.f * p[4] * s.Tiso, gw = s.fpp * p[4] * s.Tiso;
         const float fo = s.f * s.Tiso, go = s.fpp * s.Tiso;
         // Weights on the cosine and sine sums and on the effective factors; an operator
-        // form factor gives its imaginary sums weights of their own.
+        // form factor gives its imaginary sums weights of their own. f'' and the Friedel
+        // mean enter as they enter the intensity, so the group, centre and TLS terms are
+        // the derivatives of the intensity refined (fe alone would not be, once f'' != 0).
         Vec3 g{};
         float wC = 0.0f, wS = 0.0f, dB = 0.0f, dOcc = 0.0f;
         std::array<float, 6> dBeta{};

@@ -92,7 +92,7 @@ void Reset_To_Fresh_Run_State() {
     fresh(Control_File_Error_State);
     // The end-of-run report and the set-up listing.
     fresh_all(RBRAGG, RF_PHASE, IOBS_SUM, CHI2_INT_SUM, Weight_Fraction, Weight_Fraction_Sigma, Final_Background_Min,
-              Final_Intensity_Max, Last_Mic_Sums, Multipole_Local_Axes, Saved_Cell_Limits, Cell_Limits_Kept, Current_Space_Group_Symbol,
+              Final_Intensity_Max, Last_Mic_Sums, Saved_Cell_Limits, Cell_Limits_Kept, Current_Space_Group_Symbol,
               Current_Centre_Text);
     // The kernels' set-up flags and caches.
     fresh_all(Magnetic_Setup_Done, K_Equivalent_Flags, Moment_Cache, Helix_Cache, Mode_Moments, Mode_Positions_Done,

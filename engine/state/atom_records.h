@@ -58,6 +58,9 @@ struct Multipole_Record {
     std::array<int, 6> Radial_Exponents{};
     float Rotation_Angle = 0.0f;
     odx::Vec3 Rotation_Axis{};
+    // Local axes of the atom (nine reals by columns), from the frame atoms or the
+    // rotation; the run set-up fills them.
+    odx::Mat3 Local_Axes{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
 };
 
 // Cell transformation of a phase: (a',b',c') from M and the origin shift.

@@ -67,7 +67,9 @@ void Spin_Density_SF(int pattern, int phase, int nops, int nat, int first, int c
             else fr = 0.0f;
             gr = 1.0f;
         }
-        const odx::Mat3 L = Multipole_Local_Frame(k);
+        const odx::Mat3 L = ar.Spc >= 1 && ar.Spc <= Multipole_Count
+                                ? Multipole_Records[static_cast<std::size_t>(ar.Spc - 1)].Local_Axes
+                                : odx::Mat3{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
         float C1 = 0.0f, C2 = 0.0f, S1 = 0.0f, S2 = 0.0f;
         for (int o = 0; o < n; ++o) {
             const auto& R = ops[static_cast<std::size_t>(o)].Rot;
@@ -83,7 +85,10 @@ void Spin_Density_SF(int pattern, int phase, int nops, int nat, int first, int c
                                        2.0f * v[17] * hr[1] * hr[2]));
             if (index[0] < 0 && mul) {
                 // The atom seen from the image of this operator: the direction of the
-                // scattering vector h R in the Cartesian frame, turned into the local frame.
+                // scattering vector h R (the operator undone on h, as the phase takes it)
+                // in the Cartesian frame, then into the local axes. Turning L e by R
+                // instead would rotate every image's orbital the opposite way round a
+                // 3-, 4- or 6-fold axis.
                 const odx::Vec3 e = odx::Scattering_Direction_Cartesian(hr, ph.Cell);
                 odx::Vec3 d{};
                 for (int r = 0; r < 3; ++r) d[r] = L[r][0] * e[0] + L[r][1] * e[1] + L[r][2] * e[2];

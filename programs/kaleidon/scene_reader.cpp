@@ -123,9 +123,22 @@ bool names_and_limits(std::string_view text, std::string& a, std::string& b, flo
     return read_float(w[2], dmin) && read_float(w[3], dmax);
 }
 
-// The box limits in fractional coordinates: the range of the box dialog's spinners. Wider
-// boxes are no picture (and their lattice translations overflow the cell counts).
-constexpr double Box_Limit = 50.0;
+// The most lattice translations a box may span: the image positions are generated cell by
+// cell, so a box of more would make the image lists grow without bound, and a limit beyond
+// the integers would overflow the translation range itself.
+constexpr double Max_Box_Translations = 1.0e7;
+
+// Whether the six limits (as written) give a box that can be drawn: finite, and spanning at
+// most Max_Box_Translations lattice translations (the ranges of Translation_Range).
+bool box_is_bounded(const double (&b)[6]) {
+    double cells = 1.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double lo = b[2 * axis], hi = b[2 * axis + 1];
+        if (!(std::fabs(lo) <= Max_Box_Translations && std::fabs(hi) <= Max_Box_Translations)) return false;
+        cells *= std::max(1.0, std::trunc(hi) - std::trunc(lo) + 3.0);
+    }
+    return cells <= Max_Box_Translations;
+}
 
 // The first n numbers of a text as written, as read_numbers reads them; fewer when the text
 // holds fewer.
@@ -320,10 +333,10 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         float b[6];
         const std::string text = value_text(line, key, "BOX");
         if (read_numbers(text, b, 6) == 6) {
-            // A limit beyond the box dialog's range leaves the box as it was.
-            bool inside = true;
-            for (double v : written_numbers(text, 6)) inside = inside && std::fabs(v) <= Box_Limit;
-            if (inside) Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
+            // A box too large to be drawn leaves the box as it was.
+            const std::vector<double> w = written_numbers(text, 6);
+            const double limits[6] = {w[0], w[1], w[2], w[3], w[4], w[5]};
+            if (box_is_bounded(limits)) Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
         } else {
             Reset_Box();
         }
@@ -356,8 +369,7 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
                 ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
                 ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
             }
-            // A keyword file may name a species ("O2-"): the atom takes its element.
-            const std::string symbol = Element_Of_Species(w[1]);
+            const std::string symbol = w[1].substr(0, std::min<std::size_t>(2, w[1].size()));
             if (!has(key, "RADIUS")) Current_Radius = Element_Radius(symbol);
             New_Atom(w[0], symbol, {x, y, z}, 0.5f, Current_Radius, Hidden_Flag, colour());
         }
@@ -393,8 +405,7 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         if (ok || dmax > 0) Max_Connection_Distance = std::max(Max_Connection_Distance, dmax);
         if (ok) {
             if (!has(key, "RADIUS")) Current_Radius = 1.0f;
-            // Species name their elements here as on the atom lines.
-            New_Bond_By_Symbol(Element_Of_Species(a), Element_Of_Species(b), dmin, dmax, Current_Radius, Hidden_Flag, colour());
+            New_Bond_By_Symbol(a, b, dmin, dmax, Current_Radius, Hidden_Flag, colour());
         }
     }
 }
@@ -559,7 +570,7 @@ void Reader::matom(const std::string& line, const std::string& key) {
     const bool read = w.size() >= 3 && read_float(w[2], x) && w.size() >= 4 && read_float(w[3], y) &&
                       w.size() >= 5 && read_float(w[4], z);
     const std::string label = w.empty() ? std::string() : w[0];
-    const std::string symbol = Element_Of_Species(w.size() < 2 ? std::string_view() : std::string_view(w[1]));
+    const std::string symbol = w.size() < 2 ? std::string() : w[1].substr(0, std::min<std::size_t>(2, w[1].size()));
     if (read) {
         magnetic_ready = true;
         m_label = label;
@@ -686,11 +697,9 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
     }
     while (r.more()) r.one_line(r.take());
     if (Molecule_Mode) {
-        bool inside = true;
-        for (int i = 0; i < 3; ++i)
-            inside = inside && std::fabs(r.ext_min[std::size_t(i)]) <= Box_Limit && std::fabs(r.ext_max[std::size_t(i)]) <= Box_Limit;
-        // Atoms beyond the box dialog's range leave the box as it was.
-        if (inside)
+        const double limits[6] = {r.ext_min[0], r.ext_max[0], r.ext_min[1], r.ext_max[1], r.ext_min[2], r.ext_max[2]};
+        // Atoms spread over a box too large to be drawn leave the box as it was.
+        if (box_is_bounded(limits))
             Set_Box_Limits(r.ext_min[0], r.ext_max[0], r.ext_min[1], r.ext_max[1], r.ext_min[2], r.ext_max[2]);
     }
 }

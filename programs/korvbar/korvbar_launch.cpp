@@ -61,7 +61,9 @@ bool engine_is_windowed() {
     const std::string& e = Toolbar_Settings.Engine_Program;
     const std::size_t slash = e.find_last_of("/\\");
     const std::string word = slash == std::string::npos ? e : e.substr(slash + 1);
-    // The windowed engine's word begins with "w" or, as korvwin, ends in "win".
+    // The windowed engine's word begins with "w" or, as korvwin, ends in "win": judged by the
+    // first letter alone, the suite's own windowed engine would be run as a console program,
+    // through the console prefix with the console arguments.
     return !word.empty() && (word[0] == 'w' || word[0] == 'W' ||
                              (word.size() >= 3 && word.compare(word.size() - 3, 3, "win") == 0));
 }

@@ -68,6 +68,8 @@ void Write_Banner(int unit) {
     for (const char* l : lines) rt::write(unit, "(a)", std::string(l));
 }
 
+// The code is the exit status: 1 on every abnormal way out, so that a script or front end
+// running the program never takes a failed run for a success.
 void Wait_Enter_And_Stop(int code) {
     rt::write(6, "(a)", "");
     rt::write(6, "(a)", " => Press <Enter> to finish ...");

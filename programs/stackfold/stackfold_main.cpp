@@ -448,7 +448,7 @@ int run(int argc, char** argv) {
         rt::write_partial(6, " => Enter the complete name of the structure input file: ");
         std::string line;
         rt::read_record(5, line);
-        structure_file = odx::ftext::trimmed(line);
+        structure_file = odx::ftext::trimmed(line);  // whole, as on the command line
     }
     const double cpu_start = rt::cpu_time();
     if (!rt::open_read(4, sfc_file).ok()) {

@@ -28,26 +28,13 @@ constexpr int Max_Constants = Max_Real_Constants;
 const std::string coefficient_symbols = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
 const std::string& constant_name(int k) { return constant_names[static_cast<std::size_t>(k)]; }
 
-// The first n components of v scaled to unit length (v itself when it is null).
-Basis_Function unit_vector(const Basis_Function& v, int n) {
-    double norm = 0.0;
-    for (int i = 0; i < n; ++i) norm += std::norm(std::complex<double>(v[static_cast<std::size_t>(i)]));
-    norm = std::sqrt(norm);
-    Basis_Function u{};
-    for (int i = 0; i < n; ++i) {
-        const auto z = v[static_cast<std::size_t>(i)];
-        u[static_cast<std::size_t>(i)] = norm > 0.0 ? std::complex<float>(std::complex<double>(z) / norm) : z;
-    }
-    return u;
-}
-
 // Working storage of the independence tests of one irrep, filled as the functions are
 // found: an orthonormal set spanning them (Gram-Schmidt, in the order found) and the
-// functions as unit vectors, the rows of the rank test.
+// functions themselves, the rows of the rank test.
 using Orthonormal_Vector = std::array<std::complex<double>, Max_Site_Components>;
 std::array<Orthonormal_Vector, Max_Basis_Functions> orthonormal_set{};
 int n_orthonormal = 0;
-odx::Matrix<std::complex<float>> unit_functions(Max_Basis_Functions, Max_Site_Components);
+odx::Matrix<std::complex<float>> held_functions(Max_Basis_Functions, Max_Site_Components);
 
 // The part of the first n components of x outside the orthonormal set.
 Orthonormal_Vector residual(const Basis_Function& x, int n) {
@@ -65,13 +52,12 @@ Orthonormal_Vector residual(const Basis_Function& x, int n) {
 void clear_independence_tests() {
     n_orthonormal = 0;
     for (auto& e : orthonormal_set) e.fill({});
-    std::fill(unit_functions.data.begin(), unit_functions.data.end(), std::complex<float>{});
+    std::fill(held_functions.data.begin(), held_functions.data.end(), std::complex<float>{});
 }
 
 // A function stored as number k (0-based) joins the sets of the independence tests.
 void hold_for_independence_tests(int k, const Basis_Function& v, int n) {
-    const Basis_Function u = unit_vector(v, n);
-    for (int c = 0; c < n; ++c) unit_functions(k, c) = u[static_cast<std::size_t>(c)];
+    for (int c = 0; c < n; ++c) held_functions(k, c) = v[static_cast<std::size_t>(c)];
     Orthonormal_Vector r = residual(v, n);
     double norm = 0.0;
     for (int c = 0; c < n; ++c) norm += std::norm(r[static_cast<std::size_t>(c)]);
@@ -477,7 +463,8 @@ void projected_basis(int t, int d, int nc) {
     bool too_many = false;
     const bool on_arm = arm_projector(t, d, arm_matrix);
     // The operators of the extended little group need not carry atom 1 onto every atom of
-    // the site: its projections start from every atom.
+    // the site: its projections start from every atom (from atom 1 alone the functions of
+    // the atoms it does not reach would be missing).
     const int seeds = S.extended_little_group && !S.full_group_ir ? nc / 3 : 1;
     for (int seed = 0; seed < seeds; ++seed)
     for (int i = 1; i <= d; ++i) {
@@ -530,17 +517,13 @@ void projected_basis(int t, int d, int nc) {
                 for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
                 bool dependent = false;
                 // Irrep matrices in single precision leave dependent sums a few 1e-6 apart,
-                // above the absolute tolerance of the rank test: a function within 1e-4
-                // (relative) of the span of the earlier ones is dependent as well. That test
-                // is the cheaper one and catches nearly every dependent sum, so it goes
-                // first: the decomposition is left for the few sums that pass it.
+                // above the absolute tolerance of the rank test, which alone would count
+                // them as new functions (more than the irrep spans): a function within 1e-4
+                // (relative) of the span of the earlier ones is dependent as well. The rank
+                // test is left for the sums that pass this one.
                 if (n_bas > 0) dependent = nearly_dependent(v, nc);
                 if (!dependent && n_bas > 0) {
-                    // The rank test has an absolute tolerance: the raw sums (up to the
-                    // group order in size) are given to it as unit vectors, so that the
-                    // rounding of dependent single-precision sums does not pass for rank.
-                    const Basis_Function u = unit_vector(v, nc);
-                    odx::Linear_DependentC(u, nc, unit_functions, n_bas, nc, dependent);
+                    odx::Linear_DependentC(v, nc, held_functions, n_bas, nc, dependent);
                     if (odx::Math_Error_Flag) {
                         rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
                         odx::Reset_Math_Error();

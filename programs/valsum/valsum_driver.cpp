@@ -278,7 +278,7 @@ int Valsum_Main(const std::vector<std::string>& args) {
     } else {
         listing(" => Content of the input file: ");
         listing("");
-        for (int i = 0; i < lines.N_Lines; ++i) listing(ftext::cat({"          ", ftext::trim_right(lines.Line[static_cast<std::size_t>(i)])}));
+        for (int i = 0; i < lines.N_Lines; ++i) listing(ftext::cat({"          ", ftext::pad(lines.Line[static_cast<std::size_t>(i)], 256)}));
     }
     listing(" ");
     listing("");

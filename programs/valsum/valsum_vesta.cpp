@@ -76,8 +76,9 @@ void Write_Vesta_Str_File() {
     line(" ");
     line("CRYSTAL");
     line("TITLE");
-    // The whole title: cutting its first characters would lose part of it.
-    line(ftext::cat({"  ", ftext::adjustl(s.Title)}));
+    // The whole stored title, its leading blanks kept: cutting its first characters
+    // would lose part of it.
+    line(ftext::cat({"  ", ftext::trim_right(s.Title)}));
     line(" ");
     line("IMPORT_STRUCTURE");
     line(code + "_gen.cif");

@@ -96,4 +96,46 @@ TEST_F(CellContentRunTest, RoundedSpecialPositionsCountWithTheirMultiplicity) {
     }
 }
 
+// The rewritten control file carries an ATZ given in the control file as it was given (the
+// set-up listed it as the one used for the weight fractions), and a calculated one
+// recomputed from the atoms.
+TEST_F(CellContentRunTest, RewrittenControlFileKeepsAGivenATZ) {
+    const std::string atoms =
+        "P 62 2 2                  <--Space group symbol\n"
+        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+        "O1     O      0.20900  0.41700  0.50000  0.50000   0.50000   0   0   0    0\n"
+        "                0.00     0.00     0.00     0.00      0.00\n"
+        "Si2    SI     0.50000  0.00000  0.00000  0.50000   0.25000   0   0   0    0\n"
+        "                0.00     0.00     0.00     0.00      0.00\n";
+    const std::string cell = "   4.996500   4.996500   5.457000  90.000000  90.000000 120.000000";
+    const std::string head = "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+    struct Case {
+        const char* name;
+        const char* atz_in;  // the f12.2 field of the phase line
+        bool given;
+    } cases[] = {
+        {"given", "      500.00", true},
+        {"calculated", "        0.00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copy("garnet.raw");
+        const std::string phase =
+            head + "   2   0   0 0.0 0.0 1.0   0   0   0   0   0" + c.atz_in + "     0   7   0\n!\n" + atoms;
+        write("garnet.pcr", garnet_with_phase(cell, phase));
+        ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << screen_;
+        const std::string line = line_after("garnet.pcr", "!Nat Dis Ang Jbt Isy Str Furth        ATZ");
+        ASSERT_GE(line.size(), 44u) << line;
+        const std::string atz_out = line.substr(28, 16);
+        if (c.given) {
+            EXPECT_EQ(atz_out, "        500.0000") << line;
+        } else {
+            const std::string s = line_starting("garnet.out", " => The suggested value of ATZ is");
+            const double suggested = std::stod(s.substr(std::string(" => The suggested value of ATZ is").size()));
+            EXPECT_GT(suggested, 1.0) << s;
+            EXPECT_NEAR(std::stod(atz_out), suggested, 0.011) << line;
+        }
+    }
+}
+
 }  // namespace

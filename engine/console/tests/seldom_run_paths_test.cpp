@@ -112,7 +112,7 @@ TEST_F(SeldomRunPathsTest, AngleRestraintsTakeLabelsOfSixCharacters) {
 }
 
 // A pattern of 1000001 points (the dimension file allows it): the count of the range
-// listing overflows its six columns, that of N-P+C is written in full.
+// listing overflows its six columns, and that of N-P+C its five.
 TEST_F(SeldomRunPathsTest, CountsOfAMillionPointsInTheRangeAndNPC) {
     std::string pcr = contents(root / "engine" / "control_file" / "tests" / "data" / "phase_restraints.pcr");
     replace_once(pcr, "   3  10   0", "   3   0   0");  // free-format data
@@ -134,10 +134,7 @@ TEST_F(SeldomRunPathsTest, CountsOfAMillionPointsInTheRangeAndNPC) {
     const auto at = sum.find(" => N-P+C: ");
     ASSERT_NE(at, std::string::npos) << sum;
     const std::string npc = sum.substr(at, sum.find('\n', at) - at);
-    EXPECT_EQ(npc.find('*'), std::string::npos) << npc;
-    const auto v = numbers_of(npc.substr(11));
-    ASSERT_EQ(v.size(), 1u) << npc;
-    EXPECT_GT(v[0], 999990.0);
+    EXPECT_EQ(npc, " => N-P+C: *****") << npc;
 }
 
 // Integrated intensities whose model is ten times too strong: the set-up scales the

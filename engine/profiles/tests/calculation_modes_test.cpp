@@ -32,11 +32,14 @@ TEST(CalculationModes, RuleCases) {
         const auto m = Assign_Calculation_Modes(c.opt, phases, pp, {0}, &lines);
         EXPECT_EQ(m[0], c.mode) << c.name;
         if (!c.opt) {
-            EXPECT_EQ(lines.front(), " => No optimization for routine tasks");
+            // One line only: the empty line closes the list of modes.
+            EXPECT_EQ(lines, std::vector<std::string>{" => No optimization for routine tasks"}) << c.name;
         } else {
+            ASSERT_EQ(lines.size(), 3u) << c.name;
             EXPECT_EQ(lines.front(), " => Optimizations for routine tasks applied:");
             EXPECT_EQ(lines[1], std::string(" => Calculation mode for patter#:   1  ") + Calc_Mode_Names[c.mode])
                 << c.name;
+            EXPECT_EQ(lines[2], " ") << c.name;
         }
     }
 }

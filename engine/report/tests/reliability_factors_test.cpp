@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -295,6 +296,30 @@ TEST(ReliabilityFactors, ListingLines) {
                          "RFBC   20.00      9.830      5.000      3.865           3",
                          "DEVB  0.5000      2.000     0.2500      1.250    ",
                      }));
+}
+
+TEST(ReliabilityFactors, NMinusPKeepsFiveColumnsInTheListingAndEightInTheArchive) {
+    struct Case {
+        int n_minus_p;
+        const char* listed;
+        const char* archived;
+    } cases[] = {
+        {99999, " => N-P+C: 99999", "RFAC   20.00      9.830      5.000      3.865       99999"},
+        {100000, " => N-P+C: *****", "RFAC   20.00      9.830      5.000      3.865      100000"},
+        {-9999, " => N-P+C: -9999", "RFAC   20.00      9.830      5.000      3.865       -9999"},
+        {-10000, " => N-P+C: *****", "RFAC   20.00      9.830      5.000      3.865      -10000"},
+    };
+    const Reliability_Listing_Context ctx{2, 4, 5, 0.5f, "Rietveld   "};
+    for (const Case& c : cases) {
+        Pattern_Reliability rel = Listing_Values();
+        for (Reliability_Results& r : rel.Set) r.N_Minus_P = c.n_minus_p;
+        const Reliability_Listing l = Reliability_Listing_Lines(rel, ctx, true, true, true);
+        ASSERT_GE(l.Sum.size(), 5u);
+        EXPECT_EQ(l.Sum[4], c.listed) << c.n_minus_p;
+        EXPECT_NE(std::find(l.Out.begin(), l.Out.end(), std::string(c.listed)), l.Out.end()) << c.n_minus_p;
+        ASSERT_GE(l.Rpa.size(), 2u);
+        EXPECT_EQ(l.Rpa[1], c.archived) << c.n_minus_p;
+    }
 }
 
 TEST(ReliabilityFactors, ListingWithoutDetailOrSummaryKeepsOnlyTheRunLog) {

@@ -284,8 +284,15 @@ TEST_F(Rigid_Kernel, SatelliteDerivativesFollowTheMainGroup) {
 }
 
 TEST_F(Rigid_Kernel, TlsDerivativesMatchCentralDifferences) {
+  // Without dispersion and with f'' (the exact intensity, f'' in its derivatives too).
+  for (const bool dispersion : {false, true}) {
+    SCOPED_TRACE(dispersion ? "f'' on" : "f'' off");
+    Reset_Rigid_Bodies();
+    Orientation_File_Done = true;
+    Reset_Parameter_Numbers();
     build("P 21", 5.01f);   // TLS group with its centre of mass
-    species(false);
+    species(dispersion);
+    Run_Flags.ipow = 0;
     const float t[21] = {0.021f, 0.017f, 0.025f, 0.002f, -0.001f, 0.003f, 0.0021f, 0.0015f, 0.0031f, 0.0003f, -0.0002f,
                          0.0004f, 0.0011f, 0.0f, -0.0006f, 0.0007f, -0.0009f, 0.0005f, 0.0008f, -0.0004f, 0.0006f};
     for (int q = 0; q < 21; ++q) {
@@ -307,6 +314,7 @@ TEST_F(Rigid_Kernel, TlsDerivativesMatchCentralDifferences) {
     }
     // S22 follows S11 and S33.
     EXPECT_FLOAT_EQ(slot(First_TLS_Slot + 13), -(slot(First_TLS_Slot + 12) + slot(First_TLS_Slot + 14)));
+  }
 }
 
 TEST_F(Rigid_Kernel, IsotropicTlsGivesDebyeWallerFactorOnTopOfBiso) {

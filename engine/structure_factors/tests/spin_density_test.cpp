@@ -72,6 +72,30 @@ TEST_F(Spin_Density, OperatorSumEqualsTheImagesWrittenOut) {
     }
 }
 
+// The local axes of the multipole record turn the orbital: a p orbital along local
+// (1, 0, 1) with axes turned 90 degrees about z (a frame given by atoms, so no rotation
+// angle in the record) scatters as the orbital along (0, 1, 1) in the crystal axes.
+TEST_F(Spin_Density, LocalAxesOfTheRecordTurnTheOrbital) {
+    const odx::Vec3 x{0.12f, 0.31f, 0.07f};
+    p_atom(1, x, {1.0f, 0.0f, 1.0f});
+    Multipole_Record& m = Multipole_Records[static_cast<std::size_t>(Atom_Records[0].Spc - 1)];
+    m.Frame_Flag = true;
+    m.Local_Axes = {{{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+    p_atom(2, x, {0.0f, 1.0f, 1.0f});
+    for (const int nops : {1, 4})
+        for (const odx::Vec3& h : {odx::Vec3{1, 0, 0}, odx::Vec3{1, 2, 1}, odx::Vec3{-2, 1, 3}}) {
+            float s2 = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) s2 += h[i] * Phase_Records[0].Cell.GR[i][j] * h[j] / 4.0f;
+            std::array<float, 2> f1{}, f2{}, ab1{}, ab2{};
+            Spin_Density_SF(1, 1, nops, 1, 0, 1, h, s2, f1, &ab1);
+            Spin_Density_SF(1, 1, nops, 1, 1, 1, h, s2, f2, &ab2);
+            EXPECT_NEAR(ab1[0], ab2[0], 1e-5) << nops << " " << h[0] << h[1] << h[2];
+            EXPECT_NEAR(ab1[1], ab2[1], 1e-5) << nops << " " << h[0] << h[1] << h[2];
+            EXPECT_GT(f2[0], 1e-3) << nops << " " << h[0] << h[1] << h[2];
+        }
+}
+
 TEST_F(Spin_Density, MpolAtomAtTheOriginAndThePhaseConventions) {
     Atom_Record& ar = Atom_Records[0];
     ar.Typ = "MPOL";

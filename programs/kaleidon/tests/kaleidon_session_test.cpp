@@ -936,16 +936,17 @@ const char* catio3_species_cfl =
     "ATOM O1 O2- 0.5711 0.25 0.0707 0.60 0.5\n"
     "ATOM O2 O2- 0.2897 0.0373 0.7108 0.65 1.0\n";
 
-// The species of a keyword file ("O2-", "Ti4+") are read as their elements: oxygen takes
-// its radius and red, a Ti-O bond rule by symbol finds its atoms, and the saved viewer file
-// names the elements.
-TEST_F(KaleidonSession, TheSpeciesOfAKeywordFileAreReadAsTheirElements) {
+// The species of a keyword file ("O2-", "Ti4+") keep their first two characters as the
+// symbol: "Ti" is titanium, "O2" no element, so those atoms take the default radius 1.0 and
+// the fixed default colour (no red of oxygen); a bond rule by symbol finds them under "O2",
+// and the saved viewer file names the symbols as read.
+TEST_F(KaleidonSession, TheSpeciesOfAKeywordFileKeepTheirFirstTwoCharacters) {
     std::ofstream(dir_ / "catio3.cfl") << catio3_species_cfl;
     const std::string script =
         "file @/catio3.cfl\ncommand 40003\n"
         "snapshot 0 @/opened.png\n"
         "command 40016\n"
-        "in 112 field 1139 1\nin 115 field 1144 1\nin 115 field 1168 Ti\nin 115 field 1169 O\n"
+        "in 112 field 1139 1\nin 115 field 1144 1\nin 115 field 1168 Ti\nin 115 field 1169 O2\n"
         "in 115 field 1149 1.7\nin 115 field 1150 2.2\nin 112 button 1142\n"
         "file @/catio3.kvs\ncommand 40005\n"
         "command 40007\n";
@@ -959,20 +960,28 @@ TEST_F(KaleidonSession, TheSpeciesOfAKeywordFileAreReadAsTheirElements) {
     ASSERT_EQ(atoms.size(), 4u) << odx_test::file_text((dir_ / "catio3.kvs").string());
     EXPECT_EQ(atoms[0], "ATOM Ca1       Ca  0.00650  0.25000  0.99350 RADIUS 1.200");
     EXPECT_EQ(atoms[1], "ATOM Ti1       Ti  0.00000  0.00000  0.50000 RADIUS 0.740");
-    EXPECT_EQ(atoms[2], "ATOM O1        O   0.57110  0.25000  0.07070 RADIUS 1.260");
-    EXPECT_EQ(atoms[3], "ATOM O2        O   0.28970  0.03730  0.71080 RADIUS 1.260");
+    EXPECT_EQ(atoms[2], "ATOM O1        O2  0.57110  0.25000  0.07070 RADIUS 1.000");
+    EXPECT_EQ(atoms[3], "ATOM O2        O2  0.28970  0.03730  0.71080 RADIUS 1.000");
     ASSERT_EQ(bonds.size(), 1u);
-    EXPECT_EQ(bonds[0], "CONN Ti        O          1.700 2.200 RADIUS 1.000");
+    EXPECT_EQ(bonds[0], "CONN Ti        O2         1.700 2.200 RADIUS 1.000");
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
-    // Oxygen is drawn red (0.8, 0.1, 0.1), not the grey of an unknown element.
-    gui::Raster r;
-    ASSERT_TRUE(gui::read_png((dir_ / "opened.png").string(), r));
-    long reddish = 0;
-    for (std::uint32_t p : r.pixels) {
-        const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
-        if (R > 2 * G + 40 && R > 2 * B + 40) ++reddish;
-    }
-    EXPECT_GT(reddish, 2000);
+    // Oxygen's red (0.8, 0.1, 0.1) appears only when the file names the element itself.
+    const auto reddish = [&](const char* png) {
+        gui::Raster r;
+        EXPECT_TRUE(gui::read_png((dir_ / png).string(), r)) << png;
+        long n = 0;
+        for (std::uint32_t p : r.pixels) {
+            const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+            if (R > 2 * G + 40 && R > 2 * B + 40) ++n;
+        }
+        return n;
+    };
+    std::string elements = catio3_species_cfl;
+    for (std::size_t p; (p = elements.find(" O2- ")) != std::string::npos;) elements.replace(p, 5, " O ");
+    std::ofstream(dir_ / "catio3_o.cfl") << elements;
+    ASSERT_EQ(run("file @/catio3_o.cfl\ncommand 40003\nsnapshot 0 @/elements.png\ncommand 40007\n"), 0) << screen_;
+    EXPECT_GT(reddish("elements.png"), 2000);
+    EXPECT_LT(2 * reddish("opened.png"), reddish("elements.png"));
 }
 
 // The main window shows each toolbar button's 16 x 16 square of its strip (30102, 30101)

@@ -618,9 +618,10 @@ TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
 // defaults; a changed position is kept as given (not reduced) and generates the images
 // again; the table's colour is applied after a given colour; a hidden flag alone leaves
 // the atom's own list as it was.
-// The atom list keeps a symbol as given, in 2 characters compared exactly; a keyword file's
-// species reach it as their elements, on ATOM, MATOM and CONN lines alike.
-TEST_F(KaleidonScene, TheAtomListKeepsItsSymbolsAndTheReaderGivesItElements) {
+// The atom list keeps a symbol as given, in 2 characters compared exactly; the reader hands
+// over the symbols as written (their first two characters, case kept), on ATOM, MATOM and
+// CONN lines alike.
+TEST_F(KaleidonScene, TheAtomListAndTheReaderKeepSymbolsAsWritten) {
     Clear_Atoms();
     Clear_Bond_Rules();
     Reset_Space_Group();
@@ -635,19 +636,19 @@ TEST_F(KaleidonScene, TheAtomListKeepsItsSymbolsAndTheReaderGivesItElements) {
     EXPECT_EQ(Atoms_With_Symbol("O2-")[0].label, "X1");
 
     std::ofstream("species.cfl") << "CELL 5 5 5 90 90 90\nSPGR P 1\n"
-                                    "ATOM Ti1 Ti4+ 0 0 0\nATOM O1 O2- 0.5 0 0\nATOM H1 H1+ 0 0.5 0\n"
-                                    "CONN Ti4+ O2- 2.0 3.0\n";
+                                    "ATOM Ti1 Ti4+ 0 0 0\nATOM O1 O2- 0.5 0 0\nATOM H1 H 0 0.5 0\n"
+                                    "atom c1 c 0.5 0.5 0\nCONN Ti4+ O2- 2.0 3.0\n";
     Read_Scene_File("species.cfl");
-    ASSERT_EQ(Scene_Atoms.size(), 3u);
-    const char* elements[] = {"Ti", "O ", "H "};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(Scene_Atoms[i].symbol, elements[i]) << i;
-        EXPECT_EQ(Scene_Atoms[i].colour, Element_Colour(elements[i])) << i;
-        EXPECT_FLOAT_EQ(Scene_Atoms[i].radius, Element_Radius(elements[i])) << i;
+    ASSERT_EQ(Scene_Atoms.size(), 4u);
+    const char* symbols[] = {"Ti", "O2", "H ", "c "};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Scene_Atoms[i].symbol, symbols[i]) << i;
+        EXPECT_EQ(Scene_Atoms[i].colour, Element_Colour(symbols[i])) << i;
+        EXPECT_FLOAT_EQ(Scene_Atoms[i].radius, Element_Radius(symbols[i])) << i;
     }
     ASSERT_EQ(Bond_Rules.size(), 1u);
     EXPECT_EQ(std::string(Bond_Rules[0].first_name.substr(0, Bond_Rules[0].first_name.find_last_not_of(" ") + 1)), "Ti");
-    EXPECT_EQ(std::string(Bond_Rules[0].second_name.substr(0, Bond_Rules[0].second_name.find_last_not_of(" ") + 1)), "O");
+    EXPECT_EQ(std::string(Bond_Rules[0].second_name.substr(0, Bond_Rules[0].second_name.find_last_not_of(" ") + 1)), "O2");
     Set_Hydrogen_Hidden(true);
     EXPECT_TRUE(Scene_Atoms[2].hidden);
     EXPECT_FALSE(Scene_Atoms[1].hidden);
@@ -659,6 +660,13 @@ TEST_F(KaleidonScene, TheAtomListKeepsItsSymbolsAndTheReaderGivesItElements) {
     EXPECT_EQ(Magnetic_Atoms[0].symbol.substr(0, 2), "Mn");
     ASSERT_EQ(Scene_Atoms.size(), 1u);
     EXPECT_EQ(Scene_Atoms[0].symbol, "Mn");
+    std::ofstream("oxygen_magnetic.kvs") << "CELL 5 5 5 90 90 90\nMAG_STRUCTURE {\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                            "MATOM O1 O2- 0 0 0\nSKP 1 1 1.0 0.0 0.0 0.0 0.0 0.0 0.0\n}\n";
+    Read_Scene_File("oxygen_magnetic.kvs");
+    ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+    EXPECT_EQ(Magnetic_Atoms[0].symbol.substr(0, 2), "O2");
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Scene_Atoms[0].symbol, "O2");
 }
 
 TEST_F(KaleidonScene, AnAtomIsReadAndChangedByItsNumber) {
@@ -706,18 +714,19 @@ TEST_F(KaleidonScene, AnAtomIsReadAndChangedByItsNumber) {
     EXPECT_EQ(Scene_Atoms.size(), 1u);
 }
 
-// A box limit beyond the box dialog's range (-50 to 50 cells) leaves the box as it was,
-// without a message: the start box, whose lattice translations stay few. The range's own
-// ends are taken.
-TEST_F(KaleidonScene, BoxLimitsBeyondTheirRangeLeaveTheBox) {
+// A box is taken as written up to ten million lattice translations (120 cells on every
+// axis among them); a larger one, or a limit beyond single precision, leaves the box as it
+// was, without a message: the start box, whose lattice translations stay few.
+TEST_F(KaleidonScene, BoxesTooLargeToDrawLeaveTheBox) {
     struct Case {
         const char* line;
         bool taken;
     };
-    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", false}, {"BOX -1e7 1 0 1 0 1", false},
-                          {"box 0 1 0 1e39 0 1", false},  {"BOX 0 1 0 1 -50.5 1", false},
-                          {"BOX 0,51 0,1 0,1", false},    {"BOX -50 50 -50 50 -50 50", true},
-                          {"BOX 0.2 0.8 0 1 0 1", true}};
+    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", false},  {"BOX -1e7 1 0 1 0 1", false},
+                          {"box 0 1 0 1e39 0 1", false},   {"BOX 0 1 0 1 -50.5 1", true},
+                          {"BOX 0,51 0,1 0,1", true},      {"BOX -50 50 -50 50 -50 50", true},
+                          {"BOX -60 60 -60 60 -60 60", true}, {"BOX -120 120 -120 120 -120 120", false},
+                          {"BOX 0 1 0 1 -5e5 5e5", false}, {"BOX 0.2 0.8 0 1 0 1", true}};
     for (const Case& c : cases) {
         Scene_Module_Error = false;
         Box_Limits.reset();
@@ -729,9 +738,14 @@ TEST_F(KaleidonScene, BoxLimitsBeyondTheirRangeLeaveTheBox) {
             EXPECT_FLOAT_EQ((*Box_Limits)[0], -0.15f) << c.line;
             EXPECT_EQ(Translation_Range(0), (std::array<int, 2>{-1, 2})) << c.line;
         } else {
-            const auto r = Translation_Range(2);
-            EXPECT_GE(r[0], -51) << c.line;
-            EXPECT_LE(r[1], 51) << c.line;
+            std::string numbers = std::string(c.line).substr(4);
+            std::replace(numbers.begin(), numbers.end(), ',', ' ');
+            std::istringstream in(numbers);
+            for (std::size_t i = 0; i < 6; ++i) {
+                float v = 0;
+                in >> v;
+                EXPECT_FLOAT_EQ((*Box_Limits)[i], v) << c.line << " limit " << i;
+            }
         }
     }
 }

@@ -153,6 +153,14 @@ TEST(StackfoldFiles, ALongCodeNamesEachOutputWhole) {
     const std::string pattern = odx_test::file_text(code + ".dat");
     EXPECT_EQ(pattern.substr(0, pattern.find('\n')), " !" + code + ".dat");
     EXPECT_EQ(pattern.find("Stackfold 2016"), std::string::npos);
+
+    // Typed at the prompt, the long name is taken whole as well.
+    for (const char* ext : {".out", ".dat"}) fs::remove(code + ext);
+    std::ofstream("typed.txt") << code << ".stkd\n\n";
+    ASSERT_EQ(rt::run_program({"/bin/sh", "-c", "exec \"$0\" > screen.txt 2>&1 < typed.txt", STACKFOLD_PATH}), 0)
+        << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text(code + ".out").find("Stackfold 2016"), std::string::npos);
+    EXPECT_TRUE(fs::exists(code + ".dat"));
 }
 
 namespace {

@@ -49,6 +49,10 @@ const std::string Cell_Group = "TITLE test\nCELL 4.0 4.0 4.0 90 90 90\nSPGR P m 
 TEST(ValsumRun, BondValenceSumsOfLaMnO3AgreeWithPymatgen) {
     copy_fixture("lamno3.cfl", "lamno3.cfl");
     ASSERT_EQ(run_valsum({"lamno3.cfl"}), 0) << read_file("lamno3.bvs");
+    // Each input line is echoed as ten blanks and the line as a 256-character field.
+    const std::string echoed = std::string(10, ' ') + "TITLE LaMnO3 orthorhombic perovskite";
+    EXPECT_NE(read_file("lamno3.bvs").find("\n" + echoed + std::string(256 - (echoed.size() - 10), ' ') + "\n"),
+              std::string::npos);
     std::map<std::string, float> got;
     std::istringstream sum(read_file("lamno3_sum.bvs"));
     std::string line;
