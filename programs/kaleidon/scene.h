@@ -207,8 +207,6 @@ inline Vec3 Vector_To_Angles(const Vec3& v) { return Cartesian_To_Spherical(v); 
 
 // ---- Element defaults -----------------------------------------------------------------------
 
-// The element of a species ("O2-" is oxygen), 2 characters blank-padded.
-std::string Element_Of_Species(std::string_view species);
 Colour Element_Colour(std::string_view symbol);
 float Element_Radius(std::string_view symbol);
 

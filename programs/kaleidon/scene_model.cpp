@@ -187,14 +187,6 @@ Vec3 Cartesian_To_Spherical(const Vec3& v) {
 
 // ---- Element defaults ---------------------------------------------------------------------------
 
-std::string Element_Of_Species(std::string_view species) {
-    // "O2-", "Ti4+", "Fe3": the element's one or two letters, without the charge.
-    std::string s(species.substr(0, std::min<std::size_t>(1, species.size())));
-    if (species.size() > 1 && std::isalpha(static_cast<unsigned char>(species[1]))) s += species[1];
-    while (s.size() < 2) s += ' ';
-    return s;
-}
-
 Colour Element_Colour(std::string_view symbol) {
     const Element_Row* e = element_row(symbol);
     if (e == nullptr || std::string_view(e->symbol) == "Ne" || std::string_view(e->symbol) == "Ar")

@@ -1108,19 +1108,6 @@ TEST(KaleidonElements, ColoursAndRadiiByExactSymbol) {
     EXPECT_FLOAT_EQ(Element_Radius(" O"), 1.0f);
 }
 
-// A species names its element by its letters: the charge and the oxidation state go.
-TEST(KaleidonElements, ASpeciesIsReadAsItsElement) {
-    const struct {
-        const char* species;
-        const char* element;
-    } cases[] = {{"O2-", "O "}, {"Ti4+", "Ti"}, {"Fe3+", "Fe"}, {"Ca2", "Ca"}, {"O", "O "}, {"Mn", "Mn"},
-                 {"H1+", "H "}, {"CA", "CA"}, {"", "  "}};
-    for (const auto& c : cases) EXPECT_EQ(Element_Of_Species(c.species), c.element) << c.species;
-    EXPECT_EQ(Element_Colour(Element_Of_Species("O2-")), Element_Colour("O"));
-    EXPECT_FLOAT_EQ(Element_Radius(Element_Of_Species("O2-")), 1.26f);
-    EXPECT_EQ(Element_Colour(Element_Of_Species("Ti4+")), Element_Colour("Ti"));
-}
-
 // The table itself compares the two characters of the symbol exactly: a charge in them, a
 // lower-case first letter or a leading blank take the default grey and 1.0.
 TEST(KaleidonElements, TheTableTakesNoSpecies) {
