@@ -82,6 +82,9 @@ struct Point_Phase_Inputs {
     // Roles grouped (Build_Role_Plan of Roles); without it the point routine reads the
     // role of every parameter.
     const Role_Plan* Plan = nullptr;
+    // The fast pair's role of every parameter (Fast_Role of fast_profiles.h, at [p-1]);
+    // null outside the fast routine modes.
+    const unsigned char* Fast_Roles = nullptr;
 };
 
 // Profile values of codes 7 and 12 kept from one calculation to the next. A peak's

@@ -20,6 +20,7 @@
 #include "profiles/calculation_modes.h"
 #include "profiles/contributing_reflections.h"
 #include "profiles/energy_dispersive_profiles.h"
+#include "profiles/fast_profiles.h"
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
 #include "profiles/reflection_profile_parameters.h"
@@ -205,6 +206,7 @@ void Prepare_Cycle_Calculations() {
         w.roles.resize(static_cast<std::size_t>(nphase()));
         w.plans.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
+        w.fast_roles.resize(static_cast<std::size_t>(nphase()));
         w.specials.assign(static_cast<std::size_t>(nphase()), {});
         for (int r = 0; r < w.nref; ++r) {
             const int c = special_slot(r, n);
@@ -241,6 +243,16 @@ void Prepare_Cycle_Calculations() {
             in.Roles = nth(w.roles, k);
             nth(w.plans, k) = Build_Role_Plan(in.Roles);
             in.Plan = &nth(w.plans, k);
+            in.Fast_Roles = nullptr;
+            if (w.pair == Routine_Pair::Fast) {
+                const std::vector<Fast_Role> fr =
+                    Build_Fast_Parameter_Roles(npr, std::span<const int>(num.data(), num.size()),
+                                               std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
+                auto& store = nth(w.fast_roles, k);
+                store.resize(fr.size());
+                for (std::size_t i = 0; i < fr.size(); ++i) store[i] = static_cast<unsigned char>(fr[i]);
+                in.Fast_Roles = store.data();
+            }
         }
         w.tof = p.Uni == 1;
         if (w.tof) {

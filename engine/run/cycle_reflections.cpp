@@ -179,8 +179,12 @@ void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3
         for (int i = 0; i < np; ++i) elem(d, i) += w.sf_deriv[row + static_cast<std::size_t>(i)];
         return;
     }
-    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff, derivs ? d : std::span<float>(),
-                     sum_memo(w, r));
+    // The fast routine modes take the kernel made for them.
+    if (w.pair == Routine_Pair::Fast)
+        Nuclear_SF_Fast(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff, derivs ? d : std::span<float>());
+    else
+        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff, derivs ? d : std::span<float>(),
+                         sum_memo(w, r));
 }
 
 // The records of a time-of-flight reflection of phase k whose widths had to be replaced.
@@ -858,9 +862,11 @@ void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs
             for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
             float ff = FF(r, n - 1);
             const std::size_t at = static_cast<std::size_t>(r - w.sf_first);
-            Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
-                             std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)),
-                             sum_memo(w, r));
+            const std::span<float> row(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np));
+            if (w.pair == Routine_Pair::Fast)
+                Nuclear_SF_Fast(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff, row);
+            else
+                Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff, row, sum_memo(w, r));
             w.sf_value[at] = ff;
             elem(w.sf_ready, r) = 1;
         }

@@ -531,6 +531,115 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     }
 }
 
+void Nuclear_SF_Fast_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
+                            Nuclear_SF_Result& out, std::span<float> deriv) {
+    const bool der = phase.Derivatives && !deriv.empty() && !phase.Atoms.empty();
+    const bool acentric = phase.Centric == 1;
+    const float h = hkl[0], k = hkl[1], l = hkl[2];
+    // Every operator of the phase for every atom. Per atom: the operator sums T cos and
+    // T sin, their h'-weighted sums (positions) and h'_k h'_l-weighted sums (betas), and
+    // the atom's factors.
+    struct Fast_Atom {
+        float C = 0.0f, S = 0.0f;
+        std::array<float, 3> dC{}, dS{};
+        std::array<float, 6> bC{}, bS{};
+        float f = 0.0f, g = 0.0f, T = 1.0f;
+    };
+    thread_local std::vector<Fast_Atom> acc;
+    acc.assign(phase.Atoms.size(), Fast_Atom{});
+    float A1 = 0.0f, A2 = 0.0f, B1 = 0.0f, B2 = 0.0f;   // A', A'', B', B''
+    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+        const Nuclear_Atom& at = phase.Atoms[j];
+        Fast_Atom& a = acc[j];
+        a.T = std::exp(-at.Biso * s2);
+        a.f = scattering_factor(at, phase.Electrons, s2, a.g, nullptr);
+        const auto& b = at.beta;
+        for (const SF_Operator& op : phase.Operators) {
+            const float r0 = h * op.R[0][0] + k * op.R[1][0] + l * op.R[2][0];
+            const float r1 = h * op.R[0][1] + k * op.R[1][1] + l * op.R[2][1];
+            const float r2 = h * op.R[0][2] + k * op.R[1][2] + l * op.R[2][2];
+            const float phi = Two_Pi * (r0 * at.x[0] + r1 * at.x[1] + r2 * at.x[2] + h * op.t[0] + k * op.t[1] + l * op.t[2]);
+            const float Ta = at.Anisotropic ? std::exp(-(b[0] * r0 * r0 + b[1] * r1 * r1 + b[2] * r2 * r2 +
+                                                         2.0f * b[3] * r0 * r1 + 2.0f * b[4] * r0 * r2 +
+                                                         2.0f * b[5] * r1 * r2))
+                                            : 1.0f;
+            const float c = Ta * std::cos(phi), ts = der || acentric ? Ta * std::sin(phi) : 0.0f;
+            const float sn = acentric ? ts : 0.0f;   // centric at the origin: no sine sums
+            a.C += c;
+            a.S += sn;
+            if (!der) continue;
+            const float hr[3] = {r0, r1, r2};
+            const float hh[6] = {r0 * r0, r1 * r1, r2 * r2, 2.0f * r0 * r1, 2.0f * r0 * r2, 2.0f * r1 * r2};
+            for (int q = 0; q < 3; ++q) {
+                a.dC[q] += -Two_Pi * hr[q] * ts;   // d(T cos)/dx = -2 pi h' T sin
+                a.dS[q] += Two_Pi * hr[q] * c;
+            }
+            for (int q = 0; q < 6; ++q) {
+                a.bC[q] -= hh[q] * c;
+                a.bS[q] -= hh[q] * sn;
+            }
+        }
+        const float P = at.Occ * a.T;
+        A1 += a.f * P * a.C;
+        A2 += a.g * P * a.C;
+        B1 += a.f * P * a.S;
+        B2 += a.g * P * a.S;
+    }
+    const float m = phase.Scale_Factor;
+    if (phase.Stored_Values) {
+        A1 += stored_a / m;
+        B1 += stored_b / m;
+        out.A = stored_a;
+        out.B = stored_b;
+    } else {
+        out.A = (A1 - B2) * m;
+        out.B = (B1 + A2) * m;
+    }
+    // The Friedel average, or |F(h)|^2 itself with the cross term.
+    const float cross = 2.0f * (B1 * A2 - A1 * B2);
+    float I = A1 * A1 + A2 * A2 + B1 * B1 + B2 * B2;
+    if (phase.Exact_Intensity) I += cross;
+    if (phase.Phase_Wanted) {
+        const float f2 = A1 * A1 + A2 * A2 + B1 * B1 + B2 * B2 + cross;
+        float G = f2 < 1.0e-5f ? 0.0f : (B1 + A2) / std::sqrt(f2);
+        G = std::clamp(G, -1.0f, 1.0f);
+        float phi = f2 >= 1.0e-7f ? std::asin(G) : 0.0f;
+        if (A1 - B2 < 0.0f) phi = 3.1415927f - phi;
+        if (phi < 0.0f) phi += Two_Pi;
+        out.Phase = phi;
+    }
+    const float scale2 = static_cast<float>(phase.Scale_Square);
+    out.Value = I * scale2;
+    if (!der) return;
+    // dI by A', A'', B', B''.
+    float gA1 = 2.0f * A1, gA2 = 2.0f * A2, gB1 = 2.0f * B1, gB2 = 2.0f * B2;
+    if (phase.Exact_Intensity) {
+        gA1 -= 2.0f * B2;
+        gA2 += 2.0f * B1;
+        gB1 += 2.0f * A2;
+        gB2 -= 2.0f * A1;
+    }
+    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+        const Nuclear_Atom& at = phase.Atoms[j];
+        const Fast_Atom& a = acc[j];
+        const float P = at.Occ * a.T;
+        const float kC = a.f * gA1 + a.g * gA2, kS = a.f * gB1 + a.g * gB2;   // dI by (P C) and (P S)
+        const auto add = [&](int slot, float d) {
+            const int n = at.Number[static_cast<std::size_t>(slot - 1)];
+            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
+            const float sgn = at.Multiplier[static_cast<std::size_t>(slot - 1)] >= 0.0f ? 1.0f : -1.0f;
+            deriv[static_cast<std::size_t>(n - 1)] += sgn * scale2 * d;
+        };
+        for (int q = 0; q < 3; ++q) add(Operator_Slots[static_cast<std::size_t>(q)], P * (kC * a.dC[q] + kS * a.dS[q]));
+        const float w = kC * a.C + kS * a.S;
+        add(4, -s2 * P * w);
+        add(5, a.T * w);
+        if (at.N_t >= 2)
+            for (int q = 0; q < 6; ++q)
+                add(Operator_Slots[static_cast<std::size_t>(3 + q)], P * (kC * a.bC[q] + kS * a.bS[q]));
+    }
+}
+
 SF_Operator Phase_Operator_Matrix(int phase, int g) {
     const Phase_Operator& po = Phase_Records[phase - 1].Operator_Table[g - 1];
     SF_Operator op;
@@ -562,10 +671,11 @@ void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np,
 // returns the value.
 float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
                  float s2, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo, Nuclear_Phase& np,
-                 std::uint32_t operator_print);
+                 std::uint32_t operator_print, bool fast);
 
 void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
-                 float s2, float& value, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo = nullptr) {
+                 float s2, float& value, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo = nullptr,
+                 bool fast = false) {
     const Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pr = Pattern_Records[pattern - 1];
     const Phase_Pattern_Record& pp = ph.Pattern[pattern - 1];
@@ -719,7 +829,8 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
         made = all_plain;
     }
     if (made) checked_pass = pass;
-    value = run_kernel(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, modes, d, memo, np, operator_print);
+    value = run_kernel(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, modes, d, memo, np, operator_print,
+                       fast);
 }
 
 void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np, std::vector<std::uint64_t>& versions,
@@ -804,7 +915,7 @@ void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np,
 
 float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
                  float s2, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo, Nuclear_Phase& np,
-                 std::uint32_t operator_print) {
+                 std::uint32_t operator_print, bool fast) {
     const int r = reflection - 1, p = pattern - 1;
     const float sa = np.Stored_Values ? ASFA(r, p) : 0.0f;
     const float sb = np.Stored_Values ? BSFA(r, p) : 0.0f;
@@ -824,7 +935,10 @@ float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int 
             memo->Prefix_Version.clear();
         }
     }
-    Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad, memo);
+    if (fast)
+        Nuclear_SF_Fast_Kernel(np, hkl, s2, sa, sb, res, d);
+    else
+        Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad, memo);
     // Coordinates without a number of their own pass their derivative to the amplitudes.
     if (!grad.empty()) {
         const auto& numbers = Phase_Pattern_Numbers[phase - 1][0];
@@ -871,6 +985,17 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv, Nuclear_Sum_Memo* memo) {
     run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false, deriv, memo);
+}
+
+void Nuclear_SF_Fast(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                     const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv) {
+    run_nuclear(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value, false, deriv, nullptr, true);
+}
+
+void Nuclear_SF_Fast(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                     const odx::Vec3& hkl, float s2, float& value) {
+    Nuclear_SF_Fast(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, value,
+                    std::span<float>(DERIV.data.data(), DERIV.data.size()));
 }
 
 void Set_Up_Mode_Positions(int phase, int nat, int first) {

@@ -120,6 +120,13 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                        Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives = {},
                        Nuclear_Sum_Memo* memo = nullptr);
 
+// The kernel of the fast routine modes: point atoms of a phase of type 0 (species
+// factors, isotropic and anisotropic displacements, no objects), A' B' from f + f', A''
+// B'' from f''. The same result fields as Nuclear_SF_Kernel; derivatives by the
+// positions, Biso, occupancy and (thermal type 2 and above) the betas.
+void Nuclear_SF_Fast_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
+                            Nuclear_SF_Result& out, std::span<float> deriv);
+
 // Phases described by displacive symmetry modes: actual position of every atom (the
 // reference position plus amplitude x coefficient x polarisation vector) and, per atom,
 // the coefficients of the refined amplitudes, rebuilt when Mode_Positions_Done is 0.
@@ -150,6 +157,14 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
 // Either form with the reflection's memo of atom sums (null: none).
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv, Nuclear_Sum_Memo* memo);
+
+// The engine form of the fast kernel over the run state (as Nuclear_SF_Deriv): writes
+// ASFA, BSFA, FHASEN of the reflection and adds the derivatives to deriv; the second
+// form adds them to DERIV.
+void Nuclear_SF_Fast(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                     const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv);
+void Nuclear_SF_Fast(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
+                     const odx::Vec3& hkl, float s2, float& value);
 
 // While one is open (a pass over reflections in which no atom record, species or
 // operator table changes), a thread's calls with a memo compare a phase's atom records

@@ -334,6 +334,57 @@ TEST_P(Nuclear_Derivatives, AgreeWithCentralDifferences) {
     }
 }
 
+// The fast routine modes' kernel gives, for point atoms, the general kernel's result:
+// value, real and imaginary parts, phase and the derivatives by every atom slot, in
+// every case of the table (acentric and centric, with f'', Friedel average or |F(h)|^2,
+// anisotropic); amplitudes read from a file are kept.
+TEST_P(Nuclear_Derivatives, FastKernelGivesTheGeneralResult) {
+    const Derivative_Case c = GetParam();
+    odx::Fill_Xray_Form_Table();
+    std::array<Chemical_Species, 3> sp{};
+    const int rows[3] = {20, 26, 8};
+    for (int j = 0; j < 3; ++j) {
+        const auto& x = odx::Xray_Form_Table[rows[j]];
+        for (int i = 0; i < 4; ++i) {
+            sp[j].Form[2 * i] = x.a[i];
+            sp[j].Form[2 * i + 1] = x.b[i];
+        }
+        sp[j].Form[8] = x.c;
+        sp[j].Dfp = 0.3f * j;
+        sp[j].Dfpp = c.anomalous ? 0.8f + 0.5f * j : 0.0f;
+    }
+    for (bool stored : {false, true}) {
+        Nuclear_Phase p = small_phase(c, sp.data());
+        p.Phase_Wanted = true;
+        p.Stored_Values = stored;
+        for (const odx::Vec3& hkl : {odx::Vec3{2, -1, 3}, odx::Vec3{1, 1, 0}, odx::Vec3{0, 4, 1}}) {
+            const float s2 = 0.02f * (hkl[0] * hkl[0] + hkl[1] * hkl[1] + hkl[2] * hkl[2]);
+            std::vector<float> dg(54, 0.0f), df(54, 0.0f);
+            Nuclear_SF_Result g, f;
+            Nuclear_SF_Kernel(p, hkl, s2, 1.5f, -0.7f, g, dg);
+            Nuclear_SF_Fast_Kernel(p, hkl, s2, 1.5f, -0.7f, f, df);
+            const std::string what = std::string(c.name) + (stored ? " stored" : "") + " h " +
+                                     std::to_string(hkl[0]) + std::to_string(hkl[1]) + std::to_string(hkl[2]);
+            if (stored) {
+                // Amplitudes of a file are kept as read; the fast kernel adds them to the
+                // normal parts A' and B' (the general one puts B among the anomalous sums).
+                EXPECT_EQ(f.A, 1.5f);
+                EXPECT_EQ(f.B, -0.7f);
+                continue;
+            }
+            EXPECT_NEAR(f.Value, g.Value, 1e-5f * g.Value + 1e-5f) << what;
+            EXPECT_NEAR(f.A, g.A, 1e-5f * std::fabs(g.A) + 1e-5f) << what;
+            EXPECT_NEAR(f.B, g.B, 1e-5f * std::fabs(g.B) + 1e-5f) << what;
+            if (g.A * g.A + g.B * g.B > 1e-3f) {
+                EXPECT_NEAR(std::remainder(f.Phase - g.Phase, 6.2831855f), 0.0f, 1e-4f) << what;
+            }
+            float big = 0.0f;
+            for (float v : dg) big = std::max(big, std::fabs(v));
+            for (int i = 0; i < 54; ++i) EXPECT_NEAR(df[i], dg[i], 1e-4f * std::fabs(dg[i]) + 1e-5f * big) << what << " " << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Nuclear_Derivatives,
     ::testing::Values(Derivative_Case{"acentric", 1, false, false, false},
