@@ -161,6 +161,49 @@ TEST(FastPair, ValuesOfTheGeneralPairAndTheirOwnDerivatives) {
         }
 }
 
+// A negative squared Gaussian width is fixed to 1e-10 and flagged, and the widths'
+// parameters then move nothing: their derivatives are zero, not those of a width of
+// 1e-10. The second wavelength takes its own U, V, W when the Ratio was negative.
+TEST(FastPair, NegativeGaussianWidthAndSecondWavelengthWidths) {
+    Pair_Setup s = make(Npr_Pseudo_Voigt, false);
+    const std::array<float, 3> H{1, 1, 1};
+    {
+        Pair_Setup t = s;
+        t.par[slot::W - 1] = -1.0f;
+        sync_pattern(t);
+        std::vector<Reflection_Profile> refl(1);
+        std::vector<float> d(static_cast<std::size_t>(t.npar));
+        int g = 0, l = 0;
+        Calc_Reflection_Profiles_Fast(t.in, t.pat, H, 1, 0.0f, 0.0f, 100.0f, 1.0f, t.npar, d, refl[0], g, l);
+        EXPECT_EQ(g, -1);
+        EXPECT_EQ(l, 0);
+        EXPECT_EQ(refl[0].HG, 1.0e-10f);
+        EXPECT_EQ(refl[0].Fwhm, 1.0e-10f);
+        const Point_Result r = at(t, refl[0].Position, true, H, Npr_Pseudo_Voigt);
+        for (int p : {2, 3, 4, 10}) EXPECT_EQ(r.deriv[p - 1], 0.0f) << p;
+    }
+    s.par[slot::U2 - 1] = 0.3f;
+    s.par[slot::V2 - 1] = -0.1f;
+    s.par[slot::W2 - 1] = 0.05f;
+    s.in.Lambda2 = 1.5444f;
+    std::vector<float> d(static_cast<std::size_t>(s.npar));
+    Reflection_Profile k1, k2, own;
+    int g = 0, l = 0;
+    Calc_Reflection_Profiles_Fast(s.in, s.pat, H, 1, 0, 0, 1, 1, 0, d, k1, g, l);
+    Calc_Reflection_Profiles_Fast(s.in, s.pat, H, 2, 0, 0, 1, 1, 0, d, k2, g, l);
+    s.in.Lam2_Widths = true;
+    Calc_Reflection_Profiles_Fast(s.in, s.pat, H, 2, 0, 0, 1, 1, 0, d, own, g, l);
+    const float t = own.Tan_Theta, c2 = 1.0f / (1.0f + t * t);
+    EXPECT_NEAR(own.Fwhm, std::sqrt(0.05f + (-0.1f + 0.3f * t) * t + 0.001f / c2), 1e-6f);
+    EXPECT_NEAR(k2.Fwhm, std::sqrt(0.02f + (-0.015f + 0.03f * t) * t + 0.001f / c2), 1e-6f);
+    EXPECT_LT(k1.Two_Theta, k2.Two_Theta);
+    // The Bragg angle of the wavelength, without shifts of any kind.
+    const float Q = 3.0f / 25.0f;
+    EXPECT_NEAR(k2.Two_Theta, 2.0f * std::asin(1.5444f * std::sqrt(Q) / 2.0f) * 57.29578f, 2e-4f);
+    EXPECT_NEAR(k1.Position - k1.Two_Theta, 0.02f + -0.03f * std::cos(k1.Two_Theta / 2.0f / 57.29578f) +
+                                                0.01f * std::sin(k1.Two_Theta / 57.29578f), 1e-5f);
+}
+
 TEST(FastPair, PhaseShiftsAndModelsAreNotApplied) {
     Pair_Setup s = make(Npr_Pseudo_Voigt, false);
     const std::array<float, 3> H{1, 1, 0};
