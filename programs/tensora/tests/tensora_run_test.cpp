@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "math/math_state.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "tensora/tensora_cosets.h"
@@ -361,8 +362,10 @@ TEST(TensoraText, SeitzSymbols) {
 }
 
 // The exponent of a phase constant: a fraction, a fraction of a component of k, or such a
-// fraction plus one of the simple fractions, written as its plain text.
+// fraction plus one of the simple fractions, written as its plain text. The fractions are
+// found within the library's default tolerance (a run before this one leaves its own).
 TEST(TensoraText, PhaseExponentTexts) {
+    odx::Reset_Epsilon_Math();
     const struct {
         float v;
         odx::Vec3 k;
@@ -374,6 +377,7 @@ TEST(TensoraText, PhaseExponentTexts) {
                  {0.25f + 0.5f * 0.2137f, {0.0f, 0.2137f, 0.0f}, " 1/2.ky+1/4"},
                  {0.4321f, {0.0f, 0.0f, 0.0f}, ""}};
     for (const auto& c : cases) EXPECT_EQ(tensora::Phase_Exponent_Text(c.v, c.k), c.text) << c.v;
+    odx::Reset_Epsilon_Math();
 }
 
 TEST(TensoraText, DecompositionLines) {
