@@ -577,6 +577,22 @@ TEST(WriteControlFile, ALimitOnACellParameterIsWrittenWithThePhasesCellLimits) {
     Cell_Limits_Kept.fill(false);
 }
 
+// A count of limits given negative keeps the header of the block, with no limit line
+// after it; only a zero count leaves the block out.
+TEST(WriteControlFile, TheLimitsHeaderIsWrittenForEveryNonZeroCount) {
+    struct Case { int nre; bool header; bool limit_line; };
+    for (const Case c : {Case{1, true, true}, Case{-2, true, false}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.nre);
+        ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
+        Run_Flags.Nre = c.nre;
+        const auto lines = written_lines();
+        EXPECT_EQ(has_line_starting(lines, "! Limits for selected parameters :"), c.header);
+        EXPECT_EQ(line_after(lines, "! Limits for selected parameters :").rfind("   1      0.1000", 0) == 0, c.limit_line);
+        ASSERT_EQ(read_pcr_file("written.pcr", "monte_carlo"), 0) << messages();
+        EXPECT_EQ(Run_Flags.Nre, c.nre);
+    }
+}
+
 TEST(WriteControlFile, MonteCarloRunKeepsItsSearchLineAndShowsNoStepInTheLimits) {
     ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
     const auto lines = written_lines();
