@@ -166,7 +166,7 @@ bool get_CIF_parameter() {
                                          std::string(" TAVREX will be stopped."), std::string()})
                 write_debug_line(l, "");
         }
-        // No report can be made: the run ends at once, with a failure status.
+        // No report can be made: the run ends at once, and as failed (not with a success status).
         rt::stop_program(1);
     }
     archive_lines file;
@@ -183,7 +183,7 @@ bool get_CIF_parameter() {
         auto blank = left.find(' ');
         if (blank == std::string::npos && left.size() >= line_length) {
             read_error();
-            note_input_error(name);  // the report goes on, but the run ends as failed
+            note_input_error(name);  // the report goes on; the run is not reported as a success
             return false;
         }
         if (line.rfind("data_", 0) == 0) {
