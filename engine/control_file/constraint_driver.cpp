@@ -310,6 +310,8 @@ void atom_constraints(int phase, int first, int a, const Phase_Directives& d, bo
         get_atombet_ctr(x, betas, r.Space_Group, Maximum_Lcode, bc, &st, unit);
         for (int i = 0; i < 6; ++i) v[Beta_ + i] = betas[i], c[Beta_ + i] = bc[i];
     }
+    // A Jbt -10 phase holds its moments as modulus, azimuth and polar angle: the stabilizer
+    // relations are between crystal-axis components, so they would fix or tie the wrong quantities.
     if ((at.N_t == 1 || at.N_t == 3) && magnetic_phase(r) && r.Jbt != -10) {
         odx::Vec3 moment{v[M_], v[M_ + 1], v[M_ + 2]};
         odx::Vec3 mc{c[M_], c[M_ + 1], c[M_ + 2]};

@@ -294,6 +294,8 @@ void Read_Phase_Atoms(int phase, int nat) {
     }
     const int jbt = r.rec->Jbt;
     bool ok;
+    // A Jbt -6 phase carries magnetic modes: its atoms have moments and take the
+    // multipolar layout, as the engine writes and reads them.
     switch (jbt) {
         case 0: case 2: case -2: case 6: ok = Read_Nuclear_Atoms(r); break;
         case -6: case 10: case -10: ok = Read_Multipole_Atoms(r); break;

@@ -410,6 +410,8 @@ void symmetry_modes(int phase) {
     Fmt("(a,I4)", "V_MODES ", r.N_vector_modes);
     Line("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
     mode_vectors(Polarisation_Vectors, phase, r.N_vector_modes);
+    // A Jbt -6 phase adds its magnetic mode vectors, and Furth counts the structural
+    // amplitudes and the magnetic ones after them, as the engine reads the block.
     if (r.Jbt == -6) {
         Line("! Basis Vectors of Magnetic Symmetry Modes for each atom ");
         Fmt("(a,I4)", "M_MODES ", r.N_magnetic_vector_modes);
@@ -454,6 +456,7 @@ void Write_Phase_Atoms(int phase) {
     // A phase without atoms has no atom headers either; its mode block and cell
     // transformation stay, since the reader takes them whatever Nat is.
     if (pa.nat > 0) {
+        // Jbt -6 atoms carry the moments the magnetic modes act on: the engine's layout.
         switch (r.Jbt) {
             case 0: case 2: case -2: case 6: nuclear_atoms(pa, anisotropy); break;
             case -6: case 10: case -10: multipole_atoms(pa, r); break;

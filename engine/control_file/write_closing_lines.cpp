@@ -42,11 +42,12 @@ void Update_Cell_Limits() {
 void Write_Closing_Blocks() {
     const Run_Flags_Record& f = Run_Flags;
     const auto at = [](int k) { return static_cast<std::size_t>(k - 1); };
-    if (f.Nre > 0 && ILI.allocated) Update_Cell_Limits();
-    if (f.Nre > 0 && ILI.allocated) {
+    if (f.Nre != 0) {
+        Update_Cell_Limits();
         const bool search = std::abs(f.Cry) >= 3;
         Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):" : "! Limits for selected parameters :");
-        for (int t = 1; t <= f.Nre && static_cast<std::size_t>(t) <= ILI.size(); ++t) {
+        const int entries = ILI.allocated ? std::min(f.Nre, static_cast<int>(ILI.size())) : 0;
+        for (int t = 1; t <= entries; ++t) {
             const int n = ILI[at(t)];
             const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size();
             float low = known ? VLIM1[at(n)] : 0.0f, high = known ? VLIM2[at(n)] : 0.0f;

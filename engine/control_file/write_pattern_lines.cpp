@@ -139,7 +139,7 @@ void Write_Ranges_And_Points() {
             Line(head + "      Emin       <Step>       Emax    ");
             Fmt("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl, q.Thmin, q.Step,
                 q.Thmax);
-        } else {
+        } else if (q.Uni == 10) {
             Line(head);
             Fmt("(I3,1X,5(F5.2,1X),3f12.4)", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl);
         }
@@ -165,6 +165,8 @@ void Write_Ranges_And_Points() {
     if (f.Cry == 0) {
         for (int p = 1; p <= f.NPATT; ++p) {
             const Pattern_Record& q = Pattern(p);
+            // An integrated-intensity pattern is read with no background points or excluded
+            // regions: lines written here would be taken for the next items of the file.
             if (q.Integrated_Intensities) continue;
             const int nba = Signed_Nba(p);
             if (nba < -5 || nba >= 2) {

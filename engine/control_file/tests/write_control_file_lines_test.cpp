@@ -577,6 +577,66 @@ TEST(WriteControlFile, ALimitOnACellParameterIsWrittenWithThePhasesCellLimits) {
     Cell_Limits_Kept.fill(false);
 }
 
+// A count of limits given negative keeps the header of the block, with no limit line
+// after it; only a zero count leaves the block out.
+TEST(WriteControlFile, TheLimitsHeaderIsWrittenForEveryNonZeroCount) {
+    struct Case { int nre; bool header; bool limit_line; };
+    for (const Case c : {Case{1, true, true}, Case{-2, true, false}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.nre);
+        ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
+        Run_Flags.Nre = c.nre;
+        const auto lines = written_lines();
+        EXPECT_EQ(has_line_starting(lines, "! Limits for selected parameters :"), c.header);
+        EXPECT_EQ(line_after(lines, "! Limits for selected parameters :").rfind("   1      0.1000", 0) == 0, c.limit_line);
+        ASSERT_EQ(read_pcr_file("written.pcr", "monte_carlo"), 0) << messages();
+        EXPECT_EQ(Run_Flags.Nre, c.nre);
+    }
+}
+
+// In the one-pattern layout the cycle line takes its form from the scattering variable;
+// a variable without a layout of its own gets neither the header nor the line.
+TEST(WriteControlFile, TheOnePatternCycleLineFollowsTheScatteringVariable) {
+    struct Case { const char* uni; const char* header; const char* data; };
+    for (const Case c : {Case{"   0", "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0",
+                              " 10  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000   0.000   0.000"},
+                         Case{"   3", nullptr, nullptr}}) {
+        SCOPED_TRACE(c.uni);
+        std::string text = file_text(data_path("cw_xray.pcr"));
+        const std::string flags = "   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+        const std::size_t at = text.find(flags);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at + 60, 4, c.uni);
+        ASSERT_EQ(read_pcr_text(text), 0) << messages();
+        Run_Flags.Title = "COMM corundum";
+        const auto lines = written_lines();
+        ASSERT_FALSE(has_line_starting(lines, "NPATT"));
+        if (c.header) {
+            EXPECT_EQ(line_after(lines, "!NCY", 0), c.header);
+            EXPECT_EQ(line_after(lines, "!NCY"), c.data);
+            EXPECT_EQ(line_after(lines, "!NCY", 2), "!");
+        } else {
+            EXPECT_FALSE(has_line_starting(lines, "!NCY"));
+            // The radiation line and the "!" after it, then the "!" that closes the cycle lines.
+            EXPECT_EQ(line_after(lines, "! Lambda1  Lambda2", 2), "!");
+            EXPECT_EQ(line_after(lines, "! Lambda1  Lambda2", 3), "!");
+        }
+    }
+}
+
+// A pattern of integrated intensities is read with no background points or excluded
+// regions, so none are written for it and the file still reads back.
+TEST(WriteControlFile, AnIntegratedIntensityPatternHasNoExcludedRegionLines) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+    ASSERT_EQ(pattern(2).Nex, 1);
+    pattern(2).Integrated_Intensities = true;
+    const auto lines = written_lines();
+    EXPECT_FALSE(has_line_starting(lines, "! Excluded regions (LowT  HighT) for Pattern#  2"));
+    ASSERT_EQ(read_pcr_file("written.pcr", "written"), 0) << messages();
+    EXPECT_TRUE(pattern(2).Integrated_Intensities);
+    EXPECT_EQ(Run_Flags.NCY, 8);
+}
+
 TEST(WriteControlFile, MonteCarloRunKeepsItsSearchLineAndShowsNoStepInTheLimits) {
     ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
     const auto lines = written_lines();

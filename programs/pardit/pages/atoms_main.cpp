@@ -273,19 +273,17 @@ void count_changed(Atoms_Page& p) {
     gui::WDialogGetInteger(spinner, n);
     n = std::clamp(n, 0, max_rows);
     if (n == 0) {
+        // The rows and the last count stay: raised again, the atoms come back as they were.
         for (int g : {thermal, special, atoms}) gui::WDialogFieldState(g, gui::FieldDisabled);
-        p.last_n = 0;
         return;
     }
     if (n > p.last_n) {
         gui::WGridRows(atoms, n);
-        for (int i = p.last_n + 1; i <= n; ++i) {
-            for (int c = 1; c <= 12; ++c) gui::WGridPutCellString(atoms, i, c, "");
-            gui::WGridLabelRow(atoms, i, Row_Label("Atom #", i));
-            if (species_editable(*p.r)) gui::WGridStateCell(atoms, i, 14, gui::FieldEnabled);
-        }
+        for (int c = 1; c <= 12; ++c) gui::WGridPutCellString(atoms, n, c, "");
+        gui::WGridLabelRow(atoms, n, Row_Label("Atom #", n));
+        if (species_editable(*p.r)) gui::WGridStateCell(atoms, n, 14, gui::FieldEnabled);
     } else {
-        while (gui::WInfoGrid(atoms, gui::GridRows) > n) gui::WGridDeleteRow(atoms, gui::WInfoGrid(atoms, gui::GridRows));
+        gui::WGridDeleteRow(atoms, n + 1);
     }
     gui::WDialogFieldState(atoms, gui::FieldEnabled);
     // The column read-only; a Species cell made editable keeps its own state.
@@ -470,7 +468,9 @@ void Dialog_Phase_Atoms(int ph) {
     gui::WDialogLoad(dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
-    gui::WDialogTitle("Atoms Information: Phase " + std::to_string(ph));
+    std::string title;
+    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    gui::WDialogTitle(title);
     p.last = Fill_Phase_Atom_Grids(ph, p.offset);
     p.last_n = std::clamp(p.r->Nat, 0, max_rows);
     for (int i = 1; i <= p.last_n; ++i) p.opened_options.push_back(Thermal_Option(atom(p.offset + i).N_t));

@@ -90,11 +90,11 @@ void READ_SADABS_FILE() {
         }
         if (twin && starts(l, "TWINABS") && holds(l, "-")) a.version = adjust_left(l.substr(l.rfind('-') + 1)).substr(0, 16);
         if (!twin && starts(l, "Linear absorption coefficient set to") && holds(l, "mm-1"))
-            a.mu = adjust_left(between(l, "Linear absorption coefficient set to", "mm-1"));
+            a.mu = between(l, "Linear absorption coefficient set to", "mm-1");
         if (!twin && starts(l, "Equivalent reflections defined by point group") && holds(l, "for scaling"))
-            a.point_group = adjust_left(between(l, "Equivalent reflections defined by point group", "for scaling"));
+            a.point_group = between(l, "Equivalent reflections defined by point group", "for scaling");
         if (twin && starts(l, "Equivalent reflections defined according to point group"))
-            a.point_group = adjust_left(l.substr(std::string("Equivalent reflections defined according to point group").size()));
+            a.point_group = l.substr(std::string("Equivalent reflections defined according to point group").size());
         if (hklf4 && holds(l, "observations and") && holds(l, "Rint =") && holds(l, "for all")) {
             read_value(between(l, "Rint =", "for all"), a.Rint);
             read_value(between(l, "for all", "observations and"), a.observations);

@@ -166,8 +166,7 @@ bool get_CIF_parameter() {
                                          std::string(" TAVREX will be stopped."), std::string()})
                 write_debug_line(l, "");
         }
-        // No report can be made: the run ends as failed.
-        report_input_error(name);
+        // No report can be made: the run ends at once, and as failed (not with a success status).
         rt::stop_program(1);
     }
     archive_lines file;
@@ -184,7 +183,7 @@ bool get_CIF_parameter() {
         auto blank = left.find(' ');
         if (blank == std::string::npos && left.size() >= line_length) {
             read_error();
-            report_input_error(name, static_cast<int>(i) + 1);
+            note_input_error(name);  // the report goes on; the run is not reported as a success
             return false;
         }
         if (line.rfind("data_", 0) == 0) {
@@ -240,7 +239,7 @@ bool get_CIF_parameter() {
     }
     if (!complete) {
         read_error();
-        report_input_error(name, static_cast<int>(n) + 1);
+        note_input_error(name);
     }
     return complete;
 }

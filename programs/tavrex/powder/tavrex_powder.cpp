@@ -178,11 +178,8 @@ void write_PM2K_head() {
     w("addWavelength(" + rt::format("(F12.8)", beam_state.wavelength / 10.0f) + ", 1)");
     w("");
     w("// define cell parameters");
-    std::string system = trim_right(g.CrystalSys);
-    // Trigonal groups are written in the cell of their axes: hexagonal or rhombohedral.
-    if (system.rfind("Trigonal", 0) == 0) system = g.Hexa || g.SPG_lat != "R" || std::fabs(c[5] - 120.0f) < 0.01f
-                                                           ? "Hexagonal"
-                                                           : "Rhombohedral";
+    // A trigonal group has no cell block of its own: no cell lines and no phase are written.
+    const std::string system = trim_right(g.CrystalSys);
     auto starts = [&](const char* name) { return system.rfind(name, 0) == 0; };
     if (starts("Triclinic")) {
         w(nm("par aTricl ", c[0]) + unit_comment);

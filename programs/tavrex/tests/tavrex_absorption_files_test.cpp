@@ -46,13 +46,15 @@ TEST_F(AbsorptionFiles, SadabsListingFoundBesideTheP4PFile) {
     tavrex::READ_SADABS_FILE();
     const auto& a = tavrex::absorption_listing;
     EXPECT_EQ(a.version, "2016/2");
-    EXPECT_EQ(a.mu, "1.234");
-    EXPECT_EQ(a.point_group, "2/m");
+    // The texts between the two phrases are kept as they stand, blanks included.
+    EXPECT_EQ(a.mu, " 1.234 ");
+    EXPECT_EQ(a.point_group, " 2/m ");
     EXPECT_EQ(a.corrected_reflections, 5432);
     EXPECT_EQ(a.transmission_line, "Estimated minimum and maximum transmission: 0.6543 0.7456");
     EXPECT_EQ(a.transmission_ratio_line, "?");  // looked for in abcm.abs only
     auto l = log();
     EXPECT_GE(find_line(l, "  . SADABS output file: abc_0m.abs"), 0);
+    EXPECT_GE(find_line(l, "     . Point group                   :  2/m"), 0);
     EXPECT_GE(find_line(l, "     . Number of reflections         :     5432"), 0);
 }
 
@@ -66,7 +68,7 @@ TEST_F(AbsorptionFiles, ListingAndScansReachTheImportCifState) {
     const auto& r = tavrex::CIF_item;
     EXPECT_EQ(r.absorption_program, "SADABS");
     EXPECT_EQ(r.absorption_program_version, "2016/2");
-    EXPECT_EQ(r.merging_point_group, "2/m");
+    EXPECT_EQ(r.merging_point_group, " 2/m ");
     EXPECT_EQ(r.corrected_reflections, 5432);
     EXPECT_EQ(r.SADABS_estimated_transmission_line, "Estimated minimum and maximum transmission: 0.6543 0.7456");
     EXPECT_EQ(r.scan_count, 2);
@@ -88,6 +90,7 @@ TEST_F(AbsorptionFiles, TwinabsWithHklf4AndAMissingListing) {
     a.TWINABS = a.HKLF4 = true;
     tavrex::READ_SADABS_FILE();
     EXPECT_EQ(a.version, "2012/1");
+    EXPECT_EQ(a.point_group, " -1");  // the rest of the line
     EXPECT_EQ(a.corrected_reflections, 3000);  // only the _4.hkl line counts
     EXPECT_EQ(a.observations, 20000);
     EXPECT_EQ(a.observations_3s, 15000);

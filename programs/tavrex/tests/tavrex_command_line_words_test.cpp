@@ -42,7 +42,7 @@ TEST(CommandLineWords, TwinReflectionFileReadsTheTwinabsListing) {
         ASSERT_EQ(run_tavrex(std::string("P4P= run.p4p HKL= ") + c.hkl + " ABS= twin.abs"), 0);
         auto screen = odx_test::file_lines("screen.txt");
         EXPECT_GE(find_line(screen, "    . TWINABS output file: twin.abs"), 0);
-        EXPECT_EQ(find_line(screen, "       . Point group                   : -1") >= 0, true);
+        EXPECT_EQ(find_line(screen, "       . Point group                   :  -1") >= 0, true);
         EXPECT_EQ(find_line(screen, "       . Rint                          :   0.051") >= 0, c.agreement_lines);
     }
 }

@@ -140,6 +140,7 @@ TEST(KorvconInsFile, AtomsAfterAnEarlyHklfAndAFileWithoutAtoms) {
         EXPECT_EQ(r.status == 0 ? 0 : 1, c.status);
         EXPECT_GE(find_line(r.log, "     >> SPACE GROUP : I 2/c 1 1"), 0);
         EXPECT_EQ(find_line(r.log, "  No atomic coordinates in the .INS file !") >= 0, c.atoms == 0);
+        EXPECT_LT(find_prefix(r.log, " >>> Input error in "), 0);  // the message alone, also for a failed run
         for (int n = 1; n <= c.atoms; ++n) EXPECT_GE(atom_line(r.log, n), 0);
         EXPECT_LT(atom_line(r.log, c.atoms + 1), 0);
         EXPECT_GE(find_line(r.log, "   All TAVREX results are stored in TAVREX.log file."), 0);

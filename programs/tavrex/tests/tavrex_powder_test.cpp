@@ -279,9 +279,28 @@ TEST(PM2KFragment, HeadCellBlocksAndPeakLines) {
     EXPECT_GE(find_prefix(q, "addPeak("), 0);
     EXPECT_EQ(q[find_prefix(q, "addPeak(") + 9].find(" int_10  1000. min 0.)") != std::string::npos, true);
 
-    // Trigonal groups get the cell of their axes (a PM2K phase needs one).
-    auto t = run_keywords("CELL 4.9 4.9 5.4 90 90 120\nSPGR P 31 2 1\nGEN_HKL STL_MIN=0.0 MAX=0.2 PM2K OUT\n");
-    EXPECT_GE(find_line(odx_test::file_lines("PM2K_hkl.inp"), "addPhase(aHexa, aHexa, cHexa, 90, 90, 120, \"P3121\")"), 0);
+    // The cell block follows the crystal system; a trigonal group has none (no cell lines,
+    // no phase), whatever its axes.
+    struct system_case {
+        const char* keywords;
+        std::vector<std::string> block;
+    } systems[] = {
+        {"CELL 4.9 4.9 5.4 90 90 120\nSPGR P 31 2 1\n", {}},
+        {"CELL 5.0 5.0 14.0 90 90 120\nSPGR R -3 m\n", {}},
+        {"CELL 4.9 4.9 5.4 90 90 120\nSPGR P 63/m m c\n",
+         {"par aHexa   0.49000001         /* unit cell parameters in nm */", "par cHexa   0.54000002",
+          "addPhase(aHexa, aHexa, cHexa, 90, 90, 120, \"P63/mmc\")"}},
+    };
+    for (const auto& c : systems) {
+        run_keywords(std::string(c.keywords) + "GEN_HKL STL_MIN=0.0 MAX=0.2 PM2K OUT\n");
+        auto l = odx_test::file_lines("PM2K_hkl.inp");
+        int head = find_line(l, "// define cell parameters");
+        ASSERT_GE(head, 0) << c.keywords;
+        std::vector<std::string> block;
+        for (std::size_t i = head + 1; i < l.size() && !l[i].empty(); ++i) block.push_back(l[i]);
+        EXPECT_EQ(block, c.block) << c.keywords;
+        EXPECT_EQ(l[head + 1 + c.block.size() + 1], "// reflections list for PM2K") << c.keywords;
+    }
     // Without OUT or a pattern only the count is written, and no fragment.
     std::remove("PM2K_hkl.inp");
     auto c = run_keywords("CELL 4 5 6\nSPGR P n m a\nGEN_HKL STL_MIN=0.0 MAX=0.25 PM2K\n");

@@ -190,7 +190,8 @@ TEST(StructuralReport, ArchiveReadErrorStillGivesTheReport) {
             ASSERT_GT(error, 0) << c.what;
             EXPECT_EQ(r.log[error - 1], " ");
             EXPECT_EQ(r.log[error + 1], " ");
-            EXPECT_GE(find_prefix(r.log, " >>> Input error in dipy.cif, line "), 0) << c.what;
+            // The three lines alone; the run still ends as failed.
+            EXPECT_LT(find_prefix(r.log, " >>> Input error in dipy.cif, line "), 0) << c.what;
         } else {
             EXPECT_EQ(error, -1) << c.what;
         }

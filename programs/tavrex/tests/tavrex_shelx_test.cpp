@@ -54,7 +54,7 @@ TEST(ShelxFile, CellOnlyAndRefusals) {
     write_file("empty.ins", "");
     auto e = run_keywords("READ_INS empty.ins\n");
     EXPECT_GE(find_line(e.log, " > No lines can be read. Program will be stopped"), 0);
-    EXPECT_GE(find_line(e.log, " >>> empty.ins is empty !"), 0);
+    EXPECT_LT(find_prefix(e.log, " >>> empty.ins"), 0);  // the stop line alone
     EXPECT_NE(e.status, 0);
 }
 

@@ -75,6 +75,44 @@ TEST_F(Main_Atoms_Page, TheConePageKeepsItselfOpenOverEmptyRows) {
     EXPECT_EQ(Phase_Records[0].Nat, 1);
 }
 
+// The atom count: 0 only disables the grids, so raising it again brings the rows back;
+// a larger count clears and heads the new last row, a smaller one takes off row n + 1.
+TEST_F(Main_Atoms_Page, TheCountSpinnerTouchesOnlyRowNOrNPlusOne) {
+    ASSERT_EQ(Phase_Records[0].Nat, 6);
+    const std::string label = Atom_Records[0].Atom;
+    start_session("field 1356 0\nfield 1356 1\nbutton 1\n");
+    Dialog_Phase_Atoms(1);
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(Phase_Records[0].Nat, 1);
+    EXPECT_EQ(Atom_Records[0].Atom, label);
+
+    struct Case { const char* script; const char* call; std::vector<int> rows; };
+    const Case cases[] = {
+        {"field 1356 3\nbutton 2\n", "WGridDeleteRow", {4}},
+        {"field 1356 9\nbutton 2\n", "WGridLabelRow", {9}},
+        {"field 1356 7\nbutton 2\n", "WGridLabelRow", {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder()));
+        start_session(c.script);
+        Dialog_Phase_Atoms(1);
+        std::vector<int> rows;
+        bool opened = false;  // the rows headed when the page opens are not counted
+        for (const gui::Journal_Entry& e : gui::journal()) {
+            if (e.call == "WDialogShow") opened = true;
+            if (opened && e.call == c.call && e.int_arg("field") == 1353) rows.push_back(e.int_arg("row"));
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST_F(Main_Atoms_Page, TheCaptionWritesThePhaseInTwoPositions) {
+    start_session("button 2\n");
+    Dialog_Phase_Atoms(1);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information: Phase  1");
+}
+
 TEST_F(Main_Atoms_Page, OkStoresTheBetasOfAnAtomMadeAnisotropic) {
     start_session("field 1353 1 13 2\nfield 1354 1 1 0.0042\ngrid 1354 1 2 check\nbutton 1\n");
     Dialog_Phase_Atoms(1);

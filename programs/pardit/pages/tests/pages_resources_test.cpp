@@ -2,6 +2,8 @@
 // overlapping or clipped controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -72,6 +74,23 @@ TEST(PagesResources, GridHeadersAreTheirTextsWithoutPadding) {
     }
     ASSERT_GE(headers[1069].size(), 6u);
     EXPECT_EQ(headers[1069][5], "Fraction");
+}
+
+// Integer columns that are spinners, with their ranges.
+TEST(PagesResources, SpinnerColumnsOfTheAtomGridsHaveTheirRanges) {
+    std::map<int, gui::Field_Template> grids;
+    for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs)
+        for (const gui::Field_Template& f : d.fields)
+            if (f.kind == gui::Field_Kind::Grid) grids[f.id] = f;
+    struct Case { int grid, column, low, high; };
+    for (const Case c : {Case{1353, 14, 0, 20}, Case{1355, 6, 0, 12}}) {
+        SCOPED_TRACE(c.grid);
+        ASSERT_TRUE(grids.count(c.grid));
+        const gui::Field_Template& f = grids[c.grid];
+        EXPECT_NE(std::find(f.spin_columns.begin(), f.spin_columns.end(), c.column), f.spin_columns.end());
+        EXPECT_NE(std::find(f.spin_ranges.begin(), f.spin_ranges.end(), std::array<int, 4>{c.column, c.low, c.high, 1}),
+                  f.spin_ranges.end());
+    }
 }
 
 // A dialog with a grid fits a 1280 x 1024 screen with the window's frame: a grid of many
