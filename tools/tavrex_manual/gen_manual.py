@@ -405,7 +405,9 @@ EXTRA = {
  "ATOM": [("remarks", ["Biso (default 0) and occupancy (default 1) are", "optional; a standard deviation in brackets is",
                        "dropped; each ATOM adds one atom to the list"])],
  "BEAM": [("remark", ["X followed by an anode (X_Mo, XCU ...) also gives", "the wavelength of that anode"])],
- "TITL": [("remark", "the first 80 characters are kept")],
+ "TITL": [("remarks", [". the first 80 characters are kept",
+                       ". the title is echoed as \". TITL: \" followed by the",
+                       "  title; a new TITL replaces the previous one"])],
  "HKL": [("remarks", ["with a space group, the multiplicity of the", "reflection is written, or a warning for a",
                       "systematic absence; with QVEC the two first-order",
                       "satellites are added"])],
@@ -413,7 +415,10 @@ EXTRA = {
                         "electrons (cf BEAM), the multiplicity,",
                         "sinTheta/lambda, d and 2theta"]),
             ("remark", ["at the keyboard an SF_HKL replaces the previous one,", "in a keyword file each SF_HKL adds one"])],
- "SYST": [("remark", "the program waits for the end of the command")],
+ "SYST": [("remarks", [". the program waits for the end of the command",
+                       ". the command is given, as typed, to the command",
+                       "  interpreter of the operating system",
+                       ". without argument a warning is written"])],
  "RESET": [("remark", ["the reflection lists are freed, the space group is", "cleared and the start values are set again"])],
  "BARY": [("output", ["the centroid, the vector from each atom to it and,",
                       "when it lies outside the cell, the SHELX MOVE",
@@ -437,8 +442,11 @@ EXTRA = {
  "REC_ANG": [("remark", "the 6 reals: the components of the vectors u* and v*")],
  "QVEC": [("remark", ["fractions such as 1/3 are accepted; with HKL the two",
                       "first-order satellites of each reflection are listed"])],
- "ZUNIT": [("remark", ["after CHEM the cell content becomes Z times the",
-                       "formula; the listings give Z truncated to an integer"])],
+ "ZUNIT": [("output", "the line \"> Z (num. of molecular unit): \" and the value"),
+           ("remarks", [". after CHEM the cell content becomes Z times the",
+                        "  formula; the listings give Z truncated to an integer",
+                        ". with ACTA the value is also written in the CIF file",
+                        ". WRITE_ZUNIT writes the value again"])],
  "READ_PCR": [("output", "the cell, space group and atoms of the control file"),
               ("remark", "without extension \".PCR\" is added to the name")],
  "READ_CEL": [("output", "the cell, space group and atoms of the PowderCELL file"),
@@ -497,7 +505,10 @@ EXTRA = {
             ("remark", "the atoms always keep the new coordinates")],
  "UNIT": [("remark", "the numbers in the order of the species of the SFAC line")],
  "SET": [("remark", ["for the current session; SAVE_SETTINGS writes it", "in tavrex.ini"])],
- "WRITE_QVEC": [("output", "the three components of the modulation vector")],
+ "WRITE_QVEC": [("output", ["the three components of the modulation vector",
+                             "(\"> Modulation wave vector Qvec = \" and the values)"]),
+                ("remark", ["without QVEC the message \"QVEC has to be known for",
+                            "WRITE_QVEC keyword\" is written"])],
  "READ_CIF": [("output", ["cell, space group and atoms of the CIF file; with", "a chemical formula, its weight and the density"]),
               ("remarks", ["without extension \".CIF\" is added to the name;",
                            "PYMOL: a CIF file for the PyMOL viewer is also",
@@ -511,7 +522,12 @@ EXTRA = {
                     "a reflection file, the numbers of reflections that",
                     "agree with the group and that violate it"]),
         ("remark", "the operators of the group replace those given by SYMM")],
- "SIZE": [("remark", ["the sizes, sorted into max, mid and min, are the", "crystal-size items of the CIF file"])],
+ "SIZE": [("output", ["the volume of the crystal (mm3) and the radius of",
+                      "the sphere of the same volume (mm)"]),
+          ("remarks", [". the sizes, sorted into max, mid and min, are the",
+                       "  crystal-size items of the CIF file",
+                       ". the equivalent radius R gives the mu*R value of",
+                       "  the absorption calculation (cf ABSORPTION)"])],
  "MAG": [("output", ["electronic configuration, ground level, quantum",
                      "numbers, Lande factor and effective moments"])],
  "SHANNON": [("remark", "every ion whose label begins with the given text is listed")],
@@ -726,6 +742,147 @@ CREATE = {"CREATE_ACE": ("create .ACE file for CaRIne from a CIF file", "no", "c
           "CREATE_PCR": ("create .PCR file for Korvane (pattern simulation)", "no", "create_PCR")}
 
 
+# Entries written out item by item: (label, value lines) after the title; the identical-keywords
+# item is added from the table, and the entry ends with a blank line unless said otherwise.
+DATA_PLOT = {"DATA_ATOMIC_DENSITY": ("density", "atomic_density.zgf", "DATA_DENSITY"),
+             "DATA_ATOMIC_RADIUS": ("atomic radius (A)", "atomic_radius.zgf", "DATA_RADIUS"),
+             "DATA_ATOMIC_WEIGHT": ("atomic weight", "atomic_weight.zgf", "DATA_WEIGHT")}
+
+
+def data_items(kw):
+    what, file, short = DATA_PLOT[kw]
+    name = {"DATA_ATOMIC_DENSITY": "atomic density", "DATA_ATOMIC_RADIUS": "atomic radius",
+            "DATA_ATOMIC_WEIGHT": "atomic weight"}[kw]
+    return [("type", "OUTPUT keyword"),
+            ("optional argument", "PLOT: creation of a ZGF file plotted with Zentrel"),
+            ("meaning", name + " of the elements"),
+            ("output", ["the values of the elements of atomic numbers 1 to",
+                        "96; with PLOT also as plot files shown with Zentrel",
+                        ". a heading line: \"Element\" and \"" + {"DATA_ATOMIC_DENSITY": "density",
+                            "DATA_ATOMIC_RADIUS": "atomic radius", "DATA_ATOMIC_WEIGHT": "weight"}[kw] + "\"",
+                        ". one line per element, from H (1) to Cm (96): the",
+                        "  atomic number, the symbol and the " + what,
+                        ". PLOT: the " + file + " file, with the atomic",
+                        "  number as x and the " + what.split(" (")[0] + " as y, each",
+                        "  point commented by the symbol and the value"]),
+            ("remarks", [". PLOT has to be the first argument",
+                         ". when Zentrel is not installed the file is written",
+                         "  all the same and a warning is given",
+                         ". the element data are read once in a session"]),
+            ("examples", [kw, short + " PLOT"])]
+
+
+RICH = {
+ "EXIT": [("type", "OUTPUT keyword"), ("argument", "no argument"),
+          ("meaning", "end of the keyword input"),
+          ("action", ["a line beginning with EXIT, QUIT or STOP, or the",
+                      "line END, X, Q or 0, ends the keyword input: the",
+                      "start menu is shown next",
+                      ". XX, QQ or 00: the list of the files created in",
+                      "  the session is written and the program stops",
+                      "  at once"]),
+          ("remarks", [". in a keyword file (.CFL) the lines after EXIT",
+                       "  are not read",
+                       ". at the prompt of the input file name of the",
+                       "  start menu, QUIT or EXIT stops the program",
+                       ". these words are never taken for unknown keywords"]),
+          ("examples", ["EXIT", "X", "XX"])],
+ "PAUSE": [("type", None), ("argument", "no argument"),
+           ("meaning", ["the program waits for the <return> key, in a keyword",
+                        "file as at the keyboard"]),
+           ("action", ["one empty line is read at the console; what is typed",
+                       "on that line is not used"]),
+           ("remarks", [". in a keyword file (.CFL) the pause is made when the",
+                        "  requests of the file are run, so that the results",
+                        "  already written can be read on the screen",
+                        ". the keywords that follow are read as usual"]),
+           ("examples", ["PAUSE", "in a keyword file:", "  READ_CIF job.cif", "  WRITE_CELL", "  PAUSE"])],
+ "UPDATE": [("argument", "no argument"),
+            ("meaning", ["download the latest version of TAVREX from its web",
+                         "site; the program then stops"]),
+            ("action", ["the download address of TAVREX is opened in the",
+                        "browser of the tavrex.ini setting file (cf SET",
+                        "BROWSER); TAVREX then stops, so that the new",
+                        "version can replace the running one"]),
+            ("remarks", ["the address of the web site is a setting of tavrex.ini;",
+                         "without a browser in the settings nothing is",
+                         "opened, and the program stops all the same"]),
+            ("example", "UPDATE")],
+ "UNIT": [("type", "INPUT keyword"), ("arguments", "reals"),
+          ("meaning", ["numbers of atoms of the SFAC species in the unit cell",
+                       "(the content of the unit cell, used by the absorption",
+                       "and density calculations)"]),
+          ("remarks", [". the numbers in the order of the species of the SFAC",
+                       "  line",
+                       ". in a keyword file (.CFL) the UNIT line has to follow",
+                       "  the SFAC line; when it does not, the message",
+                       "  \"! UNIT string is missing !\" is written and the",
+                       "  program stops",
+                       ". at the keyboard the values are asked for after the",
+                       "  SFAC keyword (\"Enter UNIT values:\"), without the",
+                       "  word UNIT",
+                       ". SFAC and UNIT replace a content given by CHEM or",
+                       "  CONT"]),
+          ("mandatory keyword", "SFAC"),
+          ("example", ["SFAC C H N O", "UNIT 24 48 8 12"])],
+ "WRITE_ZUNIT": [("type", "OUTPUT keyword"), ("argument", "no argument"),
+                 ("meaning", "number of formula units"),
+                 ("output", ["the number Z of formula units in the unit cell,",
+                             "as given by the ZUNIT keyword, written as an",
+                             "integer"]),
+                 ("remarks", [". without ZUNIT the message \"ZUNIT has to be known",
+                              "  for WRITE_ZUNIT keyword\" is written",
+                              ". with a chemical formula (CHEM), Z gives the",
+                              "  numbers of atoms of each species in the cell"]),
+                 ("mandatory keyword", "ZUNIT"),
+                 ("examples", ["ZUNIT 4", "WRITE_ZUNIT", "WRITE_Z"])],
+ "SG_EXTI": [("type", "OUTPUT keyword"), ("argument", "no argument"),
+             ("meaning", "extinction rules of the space group"),
+             ("output", ["the reflection conditions of the space group",
+                         ". the Hermann-Mauguin symbol, the number of the",
+                         "  group in the International Tables, whether it is",
+                         "  centric and its general multiplicity",
+                         ". whether the indices h, k, l may be permuted",
+                         ". the general and special reflection conditions",
+                         "  of the group"]),
+             ("remarks", [". the operators of the space group become the",
+                          "  current symmetry operators",
+                          ". after SG_ALL the listing of the operators and",
+                          "  the subgroups are kept (cf SG_INFO, SG_SUB)",
+                          ". with ACTA the space group is also written in the",
+                          "  CIF file"]),
+             ("mandatory keyword", "SPGR"),
+             ("examples", ["SG_EXTI", "SPGR P 21/c", "SG_EXTI"])],
+ "EDIT": [("type", "OUTPUT keyword"), ("arguments", "1 characters string"),
+          ("meaning", "open a file with the editor of the settings"),
+          ("action", ["the EDITOR program of the tavrex.ini setting file",
+                      "(cf SET EDITOR) is run with the file name as its",
+                      "argument; TAVREX waits until the editor is closed"]),
+          ("remarks", [". the file name is taken as typed, up to 64 characters",
+                       ". the editor is the EDITOR program of the settings;",
+                       "  the file has to exist: for a missing file the",
+                       "  message \">>> file does not exist !\" is written",
+                       "  and nothing is opened",
+                       ". without an editor in the settings the message",
+                       "  \"No editor defined in the TAVREX.ini setting",
+                       "  file .\" is written",
+                       ". without argument a warning is written"]),
+          ("related keyword", "SET, SETTING"),
+          ("examples", ["EDIT tavrex.ini", "EDIT job.cfl"])],
+}
+for _k in DATA_PLOT:
+    RICH[_k] = None
+
+
+def rich_entry(kw, title, ident):
+    lines = ["", title_line(title), ""]
+    for label, values in (data_items(kw) if kw in DATA_PLOT else RICH[kw]):
+        lines += ["    . type:"] if values is None else item(label, values)
+    if ident is not None:
+        lines += identical(title, kw, ident)
+    return lines if kw == "UPDATE" else lines + [""]
+
+
 def identical(title, kw, ident):
     words = [title] + [w for w in ident if w != title]
     if kw != title and kw not in words and "/" not in kw:
@@ -739,6 +896,8 @@ def entry(num, kw, title, ident):
         return VERBATIM[kw]
     if kw == "DIST":
         return dist_entry()
+    if kw in RICH:
+        return rich_entry(kw, title, ident)
     if kw == "USER_MAT":
         return user_matrix_entry()
     if kw in REFS:
