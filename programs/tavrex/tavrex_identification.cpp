@@ -191,6 +191,7 @@ void identification_keywords(std::string_view line_in) {
     auto& in = keyword_input;
     in.argument.fill(std::string());
     in.numeric_scratch.fill(0.0);
+    in.line = line;
 
     // Keyword: first free-format item; a final "=" dropped.
     in.keyword = first_item(line, 32);

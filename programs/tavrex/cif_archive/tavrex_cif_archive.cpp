@@ -785,7 +785,7 @@ void write_refinement_items(bool flack) {
     const auto& r = CIF_item;
     write_CIF_file("COMPUTER_PROGRAMS");
     write_CIF_file("REFINEMENT_INFO");
-    w("_refine_ls_weighting_details");
+    rt::write_record(out, pad("_refine_ls_weighting_details", 40));
     w(std::string(8, ' ') + trim_right(r.refine_ls_weighting_details));
     item("_atom_sites_solution_primary", r.atom_sites_solution_primary);
     item("_atom_sites_solution_secondary", r.atom_sites_solution_secondary);
@@ -809,7 +809,7 @@ void write_refinement_items(bool flack) {
     item("_refine_diff_density_rms", r.refine_diff_density_rms);
     // Absolute structure.
     if (flack) {
-        w("_refine_ls_abs_structure_details");
+        rt::write_record(out, pad("_refine_ls_abs_structure_details", 40));
         for (int i = 0; i < r.refine_ls_abs_structure_details_count && i < 5; ++i)
             w(r.refine_ls_abs_structure_details[i]);
         item("_refine_ls_abs_structure_Flack", r.refine_ls_abs_structure_Flack);
@@ -867,6 +867,8 @@ void create_archive_CIF() {
     GET_CHAMP_VALUE(in, "_chemical_formula_sum", v, got);
     if (got) {
         std::string f = trim_right(v);
+        // Only a quoted value loses its ends: an unquoted one-word formula (C60) is a legal
+        // value whose first and last characters are part of the formula.
         if (f.size() >= 2 && (f[0] == '\'' || f[0] == '"')) f = f.substr(1, f.size() - 2);
         chemical_content.molecular_formula = remove_null_formula_elements(f).substr(0, 64);
     }

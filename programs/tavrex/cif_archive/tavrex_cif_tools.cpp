@@ -362,6 +362,8 @@ void create_struct_CIF() {
 void gen_HKL_with_CIF_radiation() {
     if (debug.debug_level_2) write_debug_trace(2, "gen_HKL_with_CIF_radiation");
     auto& p = powder_requests;
+    // The pattern runs over a 2theta range: a d, STL, Q or theta kind left by an earlier GEN_HKL
+    // would win in the generator and read the 2theta limits as values of that kind.
     p.kind_STL = p.kind_Q = p.kind_D = p.kind_TH = false;
     p.kind_2TH = p.pattern = p.out = p.keyword_GEN_HKL = true;
     const auto& s = pattern_settings;

@@ -72,6 +72,10 @@ struct shell_request {
 struct hkl_sort_requests_type {
     std::vector<sort_request> sort;
     std::vector<shell_request> shell;
+    // Every place of the two tables filled so far, also beyond the present count: a new entry
+    // starts from what stood at its place (an unknown kind leaves the kind of before).
+    std::vector<sort_request> sort_table;
+    std::vector<shell_request> shell_table;
     bool shell_range_given = false;
     bool shell_out = false;
 };

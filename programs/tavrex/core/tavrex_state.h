@@ -101,6 +101,7 @@ inline user_shortcut_table_type user_shortcut_table;
 
 // State of one identification call.
 struct keyword_input_type {
+    std::string line;  // the whole line, keyword included
     std::string keyword;
     std::string argument_line;
     std::array<std::string, 20> argument{};

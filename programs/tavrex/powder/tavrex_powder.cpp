@@ -320,8 +320,7 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
         p.pattern = p.out = p.keyword_GEN_HKL = true;
         return;
     }
-    p.keyword_GEN_HKL = false;
-    const std::string& line = keyword_input.argument_line;
+    const std::string& line = keyword_input.line;
     std::string upper = odx::Upper_Case(line);
     auto eq = upper.find('=');
     if (eq == std::string::npos) {

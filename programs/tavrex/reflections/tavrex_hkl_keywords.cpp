@@ -187,15 +187,29 @@ std::string kind_of(const std::string& w) {
 
 bool sort_requested = false, shell_requested = false;
 
+// The entry at place n (0-based) of a request list, as it stood in the table before.
+template <class T>
+T previous_entry(const std::vector<T>& table, std::size_t n) {
+    return n < table.size() ? table[n] : T{};
+}
+
+template <class T>
+void keep_in_table(std::vector<T>& table, std::size_t n, const T& e) {
+    if (table.size() <= n) table.resize(n + 1);
+    table[n] = e;
+}
+
 void identify_SORT(const args_type& args) {
-    auto& rq = hkl_sort_requests.sort;
+    auto& s = hkl_sort_requests;
+    auto& rq = s.sort;
     if (args.empty()) {
         write_argument_warning("0", "SORT");
         return;
     }
     if (keyboard_mode) rq.clear();
-    if (rq.size() < 100) rq.push_back({});
+    if (rq.size() < 100) rq.push_back(previous_entry(s.sort_table, rq.size()));
     for (auto& r : rq) r.plot = r.out = false;
+    for (auto& r : s.sort_table) r.plot = r.out = false;
     auto& e = rq.back();
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& w = args[i];
@@ -207,11 +221,12 @@ void identify_SORT(const args_type& args) {
         }
     }
     std::string kind = kind_of(args[0]);
+    if (!kind.empty()) e.criterion = kind;
+    keep_in_table(s.sort_table, rq.size() - 1, e);
     if (kind.empty()) {
         write_argument_warning("unknown", "SORT");
         return;
     }
-    e.criterion = kind;
     sort_requested = true;
 }
 
@@ -224,11 +239,13 @@ void identify_SHELL(const args_type& args) {
     s.shell_range_given = false;
     s.shell_out = false;
     if (keyboard_mode) s.shell.clear();
-    if (s.shell.size() < 100) s.shell.push_back({});
+    if (s.shell.size() < 100) s.shell.push_back(previous_entry(s.shell_table, s.shell.size()));
     auto& e = s.shell.back();
+    const std::size_t place = s.shell.size() - 1;
     e.plot = false;
     std::string kind = kind_of(args[0]);
     if (kind.empty()) {
+        keep_in_table(s.shell_table, place, e);
         write_argument_warning("unknown", "SHELL");
         return;
     }
@@ -244,6 +261,7 @@ void identify_SHELL(const args_type& args) {
             if (starts(w, "PLOT")) e.plot = true;
             if (starts(w, "OUT")) s.shell_out = true;
         }
+    keep_in_table(s.shell_table, place, e);
     shell_requested = true;
 }
 
@@ -255,9 +273,11 @@ void identify_shell_preset(const char* keyword, const char* kind, float minimum,
         hkl_message(std::string(" > Unknown ") + keyword + " keyword !");
         return;
     }
+    if (s.shell.empty()) s.shell.push_back(previous_entry(s.shell_table, 0));
     s.shell.resize(1);
     s.shell[0].criterion = kind;
     s.shell[0].minimum = minimum, s.shell[0].maximum = maximum;
+    keep_in_table(s.shell_table, 0, s.shell[0]);
     s.shell_range_given = true;
     shell_requested = true;
 }

@@ -29,7 +29,8 @@ void put(const std::string& line) { rt::write_record(HTML_guide_unit, trim_right
 void put_exact(const std::string& line) { rt::write_record(HTML_guide_unit, line); }
 
 // Console texts hold "<" and "&" as plain characters ("the <return> key", "0 < x < 1"): written
-// as entities, the browser shows them as the console does instead of taking them for tags.
+// as they are, a browser takes "<return>" for a tag and drops the text, and reads "&..." as a
+// character reference; as entities it shows them as the console does.
 // A lone ">" (the "  > KEYWORD:" titles) is plain text to a browser and stays.
 std::string as_shown(std::string_view text) {
     std::string out;
@@ -389,7 +390,8 @@ bool run_guide_keyword(const std::string& k) {
 }
 
 void create_TAVREX_HTML() {
-    if (debug.debug_level_2) write_debug_trace(2, "create_TAVREX_HTML");
+    // Traced in any debug mode.
+    write_debug_trace(2, "create_TAVREX_HTML");
     rt::close(HTML_guide_unit);
     if (!rt::open_write(HTML_guide_unit, guide_file_name, rt::Replace::at_close).ok()) {
         write_screen_and_log("");

@@ -268,6 +268,30 @@ TEST(CifArchiveLoops, FifteenItemAtomSiteLoop) {
     EXPECT_GE(find_line(a, "C2A  C   0.40875(10)  0.7474(3)   -0.00387(7)   0.0387(4)   Uani 1 1 d    . . . . ."), 0);
 }
 
+// The two item names written alone on their line keep their 40-column width; the absolute
+// structure lines follow a Flack value; an unquoted one-word formula keeps its ends.
+TEST(CifArchiveParts, PaddedNamesFlackBlockAndUnquotedFormula) {
+    std::string job = odx_test::file_text(data + "cif_dipyridyl.cif");
+    const std::string sum = "_chemical_formula_sum             'C10 H8 N2 S2'";
+    auto p = job.find(sum);
+    ASSERT_NE(p, std::string::npos);
+    job.replace(p, sum.size(), "_chemical_formula_sum             C60");
+    job += "_refine_ls_abs_structure_details\n;\n Flack x determined\n;\n_refine_ls_abs_structure_Flack 0.02(3)\n";
+    write_file("job.cif", job);
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    std::remove("job.res");
+    auto a = build_archive(false);
+    const std::string padded[] = {"_refine_ls_weighting_details", "_refine_ls_abs_structure_details"};
+    for (const auto& name : padded) {
+        std::string line = name;
+        line.resize(40, ' ');
+        EXPECT_GE(find_line(a, line), 0) << name;
+        EXPECT_LT(find_line(a, name), 0) << name;
+    }
+    EXPECT_GE(find_line(a, "_refine_ls_abs_structure_Flack          0.02(3)"), 0);
+    EXPECT_GE(find_line(a, "_chemical_formula_sum                 'C60'"), 0);
+}
+
 // Without the .res file nothing is embedded, the box line follows the empty line, and the
 // missing file is reported between empty lines.
 TEST(CifArchiveShelx, MissingResFileEmbedsNothing) {

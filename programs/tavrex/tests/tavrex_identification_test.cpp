@@ -410,6 +410,59 @@ TEST_F(Identification, ShellSortAndPatternRequests) {
     keyboard_mode = keyboard;
 }
 
+// A refused SHELL or SORT advances the count; the new entry keeps what stood at its place.
+TEST_F(Identification, RefusedShellAndSortKeepThePreviousKind) {
+    const bool keyboard = keyboard_mode;
+    keyboard_mode = true;
+    const auto& r = hkl_sort_requests;
+    identify("SHELL THETA 2 20");
+    identify("SHELL X");
+    ASSERT_EQ(r.shell.size(), 1u);
+    EXPECT_EQ(r.shell[0].criterion, "theta");
+    EXPECT_FLOAT_EQ(r.shell[0].maximum, 20.0f);
+    identify("SORT INT");
+    identify("SORT X PLOT");
+    ASSERT_EQ(r.sort.size(), 1u);
+    EXPECT_EQ(r.sort[0].criterion, "int");
+    EXPECT_TRUE(r.sort[0].plot);
+    // From a keyword file the entries add up; an entry never filled stays blank.
+    keyboard_mode = false;
+    identify("SORT X");
+    ASSERT_EQ(r.sort.size(), 2u);
+    EXPECT_EQ(r.sort[1].criterion, "");
+    EXPECT_EQ(r.sort[0].criterion, "int");
+    keyboard_mode = keyboard;
+}
+
+// GEN_HKL: the "=" test is made on the whole line, and a refused request leaves the keyword
+// flag of an earlier accepted one.
+TEST_F(Identification, RefusedGenHklKeepsTheEarlierRequest) {
+    powder_requests = powder_requests_type{};
+    identify("GEN_HKL 2THETA_MIN=0. 2THETA_MAX=125. OUT PAT SIZE=150");
+    const auto& p = powder_requests;
+    ASSERT_TRUE(p.keyword_GEN_HKL);
+    EXPECT_FLOAT_EQ(p.range_max, 125.0f);
+    EXPECT_TRUE(p.kind_2TH && p.out && p.pattern && p.size);
+    EXPECT_FLOAT_EQ(p.particle_size, 150.0f);
+    identify("GEN_HKL D_MIN 0.5");  // no "=": warning only
+    EXPECT_TRUE(p.keyword_GEN_HKL);
+    EXPECT_TRUE(p.kind_2TH);
+    identify("GEN_HKL D_MIN=0.5");  // no MAX=: minimum and kind only
+    EXPECT_TRUE(p.keyword_GEN_HKL);
+    EXPECT_TRUE(p.kind_D);
+    EXPECT_FLOAT_EQ(p.range_min, 0.5f);
+    EXPECT_FLOAT_EQ(p.range_max, 125.0f);
+    const std::string warning = "    Warning:  arguments are mandatory for GEN_HKL keyword ...";
+    auto lines = log_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1);
+    // The "=" written right after the keyword counts as the "=" of the line.
+    powder_requests = powder_requests_type{};
+    identify("GEN_HKL= D_MIN 0.5");
+    EXPECT_FALSE(p.keyword_GEN_HKL);
+    lines = log_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1);
+}
+
 TEST_F(Identification, SpaceGroupListAndSiteRequests) {
     identify("LSPGR");
     EXPECT_TRUE(unknown_keyword);

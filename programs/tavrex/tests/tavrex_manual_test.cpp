@@ -106,6 +106,20 @@ TEST(KeywordManual, EntryLengthsAndNarrowItems) {
     EXPECT_NE(std::find(u.begin(), u.begin() + count("USER_MAT"), "  or"), u.begin() + count("USER_MAT"));
 }
 
+// The manual as a whole: about 2,380 lines, and the program-control and element-data entries
+// say what their keywords do beyond a one-line meaning.
+TEST(KeywordManual, SizeOfTheWholeManual) {
+    init_keyword_table();
+    set_keywords_manual();
+    int total = 0;
+    for (int k = 1; k <= keyword_count; ++k) total += keyword_manual.line_count[k - 1];
+    EXPECT_GE(total, 2300);
+    EXPECT_LE(total, 2450);
+    for (const char* name : {"EXIT", "PAUSE", "UPDATE", "UNIT", "WRITE_ZUNIT", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS",
+                             "DATA_ATOMIC_WEIGHT", "SG_EXTI", "EDIT"})
+        EXPECT_GE(keyword_manual.line_count[number_of(name) - 1], 15) << name;
+}
+
 // FIND_HKL_LIST stays the longest entry and no text passes 94 characters, whatever the
 // other entries say.
 TEST(KeywordManual, LongestEntryAndLongestText) {

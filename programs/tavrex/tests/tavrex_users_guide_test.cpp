@@ -280,6 +280,15 @@ TEST_F(TavrexUsersGuide, KeywordsOfAKeywordFileWriteTheGuide) {
     }
 }
 
+// Debug mode of level 1 is enough for the trace of the guide.
+TEST_F(TavrexUsersGuide, DebugModeTracesTheGuide) {
+    std::remove("tavrex_debug.txt");
+    auto r = tavrex_test::run_keywords("&DEBUG\nHTML\n");
+    EXPECT_EQ(r.status, 0);
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    EXPECT_NE(find_line(d, " . debug_level 2 :  routine = CREATE_TAVREX_HTML"), -1);
+}
+
 TEST_F(TavrexUsersGuide, BrowseRequestWithoutBrowserWritesTheGuideAndStops) {
     ASSERT_EQ(run_tavrex("HTML_BROWSE"), 0);
     auto g = guide();
