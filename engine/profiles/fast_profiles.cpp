@@ -20,14 +20,9 @@ void Calc_Reflection_Profiles_Fast(const Reflection_Setup_Inputs& in, const Poin
     const int np = std::min<int>(npar, static_cast<int>(dersto.size()));
     std::fill(dersto.begin(), dersto.begin() + std::max(np, 0), 0.0f);
     auto par = [&](int s) { return in.Par[s - 1]; };
-    auto add = [&](int s, float v) {
-        const int n = in.Par_Num ? in.Par_Num[s - 1] : 0;
-        if (n > 0 && n <= np) dersto[n - 1] += v;
-    };
-    auto add_glb = [&](int g, float v) {
-        const int n = in.Glb_Num[g - 1];
-        if (n > 0 && n <= np) dersto[n - 1] += v;
-    };
+    const Reflection_Entries entries{in, np, dersto};
+    auto add = [&](int s, float v) { entries.slot(s, v); };
+    auto add_glb = [&](int g, float v) { entries.global(g, v); };
     const int npr = in.Npr;
     const bool tch = npr == Npr_TCH;
     // Widths of the wavelength component: the second one's own U, V, W with a negative Ratio.

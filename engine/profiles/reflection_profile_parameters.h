@@ -82,6 +82,23 @@ struct Reflection_Setup_Inputs {
     std::array<float, 3> Vector_Sign{1.0f, 1.0f, 1.0f};
 };
 
+// Adds to a reflection's derivative entries (parameter n at [n-1], np entries) by slot
+// of the phase-and-pattern table or by global parameter of the pattern; a slot or global
+// without a refined parameter adds nothing.
+struct Reflection_Entries {
+    const Reflection_Setup_Inputs& in;
+    int np;
+    std::span<float> d;
+    void slot(int s, float v) const {
+        const int n = in.Par_Num ? in.Par_Num[s - 1] : 0;
+        if (n > 0 && n <= np) d[static_cast<std::size_t>(n - 1)] += v;
+    }
+    void global(int g, float v) const {
+        const int n = in.Glb_Num[static_cast<std::size_t>(g - 1)];
+        if (n > 0 && n <= np) d[static_cast<std::size_t>(n - 1)] += v;
+    }
+};
+
 // One reflection: indices H (with any propagation vector added), wavelength component
 // (1 or 2), the anisotropic strain term S and size term Ysize (0 without a model), the
 // hkl shift sh (degrees), the instrumental widths GGI (added to HG^2) and CCI (added to

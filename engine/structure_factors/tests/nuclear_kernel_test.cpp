@@ -277,6 +277,24 @@ Nuclear_Phase small_phase(const Derivative_Case& c, const Chemical_Species* sp) 
     return p;
 }
 
+// Three X-ray species of the table (rows 20, 26 and 8) with f' and, when anomalous, f''.
+std::array<Chemical_Species, 3> table_species(bool anomalous) {
+    odx::Fill_Xray_Form_Table();
+    std::array<Chemical_Species, 3> sp{};
+    const int rows[3] = {20, 26, 8};
+    for (int j = 0; j < 3; ++j) {
+        const auto& x = odx::Xray_Form_Table[rows[j]];
+        for (int i = 0; i < 4; ++i) {
+            sp[j].Form[2 * i] = x.a[i];
+            sp[j].Form[2 * i + 1] = x.b[i];
+        }
+        sp[j].Form[8] = x.c;
+        sp[j].Dfp = 0.3f * j;
+        sp[j].Dfpp = anomalous ? 0.8f + 0.5f * j : 0.0f;
+    }
+    return sp;
+}
+
 float& slot_value(Nuclear_Atom& a, int slot) {
     if (slot <= 3) return a.x[slot - 1];
     if (slot == 4) return a.Biso;
@@ -288,19 +306,7 @@ class Nuclear_Derivatives : public ::testing::TestWithParam<Derivative_Case> {};
 
 TEST_P(Nuclear_Derivatives, AgreeWithCentralDifferences) {
     const Derivative_Case c = GetParam();
-    odx::Fill_Xray_Form_Table();
-    std::array<Chemical_Species, 3> sp{};
-    const int rows[3] = {20, 26, 8};   // three table rows
-    for (int j = 0; j < 3; ++j) {
-        const auto& x = odx::Xray_Form_Table[rows[j]];
-        for (int i = 0; i < 4; ++i) {
-            sp[j].Form[2 * i] = x.a[i];
-            sp[j].Form[2 * i + 1] = x.b[i];
-        }
-        sp[j].Form[8] = x.c;
-        sp[j].Dfp = 0.3f * j;
-        sp[j].Dfpp = c.anomalous ? 0.8f + 0.5f * j : 0.0f;
-    }
+    const std::array<Chemical_Species, 3> sp = table_species(c.anomalous);
     Nuclear_Phase p = small_phase(c, sp.data());
     const odx::Vec3 hkl{2, -1, 3};
     const float s2 = 0.11f;
@@ -340,19 +346,7 @@ TEST_P(Nuclear_Derivatives, AgreeWithCentralDifferences) {
 // anisotropic); amplitudes read from a file are kept.
 TEST_P(Nuclear_Derivatives, FastKernelGivesTheGeneralResult) {
     const Derivative_Case c = GetParam();
-    odx::Fill_Xray_Form_Table();
-    std::array<Chemical_Species, 3> sp{};
-    const int rows[3] = {20, 26, 8};
-    for (int j = 0; j < 3; ++j) {
-        const auto& x = odx::Xray_Form_Table[rows[j]];
-        for (int i = 0; i < 4; ++i) {
-            sp[j].Form[2 * i] = x.a[i];
-            sp[j].Form[2 * i + 1] = x.b[i];
-        }
-        sp[j].Form[8] = x.c;
-        sp[j].Dfp = 0.3f * j;
-        sp[j].Dfpp = c.anomalous ? 0.8f + 0.5f * j : 0.0f;
-    }
+    const std::array<Chemical_Species, 3> sp = table_species(c.anomalous);
     for (bool stored : {false, true}) {
         Nuclear_Phase p = small_phase(c, sp.data());
         p.Phase_Wanted = true;
