@@ -158,6 +158,21 @@ TEST_F(CycleCalculationsTest, ConstantWavelengthRowsOfStrainSizeAndShiftAreTheDe
     check_rows("TCH pseudo-Voigt");
 }
 
+// With the Berar-Baldinozzi factor A away from 1 (Asy1 refined) the rows of the widths,
+// the position and the asymmetry itself still follow the pattern: A moves with the
+// peak's position and width through z.
+TEST_F(CycleCalculationsTest, ConstantWavelengthRowsWithAsymmetryAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+                 "  0.00000  0.00000  0.05000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                 "     0.00     0.00   131.00     0.00     0.00     0.00     0.00     0.00");
+    replace_once(pcr, "  0.0000    0.00    0.0000  0.0000", "  0.0000   60.00    0.0000  0.0000");  // AsyLim
+    replace_once(pcr, "   12    !Number", "   13    !Number");
+    run(pcr, 20.0f, 0.05f, 2601);
+    check_rows("TCH pseudo-Voigt with asymmetry");
+}
+
 TEST_F(CycleCalculationsTest, PseudoVoigtModeRowsAreTheDerivativesOfThePattern) {
     std::string pcr = fixture("cw_models.pcr");
     replace_once(pcr, "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
