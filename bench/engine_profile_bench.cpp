@@ -103,7 +103,7 @@ void run_cycle(benchmark::State& state, int npr) {
     Point_Grid grid;
     grid.Thmin = m.x.front();
     grid.Step = 0.01f;
-    const auto runs = Order_Contributing_Reflections(grid, N_Points, ranges, {}, MaxREFLX, 2024);
+    const auto runs = Contributing_Runs(grid, N_Points, ranges, {}, MaxREFLX, 2024);
     Point_Phase_Inputs ph;
     ph.Npr = npr;
     ph.Par = m.par.data();

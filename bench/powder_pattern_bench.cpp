@@ -142,7 +142,7 @@ void engine_pattern(benchmark::State& st, bool fast) {
     grid.Thmin = Two_Theta_Min;
     grid.Step = Step;
     const int max_reflx = 20000;
-    const auto runs = Order_Contributing_Reflections(grid, N_Points, ranges, {}, max_reflx, 2024);
+    const auto runs = Contributing_Runs(grid, N_Points, ranges, {}, max_reflx, 2024);
     Point_Phase_Inputs ph;
     ph.Npr = Npr_Pseudo_Voigt;
     ph.Par = e.par.data();

@@ -40,10 +40,15 @@ struct Cycle_Pattern_Record {
     bool Bkg_Recalc = false;  // background recomputed at every cycle
     bool Bkg_File = false;    // signed background code +1
     bool Bkg_Points_Refined = false;
-    int First_Reflection = 0, Last_Reflection = 0;  // range of the current point
+    int Cur_NRef1 = 0, Cur_NRef2 = 0;  // run of reflections of the current point (0: none)
     std::string Data_File_Code;  // name of the data file without extension
 };
 inline std::array<Cycle_Pattern_Record, Max_Patterns> Cycle_Patterns{};
+
+// The point sweep's counters of pattern p (1-based): points visited outside excluded
+// regions, and those of them that some reflection reaches.
+inline int& Points_Used(int p) { return Cycle_Patterns[static_cast<std::size_t>(p - 1)].NPTS_Used; }
+inline int& Points_With_Peaks(int p) { return Cycle_Patterns[static_cast<std::size_t>(p - 1)].NPTS_Bragg; }
 
 // Switches of the run set-up read by the loop.
 inline std::string Control_File_Code;   // control file without extension

@@ -126,8 +126,8 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
     }
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p) || pattern_int(p)) continue;
-        Cycle_Patterns[p - 1].NPTS_Used = 0;
-        Cycle_Patterns[p - 1].NPTS_Bragg = 0;
+        Points_Used(p) = 0;
+        Points_With_Peaks(p) = 0;
         if (Cycle_Patterns[p - 1].Bkg_Recalc && calc.background) calc.background(p);
     }
     Write_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
@@ -175,11 +175,11 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
                 if (code == MaxREFLX) continue;
                 const int first = decode.First(code);
                 const int last = decode.Last(code);
-                cp.First_Reflection = first;
-                cp.Last_Reflection = last;
-                ++cp.NPTS_Used;
+                cp.Cur_NRef1 = first;
+                cp.Cur_NRef2 = last;
+                ++Points_Used(p);
                 const bool bragg = first != 0 && last != 0;
-                if (bragg) ++cp.NPTS_Bragg;
+                if (bragg) ++Points_With_Peaks(p);
                 if (!bragg && !cp.Bkg_Recalc) continue;
                 if (bragg && window > 0 && lowest != 0 && last - lowest + 1 > window) flush();
                 if (bragg) lowest = lowest == 0 ? first : std::min(lowest, first);

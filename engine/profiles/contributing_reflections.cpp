@@ -116,10 +116,8 @@ Contributing_Result Contributing_From_Reach(std::span<const int> reach) {
     return res;
 }
 
-Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int npts,
-                                                   std::span<const Peak_Range> ranges,
-                                                   std::span<const Excluded_Region> excluded, int max_reflx,
-                                                   int max_overl) {
+Contributing_Result Contributing_Runs(const Point_Grid& grid, int npts, std::span<const Peak_Range> ranges,
+                                      std::span<const Excluded_Region> excluded, int max_reflx, int max_overl) {
     return Contributing_From_Reach(Contributing_Reach(grid, npts, ranges, excluded, max_reflx, max_overl));
 }
 

@@ -53,17 +53,15 @@ inline constexpr int Overlap_Error = 1;
 inline constexpr int No_Reflection_Error = 2;
 
 // Builds the runs of every point from the reflections' ranges (in list order).
-Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int npts,
-                                                   std::span<const Peak_Range> ranges,
-                                                   std::span<const Excluded_Region> excluded, int max_reflx,
-                                                   int max_overl);
+Contributing_Result Contributing_Runs(const Point_Grid& grid, int npts, std::span<const Peak_Range> ranges,
+                                      std::span<const Excluded_Region> excluded, int max_reflx, int max_overl);
 
 // What the runs are made of: npts, max_reflx, max_overl, the number of reflections and
 // the first and last point of each one's range, the number of excluded regions and of
 // each whether it applies and its first and last point. Equal reaches give equal runs.
 std::vector<int> Contributing_Reach(const Point_Grid& grid, int npts, std::span<const Peak_Range> ranges,
                                     std::span<const Excluded_Region> excluded, int max_reflx, int max_overl);
-// The runs of a reach (as Order_Contributing_Reflections gives them).
+// The runs of a reach (as Contributing_Runs gives them).
 Contributing_Result Contributing_From_Reach(std::span<const int> reach);
 
 inline int KR_First(int kr, int max_reflx) { return kr % max_reflx; }

@@ -74,6 +74,20 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
         if (opt.Vector_Num)
             for (int k = 0; k < 3 * opt.Nvk; ++k) set(opt.Vector_Num[k], Param_Role::Position);
     };
+    // Individual parameters of special reflections: width offsets, shift, U and Y terms.
+    // D-HL, Del_U and Del_Y enter the widths of code 7 alone: for the other codes they
+    // move nothing and take no role (a mixing or width factor would give a derivative
+    // to a parameter the peak does not depend on).
+    auto specials = [&] {
+        for (int c : opt.Special_Slots) {
+            const bool tch = opt.Npr == Npr_TCH;
+            slot_set(c, opt.Npr == Npr_Split_PV ? Param_Role::Width2_Left : Param_Role::Width2);
+            slot_set(c + 1, tch ? Param_Role::Lorentz : Param_Role::None);
+            slot_set(c + 2, Param_Role::Position);
+            slot_set(c + 3, tch ? Param_Role::Width2 : Param_Role::None);
+            slot_set(c + 4, tch ? Param_Role::Lorentz : Param_Role::None);
+        }
+    };
     auto asymmetry = [&] {
         slot_set(slot::Asy1, Param_Role::Asy_Fa);
         slot_set(slot::Asy2, Param_Role::Asy_Fb);
@@ -92,6 +106,7 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
             cell();
             slot_set(slot::LorStr, Param_Role::TCH_LorStr);
             positions();
+            specials();
             slot_set(slot::S_L, Param_Role::Axial_SL);
             slot_set(slot::D_L, Param_Role::Axial_DL);
             asymmetry();
@@ -106,6 +121,7 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
             slot_set(slot::X, Param_Role::Mixing);
             slot_set(slot::LorStr, Param_Role::Mixing);
             positions();
+            specials();
             slot_set(slot::S_L, Param_Role::Axial_SL);
             slot_set(slot::D_L, Param_Role::Axial_DL);
             asymmetry();
@@ -149,15 +165,8 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
             break;
         }
     }
-    // Individual parameters of special reflections: width offsets, shift, U and Y terms.
-    for (int c : opt.Special_Slots) {
-        const bool tch = opt.Npr == Npr_TCH;
-        slot_set(c, opt.Npr == Npr_Split_PV ? Param_Role::Width2_Left : Param_Role::Width2);
-        slot_set(c + 1, tch ? Param_Role::Lorentz : Param_Role::None);
-        slot_set(c + 2, Param_Role::Position);
-        slot_set(c + 3, tch ? Param_Role::Width2 : Param_Role::None);
-        slot_set(c + 4, tch ? Param_Role::Lorentz : Param_Role::None);
-    }
+    // Codes 7 and 12 took them before the axial pair and the asymmetry coefficients.
+    if (opt.Npr != Npr_TCH && opt.Npr != Npr_Axial_PV) specials();
     return roles;
 }
 
@@ -575,7 +584,8 @@ void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, flo
     // (with the sign of S, which HL follows through |S|).
     g[R(Param_Role::TCH_Strain)] =
         2.0f * (1.0f - xi) * (1.0f - xi) * tn * gG + (r.HSS > 0.0f ? r.Strain_Sign * xi / r.HSS * dln_dHL : 0.0f);
-    // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2.
+    // Entry K HSS tan: d HL/d xi = HSS tan; d HG^2/d xi = -2 (1-xi) S tan^2, so the
+    // Gaussian share per unit entry carries S/HSS = sign(S) HSS (not tan dOmega/dHG alone).
     g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
 }
 
@@ -647,7 +657,10 @@ inline void axial_point_roles(const Axial_Peak_Prep& q, const Reflection_Profile
     std::memset(g, 0, sizeof(out.role_factor));
     g[R(Param_Role::Intensity)] = 1.0f;
     // ln A against the position and against the width H that scales z: +-0 where A is
-    // 1 without the functions and z is finite.
+    // 1 without the functions and z is finite. Every factor is the slope of ln(Omega A):
+    // the slope of Omega over Omega plus that of ln A. The slope of Omega over Omega A
+    // alone would miss the factor A and the asymmetry's own slope wherever A is not 1.
+    // A floored A no longer follows its coefficients: their factors stay 0.
     float dlnA_dpos = 0.0f, dlnA_dH = 0.0f;
     if ((asym_on && !plain) || !std::isfinite(z)) {
         const float dlnA_dz = floored ? 0.0f : -ds_dz / A;

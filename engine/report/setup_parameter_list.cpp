@@ -46,11 +46,13 @@ float internal(const odx::Cell_Type& c, int j) {
     }
 }
 
+// Every limited cell parameter of every phase in every pattern (used_only: only the
+// patterns whose NPATT flag is set, those the conversion went through).
 template <class F>
-void for_limited_cells(F&& f) {
+void for_limited_cells(bool used_only, F&& f) {
     const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {
-        if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
+        if (used_only && Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
         for (int ph = 1; ph <= Run_Flags.Nph; ++ph)
             for (int i = 1; i <= nre; ++i)
                 for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5; ++j) {
@@ -113,7 +115,7 @@ void Cell_Limits_To_Internal(bool& found) {
 }
 
 void Write_Internal_Cell_Limits() {
-    for_limited_cells([](int, int, int n, int) {
+    for_limited_cells(false, [](int, int, int n, int) {
         if (!limits_allocated(n)) return;
         rt::write(Out_Unit, "(a,i4,a,2f12.5)", "  -> Modified internal limit for cell parameter no.: ", n, " Limits: ",
                   VLIM1[static_cast<std::size_t>(n - 1)], VLIM2[static_cast<std::size_t>(n - 1)]);
@@ -121,7 +123,7 @@ void Write_Internal_Cell_Limits() {
 }
 
 void Restore_User_Cell_Limits() {
-    for_limited_cells([](int, int ph, int n, int j) {
+    for_limited_cells(true, [](int, int ph, int n, int j) {
         if (!limits_allocated(n)) return;
         const auto& saved = Saved_Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(j - 6)];
         VLIM1[static_cast<std::size_t>(n - 1)] = saved[0];

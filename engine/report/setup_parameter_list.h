@@ -20,7 +20,7 @@ inline auto& Saved_Cell_Limits = Cell_Limits;
 
 void Cell_Limits_To_Internal(bool& found);
 // "  -> Modified internal limit for cell parameter no.: " lines of every limited cell
-// parameter, per used pattern and phase.
+// parameter, per pattern (excluded ones too) and phase.
 void Write_Internal_Cell_Limits();
 // The user limits back into VLIM1 and VLIM2 (before the control file is written).
 void Restore_User_Cell_Limits();

@@ -431,7 +431,7 @@ void fourier_filter_background(int n, int) {
 
 Cycle_Calculations Engine_Cycle_Calculations() {
     Cycle_Calculations c;
-    c.order_reflections = order_reflections;
+    c.order_reflections = Order_Contributing_Reflections;
     c.background = background;
     c.reflection = reflection;
     c.reflections = reflections;

@@ -9,6 +9,12 @@
 
 namespace korvane {
 
+// The reflections of pattern (1-based) with npts points at the current values, merged by
+// position when the run has several phases, and the run of consecutive reflections that
+// reach every point packed into KR; lists the reflections and points on request and stops
+// the run on excessive overlap, no reflection, or invalid asymmetry or orientation use.
+void Order_Contributing_Reflections(int pattern, int npts);
+
 // Sizes the per-reflection work of every pattern for the run just set up.
 void Prepare_Cycle_Calculations();
 

@@ -375,15 +375,15 @@ bool reuse_ordering(int n, int npts) {
     return true;
 }
 
-// Keeps an ordering for the next cycles (its inputs with the list as sorted) when the
-// list is in position order without NaN: a sort of it again leaves every reflection in
-// place.
+// Keeps an ordering for the next cycles (its inputs with the list as it stands). With one
+// phase the list is not sorted again; with several only when it is in position order
+// without NaN, so that a sort of it again leaves every reflection in place.
 void keep_ordering(int n, int npts, const Contributing_Result& res, int reached) {
     Pattern_Work& w = work_of(n);
     w.order_key.clear();
     std::vector<std::uint32_t> key = ordering_key(n, npts);
     if (key.empty()) return;
-    for (int r = 0; r < w.nref; ++r) {
+    for (int r = 0; r < w.nref && nphase() > 1; ++r) {
         const float t = REFS(r, 1, n - 1);
         if (t != t || (r > 0 && !(REFS(r - 1, 1, n - 1) <= t))) return;
     }
@@ -394,14 +394,17 @@ void keep_ordering(int n, int npts, const Contributing_Result& res, int reached)
 
 }  // namespace
 
-void order_reflections(int n, int npts) {
+}  // namespace cycle_detail
+
+void Order_Contributing_Reflections(int n, int npts) {
+    using namespace cycle_detail;
     Pattern_Work& w = work_of(n);
     Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
     refresh_pattern_inputs(n);
     new_kernel_pass();
     if (reuse_ordering(n, npts)) return;
     ++w.ordering_passes;
-    // Positions and widths at the current values, then the list in position order.
+    // Positions and widths at the current values; the phases' lists merged by position.
     // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
     // Time-of-flight positions and widths do not depend on the structure factors
     // (unless a phase's hkl shifts read their phases): the ordering leaves them out.
@@ -415,13 +418,18 @@ void order_reflections(int n, int npts) {
     Ordering_Without_Structure_Factors = without_sf;
     if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, 0);
     Ordering_Without_Structure_Factors = false;
-    Sort_Reflections_By_Position(n, MaxREFLX, 1000);
+    // One phase keeps its own order (the list builder sorted it).
+    if (nphase() > 1) Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
     for (int r = 0; r < w.nref && w.tof; ++r) {
         const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
         float T = REFS(r, 1, n - 1);
         if (k >= 1) {
+            // The range is centred on the peak: the zero and the d^2 term are added to the
+            // stored base as the point routine adds them. Profile 10 stores the full
+            // position (its zeros weighted by the crossover, no Dtt2 term); adding Zero
+            // and Dtt2 d^2 to it again would move the range off the peak.
             const Tof_Inputs& in = nth(w.tof_in, k);
             Tof_Reflection at;
             at.T0 = T;
@@ -436,11 +444,12 @@ void order_reflections(int n, int npts) {
         elem(ranges, r) = {T - wdt * (H + (tails && a > 0.0f ? 1.3862944f / a : 0.0f)),
                            T + wdt * (H + (tails && b > 0.0f ? 1.3862944f / b : 0.0f))};
     }
-    // Energy: the peak sits at Zero + E0 + StE2/d^2 (Zero and StE2 are global 1 and 3).
+    // Energy: the range sits at Zero + E0 + StE2/d^2, StE2 that of the control file plus
+    // that of the resolution file.
     for (int r = 0; r < w.nref && w.ed; ++r) {
         const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1), d = REFS(r, 3, n - 1);
-        const auto& g = pattern_of(n).Global_Parameters;
-        const float shift = d > 0.0f ? g[Global_Zero - 1] + g[Global_SySin - 1] / (d * d) : 0.0f;
+        const Pattern_Record& pat = pattern_of(n);
+        const float shift = d > 0.0f ? pat.Global_Parameters[Global_Zero - 1] + pat.Total_Dtt2 / (d * d) : 0.0f;
         elem(ranges, r) = CW_Peak_Range(T, H, H, w.pat.Wdt, shift);
     }
     for (int r = 0; r < w.nref && !w.tof && !w.ed; ++r) {
@@ -475,7 +484,5 @@ void order_reflections(int n, int npts) {
     // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
     ordering_listings_and_checks(n, npts, res);
 }
-
-}  // namespace cycle_detail
 
 }  // namespace korvane

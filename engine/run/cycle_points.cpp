@@ -319,7 +319,7 @@ void point(int& i, int n, float x) {
     const int np = npar();
     std::span<float> deriv(w.deriv.data(), static_cast<std::size_t>(np));
     Point_Value v;
-    point_value(w, n, np, i, cp.First_Reflection, cp.Last_Reflection, x, deriv,
+    point_value(w, n, np, i, cp.Cur_NRef1, cp.Cur_NRef2, x, deriv,
                 std::span<float>(w.dglb.data(), background_refined(w, n, np) ? w.dglb.size() : 0), w.bkg_state, v);
     store_point(n, np, i, v, deriv, np > 0 && w.pat.Refined);
 }

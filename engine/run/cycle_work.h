@@ -288,7 +288,6 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l);
 void check_ordered(int n, bool start);
 bool take_ordered(int r, int n, int np, int& neg_g, int& neg_l);
 bool tof_reflections_independent(int n);
-void order_reflections(int n, int npts);
 
 // cycle_points.cpp
 void background(int n);

@@ -36,7 +36,7 @@ TEST(ContributingReflections, TwoOverlappingPeaksGiveRunsOfConsecutiveReflection
     // Reflection 1 reaches 10.3..10.9, reflection 2 reaches 10.7..11.5.
     const std::vector<Peak_Range> ranges = {CW_Peak_Range(10.6f, 0.1f, 0.1f, 3.0f, 0.0f),
                                             CW_Peak_Range(11.1f, 0.1f, 0.1f, 4.0f, 0.0f)};
-    const auto res = Order_Contributing_Reflections(grid21(), 21, ranges, {}, MaxREFLX, 10);
+    const auto res = Contributing_Runs(grid21(), 21, ranges, {}, MaxREFLX, 10);
     ASSERT_EQ(res.Error, 0);
     const auto r = runs(res);
     for (int i = 0; i < 21; ++i) {
@@ -58,7 +58,7 @@ TEST(ContributingReflections, ExcludedRegionsAndEdges) {
                                             CW_Peak_Range(13.0f, 0.1f, 0.1f, 2.0f, 0.0f)};  // beyond the last point
     // The region's limits go to their nearest points: 10.4 and 10.5.
     const std::vector<Excluded_Region> ex = {{10.36f, 10.46f}};
-    const auto res = Order_Contributing_Reflections(grid21(), 21, ranges, ex, MaxREFLX, 10);
+    const auto res = Contributing_Runs(grid21(), 21, ranges, ex, MaxREFLX, 10);
     ASSERT_EQ(res.Error, 0);
     EXPECT_EQ(res.KR[3], MaxREFLX + 1);
     EXPECT_EQ(res.KR[4], MaxREFLX);  // excluded although reflection 1 reaches it
@@ -70,13 +70,13 @@ TEST(ContributingReflections, ExcludedRegionsAndEdges) {
 
 TEST(ContributingReflections, OverlapLimitAndEmptyPattern) {
     std::vector<Peak_Range> ranges(4, CW_Peak_Range(11.0f, 0.1f, 0.1f, 3.0f, 0.0f));
-    EXPECT_EQ(Order_Contributing_Reflections(grid21(), 21, ranges, {}, MaxREFLX, 4).Error, 0);
-    const auto over = Order_Contributing_Reflections(grid21(), 21, ranges, {}, MaxREFLX, 3);
+    EXPECT_EQ(Contributing_Runs(grid21(), 21, ranges, {}, MaxREFLX, 4).Error, 0);
+    const auto over = Contributing_Runs(grid21(), 21, ranges, {}, MaxREFLX, 3);
     EXPECT_EQ(over.Error, Overlap_Error);
     EXPECT_EQ(over.Overlap_Count, 4);
     EXPECT_EQ(over.Overlap_Point, 8);  // 10.7 is the first point of the common run
-    EXPECT_EQ(Order_Contributing_Reflections(grid21(), 21, {}, {}, MaxREFLX, 3).Error, No_Reflection_Error);
-    EXPECT_EQ(Order_Contributing_Reflections(grid21(), 0, ranges, {}, MaxREFLX, 4).Error, No_Reflection_Error);
+    EXPECT_EQ(Contributing_Runs(grid21(), 21, {}, {}, MaxREFLX, 3).Error, No_Reflection_Error);
+    EXPECT_EQ(Contributing_Runs(grid21(), 0, ranges, {}, MaxREFLX, 4).Error, No_Reflection_Error);
 }
 
 TEST(ContributingReflections, UnequalStepsUseBisection) {
@@ -99,7 +99,7 @@ TEST(ContributingReflections, RunsOfRangesInAnyOrderAreTheFirstAndLastThatHoldTh
                                             {11.85f, 14.0f},  {10.9f, 10.7f},   {10.55f, 11.05f}, {30.0f, 31.0f},
                                             {-5.0f, 9.5f},    {10.75f, 10.85f}};
     const Point_Grid g = grid21();
-    const auto res = Order_Contributing_Reflections(g, 21, ranges, {}, MaxREFLX, 10);
+    const auto res = Contributing_Runs(g, 21, ranges, {}, MaxREFLX, 10);
     ASSERT_EQ(res.Error, 0);
     std::vector<std::pair<int, int>> want(21, {0, 0});
     for (int k = 1; k <= static_cast<int>(ranges.size()); ++k) {
@@ -121,7 +121,7 @@ TEST(ContributingReflections, RunsOfRangesInAnyOrderAreTheFirstAndLastThatHoldTh
     // The last reflection reached, as the codes decode: also with a code base below the
     // number of reflections, where the codes wrap.
     for (const int base : {MaxREFLX, 7, 3}) {
-        const auto r = Order_Contributing_Reflections(g, 21, ranges, {}, base, 10);
+        const auto r = Contributing_Runs(g, 21, ranges, {}, base, 10);
         int last = 0;
         for (int kr : r.KR)
             if (kr != base && KR_First(kr, base) != 0 && KR_Last(kr, base) != 0) last = std::max(last, KR_Last(kr, base));
@@ -161,7 +161,7 @@ TEST(PointSweep, PreparesEachReflectionOnceBeforeItsFirstPointAndSumsOnlyItsRun)
                                             CW_Peak_Range(10.5f, 0.1f, 0.1f, 1.5f, 0.0f),
                                             CW_Peak_Range(11.5f, 0.1f, 0.1f, 1.5f, 0.0f)};
     const std::vector<Excluded_Region> ex = {{11.76f, 11.84f}};
-    const auto res = Order_Contributing_Reflections(grid21(), 21, ranges, ex, MaxREFLX, 10);
+    const auto res = Contributing_Runs(grid21(), 21, ranges, ex, MaxREFLX, 10);
     ASSERT_EQ(res.Error, 0);
     std::vector<int> prepared;
     std::vector<float> yc(21, -1.0f);
@@ -222,7 +222,7 @@ TEST(OrderingListings, ReflectionListHasAHeaderBeforeEveryHundredAndAVectorLayou
 
 TEST(OrderingListings, PointListShowsEachPointWithItsRun) {
     const std::vector<Peak_Range> ranges = {CW_Peak_Range(10.1f, 0.1f, 0.1f, 1.0f, 0.0f)};
-    const auto res = Order_Contributing_Reflections(grid21(), 3, ranges, {}, MaxREFLX, 10);
+    const auto res = Contributing_Runs(grid21(), 3, ranges, {}, MaxREFLX, 10);
     const std::vector<Listed_Point> pts = {{10.0f, 120.5f, 20.25f, 4.0f}, {10.1f, 300.0f, 20.0f, 9.5f}, {10.2f, 50.0f, 19.0f, 2.0f}};
     EXPECT_EQ(listing([&] { List_Pattern_Points(List_Unit, 0, grid21(), 12.0f, pts, res.KR, MaxREFLX); }),
               "\n Pattern from       10.000000 to      12.000000 in steps of    0.100000   2theta  \n"
@@ -251,7 +251,7 @@ TEST(OrderingChecks, EachFailureStopsWithItsOwnTexts) {
     const std::vector<Peak_Range> two = {CW_Peak_Range(10.6f, 0.1f, 0.1f, 3.0f, 0.0f),
                                          CW_Peak_Range(11.1f, 0.1f, 0.1f, 4.0f, 0.0f)};
     Ordering_Stop stop;
-    const auto over = Order_Contributing_Reflections(grid21(), 21, two, {}, MaxREFLX, 1);
+    const auto over = Contributing_Runs(grid21(), 21, two, {}, MaxREFLX, 1);
     EXPECT_EQ(listing([&] { stop = Check_Ordered_Reflections(List_Unit, over, in, MaxREFLX); }),
               " => Excessive peak overlap for pattern   2\n"
               "    at the     8th step there are     2 reflections\n"
@@ -265,7 +265,7 @@ TEST(OrderingChecks, EachFailureStopsWithItsOwnTexts) {
     EXPECT_EQ(stop.Stop, " Excessive peak overlap");
 
     in.Max_Overl = 10;
-    const auto fine = Order_Contributing_Reflections(grid21(), 21, two, {}, MaxREFLX, 10);
+    const auto fine = Contributing_Runs(grid21(), 21, two, {}, MaxREFLX, 10);
     struct Case {
         const char* name;
         Contributing_Result res;
@@ -278,9 +278,9 @@ TEST(OrderingChecks, EachFailureStopsWithItsOwnTexts) {
         const char* listed;
     };
     const Case cases[] = {
-        {"no reflection", Order_Contributing_Reflections(grid21(), 21, {}, {}, MaxREFLX, 10), 0, 30, true,
+        {"no reflection", Contributing_Runs(grid21(), 21, {}, {}, MaxREFLX, 10), 0, 30, true,
          {1, 0, false}, "", " NO REFLECTIONS FOUND -> Check your input data", ""},
-        {"every point excluded", Order_Contributing_Reflections(grid21(), 21, two, std::vector<Excluded_Region>{{9.0f, 13.0f}}, MaxREFLX, 10),
+        {"every point excluded", Contributing_Runs(grid21(), 21, two, std::vector<Excluded_Region>{{9.0f, 13.0f}}, MaxREFLX, 10),
          0, 30, false, {1, 0, false}, "", " NO REFLECTIONS FOUND -> Check your input data", ""},
         {"asymmetry beyond its limit", fine, 0, 10.5f, true, {1, 0, false},
          " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!", " Asymmetry parameters usage invalid !!",

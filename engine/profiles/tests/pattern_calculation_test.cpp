@@ -56,7 +56,7 @@ TEST_P(PatternCalculation, PeaksOfTwoReflectionsOfOnePhase) {
     Point_Grid grid;
     grid.Thmin = 30.0f;
     grid.Step = 0.02f;
-    const auto runs = Order_Contributing_Reflections(grid, npts, ranges, {}, MaxREFLX, 100);
+    const auto runs = Contributing_Runs(grid, npts, ranges, {}, MaxREFLX, 100);
     ASSERT_EQ(runs.Error, 0);
     const auto roles = Build_Parameter_Roles(Role_Options{}, {}, {}, 0);
     Point_Phase_Inputs ph;

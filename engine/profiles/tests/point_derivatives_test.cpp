@@ -460,5 +460,38 @@ TEST(PointDerivatives, MicrostructureCoefficients) {
     }
 }
 
+// A parameter shared by an individual parameter of a special reflection and the axial
+// pair or an asymmetry coefficient: codes 7 and 12 give it the role of the pair or the
+// coefficient, which come later; the other codes the special reflection's. D-HL, Del_U
+// and Del_Y take no role outside code 7.
+TEST(PointDerivatives, SpecialReflectionSlotsAndTheAsymmetryShareAParameter) {
+    constexpr int c = 110;  // first slot of the special reflection
+    struct Case {
+        int npr, special_slot, other_slot;
+        Param_Role role;
+    } cases[] = {
+        {Npr_TCH, c, slot::S_L, Param_Role::Axial_SL},
+        {Npr_TCH, c + 2, slot::Asy1, Param_Role::Asy_Fa},
+        {Npr_TCH, c + 4, 0, Param_Role::Lorentz},
+        {Npr_Axial_PV, c + 2, slot::D_L, Param_Role::Axial_DL},
+        {Npr_Axial_PV, c + 3, slot::Asy1, Param_Role::Asy_Fa},
+        {Npr_Axial_PV, c + 1, 0, Param_Role::None},
+        {Npr_Axial_PV, c + 4, 0, Param_Role::None},
+        {Npr_Pseudo_Voigt, c + 2, slot::Asy1, Param_Role::Position},
+    };
+    for (const Case& t : cases) {
+        std::vector<int> par_num(c + 5, 0), glb_num(4, 0);
+        par_num[static_cast<std::size_t>(t.special_slot - 1)] = 1;
+        if (t.other_slot > 0) par_num[static_cast<std::size_t>(t.other_slot - 1)] = 1;
+        const int specials[] = {c};
+        Role_Options opt;
+        opt.Npr = t.npr;
+        opt.Special_Slots = specials;
+        const auto roles = Build_Parameter_Roles(opt, par_num, glb_num, 1);
+        EXPECT_EQ(static_cast<int>(roles[0]), static_cast<int>(t.role))
+            << "code " << t.npr << ", slot " << t.special_slot << " with " << t.other_slot;
+    }
+}
+
 }  // namespace
 }  // namespace korvane

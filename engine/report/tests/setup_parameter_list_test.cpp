@@ -123,6 +123,28 @@ TEST_F(Limits, ParameterSharedByTwoPatternsIsConvertedOnce) {
     EXPECT_FLOAT_EQ(Saved_Cell_Limits[0][0][1], 4.1f);
 }
 
+// Pattern 2 is excluded (flag 0) but shares the parameter of a: the conversion goes
+// through pattern 1 only, the listing names the limit once per pattern.
+TEST_F(Limits, ExcludedPatternSharingTheParameterIsListedToo) {
+    Listing l;
+    orthorhombic();
+    Run_Flags.NPATT = 2;
+    Pattern_Records[1].Flag = 0;
+    Phase_Records[0].Pattern[1] = Phase_Records[0].Pattern[0];
+    Phase_Pattern_Numbers[0][1][5] = 3;
+    Run_Flags.Nre = 1;
+    ILI[0] = 3;
+    VLIM1[2] = 3.9f;
+    VLIM2[2] = 4.1f;
+    bool found = false;
+    Cell_Limits_To_Internal(found);
+    EXPECT_TRUE(found);
+    Write_Internal_Cell_Limits();
+    const std::string line = "  -> Modified internal limit for cell parameter no.:    3 Limits:      0.05949     0.06575";
+    EXPECT_EQ(l.lines(Out_Unit), (Lines{line, line}));
+    Pattern_Records[1].Flag = 1;
+}
+
 // A nuclear and a magnetic phase sharing the parameter of a: both get the internal limits
 // of the user limits, and the user limits come back whichever phase is restored last.
 TEST_F(Limits, ParameterSharedByTwoPhasesIsConvertedOnceAndRestored) {

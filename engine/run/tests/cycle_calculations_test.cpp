@@ -82,8 +82,8 @@ protected:
         Pattern_Calculation out;
         for (int i = 1; i <= npts; ++i) {
             const int kr = KR(i - 1, 0);
-            cp.First_Reflection = kr == MaxREFLX ? 0 : kr % MaxREFLX;
-            cp.Last_Reflection = kr == MaxREFLX ? 0 : (kr / MaxREFLX) % MaxREFLX;
+            cp.Cur_NRef1 = kr == MaxREFLX ? 0 : kr % MaxREFLX;
+            cp.Cur_NRef2 = kr == MaxREFLX ? 0 : (kr / MaxREFLX) % MaxREFLX;
             int ii = i;
             c.point(ii, 1, TXV(i - 1, 0));
             out.yc.push_back(YC(i - 1, 0));
@@ -156,6 +156,21 @@ TEST_F(CycleCalculationsTest, ConstantWavelengthRowsOfStrainSizeAndShiftAreTheDe
     run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
     EXPECT_EQ(Pattern_Modes[0].Calculation_Mode, 0);
     check_rows("TCH pseudo-Voigt");
+}
+
+// With the Berar-Baldinozzi factor A away from 1 (Asy1 refined) the rows of the widths,
+// the position and the asymmetry itself still follow the pattern: A moves with the
+// peak's position and width through z.
+TEST_F(CycleCalculationsTest, ConstantWavelengthRowsWithAsymmetryAreTheDerivativesOfThePattern) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+                 "  0.00000  0.00000  0.05000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                 "     0.00     0.00   131.00     0.00     0.00     0.00     0.00     0.00");
+    replace_once(pcr, "  0.0000    0.00    0.0000  0.0000", "  0.0000   60.00    0.0000  0.0000");  // AsyLim
+    replace_once(pcr, "   12    !Number", "   13    !Number");
+    run(pcr, 20.0f, 0.05f, 2601);
+    check_rows("TCH pseudo-Voigt with asymmetry");
 }
 
 TEST_F(CycleCalculationsTest, PseudoVoigtModeRowsAreTheDerivativesOfThePattern) {
@@ -286,6 +301,50 @@ TEST_F(CycleCalculationsTest, FastPairRowsAreTheDerivativesOfItsPattern) {
     for (std::size_t i = 0; i < fast.yc.size(); ++i) moved = std::max(moved, std::fabs(static_cast<double>(fast.yc[i]) - general.yc[i]));
     EXPECT_GT(moved, 10.0);
     check_rows("fast pair");
+}
+
+// A single phase keeps the order of its own list: the ordering does not sort it again,
+// and the runs follow that order.
+TEST_F(CycleCalculationsTest, SinglePhaseListKeepsItsOwnOrder) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    ASSERT_EQ(Run_Flags.Nph, 1);
+    const int npts = Cycle_Patterns[0].NPTS;
+    Reuse_Reflection_Orderings = false;
+    Order_Contributing_Reflections(1, npts);
+    ASSERT_GE(run_test::pattern_reflections(), 3);
+    ASSERT_LT(REFS(0, 1, 0), REFS(1, 1, 0));
+    const int first = IREFS(0, 0), second = IREFS(1, 0);
+    std::swap(IREFS(0, 0), IREFS(1, 0));
+    std::swap(MLT(0, 0), MLT(1, 0));
+    Order_Contributing_Reflections(1, npts);
+    Reuse_Reflection_Orderings = true;
+    EXPECT_EQ(IREFS(0, 0), second);
+    EXPECT_EQ(IREFS(1, 0), first);
+    EXPECT_GT(REFS(0, 1, 0), REFS(1, 1, 0));  // the positions follow the entries
+}
+
+// Energy: the resolution file's StE2 moves the peak ranges as the control file's does
+// (both make the effective StE2 of the pattern).
+TEST_F(CycleCalculationsTest, EnergyRangesTakeTheEffectiveStE2) {
+    run(fixture("ed_models.pcr"), 15.0f, 0.02f, 4751);
+    const int npts = Cycle_Patterns[0].NPTS;
+    Pattern_Record& p = Pattern_Records[0];
+    const float ste2 = p.Global_Parameters[Global_SySin - 1], total = p.Total_Dtt2;
+    auto runs = [&] {
+        Order_Contributing_Reflections(1, npts);
+        std::vector<int> v;
+        for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
+        return v;
+    };
+    const std::vector<int> before = runs();
+    p.Global_Parameters[Global_SySin - 1] = ste2 + 6.0f;
+    p.Total_Dtt2 = total + 6.0f;
+    const std::vector<int> control = runs();
+    p.Global_Parameters[Global_SySin - 1] = ste2;  // the same term from the resolution file
+    const std::vector<int> resolution = runs();
+    p.Total_Dtt2 = total;
+    EXPECT_NE(control, before);
+    EXPECT_EQ(resolution, control);
 }
 
 // A reflection that carries a propagation vector (IHKL) lies at (h, k, l) plus the vector:

@@ -105,8 +105,8 @@ protected:
             Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), 1);
             const Normal_Builder_Scope scope(b);
             for (const Point_Call& pc : calls) {
-                Cycle_Patterns[0].First_Reflection = pc.first;
-                Cycle_Patterns[0].Last_Reflection = pc.last;
+                Cycle_Patterns[0].Cur_NRef1 = pc.first;
+                Cycle_Patterns[0].Cur_NRef2 = pc.last;
                 int i = pc.i;
                 c.point(i, 1, pc.x);
             }
