@@ -21,7 +21,6 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
-#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/dialogs/kit_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -824,17 +823,24 @@ TEST_F(ZentrelSession, TheRecentFilesWaitOutTheCalculationMode) {
     EXPECT_EQ(status(5).back(), "multi");
 }
 
-// The engine's executable is chosen in a dialog that lists it: off Windows its name has no
-// extension, so the filter takes every file beside the ".exe" of the Windows build.
-TEST_F(ZentrelSession, TheEngineExecutableDialogListsAnExecutableWithoutExtension) {
-    ASSERT_EQ(run("command 40033\nin 118 button 1564\nfile cancel\nbutton 2\ncommand 40005\n"), 0) << screen_;
+// The engine's executable is chosen in a dialog filtered on ".exe" on every system; a name
+// without an extension, typed or taken from the dialog's every-file choice, is stored as the
+// engine's executable and shown in its field.
+TEST_F(ZentrelSession, TheEngineExecutableDialogFiltersOnExeAndTakesANameWithoutExtension) {
+    ASSERT_EQ(run("command 40033\nin 118 button 1564\nfile cancel\nin 118 button 1564\nfile /opt/suite/korvane\n"
+                  "button 2\ncommand 40005\n"),
+              0)
+        << screen_;
     std::vector<std::string> filters;
     for (const std::string& l : calls("WSelectFile"))
         if (text_arg(l, "title") == "Select Korvane Executable file") filters.push_back(text_arg(l, "filter"));
-    ASSERT_EQ(filters.size(), 1u);
-    EXPECT_EQ(filters[0], "Input executable Korvane File |*.exe;*|");
-    // The kit's matching of that filter takes the engine's name.
-    EXPECT_EQ(gui::matching_filter(filters[0].c_str(), "/opt/suite/korvane"), 0);
+    ASSERT_EQ(filters.size(), 2u);
+    for (const std::string& f : filters) EXPECT_EQ(f, "Input executable Korvane File |*.exe|");
+    std::vector<std::string> shown;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (odx_test::int_arg(l, "field") == 1563) shown.push_back(text_arg(l, "text"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "/opt/suite/korvane");
 }
 
 TEST_F(ZentrelSession, TheLaunchersIndentedLastDirectoryIsTheStartingFolder) {
