@@ -693,15 +693,15 @@ TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
     keep_picture(dir_ / "resized.png", "fltk_plot_follows_resized.png");
 }
 
-// The key's place follows the preference: "In right" at 0.7 of the window's width inside
-// the frame, "Out right" beyond the frame's right side (0.85 of 1200 units) and inside the
-// window, its name not cut.
+// The key's place follows the preference: "In left" at 0.18 of the window's width, "In
+// right" at 0.7 and "Out right" at 0.87 (beyond the frame's right side at 0.85 of the 1200
+// units), whatever the length of the names.
 TEST_F(ZentrelSession, TheKeyStandsWhereItsPositionPreferencePutsIt) {
     struct Case {
         int position;
         double left, right;  // the key's line starts within these window units
     };
-    for (const Case& k : {Case{3, 839.0, 841.0}, Case{4, 1028.0, 1045.0}}) {
+    for (const Case& k : {Case{2, 215.9, 216.1}, Case{3, 839.9, 840.1}, Case{4, 1043.9, 1044.1}}) {
         SCOPED_TRACE(k.position);
         const std::string script = "command 40016\nfile @/garnet.prf\ncommand 40033\nin 111 field 1302 " +
                                    std::to_string(k.position) + "\nbutton 1\nbutton 2\ncommand 40005\n";
