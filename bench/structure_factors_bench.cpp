@@ -255,22 +255,22 @@ BENCHMARK(BM_Peak_FusedMulAdd)->Unit(benchmark::kMillisecond);
 
 // Floating-point work of one Reflection_List_Structure_Factors over nr reflections, na
 // atoms (na_aniso of them anisotropic) with nb distinct isotropic B and nops reduced
-// operators, counted from the operations the kernels perform: one per single-precision
-// add, subtract or multiply of a lane that holds an atom (the unused lanes of a block
-// of eight, exponentials, square roots, arctangents, roundings, comparisons, bit
-// operations and conversions are not counted).
-//   reflection x atom x operator, centric: phase h1 x1 + h2 x2 + h3 x3 + h.t 6,
-//     reduction to [-1/2, 1/2] 1 (p minus its rounding; the baseline build rounds by
-//     adding and taking away 1.5 2^23: 3), 1/4 - |r| 1, sine polynomial 11 (b^2, b^4,
-//     three multiplies and three adds in two halves, times b), accumulation 1;
-//   acentric: + 13 (+-1/2 - r 1, the sine polynomial 11, accumulation 1);
+// operators, counted from the operations the kernels perform: one per add, subtract or
+// multiply of a lane that holds an atom, in single or double precision (the unused
+// lanes of a block of eight, exponentials, square roots, arctangents, comparisons, bit
+// operations and conversions are not counted; a double-precision operation runs on
+// half as many lanes of a register as a single-precision one).
+//   reflection x atom x operator, centric: phase h1 x1 + h2 x2 + h3 x3 + h.t 6, angle
+//     (times 2 pi in double precision) 1, reduction by k pi/2 9 (k by the shifted
+//     product 3, three products and three differences 6), r^2 1, sine series 13,
+//     cosine series 15 (both are formed: the quadrant picks either), accumulation 1;
+//   acentric: + 1 (the second accumulation);
 //   anisotropic atom: + 20 for the exponent of T and 1 (centric) or 2 products by T;
 //   reflection x atom: occupancy times exponential 1; X-ray sums 6 centric (T f Aj and
 //     T f'' Aj, each two multiplies and an add), 10 acentric;
 //   reflection: s^2 1, -B s^2 for each distinct B, the pairwise lane totals 14.
 double Structure_Factor_Work(double nr, double na, double na_aniso, double nb, double nops, bool centric) {
-    const double reduction = __builtin_cpu_supports("avx2") ? 1.0 : 3.0;
-    const double term = 6.0 + reduction + 1.0 + 11.0 + 1.0 + (centric ? 0.0 : 13.0);
+    const double term = 6.0 + 1.0 + 9.0 + 1.0 + 13.0 + 15.0 + 1.0 + (centric ? 0.0 : 1.0);
     const double aniso = 20.0 + (centric ? 1.0 : 2.0);
     const double per_atom = 1.0 + (centric ? 6.0 : 10.0);
     return nr * (nops * (na * term + na_aniso * aniso) + na * per_atom + 1.0 + nb + 14.0);

@@ -90,7 +90,7 @@ bool read_simulated_annealing() {
     int unused1 = 0, unused2 = 0, unused3 = 0;
     if (!Read_Pcr_Record("iiiii", f.ISwap, f.Var_Real_Imag, unused1, unused2, unused3)) return false;
     if (f.Var_Real_Imag != 0 && Phase_Records[0].Isy == -2) {
-        // The table holds 12 switch coefficients; a larger count has no room on the line.
+        // The line holds 12 switch coefficients; a larger count has no room on it.
         if (f.Var_Real_Imag > Max_Real_Imag_Coefficients) {
             Set_Pcr_Error({rt::format_whole("(a,i6,a,i3)", " Var-Real/Imag:", f.Var_Real_Imag, "  Maximum:",
                                       Max_Real_Imag_Coefficients)});

@@ -2,7 +2,6 @@
 // then per bank lines of time of flight, intensity and esd. Successive patterns that
 // name the file take its banks in turn.
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "data/data_reading.h"
@@ -77,15 +76,6 @@ void read_title_and_header(int n, std::string& bank_line) {
 // The BANK line that ended the bank read last: the next pattern's bank starts there.
 std::string next_bank_line;
 
-// The points that the BANK line announces (its third word), 0 when it gives none.
-int announced_points(const std::string& bank_line) {
-    std::istringstream words(bank_line);
-    std::string bank, number, points;
-    words >> bank >> number >> points;
-    if (points.empty() || points.find_first_not_of("0123456789") != std::string::npos || points.size() > 9) return 0;
-    return std::stoi(points);
-}
-
 }  // namespace
 
 void Read_Multibank_Tof(int n) {
@@ -97,7 +87,6 @@ void Read_Multibank_Tof(int n) {
         if (bank_line.find("RALF") != std::string::npos) Ralf_Binning = true;
     }
     next_bank_line.clear();
-    const int announced = announced_points(bank_line);
     o.Constant_Step = 0;
     o.Variance_Scale = 1.0f;
     if (Ralf_Binning) {
@@ -109,30 +98,27 @@ void Read_Multibank_Tof(int n) {
 
     const int limit = MaxPOINT;
     const int capacity = Point_Capacity();
-    int m = 0, spacings = 0, records = 0;
-    bool file_ended = false;
+    int m = 0, spacings = 0;
     double spacing_sum = 0.0, variance_sum = 0.0;
     std::string line, format;
     for (int lines = 0; lines < limit; ++lines) {
-        if (!Next_Line(line)) {
-            file_ended = true;
-            break;
-        }
+        if (!Next_Line(line)) break;
         if (Starts(line, "BANK")) {
             next_bank_line = line;
             break;
         }
         std::string s(Trim(line));
-        if (s.empty() || s[0] == '!' || s[0] == '#') continue;
+        if (!s.empty() && (s[0] == '!' || s[0] == '#')) continue;
         odx::Reset_FindFMT(Data_Line_Count - 1);
         odx::FindFMT(0, s, "fff", format, 0, static_cast<int>(Text_Line_Length));
         if (odx::FindFMT_Status == -1) break;
         if (odx::FindFMT_Status != 0) data_line_error();
         float x = 0.0f, y = 0.0f, sd = 0.0f;
-        // A field that FindFMT took for a number but that no float holds (1e39) is out of range too.
-        if (!rt::read_list_from(s, x, y, sd).ok() || !Valid_Value(x) || !Valid_Value(y) || !Valid_Value(sd))
+        // a line that does not read as three numbers is passed over
+        if (!rt::read_list_from(s, x, y, sd).ok()) continue;
+        // NaN or infinity would spread through every sum and fit of the pattern
+        if (!Valid_Value(x) || !Valid_Value(y) || !Valid_Value(sd))
             Stop_Reading(" => Error in the multi-bank file: a value is not a number, infinite or too large!");
-        ++records;
         if (TOF_Range_Min(n) > 1.0f && x < TOF_Range_Min(n)) continue;
         if (TOF_Range_Max(n) > 1.0f && x > TOF_Range_Max(n)) continue;
         if (std::fabs(x) < Eps && y < Eps && sd < Eps) continue;
@@ -162,14 +148,6 @@ void Read_Multibank_Tof(int n) {
         }
     }
     if (m < 1) Stop_Reading(" => Error in the multi-bank file: no points in the bank!");
-    // A file cut inside the bank is not a shorter bank.
-    if (announced > 0 && records < announced) {
-        if (file_ended)
-            Stop_Reading(rt::format_whole("(a,i8,a,i8,a)", " => Error in the multi-bank file: end of file after", records,
-                                          " of", announced, " points!"));
-        Write_Message(rt::format_whole("(a,i8,a,i8)", " => Multi-bank file: bank shorter than its BANK line: points read",
-                                       records, " of", announced));
-    }
     if (Ralf_Binning) {
         for (int i = 1; i < m; ++i) {
             const float w = x_at(i + 1, n) - x_at(i, n);

@@ -186,8 +186,8 @@ void Write_Annealing_Structure(int phase, int unit) {
         if (odx::ftext::adjustl(ar.Atom_Comment).empty()) continue;
         const std::string text = padded(ar.Atom_Comment, 80), up = upper(text);
         for (const char* key : {"BOND", "CONN", "POLY"})
-            if (const auto k = up.find(key); k != std::string::npos)
-                rt::write(unit, "(A)", odx::ftext::adjustl(text.substr(k)));
+            // The instruction as read, to column 80 (its trailing blanks included).
+            if (const auto k = up.find(key); k != std::string::npos) rt::write_record(unit, text.substr(k));
     }
 }
 

@@ -123,11 +123,10 @@ void log_header(const std::string& root, int first, int last) {
                      " => The code of the starting *.pcr file is:" + std::string(ftext::trim_right(CODFIL[0])));
 }
 
-// A result line: text from column 6, then ": Chi2 = " and the chi-square at the column.
-std::string result_line(const std::string& text, std::size_t column) {
-    std::string line = "     " + text;
-    if (line.size() < column - 1) line.resize(column - 1, ' ');
-    return line + ": Chi2 = " + rt::format("(g12.3)", Pattern_Chi2[0]);
+// A result line: text from column 6, then ": Chi2 = " and the chi-square at the
+// column, over the end of a longer text.
+std::string result_line(const std::string& text, int column) {
+    return rt::format("(t6,a,t" + std::to_string(column) + ",a,g12.3)", text, ": Chi2 = ", Pattern_Chi2[0]);
 }
 
 }  // namespace
@@ -155,8 +154,9 @@ Sequential_Options Sequential_Options_Dialog() {
                 std::string file, directory;
                 Split_Path(name, file, directory);
                 Current_Directory = directory;
-                const std::size_t dot = file.rfind('.');
-                gui::WDialogPutString(field_code, dot == std::string::npos ? file : file.substr(0, dot));
+                // the name as chosen, folder included, without its extension
+                const std::size_t dot = name.rfind('.');
+                gui::WDialogPutString(field_code, dot == std::string::npos ? name : name.substr(0, dot));
             }
         } else if (m.value1 == 2) {
             o.cancelled = 1;

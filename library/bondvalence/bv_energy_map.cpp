@@ -23,7 +23,6 @@ namespace {
 using bv_detail::pad;
 using bv_detail::set_error;
 using bv_detail::translation_range;
-using bv_detail::Max_Map_Distance;
 
 constexpr double coulomb_constant = 14.399645;  // eV x angstrom
 
@@ -148,17 +147,12 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
         }
     }
 
-    // The energy tables hold the pairs of the structure's cations and anions only; the
-    // work grows with the cube of the cutoff.
+    // The energy tables hold the pairs of the structure's cations and anions only.
     for (const Matrix<float>* tab : {&BVEL_D0_Table, &BVEL_Rmin_Table, &BVEL_Alpha_Table})
         if (tab->rows() < t || tab->cols() < ns) {
             set_error("No bond-valence energy parameters for the pairs of species of the map (cations and anions are needed)");
             return;
         }
-    if (!(dmax > 0.0f && dmax <= Max_Map_Distance)) {
-        set_error("The distance cutoff of the map must be above 0 and at most 20 angstroms");
-        return;
-    }
 
     const std::size_t npts = static_cast<std::size_t>(na) * nb * nc;
     std::vector<float> e(npts, 0.0f);

@@ -319,24 +319,26 @@ bool read_loop(Pass& p, int h, int& i) {
     } else if (first == "_space_group_symop_magn_operation.id") {
         if (!p.has(h + 1, {"_space_group_symop_magn_operation.xyz"}))
             return p.fail(" Error reading the _space_group_symop_magn_operation loop");
-        // A moment column (.mxmymz, as the library's writer gives it) is a header line,
-        // not the first row: its files read back.
+        // A moment column (.mxmymz, as the library's writer gives it) is a header line:
+        // taken as the first row it would fail as an operator, and the writer's own
+        // files would not read back.
         const bool moments = p.has(h + 2, {"_space_group_symop_magn_operation.mxmymz"});
         i = operator_rows(p, moments ? h + 3 : h + 2);
         st.first_counter = p.group.Multip = st.last_op_count;
         st.underscore_ops = false;
     } else if (first == "_space_group_symop.magn_id" || first == "_space_group_symop_magn_id") {
-        if (!p.has(h + 1, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"}))
+        // the dotted form names its two columns, position and moment parts
+        const bool dotted = first == "_space_group_symop.magn_id";
+        if (!p.all_have(h + 1, dotted ? 2 : 1, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"}))
             return p.fail(" Error reading the _space_group_symop.magn_operation loop");
         // The moment column is a header line of its own; without it the rows begin.
-        const bool moments = first == "_space_group_symop.magn_id" &&
-                             p.has(h + 2, {"_space_group_symop.magn_operation_mxmymz",
-                                           "_space_group_symop_magn_operation_mxmymz"});
+        const bool moments = dotted && p.has(h + 2, {"_space_group_symop.magn_operation_mxmymz",
+                                                     "_space_group_symop_magn_operation_mxmymz"});
         i = operator_rows(p, moments ? h + 3 : h + 2);
         st.second_counter = st.last_op_count;
         st.underscore_ops = false;
     } else if (first == "_space_group_symop.magn_centering_id") {
-        if (!p.has(h + 1, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"}))
+        if (!p.all_have(h + 1, 2, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"}))
             return p.fail(" Error reading the _space_group_symop_magn_centering loop");
         const bool moments = p.has(h + 2, {"_space_group_symop.magn_centering_mxmymz",
                                            "_space_group_symop_magn_centering_mxmymz"});

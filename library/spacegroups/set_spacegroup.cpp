@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 #include "math/error_state_guard.h"
 #include "math/math_state.h"
@@ -189,26 +188,6 @@ bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vect
         ops.push_back(op);
     }
     return true;
-}
-
-// Upper-case Hall symbol -> Wyckoff row, through the settings row of each
-// Wyckoff symbol; rebuilt when a table has been refilled to another size.
-const std::unordered_map<std::string, int>& wyckoff_rows_by_hall() {
-    // one per thread: builds on several threads do not meet here
-    thread_local std::unordered_map<std::string, int> map;
-    thread_local std::size_t nw = 0, ns = 0;
-    if (nw != Wyckoff_Orbit_Table.size() || ns != SpaceGroup_Settings_Table.size()) {
-        map.clear();
-        std::unordered_map<std::string, std::string> hall_of_hm;
-        for (const auto& r : SpaceGroup_Settings_Table) hall_of_hm.emplace(r.HM, Upper_Case(r.Hall));
-        for (std::size_t k = 0; k < Wyckoff_Orbit_Table.size(); ++k) {
-            auto h = hall_of_hm.find(Wyckoff_Orbit_Table[k].HM);
-            if (h != hall_of_hm.end()) map.emplace(h->second, static_cast<int>(k));
-        }
-        nw = Wyckoff_Orbit_Table.size();
-        ns = SpaceGroup_Settings_Table.size();
-    }
-    return map;
 }
 
 // Case-blind equality of a table text with an upper-case key.
@@ -578,14 +557,7 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
             row = &w;
             break;
         }
-    if (!row && !spg.Hall.empty()) {
-        // another spelling of a tabulated setting ("P 1 21/c 1" for "P 21/c"):
-        // the row of the symbol with the same Hall symbol, that is the same operators
-        if (SpaceGroup_Settings_Table.empty()) Fill_SpaceGroup_Settings_Table();
-        const auto& by_hall = wyckoff_rows_by_hall();
-        auto it = by_hall.find(Upper_Case(ftext::adjustl(spg.Hall)));
-        if (it != by_hall.end()) row = &Wyckoff_Orbit_Table[static_cast<std::size_t>(it->second)];
-    }
+    // a setting without a row of its own ("P 1 2 1", "P M 3") has no orbits
     if (!row) return;
     const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
     spg.Wyckoff.Num_Orbit = std::min(row->Norb, Max_Wyckoff_Orbits);

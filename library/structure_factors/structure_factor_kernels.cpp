@@ -51,21 +51,18 @@ Phase_Columns Make_Phase_Columns(std::span<const Phase_Atom_Type> atoms, std::sp
     c.X1.assign(static_cast<std::size_t>(c.Lanes), 0.0f);
     c.X2 = c.X1;
     c.X3 = c.X1;
-    float reach = 0.0f;
     auto put = [&](int lane, int i) {
         const Vec3& x = atoms[i].X;
         c.Col[lane] = i;
         c.X1[lane] = x[0];
         c.X2[lane] = x[1];
         c.X3[lane] = x[2];
-        for (float v : x) reach = std::isfinite(v) ? std::max(reach, std::fabs(v)) : std::numeric_limits<float>::infinity();
     };
     for (int l = 0; l < c.Iso; ++l) put(l, iso[l]);
     for (int l = 0; l < c.Aniso; ++l) {
         put(c.Iso_Lanes + l, aniso[l]);
         c.Aniso_Atoms.push_back(atoms[aniso[l]]);
     }
-    c.Reach = reach;
     c.Identity = c.Aniso == 0;
     for (int l = 0; l < c.Iso && c.Identity; ++l) c.Identity = c.Col[l] == l;
     return c;

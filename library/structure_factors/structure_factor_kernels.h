@@ -6,10 +6,11 @@
 // displacement-occupancy factors occ exp(-Biso s^2). The functions read only their
 // arguments and write only their outputs, so that blocks of rows can run on threads.
 //
-// The phase p is formed in single precision in cycles and reduced modulo 1 before any
-// product with 2 pi: the reduction is exact, so that the sine and cosine are those of
-// the phase as formed, to a few units of 1e-8, however many cycles it spans.
+// The phase p is formed in single precision in cycles, multiplied by 2 pi in double
+// precision and rounded to single precision; its sine and cosine are those of that
+// single-precision angle, which fixes the printed digits of every sum.
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -47,42 +48,78 @@ std::vector<Phase_Atom_Type> Phase_Atoms(const Atom_List_Type& atoms);
 
 namespace sfac_detail {
 
-// Adding and taking away 1.5 2^23 rounds a float of magnitude below 2^22 to the nearest
-// integer (ties to even).
-inline constexpr float Round_Shift = 12582912.0f;
-
-// S(b) = b (S0 + S1 b^2 + ... + S4 b^8), within 8e-9 of sin(2 pi b) on [-1/4, 1/4]
-// (fitted in single precision toward the minimax error by
-// tools/structure_factors_oracle/cycle_sine_fit.py).
-inline constexpr float Cycle_Sine_Coef[5] = {0x1.921fb4p+2f, -0x1.4abba2p+5f, 0x1.466504p+6f, -0x1.31fbeep+6f,
-                                             0x1.3911b2p+5f};
-
-// Evaluated in two halves (Estrin), whose chains of dependent operations are shorter.
-inline float Cycle_Sine_Poly(float b) {
-    const float* s = Cycle_Sine_Coef;
-    const float z = b * b, z2 = z * z;
-    return b * ((s[0] + s[1] * z) + z2 * ((s[2] + s[3] * z) + z2 * s[4]));
+// The angle in radians of a phase p in cycles: p times 2 pi in double precision,
+// rounded to single precision.
+inline float Phase_Angle(float p) {
+    return static_cast<float>(static_cast<double>(p) * 6.283185307179586);
 }
 
-// p - n, n the integer nearest p, exactly: in [-1/2, 1/2] for every finite p (the second
-// pass brings phases of 2^22 cycles and more, whose first remainder may be an integer,
-// into the range; below 2^22 it changes nothing).
-inline float Reduce_Cycle(float p) {
-    float r = p - ((p + Round_Shift) - Round_Shift);
-    return r - ((r + Round_Shift) - Round_Shift);
+// Sine and cosine of angles x (doubles holding single-precision angles) below
+// Angle_Reduction_Limit in magnitude, to about 1e-16: x less k pi/2 in three parts
+// (k below 2^20, each product exact), then the odd and even series on [-pi/4, pi/4]
+// and the quadrant k mod 4. D is double or a vector of doubles, L the integers of its
+// width; the scalar and vector kernels run these same operations, so that their values
+// agree bit for bit.
+inline constexpr double Angle_Reduction_Limit = 1.0e6;
+// The bits of v as a value of type To (of the same size).
+template <class To, class From>
+[[gnu::always_inline]] inline To Same_Bits(const From& v) {
+    static_assert(sizeof(To) == sizeof(From));
+    To r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+template <class D, class L>
+[[gnu::always_inline]] inline void Reduced_Sin_Cos(const D& x, D& s, D& c) {
+    constexpr double shift = 0x1.8p52, two_over_pi = 0x1.45f306dc9c883p-1;
+    constexpr double pio2_1 = 0x1.921fb544p+0, pio2_2 = 0x1.0b4611a6p-34, pio2_3 = 0x1.3198a2e037073p-69;
+    const D t = x * two_over_pi + shift;
+    const D k = t - shift;
+    const D r = ((x - k * pio2_1) - k * pio2_2) - k * pio2_3;
+    const D z = r * r;
+    const D sr = r + (r * z) * (-0x1.5555555555549p-3 +
+                                z * (0x1.111111110f8a6p-7 +
+                                     z * (-0x1.a01a019c161d5p-13 +
+                                          z * (0x1.71de357b1fe7dp-19 +
+                                               z * (-0x1.ae5e68a2b9cebp-26 + z * 0x1.5d93a5acfd57cp-33)))));
+    const D cr = (1.0 - 0.5 * z) + (z * z) * (0x1.555555555554cp-5 +
+                                              z * (-0x1.6c16c16c15177p-10 +
+                                                   z * (0x1.a01a019cb1590p-16 +
+                                                        z * (-0x1.27e4f809c52adp-22 +
+                                                             z * (0x1.1ee9ebdb4b1c4p-29 +
+                                                                  z * -0x1.8fae9be8838d4p-37)))));
+    // the low bits of t are k mod 4: odd quadrants swap sine and cosine, quadrants 2, 3
+    // turn the sine, quadrants 1, 2 the cosine
+    const L q = Same_Bits<L>(t);
+    const L odd = -(q & 1);
+    const L sb = Same_Bits<L>(sr), cb = Same_Bits<L>(cr);
+    s = Same_Bits<D>(L(((cb & odd) | (sb & ~odd)) ^ ((q & 2) << 62)));
+    c = Same_Bits<D>(L(((sb & odd) | (cb & ~odd)) ^ (((q + 1) & 2) << 62)));
 }
 
-// cos(2 pi p) = S(1/4 - |r|) and sin(2 pi p) = S(r) for |r| <= 1/4, S(+-1/2 - r) beyond,
-// r = Reduce_Cycle(p): exact 0 and +-1 at the quarter cycles. The vector kernels run the
-// same operations lane by lane.
-inline float Cycle_Cos(float p) {
-    return Cycle_Sine_Poly(0.25f - std::fabs(Reduce_Cycle(p)));
+// Sine and cosine, in single precision, of a single-precision angle (beyond the limit,
+// and for infinities and NaN, those of the double-precision library).
+inline void Angle_Sin_Cos(float phi, float& s, float& c) {
+    const double x = phi;
+    if (!(std::fabs(x) < Angle_Reduction_Limit)) {
+        s = static_cast<float>(std::sin(x));
+        c = static_cast<float>(std::cos(x));
+        return;
+    }
+    double sd, cd;
+    Reduced_Sin_Cos<double, long long>(x, sd, cd);
+    s = static_cast<float>(sd);
+    c = static_cast<float>(cd);
 }
+
+// cos(2 pi p) and sin(2 pi p): those of Phase_Angle(p).
 inline void Cycle_Sin_Cos(float p, float& s, float& c) {
-    float r = Reduce_Cycle(p);
-    float a = std::fabs(r);
-    c = Cycle_Sine_Poly(0.25f - a);
-    s = Cycle_Sine_Poly(a <= 0.25f ? r : std::copysign(0.5f, r) - r);
+    Angle_Sin_Cos(Phase_Angle(p), s, c);
+}
+inline float Cycle_Cos(float p) {
+    float s, c;
+    Cycle_Sin_Cos(p, s, c);
+    return c;
 }
 
 // exp(-(b11 h1^2 + ... + 2 b23 h2 h3)) for an anisotropic atom, else 1.
@@ -123,7 +160,6 @@ struct Phase_Columns {
     std::vector<float> X1, X2, X3;
     std::vector<Phase_Atom_Type> Aniso_Atoms;  // the anisotropic group, in lane order
     bool Identity = false;    // Col[l] == l for the Iso = all listed atoms
-    float Reach = 0.0f;       // largest |coordinate|; infinity for a non-finite one
 };
 
 // Columns of the atoms listed in `which` (0-based; all ncol atoms when it is empty);

@@ -1,4 +1,9 @@
 // The row kernels for baseline x86-64.
+// The 8-lane helpers of the row kernels, and the 4-lane double helpers of the kernel
+// header that they instantiate, are always inlined: no such value crosses a call, so the
+// note on the AVX argument-passing convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "structure_factors/structure_factor_row_kernels.h"
 
 #include <immintrin.h>
@@ -10,10 +15,6 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-
-// The 8-lane helpers of the row kernels are always inlined: no 8-lane value crosses a
-// call, so the note on the AVX argument-passing convention does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 #define ODX_INLINE [[gnu::always_inline]] inline
 #define ODX_LAMBDA_INLINE __attribute__((always_inline))

@@ -68,14 +68,11 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
     const std::vector<std::string> garnet = {"garnet.pcr", "garnet.raw", "korvane.dim"};
     const std::vector<std::string> nac = {"nac.pcr", "PG3_22048.gsa", "korvane.dim"};
     const std::string gsa = "PG3_22048.gsa";
-    // The data line of the bank's 101st point (line 115 of the file) with its count replaced.
-    auto count_101 = [gsa](const std::string& count) {
-        return [gsa, count](const fs::path& d) {
+    // The data line of the bank's 101st point (line 115 of the file) replaced.
+    auto line_115 = [gsa](const std::string& text) {
+        return [gsa, text](const fs::path& d) {
             auto lines = lines_of(contents(d / gsa));
-            std::istringstream words(lines.at(114));
-            std::string x;
-            words >> x;
-            lines.at(114) = "        " + x + "         " + count + "           5.0";
+            lines.at(114) = text;
             std::ofstream out(d / gsa);
             for (const std::string& l : lines) out << l << "\n";
         };
@@ -115,20 +112,11 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
           " =>                         Error in a code:   2.1475E+09",
           " =>     The maximum number of parameters is:  500"},
          [](const fs::path& d) { replace_field(d / "garnet.pcr", "      21.00     31.00", 0, "2147483648"); }},
-        // The multi-bank file cut in the middle of its bank, and a count out of range (a
-        // negative count is data: it takes the floor).
-        {"nac_cut_bank", nac, "nac", gsa,
-         {" => Please check the file PG3_22048.gsa at line:   3419 !",
-          " => Error in the multi-bank file: end of file after    3405 of    6825 points!"},
-         [gsa](const fs::path& d) {
-             const auto lines = lines_of(contents(d / gsa));
-             std::ofstream out(d / gsa);
-             for (std::size_t i = 0; i < lines.size() / 2; ++i) out << lines[i] << "\n";
-         }},
-        {"nac_count_huge", nac, "nac", gsa,
-         {" => Please check the file PG3_22048.gsa at line:    115 !",
-          " => Error in the multi-bank file: a value is not a number, infinite or too large!"},
-         count_101("1e39")},
+        // A blank line inside the bank of the multi-bank file is no data line.
+        {"nac_blank_line", nac, "nac", gsa,
+         {" =>  Error reading a profile DATA file:", " => Please check the file PG3_22048.gsa at line:    115 !",
+          " =>  Program interrupted"},
+         line_115("")},
     };
     for (const Case& c : cases) {
         dir_ = fresh_folder(std::string("hostile_") + c.folder);

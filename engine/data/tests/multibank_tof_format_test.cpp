@@ -123,6 +123,33 @@ TEST_F(MultibankTof, NegativeCountsAndRepeatedTimesAreRead) {
     EXPECT_FLOAT_EQ(pat().Step, 10.0f);  // (10 + 0 + 20) / 3
 }
 
+// Lines that FindFMT accepts but that do not read as three numbers are passed over
+// without a message; the bank runs to the next BANK line or the end of the file, whatever
+// count of points its BANK line gives.
+TEST_F(MultibankTof, LinesThatAreNoThreeNumbersArePassedOver) {
+    struct Case {
+        const char* text;
+        int points;
+        float last_x;
+    };
+    const Case cases[] = {
+        {"title\nfac_y 1\nBANK 1\n1000 1 1\n1005 2\n1010 2 1\n", 2, 1010.0f},
+        {"title\nfac_y 1\nBANK 1\n1000 1 1\n1010 1e39 1\n1020 3 1\n", 2, 1020.0f},
+        {"title\nfac_y 1\nBANK 1\n1000 1 1\n1010 2 1\n1020\n", 2, 1010.0f},
+        {"title\nfac_y 1\nBANK 1 3 9\n1000 1 1\n1010 2 1\n", 2, 1010.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "passed", ".his", c.text);
+        pat().Ins = 14;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, c.points) << c.text;
+        EXPECT_FLOAT_EQ(x(c.points), c.last_x) << c.text;
+        EXPECT_EQ(log().find("multi-bank"), std::string::npos) << c.text << log();
+        EXPECT_EQ(log().find("Error"), std::string::npos) << c.text << log();
+    }
+}
+
 TEST_F(MultibankTof, BadDataStop) {
     struct Case { const char* text; const char* message; };
     const Case cases[] = {
@@ -130,9 +157,9 @@ TEST_F(MultibankTof, BadDataStop) {
         {"title\nBANK 1\n2000 1 1\n1000 2 1\n", "time of flight not increasing"},
         {"title\nno bank\n", "no BANK line"},
         {"title\nBANK 1\n", "no points in the bank"},
-        // The BANK line's count of points, a value beyond a float.
-        {"title\nBANK 1 3 3\n1000 1 1\n1010 2 1\n", "end of file after       2 of       3 points!"},
-        {"title\nBANK 1\n1000 1 1\n1010 1e39 1\n", "a value is not a number, infinite or too large!"},
+        // A blank line is no comment: FindFMT refuses it.
+        {"title\nBANK 1\n1000 1 1\n\n1010 2 1\n", " Program interrupted"},
+        {"title\nBANK 1\n1000 1 1\n   \n", " Program interrupted"},
         // A RALF bin of no width.
         {"title\nBANK 1 RALF\n1000 1 1\n1000 2 1\n1010 2 1\n", "time of flight not increasing!"},
     };

@@ -857,6 +857,9 @@ TEST_F(Magnetic_Search, StructureFileOfAModePhaseHoldsDisplacedAtomsAndInstructi
         head.resize(40, ' ');
         return head + v(z);
     };
+    // An instruction is the text as read up to column 80: both end where the comment ends,
+    // so both keep the blanks that fill the comment to 80 characters.
+    const auto to80 = [&](const std::string& tail) { return tail + std::string(80 - atom(1).Atom_Comment.size(), ' '); };
     const std::string expected =
         "!Title: Current Structure output by Simulated Annealing\n"
         "SPACEG P 1 21 1            \n"
@@ -864,7 +867,7 @@ TEST_F(Magnetic_Search, StructureFileOfAModePhaseHoldsDisplacedAtomsAndInstructi
         "box -0.29 1.29  -0.31 1.31 -0.25 1.25\n" +
         columns("Atom Ti1    TI", 0.12f, 0.31f, 0.27f + 0.5f * 0.2f * 0.3f) + "   COLOR  1.00 0.08 0.57 1.00\n" +
         columns("Atom O2     O", 0.61f, 0.07f, 0.83f) + "  \n" +
-        "BOND Ti1 O2 0.0 2.1\nCONN Ti1 O2 0.0 2.2 BOND Ti1 O2 0.0 2.1\n";
+        to80("BOND Ti1 O2 0.0 2.1") + "\n" + to80("CONN Ti1 O2 0.0 2.2 BOND Ti1 O2 0.0 2.1") + "\n";
     EXPECT_EQ(file_text("simann.kvs"), expected);
     Polarisation_Vectors.clear();
 }

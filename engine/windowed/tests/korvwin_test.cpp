@@ -575,6 +575,23 @@ TEST_F(KorvwinTest, SequentialDialogTakesItsFieldsAndCancelStops) {
     EXPECT_NE(log.find(" => Number of processed files:       1\r\n"), std::string::npos);
     EXPECT_NE(log.find(" => Sequential run of Korvane cancelled!\r\n"), std::string::npos);
     EXPECT_EQ(text_arg(calls("WSelectFile")[0], "title"), "Select PCR file");
+    // the chosen name as the file dialog gives it, folder kept, extension removed
+    const auto puts = calls("WDialogPutString");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0], "WDialogPutString field=1007 text=\"" + (dir_ / "garnet_live").string() + "\"");
+}
+
+// A data-file name that reaches the column: ": Chi2 = " stands at column 70 all the same.
+TEST_F(KorvwinTest, SequentialResultLineKeepsItsColumnForLongNames) {
+    const std::string root = "a_data_file_code_long_enough_to_pass_column_70_";
+    fs::copy_file(dir_ / "garnet.raw", dir_ / (root + "001.raw"));
+    EXPECT_EQ(run("command 40004\n", {"seq", "garnet_live", root + ".raw", "1", "1", "y", "n", "n", "n", "n"}), 0)
+        << screen_;
+    const std::string log = run_log();
+    const std::string text = "      ## Korvane processing " + root + "001.raw";
+    ASSERT_GT(text.size(), 69u);
+    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n" + text.substr(0, 69) + ": Chi2 = +[1-9][0-9.E+-]*\r\n")))
+        << log;
 }
 
 TEST_F(KorvwinTest, WithoutADisplayItSaysSoInsteadOfEndingSilently) {

@@ -95,13 +95,14 @@ std::string structure_factors(const Cell_Type& cell, const Space_Group_Type& spg
     return {};
 }
 
-// |F|^2 within 1e-4 of its value; a reflection weaker than 1e-3 of the strongest is held
-// to 1e-4 of that level (single-precision sums cannot resolve it further).
+// |F|^2 within 2e-4 of its value; a reflection weaker than 1e-3 of the strongest is held
+// to 2e-4 of that level (single-precision sums, whose angles 2 pi p are rounded to single
+// precision, about 6e-8 p radians, cannot resolve it further).
 std::string compare_f2(const std::vector<Vec3i>& hkl, const std::vector<double>& ours, const std::vector<double>& theirs,
                        const char* what) {
     const double strongest = *std::max_element(theirs.begin(), theirs.end());
     for (std::size_t i = 0; i < hkl.size() && i < theirs.size(); ++i) {
-        const double tol = 1.0e-4 * std::max(theirs[i], 1.0e-3 * strongest);
+        const double tol = 2.0e-4 * std::max(theirs[i], 1.0e-3 * strongest);
         if (!(std::abs(ours[i] - theirs[i]) <= tol)) {
             std::ostringstream os;
             os << what << " |F|^2 of " << hkl[i][0] << " " << hkl[i][1] << " " << hkl[i][2] << ": " << ours[i]

@@ -91,6 +91,29 @@ TEST_F(BondValenceEnergyMap, OnlyTheGridWithoutMapSwitchAndSmallCutoff) {
     EXPECT_NEAR(volume, 64.0f, 1e-3f);
 }
 
+// Any cutoff is taken: every oxide image within it is counted at the origin, the grid
+// is written and nothing is refused.
+TEST_F(BondValenceEnergyMap, EveryCutoffCountsTheImagesWithinReachAndWritesTheGrid) {
+    struct Case {
+        float dmax;
+        const char* count;  // images n of the 4 A lattice with 4 |n| <= dmax
+    };
+    const Case cases[] = {{0.0f, "           0"}, {1.0e-5f, "           0"}, {22.0f, "         739"},
+                          {30.0f, "        1791"}};
+    for (const Case& c : cases) {
+        Reset_Bond_Valence_Error();
+        fs::remove(dir / "run2_bvel.pgrid");
+        Bond_Valence_Energy_Map(list, spg, cell, code(), 1, 1, 1, "LI+1", c.dmax, std::nullopt, nullptr, nullptr,
+                                nullptr, false);
+        EXPECT_FALSE(Bond_Valence_Error_Flag) << c.dmax << " " << Bond_Valence_Error_Message;
+        EXPECT_TRUE(fs::exists(dir / "run2_bvel.pgrid")) << c.dmax;
+        const auto m = read_lines(dir / "run2.map");
+        ASSERT_FALSE(m.empty()) << c.dmax;
+        EXPECT_EQ(m.back().substr(0, 30), "   0.00000   0.00000   0.00000") << c.dmax;
+        EXPECT_EQ(m.back().substr(44), c.count) << c.dmax;
+    }
+}
+
 TEST_F(BondValenceEnergyMap, UnknownTestSpecies) {
     Bond_Valence_Energy_Map(list, spg, cell, code(), 2, 2, 2, "Na+1", 2.5f);
     EXPECT_EQ(Bond_Valence_Error_Message, "The point atom Na+1 is not in the Species Table");

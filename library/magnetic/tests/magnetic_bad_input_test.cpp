@@ -176,9 +176,11 @@ TEST(MagneticBadInput, MalformedMagneticCifHeadersAndValues) {
          " Error reading the _space_group_symop_magn_centering.xyz loop"},
         {ops + "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n_other\n",
          " Error reading the magnetic_atom_site_moment loop"},
-        {"loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n1 x,y,z,+1\n\n"
-         "loop_\n_space_group_symop.magn_centering_id\n_space_group_symop.magn_centering_xyz\n1 x,y,z,+1\n2 x+1/2,y,z,?\n",
-         " Error reading the time inversion in line: 2 x+1/2,y,z,?"},
+        {"loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n_space_group_symop.magn_operation_mxmymz\n"
+         "1 x,y,z,+1 mx,my,mz\n\n"
+         "loop_\n_space_group_symop.magn_centering_id\n_space_group_symop.magn_centering_xyz\n"
+         "_space_group_symop.magn_centering_mxmymz\n1 x,y,z,+1 mx,my,mz\n2 x+1/2,y,z,? mx,my,mz\n",
+         " Error reading the time inversion in line: 2 x+1/2,y,z,? mx,my,mz"},
         {"loop_\n_magnetic_space_group_symop_id\n_magnetic_space_group_symop_operation_xyz\n"
          "_magnetic_space_group_symop_operation_mxmymz\n_magnetic_space_group_symop_operation_timereversal\n1 x,y,z mx,my,mz\n",
          " Error reading the time inversion in line: 1 x,y,z mx,my,mz"},
@@ -244,7 +246,8 @@ TEST(MagneticBadInput, MalformedMagneticCifHeadersAndValues) {
 TEST(MagneticBadInput, OperatorLoopWithFewerRowsThanCounted) {
     auto dir = scratch_dir("mcif_rows");
     const std::string text =
-        "loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n1 x,y,z,+1\n\n"
+        "loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n_space_group_symop.magn_operation_mxmymz\n"
+        "1 x,y,z,+1 mx,my,mz\n\n"
         "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n";
     const auto p = dir / "rows.mcif";
     std::ofstream(p) << text;

@@ -141,7 +141,14 @@ TEST(MagneticCifReader, OperatorLoopsWithAndWithoutMomentColumns) {
         std::string loop;
         const char* message;  // empty: read
     } cases[] = {
-        {"_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n1 x,y,z,+1\n2 -x,-y,-z,-1\n", ""},
+        // the dotted form needs both its column lines
+        {"_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n1 x,y,z,+1\n2 -x,-y,-z,-1\n",
+         " Error reading the _space_group_symop.magn_operation loop"},
+        {"_space_group_symop.magn_id\n_space_group_symop_magn_operation_xyz\n_space_group_symop_magn_operation_mxmymz\n"
+         "1 x,y,z,+1 mx,my,mz\n2 -x,-y,-z,-1 mx,my,mz\n",
+         ""},
+        {"_space_group_symop.magn_centering_id\n_space_group_symop.magn_centering_xyz\n1 x,y,z,+1\n",
+         " Error reading the _space_group_symop_magn_centering loop"},
         {"_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n_space_group_symop.magn_operation_mxmymz\n"
          "1 x,y,z,+1 mx,my,mz\n2 -x,-y,-z,-1 mx,my,mz\n",
          ""},

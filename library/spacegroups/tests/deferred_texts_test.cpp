@@ -3,6 +3,7 @@
 // happens to the record, its copies or the tables in between.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,15 @@ std::vector<std::string> texts_of_operators(const Space_Group_Type& g) {
     std::vector<std::string> out;
     for (const auto& op : g.SymOp) out.push_back(Operator_To_Text(op));
     return out;
+}
+
+// The orbits built now from the record's symbol as the table spells it
+// (upper case, as it stood when the record was built).
+Space_Group_Type with_orbits_built_now(const Space_Group_Type& g) {
+    Space_Group_Type eager = g;
+    for (char& c : eager.SPG_Symb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Set_Wyckoff_Orbits(eager);
+    return eager;
 }
 
 std::vector<std::vector<std::string>> orbits_of(const Space_Group_Type& g) {
@@ -36,8 +46,7 @@ TEST(DeferredTexts, EveryTabulatedSettingReadsTheTextsAndOrbitsOfItsOperators) {
         ASSERT_FALSE(Symmetry_Error_Flag) << row.HM;
         EXPECT_EQ(g.SymopSymb, texts_of_operators(g)) << row.HM;
         // the orbits written now from the operators equal those read on demand
-        Space_Group_Type eager = g;
-        Set_Wyckoff_Orbits(eager);
+        const Space_Group_Type eager = with_orbits_built_now(g);
         const Space_Group_Type& view = g;
         ASSERT_EQ(view.Wyckoff.Num_Orbit, eager.Wyckoff.Num_Orbit) << row.HM;
         for (int k = 0; k < eager.Wyckoff.Num_Orbit; ++k) {
@@ -124,8 +133,7 @@ TEST(DeferredTexts, RecordsReadOnSeveralThreadsAtOnceAgree) {
     for (int t = 0; t < 24; ++t) {
         const Space_Group_Type& g = groups[static_cast<std::size_t>(t % 6)];
         EXPECT_EQ(texts[static_cast<std::size_t>(t)], texts_of_operators(g)) << symbols[t % 6];
-        Space_Group_Type eager = g;
-        Set_Wyckoff_Orbits(eager);
+        const Space_Group_Type eager = with_orbits_built_now(g);
         EXPECT_EQ(orbits[static_cast<std::size_t>(t)], eager.Wyckoff.Num_Orbit) << symbols[t % 6];
     }
 }

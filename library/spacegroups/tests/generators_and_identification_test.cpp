@@ -68,9 +68,8 @@ TEST(SpaceGroupFromGenerators, FewGeneratorsBuildTheWholeGroup) {
     EXPECT_EQ(g.Num_gen, 1);
     EXPECT_EQ(g.SymopSymb[1], "-x,y,-z+1/2");  // generators follow the identity
     EXPECT_EQ(g.CrystalSys, "Monoclinic");
-    // "C 1 2/C 1" has no row of its own: the orbits of "C 2/c", the same setting
-    EXPECT_EQ(g.Wyckoff.Num_Orbit, 5);
-    EXPECT_EQ(g.Wyckoff.Orbit[4].Str_Orig, "0,y,1/4");
+    // "C 1 2/C 1" has no row of its own, so no orbits
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);
 }
 
 TEST(SpaceGroupFromGenerators, UnidentifiedGroupsAreLabelledUnknown) {

@@ -379,9 +379,9 @@ TEST(WyckoffTableOracle, ConstructionTakesTheOrbitsOfItsSymbolsRow) {
     Set_SpaceGroup("P 2", spg);
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
     EXPECT_EQ(spg.Wyckoff.Num_Orbit, 4);
-    Set_SpaceGroup("P 1 2 1", spg);
+    Set_SpaceGroup("P 1 2 1", spg);  // the same operators, a setting without a row
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
-    EXPECT_EQ(spg.Wyckoff.Num_Orbit, 4);
+    EXPECT_EQ(spg.Wyckoff.Num_Orbit, 0);
     Set_SpaceGroup("C -1", spg);
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
     EXPECT_EQ(spg.Wyckoff.Num_Orbit, 0);

@@ -457,6 +457,37 @@ TEST(SingleReflection, CentredCentricGroupAndElectrons) {
     EXPECT_EQ(fc, std::complex<float>(0.0f, 0.0f));
 }
 
+// The phase 2 pi (h.x) is rounded to single precision before its sine and cosine: an
+// atom a quarter and a half cycle out gives the cosine of 1.5707964f and the sine of
+// 3.1415927f, not exact zeros, by the direct sum and by the table member alike.
+TEST(SingleReflection, PhaseAngleIsRoundedToSinglePrecision) {
+    struct Case {
+        float x;
+        Vec3i h;
+        float fr, fi;  // over the Fermi length of Fe
+    };
+    const Case cases[] = {{0.25f, {1, 0, 0}, -4.3711388e-08f, 1.0f},
+                          {0.5f, {1, 0, 0}, -1.0f, -8.742278e-08f},
+                          {0.5f, {34, 0, 0}, 1.0f, -2.2728343e-06f},
+                          {0.25f, {1, 0, 2}, -4.3711388e-08f, 1.0f}};
+    for (const Case& c : cases) {
+        Atom_List_Type atoms = Make_List({Make_Atom("Fe", "fe", {c.x, 0.0f, 0.0f}, 1, 0.0f)});
+        const Space_Group_Type g = Group("P 1");
+        Set_Species_Scattering_Factors(atoms, "NUC");
+        const float b = Sfac.AFP[0];
+        float sf2;
+        std::complex<float> fc;
+        Single_Reflection_Structure_Factor('S', 'N', c.h, 0.01f, atoms, g, sf2, {}, &fc);
+        EXPECT_FLOAT_EQ(fc.real(), b * c.fr) << c.x << " " << c.h[0];
+        EXPECT_FLOAT_EQ(fc.imag(), b * c.fi) << c.x << " " << c.h[0];
+        Reflection_List_Type refl = Make_Reflections({c.h}, {0.1f});
+        Prepare_Structure_Factor_Tables(refl, atoms, g, "NUC");
+        Table_Reflection_Structure_Factor('S', 'N', 1, 0.01f, atoms, g, sf2, {}, &fc);
+        EXPECT_FLOAT_EQ(fc.real(), b * c.fr) << c.x << " " << c.h[0];
+        EXPECT_FLOAT_EQ(fc.imag(), b * c.fi) << c.x << " " << c.h[0];
+    }
+}
+
 TEST(SingleReflection, TableMemberMatchesDirectSum) {
     Atom_List_Type atoms = Fe_O_Acentric();
     Space_Group_Type g = Group("P 1 21 1");

@@ -210,7 +210,8 @@ void Dialog_General_Info() {
     }
     if (ok) {
         std::string text = Field_Text(1023);
-        // An untouched title keeps its own spacing.
+        // An untouched title is kept whole: written back from the 80-character field, a
+        // longer title line would lose its end and its own spacing.
         if (text != shown_title) {
             text = ftext::fit(text, 80);
             Run_Flags.Title = ftext::fit(Single_Pattern_Layout() ? "COMM " + text : text, korvane::Title_Length);

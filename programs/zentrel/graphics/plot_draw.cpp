@@ -512,21 +512,13 @@ void draw_cross_and_border(const std::array<float, 4>& f) {
 }
 
 // The key of the profiles: a line, a marker and the file name of each, a fiftieth of
-// the window's height apart from 0.8 of it down.
-void draw_profile_key(int n, const std::array<float, 4>& f) {
+// the window's height apart from 0.8 of it down, at the x of the legend position.
+void draw_profile_key(int n) {
     const Display_Preferences_Type& dp = Display_Preferences;
     if (dp.legend_position == 1 || nperfiles > 32) return;
-    float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
+    const float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
     Text_Font(dp.legend_font, dp.legend_style, dp.legend_size);
     gui::IGrCharJustify(gui::JustifyLeft);
-    // A key whose longest name would be cut at the frame's edge (at the window's for a
-    // key outside the frame) moves left to end inside it.
-    double widest = 0.0;
-    for (int k = 1; k <= n; ++k)
-        widest = std::max(widest, gui::IGrCharLength(ftext::trimmed(Store_Profile[std::size_t(k)].file_name)));
-    const float edge = dp.legend_position == 4 ? WindowUnits[2] : f[2];
-    const float room = edge - 10.0f - 40.0f - static_cast<float>(widest);
-    if (kx > room) kx = std::max(room, f[0] + 10.0f);
     gui::IGrLineWidth(1);
     line_type(0);
     for (int k = 1; k <= n; ++k) {
@@ -571,7 +563,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::op
     // 10, 11. Cross-hair and border.
     draw_cross_and_border(f);
     // 12. Key of the profiles.
-    draw_profile_key(n, f);
+    draw_profile_key(n);
     // 13. Shown.
     show_plot_bitmap();
 }

@@ -157,7 +157,8 @@ void Sum_Average_Profiles(int mode, int& ierr, std::string& message) {
         gui::WGridPutCellCheckBox(1331, i, 4, false);
         if (refused_kind(i)) gui::WGridStateCell(1331, i, 4, gui::FieldReadOnly);
     }
-    gui::WDialogShow(gui::Modeless);
+    // Semi-modeless where the kit puts it: the main window's commands wait while it stands.
+    gui::WDialogShow(gui::SemiModeless);
     const int answer = dialog_loop(141, [](int b) {
         if (b == 1332 || b == 1333)
             for (int i = 1; i <= nperfiles; ++i)

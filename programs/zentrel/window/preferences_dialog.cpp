@@ -593,10 +593,7 @@ void PushButton_Preferences(int id) {
         }
         case 1237: select_path(1232, 512, true, "Select Korvane Directory", "", e.suite_directory); return;
         case 1564:
-            // The engine's name has no extension but on Windows: the dialog lists it there too.
-            select_path(1563, 30, false, "Select Korvane Executable file",
-                        ftext::trimmed(Op_System) == "WIND" ? "Input executable Korvane File |*.exe|"
-                                                            : "Input executable Korvane File |*.exe;*|",
+            select_path(1563, 30, false, "Select Korvane Executable file", "Input executable Korvane File |*.exe|",
                         e.engine_executable);
             return;
         case 1238: select_path(1233, 200, false, "Select text editor program", "Programs files|*.exe;*|", e.text_editor); return;

@@ -426,15 +426,16 @@ TEST_F(DiffrasimWindowTest, CloseWhenTheJobCannotBeWrittenKeepsTheJob) {
 // A CIF file of P -1 with its centre of symmetry at 1/4,1/4,1/4: the window shows the group's
 // symbol with its setting, keeps the group the file built, calculates the job its fields
 // show and saves the group by its operators, which the console program reads to the same
-// pattern.
+// pattern (the B values are given as the job file writes them, so that both runs take the
+// same ones).
 TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSavedByItsOperators) {
     const char* const cif =
         "data_shifted\n_cell_length_a 5.1\n_cell_length_b 6.2\n_cell_length_c 7.3\n"
         "_cell_angle_alpha 91\n_cell_angle_beta 102\n_cell_angle_gamma 95\n"
         "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x+1/2,-y+1/2,-z+1/2'\n"
         "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
-        "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
-        "Cu1 Cu 0.1 0.2 0.3 0.01 1.0\nO1 O 0.35 0.05 0.4 0.012 1.0\n";
+        "_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n_atom_site_occupancy\n"
+        "Cu1 Cu 0.1 0.2 0.3 0.79 1.0\nO1 O 0.35 0.05 0.4 0.95 1.0\n";
     std::vector<std::string> backends{"headless"};
     if (gui::backend_available("fltk") && tool_exists("xvfb-run")) backends.push_back("fltk");
     for (const std::string& backend : backends) {

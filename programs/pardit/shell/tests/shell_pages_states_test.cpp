@@ -325,6 +325,43 @@ TEST_F(ShellPagesTest, TheAnnealingPageWritesBackTheSeedItShows) {
     EXPECT_EQ(values.back(), "0") << line;
 }
 
+// The switch flags of the basis-function coefficients ticked on the annealing page and
+// confirmed are ticked again when the page is opened anew, beyond the twelve of the
+// control file's line as well, up to the fifty the count allows.
+TEST_F(ShellPagesTest, TheAnnealingPageKeepsTheSwitchFlagsOfEveryCoefficient) {
+    const fs::path data = fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data";
+    fs::copy_file(data / "corundum_profile.spr", dir_ / "corundum_profile.spr");
+    fs::copy_file(data / "annealing.pcr", dir_ / "annealing.pcr");
+    struct Case {
+        int count;
+        std::vector<int> ticked;
+    };
+    const Case cases[] = {{20, {3, 15}}, {50, {1, 12, 13, 50}}, {12, {12}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        use("count" + std::to_string(c.count));
+        std::string ticks;
+        for (int row : c.ticked) ticks += "grid 1231 " + std::to_string(row) + " 1 check\n";
+        ASSERT_EQ(run(command(cmd_open) + "file @/annealing.pcr\nbutton 1002\nbutton 1040\nfield 1230 " +
+                      std::to_string(c.count) + "\n" + ticks + "button 1\nbutton 1040\nbutton 2\nbutton 2\n" +
+                      command(cmd_exit)),
+                  0)
+            << screen_;
+        // The grid as the second opening fills it.
+        int openings = 0;
+        std::map<int, int> shown;
+        for (const std::string& l : journal_) {
+            if (l == "WDialogLoad dialog=146") ++openings;
+            if (openings == 2 && call_is(l, "WGridPutCellCheckBox") && int_arg(l, "field") == 1231)
+                shown[int_arg(l, "row")] = int_arg(l, "value");
+        }
+        ASSERT_EQ(openings, 2) << screen_;
+        ASSERT_EQ(shown.size(), std::size_t(c.count));
+        for (const auto& [row, value] : shown)
+            EXPECT_EQ(value, std::count(c.ticked.begin(), c.ticked.end(), row) ? 1 : 0) << "row " << row;
+    }
+}
+
 // On Unix the browser named in the settings is handed to the kit at the start, and the
 // kit's help call shows every page through it; without one the kit's own opener.
 TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {

@@ -228,40 +228,30 @@ TEST_F(AnalysisSession, PeaksSavedForDicvolAndAProfileShiftedAndScaled) {
     }
 }
 
-// The key at its usual place would run past the frame with a long file name: it moves
-// left and its name ends inside the frame (the text was cut at the frame's edge).
-TEST_F(AnalysisSession, TheKeyOfALongFileNameEndsInsideTheFrame) {
+// The key stands at the x of its position preference ("In right", 0.7 of the 1200 units)
+// however long the file name: the line from there, the name 40 units further on, in the
+// picture the name's red running on towards the frame's right border.
+TEST_F(AnalysisSession, TheKeyOfALongFileNameStaysAtItsPosition) {
     const std::string name = "synthetic_copper_doublets_linear_background.xys";
     fs::copy_file(dir_ / "synth_cw.xys", dir_ / name);
     ASSERT_EQ(session("command 40014\nfile @/" + name + "\nsnapshot 0 @/long.png\ncommand 40005\n"), 0) << screen_;
+    // x=<n> or x="<real>"
+    const auto x_of = [](const std::string& l, const char* key) {
+        const std::string quoted = text_arg(l, key);
+        return quoted.empty() ? double(int_arg(l, key)) : std::stod(quoted);
+    };
+    double name_x = -1.0, line_x = -1.0;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "IGrCharOut") && text_arg(l, "text") == name) name_x = x_of(l, "x");
+        if (call_is(l, "IGrLine") && std::abs(x_of(l, "x2") - x_of(l, "x1") - 30.0) < 1e-3 &&
+            std::abs(x_of(l, "y1") - 640.0) < 1e-3 && std::abs(x_of(l, "y2") - 640.0) < 1e-3)
+            line_x = x_of(l, "x1");
+    }
+    EXPECT_NEAR(line_x, 840.0, 1e-3);
+    EXPECT_NEAR(name_x, 880.0, 1e-3);
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "long.png").string(), r));
     keep_picture(dir_ / "long.png", "analysis_long_key.png");
-    const auto at = [&](int x, int y) { return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] & 0xFFFFFF; };
-    // The frame's right border: the rightmost column that is black over a third of its height.
-    int border = -1;
-    for (int x = r.width - 1; x >= 0 && border < 0; --x) {
-        int black = 0;
-        for (int y = 0; y < r.height; ++y) black += at(x, y) == 0x000000;
-        if (black > r.height / 3) border = x;
-    }
-    ASSERT_GT(border, r.width / 2);
-    // Its top: where the longest black run of that column starts; the key lies in the
-    // frame's top rows.
-    int top = 0, best = 0;
-    for (int y = 0, run = 0; y < r.height; ++y) {
-        run = at(border, y) == 0x000000 ? run + 1 : 0;
-        if (run > best) best = run, top = y - run + 1;
-    }
-    int rightmost = -1, red = 0;
-    for (int y = top + 2; y < std::min(r.height, top + 60); ++y)
-        for (int x = border / 2; x < border - 2; ++x)
-            if (const std::uint32_t c = at(x, y); (c >> 16) > 200 && ((c >> 8) & 0xFF) < 140 && (c & 0xFF) < 140) {
-                ++red;
-                rightmost = std::max(rightmost, x);
-            }
-    EXPECT_GT(red, 100) << "no key drawn";
-    EXPECT_LE(rightmost, border - 5) << "the key's name reaches the frame's edge";
 }
 
 // The fit set up with the mouse alone: Profile fitting > Enable in a typed window round

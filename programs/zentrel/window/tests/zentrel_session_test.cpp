@@ -21,7 +21,6 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
-#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/dialogs/kit_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -694,15 +693,15 @@ TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
     keep_picture(dir_ / "resized.png", "fltk_plot_follows_resized.png");
 }
 
-// The key's place follows the preference: "In right" at 0.7 of the window's width inside
-// the frame, "Out right" beyond the frame's right side (0.85 of 1200 units) and inside the
-// window, its name not cut.
+// The key's place follows the preference: "In left" at 0.18 of the window's width, "In
+// right" at 0.7 and "Out right" at 0.87 (beyond the frame's right side at 0.85 of the 1200
+// units), whatever the length of the names.
 TEST_F(ZentrelSession, TheKeyStandsWhereItsPositionPreferencePutsIt) {
     struct Case {
         int position;
         double left, right;  // the key's line starts within these window units
     };
-    for (const Case& k : {Case{3, 839.0, 841.0}, Case{4, 1028.0, 1045.0}}) {
+    for (const Case& k : {Case{2, 215.9, 216.1}, Case{3, 839.9, 840.1}, Case{4, 1043.9, 1044.1}}) {
         SCOPED_TRACE(k.position);
         const std::string script = "command 40016\nfile @/garnet.prf\ncommand 40033\nin 111 field 1302 " +
                                    std::to_string(k.position) + "\nbutton 1\nbutton 2\ncommand 40005\n";
@@ -824,17 +823,24 @@ TEST_F(ZentrelSession, TheRecentFilesWaitOutTheCalculationMode) {
     EXPECT_EQ(status(5).back(), "multi");
 }
 
-// The engine's executable is chosen in a dialog that lists it: off Windows its name has no
-// extension, so the filter takes every file beside the ".exe" of the Windows build.
-TEST_F(ZentrelSession, TheEngineExecutableDialogListsAnExecutableWithoutExtension) {
-    ASSERT_EQ(run("command 40033\nin 118 button 1564\nfile cancel\nbutton 2\ncommand 40005\n"), 0) << screen_;
+// The engine's executable is chosen in a dialog filtered on ".exe" on every system; a name
+// without an extension, typed or taken from the dialog's every-file choice, is stored as the
+// engine's executable and shown in its field.
+TEST_F(ZentrelSession, TheEngineExecutableDialogFiltersOnExeAndTakesANameWithoutExtension) {
+    ASSERT_EQ(run("command 40033\nin 118 button 1564\nfile cancel\nin 118 button 1564\nfile /opt/suite/korvane\n"
+                  "button 2\ncommand 40005\n"),
+              0)
+        << screen_;
     std::vector<std::string> filters;
     for (const std::string& l : calls("WSelectFile"))
         if (text_arg(l, "title") == "Select Korvane Executable file") filters.push_back(text_arg(l, "filter"));
-    ASSERT_EQ(filters.size(), 1u);
-    EXPECT_EQ(filters[0], "Input executable Korvane File |*.exe;*|");
-    // The kit's matching of that filter takes the engine's name.
-    EXPECT_EQ(gui::matching_filter(filters[0].c_str(), "/opt/suite/korvane"), 0);
+    ASSERT_EQ(filters.size(), 2u);
+    for (const std::string& f : filters) EXPECT_EQ(f, "Input executable Korvane File |*.exe|");
+    std::vector<std::string> shown;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (odx_test::int_arg(l, "field") == 1563) shown.push_back(text_arg(l, "text"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "/opt/suite/korvane");
 }
 
 TEST_F(ZentrelSession, TheLaunchersIndentedLastDirectoryIsTheStartingFolder) {
