@@ -9,6 +9,7 @@
 #include "gui/kit.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
+#include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
 
@@ -40,7 +41,9 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
     gui::WDialogLoad(dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
-    gui::WDialogTitle("Atoms Information: Phase " + std::to_string(ph));
+    std::string title;
+    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    gui::WDialogTitle(title);
     if (basis) {
         gui::WDialogPutString(1397, "Basis Functions Coefficients");
         gui::WDialogPutString(1406, " ");

@@ -7,6 +7,7 @@
 #include "gui/kit.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
+#include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
 
@@ -27,7 +28,9 @@ void Dialog_Phase_Atoms_Atm4(int ph) {
     gui::WDialogLoad(dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
-    gui::WDialogTitle("Atoms Information: Phase " + std::to_string(ph));
+    std::string title;
+    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    gui::WDialogTitle(title);
     auto rows = [&](int n) {
         for (int grid : {atoms, moments}) {
             gui::WGridRows(grid, n);
