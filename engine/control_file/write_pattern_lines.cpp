@@ -259,8 +259,10 @@ void background_coefficients(int p) {
 }
 
 // The zero line of time-of-flight and energy patterns: the bank angle with its code and
-// MORE, as the reader takes them. The bank parameter holds the angle in degrees from
-// here on (the files written after the control file take its sine from it).
+// MORE, as the reader takes them. The reader finds MORE only in the ninth field: a line
+// ending at the bank angle would read MORE back as 0 and take the microabsorption or
+// background-profile lines for the background. The bank parameter holds the angle in
+// degrees from here on (the files written after the control file take its sine from it).
 void zero_line_tof(int p, const char* format) {
     const Pattern_Record& q = Pattern(p);
     Pattern_Records[static_cast<std::size_t>(p - 1)].Global_Parameters[Global_Lambda - 1] = q.Bank_Angle;

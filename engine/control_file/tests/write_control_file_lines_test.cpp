@@ -392,6 +392,31 @@ TEST(WriteControlFile, TheBankParameterHoldsTheBankAngleAfterTheWrite) {
     EXPECT_EQ(line_after(lines, "!    Zero    Code      Dtt1    Code").substr(54, 10), "   150.000");
 }
 
+// The zero line of time-of-flight and energy patterns carries MORE in its ninth field, so
+// that a microabsorption line or background profiles come back as such.
+TEST(WriteControlFile, TimeOfFlightAndEnergyZeroLinesKeepMoreForTheReader) {
+    for (const int uni : {1, 2}) {
+        for (const int more : {1, 2, 3}) {
+            SCOPED_TRACE("Uni " + std::to_string(uni) + " MORE " + std::to_string(more));
+            ASSERT_EQ(read_pcr_fixture("tof_microabsorption.pcr"), 0) << messages();
+            Run_Flags.Title = "COMM silicon";
+            pattern(1).Uni = uni;
+            if (uni == 2) pattern(1).Global_Parameters[1] = 71.128f;  // StE1, keV A
+            pattern(1).MORE = more;
+            pattern(1).Additional_Background_Count = 1;
+            pattern(1).Global_Parameters[Global_First_Additional_Background - 1] = 0.75f;
+            written_lines();
+            ASSERT_EQ(read_pcr_file("written.pcr", "written"), 0) << messages();
+            const Pattern_Record& q = pattern(1);
+            EXPECT_EQ(q.MORE, more);
+            EXPECT_FLOAT_EQ(q.Global_Parameters[9], more == 2 ? 0.0f : 0.4f);  // P0
+            EXPECT_EQ(q.Additional_Background_Count, more == 1 ? 0 : 1);
+            EXPECT_FLOAT_EQ(q.Global_Parameters[Global_First_Background - 1], 105.23f);
+            EXPECT_FLOAT_EQ(q.Global_Parameters[Global_First_Background + 6], 2.0f);
+        }
+    }
+}
+
 TEST(WriteControlFile, TheEditorsShiftCommentShowsTheResolutionFilesBank) {
     struct Rules {
         Rules() { Editor_Reading_Rules = true; }
