@@ -67,9 +67,8 @@ void Dialog_Phase_Atoms_Atm4(int ph) {
         gui::WDialogGetInteger(spinner, n);
         n = std::clamp(n, 0, max_rows);
         if (e.kind == gui::FieldChanged) {
-            if (e.first == atoms || e.first == moments) {
-                Update_Grid_Code_Cell(2, format);
-            } else if (e.first == spinner) {
+            if (e.first == e.second) Update_Grid_Code_Cell(2, format);
+            if (e.second == spinner) {
                 grids_state(n == 0 ? gui::FieldDisabled : gui::FieldEnabled);
                 if (n > 0) rows(n);
             }

@@ -75,6 +75,30 @@ TEST_F(Main_Atoms_Page, TheConePageKeepsItselfOpenOverEmptyRows) {
     EXPECT_EQ(Phase_Records[0].Nat, 1);
 }
 
+// The moment and cone page takes the count when a change lands on the spinner, not when
+// the focus leaves it; a box redraws its value only for a change within one field.
+TEST_F(Main_Atoms_Page, TheConePageTakesTheCountWhenAChangeLandsOnTheSpinner) {
+    struct Case { const char* script; int relabelled; };
+    const Case cases[] = {
+        {"focus 1356 1360\nbutton 2\n", 0},
+        {"focus 1360 1356\nbutton 2\n", 12},  // six rows of each grid
+        {"field 1356 4\nbutton 2\n", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder()));
+        start_session(c.script);
+        Dialog_Phase_Atoms_Atm4(1);
+        int relabelled = 0;
+        bool opened = false;
+        for (const gui::Journal_Entry& e : gui::journal()) {
+            if (e.call == "WDialogShow") opened = true;
+            if (opened && e.call == "WGridLabelRow") ++relabelled;
+        }
+        EXPECT_EQ(relabelled, c.relabelled);
+    }
+}
+
 // The atom count: 0 only disables the grids, so raising it again brings the rows back;
 // a larger count clears and heads the new last row, a smaller one takes off row n + 1.
 TEST_F(Main_Atoms_Page, TheCountSpinnerTouchesOnlyRowNOrNPlusOne) {
