@@ -128,7 +128,10 @@ void Write_Ranges_And_Points() {
     const std::string head = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
     if (Out.single) {
         const Pattern_Record& q = Pattern(1);
-        if (q.Uni == 0) {
+        // Every unit but time of flight, energy and single crystal is read back as constant
+        // wavelength, and the reader always takes a cycle line: without one it would take
+        // the next line for it and the rest of the file would be lost.
+        if (q.Uni != 1 && q.Uni != 2 && q.Uni != 10) {
             Line(head + "     Thmin       Step       Thmax    PSD    Sent0");
             Fmt("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl, q.Thmin, q.Step,
                 q.Thmax, q.PSD, q.Sent0);
@@ -149,7 +152,9 @@ void Write_Ranges_And_Points() {
         for (int p = 1; p <= f.NPATT; ++p) {
             const Pattern_Record& q = Pattern(p);
             if (q.Integrated_Intensities) continue;
-            if (q.Uni == 0) {
+            // The reader takes a range line for every such pattern; units other than time
+            // of flight, energy and single crystal are read as constant wavelength.
+            if (q.Uni != 1 && q.Uni != 2 && q.Uni != 10) {
                 Fmt("(a,i2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", p);
                 Fmt("(F11.4,F11.6,F11.4,2F8.3)", q.Thmin, q.Step, q.Thmax, q.PSD, q.Sent0);
             } else if (q.Uni == 1) {
@@ -254,8 +259,10 @@ void background_coefficients(int p) {
 }
 
 // The zero line of time-of-flight and energy patterns: the bank angle with its code and
-// MORE, as the reader takes them. The bank parameter holds the angle in degrees from
-// here on (the files written after the control file take its sine from it).
+// MORE, as the reader takes them. The reader finds MORE only in the ninth field: a line
+// ending at the bank angle would read MORE back as 0 and take the microabsorption or
+// background-profile lines for the background. The bank parameter holds the angle in
+// degrees from here on (the files written after the control file take its sine from it).
 void zero_line_tof(int p, const char* format) {
     const Pattern_Record& q = Pattern(p);
     Pattern_Records[static_cast<std::size_t>(p - 1)].Global_Parameters[Global_Lambda - 1] = q.Bank_Angle;
@@ -281,12 +288,7 @@ void Write_Pattern_Parameters() {
         const Pattern_Record& q = Pattern(p);
         if (q.Integrated_Intensities) continue;
         Line("!");
-        if (q.Uni == 0) {
-            Fmt("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", p);
-            Fmt("(3(F9.5,f7.1),f9.6,f8.2,i4)", Global_Value_Of(p, 1), Global_Code_Of(p, 1), Global_Value_Of(p, 2),
-                Global_Code_Of(p, 2), Global_Value_Of(p, 3), Global_Code_Of(p, 3), Global_Value_Of(p, 9),
-                Global_Code_Of(p, 9), q.MORE);
-        } else if (q.Uni == 1) {
+        if (q.Uni == 1) {
             const Resolution_Record& res = Resolution_Records[static_cast<std::size_t>(p - 1)];
             // The effective terms: the resolution file's values plus the refined shifts.
             if (q.Res == 5) {
@@ -319,6 +321,14 @@ void Write_Pattern_Parameters() {
             }
             Fmt("(a,a,i2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", p);
             zero_line_tof(p, "(3(F10.5,f8.2),f10.3,f8.2,i4)");
+        } else {
+            // Every unit but time of flight and energy is read back as constant wavelength,
+            // and the reader always takes this line: without it, it would take the next
+            // line (microabsorption or background) for the zero shifts and lose the rest.
+            Fmt("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", p);
+            Fmt("(3(F9.5,f7.1),f9.6,f8.2,i4)", Global_Value_Of(p, 1), Global_Code_Of(p, 1), Global_Value_Of(p, 2),
+                Global_Code_Of(p, 2), Global_Value_Of(p, 3), Global_Code_Of(p, 3), Global_Value_Of(p, 9),
+                Global_Code_Of(p, 9), q.MORE);
         }
         if (q.MORE == 1 || q.MORE == 3) {
             Line("!");

@@ -392,6 +392,31 @@ TEST(WriteControlFile, TheBankParameterHoldsTheBankAngleAfterTheWrite) {
     EXPECT_EQ(line_after(lines, "!    Zero    Code      Dtt1    Code").substr(54, 10), "   150.000");
 }
 
+// The zero line of time-of-flight and energy patterns carries MORE in its ninth field, so
+// that a microabsorption line or background profiles come back as such.
+TEST(WriteControlFile, TimeOfFlightAndEnergyZeroLinesKeepMoreForTheReader) {
+    for (const int uni : {1, 2}) {
+        for (const int more : {1, 2, 3}) {
+            SCOPED_TRACE("Uni " + std::to_string(uni) + " MORE " + std::to_string(more));
+            ASSERT_EQ(read_pcr_fixture("tof_microabsorption.pcr"), 0) << messages();
+            Run_Flags.Title = "COMM silicon";
+            pattern(1).Uni = uni;
+            if (uni == 2) pattern(1).Global_Parameters[1] = 71.128f;  // StE1, keV A
+            pattern(1).MORE = more;
+            pattern(1).Additional_Background_Count = 1;
+            pattern(1).Global_Parameters[Global_First_Additional_Background - 1] = 0.75f;
+            written_lines();
+            ASSERT_EQ(read_pcr_file("written.pcr", "written"), 0) << messages();
+            const Pattern_Record& q = pattern(1);
+            EXPECT_EQ(q.MORE, more);
+            EXPECT_FLOAT_EQ(q.Global_Parameters[9], more == 2 ? 0.0f : 0.4f);  // P0
+            EXPECT_EQ(q.Additional_Background_Count, more == 1 ? 0 : 1);
+            EXPECT_FLOAT_EQ(q.Global_Parameters[Global_First_Background - 1], 105.23f);
+            EXPECT_FLOAT_EQ(q.Global_Parameters[Global_First_Background + 6], 2.0f);
+        }
+    }
+}
+
 TEST(WriteControlFile, TheEditorsShiftCommentShowsTheResolutionFilesBank) {
     struct Rules {
         Rules() { Editor_Reading_Rules = true; }
@@ -596,10 +621,11 @@ TEST(WriteControlFile, TheLimitsHeaderIsWrittenForEveryNonZeroCount) {
 // In the one-pattern layout the cycle line takes its form from the scattering variable;
 // a variable without a layout of its own gets neither the header nor the line.
 TEST(WriteControlFile, TheOnePatternCycleLineFollowsTheScatteringVariable) {
+    // Uni 3 is read as constant wavelength, cycle line included.
     struct Case { const char* uni; const char* header; const char* data; };
-    for (const Case c : {Case{"   0", "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0",
-                              " 10  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000   0.000   0.000"},
-                         Case{"   3", nullptr, nullptr}}) {
+    const char* cw_header = "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0";
+    const char* cw_data = " 10  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000   0.000   0.000";
+    for (const Case c : {Case{"   0", cw_header, cw_data}, Case{"   3", cw_header, cw_data}}) {
         SCOPED_TRACE(c.uni);
         std::string text = file_text(data_path("cw_xray.pcr"));
         const std::string flags = "   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
@@ -610,16 +636,42 @@ TEST(WriteControlFile, TheOnePatternCycleLineFollowsTheScatteringVariable) {
         Run_Flags.Title = "COMM corundum";
         const auto lines = written_lines();
         ASSERT_FALSE(has_line_starting(lines, "NPATT"));
-        if (c.header) {
-            EXPECT_EQ(line_after(lines, "!NCY", 0), c.header);
-            EXPECT_EQ(line_after(lines, "!NCY"), c.data);
-            EXPECT_EQ(line_after(lines, "!NCY", 2), "!");
-        } else {
-            EXPECT_FALSE(has_line_starting(lines, "!NCY"));
-            // The radiation line and the "!" after it, then the "!" that closes the cycle lines.
-            EXPECT_EQ(line_after(lines, "! Lambda1  Lambda2", 2), "!");
-            EXPECT_EQ(line_after(lines, "! Lambda1  Lambda2", 3), "!");
-        }
+        EXPECT_EQ(line_after(lines, "!NCY", 0), c.header);
+        EXPECT_EQ(line_after(lines, "!NCY"), c.data);
+        EXPECT_EQ(line_after(lines, "!NCY", 2), "!");
+    }
+}
+
+// Any unit but time of flight and energy is read as constant wavelength, zero line
+// included: the file written for it reads back with its zero, microabsorption and
+// background, in both layouts.
+TEST(WriteControlFile, AConstantWavelengthZeroLineIsWrittenForEveryOtherUnit) {
+    struct Case { const char* uni; bool compact; };
+    for (const Case c : {Case{"   0", true}, Case{"   3", true}, Case{"   7", true}, Case{"   7", false}}) {
+        SCOPED_TRACE(std::string(c.uni) + (c.compact ? " compact" : " NPATT"));
+        std::string text = file_text(data_path("cw_xray.pcr"));
+        const std::string flags = "   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+        const std::size_t at = text.find(flags);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at + 60, 4, c.uni);
+        ASSERT_EQ(read_pcr_text(text), 0) << messages();
+        if (c.compact) Run_Flags.Title = "COMM corundum";
+        std::ofstream("case.dat") << "\n";  // the multi-pattern layout names its data file
+        pattern(1).MORE = 1;
+        pattern(1).Global_Parameters[9] = 0.25f;  // P0
+        const auto lines = written_lines();
+        EXPECT_EQ(has_line_starting(lines, "NPATT"), !c.compact);
+        EXPECT_EQ(line_after(lines, "!  Zero    Code    SyCos    Code   SySin"),
+                  " -0.01210   11.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   1");
+        ASSERT_EQ(read_pcr_file("written.pcr", "written"), 0) << messages();
+        const Pattern_Record& q = pattern(1);
+        EXPECT_EQ(q.Uni, std::atoi(c.uni));
+        EXPECT_EQ(q.MORE, 1);
+        EXPECT_FLOAT_EQ(q.Global_Parameters[Global_Zero - 1], -0.0121f);
+        EXPECT_FLOAT_EQ(q.Global_Parameters[9], 0.25f);
+        EXPECT_FLOAT_EQ(q.Global_Parameters[Global_First_Background - 1], 105.23f);
+        EXPECT_FLOAT_EQ(q.Global_Parameters[Global_First_Background], -12.1f);
+        EXPECT_EQ(Phase_Records[0].Nat, 2);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "gui/kit.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
+#include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
 
@@ -40,7 +41,9 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
     gui::WDialogLoad(dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
-    gui::WDialogTitle("Atoms Information: Phase " + std::to_string(ph));
+    std::string title;
+    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    gui::WDialogTitle(title);
     if (basis) {
         gui::WDialogPutString(1397, "Basis Functions Coefficients");
         gui::WDialogPutString(1406, " ");
@@ -52,7 +55,7 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
         const char* b[] = {"B11", "B22", "B33"};
         for (int k = 0; k < 3; ++k) gui::WGridLabelColumn(others, 2 * k + 1, b[k]);
         for (int c = 7; c <= 20; ++c) {
-            if (c % 2) gui::WGridLabelColumn(others, c, " ");
+            gui::WGridLabelColumn(others, c, " ");
             gui::WGridStateColumn(others, c, gui::FieldReadOnly);
         }
     }
@@ -105,9 +108,8 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
         gui::WDialogGetInteger(spinner, n);
         n = std::clamp(n, 0, max_rows);
         if (e.kind == gui::FieldChanged) {
-            if (e.first == atoms || e.first == moments || e.first == others) {
-                Update_Grid_Code_Cell(2, format);
-            } else if (e.first == spinner) {
+            if (e.first == e.second) Update_Grid_Code_Cell(2, format);
+            if (e.second == spinner) {
                 set_states(n);
                 if (n > 0) rows(n);
             }

@@ -7,6 +7,7 @@
 #include "gui/kit.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
+#include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
 
@@ -27,7 +28,9 @@ void Dialog_Phase_Atoms_Atm4(int ph) {
     gui::WDialogLoad(dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
-    gui::WDialogTitle("Atoms Information: Phase " + std::to_string(ph));
+    std::string title;
+    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    gui::WDialogTitle(title);
     auto rows = [&](int n) {
         for (int grid : {atoms, moments}) {
             gui::WGridRows(grid, n);
@@ -64,9 +67,8 @@ void Dialog_Phase_Atoms_Atm4(int ph) {
         gui::WDialogGetInteger(spinner, n);
         n = std::clamp(n, 0, max_rows);
         if (e.kind == gui::FieldChanged) {
-            if (e.first == atoms || e.first == moments) {
-                Update_Grid_Code_Cell(2, format);
-            } else if (e.first == spinner) {
+            if (e.first == e.second) Update_Grid_Code_Cell(2, format);
+            if (e.second == spinner) {
                 grids_state(n == 0 ? gui::FieldDisabled : gui::FieldEnabled);
                 if (n > 0) rows(n);
             }

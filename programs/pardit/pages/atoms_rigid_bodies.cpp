@@ -194,7 +194,9 @@ void show_page(const Rigid_Page& p) {
         gui::WDialogColour(s, -1, 0xFFFF00);
         gui::WDialogRangeInteger(s, 0, max_rows);
     }
-    gui::WDialogTitle("Atoms Information: Phase " + std::to_string(p.ph));
+    std::string title;
+    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", p.ph);
+    gui::WDialogTitle(title);
     if (p.nat == 0) {
         for (int f : {free_grid, block_grid, internal_grid, zmatrix}) gui::WDialogFieldState(f, gui::FieldDisabled);
     } else {

@@ -2,6 +2,7 @@
 // kinds of the atom rows.
 #include "pardit/pages/tests/pages_test_support.h"
 #include "state/atom_records.h"
+#include "state/phase_records.h"
 
 namespace pardit::testing {
 namespace {
@@ -70,9 +71,48 @@ TEST_F(Main_Atoms_Page, TheConePageKeepsItselfOpenOverEmptyRows) {
     Phase_Records[0].Nat = 0;
     start_session("field 1356 1\nbutton 1\nbutton 2\n");
     Dialog_Phase_Atoms_Atm4(1);
-    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information: Phase 1");
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information: Phase  1");
     EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some Cells are undefined"});
     EXPECT_EQ(Phase_Records[0].Nat, 1);
+}
+
+// The moment-and-cone and magnetic pages take the count when a change lands on the
+// spinner, not when the focus leaves it; a box redraws its value only for a change
+// within one field.
+TEST_F(Main_Atoms_Page, TheMomentPagesTakeTheCountWhenAChangeLandsOnTheSpinner) {
+    struct Case { int jbt; void (*page)(int); const char* script; int relabelled; };
+    const Case cases[] = {
+        {5, Dialog_Phase_Atoms_Atm4, "focus 1356 1360\nbutton 2\n", 0},
+        {5, Dialog_Phase_Atoms_Atm4, "focus 1360 1356\nbutton 2\n", 12},  // six rows of each grid
+        {5, Dialog_Phase_Atoms_Atm4, "field 1356 4\nbutton 2\n", 8},
+        {1, Dialog_Phase_Atoms_Basis_Functions, "focus 1356 1357\nbutton 2\n", 0},
+        {1, Dialog_Phase_Atoms_Basis_Functions, "focus 1357 1356\nbutton 2\n", 18},  // three grids
+        {1, Dialog_Phase_Atoms_Basis_Functions, "field 1356 4\nbutton 2\n", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder()));
+        Phase_Records[0].Jbt = c.jbt;
+        start_session(c.script);
+        c.page(1);
+        int relabelled = 0;
+        bool opened = false;
+        for (const gui::Journal_Entry& e : gui::journal()) {
+            if (e.call == "WDialogShow") opened = true;
+            if (opened && e.call == "WGridLabelRow") ++relabelled;
+        }
+        EXPECT_EQ(relabelled, c.relabelled);
+    }
+}
+
+// Outside basis-function mode the magnetic page heads every column of the lower grid
+// past the three betas blank, refine boxes included.
+TEST_F(Main_Atoms_Page, TheMagneticPageBlanksTheUnusedLowerColumns) {
+    Phase_Records[0].Jbt = 1;
+    start_session("button 2\n");
+    Dialog_Phase_Atoms_Basis_Functions(1);
+    EXPECT_EQ(last_column_title(1272, 5), "B33");
+    for (int c = 7; c <= 20; ++c) EXPECT_EQ(last_column_title(1272, c), " ") << c;
 }
 
 // The atom count: 0 only disables the grids, so raising it again brings the rows back;
