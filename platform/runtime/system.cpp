@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -66,6 +67,51 @@ double cpu_time() {
     if (getrusage(RUSAGE_SELF, &ru) != 0) return 0.0;
     return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
            1e-6 * static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
+namespace {
+
+// One key from a terminal keyboard, without echo and without waiting for the line's end.
+void wait_for_key() {
+    struct termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    struct termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    char c = 0;
+    ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    (void)got;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace
+
+int execute_command_line(std::string_view command) {
+    std::string_view c = command;
+    while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
+    while (!c.empty() && c.back() == ' ') c.remove_suffix(1);
+    if (c == "cls") {
+        if (isatty(STDOUT_FILENO)) {
+            write_partial(screen_unit, "\033[H\033[2J");
+            flush(screen_unit);
+        }
+        return 0;
+    }
+    if (c == "pause") {
+        write_partial(screen_unit, "Press any key to continue . . . ");
+        flush(screen_unit);
+        if (isatty(STDIN_FILENO)) {
+            wait_for_key();
+        } else {
+            std::string line;
+            (void)read_record(keyboard_unit, line);
+        }
+        write_record(screen_unit, "");
+        return 0;
+    }
+    return run_program({"/bin/sh", "-c", std::string(command)});
 }
 
 int run_program(const std::vector<std::string>& argv) {

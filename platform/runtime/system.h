@@ -35,6 +35,15 @@ double cpu_time();
 // on PATH and each argument reaches the program unchanged.
 int run_program(const std::vector<std::string>& argv);
 
+// The run time's process call: runs a command line through the command interpreter and
+// waits for it; returns its exit status (-1 when it could not be run). The console
+// commands that programs pass for their screen are carried out here, as the interpreter
+// that has them would: "cls" clears the screen (when it is a terminal; a file or pipe is
+// left as it is) and "pause" writes "Press any key to continue . . . ", waits for a key
+// (a line of the keyboard channel when it is no terminal) and ends the line. Other command
+// lines go to /bin/sh.
+int execute_command_line(std::string_view command);
+
 // Stops the program: flushes and closes every channel, then exits with the code. Code 0
 // commits the files being replaced (rt::Replace::at_close, those held included), all of
 // them or, after a failed write, none; any other code keeps the old files (under a

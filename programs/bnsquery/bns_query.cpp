@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
 
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_database.h"
@@ -35,19 +34,6 @@ std::string ask(std::string_view prompt, std::size_t width) {
     if (!rt::read_record(rt::keyboard_unit, answer).ok()) return {};
     if (answer.size() > width) answer.resize(width);
     return ftext::trimmed(answer);
-}
-
-// The console's clear and pause: a clear only on a terminal; the pause waits for a line.
-void clear_screen() {
-    if (::isatty(1)) rt::write_partial(rt::screen_unit, "\033[2J\033[H");
-}
-
-void pause_for_key() {
-    std::string answer;
-    rt::write_partial(rt::screen_unit, "Press <enter> to continue . . . ");
-    rt::flush(rt::screen_unit);
-    rt::read_record(rt::keyboard_unit, answer);
-    line("");
 }
 
 const odx::Magnetic_Database_Group& group(int n) { return odx::Magnetic_Group_Database[static_cast<std::size_t>(n - 1)]; }
@@ -245,7 +231,7 @@ int BNS_Query_Main() {
     int chosen = 0;
     std::string last_option;
     while (true) {
-        clear_screen();
+        rt::execute_command_line("cls");
         write_banner();
         if (first) {
             first = false;
@@ -277,7 +263,7 @@ int BNS_Query_Main() {
         if (option == "8") {
             list_transformations();
             line(" ");
-            pause_for_key();
+            rt::execute_command_line("pause");
             continue;
         }
         if (option.size() == 1 && option[0] >= '1' && option[0] <= '5') {
@@ -289,7 +275,7 @@ int BNS_Query_Main() {
         if (found) describe(chosen, last_option);
         else line(" => Error in the previous command ...");
         line(" ");
-        pause_for_key();
+        rt::execute_command_line("pause");
     }
     rt::close(Results_Unit);
     return 0;

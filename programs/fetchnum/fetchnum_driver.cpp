@@ -24,9 +24,6 @@ namespace ftext = odx::ftext;
 namespace {
 
 double t0 = 0.0;
-// Numors of the run skipped because they could not be read, and commands that read no
-// numor at all: either ends the run with a failure status.
-int run_failures = 0;
 
 std::string six(int n) { return odx::Numor_Six_Digits(n); }
 
@@ -105,7 +102,7 @@ void run_command(std::string command) {
     }
     const std::string info_name = "info_data_" + ftext::adjustl(o.instrument) + ".inf";
     if (o.info_only) {
-        rt::open_write(Info_Unit, info_name, rt::Replace::at_close);
+        rt::open_write(Info_Unit, info_name);
         rt::write_record(Log_Unit, " => Information file: " + info_name);
         write_info_head(o, first, last);
     }
@@ -149,7 +146,7 @@ void run_command(std::string command) {
         if (o.info_only) write_info_line(o, k, odx::Numor_Error_Flag);
         if (odx::Numor_Error_Flag) {
             odx::Show_Error(odx::Numor_Error_Message);
-            ++run_failures;
+            ++Run_Failures;
             --k;
         } else if (compressed && !current_directory) {
             // The expanded copy alone, by its name: a pattern such as name.* would also take the
@@ -160,11 +157,11 @@ void run_command(std::string command) {
     }
     // A command that read no numor goes on as any other (a listing of its head, or no
     // output file); the run still ends with a failure status.
-    if (k == 0) ++run_failures;
+    if (k == 0) ++Run_Failures;
     if (o.info_only) {
         rt::close(Info_Unit);
         rt::write_record(rt::screen_unit, " => The information about read Numors are in file: " + info_name);
-        ardvell::Finish_Prompt(run_failures > 0 ? 1 : 0);
+        ardvell::Finish_Prompt(Run_Failures > 0 ? 1 : 0);
     }
     rt::write(Log_Unit, "(a,i6,a)", " => Allocated arrays for: ", k, " numors");
     Group_And_Write_Patterns(k, t1);
@@ -185,7 +182,7 @@ void run_command(std::string command) {
     rt::write_record(Log_Unit, "");
     rt::write_record(Log_Unit, end);
     rt::write(Log_Unit, "(a,f8.2,a)", " => Total CPU-time: ", t2 - t0, " seconds");
-    ardvell::Finish_Prompt(run_failures == 0 ? 0 : 1);
+    ardvell::Finish_Prompt(Run_Failures == 0 ? 0 : 1);
 }
 
 // Commands of an instruction file: lines joined by "&", a command run at each line
@@ -253,7 +250,12 @@ int Fetchnum_Main(const std::vector<std::string>& args) {
             ardvell::Finish_Prompt(1);
         }
     }
-    rt::open_write(Log_Unit, "fetchnum.log", rt::Replace::at_close);
+    // The log is replaced at the start and written as the run goes, whatever its end; a log
+    // that cannot be written ends the run, as the screen would send the user to it.
+    if (!rt::open_write(Log_Unit, "fetchnum.log").ok()) {
+        odx::Show_Error("Error opening the file fetchnum.log");
+        ardvell::Finish_Prompt(1);
+    }
     rt::write_record(rt::screen_unit, "");
     rt::write_record(rt::screen_unit, " => PROGRAM  Fetchnum running ... ");
     rt::write_record(rt::screen_unit, "");

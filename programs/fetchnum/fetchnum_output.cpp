@@ -158,7 +158,7 @@ void Group_And_Write_Patterns(int k, double t1) {
     const std::string code = ftext::adjustl(o.code);
     if (files >= 6) {
         if (Buffer_File_Open) rt::close(Buffer_Unit);
-        rt::open_write(Buffer_Unit, code + ".buf", rt::Replace::at_close);
+        rt::open_write(Buffer_Unit, code + ".buf");
         Buffer_File_Open = true;
         rt::write_record(Log_Unit, "");
         rt::write_record(Log_Unit, " => The buffer file: " + code + ".buf  has been created");
@@ -254,6 +254,11 @@ void Group_And_Write_Patterns(int k, double t1) {
             odx::Write_Pattern_XYSigma(name, pattern, mask, lo, hi);
         } else if (o.format == 2) {
             odx::Write_Pattern_Instrument_Format(name, pattern, mask, lo, hi);
+        }
+        // A pattern file that could not be opened is said so, and the run counts as failed.
+        if (o.format >= 0 && o.format <= 2 && odx::Pattern_Error_Flag) {
+            odx::Show_Error(odx::Pattern_Error_Message);
+            ++Run_Failures;
         }
     }
 }

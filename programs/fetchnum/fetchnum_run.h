@@ -17,6 +17,9 @@ inline constexpr int Instruction_Unit = 24;
 inline std::vector<odx::Powder_Numor_Type> Powder_Numors;
 inline std::vector<odx::SXTAL_Numor_Type> SXTAL_Numors;
 inline bool Buffer_File_Open = false;
+// Numors that could not be read, commands that read none, pattern files not written: the
+// run then ends with a failure status.
+inline int Run_Failures = 0;
 
 // The program: arguments without the program name.
 int Fetchnum_Main(const std::vector<std::string>& args);

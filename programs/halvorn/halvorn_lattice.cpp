@@ -2,6 +2,8 @@
 // of the whole lattice inside the resolution sphere, and the points of the structure's
 // reflections.
 #include <cmath>
+#include <limits>
+#include <new>
 #include <string>
 
 #include "geometry3d/math3d.h"
@@ -95,19 +97,36 @@ void Set_Cell_Orientations() {
 
 namespace {
 
-// Nodes held at once: a box of indices of more is refused before it is allocated and
-// scanned (a plane of a cell with long edges at a small d_min holds billions of them).
-constexpr double Max_Lattice_Nodes = 5000000.0;
-
-bool too_many_nodes(double nodes, std::string_view what) {
-    if (!(nodes > Max_Lattice_Nodes) || !std::isfinite(nodes)) return false;
+// The node lists are counted in int and allocated whole: a box of indices of more nodes
+// than an int counts (a plane of a cell with long edges at a small d_min holds billions),
+// or whose lists memory cannot hold, is refused; the lists keep what they held.
+void refuse_nodes(double nodes, std::string_view what, std::string_view limit) {
     odx::Show_Error(odx::ftext::cat({what, " holds about ",
                                      nodes < 9.0e18 ? rt::format_list_value(std::llround(nodes))
                                                     : rt::format_list_value(static_cast<float>(nodes)),
-                                     " nodes within d_min, more than ", std::to_string(static_cast<long>(Max_Lattice_Nodes))}));
+                                     " nodes within d_min, more than ", limit}));
     Visualiser_Input.Read_Status = -1;
-    Lattice_Nodes = odx::Reflection_List_Type{};
-    Node_Coords.clear();
+}
+
+bool too_many_nodes(double nodes, std::string_view what) {
+    if (nodes <= static_cast<double>(std::numeric_limits<int>::max())) return false;
+    refuse_nodes(nodes, what, std::to_string(std::numeric_limits<int>::max()));
+    return true;
+}
+
+// Lists for n nodes, moved in only when both could be allocated.
+bool allocate_nodes(long n, double nodes, std::string_view what) {
+    odx::Reflection_List_Type list;
+    std::vector<Vec3> coords;
+    try {
+        odx::Allocate_Reflection_List(list, static_cast<int>(n));
+        coords.assign(static_cast<std::size_t>(n), Vec3{});
+    } catch (const std::bad_alloc&) {
+        refuse_nodes(nodes, what, "memory holds");
+        return false;
+    }
+    Lattice_Nodes = std::move(list);
+    Node_Coords = std::move(coords);
     return true;
 }
 
@@ -122,18 +141,17 @@ int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
     Plane_Orientation_Matrix(h1, h2, cell, Plane_Matrix);
     const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / d_min;
-    if (too_many_nodes(box_side(q, metric_length(h1, gr)) * box_side(q, metric_length(h2, gr)), "The plane of the view"))
-        return Lattice_Nodes.Num_Reflections;
-    const int m1 = nint(q / metric_length(h1, gr));
-    const int m2 = nint(q / metric_length(h2, gr));
+    const double nodes = box_side(q, metric_length(h1, gr)) * box_side(q, metric_length(h2, gr));
+    if (std::isfinite(q) && too_many_nodes(nodes, "The plane of the view")) return Lattice_Nodes.Num_Reflections;
+    const int m1 = std::isfinite(q) ? nint(q / metric_length(h1, gr)) : 0;
+    const int m2 = std::isfinite(q) ? nint(q / metric_length(h2, gr)) : 0;
     const long n = static_cast<long>(2 * m2 + 3) * (2 * m1 + 3);
     if (n <= 0 || !std::isfinite(q)) {
         odx::Show_Error("Number of estimated reflections was zero!");
         in.Read_Status = -1;
         return Lattice_Nodes.Num_Reflections;
     }
-    odx::Allocate_Reflection_List(Lattice_Nodes, static_cast<int>(n));
-    Node_Coords.assign(static_cast<std::size_t>(n), Vec3{});
+    if (!allocate_nodes(n, nodes, "The plane of the view")) return Lattice_Nodes.Num_Reflections;
     int count = 0;
     for (int i = -(m1 + 1); i <= m1 + 1; ++i) {
         for (int j = -(m2 + 1); j <= m2 + 1; ++j) {
@@ -178,21 +196,19 @@ void Generate_Lattice_Nodes(const std::optional<Mat3>& m) {
     Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, cell, Lattice_Matrix);
     const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / in.D_Min;
-    if (too_many_nodes(box_side(q, metric_length({1, 0, 0}, gr)) * box_side(q, metric_length({0, 1, 0}, gr)) *
-                           box_side(q, metric_length({0, 0, 1}, gr)),
-                       "The reciprocal lattice"))
-        return;
-    const int ma = nint(q / metric_length({1, 0, 0}, gr));
-    const int mb = nint(q / metric_length({0, 1, 0}, gr));
-    const int mc = nint(q / metric_length({0, 0, 1}, gr));
+    const double nodes = box_side(q, metric_length({1, 0, 0}, gr)) * box_side(q, metric_length({0, 1, 0}, gr)) *
+                         box_side(q, metric_length({0, 0, 1}, gr));
+    if (std::isfinite(q) && too_many_nodes(nodes, "The reciprocal lattice")) return;
+    const int ma = std::isfinite(q) ? nint(q / metric_length({1, 0, 0}, gr)) : 0;
+    const int mb = std::isfinite(q) ? nint(q / metric_length({0, 1, 0}, gr)) : 0;
+    const int mc = std::isfinite(q) ? nint(q / metric_length({0, 0, 1}, gr)) : 0;
     const long n = static_cast<long>(2 * mb + 3) * (2 * ma + 3) * (2 * mc + 3);
     if (n <= 0 || !std::isfinite(q)) {
         odx::Show_Error("Number of estimated reflections was zero!");
         in.Read_Status = -1;
         return;
     }
-    odx::Allocate_Reflection_List(Lattice_Nodes, static_cast<int>(n));
-    Node_Coords.assign(static_cast<std::size_t>(n), Vec3{});
+    if (!allocate_nodes(n, nodes, "The reciprocal lattice")) return;
     int count = 0;
     for (int h = -(ma + 1); h <= ma + 1; ++h)
         for (int k = -(mb + 1); k <= mb + 1; ++k)

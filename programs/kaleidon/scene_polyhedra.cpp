@@ -68,10 +68,33 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
     return out;
 }
 
+namespace {
+
+// Lattice translations along one axis: trunc(from) - 1 .. trunc(to), which bring every
+// centre reduced to the cell into the box wherever it falls there. The centres of a
+// molecule keep their coordinates (outside the cell, even beyond -1 or 2): the range then
+// widens to the translations that bring each of them into the box, else polyhedra inside
+// the box would be lost.
+std::array<int, 2> group_translations(const Polyhedra_Group& group, int axis) {
+    if (!Scene_Box_Limits) Init_Box();
+    const float from = (*Scene_Box_Limits)[std::size_t(2 * axis)], to = (*Scene_Box_Limits)[std::size_t(2 * axis + 1)];
+    std::array<int, 2> r{int(std::trunc(from)) - 1, int(std::trunc(to))};
+    for (const Polyhedron_Record& P : group.polyhedra)
+        for (const Vec3& c : P.centres) {
+            const float x = c[std::size_t(axis)];
+            if (!std::isfinite(x)) continue;
+            // a little slack for rounding: the box test decides
+            r[0] = std::min(r[0], int(std::ceil(from - x - 1.0e-3f)));
+            r[1] = std::max(r[1], int(std::floor(to - x + 1.0e-3f)));
+        }
+    return r;
+}
+
+}  // namespace
+
 std::vector<Polyhedron_Image> Polyhedron_Box_Images(const Polyhedra_Group& rule) {
     std::vector<Polyhedron_Image> out;
-    // Centres of a molecule are not reduced to the cell: the whole range around the box.
-    const auto ri = Translation_Range(0), rj = Translation_Range(1), rk = Translation_Range(2);
+    const auto ri = group_translations(rule, 0), rj = group_translations(rule, 1), rk = group_translations(rule, 2);
     for (int i = ri[0]; i <= ri[1]; ++i)
         for (int j = rj[0]; j <= rj[1]; ++j)
             for (int k = rk[0]; k <= rk[1]; ++k)

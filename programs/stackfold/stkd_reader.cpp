@@ -1026,7 +1026,9 @@ void Read_Experimental_Section(bool& ok) {
         if (k == "FILE") {
             std::string name;
             const bool r = read_list(kl.raw, name, m.scale_factor, global_codes[0]);
-            obs_file = name;  // whole: a name cut short names another file
+            // The field holds 20 characters: a longer name is cut and then names no file, which
+            // the pattern reader reports.
+            obs_file = name.substr(0, std::min<std::size_t>(20, name.size()));
             global_values[0] = m.scale_factor;
             if (!r) return fail_with("ERROR reading file instruction", ok);
             file = true;
@@ -1106,7 +1108,8 @@ void Read_Experimental_Section(bool& ok) {
                 if (is_comment(adj)) continue;
                 std::string name;
                 r = read_list(adj, name, streak_h[std::size_t(read)], streak_k[std::size_t(read)]);
-                streak_file[std::size_t(read)] = name;
+                // 31 characters: a longer name is cut and then names no file, which ends the run.
+                streak_file[std::size_t(read)] = name.substr(0, std::min<std::size_t>(31, name.size()));
                 ++read;
             }
             if (!r || read < n_streaks) return fail_with("ERROR reading experimental streak file instruction", ok);

@@ -436,10 +436,8 @@ void pir_data_get_irmatrix(int irnumber, const std::array<double, 3>& params, co
     if (w[3] != 1) fail("Error in pir_data_get_irmatrix: translational part of operator is invalid");
     if (!e.k_fixed) {
         const auto& sg = e.op_shift[static_cast<std::size_t>(s - 1)];
-        if (sg[3] != 0) {
-            v = {v[0] * sg[3] + sg[0] * v[3], v[1] * sg[3] + sg[1] * v[3], v[2] * sg[3] + sg[2] * v[3], v[3] * sg[3]};
-            pir_data_reduce_vector(4, v.data());
-        }
+        v = {v[0] * sg[3] + sg[0] * v[3], v[1] * sg[3] + sg[1] * v[3], v[2] * sg[3] + sg[2] * v[3], v[3] * sg[3]};
+        pir_data_reduce_vector(4, v.data());
     }
     constexpr int W = PIR_Max_Dimension;
     PIR_Matrix& t = Work_Translation;

@@ -206,9 +206,8 @@ void Read_Smb_Into_Form() {
         } else if (key == "BASI") {
             f.Polar = 1;
             f.Cell = 0;
-            const std::string up = odx::Upper_Case(line);
-            if (up.find("AXIAL") != std::string::npos) f.Polar = 0;
-            if (up.find("CEL") != std::string::npos) f.Cell = 1;
+            if (line.find("AXIAL") != std::string::npos) f.Polar = 0;
+            if (line.find("CEL") != std::string::npos) f.Cell = 1;
         } else if (key == "ATOM") {
             f.Sublattices = 0;
             const std::string rest = without_first_word(line);

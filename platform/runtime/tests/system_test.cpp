@@ -1,6 +1,9 @@
 // Environment, clock, process call and program stop.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sys/wait.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -122,3 +125,40 @@ TEST(Stop, DefaultHandlerExitsWithTheCode) {
 }
 
 }  // namespace
+
+// The interpreter's console commands done in the run time: on a terminal "cls" clears the
+// screen and "pause" takes one key, without waiting for a line; other command lines go to
+// the shell.
+TEST(ExecuteCommandLine, ClsAndPauseOnATerminalAndOtherCommandsThroughTheShell) {
+    EXPECT_EQ(rt::execute_command_line("exit 3"), 3);
+    EXPECT_EQ(rt::execute_command_line("test \"a b\" = 'a b'"), 0);
+    int master = -1;
+    rt::flush_all();
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        rt::execute_command_line("cls");
+        rt::execute_command_line("pause");
+        rt::write_record(rt::screen_unit, "after the key");
+        rt::flush_all();
+        _exit(0);
+    }
+    std::string seen;
+    char buffer[256];
+    bool key_sent = false;
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, std::size_t(n));
+        if (!key_sent && seen.find("Press any key to continue . . . ") != std::string::npos) {
+            ASSERT_EQ(::write(master, "x", 1), 1);  // one key, no line end
+            key_sent = true;
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(seen.rfind("\033[H\033[2JPress any key to continue . . . ", 0), 0u) << seen;
+    EXPECT_NE(seen.find("after the key"), std::string::npos) << seen;
+}

@@ -8,8 +8,5 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // The files of the run replace the old ones together at its end; one that cannot be
-    // written makes it a failed run.
-    rt::hold_replacements();
     rt::stop_program(fetchnum::Fetchnum_Main(args));
 }

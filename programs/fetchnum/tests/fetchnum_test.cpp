@@ -248,8 +248,6 @@ TEST_F(Fetchnum, ACommandThatReadsNoNumorGoesOnAndTheRunEndsInError) {
     };
     for (const auto& [command, grouping] : commands) {
         SCOPED_TRACE(command);
-        // A failed run keeps the log of an earlier one: each command writes a new log here.
-        fs::remove(dir_ / "fetchnum.log");
         EXPECT_EQ(run(command), 1);
         EXPECT_NE(file("fetchnum.log").find(grouping), std::string::npos) << file("fetchnum.log");
         EXPECT_NE(screen_.find(" => Message Error: The Numor data/000205 doesn't exist\n"), std::string::npos) << screen_;
@@ -274,6 +272,39 @@ TEST_F(Fetchnum, ACommandThatReadsNoNumorGoesOnAndTheRunEndsInError) {
     EXPECT_TRUE(exists("si_000100.xys")) << screen_;
     EXPECT_TRUE(exists("si_000101.xys"));
     EXPECT_NE(screen_.find(" => Number of processed lines:  2\n"), std::string::npos) << screen_;
+}
+
+// The log, the buffer file and the patterns are written as the run goes: a run that ends
+// with a failure replaces the files of an earlier run all the same.
+TEST_F(Fetchnum, ARunEndingInFailureStillReplacesTheFilesOfAnEarlierRun) {
+    numors(100, 105, 10.0f, 1.0f);
+    std::ofstream(dir_ / "commands") << " -ins PWB -dir data -num 100 105 -cod Si\n -ins PWB -dir data -num 0 10 -cod Si\n";
+    const struct {
+        const char* arguments;
+        const char* in_log;
+    } cases[] = {
+        {"-ins PWB -num 0 10 -dir data -cod x", "   -ins PWB -num 0 10 -dir data -cod x\n"},
+        {"-ins PWB -num 100 102 -dir data -add T 1 -cod tw",
+         " => WARNING! Some Numors weren't selected to be added in a particular range (check the following list!)\n"},
+        {"-ins PWB -num 200 205 -dir data -cod none -inf", " => Information file: info_data_PWB.inf\n"},
+        {"-fil commands", " => The buffer file: Si.buf  has been created\n"},
+    };
+    for (const auto& [arguments, in_log] : cases) {
+        SCOPED_TRACE(arguments);
+        for (const char* old : {"fetchnum.log", "Si.buf", "Si_000100.xys", "info_data_PWB.inf"})
+            std::ofstream(dir_ / old) << "an earlier run\n";
+        EXPECT_EQ(run(arguments), 1) << screen_;
+        const std::string log = file("fetchnum.log");
+        EXPECT_EQ(log.find("an earlier run"), std::string::npos) << log;
+        EXPECT_NE(log.find(in_log), std::string::npos) << log;
+        if (std::string(arguments).find("-inf") != std::string::npos) {
+            EXPECT_EQ(file("info_data_PWB.inf").rfind("  INFORMATION ABOUT NUMORS 000200 TO 000205 FROM PWB\n", 0), 0u);
+        }
+    }
+    // The last case: the first command's patterns and buffer file stay when the second is refused.
+    EXPECT_EQ(file("Si.buf"), "Si_000100.xys\nSi_000101.xys\nSi_000102.xys\nSi_000103.xys\nSi_000104.xys\nSi_000105.xys\n");
+    EXPECT_NE(file("Si_000100.xys"), "an earlier run\n");
+    EXPECT_NE(screen_.find("Numors numbers are not valid!"), std::string::npos) << screen_;
 }
 
 TEST_F(Fetchnum, NumorsAddedInBlocksLeaveAnIncompleteBlockOut) {

@@ -93,8 +93,9 @@ TEST(HalvornLattice, LayerNodesEqualTheReciprocalMetricPositionsOfCctbx) {
     EXPECT_GT(layer, 30);
 }
 
-// A plane or a lattice of more nodes than memory holds is refused with a message before
-// anything is allocated; the largest that passes is built.
+// A plane or a lattice of more nodes than an int counts is refused with a message before
+// anything is allocated, and the node lists keep what they held; large boxes below that
+// (millions of nodes) are built.
 TEST(HalvornLattice, APlaneOrALatticeOfTooManyNodesIsRefused) {
     struct Case {
         Vec3 lengths;
@@ -102,42 +103,55 @@ TEST(HalvornLattice, APlaneOrALatticeOfTooManyNodesIsRefused) {
         bool plane_refused, lattice_refused;
     };
     const Case cases[] = {
-        {{9000.0f, 9000.0f, 5.0f}, 1.0f, true, true},    // 18003 x 18003 plane nodes
-        {{500.0f, 500.0f, 5.0f}, 1.0f, false, true},     // 1003 x 1003 in the plane, x 13 in space
+        {{90000.0f, 90000.0f, 5.0f}, 1.0f, true, true},  // 180003 x 180003 plane nodes
         {{3.0e9f, 0.001f, 0.001f}, 1.0f, true, true},    // a needle: the index along a* beyond int
-        {{5.0f, 6.0f, 7.0f}, 0.01f, false, true},        // 1003 x 1203 in the plane
+        {{50.0f, 50.0f, 50.0f}, 0.5f, false, false},     // 203^3, about 8.4 million lattice nodes
+        {{5.0f, 6.0f, 7.0f}, 0.005f, false, true},       // 2003 x 2403 in the plane, x 2803 in space
         {{5.0f, 6.0f, 7.0f}, 0.5f, false, false},
     };
     for (const Case& c : cases) {
-        set_cell(c.lengths, {90.0f, 90.0f, 90.0f});
+        SCOPED_TRACE(c.lengths[0]);
+        // Lists of an earlier plane, to be kept by a refusal.
+        set_cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f});
+        const int before = Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, 1.0f);
+        const std::size_t rows = Node_Coords.size();
+        ASSERT_GT(before, 10);
+        odx::Define_Cell(c.lengths, {90.0f, 90.0f, 90.0f}, Visualiser_Input.Cells[0]);
         gui::clear_journal();
         Visualiser_Input.Read_Status = 0;
         const int n = Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, c.d_min);
-        EXPECT_EQ(Visualiser_Input.Read_Status, c.plane_refused ? -1 : 0) << c.lengths[0];
-        EXPECT_EQ(n == 0, c.plane_refused) << c.lengths[0];
+        EXPECT_EQ(Visualiser_Input.Read_Status, c.plane_refused ? -1 : 0);
         const auto boxes = gui::journal_calls("WMessageBox");
         if (c.plane_refused) {
+            EXPECT_EQ(n, before);
+            EXPECT_EQ(Lattice_Nodes.Num_Reflections, before);
+            EXPECT_EQ(Node_Coords.size(), rows);
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_NE(boxes[0].line().find("The plane of the view holds about "), std::string::npos) << boxes[0].line();
-            EXPECT_NE(boxes[0].line().find(" nodes within d_min, more than 5000000"), std::string::npos);
-            EXPECT_TRUE(Node_Coords.empty());
+            EXPECT_NE(boxes[0].line().find(" nodes within d_min, more than 2147483647"), std::string::npos);
         } else {
+            EXPECT_GT(n, 100);
             EXPECT_TRUE(boxes.empty());
         }
+        const int plane = Lattice_Nodes.Num_Reflections;
         gui::clear_journal();
         Visualiser_Input.Read_Status = 0;
         Visualiser_Input.D_Min = c.d_min;
         Generate_Lattice_Nodes();
-        EXPECT_EQ(Visualiser_Input.Read_Status, c.lattice_refused ? -1 : 0) << c.lengths[0];
-        EXPECT_EQ(gui::journal_calls("WMessageBox").size(), c.lattice_refused ? 1u : 0u) << c.lengths[0];
-        if (!c.lattice_refused) {
+        EXPECT_EQ(Visualiser_Input.Read_Status, c.lattice_refused ? -1 : 0);
+        EXPECT_EQ(gui::journal_calls("WMessageBox").size(), c.lattice_refused ? 1u : 0u);
+        if (c.lattice_refused) {
+            EXPECT_EQ(Lattice_Nodes.Num_Reflections, plane);
+            EXPECT_NE(gui::journal_calls("WMessageBox").at(0).line().find("The reciprocal lattice holds about "),
+                      std::string::npos);
+        } else {
             EXPECT_GT(Lattice_Nodes.Num_Reflections, 100);
         }
     }
-    set_cell({9000.0f, 9000.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
+    set_cell({90000.0f, 90000.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
     gui::clear_journal();
     Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, 1.0f);
-    EXPECT_NE(gui::journal_calls("WMessageBox").at(0).line().find("about 324108009 nodes"), std::string::npos);
+    EXPECT_NE(gui::journal_calls("WMessageBox").at(0).line().find("about 32401080009 nodes"), std::string::npos);
 }
 
 TEST(HalvornLattice, LatticeNodesEqualCctbxPositionsAndSpacings) {

@@ -826,14 +826,14 @@ TEST_F(HalvornSession, TheCirclesDialogKeepsTheResolutionForAValueOfZeroOrBelow)
 // Close brings the views' check marks and states back to those of the start: after a b*
 // view or a zone-axis view, the next file's c* view takes the b* command and keeps its
 // layer buttons.
-// A cell with long edges is read whole; a plane that would hold more nodes than memory
-// holds is refused with a message, and the program goes on.
+// A cell with long edges is read whole; a plane that would hold more nodes than an int
+// counts is refused with a message, and the program goes on.
 TEST_F(HalvornSession, APlaneOfTooManyNodesIsRefusedWithAMessage) {
-    write("long.cfl", "TITLE long edges\nCELL 9000 9000 5 90 90 90\nSPGR P 1\n");
+    write("long.cfl", "TITLE long edges\nCELL 90000 90000 5 90 90 90\nSPGR P 1\n");
     write("small.cfl", "CELL 20000 6 7 90 90 90\nSPGR P 1\nDMIN 100\n");
     ASSERT_EQ(run("command 40007\nfile @/long.cfl\ncommand 40007\nfile @/small.cfl\ncommand 40113\n"), 0) << screen_;
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].find("The plane of the view holds about 324108009 nodes within d_min, more than 5000000"),
+    EXPECT_NE(boxes()[0].find("The plane of the view holds about 32401080009 nodes within d_min, more than 2147483647"),
               std::string::npos)
         << boxes()[0];
     // The second file's cell, of an edge of 20000 A, shows its c* layer.

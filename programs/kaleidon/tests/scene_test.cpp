@@ -193,9 +193,9 @@ TEST_F(KaleidonScene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
     EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos);
 }
 
-// The images of the centres over the box: every lattice translation from trunc(min) - 1 to
-// trunc(max) + 1 is tried, so that a centre left outside the cell (a molecule) still reaches
-// the far side of the box.
+// The images of the centres over the box: the translations from trunc(min) - 1 to
+// trunc(max), widened so that a centre left outside the cell (a molecule) reaches every
+// image inside the box, wherever the box lies.
 TEST_F(KaleidonScene, PolyhedronCentresAreRepeatedOverTheWholeBox) {
     struct Case {
         const char* what;
@@ -205,7 +205,11 @@ TEST_F(KaleidonScene, PolyhedronCentresAreRepeatedOverTheWholeBox) {
     };
     const Case cases[] = {
         {"centre below the cell", {0.0f, 1.15f, 0, 1, 0, 1}, {-0.9f, 0.5f, 0.5f}, {{1, 0, 0}, {2, 0, 0}}},
-        {"centre above the cell", {-1.2f, 0.2f, 0, 1, 0, 1}, {1.9f, 0.5f, 0.5f}, {{-2, 0, 0}}},
+        {"centre above the cell", {-1.2f, 0.2f, 0, 1, 0, 1}, {1.9f, 0.5f, 0.5f}, {{-3, 0, 0}, {-2, 0, 0}}},
+        {"the default box", {-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f}, {0.0f, 0.0f, 0.0f},
+         {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}, {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}}},
+        {"molecule below -1", {-5.0f, -4.2f, 0, 1, 0, 1}, {-4.5f, 0.5f, 0.5f}, {{0, 0, 0}}},
+        {"molecule above 2", {2.3f, 2.6f, 0, 1, 0, 1}, {2.5f, 0.5f, 0.5f}, {{0, 0, 0}}},
         {"centre in the cell", {0.0f, 1.0f, 0, 1, 0, 1}, {0.0f, 0.5f, 0.5f}, {{0, 0, 0}, {1, 0, 0}}},
         {"box missing the centre", {0.2f, 0.8f, 0, 1, 0, 1}, {0.9f, 0.5f, 0.5f}, {}},
     };

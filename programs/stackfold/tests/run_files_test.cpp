@@ -138,29 +138,28 @@ TEST(StackfoldFiles, MissingInputLeavesAListingWithTheBannerOnly) {
     EXPECT_EQ(listings, 1);
 }
 
-// A structure file whose code is longer than 31 characters: the listing and the pattern
-// keep their own names and extensions, with the code whole, and do not overwrite each other.
-TEST(StackfoldFiles, ALongCodeNamesEachOutputWhole) {
-    const std::string code = "faultless_graphite_powder_pattern_2026";
-    ASSERT_GT(code.size(), 31u);
-    fs::copy_file(std::string(TEST_DATA_DIR) + "/faultless.stkd", code + ".stkd", fs::copy_options::overwrite_existing);
-    for (const char* ext : {".out", ".dat"}) fs::remove(code + ext);
-    ASSERT_EQ(run_stackfold({code + ".stkd"}), 0) << odx_test::file_text("screen.txt");
-    EXPECT_NE(odx_test::file_text("screen.txt").find(" => Writing the calculated Powder Pattern file: " + code + ".dat\n"),
-              std::string::npos)
-        << odx_test::file_text("screen.txt");
-    EXPECT_NE(odx_test::file_text(code + ".out").find("Stackfold 2016"), std::string::npos);
-    const std::string pattern = odx_test::file_text(code + ".dat");
-    EXPECT_EQ(pattern.substr(0, pattern.find('\n')), " !" + code + ".dat");
-    EXPECT_EQ(pattern.find("Stackfold 2016"), std::string::npos);
+// The structure file's name holds 31 characters, on the command line and at the prompt:
+// a name of 31 is read and names its outputs; a longer one is cut, names no file and is
+// refused with the cut name.
+TEST(StackfoldFiles, AStructureFileNameIsCutTo31Characters) {
+    const std::string fits = "faultless_graphite_powder_.stkd";
+    ASSERT_EQ(fits.size(), 31u);
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/faultless.stkd", fits, fs::copy_options::overwrite_existing);
+    for (const char* ext : {".out", ".dat"}) fs::remove("faultless_graphite_powder_" + std::string(ext));
+    ASSERT_EQ(run_stackfold({fits}), 0) << odx_test::file_text("screen.txt");
+    EXPECT_TRUE(fs::exists("faultless_graphite_powder_.dat"));
+    EXPECT_NE(odx_test::file_text("faultless_graphite_powder_.out").find("Stackfold 2016"), std::string::npos);
 
-    // Typed at the prompt, the long name is taken whole as well.
-    for (const char* ext : {".out", ".dat"}) fs::remove(code + ext);
+    const std::string code = "faultless_graphite_powder_pattern_2026";
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/faultless.stkd", code + ".stkd", fs::copy_options::overwrite_existing);
+    const std::string refused = " => ERROR in faultless_graphite_powder_patte: ";
+    EXPECT_EQ(run_stackfold({code + ".stkd"}), 1);
+    EXPECT_NE(odx_test::file_text("screen.txt").find(refused), std::string::npos) << odx_test::file_text("screen.txt");
     std::ofstream("typed.txt") << code << ".stkd\n\n";
-    ASSERT_EQ(rt::run_program({"/bin/sh", "-c", "exec \"$0\" > screen.txt 2>&1 < typed.txt", STACKFOLD_PATH}), 0)
-        << odx_test::file_text("screen.txt");
-    EXPECT_NE(odx_test::file_text(code + ".out").find("Stackfold 2016"), std::string::npos);
-    EXPECT_TRUE(fs::exists(code + ".dat"));
+    EXPECT_EQ(rt::run_program({"/bin/sh", "-c", "exec \"$0\" > screen.txt 2>&1 < typed.txt", STACKFOLD_PATH}), 1);
+    EXPECT_NE(odx_test::file_text("screen.txt").find(refused), std::string::npos) << odx_test::file_text("screen.txt");
+    EXPECT_FALSE(fs::exists(code + ".dat"));
+    EXPECT_FALSE(fs::exists(code + ".out"));
 }
 
 namespace {

@@ -97,9 +97,9 @@ TEST(StkdReader, ExperimentalSectionKeepsTheCaseOfFileNames) {
     EXPECT_EQ(Stacking_Model.refined_numbers[3], 2);
 }
 
-// Names of the observed data and background files longer than their old fields are read
-// whole: cut, they would name other files.
-TEST(StkdReader, LongDataFileNamesAreReadWhole) {
+// The observed data file's name holds 20 characters: a longer one is cut. The background
+// file's name is read whole.
+TEST(StkdReader, TheObservedFileNameIsCutTo20Characters) {
     std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
     std::stringstream text;
     text << in.rdbuf();
@@ -114,7 +114,7 @@ TEST(StkdReader, LongDataFileNamesAreReadWhole) {
     bool ok = false;
     Read_Stacking_File("long_names.stkd", ok);
     ASSERT_TRUE(ok) << error_message;
-    EXPECT_EQ(obs_file, observed);
+    EXPECT_EQ(obs_file, "observed_pattern_of_");
     EXPECT_EQ(bgr_file, background);
 }
 
@@ -442,12 +442,19 @@ TEST(StkdExperimental, StreakCountOutsideItsRangeIsRefused) {
 // good streak lines, is taken; a first streak line that cannot be read followed by a
 // good one is not reported; an unreadable last streak line is refused.
 TEST(StkdExperimental, TheLastReadOfTheStreakLinesDecides) {
-    const std::pair<const char*, bool> cases[] = {
-        {" EXPSTREAK 2 1.0\n a.dat 1 0\n b.dat 0 1\n", true},
-        {" EXPSTREAK 2 1.0 0\n a.dat x 0\n b.dat 0 1\n", true},
-        {" EXPSTREAK 2 1.0 0\n a.dat 1 0\n b.dat 0 y\n", false},
+    const struct {
+        const char* lines;
+        bool accepted;
+        const char* second;  // the second streak's file name as read
+    } cases[] = {
+        {" EXPSTREAK 2 1.0\n a.dat 1 0\n b.dat 0 1\n", true, "b.dat"},
+        {" EXPSTREAK 2 1.0 0\n a.dat x 0\n b.dat 0 1\n", true, "b.dat"},
+        {" EXPSTREAK 2 1.0 0\n a.dat 1 0\n b.dat 0 y\n", false, ""},
+        // a streak file's name holds 31 characters: a longer one is cut
+        {" EXPSTREAK 2 1.0 0\n a.dat 1 0\n streak_along_00l_measured_at_300K.dat 0 1\n", true,
+         "streak_along_00l_measured_at_30"},
     };
-    for (const auto& [lines, accepted] : cases) {
+    for (const auto& [lines, accepted, second] : cases) {
         std::ofstream("streak_reads.stkd") << refinement_with_experimental(std::string(lines) + " FFORMAT DEFAULT\n");
         run_mode = 0;
         Stacking_Model = Stacking_Model_Type{};
@@ -457,7 +464,7 @@ TEST(StkdExperimental, TheLastReadOfTheStreakLinesDecides) {
         EXPECT_EQ(ok, accepted) << lines << error_message;
         if (accepted) {
             EXPECT_EQ(n_streaks, 2);
-            EXPECT_EQ(streak_file[1], "b.dat");
+            EXPECT_EQ(streak_file[1], second);
             EXPECT_EQ(adapt_quad, 1);
         }
     }

@@ -205,6 +205,22 @@ TEST(PirMatrices, CentredLatticeTestOfTranslations) {
     EXPECT_NE(out.find("Error in pir_data_unpack_operatormatrix: invalid value of irnumber"), std::string::npos);
 }
 
+// A shift of the operator with denominator 0 (a damaged database) is no translation: the
+// request stops with the translation's message instead of going on without the shift.
+TEST(PirMatrices, AnOperatorShiftWithDenominatorZeroStops) {
+    load();
+    PIR_Matrix m;
+    const PIR_Operator op = pir_data_unpack_operatormatrix(14, 2);
+    bool stopped = false;
+    screen_of([&] { pir_data_get_irmatrix(14, {0.1, 0.2, 0.3}, op, m, 2); }, stopped);
+    EXPECT_FALSE(stopped);
+    PIR_Database.entry[14].op_shift[1] = {1, 0, 0, 0};
+    const std::string out = screen_of([&] { pir_data_get_irmatrix(14, {0.1, 0.2, 0.3}, op, m, 2); }, stopped);
+    load();
+    EXPECT_TRUE(stopped);
+    EXPECT_NE(out.find("Error in pir_data_get_irmatrix_translation: invalid value of tvector(4)"), std::string::npos) << out;
+}
+
 TEST(PirMatrices, RationalVectorsAndProducts) {
     int v[4] = {4, 0, 2, 8};
     pir_data_reduce_vector(4, v);

@@ -397,6 +397,34 @@ TEST_F(WtensoraTest, WithoutBasirTheStartUpFileShowsAxialVectorsAndAnOpenedOnePo
     EXPECT_EQ(shown_radio(), "WDialogPutRadioButton field=1015");
 }
 
+// The BASIR line's key is read in any case, its AXIAL and CEL only in capitals, as Tensora
+// reads them.
+TEST_F(WtensoraTest, TheBasisLineTakesAxialAndCellInCapitalsOnly) {
+    const struct {
+        const char* line;
+        const char* radio;
+        int cell;
+    } cases[] = {
+        {"BASIR AXIAL CEL", "WDialogPutRadioButton field=1016", 1},
+        {"basir AXIAL", "WDialogPutRadioButton field=1016", 0},
+        {"BASIR axial cel", "WDialogPutRadioButton field=1015", 0},
+        {"BASIR CELL", "WDialogPutRadioButton field=1015", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        use(std::string("case") + std::to_string(&c - cases));
+        std::ofstream(dir_ / "basis.smb") << "TITLE basis\nSPGR  P 1\nKVEC  0 0 0 GM\n" << c.line
+                                            << "\nATOM Fe Fe 0.1 0.2 0.3\n";
+        ASSERT_EQ(session("", "basis.smb"), 0) << screen_;
+        std::string radio, cell;
+        for (const std::string& l : calls("WDialogPutRadioButton")) radio = l;
+        for (const std::string& l : calls("WDialogPutCheckBox"))
+            if (int_arg(l, "field") == 1017) cell = l;
+        EXPECT_EQ(radio, c.radio);
+        EXPECT_EQ(cell, "WDialogPutCheckBox field=1017 value=" + std::to_string(c.cell));
+    }
+}
+
 // The basis functions of a listing <code>.kv: for each representation, its lines of the
 // real and imaginary parts of the basis functions, atom by atom (the operator that takes
 // the first atom to another may be a different one of the same coset of the site).
