@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "math/profiles/axial_divergence.h"
 #include "profiles/peak_shapes.h"
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
@@ -205,6 +206,46 @@ TEST(DerivativeDistribution, SharedAxialAndAsymmetryParametersBeyondAsyLimKeepTh
     }
 }
 
+// The peak taken reflection by reflection (eight points at a time, in lanes where its
+// asymmetry is 1) at sixteen points from x on, where Omega A stays below 1e-10.
+void reflection_major_rows_are_zero(const Peak_Case& c, Peak_Set_Up s, float x) {
+    for (float asylim : {60.0f, 20.0f}) {
+        s.pat.AsyLim = asylim;
+        const auto roles = Build_Parameter_Roles(s.opt, s.par_num, s.glb_num, s.npar);
+        const Role_Plan plan = Build_Role_Plan(roles);
+        Point_Phase_Inputs ph;
+        ph.Npr = c.npr;
+        ph.Par = c.par.data();
+        ph.Roles = roles;
+        ph.Plan = &plan;
+        ASSERT_TRUE(Axial_Derivatives_Planned(ph, s.npar));
+        odx::Axial_Cache_Type axial;
+        Reflection_Profile r = s.refl[0];
+        if (Prepare_Axial_Set_Up(s.pat, ph, r, axial)) r.Axial = &axial;
+        const std::size_t n = 16, row = static_cast<std::size_t>(s.npar);
+        std::vector<float> xs, sums(n, 0.0f), rows(n * row, 0.0f);
+        std::vector<float*> row_of, values(n, nullptr);
+        for (std::size_t i = 0; i < n; ++i) {
+            xs.push_back(x + 1e-3f * static_cast<float>(i) * r.Fwhm);
+            row_of.push_back(rows.data() + i * row);
+        }
+        const std::vector<int> firsts(n, 0);
+        Point_Deriv_Run run;
+        run.Count = static_cast<int>(n);
+        run.X = xs.data();
+        run.Sum = sums.data();
+        run.Deriv = row_of.data();
+        run.Values = values.data();
+        run.First = firsts.data();
+        Add_Axial_Peak_Derivatives(s.pat, ph, r, 0, s.dersto.data(), run);
+        for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_GT(sums[i], 0.0f) << c.name << " point " << i;
+            for (std::size_t p = 0; p < row; ++p)
+                EXPECT_EQ(rows[i * row + p], 0.0f) << c.name << " AsyLim " << asylim << " point " << i << " p " << p + 1;
+        }
+    }
+}
+
 // A peak whose Omega A is 1e-10 or less at the point gives no parameter a share, the
 // intensity's (scale) neither, on every path of the point routine.
 TEST(DerivativeDistribution, NoShareWhereOmegaTimesAIsAtMostOneTenthOfABillionth) {
@@ -234,6 +275,7 @@ TEST(DerivativeDistribution, NoShareWhereOmegaTimesAIsAtMostOneTenthOfABillionth
             }
             const std::vector<float> e = distributed_row(c, s, x);
             for (float v : e) EXPECT_EQ(v, 0.0f) << c.name;
+            if (s.npar > 1) reflection_major_rows_are_zero(c, s, x);
         }
     }
 }
