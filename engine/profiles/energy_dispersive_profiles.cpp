@@ -174,9 +174,13 @@ bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Re
     if (!want_roles) return true;
     float* g = out.role_factor;
     for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
+    // A code 7 peak with Omega <= 1e-10 gives no parameter a share, the intensity's neither.
+    if (npr == Npr_TCH && omega <= 1.0e-10f) {
+        out.term = 0.0f;
+        return true;
+    }
     g[R(Param_Role::Intensity)] = 1.0f;
     if (npr == Npr_TCH) {
-        if (omega <= 1.0e-10f) return true;
         const float inv = 1.0f / omega;
         g[R(Param_Role::Position)] = st.dPos * inv;
         const float dln_dH = st.dFwhm * inv;

@@ -216,6 +216,11 @@ bool Fast_Peak_At_Point(float x, const Point_Pattern_Inputs& pat, const Point_Ph
     if (!want_factors) return true;
     float* e = out.factor;
     for (int k = 0; k < R(Fast_Role::Count); ++k) e[k] = 0.0f;
+    // A code 7 peak with Omega A <= 1e-10 gives no parameter a share, the intensity's neither.
+    if (npr == Npr_TCH && omega * A <= 1.0e-10f) {
+        out.term = 0.0f;
+        return true;
+    }
     e[R(Fast_Role::Unit)] = 1.0f;
     if (omega == 0.0f) return true;
     // ln A against the position and against the width that scales z.

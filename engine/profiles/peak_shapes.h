@@ -50,7 +50,11 @@ struct Numerical_Profile_Type {
     std::vector<float> P;    // column-major: P[(k-1) + (j-1)*N_Z]
 };
 
-// Inputs and secondary results of one profile evaluation.
+// Inputs and secondary results of one profile evaluation. The shape of the peak (its
+// mixing or exponent, right-hand mixing and Pearson VII constants) is kept here, in the
+// caller's own record, and not in tables per phase and pattern: the points of a pattern
+// are calculated on several threads at once, and a shared table written per reflection
+// would let one thread's peak be evaluated with another thread's shape.
 struct Profile_State {
     // Codes 7 and 12: the derivatives dPos .. dDL are formed only when asked for, from
     // the peak's axial-divergence set-up when one is given (made for this peak, else

@@ -94,6 +94,17 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
         slot_set(slot::Asy3, Param_Role::Asy_Fa);
         slot_set(slot::Asy4, Param_Role::Asy_Fb);
     };
+    // Codes 7 and 12: the entries in their order. Beyond AsyLim the axial pair and the
+    // asymmetry coefficients move nothing (their entries are not made there) and a
+    // parameter they share with an earlier slot keeps that slot's factor.
+    auto axial_tail = [&] {
+        positions();
+        specials();
+        if (!opt.Asym_On) return;
+        slot_set(slot::S_L, Param_Role::Axial_SL);
+        slot_set(slot::D_L, Param_Role::Axial_DL);
+        asymmetry();
+    };
     switch (opt.Npr) {
         case Npr_TCH:
             range(slot::U, slot::W, Param_Role::Width2);
@@ -105,11 +116,7 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
             if (!opt.No_Size) range(slot::Size_First, slot::Size_Last, Param_Role::Lorentz);
             cell();
             slot_set(slot::LorStr, Param_Role::TCH_LorStr);
-            positions();
-            specials();
-            slot_set(slot::S_L, Param_Role::Axial_SL);
-            slot_set(slot::D_L, Param_Role::Axial_DL);
-            asymmetry();
+            axial_tail();
             break;
         case Npr_Axial_PV:
             range(slot::U, slot::W, Param_Role::Width2);
@@ -120,11 +127,7 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
             slot_set(slot::Shape1, Param_Role::Mixing);
             slot_set(slot::X, Param_Role::Mixing);
             slot_set(slot::LorStr, Param_Role::Mixing);
-            positions();
-            specials();
-            slot_set(slot::S_L, Param_Role::Axial_SL);
-            slot_set(slot::D_L, Param_Role::Axial_DL);
-            asymmetry();
+            axial_tail();
             break;
         default: {
             const bool split = opt.Npr == Npr_Split_PV;
@@ -474,6 +477,7 @@ inline bool axial_peak_value(float x, const Point_Pattern_Inputs& pat, const Poi
         if (tag != 0) *slot = Profile_Memo_Slot{x, omega, tag};
     }
     out.omega = omega;
+    out.omega_a = omega * A;
     out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
     out.value = r.FF * r.Corr * out.term;
     return true;
@@ -504,6 +508,7 @@ inline bool kept_peak_value(float x, float wdt2, const Point_Pattern_Inputs& pat
         return axial_peak_value(x, pat, ph, r, out, &slot);
     const float omega = slot.Value;
     out.omega = omega;
+    out.omega_a = omega * A;
     out.term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
     out.value = r.FF * r.Corr * out.term;
     return true;
@@ -655,6 +660,11 @@ inline void axial_point_roles(const Axial_Peak_Prep& q, const Reflection_Profile
 
     float* g = out.role_factor;
     std::memset(g, 0, sizeof(out.role_factor));
+    // A peak with Omega A <= 1e-10 gives no parameter a share, the intensity's neither.
+    if (omega * A <= 1.0e-10f) {
+        out.term = 0.0f;
+        return;
+    }
     g[R(Param_Role::Intensity)] = 1.0f;
     // ln A against the position and against the width H that scales z: +-0 where A is
     // 1 without the functions and z is finite. Every factor is the slope of ln(Omega A):
@@ -671,7 +681,6 @@ inline void axial_point_roles(const Axial_Peak_Prep& q, const Reflection_Profile
             g[R(Param_Role::Asy_Fb)] = Fb / A;
         }
     }
-    if (omega * A <= 1.0e-10f) return;
     const float inv = 1.0f / omega;
     g[R(Param_Role::Position)] = dPos * inv + dlnA_dpos;
     if (asym_on) {
@@ -704,6 +713,72 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
 }
 
 }  // namespace
+
+namespace {
+
+// Both distributions: the factors of the roles of r's peak as the point routine forms
+// them, each refined parameter's share added by its role in the reflection's table
+// (special slots c, the axial pair and asymmetry coefficients only at or below AsyLim).
+// The asymmetry coefficients take Fa/A and Fb/A, 0 where A is floored.
+void distribute(const Distribution_Rows& pattern, const Reflection_Profile& r, int npr, int slot, int c, float T,
+                float omega, float Fa, float Fb, float A, bool floored, bool no_size, const Profile_State& st) {
+    if (omega * A <= 1.0e-10f || pattern.Npar <= 0 || !pattern.Deriv || !pattern.Par) return;
+    Role_Options opt = pattern.Phase;
+    opt.Npr = npr;
+    opt.No_Size = no_size;
+    const int special[1] = {c};
+    opt.Special_Slots = c != 0 ? std::span<const int>(special) : std::span<const int>();
+    opt.Asym_On = st.Asym_On;
+    const std::vector<Param_Role> roles = Build_Parameter_Roles(opt, pattern.Par_Num, pattern.Glb_Num, pattern.Npar);
+    Axial_Peak_Prep q;
+    q.par = pattern.Par;
+    q.npr = npr;
+    q.tt = r.Two_Theta;
+    q.H = st.Fwhm;
+    q.eta = st.Shape_Value;
+    q.pos = st.Peak_Pos;
+    q.tn = r.Tan_Theta;
+    q.asym_on = st.Asym_On;
+    q.roles = ~std::uint64_t{0};
+    Peak_At_Point pk;
+    axial_point_roles(q, r, st.Delta, omega, st.dPos, st.dFwhm, st.dEta, st.dSL, st.dDL, pk);
+    float* g = pk.role_factor;
+    if (st.Asym_On) {
+        g[R(Param_Role::Asy_Fa)] = floored ? 0.0f : Fa / A;
+        g[R(Param_Role::Asy_Fb)] = floored ? 0.0f : Fb / A;
+    }
+    const std::size_t row = static_cast<std::size_t>(slot - 1) * static_cast<std::size_t>(pattern.Npar);
+    if (slot < 1 || row + static_cast<std::size_t>(pattern.Npar) > pattern.Dersto.size()) return;
+    const float* d = pattern.Dersto.data() + row;
+    for (int p = 0; p < pattern.Npar; ++p) pattern.Deriv[p] += d[p] * T * g[R(roles[static_cast<std::size_t>(p)])];
+}
+
+// The reflection in slot `slot` of the rows (r where the rows hold no slots).
+const Reflection_Profile& slot_reflection(const Distribution_Rows& pattern, int slot, const Reflection_Profile& r) {
+    return slot >= 1 && slot <= static_cast<int>(pattern.Slots.size()) ? pattern.Slots[static_cast<std::size_t>(slot - 1)]
+                                                                         : r;
+}
+
+}  // namespace
+
+void TCH_Derivative_Distribution(const Distribution_Rows& pattern, const Reflection_Profile& reflection, int slot,
+                                 int c, float T, float omega, float Fa, float Fb, float A, bool no_size,
+                                 const Profile_State& st) {
+    // tan theta and sqrt|S| of the slot's reflection; its widths and mixing from reflection.
+    Reflection_Profile r = reflection;
+    const Reflection_Profile& k = slot_reflection(pattern, slot, reflection);
+    r.Tan_Theta = k.Tan_Theta;
+    r.HSS = k.HSS;
+    r.Strain_Sign = k.Strain_Sign;
+    distribute(pattern, r, Npr_TCH, slot, c, T, omega, Fa, Fb, A, A == 1.0e-4f, no_size, st);
+}
+
+void Axial_PV_Derivative_Distribution(const Distribution_Rows& pattern, int slot, int c, float T, float omega,
+                                      float Fa, float Fb, float s, float A, const Profile_State& st) {
+    static const Reflection_Profile none{};
+    distribute(pattern, slot_reflection(pattern, slot, none), Npr_Axial_PV, slot, c, T, omega, Fa, Fb, A,
+               !(1.0f - s > 0.0f), pattern.Phase.No_Size, st);
+}
 
 bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                    bool want_roles, Peak_At_Point& out, bool& illegal, Profile_Memo_Slot* slot) {
@@ -798,7 +873,11 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     }
 
     if (npr == Npr_TCH || npr == Npr_Axial_PV) {
-        if (omega * A <= 1.0e-10f) return true;
+        if (omega * A <= 1.0e-10f) {
+            std::memset(g, 0, sizeof(out.role_factor));
+            out.term = 0.0f;
+            return true;
+        }
         const float inv = 1.0f / omega;
         const float gpos = st.dPos * inv + dlnA_dpos;
         g[R(Param_Role::Position)] = gpos;
@@ -885,6 +964,10 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
 
 bool Axial_Derivatives_Planned(const Point_Phase_Inputs& ph, int npar) {
     if ((ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par || !ph.Plan || npar <= 0) return false;
+    // The peaks beyond AsyLim take the plan of their own roles.
+    if (const Point_Phase_Inputs* b = ph.Beyond_AsyLim;
+        b && (!b->Plan || b->Plan->Count != static_cast<int>(b->Roles.size()) || b->Plan->Count > npar))
+        return false;
     const int nr = static_cast<int>(ph.Roles.size());
     return nr <= npar && ph.Plan->Count == nr && !ph.Plan->Other.empty();
 }
@@ -1012,10 +1095,10 @@ __attribute__((target("avx2"))) void add_axial_block_avx2(const Axial_Peak_Prep&
     // A = 1: term = omega IF A scale, value = |F|^2 corr term.
     alignas(32) float term[8], value[8];
     const __m256 vterm = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(om, _mm256_set1_ps(c.IF)), one), _mm256_set1_ps(c.scale));
-    _mm256_store_ps(term, vterm);
     _mm256_store_ps(value, _mm256_mul_ps(_mm256_set1_ps(c.FFC), vterm));
-    // The factors stay 0 where omega A <= 1e-10.
+    // The factors stay 0 where omega A <= 1e-10, and the term the entries take there.
     const __m256 keep = _mm256_cmp_ps(_mm256_mul_ps(om, one), _mm256_set1_ps(1.0e-10f), _CMP_NLE_UQ);
+    _mm256_store_ps(term, _mm256_and_ps(keep, vterm));
     const __m256 inv = _mm256_div_ps(one, om);
     store_row(G, keep, Param_Role::Position, _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(b.dv.d_two_theta0), inv), zero));
     if (q.asym_on) {
@@ -1088,8 +1171,9 @@ __attribute__((target("avx2"))) void add_axial_block_avx2(const Axial_Peak_Prep&
 
 }  // namespace
 
-void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& phase,
                                 const Reflection_Profile& r, int j, const float* d, const Point_Deriv_Run& run) {
+    const Point_Phase_Inputs& ph = Peak_Phase_Inputs(phase, pat.AsyLim, r);
     // axial_peak_derivs at each point: the reflection's part once, the profile at the
     // points in reach eight at a time (the values of each point alone).
     Axial_Peak_Prep q;

@@ -46,6 +46,9 @@ struct Role_Options {
     bool Hkl_Shift_Model = false;      // Sol != 0
     bool No_Size = true;               // Size-Model 0 and Str < 2
     std::span<const int> Special_Slots{};  // first slots of the phase's special reflections
+    // Codes 7 and 12: the table of peaks at or below AsyLim (false: of the peaks beyond,
+    // whose axial pair and asymmetry coefficients take no entry).
+    bool Asym_On = true;
 };
 
 // Role of every refined parameter 1..npar (at [p-1]), from the parameter numbers of the
@@ -85,7 +88,17 @@ struct Point_Phase_Inputs {
     // The fast pair's role of every parameter (Fast_Role of fast_profiles.h, at [p-1]);
     // null outside the fast routine modes.
     const unsigned char* Fast_Roles = nullptr;
+    // Codes 7 and 12: the same phase with the roles and plan of its peaks beyond AsyLim
+    // (Role_Options::Asym_On false), where these differ; null where they do not.
+    const Point_Phase_Inputs* Beyond_AsyLim = nullptr;
 };
+
+// The inputs whose roles reflection r's peak takes: those beyond AsyLim where the phase
+// has them and the peak lies beyond it.
+inline const Point_Phase_Inputs& Peak_Phase_Inputs(const Point_Phase_Inputs& ph, float asylim,
+                                                   const Reflection_Profile& r) {
+    return ph.Beyond_AsyLim && !(asylim >= r.Two_Theta) ? *ph.Beyond_AsyLim : ph;
+}
 
 // Profile values of codes 7 and 12 kept from one calculation to the next. A peak's
 // value at a point depends only on its shape (position, width, mixing, axial pair and
@@ -151,9 +164,12 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
 // One reflection's value and role factors at x (the point routine's inner step).
 // Returns false when the reflection does not reach x (beyond Wdt widths).
 struct Peak_At_Point {
-    float term = 0.0f;     // Omega x A x intensity factor x scale
+    // Omega x A x intensity factor x scale; with role factors of a code 7 or 12 peak, 0
+    // where Omega A <= 1e-10 (no parameter takes a share of such a peak).
+    float term = 0.0f;
     float value = 0.0f;    // term x |F|^2 x corrections
     float omega = 0.0f;    // the profile function's value Omega
+    float omega_a = 0.0f;  // Omega x A of a code 7 or 12 peak taken without role factors
     float role_factor[static_cast<int>(Param_Role::Count)]{};
 };
 // slot: the point's memo slot of r (see Profile_Memo_Slot), or null. With role factors
@@ -193,6 +209,36 @@ float Point_Weight(int iwg, float y, float yc, float& var, float iww, float coun
 // vx(p) += r w d(p), rjac(p,q) += d(p) w d(q), q >= p (row-major npar x npar).
 void Accumulate_Normal_Equations(std::span<const float> deriv, float residual, float weight, std::span<float> vx,
                                  std::span<float> rjac, int npar);
+
+// The derivative rows of a pattern that the two distributions read and add to: the
+// derivative of the point's value by each refined parameter, the entries of the
+// reflections by slot (entry of parameter p in slot k at Dersto[(k-1) Npar + p-1]), the
+// reflections in the slots (tan theta, sqrt|S| and the rest), the phase's slot values
+// and parameter numbers, the pattern's global parameter numbers, and what the phase's
+// role table reads besides (Nvk, Vector_Num, Hkl_Shift_Model).
+struct Distribution_Rows {
+    int Npar = 0;
+    float* Deriv = nullptr;
+    std::span<const float> Dersto{};
+    std::span<const Reflection_Profile> Slots{};
+    const float* Par = nullptr;
+    std::span<const int> Par_Num{};
+    std::span<const int> Glb_Num{};
+    Role_Options Phase{};
+};
+// Code 7: adds to Deriv(p) the share Dersto(slot, p) T g(p) of reflection `reflection`
+// in slot `slot` (c: first slot of its individual parameters, 0 for none; T = Omega A x
+// intensity factor x scale; Fa, Fb and A its Berar-Baldinozzi functions and factor at
+// the point; no_size: Size-Model 0 and Str < 2), g(p) the factor of p's role in the
+// table of Build_Parameter_Roles for this reflection. st holds the peak as
+// Profile_Function_Value left it (Delta, Fwhm, Asym_On and the axial derivatives).
+// Nothing is added where Omega A <= 1e-10.
+void TCH_Derivative_Distribution(const Distribution_Rows& pattern, const Reflection_Profile& reflection, int slot,
+                                 int c, float T, float omega, float Fa, float Fb, float A, bool no_size,
+                                 const Profile_State& st);
+// Code 12: the same for the reflection in slot `slot`, s its asymmetry sum at the point.
+void Axial_PV_Derivative_Distribution(const Distribution_Rows& pattern, int slot, int c, float T, float omega,
+                                      float Fa, float Fb, float s, float A, const Profile_State& st);
 
 // deriv(p) += d(p) term factor(role(p)) over the plan's parameters, each term formed
 // as the role loop forms it (an intensity entry's factor 1 changes no bit); deriv holds
@@ -302,7 +348,7 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
     for (int j = first; j <= last; ++j) {
         const Reflection_Profile& r = refl[j];
         if (!r.Valid) continue;
-        const Point_Phase_Inputs& ph = phases[r.Phase - 1];
+        const Point_Phase_Inputs& ph = Peak_Phase_Inputs(phases[r.Phase - 1], pat.AsyLim, r);
         const int nr = static_cast<int>(ph.Roles.size());
         const int n = npar < nr ? npar : nr;
         const bool planned = ph.Plan && ph.Plan->Count == n;
@@ -313,6 +359,8 @@ float Calc_Yi_Point(float x, const Point_Pattern_Inputs& pat, std::span<const Po
         if (!Evaluate_Peak(x, pat, ph, r, roles, pk, bad, slot)) continue;
         sum += pk.value;
         if (pat.Profile_Values) pat.Profile_Values[j - first] = pk.omega;
+        // A code 7 or 12 peak with Omega A <= 1e-10 gives no parameter a share.
+        if (!roles && pk.omega_a <= 1.0e-10f && (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV)) continue;
         const float* d = dersto(j);
         if (planned) {
             Add_Planned_Derivatives(*ph.Plan, d, pk, deriv.data());

@@ -206,6 +206,9 @@ void Prepare_Cycle_Calculations() {
         w.roles.resize(static_cast<std::size_t>(nphase()));
         w.plans.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
+        w.beyond_roles.assign(static_cast<std::size_t>(nphase()), {});
+        w.beyond_plans.assign(static_cast<std::size_t>(nphase()), {});
+        w.beyond_phases.assign(static_cast<std::size_t>(nphase()), {});
         w.fast_roles.resize(static_cast<std::size_t>(nphase()));
         w.specials.assign(static_cast<std::size_t>(nphase()), {});
         for (int r = 0; r < w.nref; ++r) {
@@ -244,6 +247,21 @@ void Prepare_Cycle_Calculations() {
             nth(w.plans, k) = Build_Role_Plan(in.Roles);
             in.Plan = &nth(w.plans, k);
             in.Fast_Roles = nullptr;
+            in.Beyond_AsyLim = nullptr;
+            if (npr == Npr_TCH || npr == Npr_Axial_PV) {
+                opt.Asym_On = false;
+                auto beyond = Build_Parameter_Roles(opt, std::span<const int>(num.data(), num.size()),
+                                                    std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
+                if (beyond != nth(w.roles, k)) {
+                    nth(w.beyond_roles, k) = std::move(beyond);
+                    nth(w.beyond_plans, k) = Build_Role_Plan(nth(w.beyond_roles, k));
+                    Point_Phase_Inputs& out = nth(w.beyond_phases, k);
+                    out = in;
+                    out.Roles = nth(w.beyond_roles, k);
+                    out.Plan = &nth(w.beyond_plans, k);
+                    in.Beyond_AsyLim = &out;
+                }
+            }
             if (w.pair == Routine_Pair::Fast) {
                 const std::vector<Fast_Role> fr =
                     Build_Fast_Parameter_Roles(npr, std::span<const int>(num.data(), num.size()),

@@ -127,6 +127,11 @@ struct Pattern_Work {
     std::vector<std::vector<unsigned char>> fast_roles;  // per phase, the fast pair's roles
     std::vector<std::vector<int>> specials;      // per phase: first slots of its special reflections
     std::vector<Point_Phase_Inputs> phases;
+    // Per phase of code 7 or 12, the roles, plan and inputs of its peaks beyond AsyLim
+    // (used where they differ from those above).
+    std::vector<std::vector<Param_Role>> beyond_roles;
+    std::vector<Role_Plan> beyond_plans;
+    std::vector<Point_Phase_Inputs> beyond_phases;
     Point_Pattern_Inputs pat;
     Background_Model bkg;
     Background_Interval_State bkg_state;

@@ -354,10 +354,8 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         rt::close(CIF_read_unit + 1);
     }
     if (lines.empty()) {
-        write_screen_and_log(" >>> " + trim_right(file_name) + " is empty !");
         write_screen_and_log(" > No lines can be read. Program will be stopped");
-        report_input_error(file_name);
-        rt::stop_program(1);
+        rt::stop_program(1);  // nothing was read: the run has failed
     }
     const std::span<const std::string> all(lines);
     const int n = static_cast<int>(lines.size());
@@ -381,7 +379,6 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     odx::Reset_File_Input_Error();
     if (!odx::Read_CIF_Cell(all, first, n, cell, &esd)) {
         write_screen_and_log(" >>> " + trim_right(file_name) + ":" + trim_right(odx::File_Input_Error_Message));
-        report_input_error(file_name, odx::File_Input_Error_Line);
         write_screen_and_log(" > The cell cannot be read. Program will be stopped");
         stop_run(1);
     }
@@ -426,7 +423,8 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         list("  > No atoms founded in the CIF file !");
         list("");
         // An archive being completed may hold no atoms yet; a structure must.
-        if (!no_out && !cell_only && !run.archive_input_switch) report_input_error(file_name);
+        if (!no_out && !cell_only && !run.archive_input_switch)
+            note_input_error(file_name);  // the message alone; the run is not reported as a success
     } else {
         list("");
         list("  . ATOM LIST: ");

@@ -286,7 +286,7 @@ void create_structural_report() {
     if (!report_CIF_loop_tables()) {
         // The report stops at the loop that could not be read; its files keep what was
         // written (the run still fails).
-        report_input_error(trim_right(archive_CIF_file));
+        note_input_error(trim_right(archive_CIF_file));
         for (int unit : {HTML_unit, report_TXT_unit, report_LATEX_unit})
             if (rt::is_open(unit)) rt::close(unit);
         return;

@@ -167,7 +167,7 @@ void create_INS_file_from_solve() {
     bool cif_exists = false;
     test_file_exist(cif, cif_exists, "out");
     if (!cif_exists) {
-        report_input_error(cif);  // nothing to create: the run has failed
+        note_input_error(cif);  // nothing to create: the run has failed, told by the existence message alone
         return;
     }
     write_screen_and_log("");
@@ -219,7 +219,7 @@ void create_INS_file_from_solve() {
     if (result.empty()) {
         const std::string res = chosen.res.empty() ? std::string("import.res") : chosen.res;
         framed_message(" >>> " + res + " does not exist !");
-        report_input_error(res);
+        note_input_error(res);  // the message alone; the run is not reported as a success
         return;
     }
     read_INS_input_file(chosen.res, "NO_OUT");

@@ -126,7 +126,7 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
     write_file("empty.cif", "");
     auto empty = run_keywords("READ_CIF empty.cif\n");
     EXPECT_GE(find_line(empty.log, " > No lines can be read. Program will be stopped"), 0);
-    EXPECT_GE(find_line(empty.log, " >>> empty.cif is empty !"), 0);
+    EXPECT_LT(find_prefix(empty.log, " >>> empty.cif"), 0);  // the stop line alone
     EXPECT_NE(empty.status, 0);
     // Broken syntax: an unclosed text field, a loop cut short, values that are no numbers.
     write_file("broken.cif",
@@ -137,7 +137,7 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
     // No atoms could be read: the run goes on and fails.
     EXPECT_NE(broken.status, 0);
     EXPECT_GE(find_line(broken.log, "  > No atoms founded in the CIF file !"), 0);
-    EXPECT_GE(find_line(broken.log, " >>> Input error in broken.cif (read by run.cfl, line 1) !"), 0);
+    EXPECT_LT(find_prefix(broken.log, " >>> Input error in "), 0);  // the message alone
     EXPECT_GE(find_line(broken.log, "     >> Unknown space group !!"), 0);
     EXPECT_GE(find_line(broken.log, "  No bonds founded in the CIF file !!"), 0);
     write_file("binary.cif", std::string("\x01\x02\xff\xfe data_\0\0 ;'\"", 17));
@@ -178,9 +178,11 @@ TEST(CifKeywordFile, DamagedCellValueStopsTheRunAtItsLine) {
         EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) << r.status;
         const int at = find_prefix(r.log, std::string(" >>> bad.cif: ") + c.message + ": ");
         EXPECT_GE(at, 0) << odx_test::file_text("screen.txt");
-        EXPECT_GE(find_line(r.log, " >>> Input error in bad.cif, line " + std::to_string(c.line) +
-                                        " (read by run.cfl, line 1) !"),
-                  0);
+        // The value's own line, then the stop line.
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at + 1, static_cast<int>(r.log.size()));
+        EXPECT_EQ(r.log[at + 1], " > The cell cannot be read. Program will be stopped");
+        EXPECT_LT(find_prefix(r.log, " >>> Input error in "), 0);
         EXPECT_LT(find_prefix(r.log, "  . CELL:"), 0);
         EXPECT_LT(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
     }

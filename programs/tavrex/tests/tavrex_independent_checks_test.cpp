@@ -200,7 +200,7 @@ TEST(RunFailures, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
         const char* message;   // the screen holds it
     };
     const failure cases[] = {
-        {"empty_cif_read_last", "", "READ_CIF empty.cif\n", " >>> empty.cif is empty !"},
+        {"empty_cif_read_last", "", "READ_CIF empty.cif\n", " > No lines can be read. Program will be stopped"},
         // 40 blocks (of 512 or 1024 bytes): less than the merged reflections, more than the log.
         {"file_size_limit", "ulimit -f 40 && ", "", "File too large"},
     };

@@ -82,6 +82,32 @@ TEST_F(StructureFiles, CellFileAtomLinesByFieldCount) {
     EXPECT_EQ(tavrex::atom_list_state.atoms[0].typ, "SI");
 }
 
+// A missing structure or cell file gives its existence message and nothing more; the run
+// is still a failed one.
+TEST(StructureFileMessages, MissingFileGivesItsMessageAlone) {
+    const struct {
+        const char* keywords;
+        const char* message;
+    } cases[] = {
+        {"READ_INS gone\n", " >>> gone.INS does not exist !"},
+        {"READ_CIF gone\n", " >>> gone.CIF does not exist !"},
+        {"READ_PCR gone\n", " >>> gone.PCR does not exist !"},
+        {"READ_CEL gone\n", " >>> gone.CEL does not exist !"},
+        {"READ_FACES gone\n", " >>> gone.INS does not exist !"},
+        {"READ_TIDY_OUT gone.out\n", " >>> gone.out does not exist !"},
+        {"CELL gone.ins\n", " >>> gone.ins does not exist !"},
+        {"CELL gone.cif\n", " >>> gone.cif does not exist !"},
+        {"CELL gone.p4p\n", " >>> gone.p4p does not exist !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        auto r = run_keywords(c.keywords);
+        EXPECT_EQ(r.status, 256);
+        EXPECT_GE(find_line(r.log, c.message), 0);
+        EXPECT_LT(find_prefix(r.log, " >>> Input error"), 0);
+    }
+}
+
 TEST(StructureFileMessages, FilesThatCannotBeUsed) {
     struct message_case {
         const char* file;

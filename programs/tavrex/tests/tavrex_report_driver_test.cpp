@@ -216,6 +216,7 @@ TEST(StructuralReport, UnreadableLoopLineKeepsTheReportWrittenSoFar) {
     auto r = run_keywords("REPORT TXT dipy.cif\nREPORT dipy.cif LATEX\n");
     EXPECT_EQ(r.status, 256);
     EXPECT_GE(find_line(r.log, " !! Error reading archive.CIF file !!"), 0);
+    EXPECT_LT(find_prefix(r.log, " >>> Input error in "), 0);  // the three lines alone; the run still fails
     EXPECT_LT(find_line(r.log, "    >>> dipy_structural_report.txt file has been created."), 0);
     for (const char* f : files) {
         SCOPED_TRACE(f);

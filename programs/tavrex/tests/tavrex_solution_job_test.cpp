@@ -49,18 +49,22 @@ TEST(SolutionJobFiles, AMissingInputEndsTheRunAsAFailure) {
         const char* option;
         bool with_struct_cif;
         const char* missing;
+        const char* answers;  // temperature, skip of large Uiso
     } cases[] = {
-        {"SOLVE_TO_INS", false, "   >>> struct.cif does not exist !"},
-        {"CREATE_INS", false, "   >>> struct.cif does not exist !"},
+        {"SOLVE_TO_INS", false, "   >>> struct.cif does not exist !", ""},
+        {"CREATE_INS", false, "   >>> struct.cif does not exist !", ""},
+        {"CREATE_INS", true, "   >>> import.res does not exist !", "20\nn\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + (c.with_struct_cif ? " with struct.cif" : ""));
         for (const char* f : {"struct.cif", "import.res", "import.hkl", "job.ins", "screen.txt"}) std::filesystem::remove(f);
         if (c.with_struct_cif) write_file("struct.cif", odx_test::file_text(solution_data + "struct.cif"));
+        write_file("answers.txt", c.answers);
         const int status = std::system(
-            ("'" + std::string(TAVREX_BINARY) + "' " + c.option + " < /dev/null > screen.txt 2>&1").c_str());
+            ("'" + std::string(TAVREX_BINARY) + "' " + c.option + " < answers.txt > screen.txt 2>&1").c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
         EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), c.missing), 0);
+        EXPECT_LT(find_prefix(odx_test::file_lines("screen.txt"), "   >>> Input error"), 0);  // the message alone
         EXPECT_FALSE(std::filesystem::exists("job.ins"));
     }
 }
