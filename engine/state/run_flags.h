@@ -13,10 +13,8 @@ inline constexpr int Max_Phases = 16;
 inline constexpr int Title_Length = 150;
 inline constexpr int Max_Linear_Restraints = 30;
 inline constexpr int Max_Linear_Restraint_Terms = 10;
-inline constexpr int Max_Real_Imag_Coefficients = 12;  // the switch line of the control file
-// Switch flags kept per basis-function coefficient (the editor offers up to 50); the file's
-// line and the annealing use the first Max_Real_Imag_Coefficients of them.
-inline constexpr int Max_Real_Imag_Switches = 50;
+// Basis-function numbers on the real/imaginary switch line of the control file.
+inline constexpr int Max_Real_Imag_Coefficients = 12;
 inline constexpr int Seed_Copies = 8;
 
 // One linear restraint: value = sum of coefficient x parameter, with its sigma.
@@ -86,7 +84,7 @@ struct Run_Flags_Record {
     int NAlgor = 0;
     int ISwap = 0;
     int Var_Real_Imag = 0;
-    std::array<int, Max_Real_Imag_Switches> Real_Imag_Coefficients{};
+    std::array<int, Max_Real_Imag_Coefficients> Real_Imag_Coefficients{};
 
     // Single-crystal job (Cry = 4).
     float SX_Lambda = 0.0f;

@@ -1,6 +1,8 @@
 // The general-information page (title, kind of calculation, optimisation) and the
 // simulated-annealing options page.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gui/kit.h"
 #include "messages/messages.h"
@@ -27,20 +29,48 @@ void label_convergence(bool percentage) {
                                            : "Lowest admissible average step for convergence:");
 }
 
-// Rows of the switch grid: "Coefficient #i", ticked from the stored flags.
-void coefficient_rows(int n) {
+// The control file lists the numbers of the basis-function coefficients that may switch
+// between real and pure imaginary values, twelve at most. The grid has a check box per
+// coefficient: row k is ticked when coefficient k is listed, and the ticked rows give the
+// list back. Read as flags per row, a list "2 5" would be shown as rows 1 and 2 and saved
+// as "1 1".
+std::vector<int> listed_switches() {
+    const Run_Flags_Record& f = Run_Flags;
+    const int count = std::clamp(f.Var_Real_Imag, 0, korvane::Max_Real_Imag_Coefficients);
+    return std::vector<int>(f.Real_Imag_Coefficients.begin(), f.Real_Imag_Coefficients.begin() + count);
+}
+
+// Rows shown for the stored list: as many as the count, and down to its highest coefficient.
+int switch_rows() {
+    int n = std::clamp(Run_Flags.Var_Real_Imag, 0, korvane::Max_Real_Imag_Coefficients);
+    for (int k : listed_switches())
+        if (k >= 1 && k <= korvane::Max_Real_Imag_Coefficients) n = std::max(n, k);
+    return n;
+}
+
+// Rows of the switch grid: "Coefficient #k", ticked when k is in the list.
+void coefficient_rows(int n, const std::vector<int>& listed) {
     if (n <= 0) {
         gui::WDialogFieldState(1231, gui::FieldDisabled);
         return;
     }
     gui::WDialogFieldState(1231, gui::FieldEnabled);
     gui::WGridRows(1231, n);
-    const auto& flags = Run_Flags.Real_Imag_Coefficients;
-    for (int i = 1; i <= n; ++i) {
-        gui::WGridLabelRow(1231, i, ftext::fit("Coefficient #" + std::to_string(i), 18));
-        const bool on = i <= static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(i - 1)] != 0;
-        gui::WGridPutCellCheckBox(1231, i, 1, on);
+    for (int k = 1; k <= n; ++k) {
+        gui::WGridLabelRow(1231, k, ftext::fit("Coefficient #" + std::to_string(k), 18));
+        gui::WGridPutCellCheckBox(1231, k, 1, std::find(listed.begin(), listed.end(), k) != listed.end());
     }
+}
+
+// The ticked rows of the grid, in row order.
+std::vector<int> ticked_switches(int n) {
+    std::vector<int> ticked;
+    for (int k = 1; k <= std::min(n, korvane::Max_Real_Imag_Coefficients); ++k) {
+        bool tick = false;
+        gui::WGridGetCellCheckBox(1231, k, 1, tick);
+        if (tick) ticked.push_back(k);
+    }
+    return ticked;
 }
 
 int get_integer(int field) {
@@ -62,7 +92,7 @@ void Dialog_SimAnneal_Options() {
     gui::WDialogRangeInteger(1218, 0, 10000);
     gui::WDialogRangeInteger(1029, 0, 1000000);
     gui::WDialogRangeInteger(1229, 0, 10000);
-    gui::WDialogRangeInteger(1230, 0, 50);
+    gui::WDialogRangeInteger(1230, 0, korvane::Max_Real_Imag_Coefficients);  // what the file's line holds
     gui::WDialogFieldState(1229, gui::FieldDisabled);
     gui::WDialogFieldState(1231, gui::FieldDisabled);
     const Run_Flags_Record& f = Run_Flags;
@@ -88,10 +118,17 @@ void Dialog_SimAnneal_Options() {
     gui::WDialogPutInteger(1226, f.Nconfg);
     gui::WDialogPutInteger(1227, f.NumThCyc);
     if (f.Seed_Random[0] >= 1) gui::WDialogPutInteger(1029, f.Seed_Random[0]);
-    if (f.Var_Real_Imag != 0) {
-        gui::WDialogPutInteger(1230, f.Var_Real_Imag);
-        coefficient_rows(f.Var_Real_Imag);
+    const int shown_rows = switch_rows();
+    if (shown_rows != 0) {
+        gui::WDialogPutInteger(1230, shown_rows);
+        coefficient_rows(shown_rows, listed_switches());
     }
+    std::vector<int> shown_ticks;
+    if (shown_rows != 0)
+        for (int k : listed_switches())
+            if (k >= 1 && k <= shown_rows && std::find(shown_ticks.begin(), shown_ticks.end(), k) == shown_ticks.end())
+                shown_ticks.push_back(k);
+    std::sort(shown_ticks.begin(), shown_ticks.end());
     gui::WDialogShow(gui::Modal);
     const pages::Message_Kind_On field_changes(gui::FieldChanged);
     bool ok = false;
@@ -111,7 +148,7 @@ void Dialog_SimAnneal_Options() {
                 gui::WDialogGetOption(1220, option);
                 label_convergence(option == 1);
             } else if (m.value1 == 1230) {
-                coefficient_rows(get_integer(1230));
+                coefficient_rows(get_integer(1230), listed_switches());
             }
             continue;
         }
@@ -148,11 +185,14 @@ void Dialog_SimAnneal_Options() {
         Get_Real(1225, w.Accept);
         w.NumThCyc = get_integer(1227);
         w.Seed_Random[0] = get_integer(1029);
-        w.Var_Real_Imag = get_integer(1230);
-        for (int i = 1; i <= std::min<int>(w.Var_Real_Imag, static_cast<int>(w.Real_Imag_Coefficients.size())); ++i) {
-            bool tick = false;
-            gui::WGridGetCellCheckBox(1231, i, 1, tick);
-            w.Real_Imag_Coefficients[static_cast<std::size_t>(i - 1)] = tick ? 1 : 0;
+        // The list stays as read (its order, and numbers the grid cannot show) unless the
+        // rows or their ticks were changed.
+        const int rows = get_integer(1230);
+        const std::vector<int> ticked = rows > 0 ? ticked_switches(rows) : std::vector<int>{};
+        if (rows != shown_rows || ticked != shown_ticks) {
+            w.Var_Real_Imag = static_cast<int>(ticked.size());
+            w.Real_Imag_Coefficients.fill(0);
+            std::copy(ticked.begin(), ticked.end(), w.Real_Imag_Coefficients.begin());
         }
     }
     gui::WDialogUnload();

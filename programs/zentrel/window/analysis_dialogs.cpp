@@ -90,7 +90,8 @@ void smoothing_dialog(bool fourier) {
     gui::WDialogPutInteger(1282, 5);
     gui::WDialogPutRadioButton(1020);
     gui::WDialogPutCheckBox(1330, true);
-    gui::WDialogShow(gui::Modeless);
+    // Semi-modeless where the kit puts it: the main window's commands wait while it stands.
+    gui::WDialogShow(gui::SemiModeless);
     const Messages_While_Open field_changes(gui::FieldChanged);
     // The new-profile box makes sense for the first profile only.
     int answer = 2;

@@ -325,40 +325,77 @@ TEST_F(ShellPagesTest, TheAnnealingPageWritesBackTheSeedItShows) {
     EXPECT_EQ(values.back(), "0") << line;
 }
 
-// The switch flags of the basis-function coefficients ticked on the annealing page and
-// confirmed are ticked again when the page is opened anew, beyond the twelve of the
-// control file's line as well, up to the fifty the count allows.
-TEST_F(ShellPagesTest, TheAnnealingPageKeepsTheSwitchFlagsOfEveryCoefficient) {
-    const fs::path data = fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data";
-    fs::copy_file(data / "corundum_profile.spr", dir_ / "corundum_profile.spr");
-    fs::copy_file(data / "annealing.pcr", dir_ / "annealing.pcr");
+// The real/imaginary switch line lists basis-function numbers. The annealing page ticks the
+// rows of the listed coefficients; confirmed unchanged it saves the line as read, and the
+// rows ticked give the list when they are changed. The count is held to the twelve numbers
+// the line holds, so that the saved file can be read again.
+TEST_F(ShellPagesTest, TheAnnealingPageKeepsTheListOfSwitchedCoefficients) {
+    const fs::path data = fs::path(SOURCE_ROOT) / "programs" / "pardit" / "shell" / "tests" / "data";
+    std::string text;
+    {
+        std::ifstream in(data / "annealing_basis_functions.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string given = "     1     2\n! Coefficients for Real/Imag switch\n   2   5\n";
+    ASSERT_NE(text.find(given), std::string::npos);
     struct Case {
-        int count;
-        std::vector<int> ticked;
+        const char* name;
+        std::string count, list;  // as stored
+        std::string edits;        // on the annealing page
+        std::vector<int> rows;    // ticked rows shown at first
+        std::string saved;        // the numbers under "ISwap Var-Real/Imag" and the switch line
     };
-    const Case cases[] = {{20, {3, 15}}, {50, {1, 12, 13, 50}}, {12, {12}}};
+    std::string all_rows;  // rows 2 and 5 are ticked already
+    for (int k = 1; k <= 12; ++k)
+        if (k != 2 && k != 5) all_rows += "grid 1231 " + std::to_string(k) + " 1 check\n";
+    const Case cases[] = {
+        {"untouched", "2", "   2   5", "", {2, 5}, "1 2 | 2 5"},
+        {"order", "3", "   5   1   3", "", {1, 3, 5}, "1 3 | 5 1 3"},
+        {"twelve", "2", "  12   7", "", {7, 12}, "1 2 | 12 7"},
+        {"unticked", "2", "   2   5", "grid 1231 5 1 check\n", {2, 5}, "1 1 | 2"},
+        {"ticked", "2", "   2   5", "grid 1231 3 1 check\n", {2, 5}, "1 3 | 2 3 5"},
+        {"none", "2", "   2   5", "field 1230 0\n", {2, 5}, "1 0 |"},
+        {"above twelve", "2", "   2   5", "field 1230 13\n" + all_rows, {2, 5},
+         "1 12 | 1 2 3 4 5 6 7 8 9 10 11 12"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
-        use("count" + std::to_string(c.count));
-        std::string ticks;
-        for (int row : c.ticked) ticks += "grid 1231 " + std::to_string(row) + " 1 check\n";
-        ASSERT_EQ(run(command(cmd_open) + "file @/annealing.pcr\nbutton 1002\nbutton 1040\nfield 1230 " +
-                      std::to_string(c.count) + "\n" + ticks + "button 1\nbutton 1040\nbutton 2\nbutton 2\n" +
-                      command(cmd_exit)),
+        SCOPED_TRACE(c.name);
+        use("switch" + std::to_string(&c - cases));
+        std::string file = text;
+        file.replace(file.find(given), given.size(),
+                     "     1     " + c.count + "\n! Coefficients for Real/Imag switch\n" + c.list + "\n");
+        std::ofstream(dir_ / "basis.pcr") << file;
+        const std::string page = "button 1002\nbutton 1040\n" + c.edits + "button 1\nbutton 1\n";
+        ASSERT_EQ(run(command(cmd_open) + "file @/basis.pcr\n" + page + command(cmd_save_as) + "file @/saved.pcr\n" +
+                      command(cmd_open) + "file @/saved.pcr\n" + command(cmd_exit)),
                   0)
             << screen_;
-        // The grid as the second opening fills it.
-        int openings = 0;
-        std::map<int, int> shown;
+        // The rows ticked as the page opens.
+        std::vector<int> rows;
+        bool loaded = false;
         for (const std::string& l : journal_) {
-            if (l == "WDialogLoad dialog=146") ++openings;
-            if (openings == 2 && call_is(l, "WGridPutCellCheckBox") && int_arg(l, "field") == 1231)
-                shown[int_arg(l, "row")] = int_arg(l, "value");
+            if (l == "WDialogLoad dialog=146") loaded = true;
+            if (!loaded) continue;
+            if (call_is(l, "WDialogShow")) break;
+            if (call_is(l, "WGridPutCellCheckBox") && int_arg(l, "field") == 1231 && int_arg(l, "value") == 1)
+                rows.push_back(int_arg(l, "row"));
         }
-        ASSERT_EQ(openings, 2) << screen_;
-        ASSERT_EQ(shown.size(), std::size_t(c.count));
-        for (const auto& [row, value] : shown)
-            EXPECT_EQ(value, std::count(c.ticked.begin(), c.ticked.end(), row) ? 1 : 0) << "row " << row;
+        EXPECT_EQ(rows, c.rows) << screen_;
+        // "ISwap count | switch line(s)".
+        std::ifstream in(dir_ / "saved.pcr");
+        std::string line, saved;
+        while (std::getline(in, line) && line.rfind("! ISwap", 0) != 0) {}
+        ASSERT_TRUE(std::getline(in, line)) << screen_;
+        saved = line + " |";
+        if (std::getline(in, line) && line.rfind("! Coefficients", 0) == 0)
+            while (std::getline(in, line) && line.rfind("!", 0) != 0) saved += " " + line;
+        std::istringstream words(saved);
+        const std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+        std::string joined;
+        for (const std::string& x : w) joined += (joined.empty() ? "" : " ") + x;
+        EXPECT_EQ(joined, c.saved) << screen_;
+        // Both files open without a complaint.
+        for (const std::string& l : journal_) EXPECT_FALSE(call_is(l, "WMessageBox")) << l;
     }
 }
 

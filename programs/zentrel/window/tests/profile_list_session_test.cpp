@@ -379,12 +379,12 @@ TEST_F(ProfileListSession, TheHundredthRegionIsListedInFullRefusesOneMoreAndCanB
 
 // The smoothing, summation, sequential-run and wavelength dialogs are semi-modeless, and the
 // smoothing dialog puts the plot back when the main window asks for a repaint. The
-// summation dialog stands where the kit puts it, and a command of the main window given
-// while it stands is dropped.
+// smoothing and summation dialogs stand where the kit puts them, and a command of the main
+// window given while one stands is dropped.
 TEST_F(ProfileListSession, SmoothingSumAndSequentialDialogsLeaveTheMainWindowLive) {
     const std::string body =
-        "command 40090\nexpose 0\nbutton 2\ncommand 40100\ncommand 40102\nbutton 2\ncommand 40161\nbutton 2\n"
-        "command 40222\nbutton 2\n";
+        "command 40090\nexpose 0\ncommand 40102\nbutton 2\ncommand 40100\ncommand 40102\nbutton 2\n"
+        "command 40161\nbutton 2\ncommand 40222\nbutton 2\n";
     ASSERT_EQ(session(body), 0) << screen_;
     std::map<int, int> shown;
     std::set<int> placed;
@@ -396,10 +396,11 @@ TEST_F(ProfileListSession, SmoothingSumAndSequentialDialogsLeaveTheMainWindowLiv
         if (open == 140 && odx_test::call_is(l, "WDialogUnload")) open = 0;
         if (open == 140 && odx_test::call_is(l, "WBitmapPut")) ++repaints;
     }
-    EXPECT_EQ(shown[140], 2);
-    EXPECT_EQ(shown[141], 3);
-    EXPECT_EQ(placed.count(141), 0u);
-    EXPECT_EQ(calls("WMessageDrop").size(), 1u);
+    for (int d : {140, 141}) {
+        EXPECT_EQ(shown[d], 3) << "dialog " << d;
+        EXPECT_EQ(placed.count(d), 0u) << "dialog " << d;
+    }
+    EXPECT_EQ(calls("WMessageDrop").size(), 2u);
     // The sequential-run and wavelength dialogs are the kit's semi-modeless ones: the main
     // window is repainted while they stand, its commands wait.
     EXPECT_EQ(shown[151], 3);
