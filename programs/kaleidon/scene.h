@@ -174,6 +174,8 @@ inline bool Symmetry_Changed = false, Box_Changed = false, Cell_Changed = false;
 inline bool Scene_Module_Error = false;
 inline std::string Scene_Module_Message;
 inline Colour Current_Colour{0, 0, 0, 0};
+// The radius of the viewer-file lines; a read goes on from the value the last one left.
+inline float Current_Radius = 1.0f;
 // Names of the files open in the program's editor windows (the writer refuses them).
 inline std::vector<std::string> Files_Being_Edited;
 
