@@ -336,11 +336,8 @@ void Draw_Bonds();
 // ---- Polyhedra ----------------------------------------------
 
 // The convex hull: faces as vertex index triples, counter-clockwise seen from outside.
-// The points are those of the polyhedron builder's scratch: points after the first
-// Hull_Max_Vertices distinct ones are not inserted. Points closer than Hull_Merge_Distance
-// (angstrom) to an earlier one are the same vertex; a point within Hull_Plane_Tolerance of
-// a face's plane does not see the face.
-inline constexpr std::size_t Hull_Max_Vertices = 1000;
+// Points closer than Hull_Merge_Distance (angstrom) to an earlier one are the same vertex;
+// a point within Hull_Plane_Tolerance of a face's plane does not see the face.
 inline constexpr float Hull_Merge_Distance = 1e-3f;
 inline constexpr float Hull_Plane_Tolerance = 1e-4f;
 struct Hull_Result {

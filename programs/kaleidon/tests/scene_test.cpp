@@ -1252,22 +1252,21 @@ TEST(KaleidonHull, DegenerateSetsGiveClosedConvexHulls) {
         for (int j = -4; j <= 4; ++j)
             for (int k = -2; k <= 2; ++k) cloud.push_back({0.73f * float(i), 0.67f * float(j), 0.1f * float(k * k)});
     sets.push_back({"405 lattice points", cloud});
+    // Every point of a sphere is a vertex, however many there are.
+    std::vector<Vec3> sphere;
+    const std::size_t n_sphere = 1500;
+    for (std::size_t i = 0; i < n_sphere; ++i) {
+        const double z = 1.0 - (2.0 * double(i) + 1.0) / double(n_sphere), r = std::sqrt(1.0 - z * z);
+        const double phi = 2.39996322972865332 * double(i);
+        sphere.push_back({float(10 * r * std::cos(phi)), float(10 * r * std::sin(phi)), float(10 * z)});
+    }
+    sets.push_back({"1500 points of a sphere", sphere});
     for (const auto& [what, points] : sets) {
         const Hull_Result h = Convex_Hull(points);
         EXPECT_FALSE(h.error) << what << ": " << h.message;
-        // The hull of the first Hull_Max_Vertices distinct points: the others stand for
-        // points that no bond reaches (far beyond them in order); those that are no numbers are
-        // marked so.
-        std::vector<Vec3> taken = points;
-        std::size_t distinct = 0;
-        for (std::size_t i = 0; i < taken.size(); ++i) {
-            bool repeat = !std::isfinite(taken[i][0] + taken[i][1] + taken[i][2]);
-            for (std::size_t j = 0; j < i && !repeat; ++j)
-                repeat = Vector_Length({taken[i][0] - taken[j][0], taken[i][1] - taken[j][1], taken[i][2] - taken[j][2]}) < 1e-3f;
-            if (!repeat && ++distinct > Hull_Max_Vertices) taken[i] = {nan, nan, nan};
-        }
-        expect_closed_convex(taken, h, 2 * Hull_Max_Vertices - 4, what);
+        expect_closed_convex(points, h, 2 * points.size() - 4, what);
     }
+    EXPECT_EQ(Convex_Hull(sphere).faces.size(), 2 * n_sphere - 4);
     // The octahedron's repeats are one vertex each: eight faces, twelve edges.
     const Hull_Result o = Convex_Hull(repeats);
     EXPECT_EQ(o.faces.size(), 8u);
