@@ -22,7 +22,6 @@ namespace {
 using bv_detail::pad;
 using bv_detail::set_error;
 using bv_detail::translation_range;
-using bv_detail::Max_Map_Distance;
 
 constexpr int map_unit = 63;
 constexpr float radius_factor = 0.99f;
@@ -72,14 +71,10 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
     }
 
     // The pair table is filled for the species of cation-anion pairs only: a structure
-    // without them has none. The work grows with the cube of the cutoff.
+    // without them has none.
     if (Pair_D0_Table.rows() < a.Num_Species || Pair_D0_Table.cols() < a.Num_Species ||
         Pair_B0_Table.rows() < a.Num_Species || Pair_B0_Table.cols() < a.Num_Species) {
         set_error("No bond-valence parameters for the pairs of species of the map (cations and anions are needed)");
-        return;
-    }
-    if (!(dmax > 0.0f && dmax <= Max_Map_Distance)) {
-        set_error("The distance cutoff of the map must be above 0 and at most 20 angstroms");
         return;
     }
 

@@ -12,9 +12,6 @@
 
 namespace odx::bv_detail {
 
-// Largest distance cutoff of a map, in angstroms (the work grows with its cube).
-inline constexpr float Max_Map_Distance = 20.0f;
-
 inline std::string pad(const std::string& s, std::size_t n) {
     std::string r = s;
     if (r.size() < n) r.append(n - r.size(), ' ');

@@ -1,9 +1,8 @@
 // The convex hull of a coordination shell, built by incremental insertion over three
 // circular rings (vertices, edges, faces), and its drawing: lit triangles and, on request,
 // unlit lines along the edges between faces that are not coplanar. Points that are not
-// finite, or closer than Hull_Merge_Distance to an earlier point, are not read, nor points
-// after the first Hull_Max_Vertices; a point within Hull_Plane_Tolerance of a face's plane
-// does not see the face. Without these, near-repeats (symmetry images that coincide to
+// finite, or closer than Hull_Merge_Distance to an earlier point, are not read; a point
+// within Hull_Plane_Tolerance of a face's plane does not see the face. Without these, near-repeats (symmetry images that coincide to
 // rounding) leave the hull open and points outside it.
 #include <cmath>
 #include <utility>
@@ -151,7 +150,7 @@ bool finite(const Vec3& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) &
 // One vertex per distinct finite input point, in input order.
 void Hull_Read_Points(const std::vector<Vec3>& points) {
     const float d2 = Hull_Merge_Distance * Hull_Merge_Distance;
-    for (std::size_t j = 0; j < points.size() && vertices.size() < Hull_Max_Vertices; ++j) {
+    for (std::size_t j = 0; j < points.size(); ++j) {
         if (!finite(points[j])) continue;
         bool apart = true;
         for (const Hull_Vertex& w : vertices) {

@@ -174,6 +174,8 @@ inline bool Symmetry_Changed = false, Box_Changed = false, Cell_Changed = false;
 inline bool Scene_Module_Error = false;
 inline std::string Scene_Module_Message;
 inline Colour Current_Colour{0, 0, 0, 0};
+// The radius of the viewer-file lines; a read goes on from the value the last one left.
+inline float Current_Radius = 1.0f;
 // Names of the files open in the program's editor windows (the writer refuses them).
 inline std::vector<std::string> Files_Being_Edited;
 
@@ -334,11 +336,8 @@ void Draw_Bonds();
 // ---- Polyhedra ----------------------------------------------
 
 // The convex hull: faces as vertex index triples, counter-clockwise seen from outside.
-// The points are those of the polyhedron builder's scratch: points after the first
-// Hull_Max_Vertices distinct ones are not inserted. Points closer than Hull_Merge_Distance
-// (angstrom) to an earlier one are the same vertex; a point within Hull_Plane_Tolerance of
-// a face's plane does not see the face.
-inline constexpr std::size_t Hull_Max_Vertices = 1000;
+// Points closer than Hull_Merge_Distance (angstrom) to an earlier one are the same vertex;
+// a point within Hull_Plane_Tolerance of a face's plane does not see the face.
 inline constexpr float Hull_Merge_Distance = 1e-3f;
 inline constexpr float Hull_Plane_Tolerance = 1e-4f;
 struct Hull_Result {

@@ -165,11 +165,22 @@ bool cell_without_geometry(const std::vector<double>& c) {
     return !(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6);
 }
 
+// The position words 3 to 5 of an ATOM or MATOM line, each read on its own (a word that is
+// no number gives 0); whether the z word was read.
+bool position_words(const std::vector<std::string>& w, Vec3& q) {
+    q = {0, 0, 0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0;
+        if (w.size() > i + 2 && read_float(w[i + 2], v)) q[i] = v;
+        else if (i == 2) return false;
+    }
+    return true;
+}
+
 struct Reader {
     std::vector<std::string> lines;
     std::size_t next = 0;
     Quaternion* view = nullptr;
-    float Current_Radius = 1.0f;
     bool Hidden_Flag = false, Group_Flag = false;
     float Moment_Scale = 1.0f;
     Vec3 ext_min{2, 2, 2}, ext_max{-2, -2, -2};
@@ -295,8 +306,9 @@ void Reader::one_line(const std::string& raw) {
         return;
     }
     // In a magnetic block a SYMM line followed by its MSYM lines is a magnetic operator,
-    // never the crystal group's list: a group given by GENR lines (or none) stays, and the
-    // magnetic setting keeps every operator.
+    // never the crystal group's list: taken as the list, it would replace a group given by
+    // GENR lines (as saved scenes write it) by that one operator, losing the atoms the
+    // group generates, and drop the operator from the magnetic setting.
     const bool magnetic_operator = in_block && more() && has(upper(left_adjusted(lines[next])), "MSYM");
     if (has(key, "SYMM") && operator_list_open && !group_given && !magnetic_operator) {
         const auto g = list_of("SYMM", value_text(line, key, "SYMM"));
@@ -352,17 +364,22 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
                 Scene_Cell->hidden = Hidden_Flag;
                 Scene_Cell->multiple = has(key, "MULTIPLE");
             }
-        } else {
-            // An unreadable cell, or one without geometry: a cube of 10 A.
+        } else if (readable) {
+            // Numbers that give no geometry would leave no-number matrices in the reader's
+            // cell (and so in the moments of SPHERICAL lines): both take a cube of 10 A.
             odx::Define_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles, reader_cell);
+            Set_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles);
+        } else {
+            // An unreadable cell draws a cube of 10 A; the reader's cell keeps the last one read.
             Set_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles);
         }
     }
     if (has(key, "ATOM") && !in_block) {
         const std::string t = Blank_Parentheses(value_text(line, key, "ATOM").substr(0, 132));
         const auto w = split_words(t);
-        float x, y, z;
-        if (w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z)) {
+        Vec3 q;
+        if (position_words(w, q)) {
+            const float x = q[0], y = q[1], z = q[2];
             ++atoms_read;
             for (int i = 0; i < 3; ++i) {
                 const float v = i == 0 ? x : i == 1 ? y : z;
@@ -565,10 +582,9 @@ void Reader::matom(const std::string& line, const std::string& key) {
     ++magnetic_started;
     const std::string t = Blank_Parentheses(value_text(line, key, "MATOM").substr(0, 132));
     const auto w = split_words(t);
-    // Read as far as the numbers go: those before the first that fails keep their values.
-    float x = 0, y = 0, z = 0;
-    const bool read = w.size() >= 3 && read_float(w[2], x) && w.size() >= 4 && read_float(w[3], y) &&
-                      w.size() >= 5 && read_float(w[4], z);
+    Vec3 q;
+    const bool read = position_words(w, q);
+    const float x = q[0], y = q[1], z = q[2];
     const std::string label = w.empty() ? std::string() : w[0];
     const std::string symbol = w.size() < 2 ? std::string() : w[1].substr(0, std::min<std::size_t>(2, w[1].size()));
     if (read) {

@@ -183,10 +183,11 @@ bool GETSPC(L_Integrator integrator, const std::string& /*file_name*/) {
         return false;
     }
     const double X = 2.0 * std::sqrt(Q2_max) / std::sqrt(D);
-    // The rods up to the largest angle: a bound beyond any table (a wavelength far below the
-    // cell) is refused before it becomes an integer.
+    // The rods up to the largest angle. The squares h h and k k of the rod indices are
+    // 32-bit integers and overflow from 46341 (a wavelength far below the layer cell): such
+    // a bound is refused before it becomes an integer.
     const double h_bound = std::sqrt(m.b0) * X, k_bound = std::sqrt(m.a0) * X;
-    constexpr double max_index = 10000.0;
+    constexpr double max_index = 46341.0;
     if (!(h_bound < max_index && k_bound < max_index)) {
         rt::write(6, "(a)", " => ERROR: the wavelength is too short for the layer cell: too many reflection rods.");
         return false;

@@ -939,9 +939,10 @@ void Read_Calculation_Section(bool& ok) {
             if (st <= 0.0) return stop(" => ERROR: Negative (or zero) value for 2theta increment.");
             if (lo >= up) return stop(" => ERROR: 2theta min is larger than 2theta max.");
             if (st > up - lo) return stop(" => ERROR: 2theta increment is larger than 2theta max - 2theta min.");
+            // A count beyond the integers has no number of points; any other count is
+            // taken, and the spectrum widens a step that gives more points than it holds.
             const double count = std::round((up - lo) / st + 1.0);
-            if (count > double(std::numeric_limits<int>::max()) ||
-                odx::Check_Pattern_Step(lo, st, static_cast<long long>(count)) != odx::Pattern_Data_Fault::none) {
+            if (count > double(std::numeric_limits<int>::max())) {
                 return stop(" => ERROR: 2theta increment so small that points fall on one another.");
             }
             n_points = int(count);

@@ -345,7 +345,7 @@ bool identify_atom(const cfl_line& in) {
     const bool fractions = coordinates.find('/') != std::string::npos;
     if (fractions) {
         if (!GET_ATOM_COORD(coordinates)) {
-            report_input_error();
+            note_input_error({});  // the message alone; an atom left half read fails the run
             return true;
         }
     } else {
@@ -353,12 +353,12 @@ bool identify_atom(const cfl_line& in) {
         for (int k = 0; k < 3; ++k)
             if (!read_real(values[k], atom.coord[k])) {
                 write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
-                report_input_error();
+                note_input_error({});  // the message alone; an atom left half read fails the run
                 return true;
             }
         if (m > 3 && !read_real(values[3], atom.Biso)) {
             write_screen_and_log("... Wrong atomic Biso ...");
-            report_input_error();
+            note_input_error({});  // the message alone; the run goes on with B = 0 but is not a good one
         }
         if (m > 4 && !read_real(values[4], atom.occ)) write_screen_and_log("... Wrong atomic site occupancy ...");
     }

@@ -345,18 +345,22 @@ int Valsum_Main(const std::vector<std::string>& args) {
         listing("");
         listing(" => Bond-Valence calculations imposible: ionic charges must be provided!");
     }
-    if (odx::Bond_Valence_Error_Flag) {
+    // A map that failed wrote neither map nor grid. The run still writes its end lines, but
+    // ends with status 1 (a failed map is no success to a caller), and names neither a map
+    // file nor a viewer file that would load the grid of an earlier run.
+    const bool failed = odx::Bond_Valence_Error_Flag;
+    if (failed) {
         listing("");
         listing(odx::Bond_Valence_Error_Message);
         screen("");
         screen(odx::Bond_Valence_Error_Message);
-        Stop_In_Error();  // a calculation that failed is no normal end
     }
 
     screen("");
     screen(" => Normal End of: PROGRAM VALSUM ");
     screen(ftext::cat({" => Global results in File: ", code, ".bvs"}));
-    if (s.Charges_Given) {
+    const bool map_run = s.Sum_Map || s.Landscape;
+    if (s.Charges_Given && !(failed && map_run)) {
         std::string line;
         if (s.Sum_Map) line = ftext::cat({" => Bond Valence Map in File: ", code, ".map"});
         else if (s.Landscape) line = ftext::cat({" => Bond Valence Energy Landscape in File: ", code, "_bvel.pgrid"});
@@ -364,7 +368,7 @@ int Valsum_Main(const std::vector<std::string>& args) {
         screen(line);
         listing(line);
     }
-    if (s.Sum_Map || s.Landscape) {
+    if (map_run && !failed) {
         Write_Vesta_Str_File();
         const std::string line = ftext::cat({" => VESTA File: ", code, "_str.vesta"});
         screen(line);
@@ -377,6 +381,7 @@ int Valsum_Main(const std::vector<std::string>& args) {
     rt::write(Listing_Unit, "(A,F8.4,A)", " => CPU-time: ", cpu, " seconds");
     rt::close(Listing_Unit);
     odx::Deallocate_Bond_Valence_Atom_List(BV_Atoms);
+    if (failed) Stop_In_Error();
     return 0;
 }
 

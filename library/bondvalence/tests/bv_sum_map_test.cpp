@@ -93,6 +93,32 @@ TEST_F(BondValenceSumMap, VolumeWhenEveryPointQualifies) {
     for (const auto& l : read_lines(dir / "run1.map")) EXPECT_EQ(l.find("Available volume"), std::string::npos);
 }
 
+// Any cutoff is taken and the files are written: (0,0,0) on the oxide ion and (1/2,0,0)
+// between two, summed over every oxide image within reach (a cutoff of 0 or below reaches
+// none, the one on the point included).
+TEST_F(BondValenceSumMap, EveryCutoffSumsTheImagesWithinReach) {
+    struct Case {
+        float dmax;
+        const char* values;
+    };
+    const Case cases[] = {{-1.0f, "    0.0000        0.0000    "},
+                          {0.0f, "    0.0000        0.0000    "},
+                          {3.0f, "    116.02        1.0427    "},
+                          {22.0f, "    116.04        1.0480    "},
+                          {30.0f, "    116.04        1.0480    "}};
+    for (const Case& c : cases) {
+        Reset_Bond_Valence_Error();
+        fs::remove(dir / "run1.map");
+        fs::remove(dir / "run1_bvs.pgrid");
+        Bond_Valence_Sum_Map(list, spg, cell, code(), 2, 1, 1, "FE+3", c.dmax);
+        EXPECT_FALSE(Bond_Valence_Error_Flag) << c.dmax << " " << Bond_Valence_Error_Message;
+        EXPECT_TRUE(fs::exists(dir / "run1_bvs.pgrid")) << c.dmax;
+        const auto m = read_lines(dir / "run1.map");
+        ASSERT_FALSE(m.empty()) << c.dmax;
+        EXPECT_EQ(m.back(), c.values) << c.dmax;
+    }
+}
+
 TEST_F(BondValenceSumMap, UnknownSpeciesAndEmptyGrid) {
     Bond_Valence_Sum_Map(list, spg, cell, code(), 4, 4, 4, "Na+1", 3.0f);
     EXPECT_TRUE(Bond_Valence_Error_Flag);

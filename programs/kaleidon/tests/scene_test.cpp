@@ -575,18 +575,20 @@ TEST_F(KaleidonScene, BadLinesArePassedOverWithoutHarm) {
     EXPECT_FALSE(Scene_Module_Error);
 }
 
-// A file without ATOM lines shows its magnetic atoms as plain atoms: a MATOM line whose
-// position cannot be read in full still gives its plain atom (at the numbers read), but
-// makes no magnetic atom.
+// A file without ATOM lines shows its magnetic atoms as plain atoms: a MATOM line still
+// gives its plain atom (a position word that is no number reads as 0), and it makes a
+// magnetic atom only when its z word is read.
 TEST_F(KaleidonScene, AMagneticLineWithoutItsPositionStillGivesThePlainAtom) {
     struct Case {
         const char* line;
         Vec3 position;
+        bool magnetic;
     };
     const Case cases[] = {
-        {"MATOM M1 Fe 0.1 0.2", {0.1f, 0.2f, 0.0f}},
-        {"MATOM M1 Fe 0.1 y 0.3", {0.1f, 0.0f, 0.0f}},
-        {"MATOM M1 Fe 0.1 0.2 z", {0.1f, 0.2f, 0.0f}},
+        {"MATOM M1 Fe 0.1 0.2", {0.1f, 0.2f, 0.0f}, false},
+        {"MATOM M1 Fe 0.1 y 0.3", {0.1f, 0.0f, 0.3f}, true},
+        {"MATOM M1 Fe x 0.2 0.3", {0.0f, 0.2f, 0.3f}, true},
+        {"MATOM M1 Fe 0.1 0.2 z", {0.1f, 0.2f, 0.0f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -598,9 +600,66 @@ TEST_F(KaleidonScene, AMagneticLineWithoutItsPositionStillGivesThePlainAtom) {
         ASSERT_FALSE(Scene_Atoms[0].positions.empty());
         for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(Scene_Atoms[0].positions[0][i], c.position[i], 2e-4f) << i;
         EXPECT_EQ(Scene_Atoms[1].label, "M2");
-        ASSERT_EQ(Magnetic_Atoms.size(), 1u);
-        EXPECT_EQ(Magnetic_Atoms[0].label, "M2");
+        ASSERT_EQ(Magnetic_Atoms.size(), c.magnetic ? 2u : 1u);
+        EXPECT_EQ(Magnetic_Atoms[0].label, c.magnetic ? "M1" : "M2");
     }
+}
+
+// An ATOM line gives an atom when its z word is read; an x or y word that is no number
+// reads as 0.
+TEST_F(KaleidonScene, AnAtomLineNeedsOnlyItsZWord) {
+    struct Case {
+        const char* line;
+        bool atom;
+        Vec3 position;
+    };
+    const Case cases[] = {
+        {"ATOM A1 C 0.1 0.2 0.3", true, {0.1f, 0.2f, 0.3f}},
+        {"ATOM A1 C x 0.2 0.3", true, {0.0f, 0.2f, 0.3f}},
+        {"ATOM A1 C 0.1 y 0.3", true, {0.1f, 0.0f, 0.3f}},
+        {"ATOM A1 C 0.1 0.2 z", false, {}},
+        {"ATOM A1 C 0.1 0.2", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream("atom.kvs") << "CELL 5 5 5 90 90 90\n" << c.line << "\n";
+        Read_Scene_File("atom.kvs");
+        ASSERT_EQ(Scene_Atoms.size(), c.atom ? 1u : 0u);
+        if (!c.atom) continue;
+        ASSERT_FALSE(Scene_Atoms[0].positions.empty());
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(Scene_Atoms[0].positions[0][i], c.position[i], 2e-4f) << i;
+    }
+}
+
+// An unreadable CELL line draws the 10 A cube, but moments in spherical form still refer
+// to the last cell read.
+TEST_F(KaleidonScene, AnUnreadableCellLeavesTheCellOfSphericalMoments) {
+    const auto moment = [](const char* cells) {
+        std::ofstream("cells.kvs") << cells << "SPHERICAL\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                      "MATOM Fe1 Fe 0 0 0\nSKP 1 1 2 30 60 0 0 0 0\n}\n";
+        Read_Scene_File("cells.kvs");
+        EXPECT_EQ(Magnetic_Atoms.size(), 1u);
+        return Magnetic_Atoms.empty() || Magnetic_Atoms[0].terms.empty() ? CVec3{} : Magnetic_Atoms[0].terms[0].Sk;
+    };
+    const CVec3 read = moment("CELL 5 6 7 90 90 120\n");
+    const CVec3 after_bad = moment("CELL 5 6 7 90 90 120\nCELL 5 x\n");
+    ASSERT_TRUE(Scene_Cell);
+    EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 10.0f);
+    EXPECT_FLOAT_EQ(Scene_Cell->angles[2], 90.0f);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(after_bad[i].real(), read[i].real(), 1e-5) << i;
+    const CVec3 cube = moment("CELL 10 10 10 90 90 90\n");
+    EXPECT_GT(std::fabs(cube[0].real() - read[0].real()) + std::fabs(cube[1].real() - read[1].real()), 1e-3);
+}
+
+// The radius that lines take goes on from one read to the next: a RADIUS whose number
+// cannot be read leaves the radius of the earlier file.
+TEST_F(KaleidonScene, TheRadiusGoesOnFromTheEarlierRead) {
+    std::ofstream("first.kvs") << "CELL 5 5 5 90 90 90\nATOM A1 C 0 0 0 RADIUS 0.3\n";
+    std::ofstream("second.kvs") << "CELL 5 5 5 90 90 90\nATOM B1 C 0 0 0 RADIUS x\n";
+    Read_Scene_File("first.kvs");
+    Read_Scene_File("second.kvs");
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_FLOAT_EQ(Scene_Atoms[0].radius, 0.3f);
 }
 
 TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
@@ -1193,22 +1252,21 @@ TEST(KaleidonHull, DegenerateSetsGiveClosedConvexHulls) {
         for (int j = -4; j <= 4; ++j)
             for (int k = -2; k <= 2; ++k) cloud.push_back({0.73f * float(i), 0.67f * float(j), 0.1f * float(k * k)});
     sets.push_back({"405 lattice points", cloud});
+    // Every point of a sphere is a vertex, however many there are.
+    std::vector<Vec3> sphere;
+    const std::size_t n_sphere = 1500;
+    for (std::size_t i = 0; i < n_sphere; ++i) {
+        const double z = 1.0 - (2.0 * double(i) + 1.0) / double(n_sphere), r = std::sqrt(1.0 - z * z);
+        const double phi = 2.39996322972865332 * double(i);
+        sphere.push_back({float(10 * r * std::cos(phi)), float(10 * r * std::sin(phi)), float(10 * z)});
+    }
+    sets.push_back({"1500 points of a sphere", sphere});
     for (const auto& [what, points] : sets) {
         const Hull_Result h = Convex_Hull(points);
         EXPECT_FALSE(h.error) << what << ": " << h.message;
-        // The hull of the first Hull_Max_Vertices distinct points: the others stand for
-        // points that no bond reaches (far beyond them in order); those that are no numbers are
-        // marked so.
-        std::vector<Vec3> taken = points;
-        std::size_t distinct = 0;
-        for (std::size_t i = 0; i < taken.size(); ++i) {
-            bool repeat = !std::isfinite(taken[i][0] + taken[i][1] + taken[i][2]);
-            for (std::size_t j = 0; j < i && !repeat; ++j)
-                repeat = Vector_Length({taken[i][0] - taken[j][0], taken[i][1] - taken[j][1], taken[i][2] - taken[j][2]}) < 1e-3f;
-            if (!repeat && ++distinct > Hull_Max_Vertices) taken[i] = {nan, nan, nan};
-        }
-        expect_closed_convex(taken, h, 2 * Hull_Max_Vertices - 4, what);
+        expect_closed_convex(points, h, 2 * points.size() - 4, what);
     }
+    EXPECT_EQ(Convex_Hull(sphere).faces.size(), 2 * n_sphere - 4);
     // The octahedron's repeats are one vertex each: eight faces, twelve edges.
     const Hull_Result o = Convex_Hull(repeats);
     EXPECT_EQ(o.faces.size(), 8u);

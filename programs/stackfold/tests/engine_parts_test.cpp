@@ -625,6 +625,30 @@ TEST(PowderSpectrum, TooSmallAStepIsEnlargedWithTheCountOfPoints) {
     EXPECT_GT(raw_spectrum[std::size_t(m.n_points - 1)], 0.0);
 }
 
+// A layer cell thousands of times the wavelength: every rod up to the largest angle is
+// integrated; only an index bound whose square leaves the 32-bit integers is refused.
+TEST(PowderSpectrum, ALongLayerAxisGivesItsManyRods) {
+    struct Case {
+        double a;
+        bool ok;
+    };
+    const Case cases[] = {{20000.0, true}, {80000.0, false}};  // h_max 12982 and 51920
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        ASSERT_TRUE(test::load_model("faultless.stkd"));
+        Engine_Model_Type& m = Engine_Model;
+        m.a0 = 1.0 / (c.a * c.a);
+        m.th2_min = 59.98 * m.deg2rad;
+        m.th2_max = 60.0 * m.deg2rad;
+        m.d_theta = 0.5 * 0.01 * m.deg2rad;
+        m.n_points = 3;
+        EXPECT_EQ(GETSPC(GLQ16, "faultless.stkd"), c.ok);
+        if (c.ok) {
+            EXPECT_GT(raw_spectrum[0], 0.0);
+        }
+    }
+}
+
 // The pseudo-Voigt broadening on a grid of 0.01 degrees from 10 to 50 degrees 2 theta,
 // with one raw point of 1000 in the middle.
 void broadening_grid() {

@@ -433,35 +433,43 @@ std::vector<double> numbers_after_first_line(const std::string& text) {
 
 }  // namespace
 
-// A powder step so fine that the range holds more points than the spectrum (300001 for
-// 200001): the engine widens the step, and the pattern file holds the points it computed
-// with the step they lie on, not the input's count read beyond the spectrum.
+// A powder step so fine that the range holds more points than the spectrum (300001, or
+// 600 million, for 200001): the engine widens the step, and the pattern file holds the
+// points it computed with the step they lie on, not the input's count read beyond the
+// spectrum.
 TEST(StackfoldFiles, PowderFileFollowsTheWidenedStep) {
-    std::string model = odx_test::file_text(std::string(TEST_DATA_DIR) + "/faultless.stkd");
-    const std::string range = " POWDER  10.0  60.0  0.02  SCALEF 1.0 BCKG_LEVEL 0.0";
-    const std::string broadening = " GAUSSIAN    0.01 -0.005 0.004 0.0 100000.0";
-    const std::string wavelength = " WAVELENGTH  1.5406";
-    for (const std::string& s : {range, broadening, wavelength}) ASSERT_NE(model.find(s), std::string::npos) << s;
-    model.replace(model.find(range), range.size(), " POWDER  1.0  61.0  0.0002  SCALEF 1.0 BCKG_LEVEL 7.0");
-    // No broadening, and a wavelength that leaves the rod 00l alone within the range: the
-    // point count is under test.
-    model.replace(model.find(broadening), broadening.size(), " GAUSSIAN    0.0 0.0 0.0 0.0 100000.0");
-    model.replace(model.find(wavelength), wavelength.size(), " WAVELENGTH  10.0");
-    std::ofstream("fine_step.stkd") << model;
-    fs::remove("fine_step.dat");
-    ASSERT_EQ(run_stackfold({"fine_step.stkd"}), 0) << odx_test::file_text("screen.txt");
-    EXPECT_NE(odx_test::file_text("screen.txt").find(" d_theta is too small and has been adjusted to"), std::string::npos);
-    const std::vector<double> v = numbers_after_first_line(odx_test::file_text("fine_step.dat"));
-    ASSERT_GE(v.size(), 3u);
-    const double first = v[0], step = v[1], last = v[2];
-    const std::size_t count = v.size() - 3;
-    EXPECT_DOUBLE_EQ(first, 1.0);
-    EXPECT_DOUBLE_EQ(last, 61.0);
-    EXPECT_LE(count, 200001u);
-    EXPECT_GE(count, 200000u);
-    // 60 degrees in 200000 steps.
-    EXPECT_DOUBLE_EQ(step, 0.0003);
-    for (std::size_t i = 3; i < v.size(); ++i) ASSERT_TRUE(v[i] >= 0.0 && v[i] < 1000.0) << "point " << i - 2 << ": " << v[i];
+    for (const char* input_step : {"0.0002", "0.0000001"}) {
+        SCOPED_TRACE(input_step);
+        std::string model = odx_test::file_text(std::string(TEST_DATA_DIR) + "/faultless.stkd");
+        const std::string range = " POWDER  10.0  60.0  0.02  SCALEF 1.0 BCKG_LEVEL 0.0";
+        const std::string broadening = " GAUSSIAN    0.01 -0.005 0.004 0.0 100000.0";
+        const std::string wavelength = " WAVELENGTH  1.5406";
+        for (const std::string& s : {range, broadening, wavelength})
+            ASSERT_NE(model.find(s), std::string::npos) << s;
+        model.replace(model.find(range), range.size(),
+                      std::string(" POWDER  1.0  61.0  ") + input_step + "  SCALEF 1.0 BCKG_LEVEL 7.0");
+        // No broadening, and a wavelength that leaves the rod 00l alone within the range: the
+        // point count is under test.
+        model.replace(model.find(broadening), broadening.size(), " GAUSSIAN    0.0 0.0 0.0 0.0 100000.0");
+        model.replace(model.find(wavelength), wavelength.size(), " WAVELENGTH  10.0");
+        std::ofstream("fine_step.stkd") << model;
+        fs::remove("fine_step.dat");
+        ASSERT_EQ(run_stackfold({"fine_step.stkd"}), 0) << odx_test::file_text("screen.txt");
+        EXPECT_NE(odx_test::file_text("screen.txt").find(" d_theta is too small and has been adjusted to"),
+                  std::string::npos);
+        const std::vector<double> v = numbers_after_first_line(odx_test::file_text("fine_step.dat"));
+        ASSERT_GE(v.size(), 3u);
+        const double first = v[0], step = v[1], last = v[2];
+        const std::size_t count = v.size() - 3;
+        EXPECT_DOUBLE_EQ(first, 1.0);
+        EXPECT_DOUBLE_EQ(last, 61.0);
+        EXPECT_LE(count, 200001u);
+        EXPECT_GE(count, 200000u);
+        // 60 degrees in 200000 steps.
+        EXPECT_DOUBLE_EQ(step, 0.0003);
+        for (std::size_t i = 3; i < v.size(); ++i)
+            ASSERT_TRUE(v[i] >= 0.0 && v[i] < 1000.0) << "point " << i - 2 << ": " << v[i];
+    }
 }
 
 // Data with more points than the engine's spectrum holds (200001) are refused with status 1

@@ -660,7 +660,7 @@ void calcul_connectivity_atom() {
             blank();
             write_screen_and_log(" Wrong atom for connectivity calculations !");
             blank();
-            report_input_error();
+            note_input_error({});  // the message alone; nothing was computed, so the run has failed
             return;
         }
     }

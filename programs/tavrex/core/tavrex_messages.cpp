@@ -37,10 +37,11 @@ std::string first_item(std::string_view line, std::size_t width) {
 namespace {
 
 // The fixed texts with which the readers of many keywords report an input error: a keyword
-// line that cannot be read, an element symbol that is none.
+// line that cannot be read, an element symbol that is none. The message stands alone; the
+// run still ends as a failed one, or a refused keyword would pass for a good run.
 void note_fixed_error_text(const std::string& text) {
     const std::string t = adjust_left(text);
-    if (t.starts_with(">> Error reading file at line: ") || t.ends_with(": incorrect atomic symbol !!")) report_input_error();
+    if (t.starts_with(">> Error reading file at line: ") || t.ends_with(": incorrect atomic symbol !!")) note_input_error({});
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ void write_read_error_line(const std::string& what) {
         rt::write_record(unit, line);
         rt::write_record(unit, "");
     }
-    report_input_error();
+    note_input_error({});  // the three lines alone; the run is not reported as a success
 }
 
 int read_input_line(std::string& buffer) {

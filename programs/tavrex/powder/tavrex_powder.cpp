@@ -597,7 +597,7 @@ void generate_HKL() {
     if (!(points <= gen_hkl_list_limit)) {
         write_spaced_message(rt::format("(A,I0,A)", " Too many reflections in the range (more than ",
                                         static_cast<long long>(gen_hkl_list_limit), "): reduce the range !"));
-        report_input_error();
+        note_input_error({});  // the message alone; no list was made, so the run has failed
         return;
     }
     int n_est = odx::Estimate_Reflection_Count(smax, cell.volume, smin);

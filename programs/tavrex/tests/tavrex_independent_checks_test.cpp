@@ -427,6 +427,28 @@ TEST(GeometryKeywords, ReflectionListsOutOfRangeAreRefused) {
         auto r = run_keywords(c[0] + "CELL 4 4 4\n");
         EXPECT_EQ(r.status, 256);  // the refused line fails the run, which goes on
         EXPECT_GE(find_line(r.log, c[1]), 0);
+        EXPECT_LT(find_prefix(r.log, " >>> Input error in"), 0);  // the message stands alone
+        EXPECT_GE(find_line(r.log, "    >> Input command: CELL 4 4 4"), 0);
+    }
+}
+
+// A refused atom, atom of a connectivity or value of a keyword line gives its own message
+// and no further line; the run goes on to the next keyword and ends as a failed one.
+TEST(GeometryKeywords, RefusedKeywordLinesGiveTheirOwnMessageAlone) {
+    const std::string cases[][2] = {
+        {"ATOM O1 O 0.1 q 0.3\n", "... Wrong y atomic coordinate ..."},
+        {"ATOM O1 O 1/2 1/3 q\n", "... Wrong z atomic coordinate ..."},
+        {"ATOM O1 O 0.1 0.2 0.3 b 1\n", "... Wrong atomic Biso ..."},
+        {"CELL 5 5 5\nSPGR P 1\nATOM O1 O 0 0 0\nCONN Q9 2.0\n", " Wrong atom for connectivity calculations !"},
+        {"WAVE x\n", " >> Error reading file at line: WAVE !"},
+        {"CONT Qq 2 C 4\n", "   !!! QQ: incorrect atomic symbol !!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        auto r = run_keywords(c[0] + "CELL 4 4 4\n");
+        EXPECT_EQ(r.status, 256);
+        EXPECT_GE(find_line(r.log, c[1]), 0);
+        EXPECT_LT(find_prefix(r.log, " >>> Input error in"), 0);
         EXPECT_GE(find_line(r.log, "    >> Input command: CELL 4 4 4"), 0);
     }
 }

@@ -468,9 +468,10 @@ TEST(ValsumRun, CifChargesAreThoseOfItsTypeSymbols) {
               std::string::npos);
 }
 
-// Inputs that once crashed or ran without end: a map of an anion-only structure has no
-// pair parameters, a cutoff of 200 angstroms is refused; each run stops in error.
-TEST(ValsumRun, MapsWithoutPairParametersOrWithAHugeCutoffStopInError) {
+// Inputs that once crashed: a map of an anion-only structure has no pair parameters.
+// The error is listed, the run writes its end lines and the CPU time, but ends with
+// status 1 and announces neither a map nor a VESTA file (none was computed).
+TEST(ValsumRun, MapsWithoutPairParametersEndWithTheErrorAndStatusOne) {
     struct Case {
         const char* file;
         const char* message;
@@ -478,15 +479,43 @@ TEST(ValsumRun, MapsWithoutPairParametersOrWithAHugeCutoffStopInError) {
     const Case cases[] = {
         {"valsum_bvel_map_anion_only", "parameters for the pairs of species of the map"},
         {"valsum_sum_map_overflow", "No bond-valence parameters for the pairs of species of the map"},
-        {"valsum_map_dmax200_slow", "The distance cutoff of the map must be above 0 and at most 20 angstroms"},
     };
     for (const Case& c : cases) {
         copy_fixture(std::string("hostile/") + c.file + ".cfl", std::string(c.file) + ".cfl");
+        fs::remove(std::string(c.file) + "_str.vesta");
         EXPECT_EQ(run_valsum({c.file}), 1) << c.file;
         const std::string listing = read_file(std::string(c.file) + ".bvs");
-        EXPECT_NE(listing.find(c.message), std::string::npos) << c.file << "\n" << listing;
-        EXPECT_EQ(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos) << c.file;
+        const std::size_t error = listing.find(c.message);
+        ASSERT_NE(error, std::string::npos) << c.file << "\n" << listing;
+        const std::size_t end = listing.find("\n\n => Normal End of: PROGRAM VALSUM \n => CPU-time: ", error);
+        EXPECT_NE(end, std::string::npos) << c.file << "\n" << listing;
+        EXPECT_EQ(listing.find(" => Bond Valence"), std::string::npos) << c.file;
+        EXPECT_EQ(listing.find(" => VESTA File: "), std::string::npos) << c.file;
+        EXPECT_FALSE(fs::exists(std::string(c.file) + "_str.vesta")) << c.file;
     }
+}
+
+// A cutoff of 200 angstroms is taken: on a small grid the map is the one of a 20 angstrom
+// cutoff (the tail of the exponential is far below the printed digits).
+TEST(ValsumRun, AHugeMapCutoffIsTaken) {
+    std::string input = read_file(std::string(TEST_DATA_DIR) + "/hostile/valsum_map_dmax200_slow.cfl");
+    const std::string map_line = "MAP 12 16 12 Li+1 200.0";
+    const std::size_t at = input.find(map_line);
+    ASSERT_NE(at, std::string::npos);
+    auto density = [](const std::string& map) { return map.substr(map.find("DENSITY_MAP")); };
+    std::string maps[2];
+    const char* lines[2] = {"MAP 2 2 2 Li+1 200.0", "MAP 2 2 2 Li+1 20.0"};
+    for (int i = 0; i < 2; ++i) {
+        std::string text = input;
+        text.replace(at, map_line.size(), lines[i]);
+        write_file("hugecut.cfl", text);
+        fs::remove("hugecut.map");
+        ASSERT_EQ(run_valsum({"hugecut"}), 0) << lines[i] << "\n" << read_file("hugecut.bvs");
+        EXPECT_NE(read_file("hugecut.bvs").find(" => Bond Valence Map in File: hugecut.map"), std::string::npos);
+        ASSERT_TRUE(fs::exists("hugecut.map")) << lines[i];
+        maps[i] = density(read_file("hugecut.map"));
+    }
+    EXPECT_EQ(maps[0], maps[1]);
 }
 
 // The main routine run twice in one process: the second run starts from a state of its own.
