@@ -1592,14 +1592,14 @@ public:
                                [](const std::string& o) { return o.find_first_not_of(' ') != std::string::npos; }));
         const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
         row_header(labels);
-        if (labels && f->t.label_width > 0) {
-            row_header_width(f->t.label_width);
-        } else if (labels) {
-            // Wide enough for the longest label, in the font the headers are drawn in.
+        if (labels) {
+            // Wide enough for the longest label, in the font the headers are drawn in; a
+            // width the resource gives is the least one (a label is never cut).
             fl_font(FL_HELVETICA, 12);
             int widest = 0;
             for (const std::string& l : f->row_labels) widest = std::max(widest, static_cast<int>(fl_width(l.c_str())));
-            row_header_width(std::clamp(widest + 10, 40, std::max(40, w() / 2)));
+            const int fit = std::clamp(widest + 10, 40, std::max(40, w() / 2));
+            row_header_width(f->t.label_width > 0 ? std::max(f->t.label_width, fit) : fit);
         }
         // Hidden columns are 0 wide; each of the others is at least as wide as its title
         // (and its texts, fitted), and the room left is shared among them (the grid
