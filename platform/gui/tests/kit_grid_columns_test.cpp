@@ -313,6 +313,10 @@ std::vector<std::string> columns_session(const std::function<void(int step)>& lo
     look(4);
     WGridRows(9, 12);
     look(5);
+    // A row-label width that the resource gives is the least one: a longer label widens it.
+    model().dialogs.at(37).field(9)->t.label_width = 30;
+    WGridLabelRow(9, 2, "Atom #  12");
+    look(6);
     WDialogHide();
     WDialogUnload();
     std::vector<std::string> lines;
@@ -369,10 +373,15 @@ TEST(GridColumnsSession, ColumnsSetAndHiddenWhileShown) {
                 EXPECT_GE(t->col_width(0) + t->col_width(1), room - 2) << "step " << step;
                 break;
             }
+            case 6: {
+                fl_font(FL_HELVETICA, 12);
+                EXPECT_GE(t->row_header_width(), static_cast<int>(fl_width("Atom #  12")) + 6);
+                break;
+            }
             default: break;
         }
     });
-    EXPECT_EQ(looked, 6);
+    EXPECT_EQ(looked, 7);
     ASSERT_TRUE(select_backend("headless"));
     const std::vector<std::string> headless = columns_session([](int) {});
     ASSERT_TRUE(select_backend("fltk"));
