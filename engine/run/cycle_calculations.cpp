@@ -143,6 +143,15 @@ Micro_Numbers micro_numbers(int k, int n) {
     return m;
 }
 
+// Parameter numbers of the components of phase k's propagation vectors, three a vector
+// (0 for those not refined): they move the satellites.
+std::vector<int> vector_numbers(int k) {
+    std::vector<int> v;
+    for (int kv = 1; kv <= std::min(phase_of(k).Nvk, Max_Propagation_Vectors); ++kv)
+        for (int c = 1; c <= 3; ++c) v.push_back(PVK_CODE(k, kv, c));
+    return v;
+}
+
 }  // namespace
 
 }  // namespace cycle_detail
@@ -229,9 +238,7 @@ void Prepare_Cycle_Calculations() {
             Role_Options opt;
             opt.Npr = npr;
             opt.Nvk = std::min<int>(ph.Nvk, Max_Propagation_Vectors);
-            std::vector<int> vector_num;
-            for (int v = 1; v <= opt.Nvk; ++v)
-                for (int c : nth(nth(Propagation_Vector_Numbers, k), v)) vector_num.push_back(c);
+            const std::vector<int> vector_num = vector_numbers(k);
             opt.Vector_Num = vector_num.data();
             opt.Hkl_Shift_Model = ph.Sol != 0 || ph.ModS != 0;
             opt.No_Size = ph.Size_Model == 0 && ph.Str < 2;
@@ -298,13 +305,9 @@ void Prepare_Cycle_Calculations() {
                 const Ed_Inputs in = ed_inputs(k, n);
                 nth(w.ed_in, k) = in;
                 const auto& num = numbers_of(k, n);
-                // The components of the phase's propagation vectors move the satellites.
-                std::vector<int> vector_num;
-                for (int kv = 1; kv <= std::min(phase_of(k).Nvk, Max_Propagation_Vectors); ++kv)
-                    for (int c = 1; c <= 3; ++c) vector_num.push_back(PVK_CODE(k, kv, c));
                 nth(w.ed_roles, k) =
                     Build_Parameter_Roles_ED(in.Npr, std::span<const int>(num.data(), num.size()), in.Glb_Num,
-                                             vector_num, in.Size_Terms, in.Shift_Model, np);
+                                             vector_numbers(k), in.Size_Terms, in.Shift_Model, np);
                 Ed_Phase_Inputs& ep = nth(w.ed_phases, k);
                 ep.Npr = in.Npr;
                 ep.Par = in.Par;

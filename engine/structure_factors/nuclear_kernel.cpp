@@ -49,6 +49,15 @@ struct Form_Sums {
     std::array<float, N_Form_Slots> dCr{}, dCi{}, dSr{}, dSi{};
 };
 
+// Adds d, times the scale squared, to the refined parameter of the atom's slot (none: no
+// entry), with the sign of the slot's code.
+void add_slot_derivative(const Nuclear_Atom& at, std::span<float> deriv, float scale2, int slot, float d) {
+    const int n = at.Number[static_cast<std::size_t>(slot - 1)];
+    if (n <= 0 || n > static_cast<int>(deriv.size())) return;
+    const float sgn = at.Multiplier[static_cast<std::size_t>(slot - 1)] >= 0.0f ? 1.0f : -1.0f;
+    deriv[static_cast<std::size_t>(n - 1)] += sgn * scale2 * d;
+}
+
 // The scattering factor of the atom's species, the Gaussian sum taken from the atom's
 // memo m (when given) if made from the same bits.
 float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float& g, Nuclear_Sum_Memo::Atom* m) {
@@ -506,12 +515,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         const float kSr = cV * a.fw + cR * a.gw, kCi = cW * a.fw + cS * a.gw;
         const float wf = cP * a.Cr + cQ * a.Si + cV * a.Sr + cW * a.Ci;
         const float wg = cT * a.Cr + cU * a.Si + cR * a.Sr + cS * a.Ci;
-        const auto add = [&](int slot, float d) {
-            const int n = at.Number[static_cast<std::size_t>(slot - 1)];
-            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
-            const float sgn = at.Multiplier[static_cast<std::size_t>(slot - 1)] >= 0.0f ? 1.0f : -1.0f;
-            deriv[static_cast<std::size_t>(n - 1)] += sgn * scale2 * d;
-        };
+        const auto add = [&](int slot, float d) { add_slot_derivative(at, deriv, scale2, slot, d); };
         const auto op_d = [&](int q) { return kCr * ad.dCr[q] + kSi * ad.dSi[q] + kSr * ad.dSr[q] + kCi * ad.dCi[q]; };
         for (int q = 0; q < 3; ++q) {
             const float d = op_d(q);
@@ -624,12 +628,7 @@ void Nuclear_SF_Fast_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, fl
         const Fast_Atom& a = acc[j];
         const float P = at.Occ * a.T;
         const float kC = a.f * gA1 + a.g * gA2, kS = a.f * gB1 + a.g * gB2;   // dI by (P C) and (P S)
-        const auto add = [&](int slot, float d) {
-            const int n = at.Number[static_cast<std::size_t>(slot - 1)];
-            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
-            const float sgn = at.Multiplier[static_cast<std::size_t>(slot - 1)] >= 0.0f ? 1.0f : -1.0f;
-            deriv[static_cast<std::size_t>(n - 1)] += sgn * scale2 * d;
-        };
+        const auto add = [&](int slot, float d) { add_slot_derivative(at, deriv, scale2, slot, d); };
         for (int q = 0; q < 3; ++q) add(Operator_Slots[static_cast<std::size_t>(q)], P * (kC * a.dC[q] + kS * a.dS[q]));
         const float w = kC * a.C + kS * a.S;
         add(4, -s2 * P * w);

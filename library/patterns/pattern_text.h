@@ -2,7 +2,6 @@
 // Line and number reading shared by the pattern readers: fixed-width line buffers,
 // columns counted from 1, keywords found anywhere in a line, free-format numbers.
 #include <cmath>
-#include <concepts>
 #include <cstddef>
 #include <limits>
 #include <span>
@@ -130,17 +129,8 @@ inline bool points_fit(int unit, long long n, int line_number, std::string_view 
     return false;
 }
 
-// The same, for a value text that is made (text() returns it) only when the count is refused.
-template <class Text>
-    requires std::invocable<Text&>
-inline bool points_fit(int unit, long long n, int line_number, Text&& text, double bytes_per_point = 2.0) {
-    if (points_fit_file(unit, n, bytes_per_point)) return true;
-    refuse_points(unit, n, line_number, text());
-    return false;
-}
-
 // A count worked out in reals from a header's range and step that lies beyond 32 bits:
-// its whole value, for points_fit to refuse; 0 for any other (in range, negative, not finite).
+// its whole value, for the reader to refuse; 0 for any other (in range, negative, not finite).
 inline long long count_beyond_int(float v) {
     if (!std::isfinite(v) || v < 2147483648.0f) return 0;
     return v >= 9.0e18f ? std::numeric_limits<long long>::max() : static_cast<long long>(v);

@@ -441,7 +441,7 @@ int run(int argc, char** argv) {
     if (argc > 1) {
         // The name field holds 31 characters: a longer name is cut, names no file and is
         // refused by the reader with the cut name.
-        structure_file = odx::ftext::trimmed(std::string(argv[1]).substr(0, 31));
+        structure_file = odx::ftext::fit(argv[1], 31);
         name_given = true;
     }
     Write_Banner();
@@ -450,7 +450,7 @@ int run(int argc, char** argv) {
         rt::write_partial(6, " => Enter the complete name of the structure input file: ");
         std::string line;
         rt::read_record(5, line);
-        structure_file = odx::ftext::trimmed(line.substr(0, std::min<std::size_t>(31, line.size())));  // as on the command line
+        structure_file = odx::ftext::fit(line, 31);  // as on the command line
     }
     const double cpu_start = rt::cpu_time();
     if (!rt::open_read(4, sfc_file).ok()) {

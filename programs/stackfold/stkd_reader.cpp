@@ -1029,7 +1029,7 @@ void Read_Experimental_Section(bool& ok) {
             const bool r = read_list(kl.raw, name, m.scale_factor, global_codes[0]);
             // The field holds 20 characters: a longer name is cut and then names no file, which
             // the pattern reader reports.
-            obs_file = name.substr(0, std::min<std::size_t>(20, name.size()));
+            obs_file = odx::ftext::fit(name, 20);
             global_values[0] = m.scale_factor;
             if (!r) return fail_with("ERROR reading file instruction", ok);
             file = true;
@@ -1110,7 +1110,7 @@ void Read_Experimental_Section(bool& ok) {
                 std::string name;
                 r = read_list(adj, name, streak_h[std::size_t(read)], streak_k[std::size_t(read)]);
                 // 31 characters: a longer name is cut and then names no file, which ends the run.
-                streak_file[std::size_t(read)] = name.substr(0, std::min<std::size_t>(31, name.size()));
+                streak_file[std::size_t(read)] = odx::ftext::fit(name, 31);
                 ++read;
             }
             if (!r || read < n_streaks) return fail_with("ERROR reading experimental streak file instruction", ok);

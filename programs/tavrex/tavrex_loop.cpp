@@ -68,18 +68,15 @@ void interactive_mode(std::string_view mode) {
     // typed: console input that ends at once leaves the record of the last session.
     if (!from_file) rt::close(recording_unit);
     if (!from_file) keyword_source_file.clear();
-    keyword_source_line = 0;
     for (;;) {
         std::string line;
         if (from_file) {
             if (!rt::read_record(keyword_file_unit, line).ok()) break;
-            ++keyword_source_line;
         } else {
             write_screen_and_log("");
             write_screen_and_log(" > Enter keyword: ");
             read_input_line(line);
             if (!rt::is_open(recording_unit)) rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
-            ++keyword_source_line;
         }
         if (line.size() > 256) line.resize(256);
         line_as_typed = adjust_left(line);
@@ -428,9 +425,7 @@ bool keyword_file_readable(const std::string& name) {
 void READ_CFL_INPUT_FILE(int channel) {
     if (debug.debug_level_2) write_debug_trace(2, "READ_CFL_INPUT_FILE");
     std::string line;
-    keyword_source_line = 0;
     while (rt::read_record(channel, line).ok()) {
-        ++keyword_source_line;
         if (line.size() > 256) line.resize(256);
         line_as_typed = adjust_left(line);
         line = odx::Upper_Case(line_as_typed);
@@ -439,7 +434,6 @@ void READ_CFL_INPUT_FILE(int channel) {
         IDENTIFICATION_CFL_KEYWORDS(line);
         if (not_CFL_keyword) identification_keywords(line);
     }
-    keyword_source_line = 0;  // the keywords run afterwards, in their own order
 }
 
 void read_keywords_from_file(std::string name) {

@@ -431,7 +431,6 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     CIF_banner_filler = set_CIF_header_text;
     failed_input_file.clear();
     keyword_source_file.clear();
-    keyword_source_line = 0;
     input_files_in_error.clear();
     reset_run_records();
     command_line_state = command_line_state_type{};

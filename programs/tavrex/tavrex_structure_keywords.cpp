@@ -205,7 +205,7 @@ bool identify_cell(const cfl_line& in) {
         if (ext == ".INS" || ext == ".RES") {
             if (!rt::file_exists(name)) {
                 write_spaced_message(" >>> " + name + " does not exist !");
-                note_input_error(name);  // the message alone; the run is not reported as a success
+                note_input_error(name);
                 return true;
             }
             read_INS_input_file(name, "CELL");
@@ -258,7 +258,7 @@ bool identify_cell(const cfl_line& in) {
         if (ext == ".CIF" || ext == ".CIF_OD") {
             if (!rt::file_exists(name)) {
                 write_spaced_message(" >>> " + name + " does not exist !");
-                note_input_error(name);  // the message alone; the run is not reported as a success
+                note_input_error(name);
                 return true;
             }
             READ_CIF_INPUT_FILE(name, "CELL");

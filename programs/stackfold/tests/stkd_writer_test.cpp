@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "engine_test_support.h"
 #include "runtime/channels.h"
+#include "test_support/text_files.h"
 #include "text/fixed_text.h"
 
 namespace stackfold {
@@ -130,12 +130,7 @@ TEST(StkdWriter, LongFileNamesOfTheExperimentalSectionAreWrittenWhole) {
     ASSERT_TRUE(rt::open_write(27, "long_names.stkd").ok());
     Write_Stkd_File(Stacking_Model, 27);
     rt::close(27);
-    {
-        std::ifstream in("long_names.stkd");
-        std::stringstream written;
-        written << in.rdbuf();
-        EXPECT_NE(written.str().find(observed), std::string::npos);
-    }
+    EXPECT_NE(odx_test::file_text("long_names.stkd").find(observed), std::string::npos);
     obs_file.clear();
     bgr_file.clear();
     Stacking_Model = Stacking_Model_Type{};

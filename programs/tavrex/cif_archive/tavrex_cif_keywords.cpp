@@ -59,7 +59,7 @@ void identify_read_CIF(int argument_count) {
     if (name.find('.') == std::string::npos) name += ".CIF";
     if (!rt::file_exists(name)) {
         write_spaced_message(" >>> " + name + " does not exist !");
-        note_input_error(name);  // the message alone; the run is not reported as a success
+        note_input_error(name);
         r.CIF_file_name.clear();
         return;
     }

@@ -424,7 +424,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         list("");
         // An archive being completed may hold no atoms yet; a structure must.
         if (!no_out && !cell_only && !run.archive_input_switch)
-            note_input_error(file_name);  // the message alone; the run is not reported as a success
+            note_input_error(file_name);
     } else {
         list("");
         list("  . ATOM LIST: ");

@@ -219,7 +219,7 @@ void create_INS_file_from_solve() {
     if (result.empty()) {
         const std::string res = chosen.res.empty() ? std::string("import.res") : chosen.res;
         framed_message(" >>> " + res + " does not exist !");
-        note_input_error(res);  // the message alone; the run is not reported as a success
+        note_input_error(res);
         return;
     }
     read_INS_input_file(chosen.res, "NO_OUT");

@@ -65,7 +65,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
     bool exists = false;
     test_file_exist(file_name, exists, "out");
     if (!exists) {
-        note_input_error(file_name);  // the message alone; the run is not reported as a success
+        note_input_error(file_name);
         return false;
     }
     constexpr int unit = 59;

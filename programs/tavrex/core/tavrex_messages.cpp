@@ -134,24 +134,6 @@ int run_outside_program(const std::vector<std::string>& argv) {
     return rt::run_program(argv);
 }
 
-void report_input_error(const std::string& file, int line) {
-    const std::string name = trim_right(file);
-    std::string where;
-    if (name.empty()) {
-        if (keyword_source_file.empty()) where = "typed keyword " + std::to_string(keyword_source_line);
-        else if (keyword_source_line > 0) where = keyword_source_file + ", line " + std::to_string(keyword_source_line);
-        else where = keyword_source_file;
-    } else {
-        where = name;
-        if (line > 0) where += ", line " + std::to_string(line);
-        // The keyword that read the file, when it comes from a keyword file.
-        if (!keyword_source_file.empty() && keyword_source_line > 0 && name != keyword_source_file)
-            where += " (read by " + keyword_source_file + ", line " + std::to_string(keyword_source_line) + ")";
-    }
-    write_screen_and_log(" >>> Input error in " + where + " !");
-    note_input_error(name);
-}
-
 void note_input_error(const std::string& file) {
     const std::string name = trim_right(file);
     if (!name.empty() && !input_file_in_error(name)) input_files_in_error.push_back(name);

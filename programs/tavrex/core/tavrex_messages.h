@@ -24,17 +24,12 @@ int get_number_of_fields(std::string_view text);
 // The input file a run could not read (missing, a folder or holding no line): the run
 // then ends with status 1, whatever it did after, and keeps the files it was replacing.
 inline std::string failed_input_file;
-// Where the keyword being handled comes from: the keyword file (empty for typed
-// keywords) and the number of its line, or of the typed line (0 before the first).
+// Where the keyword being handled comes from: the keyword file (empty for typed keywords).
 inline std::string keyword_source_file;
-inline int keyword_source_line = 0;
-// An input error, reported after its message: a line names the file and line at fault,
-// `file` with its `line` (0 when not known) or, without a file, the keyword's own line.
-// The first becomes the run's failed input file: the run goes on where it goes on, and
-// ends with status 1, so that a run which refused part of its input does not report
-// success; the line says which file and line that was.
-void report_input_error(const std::string& file = {}, int line = 0);
-// The same bookkeeping (the run then ends with status 1) for a reader that wrote its own message.
+// An input error, after the reader's own message (no line is added to it): `file` (empty for
+// the keyword's own line) is noted, and the first becomes the run's failed input file. The
+// run goes on where it goes on and ends with status 1, so that a run which refused part of
+// its input does not report success.
 void note_input_error(const std::string& file);
 // The files of the run's input errors so far, for the steps that would write from them.
 inline std::vector<std::string> input_files_in_error;

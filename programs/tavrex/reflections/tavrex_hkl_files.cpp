@@ -62,7 +62,7 @@ void READ_FCF_FILE() {
     rt::close(hkl_file_unit);
     if (!rt::open_read(hkl_file_unit, trim_right(t.fcf_file_name)).ok()) {
         hkl_message(" >>> " + trim_right(t.fcf_file_name) + " does not exist !");
-        note_input_error(trim_right(t.fcf_file_name));  // the run is not reported as a success
+        note_input_error(trim_right(t.fcf_file_name));
         return;
     }
     std::string line;
@@ -406,7 +406,7 @@ void create_HKL_diff_file() {
         rt::close(f.unit);
         if (!rt::open_read(f.unit, f.name).ok()) {
             hkl_message(" >>> " + f.name + " does not exist !");
-            note_input_error(f.name);  // the run is not reported as a success
+            note_input_error(f.name);
             return;
         }
     }

@@ -101,7 +101,7 @@ void identify_FILE(const args_type& args) {
     }
     if (!rt::file_exists(name)) {
         hkl_message(" >>> " + name + " does not exist !");
-        note_input_error(name);  // the run is not reported as a success
+        note_input_error(name);
         return;
     }
     a.HKL_file = name;
@@ -154,7 +154,7 @@ void identify_file_shortcut(const std::string& keyword, const char* name, bool c
     bool exists = false;
     test_file_exist(name, exists, "out");
     if (!exists) {
-        note_input_error(name);  // the run is not reported as a success
+        note_input_error(name);
         return;
     }
     HKL_arrays.HKL_file = name;
@@ -554,7 +554,7 @@ void identify_FCF_FILE(const args_type& args) {
     if (name.find('.') == std::string::npos) name += ".fcf";
     if (!rt::file_exists(name)) {
         hkl_message(" >>> " + name + " does not exist !");
-        note_input_error(name);  // the run is not reported as a success
+        note_input_error(name);
         return;
     }
     t.fcf_file_name = name;
@@ -582,7 +582,7 @@ void identify_HKL_DIFF(const args_type& args) {
         hkl_tools.diff_files[i] = typed_name(args[i]);
         if (!rt::file_exists(hkl_tools.diff_files[i])) {
             hkl_message(" >>> " + hkl_tools.diff_files[i] + " does not exist !");
-            note_input_error(hkl_tools.diff_files[i]);  // the run is not reported as a success
+            note_input_error(hkl_tools.diff_files[i]);
             return;
         }
     }

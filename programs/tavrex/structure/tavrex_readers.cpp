@@ -571,7 +571,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         if (!rt::file_exists(name)) {
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
-            note_input_error(name);  // the message alone; the run is not reported as a success
+            note_input_error(name);
             write_screen_and_log("");
             sh.INS_file_name.clear();  // no file of an earlier line stands in for it
             return;
@@ -590,7 +590,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         if (!rt::file_exists(name)) {
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
-            note_input_error(name);  // the message alone; the run is not reported as a success
+            note_input_error(name);
             write_screen_and_log("");
             (tidy ? r.TIDY_file_name : r.faces_file_name).clear();
             return;
@@ -612,7 +612,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
     if (!rt::file_exists(name)) {
         write_screen_and_log("");
         write_screen_and_log(" >>> " + name + " does not exist !");
-        note_input_error(name);  // the message alone; the run is not reported as a success
+        note_input_error(name);
         write_screen_and_log("");
         (pcr ? r.PCR_file_name : r.CEL_file_name).clear();
         return;
