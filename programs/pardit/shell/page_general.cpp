@@ -119,16 +119,12 @@ void Dialog_SimAnneal_Options() {
     gui::WDialogPutInteger(1227, f.NumThCyc);
     if (f.Seed_Random[0] >= 1) gui::WDialogPutInteger(1029, f.Seed_Random[0]);
     const int shown_rows = switch_rows();
+    std::vector<int> shown_ticks;
     if (shown_rows != 0) {
         gui::WDialogPutInteger(1230, shown_rows);
         coefficient_rows(shown_rows, listed_switches());
+        shown_ticks = ticked_switches(shown_rows);
     }
-    std::vector<int> shown_ticks;
-    if (shown_rows != 0)
-        for (int k : listed_switches())
-            if (k >= 1 && k <= shown_rows && std::find(shown_ticks.begin(), shown_ticks.end(), k) == shown_ticks.end())
-                shown_ticks.push_back(k);
-    std::sort(shown_ticks.begin(), shown_ticks.end());
     gui::WDialogShow(gui::Modal);
     const pages::Message_Kind_On field_changes(gui::FieldChanged);
     bool ok = false;

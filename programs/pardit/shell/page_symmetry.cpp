@@ -2,7 +2,6 @@
 // their magnetic and displacement matrices, or the basis functions of the irreducible
 // representations; the phase's symmetry lines are rebuilt from what the page holds.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "messages/messages.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/shell/shell.h"
+#include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
@@ -55,16 +55,6 @@ void rows_or_off(int grid, int rows) {
     }
     gui::WDialogFieldState(grid, gui::FieldEnabled);
     gui::WGridRows(grid, rows);
-}
-
-// The phase after the last comma of a matrix line: the shortest text that reads back as the
-// same real, with a decimal point (0.5 stays "0.5", 0 is "0.0").
-std::string phase_text(double value) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value)).ptr;
-    std::string t(buf, end);
-    if (t.find_first_of(".eEn") == std::string::npos) t += ".0";
-    return t;
 }
 
 // The text after the first blank of a symmetry line.
@@ -232,7 +222,8 @@ bool rebuild_lines(Phase_Record& r, int m, bool complex) {
                 double phase = 0.0;
                 gui::WGridGetCellReal(grid, row, 3, phase);
                 if (text.empty()) undefined = true;
-                lines.push_back((mag ? "MSYM " : "DSYM ") + text + "," + phase_text(phase));
+                lines.push_back((mag ? "MSYM " : "DSYM ") + text + "," +
+                                rt::format_list_value(static_cast<float>(phase)));
             }
         } else {
             gui::WDialogSelect(Basis_Page);

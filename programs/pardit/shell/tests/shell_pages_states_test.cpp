@@ -198,7 +198,8 @@ TEST_F(ShellPagesTest, TheRepresentationsTypedAreShownAgainAsRealUntilComplexIsC
 }
 
 // OK stores what the symmetry page shows, changed or not: a phase of user operators gets
-// its lines rebuilt from the grids, the same as after an edit that changes nothing.
+// its lines rebuilt from the grids, the same as after an edit that changes nothing, each
+// phase written after its comma as list output writes a real.
 TEST_F(ShellPagesTest, TheSymmetryPageConfirmedRebuildsTheLinesOfUserOperators) {
     std::string text;
     {
@@ -225,7 +226,8 @@ TEST_F(ShellPagesTest, TheSymmetryPageConfirmedRebuildsTheLinesOfUserOperators) 
             if (l.rfind("SYMM", 0) == 0 || l.rfind("MSYM", 0) == 0) out.push_back(l);
         return out;
     };
-    const std::vector<std::string> expected{"SYMM x,y,z", "MSYM u,v,w,0.0", "SYMM -x,y,-z", "MSYM -u,v,-w,0.5"};
+    const std::vector<std::string> expected{"SYMM x,y,z", "MSYM u,v,w,0.00000000", "SYMM -x,y,-z",
+                                            "MSYM -u,v,-w,0.500000000"};
     EXPECT_EQ(symmetry_lines("plain.pcr"), expected) << screen_;
     EXPECT_EQ(symmetry_lines("edited.pcr"), expected) << screen_;
 }
