@@ -88,9 +88,9 @@ float Calc_Yi_Point_Fast(float x, const Point_Pattern_Inputs& pat, std::span<con
         sum += pk.value;
         if (!want) continue;
         const float* d = dersto(j);
-        const unsigned char* role = ph.Fast_Roles;
+        const Fast_Role* role = ph.Fast_Roles;
         for (int p = 0; p < npar; ++p)
-            deriv[p] += d[p] * pk.term * (role ? pk.factor[role[p]] : 1.0f);
+            deriv[p] += d[p] * pk.term * (role ? pk.factor[static_cast<int>(role[p])] : 1.0f);
     }
     return sum;
 }

@@ -13,6 +13,9 @@
 
 namespace korvane {
 
+// What a refined parameter moves in a peak of the fast routine pair (fast_profiles.h).
+enum class Fast_Role : unsigned char;
+
 // What a refined parameter moves in a reflection's peak; the point routine turns the
 // role into the factor that multiplies the parameter's stored derivative entry.
 enum class Param_Role : unsigned char {
@@ -85,9 +88,9 @@ struct Point_Phase_Inputs {
     // Roles grouped (Build_Role_Plan of Roles); without it the point routine reads the
     // role of every parameter.
     const Role_Plan* Plan = nullptr;
-    // The fast pair's role of every parameter (Fast_Role of fast_profiles.h, at [p-1]);
-    // null outside the fast routine modes.
-    const unsigned char* Fast_Roles = nullptr;
+    // The fast pair's role of every parameter (at [p-1]); null outside the fast routine
+    // modes.
+    const Fast_Role* Fast_Roles = nullptr;
     // Codes 7 and 12: the same phase with the roles and plan of its peaks beyond AsyLim
     // (Role_Options::Asym_On false), where these differ; null where they do not.
     const Point_Phase_Inputs* Beyond_AsyLim = nullptr;

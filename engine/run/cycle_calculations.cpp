@@ -270,13 +270,10 @@ void Prepare_Cycle_Calculations() {
                 }
             }
             if (w.pair == Routine_Pair::Fast) {
-                const std::vector<Fast_Role> fr =
+                nth(w.fast_roles, k) =
                     Build_Fast_Parameter_Roles(npr, std::span<const int>(num.data(), num.size()),
                                                std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
-                auto& store = nth(w.fast_roles, k);
-                store.resize(fr.size());
-                for (std::size_t i = 0; i < fr.size(); ++i) store[i] = static_cast<unsigned char>(fr[i]);
-                in.Fast_Roles = store.data();
+                in.Fast_Roles = nth(w.fast_roles, k).data();
             }
         }
         w.tof = p.Uni == 1;

@@ -79,9 +79,7 @@ Point_Result at(const Pair_Setup& s, float x, bool fast, const std::array<float,
     ph.Npr = npr_point;
     ph.Par = s.par.data();
     ph.Roles = roles;
-    std::vector<unsigned char> fast_roles;
-    for (Fast_Role f : Build_Fast_Parameter_Roles(npr_point, s.num, s.glb_num, s.npar))
-        fast_roles.push_back(static_cast<unsigned char>(f));
+    const std::vector<Fast_Role> fast_roles = Build_Fast_Parameter_Roles(npr_point, s.num, s.glb_num, s.npar);
     if (fast) ph.Fast_Roles = fast_roles.data();
     Point_Result r;
     r.deriv.assign(static_cast<std::size_t>(s.npar), 0.0f);
