@@ -1402,6 +1402,46 @@ TEST(ShownFltkSession, ACheckBoxWithAShrunkCaptionKeepsItsSquare) {
     WDialogUnload();
 }
 
+// A value put into any field of a shown dialog draws its controls again: a check box's
+// caption (which has no box of its own) is drawn over what lies under it, not over its own
+// antialiased pixels, which would thicken it a little more each time.
+TEST(ShownFltkSession, ACheckBoxCaptionKeepsItsWeightWhenTheDialogIsDrawnAgain) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 121 \"Shown weights\" size 220 60\n"
+                               "  check 1 \"Save HKL files of each phase\" at 5 5 200 14\n"
+                               "  text 2 \"\" at 5 30 100 14\nend\n"));
+    WDialogLoad(121);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Shown weights");
+    ASSERT_NE(w, nullptr);
+    Fl_Widget* box = widget_of(w, *model().dialogs[121].field(1));
+    ASSERT_NE(box, nullptr);
+    // The ink of the caption: how dark its pixels are, summed.
+    auto ink = [&]() {
+        Fl::check();
+        Fl::flush();
+        w->make_current();
+        unsigned char* rgb = fl_read_image(nullptr, 0, 0, w->w(), w->h());
+        long sum = 0;
+        for (int y = box->y(); rgb && y < box->y() + box->h(); ++y)
+            for (int x = box->x() + 24; x < box->x() + box->w() && x < w->w(); ++x)
+                sum += 255 - rgb[3 * (static_cast<std::size_t>(y) * w->w() + x) + 1];
+        delete[] rgb;
+        return sum;
+    };
+    w->wait_for_expose();
+    w->redraw();
+    const long first = ink();
+    ASSERT_GT(first, 0) << "the caption is drawn";
+    for (int n = 0; n < 4; ++n) {
+        WDialogPutString(2, ("text " + std::to_string(n)).c_str());
+        EXPECT_EQ(ink(), first) << "after " << n + 1 << " values put";
+    }
+    WDialogUnload();
+}
+
 // What the "Show:" choice of a file dialog holds and the room it gives its text.
 struct Filter_Look {
     std::string title;

@@ -2192,7 +2192,10 @@ void sync_one(Dialog_View& v, Field_State& f) {
         if (input) static_cast<Fl_Input*>(wd)->textcolor(rgb(f.fore));
         if (spinner) static_cast<Fl_Spinner*>(wd)->textcolor(rgb(f.fore));
     }
-    wd->redraw();
+    // A boxless control drawn again over itself would thicken its antialiased caption: the
+    // window draws what lies under it first.
+    if (wd->box() == FL_NO_BOX && wd->window()) wd->window()->damage(FL_DAMAGE_ALL, wd->x(), wd->y(), wd->w(), wd->h());
+    else wd->redraw();
 }
 
 void sync_dialog(int id) {
