@@ -124,6 +124,7 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
     L(" data_global");
     L(rule);
     L(" ");
+    // A data block needs a name: "data_" alone is refused by common CIF readers.
     L("data_" + Magnetic_Block_Name(r.Phase_Name, file_name));
     for (const char* s :
          {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
@@ -191,13 +192,18 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
         }
     }
 
-    // Atoms. Loops without rows are no CIF: each loop stands only when it has rows.
+    // Atoms. A loop without rows is no CIF (common CIF readers refuse the file or fail on
+    // it): each loop stands only when it has rows.
     L("");
     if (r.Nat >= 1)
     for (const char* s : {"loop_", "    _atom_site_label", "    _atom_site_type_symbol", "    _atom_site_fract_x",
                           "    _atom_site_fract_y", "    _atom_site_fract_z", "    _atom_site_U_iso_or_equiv",
                           "    _atom_site_occupancy", "    _atom_site_adp_type"})
         L(s);
+    // A phase described by symmetry modes: the end of the run has already replaced its
+    // reference positions by the final ones (reference plus every mode's displacement), so
+    // the stored coordinates are written as they stand (adding the displacements again would
+    // count them twice); their uncertainties come from the refined amplitudes.
     const std::vector<Mode_Vector>* modes =
         r.Jbt == -6 && t < Polarisation_Vectors.size() ? &Polarisation_Vectors[t] : nullptr;
     const int f_mult = std::max(g.Multip, 1);
@@ -218,9 +224,7 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
                     if (!ftext::equal_padded(m.Atm, a.Atom) || m.Nm < 1) continue;
                     const std::size_t slot = static_cast<std::size_t>(Last_Fixed_Slot + m.Nm - 1);
                     if (slot >= N_Phase_Slots) continue;
-                    const float amp = Phase_Pattern_Parameters[t][0].Value[slot];
                     const float d = m.Coeff * m.Components[c];
-                    x += d * amp;
                     if (const int pa = Phase_Pattern_Numbers[t][0][slot]; pa != 0) s2 += (d * svalx(pa)) * (d * svalx(pa));
                 }
                 s = std::sqrt(s2);

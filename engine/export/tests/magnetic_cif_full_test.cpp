@@ -11,9 +11,12 @@
 #include "control_file/refinement_codes.h"
 #include "cycles/magnetic_update.h"
 #include "export/magnetic_cif.h"
+#include "export/mode_structures.h"
+#include "runtime/channels.h"
 #include "spacegroups/symmetry_operators.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/setup_state.h"
@@ -136,6 +139,40 @@ TEST_F(Magnetic_Cif_Full, AtomsTypeSymbolsOccupanciesAndMoments) {
     EXPECT_EQ(find(got, "_atom_site_aniso_label"), "");  // no anisotropic atom
     EXPECT_EQ(loop_rows(got, "_atom_site_moment.crystalaxis_z"),
               (std::vector<std::string>{" Fe1  2.50(4)  0.00000  0.00000"}));
+}
+
+// A phase described by symmetry modes: the end of the run writes its mode structures
+// (which put the final positions into the atom table) before this file, so each mode's
+// displacement is in the positions once, with the uncertainty from its amplitude.
+TEST_F(Magnetic_Cif_Full, ModeDisplacementsAreCountedOnceAfterTheModeStructures) {
+    Phase_Record& r = Phase_Records[0];
+    r.Jbt = -6;
+    r.Phase_Name = "modes";
+    r.N_vector_modes = 1;
+    r.N_Amplitudes = 1;
+    r.Parameter_Labels.assign(N_Phase_Slots, "");
+    r.Parameter_Labels[Last_Fixed_Slot] = "A1";
+    Phase_Pattern_Parameters[0][0].Value[Last_Fixed_Slot] = 0.1f;
+    Phase_Pattern_Numbers[0][0][Last_Fixed_Slot] = 1;
+    VALX[1] = 0.1f;
+    SVALX[1] = 0.01f;
+    Mode_Vector m;
+    m.Nm = 1;
+    m.Atm = "O1";
+    m.Irrep = "GM1+";
+    m.Coeff = 0.5f;
+    m.Components = {1.0f, 0.0f, 0.0f};
+    Polarisation_Vectors.assign(1, {m});
+    CODFIL[0] = "modes";
+    ASSERT_TRUE(rt::open_write(7, "modes.out").ok());
+    ASSERT_TRUE(rt::open_write(8, "modes.sum").ok());
+    Write_Mode_Structures(1, 2);
+    rt::close(7);
+    rt::close(8);
+    const auto got = write();
+    Polarisation_Vectors.clear();
+    // 0.25 + 0.5 x 0.1, su 0.5 x 0.01.
+    EXPECT_EQ(loop_rows(got, "_atom_site_adp_type").at(1), " O1 O  0.300(5)  0.00000  0.00000  0.00000  1.00000 Uiso");
 }
 
 TEST_F(Magnetic_Cif_Full, HexagonalCellTakesBFromAAndFixedAngles) {
