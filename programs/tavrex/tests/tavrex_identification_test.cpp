@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/channels.h"
+#include "text/string_utilities.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
@@ -201,6 +202,30 @@ TEST_F(Identification, EditOfMissingFileBlanksTheName) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[1], "    Warning: Argument(s) is(are) mandatory for EDIT keyword ...");
     EXPECT_EQ(lines[4], "   >>> no_such_notes.txt does not exist !");
+}
+
+// The name is tried as typed, then in lower case; the message names it as typed.
+TEST_F(Identification, EditTriesTheNameAsTypedThenInLowerCase) {
+    std::ofstream("edit_case_notes.txt") << "x\n";
+    std::ofstream("Edit_Mixed_Notes.TXT") << "x\n";
+    const std::pair<const char*, const char*> cases[] = {
+        {"EDIT edit_case_notes.txt", "edit_case_notes.txt"},
+        {"EDIT Edit_Case_Notes.TXT", "edit_case_notes.txt"},
+        {"EDIT Edit_Mixed_Notes.TXT", "Edit_Mixed_Notes.TXT"}};
+    for (auto [line, name] : cases) {
+        keyword_EDIT = false;
+        line_as_typed = line;
+        identify(odx::Upper_Case(line));
+        EXPECT_TRUE(keyword_EDIT) << line;
+        EXPECT_EQ(edit_file_name, name) << line;
+    }
+    keyword_EDIT = false;
+    line_as_typed.clear();
+    identify("EDIT EDIT_MIXED_NOTES.TXT");
+    EXPECT_FALSE(keyword_EDIT);
+    EXPECT_EQ(log_lines()[1], "   >>> EDIT_MIXED_NOTES.TXT does not exist !");
+    std::remove("edit_case_notes.txt");
+    std::remove("Edit_Mixed_Notes.TXT");
 }
 
 TEST_F(Identification, SearchCriteriaOfTheReflectionFile) {
