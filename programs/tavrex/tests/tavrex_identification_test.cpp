@@ -229,10 +229,19 @@ TEST_F(Identification, EditTriesTheNameAsTypedThenInLowerCase) {
 }
 
 TEST_F(Identification, SearchCriteriaOfTheReflectionFile) {
-    identify("FIND_HKL_LIST 40");
-    identify("FIND_HKL_LIST 0.5");
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{"  ... Wrong selection rule number ...",
-                                                     "  ... Wrong selection rule number ..."}));
+    hkl_tools.selection_rule = 7;
+    for (const char* line : {"FIND_HKL_LIST 40", "FIND_HKL_LIST 0.5", "FIND_HKL_LIST 33.5",
+                             "FIND_HKL_LIST -33.7", "FIND_HKL_LIST #33.01"}) {
+        identify(line);
+        EXPECT_EQ(hkl_tools.selection_rule, 7) << line;
+    }
+    EXPECT_EQ(log_lines(), std::vector<std::string>(5, "  ... Wrong selection rule number ..."));
+    const std::pair<const char*, int> taken[] = {{"FIND_HKL_LIST 33", 33}, {"FIND_HKL_LIST -32.9", -32},
+                                                 {"FIND_HKL_LIST #1.0", 1}, {"FIND_HKL_LIST 2.7", 2}};
+    for (auto [line, rule] : taken) {
+        identify(line);
+        EXPECT_EQ(hkl_tools.selection_rule, rule) << line;
+    }
     identify("SEARCH_TETRA 0.7 3 25");
     EXPECT_FLOAT_EQ(hkl_tools.tetra_ratio_Rint, 0.25f);
     hkl_tools.tetra_ratio_Rint = 20.0f;
