@@ -402,6 +402,8 @@ TEST(Distances, NewAtomOnTheLineThroughTwoAtoms) {
     };
     const std::vector<Case> cases = {
         {"DIST_X C8 C10 0.5", "", "   0.20000   0.20000   0.30000"},
+        {"DIST_ C8 C10 0.5", "", "   0.20000   0.20000   0.30000"},
+        {"DIST_MULT 1.5 C8 C10", "", "   0.40000   0.20000   0.30000"},
         {"DIST_PLUS C8 C10 1.2", "                > Distance from C10   :    1.20000", "   0.54000   0.20000   0.30000"},
         {"DHA C8 C10", "                > Distance from C10   :    0.90000", "   0.12000   0.20000   0.30000"},
         {"DIST_DHA C8 C10 0.5", "                > Distance from C10   :    0.50000", "   0.20000   0.20000   0.30000"},
@@ -432,6 +434,7 @@ TEST(Distances, WarningsNameTheMainKeywordOfTheFamily) {
         {"DISTANCE C8", "  Warning: 2 arguments are mandatory for DIST keyword ..."},
         {"ATOMIC_DISTANCE C8", "  Warning: 2 arguments are mandatory for DIST keyword ..."},
         {"DIST_MULT C8 C10", "  Warning: 3 arguments are mandatory for DIST_X keyword ..."},
+        {"DIST_ C8 C10", "  Warning: 3 arguments are mandatory for DIST_X keyword ..."},
         {"DIST_PLUS C8 C10", "  Warning: 3 arguments are mandatory for DIST_+ keyword ..."},
         {"DIST_DHA N1", "  Warning: 2 arguments are mandatory for DHA keyword ..."},
         {"CALC_POS_H N1", "  Warning: 2 arguments are mandatory for DHA keyword ..."},
