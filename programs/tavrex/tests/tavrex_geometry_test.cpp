@@ -274,6 +274,20 @@ TEST(VectorAngles, LengthsAndAnglesInCubicAndHexagonalCells) {
     }
 }
 
+// Without a cell the matrices are zero: zero lengths, and no cell is made up or complained of.
+TEST(VectorAngles, NoCellGivesZeroLengths) {
+    for (const char* kind : {"DIR_ANG", "REC_ANG"}) {
+        const std::string command = std::string(kind) + " 1 0 0 0 1 0";
+        auto t = block_after(run_keywords(command + "\n"), command);
+        const std::string unit = kind[0] == 'D' ? "A" : "A-1";
+        ASSERT_GE(t.size(), 6u) << kind;
+        EXPECT_EQ(t[2], " ") << kind;
+        EXPECT_EQ(t[3], " -> Vector 1:   1.0000  0.0000  0.0000 Length:   0.0000 " + unit) << kind;
+        EXPECT_EQ(t[4], " -> Vector 2:   0.0000  1.0000  0.0000 Length:   0.0000 " + unit) << kind;
+        EXPECT_EQ(find_line(t, " => Bad cell parameters!"), -1) << kind;
+    }
+}
+
 TEST(VectorAngles, PairsOfAKeywordFileAccumulateAndBadLinesAreReported) {
     auto r = run_keywords("CELL 4 5 6 90 90 90\nDIR_ANG 1 0 0 0 0 1\nDIR_ANG 0 0 0 1 1 1\nDIR_ANG 1 2\n"
                           "REC_ANG 1 2 3 A B C\n");
