@@ -57,7 +57,7 @@ void for_each_image(const Position& x, int range, Visit visit) {
 }
 
 bool is_dist(const std::string& k) { return k == "DIST" || k == "DISTANCE" || k == "ATOMIC_DISTANCE"; }
-bool is_dist_x(const std::string& k) { return k == "DIST_X" || k == "DIST_MULT"; }
+bool is_dist_x(const std::string& k) { return k == "DIST_" || k == "DIST_X" || k == "DIST_MULT"; }
 bool is_dist_plus(const std::string& k) { return k == "DIST_PLUS" || k == "DIST_+"; }
 bool is_dist_dha(const std::string& k) { return k == "DIST_DHA" || k == "DHA" || k == "POS_H" || k == "CALC_POS_H"; }
 bool is_dist_family(const std::string& k) { return is_dist(k) || is_dist_x(k) || is_dist_plus(k) || is_dist_dha(k); }

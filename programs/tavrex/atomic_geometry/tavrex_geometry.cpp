@@ -87,8 +87,9 @@ void calcul_vector_angle(std::string_view kind_in) {
     if (!direct && kind != "reciprocal") return;
     write_screen_and_log(direct ? "   >> Calculation of angle between two vectors of the direct space:"
                                 : "   >> Calculation of angle between two vectors of the reciprocal space:");
-    // The matrices of a cell whose derived quantities were never computed are still zero.
-    if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
+    // The matrices of a cell read without its derived quantities are still zero: every length
+    // would be 0. Without any cell they stay zero.
+    if (cell_state.keyword_CELL && cell_state.cell_volume < 0.1f) volume_calculation("no_out");
     const auto& c = cell_state;
     const Real33& M = direct ? c.direct_Cartesian_matrix : c.reciprocal_Cartesian_matrix;
     const Real33& G = direct ? c.direct_metric_tensor : c.reciprocal_metric_tensor;

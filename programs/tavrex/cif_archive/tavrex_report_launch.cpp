@@ -1,8 +1,10 @@
-// The outside programs are started directly, without a command interpreter: the
-// document name reaches them whole, whatever characters it holds.
+// The outside programs are started without a command interpreter: the setting is split into
+// the program and its options as the shell splits words, and the document name is added as
+// one argument, whole, whatever characters it holds. The exit status is not examined.
 #include "tavrex/cif_archive/tavrex_report_launch.h"
 
 #include <string>
+#include <vector>
 
 #include "runtime/system.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -13,28 +15,51 @@ namespace tavrex {
 
 namespace {
 
-std::string program_of_setting(std::string_view setting) {
-    std::string p = trim_right(adjust_left(setting));
-    if (p.size() >= 2 && p.front() == '"' && p.back() == '"') p = p.substr(1, p.size() - 2);
-    return p;
+// Words of a program setting: blanks and tabs separate them, double or single quotes group
+// blanks into a word and are dropped.
+std::vector<std::string> setting_words(std::string_view setting) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    char quote = 0;
+    for (char c : setting) {
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            else word += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            in_word = true;
+        } else if (c == ' ' || c == '\t') {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(word);
+    return words;
 }
 
-void launch(std::string_view setting, std::string_view argument, const char* what) {
-    std::string program = program_of_setting(setting);
-    if (program.empty() || program == "?" || run_outside_program({program, trim_right(argument)}) < 0)
-        framed_message("  Unable to start the " + std::string(what) + " " + (program.empty() ? "?" : program) + " .");
+// A blank setting names no program: nothing is started.
+void launch(std::string_view setting, std::string_view argument) {
+    std::vector<std::string> command = setting_words(setting);
+    if (command.empty()) return;
+    command.push_back(trim_right(argument));
+    (void)run_outside_program(command);
 }
 
 }  // namespace
 
 void launch_browser(std::string_view target) {
     writer_trace("launch_browser");
-    launch(external_applications.BROWSER, target, "browser");
+    launch(external_applications.BROWSER, target);
 }
 
 void laucnh_pdflatex(std::string_view latex_file) {
     writer_trace("laucnh_pdflatex");
-    launch(external_applications.PDFLATEX, latex_file, "pdflatex program");
+    launch(external_applications.PDFLATEX, latex_file);
 }
 
 }  // namespace tavrex

@@ -46,7 +46,10 @@ void split_pV_widths(float H, float& HG, float& HL);
 // Width and fraction of a point at two_theta once the particle size broadens its peaks.
 void calcul_new_profile(float H, float two_theta, float& H_new, float& eta_new);
 
-// Reflections requested with SF_HKL (h, k, l as given).
+// Reflections requested with SF_HKL (h, k, l as given). A list of its own beside the HKL
+// requests: in one shared table with a count per keyword, each SF_HKL would overwrite the HKL
+// reflection at its position (and the other way round), so d-spacings or structure factors
+// would be listed for a reflection the other keyword asked for.
 inline std::vector<std::array<float, 3>> sfac_hkl_list;
 // SFAC_HKL was given (with or without a cell).
 inline bool keyword_SFAC_HKL = false;

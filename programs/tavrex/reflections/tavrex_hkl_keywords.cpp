@@ -384,13 +384,15 @@ void identify_FIND_HKL_LIST(const args_type& args) {
     else if (first == 'F') rule = 19;
     else if (first == 'I') rule = 20;
     else {
+        // The range is tested on the number read, before it is cut to a rule number: 33.5
+        // lies outside the table.
         float v = 0;
         if (!read_real(a1[0] == '#' ? a1.substr(1) : a1, v)) v = 0;
+        if (std::abs(v) < 1.0f || std::abs(v) > 33.0f) {
+            write_screen_and_log("... Wrong selection rule number ...");
+            return;
+        }
         rule = static_cast<int>(v);
-    }
-    if (std::abs(rule) < 1 || std::abs(rule) > 33) {
-        write_screen_and_log("... Wrong selection rule number ...");
-        return;
     }
     t.selection_rule = rule;
     t.list_out = t.list_write = t.list_suppress = false;

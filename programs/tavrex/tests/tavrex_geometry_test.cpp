@@ -274,6 +274,20 @@ TEST(VectorAngles, LengthsAndAnglesInCubicAndHexagonalCells) {
     }
 }
 
+// Without a cell the matrices are zero: zero lengths, and no cell is made up or complained of.
+TEST(VectorAngles, NoCellGivesZeroLengths) {
+    for (const char* kind : {"DIR_ANG", "REC_ANG"}) {
+        const std::string command = std::string(kind) + " 1 0 0 0 1 0";
+        auto t = block_after(run_keywords(command + "\n"), command);
+        const std::string unit = kind[0] == 'D' ? "A" : "A-1";
+        ASSERT_GE(t.size(), 6u) << kind;
+        EXPECT_EQ(t[2], " ") << kind;
+        EXPECT_EQ(t[3], " -> Vector 1:   1.0000  0.0000  0.0000 Length:   0.0000 " + unit) << kind;
+        EXPECT_EQ(t[4], " -> Vector 2:   0.0000  1.0000  0.0000 Length:   0.0000 " + unit) << kind;
+        EXPECT_EQ(find_line(t, " => Bad cell parameters!"), -1) << kind;
+    }
+}
+
 TEST(VectorAngles, PairsOfAKeywordFileAccumulateAndBadLinesAreReported) {
     auto r = run_keywords("CELL 4 5 6 90 90 90\nDIR_ANG 1 0 0 0 0 1\nDIR_ANG 0 0 0 1 1 1\nDIR_ANG 1 2\n"
                           "REC_ANG 1 2 3 A B C\n");
@@ -402,6 +416,8 @@ TEST(Distances, NewAtomOnTheLineThroughTwoAtoms) {
     };
     const std::vector<Case> cases = {
         {"DIST_X C8 C10 0.5", "", "   0.20000   0.20000   0.30000"},
+        {"DIST_ C8 C10 0.5", "", "   0.20000   0.20000   0.30000"},
+        {"DIST_MULT 1.5 C8 C10", "", "   0.40000   0.20000   0.30000"},
         {"DIST_PLUS C8 C10 1.2", "                > Distance from C10   :    1.20000", "   0.54000   0.20000   0.30000"},
         {"DHA C8 C10", "                > Distance from C10   :    0.90000", "   0.12000   0.20000   0.30000"},
         {"DIST_DHA C8 C10 0.5", "                > Distance from C10   :    0.50000", "   0.20000   0.20000   0.30000"},
@@ -432,6 +448,7 @@ TEST(Distances, WarningsNameTheMainKeywordOfTheFamily) {
         {"DISTANCE C8", "  Warning: 2 arguments are mandatory for DIST keyword ..."},
         {"ATOMIC_DISTANCE C8", "  Warning: 2 arguments are mandatory for DIST keyword ..."},
         {"DIST_MULT C8 C10", "  Warning: 3 arguments are mandatory for DIST_X keyword ..."},
+        {"DIST_ C8 C10", "  Warning: 3 arguments are mandatory for DIST_X keyword ..."},
         {"DIST_PLUS C8 C10", "  Warning: 3 arguments are mandatory for DIST_+ keyword ..."},
         {"DIST_DHA N1", "  Warning: 2 arguments are mandatory for DHA keyword ..."},
         {"CALC_POS_H N1", "  Warning: 2 arguments are mandatory for DHA keyword ..."},

@@ -168,8 +168,8 @@ TEST(ManualKeyword, NamedEntriesInOrderAndUnknownNames) {
     EXPECT_EQ(tavrex_test::find_line(log, "  >>> LIST OF TAVREX KEYWORDS:"), -1);
 }
 
-// DIST_DHA and its other names write the section of DIST_DHA alone, and the whole manual writes
-// it again at its own place, between DIST and EDIT.
+// DIST_DHA and its other names write the section of DIST_DHA alone; the whole manual shows it
+// only inside DIST, and nothing at its own place between DIST and EDIT.
 TEST(ManualKeyword, DistDhaHasItsOwnEntry) {
     for (const char* name : {"DIST_DHA", "POS_H"}) {
         auto r = tavrex_test::run_keywords(std::string("MAN ") + name + "\n");
@@ -190,10 +190,11 @@ TEST(ManualKeyword, DistDhaHasItsOwnEntry) {
     ASSERT_GE(dist, 0);
     int in_dist = tavrex_test::find_line(log, "  > DIST_DHA:", dist);
     ASSERT_GT(in_dist, dist);
-    int own = tavrex_test::find_line(log, "  > DIST_DHA:", in_dist + 1);
-    ASSERT_GT(own, in_dist);
-    EXPECT_EQ(own - in_dist, 14);
-    EXPECT_EQ(tavrex_test::find_line(log, "  > EDIT:", in_dist), own + 14);
+    EXPECT_EQ(tavrex_test::find_line(log, "  > DIST_DHA:", in_dist + 1), -1);
+    EXPECT_EQ(tavrex_test::find_line(log, "    . identical keywords:  DIST_DHA, DHA, POS_H, CALC_POS_H", in_dist + 12),
+              -1);
+    // The 13 lines of the section close DIST; EDIT's entry (a blank line first) follows at once.
+    EXPECT_EQ(tavrex_test::find_line(log, "  > EDIT:", in_dist), in_dist + 14);
 }
 
 struct first_lines_case {
@@ -249,8 +250,9 @@ TEST(ManualFile, WholeManualFromTheCommandLine) {
     int last = tavrex_test::find_line(manual, "    > ZUNIT:", heading);
     EXPECT_GT(first, heading);
     EXPECT_GT(last, first);
-    // DIST_DHA's title twice: in the entry of DIST and at its own place.
-    EXPECT_EQ(tavrex_test::count_prefix(manual, "    > ") + tavrex_test::count_prefix(manual, "   > "), 162);
+    // 158 entries and the titles of DIST_MULT, DIST_PLUS and DIST_DHA inside DIST: DIST_DHA's
+    // section is not written again at its own place.
+    EXPECT_EQ(tavrex_test::count_prefix(manual, "    > ") + tavrex_test::count_prefix(manual, "   > "), 161);
     EXPECT_GE(tavrex_test::find_line(manual, "     TAVREX manual stored in TAVREX_manual.txt file."), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/channels.h"
+#include "text/string_utilities.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
@@ -203,11 +204,44 @@ TEST_F(Identification, EditOfMissingFileBlanksTheName) {
     EXPECT_EQ(lines[4], "   >>> no_such_notes.txt does not exist !");
 }
 
+// The name is tried as typed, then in lower case; the message names it as typed.
+TEST_F(Identification, EditTriesTheNameAsTypedThenInLowerCase) {
+    std::ofstream("edit_case_notes.txt") << "x\n";
+    std::ofstream("Edit_Mixed_Notes.TXT") << "x\n";
+    const std::pair<const char*, const char*> cases[] = {
+        {"EDIT edit_case_notes.txt", "edit_case_notes.txt"},
+        {"EDIT Edit_Case_Notes.TXT", "edit_case_notes.txt"},
+        {"EDIT Edit_Mixed_Notes.TXT", "Edit_Mixed_Notes.TXT"}};
+    for (auto [line, name] : cases) {
+        keyword_EDIT = false;
+        line_as_typed = line;
+        identify(odx::Upper_Case(line));
+        EXPECT_TRUE(keyword_EDIT) << line;
+        EXPECT_EQ(edit_file_name, name) << line;
+    }
+    keyword_EDIT = false;
+    line_as_typed.clear();
+    identify("EDIT EDIT_MIXED_NOTES.TXT");
+    EXPECT_FALSE(keyword_EDIT);
+    EXPECT_EQ(log_lines()[1], "   >>> EDIT_MIXED_NOTES.TXT does not exist !");
+    std::remove("edit_case_notes.txt");
+    std::remove("Edit_Mixed_Notes.TXT");
+}
+
 TEST_F(Identification, SearchCriteriaOfTheReflectionFile) {
-    identify("FIND_HKL_LIST 40");
-    identify("FIND_HKL_LIST 0.5");
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{"  ... Wrong selection rule number ...",
-                                                     "  ... Wrong selection rule number ..."}));
+    hkl_tools.selection_rule = 7;
+    for (const char* line : {"FIND_HKL_LIST 40", "FIND_HKL_LIST 0.5", "FIND_HKL_LIST 33.5",
+                             "FIND_HKL_LIST -33.7", "FIND_HKL_LIST #33.01"}) {
+        identify(line);
+        EXPECT_EQ(hkl_tools.selection_rule, 7) << line;
+    }
+    EXPECT_EQ(log_lines(), std::vector<std::string>(5, "  ... Wrong selection rule number ..."));
+    const std::pair<const char*, int> taken[] = {{"FIND_HKL_LIST 33", 33}, {"FIND_HKL_LIST -32.9", -32},
+                                                 {"FIND_HKL_LIST #1.0", 1}, {"FIND_HKL_LIST 2.7", 2}};
+    for (auto [line, rule] : taken) {
+        identify(line);
+        EXPECT_EQ(hkl_tools.selection_rule, rule) << line;
+    }
     identify("SEARCH_TETRA 0.7 3 25");
     EXPECT_FLOAT_EQ(hkl_tools.tetra_ratio_Rint, 0.25f);
     hkl_tools.tetra_ratio_Rint = 20.0f;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
@@ -41,12 +42,44 @@ TEST(ProgramControl, StartMenuWebSiteOpensTheProgramAddress) {
     std::remove("tavrex.ini");
 }
 
-TEST(ProgramControl, MissingBrowserIsReportedAndTheRunGoesOn) {
+// A browser that is not set, or cannot start, is not reported: the run goes on.
+TEST(ProgramControl, MissingBrowserIsSilentAndTheRunGoesOn) {
+    for (const char* settings : {"", "[EXTERNAL APPLICATIONS]\nbrowser = ?\n",
+                                 "[EXTERNAL APPLICATIONS]\nbrowser = /nonexistent/browser --new\n"}) {
+        write_file("tavrex.ini", settings);
+        auto r = run_keywords("WEB http://docs.example.org\nCELL 5 5 5 90 90 90\n");
+        EXPECT_EQ(r.status, 0) << settings;
+        EXPECT_EQ(find_prefix(r.log, "  Unable to start"), -1) << settings;
+        int web = find_line(r.log, "    >> Input command: WEB HTTP://DOCS.EXAMPLE.ORG");
+        ASSERT_GE(web, 0) << settings;
+        EXPECT_EQ(find_line(r.log, "    >> Input command: CELL 5 5 5 90 90 90"), web + 3) << settings;
+        EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), web + 3) << settings;
+    }
     std::remove("tavrex.ini");
-    auto r = run_keywords("WEB docs\nCELL 5 5 5 90 90 90\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_GE(find_line(r.log, "  Unable to start the browser ? ."), 0);
-    EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+}
+
+// The browser setting is split into the program and its options; the address follows as one
+// argument, blanks, ampersands and semicolons included.
+TEST(ProgramControl, BrowserSettingKeepsItsOptions) {
+    write_file("show args.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > launched.txt\n");
+    std::filesystem::permissions("show args.sh", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const struct {
+        const char* setting;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"\"./show args.sh\"", {"[http://Other.example/a&b;c]"}},
+        {"'./show args.sh' --new-window  -P  \"my profile\"",
+         {"[--new-window]", "[-P]", "[my profile]", "[http://Other.example/a&b;c]"}},
+    };
+    for (const auto& c : cases) {
+        std::remove("launched.txt");
+        write_file("tavrex.ini", std::string("[EXTERNAL APPLICATIONS]\nbrowser = ") + c.setting + "\n");
+        run_keywords("WEB http://Other.example/a&b;c\n");
+        EXPECT_EQ(odx_test::file_lines("launched.txt"), c.arguments) << c.setting;
+    }
+    std::remove("launched.txt");
+    std::remove("show args.sh");
+    std::remove("tavrex.ini");
 }
 
 TEST(ProgramControl, UpdateOpensTheDownloadPageAndStops) {

@@ -568,7 +568,7 @@ TEST(WriterFiles, TransformedInstructionFileFromAKeywordFileAndThePrompt) {
 }
 
 // The browser of the settings gets the report as one argument; a browser that cannot
-// start is reported and the run goes on.
+// start is not reported and the run goes on.
 TEST(WriterFiles, DataCollectionReportInTheBrowserOfTheSettings) {
     write_file("nreport.html", "<H2>Crystal data</H2>\n");
     write_file("tavrex.ini", "[EXTERNAL APPLICATIONS]\nbrowser     = /bin/cat\n");
@@ -578,7 +578,7 @@ TEST(WriterFiles, DataCollectionReportInTheBrowserOfTheSettings) {
     write_file("not_a_program", "text\n");
     write_file("tavrex.ini", "[EXTERNAL APPLICATIONS]\nbrowser     = not_a_program\n");
     auto bad = run_keywords("READ_NREPORT BROWSE\nREAD_NREPORT\n");
-    EXPECT_GE(find_line(bad.log, "  Unable to start the browser not_a_program ."), 0);
+    EXPECT_EQ(find_prefix(bad.log, "  Unable to start"), -1);
     EXPECT_GE(find_line(bad.log, "*** Crystal data ***"), 0);
     std::filesystem::remove("tavrex.ini");
 }
