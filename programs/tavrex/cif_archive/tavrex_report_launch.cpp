@@ -15,6 +15,16 @@ namespace tavrex {
 
 namespace {
 
+// A blank setting names no program: nothing is started.
+void launch(std::string_view setting, std::string_view argument) {
+    std::vector<std::string> command = setting_words(setting);
+    if (command.empty()) return;
+    command.push_back(trim_right(argument));
+    (void)run_outside_program(command);
+}
+
+}  // namespace
+
 // Words of a program setting: blanks and tabs separate them, double or single quotes group
 // blanks into a word and are dropped.
 std::vector<std::string> setting_words(std::string_view setting) {
@@ -42,15 +52,10 @@ std::vector<std::string> setting_words(std::string_view setting) {
     return words;
 }
 
-// A blank setting names no program: nothing is started.
-void launch(std::string_view setting, std::string_view argument) {
-    std::vector<std::string> command = setting_words(setting);
-    if (command.empty()) return;
-    command.push_back(trim_right(argument));
-    (void)run_outside_program(command);
+bool setting_program_exists(std::string_view setting) {
+    const std::vector<std::string> words = setting_words(setting);
+    return !words.empty() && words[0] != "?" && rt::file_exists(words[0]);
 }
-
-}  // namespace
 
 void launch_browser(std::string_view target) {
     writer_trace("launch_browser");

@@ -1,8 +1,16 @@
 #pragma once
 // The browser and pdflatex named in the settings, started on a document.
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrex {
+
+// Words of a program setting: the program, then its options.
+std::vector<std::string> setting_words(std::string_view setting);
+// Whether the program of a setting (its first word) is a file that exists; a blank setting
+// or "?" names none.
+bool setting_program_exists(std::string_view setting);
 
 // The browser on a file name or a web address, passed to it as one argument.
 void launch_browser(std::string_view target);

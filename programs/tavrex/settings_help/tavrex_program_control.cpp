@@ -33,12 +33,6 @@ bool is_one_of(const std::string& word, std::initializer_list<const char*> forms
 
 bool begins(const std::string& s, std::string_view head) { return s.compare(0, head.size(), head) == 0; }
 
-bool program_exists(const std::string& command) {
-    std::string c = trim_right(command);
-    if (c.empty() || c == "?") return false;
-    if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = c.substr(1, c.size() - 2);
-    return rt::file_exists(c);
-}
 
 // The home page of the makers' centre (WEB ZELVA).
 const char* const centre_home_page = "https://crystallography.example";
@@ -55,13 +49,13 @@ void identify_set(int argument_count) {
     const std::string path = typed_file_name(a[1]).substr(0, 64);
     if (begins(a[0], "BROWSER")) {
         apps.BROWSER = path;
-        apps.BROWSER_exists = program_exists(path);
+        apps.BROWSER_exists = setting_program_exists(path);
     } else if (begins(a[0], "EDITOR")) {
         apps.EDITOR = path;
-        apps.EDITOR_exists = program_exists(path);
+        apps.EDITOR_exists = setting_program_exists(path);
     } else if (begins(a[0], "PDFLATEX")) {
         apps.PDFLATEX = path;
-        apps.PDFLATEX_exists = program_exists(path);
+        apps.PDFLATEX_exists = setting_program_exists(path);
     } else {
         write_argument_warning("unknown", "SET");
         return;

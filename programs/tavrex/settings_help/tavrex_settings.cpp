@@ -17,6 +17,7 @@
 #include "tavrex/cif_output/tavrex_cif_experiment.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_archive/tavrex_cif_tools.h"
+#include "tavrex/cif_archive/tavrex_report_launch.h"
 #include "tavrex/atomic_geometry/tavrex_connectivity.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -569,12 +570,6 @@ void take_outside_program(const std::string& line) {
     if (upper.find("PDFLATEX") != std::string::npos) a.PDFLATEX = value;
 }
 
-bool program_exists(const std::string& command) {
-    std::string c = trim_right(command);
-    if (c.empty() || c == "?") return false;
-    if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = c.substr(1, c.size() - 2);
-    return rt::file_exists(c);
-}
 
 void write_settings_line(bool to_file, const std::string& text) {
     std::string t = trim_right(text);
@@ -961,10 +956,10 @@ void read_settings_file() {
     echo::structure_programs_pass();
     rt::close(settings_unit);
     auto& a = external_applications;
-    a.BROWSER_exists = program_exists(a.BROWSER);
-    a.EDITOR_exists = program_exists(a.EDITOR);
-    a.WORD_exists = program_exists(a.WORD);
-    a.PDFLATEX_exists = program_exists(a.PDFLATEX);
+    a.BROWSER_exists = setting_program_exists(a.BROWSER);
+    a.EDITOR_exists = setting_program_exists(a.EDITOR);
+    a.WORD_exists = setting_program_exists(a.WORD);
+    a.PDFLATEX_exists = setting_program_exists(a.PDFLATEX);
 }
 
 namespace {

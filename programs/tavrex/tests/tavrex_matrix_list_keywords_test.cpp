@@ -263,4 +263,17 @@ TEST(ReportKeyword, NreportBrowsedOnAnyBrowseWord) {
     }
 }
 
+// The browser's program is the setting's first word: a setting with options is a program that
+// exists, and the report is shown through it.
+TEST(ReportKeyword, NreportBrowsedThroughASettingWithOptions) {
+    write_file("nreport.html", "<HTML><HEAD><TITLE>Report</TITLE></HEAD>\n<H2>Crystal data</H2>\n");
+    for (const char* setting : {"/bin/cat -u", "\"/bin/cat\" -u", "/bin/cat"}) {
+        write_file("tavrex.ini", std::string("[EXTERNAL APPLICATIONS]\nbrowser     = ") + setting + "\n");
+        auto r = run_keywords("READ_NREPORT BROWSE\n");
+        ASSERT_EQ(r.status, 0) << setting;
+        EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), "<HTML><HEAD><TITLE>Report</TITLE></HEAD>"), 0) << setting;
+    }
+    std::remove("tavrex.ini");
+}
+
 }  // namespace
