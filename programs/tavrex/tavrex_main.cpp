@@ -478,6 +478,8 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (debug.debug_on) rt::write_record(debug.debug_unit, " NEW COMMAND LINE : " + rebuilt);
     }
     read_settings_file();
+    // The reflection list at the capacity that the settings leave.
+    allocate_HKL_arrays();
     if (expert_mode) write_command_log(adjust_left(c.command_line));
 
     const bool command_given = c.word_count > 0;

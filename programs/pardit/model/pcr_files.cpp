@@ -164,14 +164,9 @@ bool Load_Control_File(const std::string& code) {
     Editor.File_Stamp = Stamp_Of(name);
     Clear_Control_File_Names();
     Init_Pcr_Data();
+    // Pattern 1 has no data-file name until the file or the user gives one; a run finds
+    // the data file of a single-pattern file from its code.
     CODFIL[0] = ftext::trim_right(code);
-    for (const char* ext : {".dat", ".int", ".csv"})
-        if (rt::file_exists(CODFIL[0] + ext)) {
-            CODFIL[1] = CODFIL[0];
-            Data_Extension[0] = ext;
-            Editor.Data_File_Known = true;
-            break;
-        }
     Engine_Error_Flag = false;
     Engine_Error_Text.clear();
     rt::close(Pcr_Unit);

@@ -154,6 +154,8 @@ std::string Choose_File_Or_Blank(const char* filter, int flags, const char* titl
     return name;
 }
 
+// The folder whole, as pardit.set holds it: a folder cut at 80 characters would start the
+// next dialog in another folder.
 std::string Folder_Of(const std::string& path) {
     const auto s = path.find_last_of("/\\");
     return s == std::string::npos ? std::string() : path.substr(0, s);

@@ -94,7 +94,6 @@ void Dialog_Pattern_Data_File(int& k) {
         name = std::string(ftext::trim_right(korvane::CODFIL[slot])) +
                std::string(ftext::trim_right(korvane::Data_Extension[slot - 1]));
     gui::WDialogPutString(1099, name);
-    const std::string shown_name = Field_Text(1099);
     gui::WDialogPutRadioButton(1145);
     if (const int c = control_of(Formats, p.Ins)) gui::WDialogPutRadioButton(c);
     // Page 303: radiation and wavelengths.
@@ -210,21 +209,22 @@ void Dialog_Pattern_Data_File(int& k) {
     }
     if (ok) {
         gui::WDialogSelect(File_Page);
-        std::string text = Field_Text(1099);
-        if (text != shown_name) {
-            const std::string t(ftext::trim_right(text));
-            const auto dot = t.rfind('.');
-            if (dot != std::string::npos) {
-                korvane::CODFIL[slot] = t.substr(0, dot);
-                const std::string ext(ftext::trim_right(t.substr(dot)));
-                korvane::Data_Extension[slot - 1] = ext.substr(0, std::min<std::size_t>(6, ext.size()));
-            } else {
-                korvane::CODFIL[slot] = t;
-            }
-            // A name of its own for the first pattern is written out as such; its extension
-            // stays as set above.
-            if (k == 1 && !t.empty()) Editor.Data_File_Known = true;
+        const std::string t(ftext::trim_right(Field_Text(1099)));
+        // The extension follows the last "." of the file's own name: a dot of a folder
+        // (a path chosen with Browse) would cut the path into a name of another file.
+        auto dot = t.rfind('.');
+        if (const auto sep = t.find_last_of("/\\"); dot != std::string::npos && sep != std::string::npos && dot < sep)
+            dot = std::string::npos;
+        if (dot != std::string::npos) {
+            korvane::CODFIL[slot] = t.substr(0, dot);
+            const std::string ext(ftext::trim_right(t.substr(dot)));
+            korvane::Data_Extension[slot - 1] = ext.substr(0, std::min<std::size_t>(6, ext.size()));
+        } else {
+            korvane::CODFIL[slot] = t;
         }
+        // A name for the first pattern is written out as such; its extension stays as set
+        // above.
+        if (k == 1 && !t.empty()) Editor.Data_File_Known = true;
         for (const Pair& f : Formats)
             if (Radio_Selected(f.control)) {
                 // A format outside the list stays unless another button is picked.

@@ -13,6 +13,7 @@
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "tavrex/cif_archive/tavrex_report_header.h"
+#include "tavrex/core/tavrex_hkl_state.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex_run.h"
@@ -98,6 +99,45 @@ TEST(OneProcess, RunsAfterOthersGiveWhatTheyGiveAlone) {
                                  << got.substr(std::min(line, got.size()), 160);
     }
     fs::current_path(here);
+    rt::set_stop_handler(previous);
+}
+
+// The reflection list is allocated at start, after the settings, to the capacity they
+// leave, before any reflection file is read; a keyword file without one keeps it empty.
+TEST(OneProcess, TheReflectionListIsAllocatedAtStartToTheCapacityOfTheSettings) {
+    struct Stopped {
+        int code;
+    };
+    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
+    struct Case {
+        const char* settings;  // hkl_reflections, or none
+        std::size_t entries;
+    };
+    const Case cases[] = {{nullptr, 500000}, {"1000", 1000}, {"600000", 500000}, {"0", 0}};
+    const fs::path here = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "no settings");
+        const std::string folder = std::string("start_") + (c.settings ? c.settings : "none");
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        if (c.settings) write_file("tavrex.ini", std::string("[ARRAYS DIMENSIONS]\nhkl_reflections = ") + c.settings + "\n");
+        write_file("cell.cfl", "CELL 5 6 7 90 90 90\n");
+        tavrex::HKL_arrays = tavrex::HKL_arrays_type{};
+        try {
+            tavrex::outside_programs_allowed = false;
+            tavrex::Tavrex_Main({"cell.cfl"});
+        } catch (const Stopped&) {
+        }
+        rt::close_all();
+        rt::discard_replacements();
+        const tavrex::HKL_arrays_type& a = tavrex::HKL_arrays;
+        EXPECT_TRUE(a.allocated);
+        EXPECT_EQ(a.n_ref, 0);
+        for (const std::size_t n : {a.h.size(), a.F2.size(), a.sinTheta_lambda.size(), a.HKL_line.size(), a.HKL_flag.size(),
+                                    a.cos_dir.size(), a.HKL_search_ok.size()})
+            EXPECT_EQ(n, c.entries);
+        fs::current_path(here);
+    }
     rt::set_stop_handler(previous);
 }
 

@@ -168,16 +168,21 @@ TEST_F(ReadingFrame, PlotRangeAndPatternToPlot) {
     EXPECT_EQ(Pattern_Records[0].Ls2, 4);
 }
 
-// A single-pattern file names no data file: none is asked for, and without a data file
-// of its code beside it pattern 1 has none.
-TEST_F(ReadingFrame, ASinglePatternFileWithoutADataFileLeavesItsNameBlank) {
-    for (const char* ext : {".dat", ".int", ".csv"}) ASSERT_FALSE(fs::exists(std::string("cw_xray") + ext)) << ext;
-    ASSERT_TRUE(Load_Control_File("cw_xray")) << Error_Text();
-    EXPECT_EQ(ftext::trim_right(Data_File_Name(1)), "");
-    EXPECT_EQ(ftext::trim_right(Data_File_Name(0)), "cw_xray");
-    put("cw_xray.int", "data\n");
-    ASSERT_TRUE(Load_Control_File("cw_xray")) << Error_Text();
-    EXPECT_EQ(ftext::trim_right(Data_File_Name(1)), "cw_xray");
+// A single-pattern file names no data file: pattern 1 has none after the load, also
+// with a data file of its code beside it, and the file is written back in its layout.
+TEST_F(ReadingFrame, ASinglePatternFileLeavesTheDataFileNameBlank) {
+    for (const char* ext : {"", ".dat", ".int", ".csv"}) {
+        SCOPED_TRACE(ext);
+        for (const char* e : {".dat", ".int", ".csv"}) fs::remove(std::string("cw_xray") + e);
+        if (*ext) put(std::string("cw_xray") + ext, "data\n");
+        ASSERT_TRUE(Load_Control_File("cw_xray")) << Error_Text();
+        EXPECT_EQ(ftext::trim_right(Data_File_Name(1)), "");
+        EXPECT_EQ(ftext::trim_right(Data_File_Name(0)), "cw_xray");
+        ASSERT_TRUE(Write_Control_Data("cw_saved.pcr")) << Error_Text();
+        const std::string saved = contents("cw_saved.pcr");
+        EXPECT_EQ(saved.find("NPATT"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\n! Files => DAT-file: ,  PCR-file: cw_xray\n"), std::string::npos) << saved;
+    }
 }
 
 // The *.spr name lines are left out of the line counter: the lines named in later

@@ -93,6 +93,23 @@ TEST(PagesResources, SpinnerColumnsOfTheAtomGridsHaveTheirRanges) {
     }
 }
 
+// The numbers of an atom's magnetic rotation-matrix set and propagation vector are
+// spinner columns in every atom grid that holds them.
+TEST(PagesResources, TheRotationSetAndVectorColumnsOfTheMagneticAtomGridsAreSpinners) {
+    std::map<int, gui::Field_Template> grids;
+    for (const std::string_view text : {gui::resources::pardit_pages2(), gui::resources::pardit_pages3()})
+        for (const gui::Dialog_Template& d : gui::parse_resources(text).dialogs)
+            for (const gui::Field_Template& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid) grids[f.id] = f;
+    for (const int grid : {1357, 1362, 1365}) {
+        SCOPED_TRACE(grid);
+        ASSERT_TRUE(grids.count(grid));
+        const gui::Field_Template& f = grids[grid];
+        for (const int column : {3, 4})
+            EXPECT_NE(std::find(f.spin_columns.begin(), f.spin_columns.end(), column), f.spin_columns.end()) << column;
+    }
+}
+
 // A dialog with a grid fits a 1280 x 1024 screen with the window's frame: a grid of many
 // columns scrolls across instead of widening its dialog past the screen, where OK and
 // Cancel could only be reached by scrolling the whole window.

@@ -167,7 +167,6 @@ const Page_Script pages[] = {
     {"general", "button 1002\nbutton 1\n"},
     {"simulated-annealing", "button 1002\nfield 1003 1\nbutton 1040\nbutton 1\nbutton 2\n"},
     {"patterns", "button 1004\nbutton 1\n"},
-    {"profile-data", "button 1004\nbutton 1022\nbutton 1\nbutton 1\n"},
     {"background", "button 1004\nbutton 1133\nbutton 1\nbutton 1\n"},
     {"excluded-regions", "button 1004\nbutton 1134\nbutton 1\nbutton 1\n"},
     {"geometry", "button 1004\nbutton 1039\nbutton 1\nbutton 1\n"},
@@ -179,6 +178,8 @@ const Page_Script pages[] = {
     {"symmetry tabs", "button 1005\nbutton 1232\ntab 1216 149\ntab 1216 150\nbutton 1\nbutton 1\n", true},
     {"contribution", "button 1005\nbutton 1283\nbutton 1\nbutton 1\n", true},
     {"contribution tabs", "button 1005\nbutton 1283\ntab 1319 217\ntab 1319 216\nbutton 1\nbutton 1\n", true},
+    // Last: it names the data file of a single-pattern file.
+    {"profile-data", "button 1004\nbutton 1022\nbutton 1\nbutton 1\n"},
 };
 
 TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIdentical) {
@@ -210,7 +211,14 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
                 EXPECT_NE(page.find("==> Current R_Bragg for Pattern#  1"), std::string::npos) << f;
                 continue;
             }
-            EXPECT_EQ(page, ref) << f << ": page " << pages[p].name;
+            // A single-pattern file has its data file named after the current control file
+            // by the profile-data page's OK (written in the layout that then follows from
+            // the title).
+            if (ref.find("! Files => DAT-file: ,") != std::string::npos && pages[p].name == std::string("profile-data")) {
+                EXPECT_NE(page.find(dir_.string() + "/page"), std::string::npos) << f << "\n" << page.substr(0, 900);
+                continue;
+            }
+            EXPECT_EQ(page, contributing.empty() ? ref : contributing) << f << ": page " << pages[p].name;
         }
         fs::remove_all(dir_);
     }
@@ -502,6 +510,58 @@ TEST_F(ParditTest, TheDataFileNameTypedKeepsItsDotsAndCutsItsExtension) {
         const std::string pcr = contents(dir_ / ("named_" + std::string(c.written) + ".pcr"));
         // The block of data-file names of the multi-pattern layout.
         EXPECT_NE(pcr.find(std::string("\n") + c.written + "\n"), std::string::npos) << c.typed << "\n" << pcr.substr(0, 800);
+    }
+}
+
+// The OK of the profile-data page names the data file of a single-pattern file as the
+// page shows it, after the control file (with the extension of a data file beside it),
+// also when nothing was typed; a title beginning with COMM keeps the single-pattern
+// layout, any other gives the block of data-file names.
+TEST_F(ParditTest, TheProfileDataPageStoresTheDataFileItShows) {
+    struct Case {
+        bool comm_title;
+        const char* beside;  // a data file of the code in the folder
+        const char* written;
+    };
+    const Case cases[] = {
+        {false, "", "\n@/fap\n"},
+        {false, "fap.dat", "\n@/fap.dat\n"},
+        {true, "fap.csv", "\n! Files => DAT-file: @/fap.csv,  PCR-file: "},
+    };
+    for (const Case& c : cases) {
+        use(std::string("p") + (c.comm_title ? "c" : "n") + c.beside);
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        if (c.comm_title) {
+            std::string text = contents(dir_ / "fap.pcr");
+            std::ofstream(dir_ / "fap.pcr", std::ios::binary) << "COMM " << text;
+        }
+        if (*c.beside) std::ofstream(dir_ / c.beside) << "";
+        ASSERT_EQ(run(command(cmd_open) + "file @/fap.pcr\nbutton 1004\nbutton 1022\nbutton 1\nbutton 1\n" + command(cmd_save_as) +
+                      "file @/out.pcr\n" + command(cmd_exit)),
+                  0)
+            << screen_;
+        const std::string pcr = contents(dir_ / "out.pcr");
+        const std::string want = std::regex_replace(c.written, std::regex("@"), dir_.string());
+        EXPECT_NE(pcr.find(want), std::string::npos) << c.beside << "\n" << pcr.substr(0, 900);
+        EXPECT_EQ(pcr.find("NPATT") == std::string::npos, c.comm_title) << c.beside;
+    }
+}
+
+// A data-file path with a dot in a folder: the extension is taken from the file's own
+// name only.
+TEST_F(ParditTest, TheDataFilePathKeepsTheDotsOfItsFolders) {
+    const char* const typed_names[] = {"@/v1.2/scans/run1", "@/v1.2/scans/run1.xy"};
+    for (std::size_t k = 0; k < std::size(typed_names); ++k) {
+        const char* typed = typed_names[k];
+        use("d" + std::to_string(k));
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nin 304 field 1099 " + typed +
+                      "\nbutton 1\nbutton 1\n" + command(cmd_save_as) + "file @/out.pcr\n" + command(cmd_exit)),
+                  0)
+            << screen_;
+        const std::string pcr = contents(dir_ / "out.pcr");
+        const std::string want = std::regex_replace(std::string("\n") + typed + "\n", std::regex("@"), dir_.string());
+        EXPECT_NE(pcr.find(want), std::string::npos) << typed << "\n" << pcr.substr(0, 900);
     }
 }
 
@@ -1291,7 +1351,14 @@ TEST_F(ParditTest, TheProfileDataPageKeepsTypedRealsWithinTheirLimits) {
             ASSERT_GE(w.size(), 3u) << saved;
             for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(w[k], c.wavelengths[k], 1e-6) << k;
         }
-        const std::vector<double> r = numbers_under(saved, "!NCY");
+        // The range follows the cycle numbers in the single-pattern layout, on a line of
+        // its own in the multi-pattern layout (the page names the data file).
+        std::vector<double> r = numbers_under(saved, "!NCY");
+        if (r.size() < 9u) {
+            const std::vector<double> own = numbers_under(saved, c.wavelengths.empty() ? "!    TOF-min" : "!     Thmin");
+            r.resize(6);
+            r.insert(r.end(), own.begin(), own.end());
+        }
         ASSERT_GE(r.size(), 9u) << saved;
         EXPECT_NEAR(r[6], c.range[0], 1e-4);
         EXPECT_NEAR(r[7], c.range[1], 1e-6);
