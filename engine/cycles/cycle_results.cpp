@@ -150,13 +150,8 @@ void phase_headers(int t, const Phase_Class& c, const Call_Flags& f) {
     }
     if (f.last) {
         const std::vector<char> dashes(78, '-');
-        // A magnetic phase given by operators keeps the centrosymmetric symbol of its Laue
-        // class for the reflections; the heading names its group, as the listing does.
-        const int ajbt = std::abs(r.Jbt);
-        const bool laue_symbol = r.Isy != 0 && !r.Magnetic_Group_Block && (ajbt == 1 || ajbt == 5 || ajbt == 10);
-        const bool named = r.Space_Group.SPG_Symb.find_first_not_of(' ') != std::string::npos;
-        const std::string& group = laue_symbol && named ? r.Space_Group.SPG_Symb : r.Space_Group_Symbol;
-        rt::write(8, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", dashes, " => Phase No. ", t, name, pad(group, 20), dashes);
+        rt::write(8, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", dashes, " => Phase No. ", t, name,
+                  pad(r.Space_Group_Symbol, 20), dashes);
         for (int p = 1; p <= pattern_count(); ++p) {
             if (!pattern_used(p) || r.Pattern[p - 1].Contribution == 0) continue;
             const Pattern_Record& pr = Pattern_Records[p - 1];

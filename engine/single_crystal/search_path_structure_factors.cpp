@@ -135,6 +135,10 @@ float magnetic_form_factor(int pattern, int last, int row, int nat, int n, int k
                         : direct_magnetic_form_factor(pattern, m, s2);
 }
 
+// Types 10 and 15 keep the operators combined with the centre after the first nsym; when
+// the centre reverses the moments the kernel sums them all (with w = 1/2). Summing only
+// the first nsym without the centric shortcut would leave out the reversed images and
+// give the intensity of a different, acentric structure, not that of the refinement.
 int operator_count(const Phase_Record& ph, int nsym) {
     const int ajbt = std::abs(ph.Jbt);
     return (ajbt == 10 || ajbt == 15) ? std::min(2 * nsym, N_EQ) : nsym;

@@ -74,7 +74,9 @@ void ellipsoid(const Oriented_Object& o, float Q, float theta, bool der, float& 
 
 // Hollow cylinder: (4 pi / Q^2) sin(Q H cos t) / sin 2t sum D R J1(Q R sin t), which is
 // 2 pi H R^2 sinc(Q H cos t) J1(x)/x per wall, x = Q R sin t, continued to its limits
-// along the axis, across it and at Q = 0.
+// along the axis, across it and at Q = 0. The zeros of sin 2t are removable: a fixed 0
+// there would wipe out every reflection along or across the axis (00l of a cylinder along
+// c), and a solid cylinder (Ri = 0) keeps the derivatives of its other sizes.
 void cylinder(const Oriented_Object& o, float Q, float theta, bool der, float& ffr, std::array<float, 12>& d) {
     const double H = slot(o, 21);
     const double st = std::sin(static_cast<double>(theta)), ct = std::cos(static_cast<double>(theta));
@@ -164,7 +166,9 @@ void Box_Shape_Factor(float a, float b, float c, float Q, float theta, float phi
     const double dk_t[3] = {Q * ct * cp, Q * ct * sp, -Q * st};
     const double dk_p[3] = {-Q * st * sp, Q * st * cp, 0.0};
     const double len[3] = {a, b, c};
-    // P = 8 X Y Z with X = a sinc(kx a) = sin(kx a)/kx, continued to kx = 0.
+    // P = 8 X Y Z with X = a sinc(kx a) = sin(kx a)/kx, continued to kx = 0. A box seen
+    // along one of its axes is not special: a fixed 1 there instead of about 8abc would
+    // make those reflections jump away from their neighbours.
     double X[3], dXl[3], dXk[3];
     for (int i = 0; i < 3; ++i) {
         double s = 1.0, sd = 0.0;
@@ -202,6 +206,9 @@ void Oriented_Object_Form_Factor(const Oriented_Object& o, const odx::Cell_Type&
                                  const odx::Vec3& hrot, bool der, float& ffr, std::array<float, 12>& d) {
     const float Q = static_cast<float>(Four_Pi * std::sqrt(static_cast<double>(s2)));
     // Cartesian scattering vector 2 pi (Orth_Cr)^T h, then its components on the object's axes.
+    // Indices are reciprocal components: Orth_Cr itself, applied to h, would give the
+    // direction of the direct vector [hkl], wrong in oblique cells; the 2 pi makes |q| = Q
+    // for the angle rates below.
     double q[3];
     for (int r = 0; r < 3; ++r) {
         q[r] = 0.0;

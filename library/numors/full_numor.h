@@ -25,7 +25,8 @@ struct Full_Numor_Type {
     std::string date;             // 20
     std::string title;            // 80
     // The groups, by number: 1 sample information, 2 to 7 the six F blocks of a PWD run,
-    // 8 the acquisition flags, 9 the counts.
+    // 8 the acquisition flags, 9 the counts, 10 further parameters (8 and 10 are not
+    // filled by the PWD reader).
     Numor_Parameter_Group<std::string> sample_information;  // 1: values of 80 characters
     Numor_Parameter_Group<float> optics_reactor;            // 2
     Numor_Parameter_Group<float> monochromator_motors;      // 3
@@ -35,6 +36,7 @@ struct Full_Numor_Type {
     Numor_Parameter_Group<float> sample_status;             // 7
     Numor_Parameter_Group<int> acquisition_flags;           // 8
     Numor_Parameter_Group<int> counts_information;          // 9
+    Numor_Parameter_Group<float> further_parameters;        // 10
 };
 
 // The record that the information file is written from.

@@ -81,6 +81,23 @@ TEST_F(CycleResults, HeadersOfTheCycleAndThePhase) {
     EXPECT_TRUE(has_line(s, " =>  No. of reflections for pattern#:   1:    12/2")) << s;
 }
 
+// The heading carries the phase's own symbol, also for a magnetic phase given by operators
+// whose group (built from them) is another one.
+TEST_F(CycleResults, PhaseHeadingShowsThePhaseSymbolAsGiven) {
+    two_atoms();
+    Phase_Record& r = Phase_Records[0];
+    r.Jbt = 1;
+    r.Isy = 1;
+    r.Magnetic_Group_Block = false;
+    r.Space_Group_Symbol = "P -1";
+    r.Space_Group.SPG_Symb = "P 1";
+    Captured_Output out;
+    Cycle_Results(1, 0, {});
+    out.close();
+    const std::string s = testing::read_file("run.sum");
+    EXPECT_TRUE(has_line(s, " => Phase No.  1 Silicon" + std::string(33, ' ') + "P -1" + std::string(16, ' '))) << s;
+}
+
 TEST_F(CycleResults, ShortOutputListsOnlyTheLastCycleButUpdatesEveryCycle) {
     two_atoms();
     Run_Flags.NCY = 3;

@@ -588,6 +588,46 @@ TEST_F(Magnetic_Search, FundamentalsTakeAMagneticPartOnlyFromMagneticAtoms) {
     for (int r = 1; r <= nref_; ++r) EXPECT_EQ(BK(MaxPOINT - MaxREFLX + r - 1, 0), 7.0f) << r;
 }
 
+// A centre of symmetry that reverses the moments (P-1'): the kernel without derivatives
+// sums the operators combined with the centre too, as the refinement kernel does, and
+// both give a quarter of the full-cell intensity of the same atoms written with the
+// centre as an ordinary operator whose matrix reverses the moment.
+TEST_F(Magnetic_Search, CentreReversingTheMomentsIsSummedWithItsOperators) {
+    magnetic_phase(10);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nsym = 1;
+    ph.Cen = 2;
+    ph.Operator_Table[0] = {1, {0.0f, 0.0f, 0.0f}};
+    ph.Operator_Table[1] = {-1, {0.0f, 0.0f, 0.0f}};   // -x, -y, -z
+    ph.Magnetic_Matrix_Index[0][0] = 1;
+    ph.Magnetic_Matrix_Index[0][1] = -1;
+    ph.Time_Reversal_Symbols[0] = 1;
+    ph.Time_Reversal_Symbols[1] = -1;
+    Magnetic_SF_Options direct;
+    direct.From_Table = false;
+    std::vector<float> anti(static_cast<std::size_t>(nref_)), deriv(anti.size());
+    for (int r = 1; r <= nref_; ++r) {
+        Magnetic_Setup_Done[0] = 0;
+        Magnetic_SF(1, r, r, 1, 1, 2, 0, 2, vector_of(r), s2_of(r), anti[static_cast<std::size_t>(r - 1)], direct);
+        Magnetic_Setup_Done[0] = 0;
+        Magnetic_SF_Deriv(1, r, 1, 1, 2, 0, 2, vector_of(r), s2_of(r), deriv[static_cast<std::size_t>(r - 1)]);
+    }
+    ph.Jbt = 1;
+    ph.Nsym = 2;
+    ph.Cen = 1;
+    int strong = 0;
+    for (int r = 1; r <= nref_; ++r) {
+        Magnetic_Setup_Done[0] = 0;
+        float full = 0.0f;
+        Magnetic_SF_Deriv(1, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), full);
+        const float a = anti[static_cast<std::size_t>(r - 1)];
+        EXPECT_NEAR(a, deriv[static_cast<std::size_t>(r - 1)], 1e-5f * std::max(a, 1e-2f)) << r;
+        EXPECT_NEAR(a, full / 4.0f, 1e-5f * std::max(a, 1e-2f)) << r;
+        if (a > 0.01f) ++strong;
+    }
+    EXPECT_GT(strong, nref_ / 3);
+}
+
 // A frame of the magnetic structure: the atom brought into the cell (its phase gains
 // k.T), one record per distinct image under the operators and the added inversion,
 // whose moment codes repeat those of the operators.

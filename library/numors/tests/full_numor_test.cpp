@@ -46,8 +46,15 @@ std::vector<std::string> file_lines(const std::string& path) {
 TEST(FullNumor, ShortSampleTextFillsTitleAndName) {
     pwd_full(std::string(60, 's')).save("pwd");
     Full_Numor_Type r;
+    // Groups 8 and 10 are not filled from the file: the reset leaves them empty.
+    r.acquisition_flags = {1, {"flag"}, {1}};
+    r.further_parameters = {2, {"p", "q"}, {1.0f, 2.0f}};
     Read_Numor_PWD_Full("pwd", r);
     ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    EXPECT_EQ(r.acquisition_flags.n, 0);
+    EXPECT_TRUE(r.acquisition_flags.names.empty());
+    EXPECT_EQ(r.further_parameters.n, 0);
+    EXPECT_TRUE(r.further_parameters.names.empty() && r.further_parameters.values.empty());
     EXPECT_EQ(r.numor, 4242);
     EXPECT_EQ(r.instrument, "PWD");
     EXPECT_EQ(r.experiment_name, "exp-123456");
