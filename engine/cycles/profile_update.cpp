@@ -178,9 +178,12 @@ void Profile_Param_Sigmas(int p, Mat6& m, Cell6& cell, int t) {
 
 void Rebuild_Phase_Cell(int p, int t) {
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(t - 1)];
-    Cell6 cell{};
+    Cell6 coef{}, cell{};
     std::array<int, 6> num{};
-    for (int k = 0; k < 6; ++k) num[k] = code(p, t, 6 + k);
+    for (int k = 0; k < 6; ++k) {
+        coef[k] = par(p, t, 6 + k);
+        num[k] = code(p, t, 6 + k);
+    }
     Mat6 cov{};
     Profile_Param_Sigmas(p, cov, cell, t);
     // A metric that no longer describes a cell (a diverging refinement) leaves the
@@ -199,6 +202,11 @@ void Rebuild_Phase_Cell(int p, int t) {
         if (std::fabs(cell[k] - 120.0f) <= 2.0e-5f) cell[k] = 120.0f;
 
     float* previous = &CELL_PH(1, t, p);
+    // A cell value that no refined metric term reaches keeps the value it had: the way
+    // through the single-precision metric and back moves it in the last printed digit.
+    const std::array<bool, 6> fixed = Cell_Values_Without_Refined_Terms(coef, num);
+    for (int k = 0; k < 6; ++k)
+        if (fixed[static_cast<std::size_t>(k)]) cell[k] = previous[k];
     for (int k = 0; k < 6; ++k) {
         SLOT_SHIFT[static_cast<std::size_t>(5 + k)] = cell[k] - previous[k];
         previous[k] = cell[k];

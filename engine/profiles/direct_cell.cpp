@@ -85,6 +85,38 @@ void Cell_And_Sigmas_From_Refinement(const Cell6& coef, const std::array<int, 6>
     for (int i = 0; i < 6; ++i) M[i][i] = sig[i];
 }
 
+std::array<bool, 6> Cell_Values_Without_Refined_Terms(const Cell6& coef, const std::array<int, 6>& num) {
+    // Cross term of each pair of axes: (b, c) D, (a, c) E, (a, b) F.
+    auto cross = [](int i, int j) { return i + j == 3 ? 3 : (i + j == 2 ? 4 : 5); };
+    // Axes joined to each axis, directly or through the third.
+    std::array<std::array<bool, 3>, 3> joined{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            joined[i][j] = i == j || coef[cross(i, j)] != 0.0f || num[cross(i, j)] != 0;
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) joined[i][j] = joined[i][j] || (joined[i][k] && joined[k][j]);
+    // Refined coefficients among those of a set of axes.
+    auto refined = [&](const std::array<bool, 3>& axes) {
+        for (int i = 0; i < 3; ++i) {
+            if (!axes[i]) continue;
+            if (num[i] != 0) return true;
+            for (int j = i + 1; j < 3; ++j)
+                if (axes[j] && num[cross(i, j)] != 0) return true;
+        }
+        return false;
+    };
+    std::array<bool, 6> fixed{};
+    for (int i = 0; i < 3; ++i) fixed[i] = !refined(joined[i]);
+    const int pairs[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+    for (int k = 0; k < 3; ++k) {
+        std::array<bool, 3> axes{};
+        for (int i = 0; i < 3; ++i) axes[i] = joined[pairs[k][0]][i] || joined[pairs[k][1]][i];
+        fixed[3 + k] = !refined(axes);
+    }
+    return fixed;
+}
+
 void Cell_And_Sigmas_From_Covariance(Mat6& M, Cell6& cell, float s) {
     Mat6 cov{};
     for (int i = 0; i < 6; ++i)

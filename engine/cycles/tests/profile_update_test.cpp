@@ -191,26 +191,6 @@ TEST_F(ProfileUpdate, AMetricThatDescribesNoCellLeavesThePreviousCell) {
     EXPECT_FLOAT_EQ(SLOT_SHIFT[5], 0.0f);
 }
 
-// Every cell value comes from the metric, also those of axes whose coefficient is not
-// refined: b is taken from B, not kept from the previous cell.
-TEST_F(ProfileUpdate, UnrefinedCellValuesComeFromTheMetricToo) {
-    slot_value(6) = 1.0f / 25.0f;
-    slot_value(7) = 1.0f / 36.0f;
-    slot_value(8) = 1.0f / 49.0f;
-    for (int s = 9; s <= 11; ++s) slot_value(s) = 0.0f;
-    Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {5.0f, 6.2f, 7.0f, 90.0f, 90.0f, 90.0f};
-    bind_slot(6, 1, 1.0f);
-    solution(1, 0.0f, 1.0e-10f);
-    Captured_Output out;
-    run();
-    const auto& cell = Phase_Records[0].Pattern[0].Phase_Pattern_Cell;
-    EXPECT_NEAR(cell[1], 6.0f, 1e-5f);
-    EXPECT_NEAR(SLOT_SHIFT[6], -0.2f, 1e-5f);
-    EXPECT_NEAR(Phase_Records[0].Cell.lengths[1], 6.0f, 1e-5f);
-    EXPECT_NEAR(cell[2], 7.0f, 1e-5f);
-    EXPECT_NEAR(SLOT_SHIFT[7], 0.0f, 1e-5f);
-}
-
 TEST_F(ProfileUpdate, HexagonalCellStoresOnlyAAndCAndExactAngles) {
     const float a = 3.0f, c = 5.0f;
     Phase_Records[0].Laue = 9;

@@ -89,6 +89,46 @@ TEST(DirectCell, TriclinicSigmasMatchNumericalPropagation) {
     }
 }
 
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Which cell values a refinement of some coefficients can move: the others are kept as
+// read, so that a cell that is not refined is written back as it was.
+TEST(DirectCell, ValuesThatNoRefinedCoefficientReaches) {
+    struct Case {
+        double cell[6];
+        std::array<int, 6> num;
+        std::array<bool, 6> fixed;
+    } cases[] = {
+        // Nothing refined: every value stays.
+        {{9.372, 9.372, 6.886, 90, 90, 120}, {0, 0, 0, 0, 0, 0}, {true, true, true, true, true, true}},
+        {{5.1, 6.2, 7.3, 81, 97.5, 111.2}, {0, 0, 0, 0, 0, 0}, {true, true, true, true, true, true}},
+        // Hexagonal, a refined (A, B and F share it): c stays (the angles that take a or b
+        // move with them, before they are set to 90 again).
+        {{9.372, 9.372, 6.886, 90, 90, 120}, {1, 1, 0, 0, 0, 1}, {false, false, true, false, false, false}},
+        // Hexagonal, c refined: a and b stay.
+        {{9.372, 9.372, 6.886, 90, 90, 120}, {0, 0, 2, 0, 0, 0}, {true, true, false, false, false, true}},
+        // Orthorhombic, b refined alone.
+        {{5.7327, 5.398, 5.53544, 90, 90, 90}, {0, 3, 0, 0, 0, 0}, {true, false, true, false, true, false}},
+        // Monoclinic (b unique), b refined: a, c and beta stay; a refined: b stays.
+        {{7.1, 5.398, 9.2, 90, 101.3, 90}, {0, 4, 0, 0, 0, 0}, {true, false, true, false, true, false}},
+        {{7.1, 5.398, 9.2, 90, 101.3, 90}, {4, 0, 0, 0, 0, 0}, {false, true, false, false, false, false}},
+        // Triclinic: any refined coefficient reaches every value.
+        {{5.1, 6.2, 7.3, 81, 97.5, 111.2}, {0, 0, 5, 0, 0, 0}, {false, false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cell[0] << " " << c.cell[5] << " " << c.num[0] << c.num[1] << c.num[2]);
+        const Cell6 coef = coefficients(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5]);
+        // Cross terms of right angles written as zeros, as the metric of such a cell holds them.
+        Cell6 metric = coef;
+        for (int k = 3; k < 6; ++k)
+            if (std::fabs(c.cell[k] - 90.0) < 1e-9) metric[k == 3 ? 3 : (k == 4 ? 4 : 5)] = 0.0f;
+        EXPECT_EQ(Cell_Values_Without_Refined_Terms(metric, c.num), c.fixed);
+    }
+}
 
 }  // namespace
 }  // namespace korvane
