@@ -203,7 +203,9 @@ void Rebuild_Phase_Cell(int p, int t) {
 
     float* previous = &CELL_PH(1, t, p);
     // A cell value that no refined metric term reaches keeps the value it had: the way
-    // through the single-precision metric and back moves it in the last printed digit.
+    // through the single-precision metric and back moves it in the last printed digit, and the
+    // rewritten control file would then carry a fixed value the user never refined changed
+    // (9.372000 written back as 9.372001, run after run).
     const std::array<bool, 6> fixed = Cell_Values_Without_Refined_Terms(coef, num);
     for (int k = 0; k < 6; ++k)
         if (fixed[static_cast<std::size_t>(k)]) cell[k] = previous[k];
