@@ -1,6 +1,7 @@
 # Runs one failed-run test (see odx_failed_run_test in OdxTargets.cmake): a good run, then
-# the same run with one file broken, which must end with status 1, name the file in its
-# message and leave every file of the good run as it was, with no temporary file left.
+# the same run with one file broken, which must end with status 1, say MESSAGE on the screen
+# (when given: a program that tells its errors in the listing alone gives LISTING_SAYS) and
+# leave every file of the good run as it was, with no temporary file left.
 # LISTING names the run's listing, which the failed run replaces by its own: whole, ending
 # with the line VERDICT and its closing box (and holding LISTING_SAYS, when given).
 # REPLACED lists further outputs that the failed run writes anew; they must exist.
@@ -106,7 +107,7 @@ set(_failed)
 if(NOT "${_rc}" STREQUAL "1")
   list(APPEND _failed "the broken run ended with '${_rc}', not 1")
 endif()
-if(NOT _text MATCHES "${MESSAGE}")
+if(NOT "${MESSAGE}" STREQUAL "" AND NOT _text MATCHES "${MESSAGE}")
   list(APPEND _failed "its message does not match '${MESSAGE}'")
 endif()
 foreach(pair IN LISTS _hashes)

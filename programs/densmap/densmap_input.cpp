@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,42 +71,31 @@ std::string after_first_word(std::string_view text) {
     return s;
 }
 
-// The file being read and its current line, for the stop message on the screen; a line of 0
-// means the message applies to the whole file as read.
+// The file being read and its current line, named by the refusal of a damaged value.
 struct Reading_Place {
-    std::string what;  // "input file", "atoms file", "reflections file"
     std::string file;
     int line = 0;
-    int lines_read = 0;
 };
 Reading_Place place;
 
-void read_from(std::string what, const std::string& file) {
-    place = {std::move(what), ftext::trimmed(file), 0, 0};
-}
+void read_from(const std::string& file) { place = {ftext::trimmed(file), 0}; }
 
-// The listing receives the message alone; the screen also names the file and the line.
+// Errors go to the listing.
 void fail(std::string_view message) {
     odx::Show_Error(message, Listing_Unit);
     Run.Run_Failed = true;
-    std::string where;
-    if (!place.file.empty() && std::string_view(message).find(place.file) == std::string_view::npos) {
-        where = place.line > 0 ? ftext::cat({" (", place.what, " ", place.file, ", line ", std::to_string(place.line), ")"})
-                               : ftext::cat({" (", place.what, " ", place.file, ", ", std::to_string(place.lines_read),
-                                             place.lines_read == 1 ? " line read)" : " lines read)"});
-    }
-    rt::write_record(rt::screen_unit, ftext::cat({" => Message Error: ", message, where}));
 }
 
 // One record of the file being read, counted.
 rt::IoResult read_counted(int unit, std::string& record) {
     const rt::IoResult io = rt::read_record(unit, record);
-    if (!io.end_of_file()) place.line = ++place.lines_read;
+    if (!io.end_of_file()) ++place.line;
     return io;
 }
 
-// The numbers of a line as data: a value that is not a number, is infinite (1e39 overflows a
-// real) or is beyond any crystallographic magnitude refuses the file at its line.
+// The numbers of a line as data: a value that is infinite (1e39 overflows a real) or beyond
+// 1e18 refuses the file at its line; the square of a larger structure factor overflows the
+// real Patterson and |F|^2 sums, and four times a larger cell edge the grid count.
 bool refused(const Numbers& x) {
     for (int i = 0; i < x.n; ++i) {
         if (odx::Check_Pattern_Value(x.v[static_cast<std::size_t>(i)]) != odx::Pattern_Data_Fault::none) {
@@ -116,18 +106,16 @@ bool refused(const Numbers& x) {
     return false;
 }
 
-// An index or a count is the integer part of its number; one written with an exponent
-// (3e2) or beyond the integers would be taken as the digits before its exponent.
-bool integer_refused(const Numbers& x, int count) {
-    for (int i = 0; i < std::min(count, x.n); ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        if (std::trunc(static_cast<double>(x.v[k])) != static_cast<double>(x.iv[k])) {
-            fail(odx::Pattern_Fault_Message(place.file, place.line, odx::Pattern_Data_Fault::none) +
-                 "an index or a count is not an integer within range!");
-            return true;
-        }
+// An index or a count is the integer part of its number (300 for 3e2). A number beyond the
+// 32-bit integers has no integer part that an int holds: its conversion would overflow.
+bool integer_part(float v, int& out) {
+    if (!(std::fabs(v) < 2147483648.0f)) {
+        fail(odx::Pattern_Fault_Message(place.file, place.line, odx::Pattern_Data_Fault::none) +
+             "an index or a count is beyond the integers!");
+        return false;
     }
-    return false;
+    out = static_cast<int>(std::trunc(v));
+    return true;
 }
 
 void add_atom(const std::string& label, const Numbers& x) {
@@ -381,8 +369,8 @@ bool read_keyword(const std::string& line) {
             fail("In Grid values");
             return false;
         }
-        if (integer_refused(x, 3)) return false;
-        r.Grid = {x.iv[0], x.iv[1], x.iv[2]};
+        for (std::size_t a = 0; a < 3; ++a)
+            if (!integer_part(x.v[a], r.Grid[a])) return false;
         r.Grid_Given = 1;
     } else if (key == "form") {
         read_form(rest);
@@ -395,8 +383,7 @@ bool read_keyword(const std::string& line) {
             fail("You need indicate the number of peaks to found...");
             return false;
         }
-        if (integer_refused(x, 1)) return false;
-        r.Peaks_Wanted = x.iv[0];
+        if (!integer_part(x.v[0], r.Peaks_Wanted)) return false;
         r.Peaks_Requested = 1;
     } else if (key == "list") {
         read_list(rest);
@@ -411,7 +398,7 @@ bool read_keyword(const std::string& line) {
 void read_atoms_file() {
     Synthesis_Run& r = Run;
     std::string line;
-    read_from("atoms file", r.Atoms_File);
+    read_from(r.Atoms_File);
     while (true) {
         const rt::IoResult io = read_counted(Atoms_Unit, line);
         if (io.end_of_file()) break;
@@ -434,13 +421,11 @@ void read_reflections_file() {
     const auto& col = r.Format_Columns;
     int counted = 0;
     int headers = 0;
-    int line_number = 0;
     std::string record;
-    read_from("reflections file", r.Reflections_File);
+    read_from(r.Reflections_File);
     while (true) {
         const rt::IoResult io = read_counted(Reflections_Unit, record);
         if (io.end_of_file()) break;
-        ++line_number;
         if (!io.ok()) return fail("In the Reflections File");
         const std::string line = record.substr(0, std::min(record.size(), Line_Width));
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
@@ -448,38 +433,23 @@ void read_reflections_file() {
         if (counted > 5 && line.find("Phase") != std::string::npos) break;
         Numbers x = read_numbers(line);
         if (refused(x)) return;
-        // Up to three lines of fewer than five numbers (headings, blank lines) are passed
-        // over; after the first reflection, a line that is not a whole reflection (cut, or a
-        // field that is no number) is an error.
-        const bool unread = x.n < 5 || odx::String_Error_Flag;
-        if (unread && !r.Reflections.empty() && !ftext::is_blank(line)) {
-            if (x.n >= 3 && !odx::String_Error_Flag && x.iv[0] == 0 && x.iv[1] == 0 && x.iv[2] == 0) break;
-            return fail("In the Reflections File: a record that is not a whole reflection");
-        }
+        // Up to three lines of fewer than five numbers (headings, notes, blank lines) are
+        // passed over wherever they stand.
         if (x.n < 5) {
             if (++headers > 3) return fail("In the Reflections File...");
             continue;
         }
         auto value = [&](int c) { return c >= 1 && c <= x.n ? x.v[static_cast<std::size_t>(c - 1)] : 0.0f; };
-        auto ivalue = [&](int c) { return c >= 1 && c <= x.n ? x.iv[static_cast<std::size_t>(c - 1)] : 0; };
         Synthesis_Reflection f;
-        f.h = ivalue(col[0]);
-        f.k = ivalue(col[1]);
-        f.l = ivalue(col[2]);
+        if (!integer_part(value(col[0]), f.h) || !integer_part(value(col[1]), f.k) || !integer_part(value(col[2]), f.l))
+            return;
         if (f.h == 0 && f.k == 0 && f.l == 0) break;
-        // Twice the largest index must stay within the largest grid (2**20 points).
-        constexpr int index_limit = (1 << 19) - 1;
+        // The symmetry images of an index (sums of up to three products) and 2 H + 1 of the
+        // grid must stay within the 32-bit integers.
+        constexpr int index_limit = std::numeric_limits<int>::max() / 3;
         if (std::abs(f.h) > index_limit || std::abs(f.k) > index_limit || std::abs(f.l) > index_limit) {
             return fail(ftext::cat({"In the Reflections File ", ftext::trim_right(r.Reflections_File), ", line ",
-                                    std::to_string(line_number), ": an index beyond ", std::to_string(index_limit)}));
-        }
-        for (int c : {col[0], col[1], col[2]}) {
-            if (c < 1 || c > x.n) continue;
-            Numbers index;
-            index.n = 1;
-            index.v[0] = x.v[static_cast<std::size_t>(c - 1)];
-            index.iv[0] = x.iv[static_cast<std::size_t>(c - 1)];
-            if (integer_refused(index, 1)) return;
+                                    std::to_string(place.line), ": an index beyond ", std::to_string(index_limit)}));
         }
         f.Fobs = value(col[3]);
         f.Fcal = value(col[4]);
@@ -510,8 +480,11 @@ void read_reflections_file() {
 
 int automatic_count(int axis) {
     const float length = Run.Cell.lengths[static_cast<std::size_t>(axis)];
-    const int by_length = static_cast<int>(std::lround(4.0f * length));
-    return Power_Of_Two_Grid(std::max(by_length, 2 * Run.Index_Max[static_cast<std::size_t>(axis)] + 1));
+    const long long by_length = std::llround(4.0 * static_cast<double>(length));
+    const long long by_index = 2LL * Run.Index_Max[static_cast<std::size_t>(axis)] + 1;
+    // A count beyond 2**20 stays as it is (the synthesis refuses it); within an int.
+    const long long count = std::min<long long>(std::max(by_length, by_index), std::numeric_limits<int>::max());
+    return Power_Of_Two_Grid(static_cast<int>(count));
 }
 
 }  // namespace
@@ -528,7 +501,7 @@ void Read_Input_Instructions() {
     Synthesis_Run& r = Run;
     r.Run_Failed = false;
     std::string record;
-    read_from("input file", r.Input_File);
+    read_from(r.Input_File);
     while (!r.Run_Failed) {
         const rt::IoResult io = read_counted(Input_Unit, record);
         if (io.end_of_file()) break;
@@ -551,16 +524,12 @@ void Read_Input_Instructions() {
 void Check_Input_And_Read_Data() {
     Synthesis_Run& r = Run;
     r.Run_Failed = false;
-    // What is missing applies to the input file as a whole.
-    place.line = 0;
     if (!r.Cell_Given) return fail("You must provide cell parameters");
     if (!r.Space_Group_Given) return fail("You must provide the symbol of the Space Group");
     if ((r.Files_Given & 2) && !r.Atoms_File.empty()) {
         r.Atoms.N_Atoms = 0;
-        const Reading_Place input = place;
         read_atoms_file();
         rt::close(Atoms_Unit);
-        if (!r.Run_Failed) place = input;
         if (r.Run_Failed) return;
         r.Atoms_Given = 1;
     }
@@ -607,7 +576,7 @@ void Check_Input_And_Read_Data() {
     if (r.Grid_Given) {
         bool too_small = false;
         for (int a = 0; a < 3; ++a) {
-            if (2 * r.Index_Max[static_cast<std::size_t>(a)] >= r.Grid[static_cast<std::size_t>(a)]) {
+            if (2LL * r.Index_Max[static_cast<std::size_t>(a)] >= r.Grid[static_cast<std::size_t>(a)]) {
                 too_small = true;
                 break;
             }

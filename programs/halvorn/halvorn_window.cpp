@@ -244,14 +244,6 @@ void close_command() {
     View3D_Bitmap = 0;
     Clear_Main_Drawing();
     Reset_Program_State();
-    // The check marks and states of the views go back to those of the start, as the flags
-    // they show: a direction left checked would make its command do nothing after the next
-    // Open, and the zone-axis view would leave the layer buttons disabled.
-    for (int c : {ids::cmd_a, ids::cmd_b, ids::cmd_c, ids::cmd_uvw, ids::cmd_obs, ids::cmd_abs, ids::cmd_cell,
-                  ids::cmd_circles, ids::cmd_rot_z, ids::cmd_rot_xy, ids::cmd_zoom, ids::cmd_move, ids::cmd_i_obs,
-                  ids::cmd_i_calc, ids::cmd_i_obs_i_calc})
-        set_state(c, gui::ItemChecked, 0);
-    for (int c : {ids::cmd_up, ids::cmd_down, ids::cmd_cell}) set_state(c, gui::ItemEnabled, 1);
     Draw_Title_Screen();
 }
 
@@ -785,8 +777,6 @@ void Menu_Command(int command) {
         case ids::cmd_determine_unit_cell: {
             bool found = false;
             Determine_Cell_From_ED_Planes(found);
-            // The status bar names the cell that now is cell 1.
-            if (found) Show_Cell_Status(Visualiser_Input.Cells[0]);
             break;
         }
         case ids::cmd_b:
@@ -882,7 +872,6 @@ void Push_Button_Handler() {
                 const auto& z = Plane_Zone_Axes[static_cast<std::size_t>(i)];
                 gui::WGridPutCellString(1043, i + 1, 6, "[" + rt::format("(3I4)", z[0], z[1], z[2]) + "]");
             }
-            Show_Cell_Status(Visualiser_Input.Cells[0]);
         } else {
             odx::Show_Error(" Problem! The unit cell has not been determined! ");
         }

@@ -211,9 +211,8 @@ void Make_Sadp_File(const std::string& input_name, std::string& output_name, con
         output_name = output_root + ".sadp";
     }
     if (!ok) return;
-    // Replaced at its close: a run whose pattern fails ends with an error status and keeps
-    // the file of an earlier run.
-    if (!rt::open_unformatted_write(sadp_unit, output_name, rt::Access::stream, rt::Replace::at_close).ok()) {
+    // A new or replaced file from here on: a pattern that fails leaves it as written so far.
+    if (!rt::open_unformatted_write(sadp_unit, output_name, rt::Access::stream).ok()) {
         rt::write(6, "(a)", "ERROR: the SADP file " + output_name + " cannot be opened.");
         ok = false;
         return;

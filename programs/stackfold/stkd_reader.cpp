@@ -1053,8 +1053,13 @@ void Read_Experimental_Section(bool& ok) {
         } else if (k == "BGRINTER") {
             m.bgr_interpolation = true;
             bgr_type = "INTERPOLATION";
-            // The name keeps its case: file names are case-sensitive here.
-            if (!read_list(kl.raw, bgr_file)) return fail_with("ERROR reading background linear interpolation instruction", ok);
+            // The name keeps its case: file names are case-sensitive here. The field holds 20
+            // characters: a longer name is cut and then names no file, which the background
+            // reader reports.
+            std::string name;
+            const bool r = read_list(kl.raw, name);
+            bgr_file = odx::ftext::fit(name, 20);
+            if (!r) return fail_with("ERROR reading background linear interpolation instruction", ok);
             interp = true;
         } else if (k == "BGRCHEB") {
             m.bgr_chebychev = true;
@@ -1131,13 +1136,21 @@ void Read_Experimental_Section(bool& ok) {
             std::string pattern, hkl;
             float scale = 0.0f, code = 0.0f;
             const std::size_t slot = std::size_t(17 + m.n_cheb_coeff + p - 1);
+            // Both names hold 20 characters: a longer one is cut (and then names no file,
+            // which the pattern reading reports).
+            auto cut = [&pattern, &hkl]() {
+                pattern = odx::ftext::fit(pattern, 20);
+                hkl = odx::ftext::fit(hkl, 20);
+            };
             if (read_list(kl.raw, pattern, scale, code, hkl)) {
+                cut();
                 rt::write(6, "(4a)", " => The background pattern and hkl files have been successfully read: ",
                           odx::ftext::adjustl(pattern), " ", odx::ftext::adjustl(hkl));
             } else {
                 rt::write(6, "(a,i3)", " => No hkl file was found for background pattern #", p);
                 hkl.clear();
                 if (!read_list(kl.raw, pattern, scale, code)) return fail_with("ERROR reading background pattern instruction", ok);
+                cut();
                 rt::write(6, "(2a)",
                           " => The background pattern file has been successfully read: ", odx::ftext::adjustl(pattern));
             }

@@ -90,7 +90,9 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
     write_file("at.atm", "Fe1 0.1 0.2 0.3\n");
     write_file("blank4.fou", Small_Fou + "\n\n\n\n");
     write_file("blank.atm", "Fe1 0.1 0.2 0.3\n\n");
-    write_file("big.fou", "  1   0   0   10.0   10.0    0.0\n  2147483647   1   0    8.0    8.0  180.0\n");
+    write_file("big.fou", "  1   0   0   10.0   10.0    0.0\n  1000000000   1   0    8.0    8.0  180.0\n");
+    write_file("huge.fou", "  1   0   0   10.0   10.0    0.0\n  0   3e9   0    8.0    8.0  180.0\n");
+    write_file("wide.fou", "  1   0   0   10.0   10.0    0.0\n  600000   1   0    8.0    8.0  180.0\n");
     const std::string base = Cell_And_Group + "FOUR FOBS\nFILE FOU ok.fou\n";
     struct Case {
         std::string input;
@@ -136,8 +138,14 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
         // Every line of an atoms file is an atom line.
         {"FILE ATOM blank.atm\n", "In coordinates of the atom"},
         {Cell_And_Group + "FOUR FOBS\nFILE FOU ok.fou\nSCAN 0\n", "Number of peaks to found is zero"},
+        // Indices whose symmetry images or grid count overflow the integers.
         {Cell_And_Group + "GRID 16 16 16\nFOUR FOBS\nFILE FOU big.fou\n",
-         "In the Reflections File big.fou, line 2: an index beyond 524287", true},
+         "In the Reflections File big.fou, line 2: an index beyond 715827882", true},
+        {Cell_And_Group + "FOUR FOBS\nFILE FOU huge.fou\n",
+         " Please check the file huge.fou at line: 2 ! an index or a count is beyond the integers!", true},
+        {Cell_And_Group + "GRID 16 3e9 16\n", " Please check the file bad.inp at line: 3 ! an index or a count is beyond the integers!"},
+        // Twice an index of 600000 asks more than 2^20 points: the grid is refused, nothing overflows.
+        {Cell_And_Group + "FOUR FOBS\nFILE FOU wide.fou\n", "Grid dimensions must be powers of two from 8 to 1048576", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -208,6 +216,45 @@ TEST(DensmapRun, GridFollowsTheIndexLimitsAndThePowerRule) {
         EXPECT_EQ(lines[static_cast<std::size_t>(at + 1)].substr(32, 4), rt_width4(c.ny));
         EXPECT_EQ(lines[static_cast<std::size_t>(at + 2)].substr(32, 4), rt_width4(c.nz));
         EXPECT_EQ(contains_line(lines, " => Modifying your Grid dimensions: Grid > 2 H max"), c.note);
+    }
+}
+
+// Lines of fewer than five numbers anywhere in the reflections file (a note after the
+// reflections, a record cut short or holding a word, a short 0 0 0) are passed over, three
+// in the whole file; integers are the integer parts of their numbers, exponents included.
+// An input error is told in the listing alone.
+TEST(DensmapRun, ReflectionLinesAndIntegersAsTheyAreRead) {
+    struct Case {
+        std::string fou;
+        std::string input;  // after the cell, group and synthesis lines
+        std::string listing;
+        int status = 0;
+    } cases[] = {
+        {Small_Fou.substr(0, 66) + "note: the next two were measured twice\n" + Small_Fou.substr(66), "",
+         "       Reflections used:        5"},
+        {Small_Fou.substr(0, 33) + "  0   1   0    8.0\n" + Small_Fou.substr(33), "", "       Reflections used:        5"},
+        {Small_Fou.substr(0, 33) + "  0   1   0    8.x    8.0  180.0\n" + Small_Fou.substr(33), "",
+         "       Reflections used:        5"},
+        {Small_Fou.substr(0, 66) + "  0   0   0\n" + Small_Fou.substr(66), "", "       Reflections used:        5"},
+        {"a\n" + Small_Fou.substr(0, 33) + "b\n" + Small_Fou.substr(33, 33) + "c\n" + Small_Fou.substr(66) + "d\n", "",
+         " => Message Error: In the Reflections File...", 1},
+        // 1e1 is the index 10: a = 5 and h up to 10 ask 2 x 10 + 1 = 21 points, 32.
+        {"  1e1   0   0   10.0   10.0    0.0\n" + Small_Fou, "", "       Grid Dimensions:    Nx =   32   Dx =  0.031"},
+        {Small_Fou, "GRID 1.6e1 16 16\n", "       Grid Dimensions:    Nx =   16   Dx =  0.062"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fou + c.input);
+        const std::string name = "rd" + std::to_string(++n);
+        write_file(name + ".fou", c.fou);
+        write_file(name + ".inp", Cell_And_Group + "FOUR FOBS\nFILE FOU " + name + ".fou\n" + c.input);
+        const std::string screen = name + "_screen.txt";
+        const int status = std::system(("'" + std::string(DENSMAP_PATH) + "' " + name + " > " + screen + " 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << read_file(name + ".fout");
+        const std::string listing = read_file(name + ".fout");
+        EXPECT_NE(listing.find(c.listing), std::string::npos) << listing;
+        EXPECT_EQ(read_file(screen).find("Message Error"), std::string::npos) << read_file(screen);
     }
 }
 

@@ -597,6 +597,26 @@ TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDia
     EXPECT_GT(p.colours().size(), 4u) << "spots coloured by their plane";
 }
 
+// The cell determination, from the menu or from the planes dialog, leaves the status bar's
+// cell as Open wrote it.
+TEST_F(HalvornSession, TheCellDeterminationLeavesTheStatusBarCell) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"menu", "command 40027\n"},
+        {"dialog", "command 40023\nin 112 button 1066\nin 112 button 1037\n"},
+    };
+    for (const auto& [sub, commands] : cases) {
+        use(sub);
+        fs::copy_file(fs::path(HALVORN_DATA) / "ed_monoclinic.eld", dir_ / "mono.eld");
+        write("mono.cfl", "TITLE ED planes\nCELL 5 5 5 90 90 90\nSPGR P 1\nD_MIN 1.2\nELDFIL mono.eld\n");
+        ASSERT_EQ(run(std::string("command 40007\nfile @/mono.cfl\n") + commands + "command 40113\n"), 0) << screen_;
+        EXPECT_NE(screen_.find(" => Printing the list of distinct cells"), std::string::npos) << sub << "\n" << screen_;
+        std::vector<std::string> cells;
+        for (const auto& l : calls("WindowStatusBarString"))
+            if (int_arg(l, "part") == 2) cells.push_back(text_arg(l, "text"));
+        EXPECT_EQ(cells, (std::vector<std::string>{"      5.0000      5.0000      5.0000   90.00   90.00   90.00"})) << sub;
+    }
+}
+
 TEST_F(HalvornSession, DraggingTheThreeDimensionalViewTurnsThePointsAndTheAxes) {
     write("catio3.cfl", catio3_cfl);
     // The drawing surface is the first child window (handle 1). Half the width turns by 90
@@ -842,39 +862,50 @@ TEST_F(HalvornSession, APlaneOfTooManyNodesIsRefusedWithAMessage) {
     EXPECT_TRUE(title);
 }
 
-TEST_F(HalvornSession, CloseLeavesNoViewCheckedForTheNextFile) {
+// Close changes the states of its own items only (40010 and 40107 disabled, 40117 and 40112
+// unchecked and disabled): the direction, intensity and zone-axis states of the closed file
+// stay, so b* left checked does nothing in the next file until another direction is chosen.
+TEST_F(HalvornSession, CloseSetsTheStatesOfItsOwnItemsOnly) {
     write("catio3.cfl", catio3_cfl);
     const std::string script =
         "command 40007\nfile @/catio3.cfl\n"
         "command 40101\n"
+        "command 40103\nbutton 2\n"
+        "command 40101\n"
         "command 40010\n"
         "command 40007\nfile @/catio3.cfl\n"
         "command 40101\n"
-        "command 40103\nbutton 2\n"
-        "command 40010\n"
-        "command 40007\nfile @/catio3.cfl\n"
+        "command 40114\n"
         "command 40113\n";
     ASSERT_EQ(run(script), 0) << screen_;
+    // Close begins with disabling 40010, and its calls end at the next message taken.
+    std::size_t close = journal_.size();
+    for (std::size_t i = 0; i < journal_.size(); ++i) {
+        const std::string& l = journal_[i];
+        if ((odx_test::call_is(l, "WMenuSetState") || odx_test::call_is(l, "WToolbarSetState")) &&
+            (int_arg(l, "item") == 40010 || int_arg(l, "button") == 40010) && int_arg(l, "kind") == 1 &&
+            int_arg(l, "value") == 0) {
+            close = i;
+            break;
+        }
+    }
+    ASSERT_LT(close, journal_.size());
+    std::set<int> touched;
+    for (std::size_t i = close; i < journal_.size(); ++i) {
+        const std::string& l = journal_[i];
+        if (odx_test::call_is(l, "WMenuSetState")) touched.insert(int_arg(l, "item"));
+        if (odx_test::call_is(l, "WToolbarSetState")) touched.insert(int_arg(l, "button"));
+        if (odx_test::call_is(l, "WMessage")) break;
+    }
+    EXPECT_EQ(touched, (std::set<int>{40010, 40107, 40112, 40117}));
     std::vector<std::string> titles;
     for (const auto& l : calls("IGrCharOut")) {
         const std::string t = text_arg(l, "text");
-        if (t.rfind("L= ", 0) == 0 || t.rfind("K= ", 0) == 0 || t.rfind("H= ", 0) == 0 || t.rfind("View", 0) == 0)
-            titles.push_back(t);
+        if (t.rfind("L= ", 0) == 0 || t.rfind("K= ", 0) == 0 || t.rfind("H= ", 0) == 0) titles.push_back(t);
     }
-    ASSERT_GE(titles.size(), 4u);
-    EXPECT_EQ(titles[0], "L= 0");
-    EXPECT_EQ(titles[1], "K= 0");
-    EXPECT_EQ(titles[2], "L= 0");
-    EXPECT_EQ(titles[3], "K= 0") << "b* after Close and Open did nothing";
-    // The last states of the layer buttons and of the zone-axis view.
-    std::map<std::pair<int, int>, int> last;  // (button, kind 1 enabled or 2 checked): value
-    for (const auto& l : journal_)
-        if (l.rfind("WToolbarSetState ", 0) == 0) last[{int_arg(l, "button"), int_arg(l, "kind")}] = int_arg(l, "value");
-    EXPECT_EQ(last[std::make_pair(40104, 1)], 1) << "Up disabled in the c* view of the next file";
-    EXPECT_EQ(last[std::make_pair(40110, 1)], 1) << "Down disabled in the c* view of the next file";
-    EXPECT_EQ(last[std::make_pair(40103, 2)], 0);
-    EXPECT_EQ(last[std::make_pair(40102, 2)], 1);
-    EXPECT_EQ(last[std::make_pair(40101, 2)], 0);
+    // c*, b*, the cancelled zone axis redrawn, b* again; then the next file: c*, b* left
+    // checked does nothing, a*.
+    EXPECT_EQ(titles, (std::vector<std::string>{"L= 0", "K= 0", "K= 0", "K= 0", "L= 0", "H= 0"}));
 }
 
 TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {

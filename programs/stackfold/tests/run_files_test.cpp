@@ -590,9 +590,9 @@ TEST(StackfoldFiles, StackedCrystalCifBlockCarriesTheTitle) {
     EXPECT_NE(cif.find("\n" + expected + "\n"), std::string::npos) << cif;
 }
 
-// The image file is opened before the pattern is computed; a pattern that fails ends the run
-// with status 1 and leaves the image of an earlier run whole.
-TEST(StackfoldFiles, AFailedSelectedAreaPatternKeepsTheEarlierImage) {
+// The image file is opened (new or replaced) before the pattern is computed; a pattern that
+// fails ends the run with status 1 and leaves that file empty.
+TEST(StackfoldFiles, AFailedSelectedAreaPatternLeavesTheOpenedImageEmpty) {
     copy_fixture("mixed_layer_sadp.stkd");
     std::string text = odx_test::file_text("mixed_layer_sadp.stkd");
     const std::string line = " SADP  1  3.0";
@@ -604,7 +604,8 @@ TEST(StackfoldFiles, AFailedSelectedAreaPatternKeepsTheEarlierImage) {
     const std::string screen = odx_test::file_text("screen.txt");
     EXPECT_NE(screen.find("File will be saved in unsigned 16-bit format.\n"), std::string::npos) << screen;
     EXPECT_NE(screen.find("ERROR: Illegal value in GETSAD: 1/d**2 = "), std::string::npos) << screen;
-    EXPECT_EQ(odx_test::file_text("zero.sadp"), "an earlier image\n");
+    ASSERT_TRUE(fs::exists("zero.sadp"));
+    EXPECT_EQ(fs::file_size("zero.sadp"), 0u);
     EXPECT_EQ(run_stackfold({"mixed_layer_sadp.stkd"}), 0);
     EXPECT_EQ(fs::file_size("mixed_layer_sadp.sadp"), 256u * 512u);
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine_test_support.h"
+#include "test_support/text_files.h"
 
 namespace stackfold {
 namespace {
@@ -97,15 +98,15 @@ TEST(StkdReader, ExperimentalSectionKeepsTheCaseOfFileNames) {
     EXPECT_EQ(Stacking_Model.refined_numbers[3], 2);
 }
 
-// The observed data file's name holds 20 characters: a longer one is cut. The background
-// file's name is read whole.
-TEST(StkdReader, TheObservedFileNameIsCutTo20Characters) {
+// The observed data file's name and the background file's (kept in its case) hold 20
+// characters: a longer one is cut.
+TEST(StkdReader, TheObservedAndBackgroundFileNamesAreCutTo20Characters) {
     std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
     std::stringstream text;
     text << in.rdbuf();
     std::string stkd = text.str();
     const std::string observed = "observed_pattern_of_the_sample_at_300K.dat";
-    const std::string background = "background_points_of_the_sample_at_300K.bgr";
+    const std::string background = "Background_Points_of_the_sample_at_300K.bgr";
     stkd.replace(stkd.find("observed.dat"), 12, observed);
     stkd.replace(stkd.find("MyBackground.bgr"), 16, background);
     std::ofstream("long_names.stkd") << stkd;
@@ -115,7 +116,49 @@ TEST(StkdReader, TheObservedFileNameIsCutTo20Characters) {
     Read_Stacking_File("long_names.stkd", ok);
     ASSERT_TRUE(ok) << error_message;
     EXPECT_EQ(obs_file, "observed_pattern_of_");
-    EXPECT_EQ(bgr_file, background);
+    EXPECT_EQ(bgr_file, "Background_Points_of");
+}
+
+// A background pattern's file and hkl names hold 20 characters each: longer ones are cut, and
+// the console lines show the names kept; a name of exactly 20 stays whole.
+TEST(StkdReader, BackgroundPatternAndHklNamesAreCutTo20Characters) {
+    const std::string base = odx_test::file_text(test::data_file("markov_background.stkd"));
+    const std::string line = " BGRPATT  bump.bgr  1.0  11  bump.hkl";
+    ASSERT_NE(base.find(line), std::string::npos);
+    struct Case {
+        const char* written;
+        const char* pattern;
+        const char* hkl;
+        const char* console;
+    };
+    const Case cases[] = {
+        {" BGRPATT  Bump_Of_The_Amorphous_Phase.bgr  1.0  11  Bump_Of_The_Amorphous_Phase.hkl", "Bump_Of_The_Amorphou",
+         "Bump_Of_The_Amorphou",
+         " => The background pattern and hkl files have been successfully read: Bump_Of_The_Amorphou Bump_Of_The_Amorphou\n"},
+        {" BGRPATT  Bump_Of_The_Amorphous_Phase.bgr  1.0  11", "Bump_Of_The_Amorphou", "",
+         " => The background pattern file has been successfully read: Bump_Of_The_Amorphou\n"},
+        {" BGRPATT  bump_twenty_chars.bgr  1.0  11  h.hkl", "bump_twenty_chars.bg", "h.hkl",
+         " => The background pattern and hkl files have been successfully read: bump_twenty_chars.bg h.hkl\n"},
+        {" BGRPATT  bump_of_twenty_c.bgr  1.0  11  h.hkl", "bump_of_twenty_c.bgr", "h.hkl",
+         " => The background pattern and hkl files have been successfully read: bump_of_twenty_c.bgr h.hkl\n"},
+    };
+    for (const Case& c : cases) {
+        std::string stkd = base;
+        stkd.replace(stkd.find(line), line.size(), c.written);
+        std::ofstream("long_pattern_names.stkd") << stkd;
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        bool ok = false;
+        testing::internal::CaptureStdout();
+        Read_Stacking_File("long_pattern_names.stkd", ok);
+        rt::flush(rt::screen_unit);
+        std::fflush(stdout);
+        const std::string screen = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << c.written << "\n" << error_message;
+        EXPECT_EQ(Stacking_Model.bgr_pattern_file[0], c.pattern) << c.written;
+        EXPECT_EQ(Stacking_Model.bgr_hkl_file[0], c.hkl) << c.written;
+        EXPECT_NE(screen.find(c.console), std::string::npos) << screen;
+    }
 }
 
 TEST(StkdReader, RefinementCodesAreNumberedWithoutGaps) {

@@ -119,7 +119,7 @@ TEST(StkdWriter, EqualLayerSpecificListAndTableLayout) {
 
 // The refined input names the observed pattern and the background file as the input did:
 // names longer than their 20-character columns are written whole; read back, the observed
-// file's name is cut to its 20 characters and the background file's is whole.
+// file's name and the background file's are cut to their 20 characters.
 TEST(StkdWriter, LongFileNamesOfTheExperimentalSectionAreWrittenWhole) {
     ASSERT_TRUE(test::load_model("markov_refinement.stkd"));
     const std::string observed = "observed_pattern_of_the_faulted_sample.dat";
@@ -138,7 +138,7 @@ TEST(StkdWriter, LongFileNamesOfTheExperimentalSectionAreWrittenWhole) {
     Read_Stacking_File("long_names.stkd", ok);
     ASSERT_TRUE(ok) << error_message;
     EXPECT_EQ(odx::ftext::trimmed(obs_file), observed.substr(0, 20));
-    EXPECT_EQ(odx::ftext::trimmed(bgr_file), background);
+    EXPECT_EQ(odx::ftext::trimmed(bgr_file), background.substr(0, 20));
     EXPECT_TRUE(Stacking_Model.bgr_interpolation);
     Stacking_Model.bgr_interpolation = false;
 }
