@@ -33,8 +33,8 @@ Vec3 times(const Mat3& m, const Vec3& v) {
 
 int round_away(float x) { return int(std::lround(x)); }
 
-// Three numbers typed at the keyboard; false when they cannot be read, and the end of
-// the keyboard input ends the program.
+// Three numbers typed at the keyboard; false when they cannot be read. The end of the
+// keyboard input ends the program: the box would otherwise be asked for without end.
 template <class T>
 bool read_three(T& a, T& b, T& c) {
     const rt::IoResult r = rt::read_list(rt::keyboard_unit, a, b, c);
@@ -97,7 +97,7 @@ void Construct_Intensity_Grid(const std::vector<odx::SXTAL_Numor_Type>& numors, 
     std::array<int, 3> nd{};
     for (;;) {
         rt::write_partial(rt::screen_unit, " => Enter the number of divisions for h,k and l: ");
-        if (!read_three(nd[0], nd[1], nd[2])) rt::stop_program(1, "Error reading the number of divisions");
+        if (const rt::IoResult r = rt::read_list(rt::keyboard_unit, nd[0], nd[1], nd[2]); !r.ok()) rt::stop_program(1, r.message);
         if (float(nd[0]) * float(nd[1]) * float(nd[2]) * 4.0f > 5.0e8f) {
             rt::write_record(rt::screen_unit, " => Warning! More than 0.5 GigaBytes!, reduce the number of divisions ...");
             continue;
@@ -149,7 +149,7 @@ void Construct_Intensity_Grid(const std::vector<odx::SXTAL_Numor_Type>& numors, 
     const std::string name = "Z_hkl_" + odx::Numor_Six_Digits(numors[0].numor) + "_" +
                              odx::Numor_Six_Digits(numors[std::size_t(n - 1)].numor) + ".bin";
     constexpr int unit = 27;
-    if (!rt::open_unformatted_write(unit, name, rt::Access::stream).ok()) rt::stop_program(1, "Error opening " + name);
+    if (const rt::IoResult r = rt::open_unformatted_write(unit, name, rt::Access::stream); !r.ok()) rt::stop_program(1, r.message);
     std::string head = "Z_HKL Binary File";
     head.resize(80, ' ');
     rt::write_stream(unit, head.data(), head.size());

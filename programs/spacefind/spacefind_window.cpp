@@ -117,7 +117,7 @@ void preview_file() {
                                                      cell.angles[0], cell.angles[1], cell.angles[2]));
         int item = system_item(g.CrystalSys);
         if (item == 0) {
-            const std::string v = odx::Lower_Case(Get_CIF_Item_Value(in, "symmetry"));
+            const std::string v = Get_CIF_Item_Value(in, "symmetry");
             if (v == "monoclinic") item = 1;
             else if (v == "orthorhombic") item = 2;
             else if (v == "tetragonal") item = 3;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "maps/detector_geometry.h"
@@ -419,16 +420,16 @@ Numor_Writer sck_numor(int numor) {
     return w;
 }
 
-TEST_F(Fetchnum, SingleCrystalRunsGiveTheReciprocalSpaceGrid) {
-    for (int n : {300, 301}) sck_numor(n).save((dir_ / "data" / rt::format("(i6.6)", n)).string());
-    // The box the data cover, from the library as the program computes it; typed back as
-    // the requested box (its limits are inclusive).
+// Writes the runs 300 and 301 into data/ and gives the box they cover, from the library as
+// the program computes it, as two answer lines (low, high).
+std::pair<std::string, std::string> sck_runs_and_their_box(const fs::path& dir) {
+    for (int n : {300, 301}) sck_numor(n).save((dir / "data" / rt::format("(i6.6)", n)).string());
     odx::Vec3 hmin{}, hmax{};
     bool first = true;
     for (int n : {300, 301}) {
         odx::SXTAL_Numor_Type r;
-        odx::Read_SXTAL_Numor((dir_ / "data" / rt::format("(i6.6)", n)).string(), "SCK", r);
-        ASSERT_FALSE(odx::Numor_Error_Flag) << odx::Numor_Error_Message;
+        odx::Read_SXTAL_Numor((dir / "data" / rt::format("(i6.6)", n)).string(), "SCK", r);
+        EXPECT_FALSE(odx::Numor_Error_Flag) << odx::Numor_Error_Message;
         if (first) {
             odx::Set_Current_UB(r.wavelength, r.ub);
             odx::Set_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
@@ -451,6 +452,12 @@ TEST_F(Fetchnum, SingleCrystalRunsGiveTheReciprocalSpaceGrid) {
     }
     const std::string low = rt::format("(3es18.9)", hmin[0], hmin[1], hmin[2]) + "\n";
     const std::string high = rt::format("(3es18.9)", hmax[0], hmax[1], hmax[2]) + "\n";
+    return {low, high};
+}
+
+TEST_F(Fetchnum, SingleCrystalRunsGiveTheReciprocalSpaceGrid) {
+    // The data box typed back as the requested box (its limits are inclusive).
+    const auto [low, high] = sck_runs_and_their_box(dir_);
     // An outside box first, then crossed limits, then the data box; too many divisions
     // (504,000,000 bytes), then 4 x 4 x 4.
     std::ofstream(dir_ / "answers.txt") << "1000 1000 1000\n1001 1001 1001\n" << high << low << low << high << "1000 1000 126\n4 4 4\n\n";
@@ -486,6 +493,38 @@ TEST_F(Fetchnum, SingleCrystalRunsGiveTheReciprocalSpaceGrid) {
     EXPECT_TRUE(fs::exists(grid)) << contents(dir_ / "screen.txt");
     EXPECT_NE(contents(dir_ / "fetchnum.log").find("      Numor: 000301  Interval:     1"), std::string::npos)
         << contents(dir_ / "fetchnum.log");
+}
+
+// A grid file that cannot be created (a folder holds its name) and an unreadable number of
+// divisions end the run with the run time's own message, which keeps the reason.
+TEST_F(Fetchnum, AGridThatCannotBeWrittenOrUnreadableDivisionsEndTheRunWithTheReason) {
+    const auto [low, high] = sck_runs_and_their_box(dir_);
+    struct Case {
+        std::string divisions;
+        bool folder;         // a folder of the grid file's name is in the way
+        std::string reason;  // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"4 4 4", true, "Z_hkl_000300_000301.bin"},
+        {"4 4 4", true, "Is a directory"},
+        {"4 x 4", false, "integer"},
+    };
+    const fs::path grid = dir_ / "Z_hkl_000300_000301.bin";
+    for (const Case& c : cases) {
+        fs::remove_all(grid);
+        if (c.folder) fs::create_directory(grid);
+        std::ofstream(dir_ / "answers.txt") << low << high << c.divisions << "\n\n";
+        const std::string command =
+            "cd '" + dir_.string() + "' && '" FETCHNUM_PATH "' -ins SCK -num 300 301 -dir data < answers.txt > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        screen_ = contents(dir_ / "screen.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << c.divisions;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << screen_;
+        EXPECT_NE(screen_.find(c.reason), std::string::npos) << c.reason << "\n" << screen_;
+        EXPECT_EQ(screen_.find("Error opening"), std::string::npos) << screen_;
+        EXPECT_EQ(screen_.find("Error reading the number of divisions"), std::string::npos) << screen_;
+        EXPECT_EQ(fs::is_regular_file(grid), false) << c.divisions;
+    }
 }
 
 }  // namespace

@@ -263,6 +263,45 @@ TEST_F(SpacefindTest, ACifFileChosenInTheWindowGivesItsCellSystemWavelengthAndLo
     EXPECT_EQ(it->figure, rows.front().figure);
 }
 
+// A group whose crystal-system text names none of the list's items (R 3 c: "Trigonal") leaves
+// the choice to the CIF's cell setting, whose value is compared as written with lower-case words.
+TEST_F(SpacefindTest, ACifOfATrigonalGroupTakesTheSystemFromItsCellSettingWordAsWritten) {
+    struct Case {
+        std::string setting;
+        int item;  // 0: the list keeps its item
+    };
+    const std::vector<Case> cases = {
+        {"trigonal", 4}, {"'rhombohedral'", 4}, {"trigonalh", 4}, {"hexagonal", 5},
+        {"Trigonal", 0}, {"TRIGONAL", 0},       {"?", 0},         {"trigonal x", 0},
+    };
+    std::string cif = contents(Data / "ortho.cif");
+    const auto set = [&cif](const std::string& item, const std::string& value) {
+        const std::size_t at = cif.find(item);
+        cif.replace(at, cif.find('\n', at) - at, item + " " + value);
+    };
+    set("_cell_length_a", "5.0000");
+    set("_cell_length_b", "5.0000");
+    set("_cell_length_c", "13.0000");
+    set("_cell_angle_gamma", "120");
+    set("_symmetry_space_group_name_H-M", "'R 3 c'");
+    for (const Case& c : cases) {
+        std::string text = cif;
+        const std::string item = "_symmetry_cell_setting";
+        const std::size_t at = text.find(item);
+        text.replace(at, text.find('\n', at) - at, item + " " + c.setting);
+        std::ofstream(dir_ / "r3c.cif") << text;
+        ASSERT_EQ(session("button 1003\nfile @/r3c.cif\nbutton 1029\n"), 0) << screen_;
+        // The system items the preview puts, after it chose the CIF format.
+        auto it = std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1024 value=3");
+        ASSERT_NE(it, journal_.end()) << c.setting;
+        std::vector<int> items;
+        for (; it != journal_.end(); ++it)
+            if (call_is(*it, "WDialogPutOption") && int_arg(*it, "field") == 1005) items.push_back(int_arg(*it, "value"));
+        const std::vector<int> expected = c.item == 0 ? std::vector<int>{} : std::vector<int>{c.item};
+        EXPECT_EQ(items, expected) << c.setting;
+    }
+}
+
 // A loop with the direction-cosine item (blanks after it on its line): each reflection takes
 // two lines, the second skipped; the loop still ends at 0 0 0 with the same eight reflections.
 TEST_F(SpacefindTest, ACifLoopWithTheCosineItemReadsEveryOtherLine) {
