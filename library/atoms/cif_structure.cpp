@@ -217,7 +217,10 @@ std::string hm_symbol(const Source& src, int& line) {
     return cif_detail::Normalise_HM_Suffix(s);
 }
 
-// Operators of the symmetry loop (or of a single item); only quoted texts are operators.
+// Operators of the symmetry loop (or of a single item), quoted or not: many files write
+// them bare (x,y,z; -y,1/2-x,1/4+z), and passing those over would leave a symbol in the
+// wrong origin setting (I 41/a m d of origin choice 1 read with twice its atoms in the
+// cell) or build a subgroup from the quoted rest of a list.
 void operator_texts(const Cif_Block& b, std::vector<std::string>& ops, int& line) {
     ops.clear();
     line = 0;
@@ -229,7 +232,6 @@ void operator_texts(const Cif_Block& b, std::vector<std::string>& ops, int& line
             for (int r = 0; r < l->rows(); ++r) {
                 const Cif_Value& v = *l->at(r, col);
                 if (v.text.empty() || v.text[0] == '?') continue;
-                if (v.quote != '\'' && v.quote != '"') continue;
                 ops.push_back(ftext::fit(v.text, 60));
             }
             line = l->line;
@@ -238,8 +240,7 @@ void operator_texts(const Cif_Block& b, std::vector<std::string>& ops, int& line
         }
         // A single operator written as an item.
         const Cif_Item* it = item_of(b, key);
-        if (it && it->value.line > 0 && !it->value.missing() && !it->value.text.empty() &&
-            (it->value.quote == '\'' || it->value.quote == '"')) {
+        if (it && it->value.line > 0 && !it->value.missing() && !it->value.text.empty()) {
             ops.push_back(ftext::fit(it->value.text, 60));
             line = it->line;
             return;
