@@ -69,45 +69,7 @@ void Find_Data_File() {
     }
 }
 
-namespace {
-
-// What the start of a choice changes, given back when the control-file dialog is left
-// without a choice: nothing else changes then, and the job loaded before stays.
-struct Loaded_Job {
-    decltype(CODFIL) codes = CODFIL;
-    decltype(Data_Extension) extensions = Data_Extension;
-    bool multi_pattern = Multi_Pattern_Flag;
-    int sequential = Sequential_Mode;
-    std::string directory = Current_Directory;
-    std::filesystem::path folder;
-    Loaded_Job() {
-        std::error_code ec;
-        folder = std::filesystem::current_path(ec);
-    }
-    void restore() const {
-        CODFIL = codes;
-        Data_Extension = extensions;
-        Multi_Pattern_Flag = multi_pattern;
-        Sequential_Mode = sequential;
-        Current_Directory = directory;
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::current_path(folder, ec);
-    }
-};
-
-void choose_control_file(int& cancelled);
-
-}  // namespace
-
 void Select_Control_File(int& cancelled) {
-    const Loaded_Job before;
-    choose_control_file(cancelled);
-    if (cancelled != 0) before.restore();
-}
-
-namespace {
-
-void choose_control_file(int& cancelled) {
     cancelled = 0;
     Sequential_Mode = 0;
     CODFIL[1].clear();
@@ -167,8 +129,6 @@ void choose_control_file(int& cancelled) {
     }
     Find_Data_File();
 }
-
-}  // namespace
 
 std::vector<std::string> Run_Banner() {
     std::string platform;

@@ -257,7 +257,8 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                                 Start_Run();
                                 Control_File_Loaded = true;
                             }
-                            // A cancelled choice leaves the job loaded before as it was.
+                            // A cancelled choice leaves the control-file code at the
+                            // working folder: a later Run stops at its open.
                         }
                         break;
                     case Command_Run:

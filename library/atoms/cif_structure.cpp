@@ -194,43 +194,33 @@ const Cif_Item* item_of(const Cif_Document& d, std::string_view tag) {
     return nullptr;
 }
 
-// The text of a symbol item ("?" and "." give none). A quoted value is taken as it stands;
-// with accept_unquoted, a bare one is the rest of its line less a comment, because
-// unquoted symbols in real files often hold blanks (-P 2ybc, P 21/c) and their first word
-// alone would build another group.
-std::string symbol_text(std::span<const std::string> lines, int first_line, const Cif_Item* it,
-                        bool accept_unquoted) {
+// The text of a symbol item ("?" and "." give none). Only a quoted value is a symbol: a
+// bare one is passed over, and the next source of the group decides.
+std::string symbol_text(const Cif_Item* it) {
     if (!it || it->value.line == 0 || it->value.missing()) return {};
     const Cif_Value& v = it->value;
     if (v.quote == '\'' || v.quote == '"') return std::string(ftext::trim_right(v.text));
-    if (v.quote == ';' || !accept_unquoted) return {};
-    const int k = v.line - first_line;
-    if (k < 0 || k >= static_cast<int>(lines.size())) return v.text;
-    std::string text = lines[static_cast<std::size_t>(k)].substr(static_cast<std::size_t>(v.column));
-    for (std::size_t p = text.find('#'); p != std::string::npos; p = text.find('#', p + 1))
-        if (p == 0 || text[p - 1] == ' ' || text[p - 1] == '\t') {
-            text.erase(p);
-            break;
-        }
-    return std::string(ftext::trim_right(text));
+    return {};
 }
 
 template <class Source>
-std::string hm_symbol(std::span<const std::string> lines, int first_line, const Source& src, bool accept_unquoted,
-                      int& line) {
+std::string hm_symbol(const Source& src, int& line) {
     line = 0;
     std::string s;
     for (std::string_view tag : {"_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt"}) {
         const Cif_Item* it = item_of(src, tag);
         if (it) line = it->line;
-        s = symbol_text(lines, first_line, it, accept_unquoted);
+        s = symbol_text(it);
         if (!s.empty()) break;
     }
     if (s.empty()) return s;
     return cif_detail::Normalise_HM_Suffix(s);
 }
 
-// Operators of the symmetry loop (or of a single item), quoted or not.
+// Operators of the symmetry loop (or of a single item), quoted or not: many files write
+// them bare (x,y,z; -y,1/2-x,1/4+z), and passing those over would leave a symbol in the
+// wrong origin setting (I 41/a m d of origin choice 1 read with twice its atoms in the
+// cell) or build a subgroup from the quoted rest of a list.
 void operator_texts(const Cif_Block& b, std::vector<std::string>& ops, int& line) {
     ops.clear();
     line = 0;
@@ -368,13 +358,15 @@ bool dummy_site(const Cif_Loop& loop, int row, int column) {
     return column >= 0 && Lower_Case(std::string(ftext::trim_right(loop.at(row, column)->text))) == "dum";
 }
 
-// Atom-site and anisotropic loops among loops; end_line returns the last line of the
-// atom-site loop. False with the error set. formula: the elements of the block's formula,
+// Atom-site and anisotropic loops among loops; stop_line returns the line at which the
+// reading stopped: the one after the atom-site loop, or the loop's own first line when its
+// rows are refused (0 without a loop). False with the error set. formula: the elements of the block's formula,
 // which check the elements read from labels.
-bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n_atoms, Atom_List_Type& atoms,
+bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& n_atoms, Atom_List_Type& atoms,
                 const std::vector<std::string>& formula = {}) {
     atoms = Atom_List_Type{};
     n_atoms = 0;
+    stop_line = 0;
     const Cif_Loop* loop = nullptr;
     for (const Cif_Loop* l : loops) {
         for (std::string_view t : coordinate_tags)
@@ -385,6 +377,7 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
         Set_File_Input_Error(" Error reading atoms");
         return false;
     }
+    stop_line = loop->line;
     const Cif_Columns col = loop->find("_atom_site_", {"?label", "?type_symbol", "fract_x", "fract_y", "fract_z",
                                                        "?occupancy", "?u_iso_or_equiv", "?b_iso_or_equiv",
                                                        "?calc_flag"});
@@ -466,7 +459,7 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
         }
         a.Aniso_Kind = "u_ij";
     }
-    end_line = loop->end_line;
+    stop_line = loop->end_line + 1;
 
     // Anisotropic loop, wherever it stands in the block: U_ij, B_ij (U = B / 8 pi^2) or
     // beta_ij, the last kept as betas for the completion to convert with the cell.
@@ -546,7 +539,7 @@ void Read_CIF_HM_Symbol(std::span<const std::string> lines, int& start, int end,
     std::span<const std::string> part;
     const Cif_Document doc = range_document(lines, start, end, part);
     int line = 0;
-    symbol = hm_symbol(part, std::max(start, 1), doc, false, line);
+    symbol = hm_symbol(doc, line);
     if (line > 0) start = line;
 }
 
@@ -554,9 +547,9 @@ void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end
                          Atom_List_Type& atoms) {
     std::span<const std::string> part;
     const Cif_Document doc = range_document(lines, start, end, part);
-    int end_line = 0;
-    if (atom_sites(loops_of(doc), end_line, n_atoms, atoms, formula_elements(item_of(doc, "_chemical_formula_sum"))))
-        start = end_line + 1;
+    int stop_line = 0;
+    atom_sites(loops_of(doc), stop_line, n_atoms, atoms, formula_elements(item_of(doc, "_chemical_formula_sum")));
+    if (stop_line > 0) start = stop_line;
 }
 
 void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Type& cell, Space_Group_Type& spg,
@@ -568,19 +561,14 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     // Lines that begin with "!" are passed over, as by every structure-file reader.
     const Cif_Document doc = Parse_Cif(cif_detail::Without_Exclamation_Lines(all));
 
-    // Data blocks: a first block named data_global that holds no atom sites is the shared
-    // part of a multi-block file, no phase; one that holds them (alone in its file, or with
-    // others) is a phase. A global_ block is read only when no data block is there, and
-    // without any block header the whole file is one block.
-    auto holds_atoms = [](const Cif_Block& b) {
-        for (const Cif_Loop* l : loops_of(b))
-            if (l->column(coordinate_tags[0]) >= 0) return true;
-        return false;
-    };
+    // Data blocks: data_global blocks before the first other block are the shared part of
+    // a multi-block file and never a phase, so that block numbers are those of the block
+    // list. A global_ block, or data_global alone, is read only when no other data block is
+    // there, and without any block header the whole file is one block.
     std::vector<const Cif_Block*> blocks;
     for (const Cif_Block& b : doc.blocks) {
         if (b.global || b.line == 0) continue;
-        if (blocks.empty() && Lower_Case(b.name).rfind("global", 0) == 0 && !holds_atoms(b)) continue;
+        if (blocks.empty() && Lower_Case(b.name).rfind("global", 0) == 0) continue;
         if (blocks.size() == 249) {
             Set_File_Input_Error(" => Too many phases in this file ", b.line);
             return;
@@ -657,7 +645,9 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
                 Vec3{sigmas[0], sigmas[1], sigmas[2]}, Vec3{sigmas[3], sigmas[4], sigmas[5]});
     cell.lengths_sigma = {sigmas[0], sigmas[1], sigmas[2]};
     cell.angles_sigma = {sigmas[3], sigmas[4], sigmas[5]};
-    // Without its three lengths, or with a cell that does not close, a block holds no structure.
+    // Without its three lengths, or with a cell that does not close, a block holds no
+    // structure: read on with a cell of 1 A, every distance and every structure factor
+    // would be wrong while the reading looked sound.
     if (lengths_found < 3 || cfl_detail::Cell_Failed(cell)) {
         Set_File_Input_Error(" Bad Cell Parameters...", first);
         return;
@@ -673,7 +663,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     std::string failed_symbol;
     bool built = false;
     int line = 0;
-    const std::string hm = hm_symbol(all, 1, blk, true, line);
+    const std::string hm = hm_symbol(blk, line);
     if (!hm.empty()) {
         // The constructor knows the setting suffix written without a blank: "F d -3 m:1".
         std::string symbol = hm;
@@ -687,7 +677,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         for (std::string_view tag : {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"}) {
             const Cif_Item* it = item_of(blk, tag);
             if (it) line = it->line;
-            hall = symbol_text(all, 1, it, true);
+            hall = symbol_text(it);
             if (!hall.empty()) break;
         }
         if (!hall.empty()) {
@@ -738,12 +728,13 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     for (int k = 0; k < atoms.N_Atoms; ++k) {
         Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)];
         a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
-        // An occupancy written 0 stays 0 (an unknown one, "?" or ".", was read as 1).
+        // An occupancy written 0 stays 0: a CIF occupancy is the fraction present, and a
+        // vacant site read as a full one would put atoms where the model has none (an
+        // unknown one, "?" or ".", was read as 1, a full site).
         a.Occ = a.Occ * static_cast<float>(a.Mult) / m;
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;
         } else if (a.Thermal_Kind == "aniso") {
-            cfl_detail::Set_Equivalent_Isotropic(cell, a);
             cfl_detail::Anisotropic_Terms_To_Betas(cell, a);
         } else {
             a.Biso = a.U_Equiv * eight_pi2;

@@ -19,8 +19,8 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
                         Atom_List_Type& atoms, std::optional<char> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
 
-// Atom-site loop and anisotropic loop of lines start..end; start returns the line
-// after the atom-site loop.
+// Atom-site loop and anisotropic loop of lines start..end; start returns the line at
+// which the reading stopped (after the atom-site loop, or at it when its rows are refused).
 void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end, int& n_atoms,
                          Atom_List_Type& atoms);
 // The name under which other programs call the atom-site reader.

@@ -480,6 +480,27 @@ TEST_F(KorvwinTest, EditPcrStartsTheEditorOnTheControlFile) {
     EXPECT_EQ(started[0].find("mode=0") != std::string::npos, true) << started[0];
 }
 
+// A Load left at the control-file dialog sets the code to the working folder and blanks
+// the data code first: the job loaded before is no longer the current one, and Run stops
+// at the open of that code's control file.
+TEST_F(KorvwinTest, CancelledLoadLeavesTheCodeAtTheWorkingFolder) {
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40001\nfile cancel\n"
+                  "command 40003\ncommand 40004\n"),
+              1)
+        << screen_;
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 3u);  // control file, data file, control file
+    EXPECT_EQ(text_arg(dialogs[2], "title"), "Select input PCR file");
+    const std::string log = run_log();
+    std::size_t ends = 0;
+    for (std::size_t at = log.find(" => END   Date:"); at != std::string::npos; at = log.find(" => END   Date:", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 1u) << log;
+    const auto shown = boxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().rfind("Stop/Warning Box: ", 0), 0u) << shown.back();
+}
+
 TEST_F(KorvwinTest, CancelledLoadRunsNothing) {
     EXPECT_EQ(run("command 40001\nfile cancel\nmousedown 2 3 100 100\ncommand 40004\n"), 0) << screen_;
     EXPECT_TRUE(run_log().empty());

@@ -327,7 +327,9 @@ TEST(StructureFaults, AnisotropicBAndBetaAreRead) {
     EXPECT_NEAR(u[0], 1.5f / b8, 1e-6f);
     EXPECT_NEAR(u[1], 1.2f / b8, 1e-6f);
     EXPECT_NEAR(u[2], 1.0f / b8, 1e-6f);
-    EXPECT_NEAR(a.U_Equiv, 3.7f / 3.0f / b8, 1e-6f);
+    // The terms carry the displacement; no isotropic value is made up beside them.
+    EXPECT_EQ(a.U_Equiv, 0.0f);
+    EXPECT_EQ(a.Biso, 0.0f);
     expect_f2(f2_of(s, "XRA"), {-1, 3044, 2987, 531.1, 436.1});
 
     // The same tensor as betas: beta_ii = 2 pi^2 a*_i^2 U_ii in this orthogonal cell.

@@ -152,6 +152,51 @@ TEST(CifStructure, AtomSitesAndSymbolOfALineRange) {
     Read_CIF_HM_Symbol(l, start, 11, symbol);
     EXPECT_EQ(symbol, "P 1");
     EXPECT_EQ(start, 11);
+    // Rows refused (a loop without its z column): the start stops at the loop, no atoms.
+    const Lines no_z = {"data_a", "_cell_length_a 4", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                        "_atom_site_fract_y", "O1 0 0", "data_b"};
+    start = 1;
+    Read_CIF_Atom_Sites(no_z, start, 7, n, atoms);
+    EXPECT_TRUE(File_Input_Error_Flag);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(start, 3);
+}
+
+// A leading data_global block is never a phase, even with atom sites: block 1 is the
+// first block after it, as the block list numbers them. Alone, it is read.
+TEST(CifStructure, LeadingDataGlobalIsNoPhaseEvenWithAtoms) {
+    const auto block = [](const char* name, const char* x) {
+        return Lines{name, "_cell_length_a 4", "_cell_length_b 4", "_cell_length_c 4",
+                     "_symmetry_space_group_name_H-M 'P m -3 m'", "loop_", "_atom_site_label",
+                     "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", x};
+    };
+    Lines two = block("data_global", "Na1 0.1 0 0");
+    const Lines second = block("data_b", "Cl1 0.2 0 0");
+    two.insert(two.end(), second.begin(), second.end());
+    const Structure b1 = from_lines(two, "cif", 1);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(b1.atoms.N_Atoms, 1);
+    EXPECT_EQ(b1.atoms.Atoms[0].Chem_Symbol, "Cl");
+    from_lines(two, "cif", 2);
+    EXPECT_TRUE(File_Input_Error_Flag);
+    const Structure alone = from_lines(block("data_global", "Na1 0.1 0 0"), "cif", 1);
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(alone.atoms.N_Atoms, 1);
+    EXPECT_EQ(alone.atoms.Atoms[0].Chem_Symbol, "Na");
+}
+
+// An occupancy written 0 is a vacant site and stays 0; an unknown one is a full site.
+TEST(CifStructure, ZeroOccupancyIsAVacantSite) {
+    const Lines l = {"data_a", "_cell_length_a 4", "_cell_length_b 4", "_cell_length_c 5",
+                     "_symmetry_space_group_name_H-M 'P 4/m m m'", "loop_", "_atom_site_label",
+                     "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
+                     "O1 0.5 0 0 0", "O2 0.5 0 0 ?", "O3 0.5 0 0 0.5"};
+    const Structure s = from_lines(l, "cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 3);
+    EXPECT_EQ(s.atoms.Atoms[0].Occ, 0.0f);
+    EXPECT_FLOAT_EQ(s.atoms.Atoms[1].Occ, 2.0f / 16.0f);
+    EXPECT_FLOAT_EQ(s.atoms.Atoms[2].Occ, 0.5f * 2.0f / 16.0f);
 }
 
 }  // namespace

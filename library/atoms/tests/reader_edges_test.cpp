@@ -65,10 +65,8 @@ TEST(ReaderEdges, CifSymbolThatCannotBeBuiltGivesWayToTheHallSymbol) {
         {{"_space_group_name_H-M_alt 'P 4/n m m (origin choice 2)'", "_space_group_name_Hall '-P 4a 2a'"}, 129, 16},
         {{"_symmetry_space_group_name_H-M 'P 4/n m m (origin choice 2)'", "_symmetry_space_group_name_Hall -P 4a 2a"},
          129, 16},
-        // Unquoted symbols with blanks are read whole, not by their first word.
-        {{"_symmetry_space_group_name_H-M P 21/c   # monoclinic"}, 14, 4},
-        // Unquoted Hall symbol alone.
-        {{"_symmetry_space_group_name_Hall -P 2ybc"}, 14, 4},
+        // An unquoted symbol gives way to a quoted Hall symbol.
+        {{"_symmetry_space_group_name_H-M P 21/c   # monoclinic", "_symmetry_space_group_name_Hall '-P 2ybc'"}, 14, 4},
         {{"_symmetry_space_group_name_H-M '?'", "_space_group_name_Hall '-R 3 2\"c'"}, 167, 36},
     };
     for (const Case& c : cases) {

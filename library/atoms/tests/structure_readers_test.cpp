@@ -69,8 +69,9 @@ TEST(StructureReaders, KeywordCifAndShelxFilesGiveTheSameStructure) {
 namespace odx {
 namespace {
 
-// An anisotropic atom of a CIF carries the equivalent isotropic B for the listings.
-TEST(StructureReaders, AnisotropicCifAtomCarriesItsEquivalentB) {
+// An anisotropic atom of a CIF carries its terms as betas and no isotropic B (the
+// structure factors, writers and importers read the terms of such an atom).
+TEST(StructureReaders, AnisotropicCifAtomCarriesBetasAndNoIsotropicB) {
     {
         std::ofstream out("aniso.cif");
         out << "data_aniso\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
@@ -88,7 +89,14 @@ TEST(StructureReaders, AnisotropicCifAtomCarriesItsEquivalentB) {
     ASSERT_EQ(r.atoms.N_Atoms, 1);
     const Atom_Type& a = r.atoms.Atoms[0];
     EXPECT_EQ(a.Thermal_Kind, "aniso");
-    EXPECT_NEAR(a.Biso, 8.0f * 3.14159265f * 3.14159265f * 0.02f, 1e-4f);  // Ueq = mean of the diagonal
+    EXPECT_EQ(a.Aniso_Kind, "beta");
+    EXPECT_EQ(a.Biso, 0.0f);
+    EXPECT_EQ(a.Biso_Sigma, 0.0f);
+    // beta_ii = 2 pi^2 U_ii a*_i^2 in an orthogonal cell.
+    const float two_pi2 = 2.0f * 3.14159265f * 3.14159265f;
+    EXPECT_NEAR(a.U[0], two_pi2 * 0.01f / 25.0f, 1e-6f);
+    EXPECT_NEAR(a.U[1], two_pi2 * 0.02f / 36.0f, 1e-6f);
+    EXPECT_NEAR(a.U[2], two_pi2 * 0.03f / 49.0f, 1e-6f);
 }
 
 

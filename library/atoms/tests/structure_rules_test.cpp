@@ -133,24 +133,33 @@ TEST(CifStructure, GroupPrecedenceAndFallThrough) {
         int number;
     } cases[] = {
         {{"_symmetry_space_group_name_H-M 'P 21/c'", "_symmetry_space_group_name_Hall '-P 2yn'"}, 14},
-        // Unquoted symbols are read too.
-        {{"_symmetry_space_group_name_H-M P21/c", "_symmetry_space_group_name_Hall '-P 2ybc'"}, 14},
+        // An unquoted symbol is passed over: the Hall symbol, then the operators decide.
+        {{"_symmetry_space_group_name_H-M P21/c", "_symmetry_space_group_name_Hall '-P 1'"}, 2},
+        {{"_symmetry_space_group_name_H-M P21/c", "_symmetry_space_group_name_Hall -P 2ybc", "loop_",
+          "_symmetry_equiv_pos_as_xyz", "'x, y, z'", "'-x, -y, -z'"},
+         2},
         {{"_space_group_name_H-M_alt", "'P 1 21/c 1'"}, 14},
-        // A symbol the constructor cannot build gives way to the operators.
+        // A symbol the constructor cannot build gives way to the operators, bare or quoted.
         {{"_space_group_name_H-M_alt 'P 21/c (unusual setting)'", "loop_", "_space_group_symop_operation_xyz",
-          "x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"},
+          "x,y,z", "'-x,y+1/2,-z+1/2'", "\"-x,-y,-z\"", "x,-y+1/2,z+1/2"},
          14},
         // Operator column after an id column, unquoted and quoted.
         {{"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz", "1 +x,+y,+z", "2 '-x, -y, -z'"},
          2},
+        {{"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz", "1 'x, y, z'", "2 -x,-y,-z"}, 2},
     };
     for (const Case& c : cases) {
         Structure s = from_lines(cif_with(c.symmetry, simple_atoms), "cif");
         EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message << " / " << c.symmetry[0];
         EXPECT_EQ(s.spg.NumSpg, c.number) << c.symmetry[0];
     }
-    from_lines(cif_with({}, simple_atoms), "cif");
-    EXPECT_EQ(File_Input_Error_Message, " => No Space Group/No Symmetry information in this file");
+    // No quoted symbol and no operator: no symmetry.
+    for (const Lines& symmetry :
+         {Lines{}, Lines{"_symmetry_space_group_name_H-M P21/c"}, Lines{"_space_group_name_Hall -P 2ybc"}}) {
+        from_lines(cif_with(symmetry, simple_atoms), "cif");
+        EXPECT_EQ(File_Input_Error_Message, " => No Space Group/No Symmetry information in this file")
+            << (symmetry.empty() ? "" : symmetry.back());
+    }
 }
 
 TEST(CifStructure, NumbersUncertaintiesAndIsotropicU) {
