@@ -30,6 +30,11 @@ DateTime now();
 // CPU time of the process in seconds.
 double cpu_time();
 
+// Words of a command line as a shell splits them without expanding anything: blanks and
+// tabs separate words; a quote character of `quotes` groups what follows, blanks included,
+// up to the same character again; the quotes themselves are dropped.
+std::vector<std::string> command_words(std::string_view command, std::string_view quotes = "\"");
+
 // Runs a program with its arguments and waits for it; returns its exit status
 // (or -1 when it could not be started). No shell is involved: argv[0] is looked up
 // on PATH and each argument reaches the program unchanged.

@@ -20,6 +20,7 @@
 #include "gui/core/kit_model.h"
 #include "gui/core/kit_base.h"
 #include "gui/core/kit_text.h"
+#include "runtime/system.h"
 
 extern char** environ;
 
@@ -168,26 +169,7 @@ bool detail::start_detached(const std::vector<std::string>& words) {
     return !path.empty() && spawn_detached(path, words, false, why);
 }
 
-std::vector<std::string> command_words(std::string_view command) {
-    std::vector<std::string> words;
-    std::string word;
-    bool in_word = false, quoted = false;
-    for (char c : command) {
-        if (c == '"') {
-            quoted = !quoted;
-            in_word = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (in_word) words.push_back(word);
-            word.clear();
-            in_word = false;
-        } else {
-            word += c;
-            in_word = true;
-        }
-    }
-    if (in_word) words.push_back(word);
-    return words;
-}
+std::vector<std::string> command_words(std::string_view command) { return rt::command_words(command); }
 
 std::string find_program(std::string_view word) {
     const std::string name(word);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -162,3 +163,29 @@ TEST(ExecuteCommandLine, ClsAndPauseOnATerminalAndOtherCommandsThroughTheShell) 
     EXPECT_EQ(seen.rfind("\033[H\033[2JPress any key to continue . . . ", 0), 0u) << seen;
     EXPECT_NE(seen.find("after the key"), std::string::npos) << seen;
 }
+
+namespace {
+
+// Words of a command line: blanks separate, a quote of the given kinds groups blanks and is
+// dropped, quotes of another kind are ordinary characters.
+TEST(System, CommandWordsSplitAsAShellWithoutExpansion) {
+    const struct {
+        const char* line;
+        const char* quotes;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", "\"", {}},
+        {"  \t ", "\"", {}},
+        {"a  b\tc", "\"", {"a", "b", "c"}},
+        {"\"my prog\" -x", "\"", {"my prog", "-x"}},
+        {"\"\" x", "\"", {"", "x"}},
+        {"a\"b c\"d", "\"", {"ab cd"}},
+        {"'my prog' -x", "\"", {"'my", "prog'", "-x"}},
+        {"'my prog' -P \"a b\"", "\"'", {"my prog", "-P", "a b"}},
+        {"\"it's\" 'say \"x\"'", "\"'", {"it's", "say \"x\""}},
+        {"\"open", "\"", {"open"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::command_words(c.line, c.quotes), c.words) << c.line;
+}
+
+}  // namespace

@@ -25,32 +25,7 @@ void launch(std::string_view setting, std::string_view argument) {
 
 }  // namespace
 
-// Words of a program setting: blanks and tabs separate them, double or single quotes group
-// blanks into a word and are dropped.
-std::vector<std::string> setting_words(std::string_view setting) {
-    std::vector<std::string> words;
-    std::string word;
-    bool in_word = false;
-    char quote = 0;
-    for (char c : setting) {
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-            else word += c;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-            in_word = true;
-        } else if (c == ' ' || c == '\t') {
-            if (in_word) words.push_back(word);
-            word.clear();
-            in_word = false;
-        } else {
-            word += c;
-            in_word = true;
-        }
-    }
-    if (in_word) words.push_back(word);
-    return words;
-}
+std::vector<std::string> setting_words(std::string_view setting) { return rt::command_words(setting, "\"'"); }
 
 bool setting_program_exists(std::string_view setting) {
     const std::vector<std::string> words = setting_words(setting);

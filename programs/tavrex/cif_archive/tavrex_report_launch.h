@@ -6,7 +6,8 @@
 
 namespace tavrex {
 
-// Words of a program setting: the program, then its options.
+// Words of a program setting: the program, then its options (double or single quotes group
+// blanks into a word).
 std::vector<std::string> setting_words(std::string_view setting);
 // Whether the program of a setting (its first word) is a file that exists; a blank setting
 // or "?" names none.
