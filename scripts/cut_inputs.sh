@@ -7,7 +7,8 @@
 #                                                        every program with an example
 #
 # korvcon either finishes ("END", status 0) or stops with status 1 and a message that
-# names a file; a refused control file is named with its line. A program either finishes (status
+# names a file; a refused control file names its damaged line or says that it ended.
+# A program either finishes (status
 # 0; the runs that finish without the example's output are counted) or stops with a
 # status from 1 to 125 and a message that names a file (the keyboard, for the file typed
 # there). No run may end on a sanitizer report, a signal or a time-out, and no input file
@@ -61,9 +62,12 @@ korvcon_runs() {
             else
                 [ $status -eq 1 ] || why="stopped with status $status"
                 grep -q -E "$code\.pcr|file|File" "$dir/screen.txt" || why="$why; no file named"
-                # Every refusal of the cut control file says at which line (a cut that leaves a
-                # whole control file stops later, on a file that it names).
-                if grep -q -E "the PCR file:" "$dir/screen.txt"; then
+                # A refusal of the cut control file that places a damaged record names the
+                # file's line; where a record is missing the reader's end-of-file line or the
+                # section's own message stands instead (a cut that leaves a whole control file
+                # stops later, on a file that it names).
+                if grep -q -E "the PCR file:" "$dir/screen.txt" &&
+                    ! grep -q -E "End of file|Error reading the .*[Pp]hase" "$dir/screen.txt"; then
                     grep -q -E "$code\.pcr" "$dir/screen.txt" || why="$why; the control file not named"
                     grep -q -E "line:? *[0-9]+|first line" "$dir/screen.txt" || why="$why; no line named"
                 fi

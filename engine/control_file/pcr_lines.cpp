@@ -74,27 +74,6 @@ void Echo_Pcr(std::string_view text) {
     if (Pcr_Cursor.Echo_Unit > 0) rt::write(Pcr_Cursor.Echo_Unit, "(a)", text);
 }
 
-void Place_Pcr_Error() {
-    auto& m = odx::FindFMT_Message_Lines;
-    const int size = static_cast<int>(m.line.size());
-    m.nlines = std::clamp(m.nlines, 0, size);
-    auto says = [&](std::string_view what) {
-        for (int k = 0; k < m.nlines; ++k)
-            if (m.line[static_cast<std::size_t>(k)].find(what) != std::string::npos) return true;
-        return false;
-    };
-    auto add = [&](std::string line) {
-        if (m.nlines == size) --m.nlines;  // the place matters more than the last detail
-        m.line[static_cast<std::size_t>(m.nlines++)] = message_line(std::move(line));
-    };
-    if (says("unexpected end of file") || says("at the first line")) return;
-    // Nothing left to read: the file ends before the block being read.
-    if (rt::is_open(Pcr_Unit) && rt::remaining_bytes(Pcr_Unit) == 0) {
-        add(Pcr_End_Of_File_Message());
-            return;
-    }
-}
-
 int Pcr_Line_Of_Real(float x, int from) {
     for (const auto& [line, value] : Pcr_Places.Reals)
         if (line >= from && value == x) return line;

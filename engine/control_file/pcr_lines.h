@@ -90,10 +90,6 @@ void Write_Pcr_Line_Messages(int line);
 // The reader's own error: status 100 and the given message lines (at most five).
 void Set_Pcr_Error(std::initializer_list<std::string> lines);
 
-// A failed read of a control file read to its end: the file was cut, and the message
-// ends with the end-of-file line that names the file and its last line.
-void Place_Pcr_Error();
-
 // Free-format reads inside a line read directly; false when the read fails.
 template <class... A>
 bool Read_Free(std::string_view text, A&... items) {

@@ -504,13 +504,10 @@ void job_kind_adjustments() {
 }
 
 void closing_record() {
-    // Every pattern is plotted over its own range unless the closing record says otherwise
-    // (in the editor pattern 1 only).
-    for (int i = 1; i <= (Editor_Reading_Rules ? 1 : Run_Flags.NPATT); ++i) {
-        pattern_of(i).Plot_Range_Min = pattern_of(i).Thmin;
-        pattern_of(i).Plot_Range_Max = pattern_of(i).Thmax;
-    }
+    // Pattern 1 is plotted over its own range unless the closing record says otherwise.
     Pattern_Record& p1 = Pattern_Records[0];
+    p1.Plot_Range_Min = p1.Thmin;
+    p1.Plot_Range_Max = p1.Thmax;
     Run_Flags.Plot_Pattern = 1;
     Direct_Reads d;
     std::string rec;
@@ -544,7 +541,8 @@ void closing_record() {
             Phase_Records[0].Pattern[0].Irf = 4;
         }
     }
-    // A pattern to plot outside the patterns of the file is pattern 1.
+    // A pattern to plot outside the patterns of the file is pattern 1: the per-pattern
+    // arrays hold only NPATT columns.
     if (Run_Flags.Plot_Pattern < 1 || Run_Flags.Plot_Pattern > Run_Flags.NPATT) Run_Flags.Plot_Pattern = 1;
     Pattern_Record& shown = pattern_of(Run_Flags.Plot_Pattern);
     if (shown.Ls2 == 0) shown.Ls2 = 4;
@@ -572,21 +570,12 @@ void Read_Control_File(std::optional<int> plot_request) {
     auto finish = [] {
         if (Pcr_Cursor.Echo_Unit > 0) rt::close(Pcr_Cursor.Echo_Unit);
         Pcr_Cursor.Echo_Unit = 0;
-        // A control file that ends before its last block is a fatal error: the message
-        // of the number reader names the file and the line.
-        auto& m = odx::FindFMT_Message_Lines;
         // The editor shows the number reader's own lines, which end with the line reached
         // (its end-of-file report alone names none).
-        if (Editor_Reading_Rules) {
-            if (FindFMT_Status == -1 && m.nlines >= 1 && m.nlines < static_cast<int>(m.line.size()) &&
-                m.line[0].find("Non FATAL End of file") != std::string::npos)
-                m.line[static_cast<std::size_t>(m.nlines++)] = Pcr_Line_Message(odx::FindFMT_Line_Counter);
-            return;
-        }
-        if (FindFMT_Status == -1)
-            for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
-                if (m.line[k].find("Non FATAL End of file") != std::string::npos) m.line[k] = Pcr_End_Of_File_Message();
-        if (FindFMT_Status != 0) Place_Pcr_Error();
+        auto& m = odx::FindFMT_Message_Lines;
+        if (Editor_Reading_Rules && FindFMT_Status == -1 && m.nlines >= 1 &&
+            m.nlines < static_cast<int>(m.line.size()) && m.line[0].find("Non FATAL End of file") != std::string::npos)
+            m.line[static_cast<std::size_t>(m.nlines++)] = Pcr_Line_Message(odx::FindFMT_Line_Counter);
     };
 
     if (!read_file_head(lines_read)) return finish();
@@ -615,8 +604,9 @@ void Read_Control_File(std::optional<int> plot_request) {
 
     if (plot_request && *plot_request == 1) {
         bool any = false;
-        // A pattern shown with -4 (graph and stop-file poll) is shown already: keeping its
-        // -4 keeps the stop and finish requests of the windowed runs working.
+        // A pattern shown with -4 (graph and stop-file poll) is shown already: turning its
+        // -4 into 4 would end the stop and finish requests of the windowed run and write
+        // 4 back into the control file.
         for (int i = 1; i <= Run_Flags.NPATT; ++i) any = any || std::abs(pattern_of(i).Ls2) == 4;
         if (!any) Pattern_Records[0].Ls2 = 4;
     }

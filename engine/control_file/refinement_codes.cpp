@@ -48,11 +48,7 @@ void record_failure(Decoding& d, float code) {
     d.failed = true;
     odx::FindFMT_Status = 100;
     odx::FindFMT_Message_Lines.nlines = 2;
-    // A code too wide for its field is written in exponent form, not as asterisks.
-    std::string line = rt::format("(a,f12.2)", "                        Error in a code: ", code);
-    if (line.find('*') != std::string::npos)
-        line = rt::format("(a,es12.4)", "                        Error in a code: ", code);
-    odx::FindFMT_Message_Lines.line[0] = line;
+    odx::FindFMT_Message_Lines.line[0] = rt::format("(a,f12.2)", "                        Error in a code: ", code);
     odx::FindFMT_Message_Lines.line[1] = rt::format("(a,i4)", "    The maximum number of parameters is: ", MaxPARAM);
 }
 

@@ -75,13 +75,6 @@ bool stop(const std::string& text) {
     return false;
 }
 
-// The file and line of a failure, in the log before the stop.
-void check_the_file_at(int line, std::string_view why = {}) {
-    Write_Message(rt::format_whole("(a,i6,a)", " => Please check the file " + rt::unit_file_name(Int_Unit) + " at line: ",
-                                   line, " !") +
-                  std::string(why));
-}
-
 constexpr const char* Format_Item_Error = "Error reading the format item in the integrated intensity file";
 
 // One read of an intensity file: the phase and pattern it fills, the control values of
@@ -128,26 +121,17 @@ Intensity_Read start_read(int pattern, int phase) {
 
 // Title and format line.
 bool read_title_and_format(Intensity_Read& R) {
-    // The line that is missing, or whose format cannot be used, is named before the stop.
-    auto no_format = [&](int line) {
-        check_the_file_at(line);
-        return stop(Format_Item_Error);
-    };
-    if (!rt::read_record(Int_Unit, R.title).ok()) return no_format(1);
+    if (!rt::read_record(Int_Unit, R.title).ok()) return stop(Format_Item_Error);
     if (R.title.size() > 120) R.title.resize(120);
     R.head_lines = 1;
     for (;;) {
         std::string l;
         const auto r = rt::read_record(Int_Unit, l);
-        if (!r.ok()) return no_format(R.head_lines + 1);
+        if (!r.ok()) return stop(Format_Item_Error);
         ++R.head_lines;
         if (l.size() > 60) l.resize(60);
         const std::string t = std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(l, " \r")));
         if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
-            if (const rt::IoResult checked = rt::check_format(t); !checked.ok()) {
-                check_the_file_at(R.head_lines, " The format cannot be used: " + checked.message);
-                return stop(Format_Item_Error);
-            }
             R.fmt = t;
             return true;
         }
@@ -162,7 +146,6 @@ bool read_control_line(Intensity_Read& R) {
     odx::FindFMT(Int_Unit, R.line, "fiiffiii", cfmt);
     if (odx::FindFMT_Status != 0 ||
         !rt::read_from(R.line, cfmt, R.lambda, R.itype, R.ipow, R.r1, R.r2, R.iub, R.iext, R.inuc).ok()) {
-        check_the_file_at(std::max(odx::FindFMT_Line_Counter, R.head_lines + 1));
         return stop(Format_Item_Error);
     }
     if (R.iext < 0 || R.iext > 4) R.iext = 0;
@@ -654,6 +637,7 @@ void observed_sums(Intensity_Read& R) {
                 const double v = static_cast<double>(SIGM(t, p)) * SIGM(t, p);
                 const double g2 = FOBS(t, p);
                 ++sum.Nobserv;
+                // RF divides by SumF: F input keeps its sum of F as well.
                 sum.SumF += std::sqrt(g2);
                 sum.SumF2 += g2;
                 sum.SumSig2 += v;
@@ -701,7 +685,7 @@ void Read_Intensity_File(int pattern, int phase) {
     }
     if (!read_title_and_format(R) || !read_control_line(R)) return;
     listing("(a)", R.itype == 2 ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
-    listing("(a,a)", " -> Title: ", std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(R.title, " \r"))));
+    listing("(a,a)", " -> Title: ", std::string(odx::ftext::strip_right(R.title, " \r")));
     listing("(a,a)", " -> Format of data: ", R.fmt);
     R.file_fmt = R.fmt;
     check_format(R);

@@ -509,6 +509,10 @@ FURTHER_ROWS = [(95, 11, 'B 1 21/M 1', '-B 2yb', 2, 5, (0, 0, 0, 24, 6, 24), 'b'
  (463, 122, 'F -4 D 2', 'F -4 -2cd', 5, 17, (0, 0, 0, 12, 24, 3), ''),
  (489, 139, 'F 4/M M M', '-F 4 2', 5, 18, (0, 0, 0, 12, 12, 6), '')]
 
+# Boxes fixed by the product for rows that are otherwise computed: row -> limits in 1/24.
+# "P 21 3" takes the box of its P 21 21 21 subgroup, centred on z = 0.
+FIXED_BOXES = {557: (0, 0, -12, 12, 12, 12)}
+
 # Symbols and numbers of special orbits of the Wyckoff rows, in row order.
 WYCKOFF_COUNTS = [('P 1', 0), ('P -1', 8), ('P 2', 4), ('P 21', 0), ('C 2', 2), ('A 2', 2), ('I 2', 2), ('P M', 2),
  ('P C', 0), ('C M', 1), ('A M', 1), ('I M', 1), ('C C', 0), ('P 2/M', 14), ('P 21/M', 5),

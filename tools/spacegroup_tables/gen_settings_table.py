@@ -148,6 +148,9 @@ def main():
                 raise SystemExit(f"row {rowno}: number {num} vs spglib {t['number']}")
             if hm not in (full, short):
                 print(f"note: row {rowno} {hm!r} spelled {full!r} by spglib ({t['hall_symbol']})")
+            # the code is the published list's designation of the setting: cell
+            # choices 2 and 3 of unique axis b stand in 8 settings each, 16 rows
+            # each with their short-symbol repeats
             r = dict(num=num, hm=hm, hall=t["hall_symbol"], code=t["choice"], src="spglib")
         if kind not in ("triclinic", "repeat"):
             g = sc.hall_group(r["hall"])
@@ -157,7 +160,10 @@ def main():
             laue = sc.laue_symbol(pg, rh)
             r["pg"] = sc.POINT_GROUPS.index(pg) + 1
             r["laue"] = sc.LAUE_CLASSES.index(laue) + 1
-            if rowno in fixed and fixed[rowno][6] is not None:
+            if rowno in facts.FIXED_BOXES:
+                r["asu"] = facts.FIXED_BOXES[rowno]
+                r["asu_src"] = "fixed"
+            elif rowno in fixed and fixed[rowno][6] is not None:
                 r["asu"] = fixed[rowno][6]
                 r["asu_src"] = "fixed"
             elif rowno in fixed:

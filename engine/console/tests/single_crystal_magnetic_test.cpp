@@ -190,16 +190,12 @@ std::string record_cut_short(std::string t) {
 }
 
 TEST(SingleCrystalFlippingFile, BadInputEndsWithTheReadersMessagesAndNeverCrashes) {
-    // The line that is missing or does not read, with the file.
+    // A head line that is missing or does not read: the format-item message alone.
     const std::string format_error = " => Error reading the format item in the integrated intensity file";
-    auto at_line = [](int line) {
-        return " => Please check the file euo.int at line: " + std::string(line < 10 ? "     " : "    ") +
-               std::to_string(line) + " !";
-    };
     const Bad_File_Case cases[] = {
-        {"title_only", cut_after_title, {at_line(2), format_error}, true},
-        {"empty", empty_file, {at_line(1), format_error}, true},
-        {"control_line", unreadable_control_line, {at_line(3), format_error}, true},
+        {"title_only", cut_after_title, {format_error}, true},
+        {"empty", empty_file, {format_error}, true},
+        {"control_line", unreadable_control_line, {format_error}, true},
         // Not one record read: the list is empty.
         {"records", records_in_another_format,
          {" =>  No reflection read: Probably the format given in the INT file is wrong",

@@ -89,16 +89,17 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CutFile,
                                            "profile_matching.pcr", "integrated.pcr", "limits.pcr",
                                            "annealing.pcr"));
 
-// A cut file is fatal: the message names the file and the line it ends at.
-TEST(ControlFileErrors, EndOfFileIsReportedWithTheFileAndItsLastLine) {
+// A file that ends where a template record is due: the number reader's end-of-file line
+// with the unit, and nothing more.
+TEST(ControlFileErrors, EndOfFileIsTheNumberReadersLineWithTheUnit) {
     const std::vector<std::string> lines = file_lines(data_path("cw_xray.pcr"));
     EXPECT_EQ(read_pcr_text(join_lines(lines, 5)), -1);
-    EXPECT_EQ(messages(), " => FATAL: unexpected end of file case.pcr after line:      5 !\n");
-    // The last line without its line end counts as well.
+    EXPECT_EQ(messages(), " => Non FATAL End of file !,  logical unit:    1\n");
+    // The last line without its line end as well.
     std::string text = join_lines(lines, 5);
     text.pop_back();
     EXPECT_EQ(read_pcr_text(text), -1);
-    EXPECT_EQ(messages(), " => FATAL: unexpected end of file case.pcr after line:      5 !\n");
+    EXPECT_EQ(messages(), " => Non FATAL End of file !,  logical unit:    1\n");
 }
 
 // A letter in a numeric field: FindFMT's message with the number of the line as it

@@ -286,6 +286,22 @@ TEST(ReadControlFile, WindowsLineEnds) {
     EXPECT_EQ(Atom_Records[1].Atom, "O");
 }
 
+// Without a closing record only pattern 1 takes its own range as plot range; the others
+// keep their cleared range, which the run set-up widens to their data.
+TEST(ReadControlFile, WithoutClosingRecordOnlyPatternOneTakesItsPlotRange) {
+    copy_to_cwd("xray_a.dat");
+    copy_to_cwd("neut_b.dat");
+    std::string text = file_text(data_path("multi_pattern.pcr"));
+    text.erase(text.find("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot"));
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    EXPECT_EQ(Run_Flags.Plot_Pattern, 1);
+    EXPECT_FLOAT_EQ(pattern(1).Plot_Range_Min, 10.0f);
+    EXPECT_FLOAT_EQ(pattern(1).Plot_Range_Max, 140.0f);
+    EXPECT_FLOAT_EQ(pattern(2).Thmin, 5.0f);
+    EXPECT_FLOAT_EQ(pattern(2).Plot_Range_Min, 0.0f);
+    EXPECT_FLOAT_EQ(pattern(2).Plot_Range_Max, 0.0f);
+}
+
 TEST(ReadControlFile, PlotRequestShowsPatternOneWhenNoPatternIsShown) {
     copy_to_cwd("xray_a.dat");
     copy_to_cwd("neut_b.dat");

@@ -153,6 +153,53 @@ TEST_F(Intensity_File, Absent_Reflection_Of_A_Phase_Marked_Magnetic_Is_Kept_As_M
     }
 }
 
+// A file without its format line or control line stops with the format-item message alone.
+TEST_F(Intensity_File, A_Missing_Format_Item_Stops_With_Its_Message) {
+    const char* files[] = {
+        "Title\n",                                       // no format line
+        "Title\n! only comments\n",                      // no parenthesised line
+        "Title\n(3i4,2f8.1,i4,3f8.2)\n",                // no control line
+        "Title\n(3i4,2f8.1,i4,3f8.2)\n1.5 x 0 0 0 0 0 0\n",  // control line unreadable
+    };
+    for (const char* text : files) {
+        SetUp();
+        CODFIL[1] = "head";
+        std::ofstream("head.int") << text;
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(Read_Intensity_File(1, 1), Stopped) << text;
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("Error reading the format item in the integrated intensity file"), std::string::npos)
+            << text << said;
+        EXPECT_EQ(said.find("Please check"), std::string::npos) << text << said;
+    }
+}
+
+// A format the records cannot be read with reads no reflection.
+TEST_F(Intensity_File, An_Unusable_Format_Reads_No_Reflection) {
+    CODFIL[1] = "badfmt";
+    std::ofstream("badfmt.int") << "Title\n(3i4,2q8.1,i4,3f8.2)\n1.5 0 0 0 0 0 0 0\n"
+                                   "   1   0   0    10.0     1.0   1\n";
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(Read_Intensity_File(1, 1), Stopped);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find(" No reflection read: Probably the format given in the INT file is wrong"), std::string::npos)
+        << said;
+}
+
+// The title is listed as the file gives it; F input keeps the sum of the observed F.
+TEST_F(Intensity_File, Title_Listed_As_Read_And_F_Input_Sums) {
+    CODFIL[1] = "title";
+    std::ofstream("title.int") << "   Indented title\n(3i4,2f8.1,i4)\n1.5 1 0 0 0 0 2 0\n"
+                                  "   1   0   0    10.0     1.0   1\n"
+                                  "   1   1   1     4.0     0.5   1\n";
+    Read_Intensity_File(1, 1);
+    EXPECT_NE(listing().find(" -> Title:    Indented title\n"), std::string::npos) << listing();
+    const auto& s = Intensity_Summaries[0][0];
+    EXPECT_EQ(s.Nobserv, 2);
+    EXPECT_DOUBLE_EQ(s.SumF2, 116.0);
+    EXPECT_DOUBLE_EQ(s.SumF, 14.0);
+}
+
 TEST_F(Intensity_File, No_Reflection_Read_Stops) {
     CODFIL[1] = "empty";
     std::ofstream("empty.int") << "Title\n(3i4,2f8.1,i4,3f8.2)\n0.7 0 0 0 0 0 0 0\n";

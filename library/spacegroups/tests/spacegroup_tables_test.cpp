@@ -418,6 +418,22 @@ TEST(SettingsTable, CentredTriclinicRowsCopyTheirPrimitiveRow) {
     }
 }
 
+TEST(SettingsTable, BoxesMayReachOutsideTheCell) {
+    const struct {
+        int row;
+        const char* hm;
+        std::array<int, 6> asu;
+    } cases[] = {
+        {604, "F D -3 M", {-3, -3, -6, 9, 0, 0}},
+        {557, "P 21 3", {0, 0, -12, 12, 12, 12}},
+        {526, "R -3 C:R", {6, 6, 6, 30, 30, 18}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(setting_row(c.row).HM, c.hm) << c.row;
+        EXPECT_EQ(setting_row(c.row).Asu, c.asu) << c.hm;
+    }
+}
+
 TEST(SettingsTable, BoxesHaveOrderedBoundsWithinTheirRanges) {
     for (int i = 1; i <= 612; ++i) {
         const auto& a = setting_row(i).Asu;
