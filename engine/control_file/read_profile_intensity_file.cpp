@@ -35,12 +35,6 @@ void Read_Profile_Intensity_File(int pattern) {
     rt::read_record(lun, line);
     int npoi = 0, neff = 0;
     rt::read_list_from(line.substr(0, std::min<std::size_t>(line.size(), 80)), npoi, neff);
-    if (npoi > MaxPOINT) {
-        rt::close(lun);
-        Set_Pcr_Error({rt::format_whole("(a,i10,a,i8)", " Points in the profile intensity file:", npoi, "  Maximum:", MaxPOINT),
-                       named});
-        return;
-    }
     if (Run_Flags.Num_Ref == 0) Run_Flags.Num_Ref = neff;
     d.Neff = neff;
     d.Point_Count = npoi;
@@ -74,7 +68,9 @@ void Read_Profile_Intensity_File(int pattern) {
             break;
         }
         sum_yobs += yobs;
-        if (have_line && n > 0) rt::read_list(lun, pt.Contributions);
+        // Eight contributions of 12 characters a record, as the file is written: a value
+        // that fills its field touches its neighbour.
+        if (have_line && n > 0) rt::read(lun, "(24X,8F12.4)", pt.Contributions);
     }
     d.Sum_Yobs = sum_yobs;
     d.Mean_Sigma2 = npoi > 0 ? sigma2_acc / static_cast<float>(npoi) : 0.0f;

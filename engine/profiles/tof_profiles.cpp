@@ -319,6 +319,14 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     const float dT_dQ = -d * d2 / 2.0f * dT_dd;
     const float m[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     for (int i = 0; i < 6; ++i) add(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i), U * dT_dQ * m[i]);
+    // The components of a satellite's propagation vector move H, and Q by dQ/dH.
+    if (in.Vector_Num) {
+        const float dQ[3] = {2.0f * A * h + F * k + E * l, 2.0f * B * k + D * l + F * h, 2.0f * C * l + D * k + E * h};
+        for (int c = 0; c < 3; ++c) {
+            const int n = in.Vector_Num[c];
+            if (n > 0 && n <= np) dersto[n - 1] += in.Vector_Sign[c] * U * dT_dQ * dQ[c];
+        }
+    }
     // Micro-structure coefficients: strain on the Gaussian variance (and through sqrt|S|
     // on the Lorentzian width), size on the Lorentzian width, shifts on the position.
     if (!in.Slot_Num) return;
@@ -351,7 +359,7 @@ float Tof_Position(const Tof_Inputs& in, const Tof_Reflection& r) {
 
 std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
                                          std::span<const int> size_num, std::span<const int> shift_num,
-                                         std::span<const int> special_num) {
+                                         std::span<const int> special_num, std::span<const int> vector_num) {
     std::vector<signed char> roles(std::max(npar, 0), -1);
     auto set = [&](int n, Role r) {
         if (n > 0 && n <= npar && roles[n - 1] < 0) roles[n - 1] = r;  // the first match decides
@@ -385,6 +393,7 @@ std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::sp
             set(num(p), R_Pos);
     }
     for (int i = 0; i < 6; ++i) set(num(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i)), R_Pos);
+    for (int n : vector_num) set(n, R_Pos);
     for (int n : shift_num) set(n, R_Pos);
     for (auto& r : roles)
         if (r < 0) r = R_Int;

@@ -40,6 +40,10 @@ struct Tof_Inputs {
     // Del_Y/gam2 in slots c..c+4 of the phase's values), c = 0 for an ordinary one.
     int Special_Slot = 0;
     const float* Slot_Value = nullptr;
+    // A satellite: the three parameter numbers of its propagation vector's components
+    // (null for a main reflection) and the signs of their codes.
+    const int* Vector_Num = nullptr;
+    std::array<float, 3> Vector_Sign{1.0f, 1.0f, 1.0f};
 };
 
 struct Tof_Reflection {
@@ -101,9 +105,11 @@ Tof_PV_Width_Slopes TOF_PV_Width_Derivatives(float sigma2, float gamma, float H)
 
 // Class of every refined parameter 1..npar for the point routine; the parameter
 // numbers of the strain, size and hkl-shift coefficients of the phase.
-// special_num: the five parameter numbers of each special reflection of the phase.
+// special_num: the five parameter numbers of each special reflection of the phase;
+// vector_num: the parameter numbers of the components of its propagation vectors.
 std::vector<signed char> Build_Tof_Roles(const Tof_Inputs& in, int npar, std::span<const int> strain_num,
                                          std::span<const int> size_num, std::span<const int> shift_num = {},
-                                         std::span<const int> special_num = {});
+                                         std::span<const int> special_num = {},
+                                         std::span<const int> vector_num = {});
 
 }  // namespace korvane

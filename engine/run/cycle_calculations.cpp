@@ -288,8 +288,8 @@ void Prepare_Cycle_Calculations() {
                 std::vector<int> special;
                 for (int c : nth(w.specials, k))
                     for (int j = 0; j < 5; ++j) special.push_back(elem(numbers_of(k, n), c - 1 + j));
-                nth(w.tof_roles, k) = Build_Tof_Roles(nth(w.tof_in, k),
-                                                                               np, mn.strain, mn.size, mn.shift, special);
+                nth(w.tof_roles, k) = Build_Tof_Roles(nth(w.tof_in, k), np, mn.strain, mn.size, mn.shift, special,
+                                                      vector_numbers(k));
             }
         }
         w.ed = p.Uni == 2;

@@ -197,6 +197,11 @@ void tof_width_messages(int k, const Tof_Reflection& out, bool bg, bool bl) {
                   " at TOF:", out.T0, " Fixing to HL=1.0e-10");
 }
 
+int reflection_vector(int r, int n, int k);
+void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const std::array<int, 3>& hkl,
+                            const odx::Vec3& h, float s2, bool derivs, float& ff,
+                            std::span<float> d = global_deriv());
+
 }  // namespace
 
 // Time-of-flight reflection r (0-based) of pattern n, its derivatives gathered in
@@ -209,7 +214,12 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     const int k = code.phase;
     const Phase_Record& ph = phase_of(k);
     const float* par = slots_of(k, n).Value.data();
-    const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const std::array<int, 3> hkl{code.h, code.k, code.l};
+    // A satellite lies at its indices plus its propagation vector (IHKL).
+    const int kv = reflection_vector(r, n, k);
+    odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    if (kv > 0)
+        for (int c = 0; c < 3; ++c) elem(h, c) += elem(nth(ph.Propagation_Vectors, kv).Value, c);
     const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
                     par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
     Tof_Reflection& out = elem(w.tof_refl, r);
@@ -223,19 +233,8 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     float ff = FF(r, n - 1);
     if (derivs) std::fill(scratch.begin(), scratch.begin() + np, 0.0f);
     const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
-    float magnetic = 0.0f;
-    const bool dispatched = sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic);   // types 6, -6, Isy 2
-    if (dispatched) {
-        FF(r, n - 1) = ff;
-        if (r < static_cast<int>(w.magnetic_ff.size())) elem(w.magnetic_ff, r) = magnetic;
-    }
-    if (sf && !dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
-        int first = 0;
-        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
-        if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
-            nuclear_sf(w, n, r, k, first, h, s2, ff, derivs, scratch);
-        FF(r, n - 1) = ff;
-    }
+    // The kernel of the phase type, with its magnetic part kept, as at constant wavelength.
+    if (sf) phase_structure_factor(w, n, r, k, kv, hkl, h, s2, derivs, ff, scratch);
     REFS(r, 3, n - 1) = d;
     float corrected = ff;
     Preferred_Orientation_TOF(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0, scratch);
@@ -254,6 +253,11 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     in.Slot_Num = numbers_of(k, n).data();
     in.Special_Slot = special_slot(r, n);
     in.Slot_Value = par;
+    if (kv > 0) {
+        in.Vector_Num = nth(nth(Propagation_Vector_Numbers, k), kv).data();
+        for (int c = 0; c < 3; ++c)
+            elem(in.Vector_Sign, c) = elem(nth(ph.Propagation_Vectors, kv).Code, c) < 0.0f ? -1.0f : 1.0f;
+    }
     bool bg = false, bl = false;
     // Layer width Dtt1 d^3 n L^2 (L the cell length along the layer axis), as a variance.
     const int axis = ph.Layer_Axis - 1;
@@ -333,7 +337,7 @@ int reflection_vector(int r, int n, int k) {
 // the phase type, at the scattering vector h (the indices hkl plus vector kv, 0 for
 // none), its derivatives added to DERIV when derivs; FF and the magnetic part kept.
 void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const std::array<int, 3>& hkl,
-                            const odx::Vec3& h, float s2, bool derivs, float& ff) {
+                            const odx::Vec3& h, float s2, bool derivs, float& ff, std::span<float> d) {
     const Phase_Record& ph = phase_of(k);
     float magnetic = 0.0f;
     auto store_magnetic = [&](float m) {
@@ -359,7 +363,7 @@ void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const 
         bool made = true;
         switch (ph.Jbt) {
             case 0:
-                nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
+                nuclear_sf(w, n, r, k, first, h, s2, ff, derivs, d);
                 break;
             case 4:
                 Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);  // rigid bodies (rigid_body_runs.h)
@@ -381,7 +385,7 @@ void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const 
                     m = moments(true);
                     store_magnetic(m);
                 } else {
-                    nuclear_sf(w, n, r, k, first, h, s2, nuclear, derivs);
+                    nuclear_sf(w, n, r, k, first, h, s2, nuclear, derivs, d);
                     if (ph.MagMat > 0 && ph.Nvk == 0) {
                         m = moments(false);
                         store_magnetic(m);

@@ -71,10 +71,6 @@ void stop_with_messages(std::string_view head) {
     Stop_Warning(" Program interrupted", 1);
 }
 
-std::string control_file_name(int mode) {
-    return ftext::cat({ftext::trim_right(CODFIL[0]), mode == 1 ? ".new" : ".pcr"});
-}
-
 }  // namespace
 
 void Run_Control_File(int mode, std::optional<int> option) {
@@ -134,14 +130,10 @@ void Run_Control_File(int mode, std::optional<int> option) {
         CHI2_INITIAL = Run_Flags.Current_Global_Chi2;
         int nrefpar = Run_Flags.Refined_Parameter_Count;
         Refinement_Cycles(ierr_cycle, nrefpar, Engine_Cycle_Calculations());
-        // A singular matrix or a divergence: the run failed and replaces nothing (a failed
-        // run must not pass for a finished one); korvcon ends here, korvwin completes the
-        // run without its report and goes back to its menu.
-        if (ierr_cycle != 0)
-            Abnormal_Refinement_End(ftext::cat(
-                {" => ", control_file_name(mode),
-                 ": the refinement ended abnormally, the files of the last finished run are kept"}));
     }
+    // A singular matrix or a divergence (the cycles have said so) skips the report: the
+    // control file and the pattern files stay as they were, the listings of this run,
+    // which hold the reason, are completed and kept.
     if (ierr_cycle == 0) {
         // The file keeps the Chi2 of its own values for the rewrite test of the next run.
         if (Run_Flags.Refined_Parameter_Count > 0 || GLOBAL_CHI_2 > 0.0f) Run_Flags.Current_Global_Chi2 = GLOBAL_CHI_2;
@@ -158,12 +150,6 @@ void Run_Control_File(int mode, std::optional<int> option) {
     to_listings(ftext::cat({" => Run finished at: ", Run_Date_Time}));
     rt::close(listing_unit);
     rt::close(summary_unit);
-    if (ierr_cycle != 0) {
-        rt::discard_replacements();
-        Write_Message(" ");
-        Write_Message(date_line(" => END   Date:"));
-        return;
-    }
     // Every output of the run written whole, or none replaced.
     if (!rt::first_write_error().empty()) Stop_Warning(" => " + rt::first_write_error(), 1);
     const std::string code(ftext::trim_right(CODFIL[0]));
@@ -171,6 +157,8 @@ void Run_Control_File(int mode, std::optional<int> option) {
         Stop_Warning(" => " + committed.message, 1);
     Write_Message(" ");
     Write_Message(date_line(" => END   Date:"));
+    // korvcon: a refinement that ended abnormally is a failed run for the caller.
+    if (ierr_cycle != 0) Abnormal_Refinement_End();
 }
 
 }  // namespace korvane

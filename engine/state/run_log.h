@@ -26,11 +26,10 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
 // Writes the text as Write_Message does (korvwin: a box); a non-zero flag then ends
 // the program as a failed run (through rt::stop_program, code 1).
 void Stop_Warning(std::string_view text, int stop_flag);
-// A refinement that ended abnormally (a singular matrix, a divergence), after the
-// cycles' own messages: korvcon ends the run as a failed one with the text (status 1,
-// nothing replaced); korvwin writes the text to the run log and returns, the run then
-// ending without its final report and keeping the files of the last finished run.
-void Abnormal_Refinement_End(std::string_view text);
+// A run whose refinement ended abnormally (a singular matrix, a divergence), once its
+// listings are complete and kept: korvcon ends with status 1, so that a script does
+// not take the failed refinement for a finished one; korvwin goes back to its menu.
+void Abnormal_Refinement_End();
 // The library's error message (odx::Show_Error) in the program's own body: korvwin's
 // "Error Message" box, korvcon's message line; with a unit, the error block on it too.
 // The run goes on.

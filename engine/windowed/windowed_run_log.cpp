@@ -76,7 +76,7 @@ void Stop_Warning(std::string_view text, int stop_flag) {
 }
 
 // The cycles have shown their box; the program goes back to its menu.
-void Abnormal_Refinement_End(std::string_view text) { Write_Message(text); }
+void Abnormal_Refinement_End() {}
 
 void Show_Error_Message(std::string_view text, std::optional<int> unit) { odx::Show_Error(text, unit); }
 

@@ -47,7 +47,7 @@ void Stop_Warning(std::string_view text, int stop_flag) {
     if (stop_flag != 0) rt::stop_program(1);  // a run that stops here failed
 }
 
-void Abnormal_Refinement_End(std::string_view text) { Stop_Warning(text, 1); }
+void Abnormal_Refinement_End() { rt::stop_program(1); }
 
 void Show_Error_Message(std::string_view text, std::optional<int> unit) { odx::Show_Error(text, unit); }
 

@@ -19,6 +19,22 @@ using namespace korvcon_run;
 
 const fs::path hostile = fs::path(TEST_DATA_DIR) / "hostile";
 
+// The output listing and the summary of the run of code.
+bool is_listing(const std::string& name, const std::string& code) {
+    return name == code + ".out" || name == code + ".sum";
+}
+
+// The listings of a run that reached its end, as the snapshot holds them: both there and
+// closed with the run's end time.
+void listings_hold_the_end(const std::map<std::string, std::string>& files, const std::string& code,
+                           const std::string& what) {
+    for (const std::string& name : {code + ".out", code + ".sum"}) {
+        const auto at = files.find(name);
+        ASSERT_NE(at, files.end()) << what << ": " << name;
+        EXPECT_NE(at->second.find(" => Run finished at: "), std::string::npos) << what << ": " << name;
+    }
+}
+
 // The field (0-based, blank-separated) of the first line that starts with head replaced.
 void replace_field(const fs::path& file, const std::string& head, std::size_t field, const std::string& value) {
     auto lines = lines_of(contents(file));
@@ -92,8 +108,7 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
           "gives about  4.37E+01 reflections, more than the       -5 the run can hold (MaxREFLX)"}},
         // The occupancy of Y is 0 while its B is refined: the matrix is singular.
         {"garnet_singular_y", garnet, "garnet", "garnet.raw",
-         {"  ==> Singular matrix!!, problem with Biso_Y_ph1 no.:      14",
-          " => garnet.pcr: the refinement ended abnormally, the files of the last finished run are kept"},
+         {"  ==> Singular matrix!!, problem with Biso_Y_ph1 no.:      14"},
          [](const fs::path& d) { replace_field(d / "garnet.pcr", "Y      Y", 6, "0.00000"); }},
         // A width far beyond any pattern.
         {"garnet_huge_u", garnet, "garnet", "garnet.raw",
@@ -127,10 +142,14 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
         const auto lines = lines_of(screen_);
         for (const std::string& e : c.expected)
             EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << c.folder << ": " << e << "\n" << screen_;
-        EXPECT_EQ(screen_.find(" => END"), std::string::npos) << c.folder;
+        // A refinement that ended abnormally completes its run: its listings, which hold
+        // the reason, are kept; nothing else is replaced.
+        const bool ended = screen_.find(" => END   Date:") != std::string::npos;
         const auto after = snapshot();
+        if (ended) listings_hold_the_end(after, c.code, c.folder);
         for (const auto& [name, text] : before) {
             ASSERT_TRUE(after.count(name)) << c.folder << ": " << name;
+            if (ended && is_listing(name, c.code)) continue;
             EXPECT_EQ(after.at(name), text) << c.folder << ": " << name << " changed";
         }
     }
@@ -226,7 +245,7 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
         {"cycle_viewer_file_a_folder", true, "garnet1.kvs", "", " => Error opening file: garnet1.kvs"},
         // 100 blocks (of 512 or 1024 bytes): less than the profile file.
         {"file_size_limit", true, nullptr, "ulimit -f 100", "': File too large"},
-        {"singular_matrix", true, nullptr, "", " => garnet.pcr: the refinement ended abnormally"},
+        {"singular_matrix", true, nullptr, "", "Singular Matrix!!"},
         // Above the profile file, below the powder CIF (written after the structure's CIF and
         // VESTA files): the run fails at its last outputs.
         {"file_size_limit_in_the_powder_cif", false, nullptr, "ulimit -f 300", "_prof.cif': File too large", true},
@@ -259,11 +278,14 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
         EXPECT_EQ(run_korvcon(dir_, {"garnet", "garnet.raw"}, "/dev/null", "", c.before), 1) << c.name;
         screen_ = file("screen.txt");
         EXPECT_NE(screen_.find(c.message), std::string::npos) << c.name << "\n" << screen_;
-        EXPECT_EQ(screen_.find(" => END"), std::string::npos) << c.name;
+        const bool ended = std::string(c.name) == "singular_matrix";
+        EXPECT_EQ(screen_.find(" => END") != std::string::npos, ended) << c.name;
         auto after = snapshot();
         after.erase(c.folder_in_the_way ? c.folder_in_the_way : "");
+        if (ended) listings_hold_the_end(after, "garnet", c.name);
         for (const auto& [name, text] : good) {
             ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
+            if (ended && is_listing(name, "garnet")) continue;
             EXPECT_EQ(after.at(name), text) << c.name << ": " << name << " changed";
         }
         for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";
@@ -305,8 +327,7 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         // The control file, read and set up.
         {"occupancy_1e11", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 29, "Y      Y      0.12500  0.00000  0.25000  0.50000   1e11       0   0   0    0"),
-         {"  ==> Chi2 is not a finite number at cycle no.:       1",
-          " => garnet.pcr: the refinement ended abnormally, the files of the last finished run are kept"}},
+         {"  ==> Chi2 is not a finite number at cycle no.:       1"}},
         {"code_1e11", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 30, "                0.00     0.00     0.00   1e11        0.00"),
          {" =>                         Error in a code: ************",
@@ -369,11 +390,13 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         const auto lines = lines_of(screen_);
         for (const std::string& e : c.expected)
             EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << c.name << ": " << e << "\n" << screen_;
-        EXPECT_EQ(screen_.find(" => END"), std::string::npos) << c.name;
+        const bool ended = screen_.find(" => END   Date:") != std::string::npos;
         auto after = snapshot();
         after.erase(c.damaged);
+        if (ended) listings_hold_the_end(after, c.arguments[0], c.name);
         for (const auto& [name, text] : good) {
             ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
+            if (ended && is_listing(name, c.arguments[0])) continue;
             EXPECT_TRUE(after.at(name) == text) << c.name << ": " << name << " changed";
         }
         for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";

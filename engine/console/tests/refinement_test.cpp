@@ -514,14 +514,20 @@ TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
                  "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00   211.00");
     replace_once(s, "   20    !Number", "   21    !Number");
     write("garnet.pcr", s);
-    // A failed run: status 1, its listing (new here) holds the reason.
+    write("garnet.out", "listing of an earlier run\n");
+    write("garnet.sum", "summary of an earlier run\n");
+    // A failed run: status 1; it completes without its report, and its listings, which
+    // hold the reason, replace those of the earlier run.
     ASSERT_EQ(run({"garnet", "garnet.raw"}), 1);
     EXPECT_NE(screen_.find("Singular Matrix!!"), std::string::npos) << screen_;
-    EXPECT_NE(screen_.find(" => garnet.pcr: the refinement ended abnormally, the files of the last finished run are kept"),
-              std::string::npos);
-    EXPECT_EQ(screen_.find(" => END"), std::string::npos);
-    EXPECT_NE(file("garnet.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym2_ph1_pat1"),
-              std::string::npos);
+    EXPECT_EQ(screen_.find("ended abnormally"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("              CPU Time:"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => END   Date:"), std::string::npos) << screen_;
+    const std::string out = file("garnet.out");
+    EXPECT_NE(out.find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym2_ph1_pat1"), std::string::npos);
+    EXPECT_NE(out.find(" => Run finished at: "), std::string::npos) << out;
+    EXPECT_NE(file("garnet.sum").find(" => Run finished at: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "garnet.prf"));
     EXPECT_EQ(file("garnet.pcr"), s);
     EXPECT_NE(file("garnet.out").find("SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "control_file/tests/control_file_fixture.h"
+#include "state/dimensions.h"
 #include "state/phase_records.h"
 #include "state/profile_intensity_data.h"
 #include "state/reflection_list_arrays.h"
@@ -578,14 +580,37 @@ TEST(ClosingSections, NegativeCountsOfLimitLinesAndRestraintTermsReadNone) {
     EXPECT_EQ(Run_Flags.Linear_Restraints[1].Parameter[0], 7);
 }
 
-TEST(ProfileIntensityFile, ContributionsInBlocksOfEight) {
-    std::string spr = "! Npoi  Neff x-unit\n    2   30    2theta\n! header 1\n! header 2\n"
-                      "    1    1      5     21     10.0   11.0   9.0   1.0   20.0  19.9  20.1\n";
-    for (int r = 0; r < 3; ++r) {
-        for (int k = 0; k < (r < 2 ? 8 : 1); ++k) spr += "  " + std::to_string(0.01 * (8 * r + k + 1));
-        spr += "\n";
+// The contributions of a point as the engine writes them: 24 blanks, then eight
+// fields of 12 characters with 4 decimals a record.
+std::string contribution_records(const std::vector<double>& v) {
+    std::string out;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (k % 8 == 0) out += std::string(24, ' ');
+        char field[32];
+        std::snprintf(field, sizeof field, "%12.4f", v[k]);
+        out += field;
+        if (k % 8 == 7 || k + 1 == v.size()) out += "\n";
     }
-    spr += "    2    2      6      6     12.0   13.0   9.0   1.0   20.1  20.0  20.2\n  0.5\n";
+    return out;
+}
+
+std::string spr_point(int n, int nref1, int nref2, const char* values, const std::vector<double>& c) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%6d%6d%6d%6d", n, n, nref1, nref2);
+    return head + std::string(values) + "\n" + contribution_records(c);
+}
+
+TEST(ProfileIntensityFile, ContributionsInBlocksOfEightFieldsOfTwelve) {
+    std::vector<double> first;
+    for (int k = 1; k <= 17; ++k) first.push_back(0.01 * k);
+    // Values that fill their field touch their neighbours: 1234567.1234 2345678.1234.
+    first[3] = 1234567.1234;
+    first[4] = 2345678.1234;
+    first[16] = 9999999.5;
+    const std::string head = "! Npoi  Neff x-unit\n    2   30    2theta\n! header 1\n! header 2\n";
+    const std::string spr =
+        head + spr_point(1, 5, 21, "      10.000      11.000       9.000       1.000      20.000      19.900      20.100", first) +
+        spr_point(2, 6, 6, "      12.000      13.000       9.000       1.000      20.100      20.000      20.200", {0.5});
     write_file("run1.dat", spr);
     std::string text = edited("annealing.pcr", {{"corundum_profile", "run1.dat"}});
     ASSERT_EQ(read_pcr_text(text), 0) << messages();
@@ -593,11 +618,21 @@ TEST(ProfileIntensityFile, ContributionsInBlocksOfEight) {
     EXPECT_EQ(Run_Flags.Num_Ref, 30);
     ASSERT_EQ(d.Point_Count, 2);
     ASSERT_EQ(d.Points[0].Contribution_Count, 17);
-    EXPECT_FLOAT_EQ(d.Points[0].Contributions[16], 0.17f);
+    for (std::size_t k = 0; k < first.size(); ++k)
+        EXPECT_FLOAT_EQ(d.Points[0].Contributions[k], static_cast<float>(first[k])) << "contribution " << k + 1;
     EXPECT_FLOAT_EQ(d.Points[1].Contributions[0], 0.5f);
     EXPECT_FLOAT_EQ(d.Sum_Yobs, 22.0f);
+    EXPECT_FLOAT_EQ(d.Points[1].x, 20.1f);
+    // The points live in their own list: a file of more points than a pattern holds is
+    // read whole.
+    const int max_point = MaxPOINT;
+    MaxPOINT = 1;
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    MaxPOINT = max_point;
+    EXPECT_EQ(Profile_Intensity_Data.Point_Count, 2);
+    EXPECT_FLOAT_EQ(Profile_Intensity_Data.Points[1].Contributions[0], 0.5f);
     // No points: the mean variance is 0.
-    write_file("run1.dat", "! Npoi  Neff x-unit\n    0   30    2theta\n! header 1\n! header 2\n");
+    write_file("run1.dat", head.substr(0, 20) + "    0   30    2theta\n! header 1\n! header 2\n");
     ASSERT_EQ(read_pcr_text(text), 0) << messages();
     EXPECT_EQ(Profile_Intensity_Data.Point_Count, 0);
     EXPECT_FLOAT_EQ(Profile_Intensity_Data.Mean_Sigma2, 0.0f);

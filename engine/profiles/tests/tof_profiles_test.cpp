@@ -130,6 +130,82 @@ TEST(TofProfiles, CellCoefficientsMoveThePeak) {
     }
 }
 
+// A satellite at (2, 1, 1) plus a vector: the components of the vector move the peak as
+// the indices they add to. Each component's row against the central difference of the
+// pattern with the component moved, for every shape (a non-cubic metric with cross
+// terms, so that dQ/dk mixes the indices) and a negative code sign. Widths and
+// exponentials that do not depend on d, as for the cell: only the position moves.
+float satellite_at(const Tof_Inputs& in, const std::array<float, 3>& k, float x, std::vector<float>* deriv,
+                   float sign = 1.0f) {
+    const int npar = N_Tof_Par + 3;
+    Tof_Inputs num = in;
+    for (int p = 0; p < N_Tof_Par; ++p) num.Num[p] = p + 1;
+    const std::array<int, 3> vector_num{N_Tof_Par + 1, N_Tof_Par + 2, N_Tof_Par + 3};
+    num.Vector_Num = vector_num.data();
+    num.Vector_Sign = {1.0f, sign, 1.0f};
+    std::vector<Tof_Reflection> refl(1);
+    std::vector<float> dersto(npar);
+    bool g = false, l = false;
+    Calc_Reflection_Profiles_TOF(num, {2 + k[0], 1 + k[1], 1 + k[2]}, 0, 0, 0, 0, 0, 0, 0, 0, 500.0f, 0.9f, npar,
+                                 dersto, refl[0], g, l);
+    refl[0].Intensity_Factor = 1.5f;
+    const auto roles = Build_Tof_Roles(num, npar, {}, {}, {}, {}, vector_num);
+    const float* rows[1] = {dersto.data()};
+    std::vector<float> d(npar);
+    const float y = Calc_Yi_Point_TOF(x, num, refl, 0, 0, rows, roles, npar, d);
+    if (deriv) *deriv = d;
+    return y;
+}
+
+TEST(TofProfiles, PropagationVectorComponentsMoveTheSatellite) {
+    for (int npr : {9, 10, 13, 7}) {
+        Tof_Inputs in = base_inputs(npr);
+        auto set = [&](Tof_Par p, float x) { in.Value[static_cast<int>(p)] = x; };
+        set(Tof_Par::Cell_B, 1.0f / 20.0f);
+        set(Tof_Par::Cell_D, 0.004f);
+        set(Tof_Par::Cell_E, -0.003f);
+        set(Tof_Par::Cell_F, 0.002f);
+        for (Tof_Par p : {Tof_Par::Sig2, Tof_Par::Sig1, Tof_Par::Gam1, Tof_Par::Gam2, Tof_Par::Alph1, Tof_Par::Beta1})
+            set(p, 0.0f);
+        if (npr == 10) {
+            set(Tof_Par::Xcross, 2.0f);
+            set(Tof_Par::Wcross, 3.0f);
+            set(Tof_Par::Zerot, 12.0f);
+            set(Tof_Par::Dtt1t, 7020.0f);
+            set(Tof_Par::Dtt2t, 4.0f);
+            set(Tof_Par::Alph0t, 0.02f);  // the rise and decay of both spectra
+            set(Tof_Par::Beta0t, 0.03f);
+        }
+        const std::array<float, 3> k{0.5f, 0.25f, 0.125f};
+        Tof_Reflection r;
+        {
+            Tof_Inputs num = in;
+            bool g = false, l = false;
+            Calc_Reflection_Profiles_TOF(num, {2.5f, 1.25f, 1.125f}, 0, 0, 0, 0, 0, 0, 0, 0, 500.0f, 0.9f, 0, {}, r,
+                                         g, l);
+        }
+        const float T = Tof_Position(in, r);
+        for (float sign : {1.0f, -1.0f})
+            for (float z : {-1.5f, -0.4f, 0.3f, 1.2f}) {
+                const float x = T + z * r.Fwhm;
+                std::vector<float> d;
+                const float y = satellite_at(in, k, x, &d, sign);
+                ASSERT_GT(y, 0.0f) << npr;
+                for (int c = 0; c < 3; ++c) {
+                    const float h = 2e-4f;
+                    std::array<float, 3> up = k, dn = k;
+                    up[static_cast<std::size_t>(c)] += h;
+                    dn[static_cast<std::size_t>(c)] -= h;
+                    const double fd = (double(satellite_at(in, up, x, nullptr)) - satellite_at(in, dn, x, nullptr)) /
+                                      (2.0 * h) * (c == 1 ? sign : 1.0f);
+                    EXPECT_GT(std::fabs(fd), 1e-3 * y) << npr << " component " << c;
+                    EXPECT_NEAR(d[static_cast<std::size_t>(N_Tof_Par + c)], fd, 2e-2 * std::fabs(fd) + 3e-6 * y / h)
+                        << "profile " << npr << " component " << c << " z=" << z << " sign " << sign;
+                }
+            }
+    }
+}
+
 TEST(TofProfiles, PositionsWidthsAndCrossover) {
     Tof_Inputs in = base_inputs(9);
     Tof_Reflection r;

@@ -348,13 +348,15 @@ TEST_F(CycleCalculationsTest, EnergyRangesTakeTheEffectiveStE2) {
 }
 
 // A reflection that carries a propagation vector (IHKL) lies at (h, k, l) plus the vector:
-// its d-spacing is that of the sum, at constant wavelength and in energy.
+// its d-spacing is that of the sum, at constant wavelength, in time of flight and in energy.
 TEST_F(CycleCalculationsTest, SatellitesLieAtTheIndicesPlusTheirPropagationVector) {
     struct Case {
         const char* pcr;
         float from, step;
         int points;
-    } cases[] = {{"cw_models.pcr", 20.0f, 0.05f, 2601}, {"ed_models.pcr", 15.0f, 0.02f, 4751}};
+    } cases[] = {{"cw_models.pcr", 20.0f, 0.05f, 2601},
+                 {"tof_models.pcr", 15000.0f, 5.0f, 13001},
+                 {"ed_models.pcr", 15.0f, 0.02f, 4751}};
     for (const auto& t : cases) {
         run(fixture(t.pcr), t.from, t.step, t.points);
         ASSERT_TRUE(IHKL.allocated);
@@ -382,6 +384,29 @@ TEST_F(CycleCalculationsTest, SatellitesLieAtTheIndicesPlusTheirPropagationVecto
         ph.Nvk = nvk;
         ph.Propagation_Vectors = vectors;
     }
+}
+
+// In time of flight the structure factor comes from the kernel of the phase type, as
+// at constant wavelength: a magnetic phase (moments, here all zero) gets no nuclear
+// value, a profile-matching type keeps the value it has stored.
+TEST_F(CycleCalculationsTest, TimeOfFlightStructureFactorsFollowThePhaseType) {
+    run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
+    Phase_Record& ph = Phase_Records[0];
+    const int jbt = ph.Jbt;
+    calculate();
+    const int nref = NREFL[0][0];
+    ASSERT_GT(nref, 0);
+    float nuclear = 0.0f;
+    for (int r = 0; r < nref; ++r) nuclear = std::max(nuclear, FF(r, 0));
+    ASSERT_GT(nuclear, 1.0f);
+    for (int type : {1, -1, 3, -3}) {
+        ph.Jbt = type;
+        for (int r = 0; r < nref; ++r) FF(r, 0) = 123.0f;
+        calculate();
+        const float want = std::abs(type) == 3 ? 123.0f : 0.0f;
+        for (int r = 0; r < nref; ++r) ASSERT_EQ(FF(r, 0), want) << "Jbt " << type << " reflection " << r + 1;
+    }
+    ph.Jbt = jbt;
 }
 
 // The intensity factor of a reflection, made at its current position, keeps the layer

@@ -344,9 +344,10 @@ TEST_F(KorvwinTest, StopRequestEndsTheRunWithItsBoxAndLeavesTheFilesIntact) {
     EXPECT_EQ(run_log().find("END   Date:"), std::string::npos);
 }
 
-// A singular matrix shows its box, the run completes without its final report and keeps
-// the files of the last finished run, and the program goes back to its menu: Run after the
-// Load runs (and fails) again, and Exit ends the program normally.
+// A singular matrix shows its box, the run completes without its final report (its
+// listings, which hold the reason, replace the earlier ones; the control file stays), and
+// the program goes back to its menu: Run after the Load runs (and fails) again, and Exit
+// ends the program normally.
 TEST_F(KorvwinTest, ASingularMatrixEndsTheRunAndTheProgramGoesBackToItsMenu) {
     std::string pcr = file("garnet_live.pcr");
     // A second asymmetry parameter refined while the asymmetry is off: no derivative.
@@ -360,6 +361,7 @@ TEST_F(KorvwinTest, ASingularMatrixEndsTheRunAndTheProgramGoesBackToItsMenu) {
                  "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00   211.00");
     replace_once("   20    !Number", "   21    !Number");
     write("garnet_live.pcr", pcr);
+    write("garnet_live.out", "listing of an earlier run\n");
     EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40003\ncommand 40004\n"), 0)
         << screen_;
     const std::string box = "Stop/Warning Box:  Singular Matrix!!";
@@ -371,15 +373,15 @@ TEST_F(KorvwinTest, ASingularMatrixEndsTheRunAndTheProgramGoesBackToItsMenu) {
         return n;
     };
     EXPECT_EQ(count(" => START Date:"), 2) << log;
-    const std::string abnormal =
-        " => garnet_live.pcr: the refinement ended abnormally, the files of the last finished run are kept\r\n";
-    EXPECT_EQ(count(abnormal), 2) << log;
+    EXPECT_EQ(count("ended abnormally"), 0) << log;
+    EXPECT_EQ(count("              CPU Time:"), 2) << log;
     EXPECT_EQ(count(" => END   Date:"), 2) << log;
     EXPECT_EQ(log.find("Normal end, final calculations"), std::string::npos);
     EXPECT_EQ(file("garnet_live.pcr"), pcr);
     EXPECT_FALSE(exists("garnet_live.prf"));
     EXPECT_NE(file("garnet_live.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym2_ph1_pat1"),
               std::string::npos);
+    EXPECT_NE(file("garnet_live.out").find(" => Run finished at: "), std::string::npos);
 }
 
 TEST_F(KorvwinTest, FinishRequestEndsTheRefinementAfterTheCycleAndTheRunCompletes) {
