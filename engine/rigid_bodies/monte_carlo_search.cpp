@@ -22,6 +22,7 @@
 #include "state/run_log.h"
 #include "single_crystal/search_path_structure_factors.h"
 #include "state/pattern_point_arrays.h"
+#include "structure_factors/basis_kernel.h"
 #include "structure_factors/conical_kernel.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
@@ -53,17 +54,19 @@ void store_magnetic_part(int pattern, int row, float m) {
 // mirror image by the fraction of slot 39 for a vector not equivalent to its opposite.
 float magnetic_intensity(int pattern, int phase, int offset, int r, const odx::Vec3& h, float s2) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
-    Magnetic_SF_Options o;
-    o.From_Table = false;
-    const bool basis = ph.Hel != 2 && ph.Isy == -2;
-    const auto K = basis ? &Magnetic_SF_Basis : &Magnetic_SF;
     float v = 0.0f;
-    K(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
-    // Helices and basis functions are taken once; only magnetic matrices mix the mirror.
-    if (ph.Hel == 2 || basis || !ph.Chiral_Flag) return v;
+    if (ph.Hel == 2) {
+        Magnetic_SF_Hel_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v);
+        return v;
+    }
+    if (ph.Isy == -2) {
+        Magnetic_SF_Basis_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v);
+        return v;
+    }
+    Magnetic_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v);
+    if (!ph.Chiral_Flag) return v;
     float u = 0.0f;
-    o.Chirality = true;
-    K(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, u, o);
+    Magnetic_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, u, true);
     const float w = phase_slot(pattern, phase, Slot_Chir_Frac);
     return (1.0f - w) * v + w * u;
 }
@@ -101,10 +104,8 @@ void row_intensity(int pattern, int phase, int offset, int r) {
             if (m == 0) {
                 Nuclear_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, nu);
                 if (ph.MagMat >= 1 && ph.Isy != 0 && ph.Nvk == 0) {
-                    Magnetic_SF_Options o;
-                    o.From_Table = false;
-                    if (ph.Isy == -2) Magnetic_SF_Basis(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, mag, o);
-                    else Magnetic_SF(pattern, r, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, mag, o);
+                    if (ph.Isy == -2) Magnetic_SF_Basis_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, mag);
+                    else Magnetic_SF_Deriv(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, mag);
                     store_magnetic_part(pattern, r, mag);
                 }
             } else {

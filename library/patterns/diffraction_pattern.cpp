@@ -15,7 +15,8 @@ void Reset_Pattern_Error() {
 
 void Set_Pattern_Error(std::string_view message) {
     Pattern_Error_Flag = true;
-    Pattern_Error_Message = std::string(ftext::trim_right(message));  // whole: it names a file
+    // The message field holds 150 characters; a longer text is cut there.
+    Pattern_Error_Message = std::string(ftext::trim_right(message.substr(0, 150)));
 }
 
 namespace {

@@ -70,11 +70,11 @@ struct Diffraction_Pattern {
 
 // ---- Module error state ----
 inline bool Pattern_Error_Flag = false;
-inline std::string Pattern_Error_Message;  // whole, without trailing blanks
+inline std::string Pattern_Error_Message;  // at most 150 characters, without trailing blanks
 
 // Flag false, message blank.
 void Reset_Pattern_Error();
-// Flag true, message kept whole (it names the file).
+// Flag true, message cut to 150 characters.
 void Set_Pattern_Error(std::string_view message);
 
 // Creates all seven point arrays afresh with npts elements (status 1, the rest 0) and

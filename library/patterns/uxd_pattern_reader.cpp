@@ -38,18 +38,9 @@ void ensure_capacity(Diffraction_Pattern& p, int k) {
 
 bool read_value(std::string_view text, float& v) { return free_read(text, v); }
 
-// A damaged data block, at the line read last.
+// A count that is not a finite number, at the line read last.
 void refuse(int unit, Pattern_Data_Fault fault) {
     Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), fault, "Error in the UXD file:"));
-}
-
-// A data line that cannot be read: the next keyword or comment ends the block (false);
-// any other line is a damaged file, refused (true).
-bool refuses_unreadable(int unit, const std::string& line) {
-    const std::string t = adjustl(line);
-    if (!t.empty() && (t[0] == '_' || t[0] == ';')) return false;
-    refuse(unit, Pattern_Data_Fault::cut_record);
-    return true;
 }
 
 }  // namespace
@@ -184,8 +175,9 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
         ensure_capacity(p, k);
         p.y[static_cast<std::size_t>(k++)] = v;
     };
+    // The end of the file, or a value that cannot be read, ends the data: the points read
+    // until then make the pattern, whatever _STEPCOUNT announced.
     bool reading = true;
-    auto unreadable = [&] { return refuses_unreadable(unit, line); };
     while (reading && !bad_value && read_line(unit, line, line_width)) {
         if (line.empty()) continue;
         if (!separator) {
@@ -198,7 +190,6 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
             for (int w = 0; w < count; ++w) {
                 float v = 0.0f;
                 if (!read_value(words[static_cast<std::size_t>(w)], v)) {
-                    if (unreadable()) return;
                     reading = false;
                     break;
                 }
@@ -231,9 +222,8 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
         store(v);
     }
 
-    // A count that is not a number, and a file cut short of its _STEPCOUNT.
+    // NaN or an infinite count would pass into every sum of the refinement.
     if (bad_value) return refuse(unit, Pattern_Data_Fault::value);
-    if (given_npts > 0 && k < given_npts) return refuse(unit, Pattern_Data_Fault::beyond_data);
     p.npts = k;
     p.xmax = p.xmin + static_cast<float>(k - 1) * p.step;
     const bool per_second = mode == Uxd_Mode::cps || mode == Uxd_Mode::two_theta_cps;

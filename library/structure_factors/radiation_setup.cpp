@@ -52,26 +52,11 @@ int Find_Xray_Entry(std::string_view key) {
 }
 
 int Find_Xray_Species_Entry(std::string_view symbol) {
-    const std::string s = Trim_Right(std::string(symbol));
+    // An ion the table has no row for is a missing species: the neutral atom's factors
+    // would stand in for it without the user knowing which charge was meant.
     bool neutral = false;
-    const int t = Find_Xray_Species(s, &neutral);
-    if (t >= 0 && neutral) {
-        const std::string line = "The Species " + Lower_Case(s) + " is not in the X-ray table: the factors of " +
-                                 Xray_Form_Table[static_cast<std::size_t>(t)].Symbol + " are used";
-        if (Structure_Factor_Warning_Message.find(line) == std::string::npos)
-            Structure_Factor_Warning_Message += (Structure_Factor_Warning_Message.empty() ? "" : "\n") + line;
-    }
-    return t;
-}
-
-void Species_Warning_Lines(int unit) {
-    std::size_t a = 0;
-    while (a < Structure_Factor_Warning_Message.size()) {
-        std::size_t b = Structure_Factor_Warning_Message.find('\n', a);
-        if (b == std::string::npos) b = Structure_Factor_Warning_Message.size();
-        rt::write(unit, "(A)", "  => " + Structure_Factor_Warning_Message.substr(a, b - a));
-        a = b + 1;
-    }
+    const int t = Find_Xray_Species(Trim_Right(std::string(symbol)), &neutral);
+    return neutral ? -1 : t;
 }
 
 int Find_Anomalous_Entry(std::string_view key) {
@@ -166,7 +151,6 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
     std::vector<int> first_atom;
     std::string missing;
     bool any_missing = false;
-    Structure_Factor_Warning_Message.clear();
     for (int i = 0; i < na; ++i) {
         std::string key = Pad(Lower_Case(atoms.Atoms[i].Scatt_Symbol), 4);
         int t = Find_Xray_Species_Entry(atoms.Atoms[i].Scatt_Symbol);
@@ -210,7 +194,6 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
         Blank(*unit);
         Line(*unit, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS (For Electron Diffraction)");
         Line(*unit, "  " + std::string(78, '='));
-        Species_Warning_Lines(*unit);
         Blank(*unit);
         Blank(*unit);
         Line(*unit, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  and Atomic Number ");
@@ -232,7 +215,6 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
         Blank(*unit);
         Line(*unit, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS");
         Line(*unit, "  " + std::string(51, '='));
-        Species_Warning_Lines(*unit);
         Blank(*unit);
         if (lambda) {
             Anomalous_Terms(atoms, *lambda, d);

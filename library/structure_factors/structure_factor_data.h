@@ -60,10 +60,6 @@ inline Structure_Factor_Data_Type Sfac;
 inline int Structure_Factor_Threads = 1;
 inline thread_local bool Structure_Factor_Error_Flag = false;
 inline thread_local std::string Structure_Factor_Error_Message;  // 150 characters at most
-// Set by the X-ray fills when an ion of the atom list has no row of its own in the
-// table and the neutral element's factors stand for it ("" when every species has its
-// row); one line per such species.
-inline thread_local std::string Structure_Factor_Warning_Message;
 
 namespace sfac_detail {
 // First three characters after leading blanks, upper case (trailing blanks dropped).
@@ -75,11 +71,8 @@ std::string Pad(std::string_view text, std::size_t n);
 // Index into Xray_Form_Table of the 4-character key, -1 when missing.
 int Find_Xray_Entry(std::string_view key);
 // Index into Xray_Form_Table of a scattering symbol as files write it (ions "Ca2+",
-// "O-2"): its own row, its ionic row, else the neutral element's row with a line added
-// to Structure_Factor_Warning_Message; -1 when missing.
+// "O-2"): its own row, else its ionic row; -1 when the table has neither.
 int Find_Xray_Species_Entry(std::string_view symbol);
-// The lines of Structure_Factor_Warning_Message written to the unit, each after "  => ".
-void Species_Warning_Lines(int unit);
 // Index into Anomalous_Dispersion_Table of a lower-case element symbol, -1 when missing.
 int Find_Anomalous_Entry(std::string_view key);
 void Set_Error(std::string_view message);

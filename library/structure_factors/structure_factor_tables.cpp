@@ -122,7 +122,6 @@ Xray_Species Find_Species(const Atom_List_Type& atoms) {
     Xray_Species sp;
     int na = Atom_Count(atoms);
     sp.entry.assign(na, -1);
-    Structure_Factor_Warning_Message.clear();
     for (int i = 0; i < na; ++i) {
         std::string key = Pad(Lower_Case(atoms.Atoms[i].Scatt_Symbol), 4);
         int t = Find_Xray_Species_Entry(atoms.Atoms[i].Scatt_Symbol);
@@ -317,7 +316,6 @@ void Fill_Xray_Table(const Reflection_List_Type& reflections, const Atom_List_Ty
         Blank(*unit);
         Line(*unit, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS");
         Line(*unit, "  " + std::string(51, '='));
-        Species_Warning_Lines(*unit);
         Blank(*unit);
     }
     if (lambda) {
@@ -358,7 +356,6 @@ void Fill_Electron_Table(const Reflection_List_Type& reflections, const Atom_Lis
         Blank(*unit);
         Line(*unit, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS (For Electron Diffraction)");
         Line(*unit, "  " + std::string(78, '='));
-        Species_Warning_Lines(*unit);
         Blank(*unit);
     }
     if (sp.missing) {

@@ -483,6 +483,82 @@ TEST_F(Magnetic_Search, MonteCarloScoresMagneticPhasesWithTheRefinementIntensity
     }
 }
 
+// A helical phase (Hel 2) is scored by the helix kernel, taken once also for a vector
+// not equivalent to its opposite; its satellites keep that intensity in FF and BK.
+TEST_F(Magnetic_Search, MonteCarloScoresHelicalPhasesWithTheHelixKernel) {
+    for (const int jbt : {1, 10}) {
+        SCOPED_TRACE(jbt);
+        Reset_Atom_Records();
+        Reset_Parameter_Numbers();
+        Phase_Records[0].Nat = 0;
+        magnetic_phase(jbt);
+        Phase_Record& ph = Phase_Records[0];
+        ph.Hel = 2;
+        ph.Chiral_Flag = true;
+        slot(Slot_Chir_Frac) = 0.35f;
+        if (jbt == 10) {   // a centre that reverses time: helices still take the NSYM operators only
+            ph.Cen = 2;
+            ph.Time_Reversal_Symbols[2] = -1;
+        }
+        ph.Nvk = 1;
+        ph.Propagation_Vectors.assign(1, Propagation_Vector{{0.31f, 0.0f, 0.12f}, {}});
+        const float helix[2][5] = {{2.5f, 1.8f, 20.0f, 35.0f, 60.0f}, {3.0f, 3.0f, -40.0f, 110.0f, 25.0f}};
+        for (int k = 1; k <= 2; ++k) {
+            for (int c = 0; c < 5; ++c) par(k, 6 + c) = helix[k - 1][c];
+            par(k, 11) = 0.0f;
+        }
+        auto satellite = [](int r) {
+            odx::Vec3 h = vector_of(r);
+            h[0] += 0.31f;
+            h[2] += 0.12f;
+            return h;
+        };
+        for (int r = 1; r <= nref_; ++r) {
+            IHKL(r - 1, 0) = 1;
+            const odx::Vec3 h = satellite(r);
+            float q = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) q += h[i] * h[j] * ph.Cell.GR[i][j];
+            REFS(r - 1, 3, 0) = std::sqrt(q) / 2.0f;
+            SIGM(r - 1, 0) = 0.01f;
+        }
+        const int np = 4;
+        for (auto* a : {&VLIM1, &VLIM2, &DVX, &VX, &VALX, &SVALX, &SHF}) allocate_vector(*a, np);
+        for (auto* a : {&ILI, &NUMPAR, &JPOUT, &IANA}) allocate_vector(*a, np);
+        allocate_vector(NAMPAR, np);
+        code(1, 8, 1);   // Chi of the first helix, drawn in 0..360 degrees
+        ILI[0] = 1;
+        NUMPAR[0] = 1;
+        VLIM2[0] = 360.0f;
+        NAMPAR[0] = "Chi_Mn1";
+        Run_Flags.Nre = 1;
+        Run_Flags.Refined_Parameter_Count = 1;
+        Run_Flags.Cry = 2;
+        Run_Flags.Nconfg = 20;
+        Run_Flags.Nsolu = 2;
+        Run_Flags.Num_Ref = 0;
+        Run_Flags.Seed_Random.fill(7);
+        CODFIL[0] = "hel";
+        Monte_Carlo_Search(1);
+        int strong = 0;
+        for (int r = 1; r <= nref_; ++r) {
+            Magnetic_Setup_Done[0] = 0;
+            float e = 0.0f;
+            Magnetic_SF_Hel_Deriv(1, r, 1, 2, 2, 0, ph.Cen, satellite(r), s2_of(r), e);
+            EXPECT_NEAR(FF(r - 1, 0), e, 1e-5f * std::max(e, 1e-3f)) << r;
+            EXPECT_EQ(BK(MaxPOINT - MaxREFLX + r - 1, 0), FF(r - 1, 0)) << r;
+            if (e > 0.01f) ++strong;
+        }
+        EXPECT_GT(strong, nref_ / 3);
+        ph.Hel = 0;
+        ph.Nvk = 0;
+        ph.Cen = 1;
+        ph.Time_Reversal_Symbols[2] = 1;
+        ph.Propagation_Vectors.clear();
+        CODFIL[0].clear();
+    }
+}
+
 // Two basis functions, the second imaginary: a helix-like moment that two real
 // coefficients cannot give. The annealing moves C1 and draws the switch of function 2.
 TEST_F(Magnetic_Search, AnnealingFindsTheImaginarySwitchOfABasisFunction) {

@@ -204,26 +204,11 @@ TEST(StructureFaults, IonicTypeSymbolsTakeTheIonicFactors) {
     // the library's table (with the table's rows, to four digits, below); the neutral
     // atoms would give 1 0 0 some 25 % weaker.
     const std::vector<double> xray = f2_of(s, "XRA");
-    EXPECT_EQ(Structure_Factor_Warning_Message, "");
     const std::vector<double> readme{1088, 1081, 1002, 2347, 2347};
     for (std::size_t i = 0; i < xray.size(); ++i) EXPECT_NEAR(xray[i], readme[i], 5e-3 * readme[i]);
     expect_f2(xray, {1083.9, 1081.2, 1005.7, 2352.4, 2352.4});
     // Neutrons: the lengths of the elements (cctbx, Neutron News 1992), in 1e-24 cm^2.
     expect_f2(f2_of(s, "NUC"), {0.191276, 0.184671, 0.17827, 15.4585, 15.4585});
-}
-
-TEST(StructureFaults, IonWithoutTableRowTakesTheNeutralFactorsWithAWarning) {
-    Structure s = read(faults + "ion_types.cif");
-    ASSERT_FALSE(File_Input_Error_Flag);
-    Structure neutral = s;
-    s.atoms.Atoms[0].Scatt_Symbol = "Ca1+";  // no such row
-    neutral.atoms.Atoms[0].Scatt_Symbol = "Ca";
-    const std::vector<double> a = f2_of(s, "XRA");
-    EXPECT_EQ(Structure_Factor_Warning_Message,
-              "The Species ca1+ is not in the X-ray table: the factors of ca are used");
-    const std::vector<double> b = f2_of(neutral, "XRA");
-    EXPECT_EQ(Structure_Factor_Warning_Message, "");
-    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_FLOAT_EQ(static_cast<float>(a[i]), static_cast<float>(b[i]));
 }
 
 TEST(StructureFaults, SpeciesKeysOfIons) {

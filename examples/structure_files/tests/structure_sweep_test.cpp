@@ -210,7 +210,12 @@ const std::map<std::string, std::string> understood = {
     {"pymatgen/Senegalite_implicit_hydrogen.cif", "X-ray |F|^2 of 0 1 1"},
     // A neutron reflection 1/220 of the strongest, where the hydrogen lengths cancel the
     // rest: single-precision sums over 368 atoms hold it to 2.4e-4.
-    {"cctbx/cu3182sup1.cif", "neutron |F|^2 of 0 4 19"}};
+    {"cctbx/cu3182sup1.cif", "neutron |F|^2 of 0 4 19"},
+    // Ions the X-ray table has no row for (N5+, N3-, Te1+): the species is reported missing
+    // and no X-ray structure factors are computed.
+    {"pymatgen/cif_finite_precision_frac_coord_error.cif", "XRA structure factors: The Species n5+  was not found"},
+    {"pymatgen/cif_implicit_hydrogens_cod_1011130.cif", "XRA structure factors: The Species n3-  was not found"},
+    {"pymatgen/surface_tests/icsd_TeI.cif", "XRA structure factors: The Species te1+ was not found"}};
 
 TEST(StructureSweep, CommittedFilesAgreeWithCctbx) {
     const std::vector<Expected> all = load();

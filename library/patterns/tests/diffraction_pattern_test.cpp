@@ -96,10 +96,23 @@ TEST(DiffractionPatternAllocation, SuccessDoesNotClearAnEarlierError) {
     EXPECT_TRUE(Pattern_Error_Message.empty());
 }
 
-TEST(DiffractionPatternError, MessageIsKeptWholeWithoutTrailingBlanks) {
-    // A message names its file, whose folder may be long.
-    Set_Pattern_Error(std::string(200, 'z') + "   ");
-    EXPECT_EQ(Pattern_Error_Message, std::string(200, 'z'));
+TEST(DiffractionPatternError, MessageIsCutAt150CharactersWithoutTrailingBlanks) {
+    struct Case {
+        std::string message, stored;
+    };
+    const std::string z149(149, 'z');
+    const Case cases[] = {
+        {std::string(200, 'z') + "   ", std::string(150, 'z')},
+        {z149 + "y", z149 + "y"},
+        {z149 + "yx", z149 + "y"},
+        {z149 + " x", z149},  // the cut leaves a blank at the end
+        {" short   ", " short"},
+    };
+    for (const Case& c : cases) {
+        Set_Pattern_Error(c.message);
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message, c.stored) << c.message.size();
+    }
     Reset_Pattern_Error();
 }
 

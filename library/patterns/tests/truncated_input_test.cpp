@@ -240,10 +240,8 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
          " Error reading a profile UDF-DATA file: end of file"},
         {"PANALYTICAL", "c.udf", udf + "   -1,/\nRawScan\n    1\n", Outcome::error,
          " Error reading a profile UDF-DATA file: end of file"},
-        // UXD: a count the file cannot hold is refused, and the arrays are not sized for it.
-        {"SOCABIM", "c.uxd", uxd + "2000000000\n_COUNTS\n 1 2 3\n", Outcome::error,
-         " Please check the file c.uxd at line: 5 ! Error in the UXD file: the data end before the number of points "
-         "announced!"},
+        // UXD: a count the file cannot hold gives the points it has, and the arrays are not sized for it.
+        {"SOCABIM", "c.uxd", uxd + "2000000000\n_COUNTS\n 1 2 3\n", Outcome::read, "3"},
         {"SOCABIM", "c.uxd", "_START=10\n_STEPSIZE=0.0000011\n_COUNTS\n 1 2 3\n 4\n", Outcome::read, "4"},
         {"SOCABIM", "c.uxd", uxd + "-7\n_COUNTS\n 1 2 3\n", Outcome::read, "3"},
         {"SOCABIM", "c.uxd", uxd + "seven\n_COUNTS\n 1 2 3\n", Outcome::error,

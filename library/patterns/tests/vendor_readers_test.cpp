@@ -107,6 +107,37 @@ TEST(UxdReader, SeparatedValuesAndLongerDataThanPromised) {
     EXPECT_FLOAT_EQ(p.x[9], 10.0f);
 }
 
+// The end of the file, or a value that cannot be read, ends the data without an error:
+// the points read until then make the pattern, however many _STEPCOUNT announced.
+TEST(UxdReader, DataEndAtTheEndOfTheFileOrTheFirstUnreadableValue) {
+    struct Case {
+        const char* what;
+        std::string data;
+        std::vector<float> y;
+    };
+    const std::string six = " 11 12 13\n 14 15 16\n";
+    const Case cases[] = {
+        {"end of the file before the count", six, {11, 12, 13, 14, 15, 16}},
+        {"a line of letters", six + "abc\n 17 18\n", {11, 12, 13, 14, 15, 16}},
+        {"a line failing part-way", six + " 17 x9 18\n", {11, 12, 13, 14, 15, 16, 17}},
+        {"a comment line", six + "; end\n 17\n", {11, 12, 13, 14, 15, 16}},
+        {"separated, end of the file", "11;12\n13;14\n", {11, 12, 13, 14}},
+        {"separated, a field failing", "11;12\n13;1x\n15;16\n", {11, 12, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("short.uxd", "_START=10\n_STEPSIZE=0.5\n_STEPCOUNT=10\n_COUNTS\n" + c.data);
+        const Diffraction_Pattern p = load("short.uxd", "SOCABIM");
+        ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+        ASSERT_EQ(p.npts, static_cast<int>(c.y.size()));
+        for (int i = 0; i < p.npts; ++i) {
+            EXPECT_FLOAT_EQ(p.y[i], c.y[i]) << i;
+            EXPECT_FLOAT_EQ(p.sigma[i], c.y[i]) << i;
+        }
+        EXPECT_FLOAT_EQ(p.xmax, 10.0f + 0.5f * static_cast<float>(p.npts - 1));
+    }
+}
+
 TEST(UxdReader, Errors) {
     struct Case {
         std::string text;

@@ -118,7 +118,6 @@ TEST(SpeciesSetUp, FailuresNameTheSymbol) {
         Make_List({Make_Atom("O", "O2-", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe3+", {0, 0, 0}, 1, 0)}));
     EXPECT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
     EXPECT_EQ(Sfac.Num_Species, 2);
-    EXPECT_EQ(Structure_Factor_Warning_Message, "");
     Set_Species_Scattering_Factors(
         Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Q", "q", {0, 0, 0}, 1, 0)}), "NUC");
     EXPECT_TRUE(Structure_Factor_Error_Flag);
@@ -185,24 +184,36 @@ TEST(ScatteringTables, MultiplicityFactorsAreFoldedIn) {
     EXPECT_EQ(Sfac.AFPP[0], 0.0f);
 }
 
-// An ion that the table lacks takes the neutral element's factors, named in a warning
-// and in the listing; an ion that it holds takes its own row.
-TEST(ScatteringTables, IonWithoutRowTakesTheNeutralElementWithAWarning) {
-    Atom_List_Type atoms =
-        Make_List({Make_Atom("O", "O2-", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe9+", {0, 0, 0}, 1, 0)});
-    Atom_List_Type neutral = Make_List({Make_Atom("O", "o-2", {0, 0, 0}, 1, 0), Make_Atom("Fe", "fe", {0, 0, 0}, 1, 0)});
-    Reflection_List_Type refl = Make_Reflections({{1, 0, 0}}, {0.1f});
-    auto lines = Capture("ion", [&](int u) { Set_Structure_Factor_Tables(refl, atoms, Group("P 1"), "XRA", std::nullopt, u); });
-    ASSERT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
-    EXPECT_EQ(Structure_Factor_Warning_Message, "The Species fe9+ is not in the X-ray table: the factors of fe are used");
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "  => The Species fe9+ is not in the X-ray table: the factors of fe are used"),
-              lines.end());
-    const float o = Sfac.AF0(0, 0), fe = Sfac.AF0(0, 1);
-    Set_Structure_Factor_Tables(refl, neutral, Group("P 1"), "XRA");
-    EXPECT_EQ(Structure_Factor_Warning_Message, "");
-    EXPECT_EQ(Sfac.AF0(0, 0), o);
-    EXPECT_EQ(Sfac.AF0(0, 1), fe);
+// A scattering symbol is looked up as written, then as the ion the table spells its way;
+// an ion with no row of its own is a missing species, also where its element has one.
+TEST(SpeciesSetUp, SymbolLookupAndIonsWithoutARowOfTheirOwn) {
+    struct Case {
+        const char* symbol;
+        const char* missing;  // the message's key, or nullptr when found
+    };
+    const Case cases[] = {
+        {"fe+3", nullptr}, {"Fe3+", nullptr}, {"FE3+", nullptr}, {"fe", nullptr},
+        {"Fe5+", "fe5+"},  {"Fe9+", "fe9+"},  {"Ca1+", "ca1+"},  {"q", "q   "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const Atom_List_Type atoms =
+            Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", c.symbol, {0, 0, 0}, 1, 0)});
+        auto lines = Capture("ion", [&](int u) { Set_Species_Scattering_Factors(atoms, "XRA", 1.5406f, u); });
+        if (!c.missing) {
+            EXPECT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
+            EXPECT_EQ(Sfac.Num_Species, 2);
+            continue;
+        }
+        EXPECT_TRUE(Structure_Factor_Error_Flag);
+        EXPECT_EQ(Structure_Factor_Error_Message, std::string("The Species ") + c.missing + " was not found");
+        EXPECT_TRUE(lines.empty());  // nothing written
+        Reflection_List_Type refl = Make_Reflections({{1, 0, 0}}, {0.1f});
+        Set_Structure_Factor_Tables(refl, atoms, Group("P 1"), "XRA");
+        EXPECT_TRUE(Structure_Factor_Error_Flag);
+        EXPECT_EQ(Structure_Factor_Error_Message, std::string("The Species ") + c.missing + " was not found");
+        EXPECT_EQ(Sfac.AF0(0, 1), 0.0f);
+    }
 }
 
 TEST(ScatteringTables, MissingSpeciesKeepsListingAndZeroTable) {

@@ -39,8 +39,11 @@ TEST_F(Kelpaz_Damaged_Input, XYSigmaPatternsAreRefusedAtTheirLine) {
         {
             {"cut after the counts of a line", "synth_cw.xys", Cut_In_Line(967, 16), at("synth_cw.xys", 968, xy + cut)},
             {"cut inside the abscissa", "synth_cw.xys", Cut_In_Line(967, 6), at("synth_cw.xys", 968, xy + cut)},
-            {"NaN counts", "synth_cw.xys", Word_Replaced(100, 2, "NaN"), at("synth_cw.xys", 100, unread + value)},
-            {"infinite sigma", "synth_cw.xys", Word_Replaced(200, 3, "Inf"), at("synth_cw.xys", 200, unread + value)},
+            // The pattern's error message keeps its first 150 characters (a leading blank, then these).
+            {"NaN counts", "synth_cw.xys", Word_Replaced(100, 2, "NaN"),
+             at("synth_cw.xys", 100, unread + value).substr(0, 149)},
+            {"infinite sigma", "synth_cw.xys", Word_Replaced(200, 3, "Inf"),
+             at("synth_cw.xys", 200, unread + value).substr(0, 149)},
             {"counts of 1e30", "synth_cw.xys", Word_Replaced(300, 2, "1e30"), at("synth_cw.xys", 300, xy + value)},
             {"counts beyond the reals", "synth_cw.xys", Word_Replaced(400, 2, "1e40"), at("synth_cw.xys", 400)},
             {"an abscissa alone", "synth_cw.xys", Line_Replaced(500, "   24.980"), at("synth_cw.xys", 500, xy + cut)},
