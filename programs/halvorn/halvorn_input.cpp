@@ -71,8 +71,10 @@ bool data_lines(const std::string& name, std::vector<std::string>& lines) {
 }
 
 // The line (1-based) of the first keyword line from start on, 0 when there is none; text
-// receives what follows the keyword. The keyword is the first word of its line ("Unit cell"
-// also names the cell), so that a title or a file name that holds a keyword is not taken.
+// receives what follows the word that holds the keyword. The keyword begins the first word of
+// its line ("Cells", "Wavelength"; "Unit cell" also names the cell), so that a title or a file
+// name that holds a keyword is not taken for its line (a title "Si unit cell" would otherwise
+// end a sound read with the cell message).
 int keyword_line(const std::vector<std::string>& lines, int start, std::string_view key, std::string& text) {
     text.clear();
     const std::string k = lower(std::string(key));
@@ -86,7 +88,7 @@ int keyword_line(const std::vector<std::string>& lines, int start, std::string_v
         }
         const auto end = low.find_first_of(" \t");
         const std::string word = low.substr(0, end);
-        if (word != k && !(k == "wave" && word.rfind("wave", 0) == 0)) continue;
+        if (word.rfind(k, 0) != 0) continue;
         text = end == std::string::npos ? std::string() : std::string(odx::ftext::strip(line.substr(end), " \t\r"));
         return i;
     }
@@ -118,11 +120,7 @@ bool read_cells(Visualiser_Input_Type& in, const std::vector<std::string>& lines
     while (in.Cell_Count < 3) {
         const int found = keyword_line(lines, first, "CELL", text);
         if (found == 0) break;
-        // Parameters may carry their standard deviations in parentheses.
-        std::vector<float> sigmas(20, 0.0f);
-        std::fill(n.v.begin(), n.v.end(), 0.0f);
-        n.count = 0;
-        odx::Read_Numbers_Sigma(text, n.v, sigmas, n.count);
+        numbers(text, n);
         if (n.count != 6) {
             failed("The number of items for defining the Cell Parameters is wrong");
             return false;
@@ -244,7 +242,6 @@ bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>&
 }
 
 // Structure reflections, and the structure factors of the atoms.
-constexpr int Max_Generated_Reflections = 5000000;
 #if defined(HALVORN_SMALL_CAPACITY)
 // The fuzz build: a sphere that passes the limit is shrunk to about so many reflections, so
 // that it is generated well under the driver's time limit.
@@ -301,11 +298,13 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
         } else {
             const auto& g = in.Space_Group;
             float smax = 1.0f / in.D_Min;
-            // The whole sphere up to d_min is generated and held: a cell and a limit that hold
-            // more lattice points than memory holds records for are refused before the scan.
+            // The whole sphere up to d_min is generated and held. The list counts its records
+            // in an int: a sphere that holds more reflections than that would overflow the count
+            // (and no memory holds so many records), so it is refused before the scan.
             const double points = 4.18879020478639 * static_cast<double>(in.Cells[0].volume) /
                                   (static_cast<double>(in.D_Min) * in.D_Min * in.D_Min);
-            if (!(points <= Max_Generated_Reflections)) {
+            const double held = 2.0 * points / std::max(g.Multip, 1);
+            if (!(held <= static_cast<double>(std::numeric_limits<int>::max()))) {
                 int line = keyword_line(lines, 1, "D_MIN", text);
                 if (line == 0) line = keyword_line(lines, 1, "DMIN", text);
                 if (line == 0) line = keyword_line(lines, 1, "CELL", text);
@@ -317,9 +316,10 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
                      rt::format_list_value(in.Cells[0].volume),
                      " A^3 gives about ",
                      // A count: whole, unless beyond what 64 bits hold.
-                     std::isfinite(points) && points < 9.0e18 ? rt::format_list_value(std::llround(points))
-                                                              : rt::format_list_value(static_cast<float>(points)),
-                     " reflections, more than ", std::to_string(Max_Generated_Reflections)}));
+                     std::isfinite(held) && held < 9.0e18 ? rt::format_list_value(std::llround(held))
+                                                          : rt::format_list_value(static_cast<float>(held)),
+                     " reflections, more than a list counts (", std::to_string(std::numeric_limits<int>::max()),
+                     ")"}));
                 return false;
             }
 #if defined(HALVORN_SMALL_CAPACITY)

@@ -183,7 +183,7 @@ void Space_Group_Cosets(int channel, const std::string& text, std::size_t declar
     if (not_determined) {
         rt::write(rt::screen_unit, "(3a)", " => Generators of the Space group: ", ft::trimmed(text), " not determined!");
         rt::write(rt::screen_unit, "(a)", " => Please provide the generators in a XX.in file");
-        Stop_On_Input_Error(Group_Input_Line);
+        rt::stop_program(1);
     }
     sg_cosets = Matrix_Table{};
     for (int d = 1; d <= n_gen; ++d) sg_cosets[static_cast<std::size_t>(49 - d)] = sg_generator_matrices[static_cast<std::size_t>(d - 1)];

@@ -351,62 +351,14 @@ void List_Read_Irreps(int channel, const odx::Vec3& k, const std::string& bz_lab
     const int u = Listing_Unit;
     int number = 0, n_gen = 0;
     bool not_determined = false;
-    // The operators used are the block's: where the setting of the symbol does not hold them
-    // (a block of origin choice 2 under SPGR 227, origin choice 1), the group listed is the
-    // one they build with the centring of the symbol's lattice.
-    {
-        odx::Space_Group_Type by_symbol;
-        odx::Set_SpaceGroup(ft::trimmed(symbol), by_symbol);
-        odx::Symmetry_Error_Flag = false;
-        auto held = [&](int g) {
-            const auto gi = static_cast<std::size_t>(g - 1);
-            for (int j = 0; j < by_symbol.Multip; ++j) {
-                const auto& b = by_symbol.SymOp[static_cast<std::size_t>(j)];
-                if (b.Rot != S.op_rotation[gi]) continue;
-                bool same = true;
-                for (std::size_t c = 0; c < 3; ++c) {
-                    const float d = b.Tr[c] - S.op_translation[gi][c];
-                    same = same && std::fabs(d - std::round(d)) < 1e-3f;
-                }
-                if (same) return true;
-            }
-            return false;
-        };
-        bool all = true, rebuilt = false;
-        for (int g = 1; g <= S.n_ops && all && by_symbol.Multip > 0; ++g) all = held(g);
-        if (!all) {
-            std::vector<std::string> gens;
-            for (std::size_t l = 1; l < by_symbol.Latt_trans.size(); ++l) {
-                const odx::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-                std::string t;
-                odx::Operator_To_Text(one, by_symbol.Latt_trans[l], t, 40);
-                gens.push_back(ft::trimmed(t));
-            }
-            for (int g = 1; g <= S.n_ops; ++g) {
-                std::string t;
-                odx::Operator_To_Text(S.op_rotation[static_cast<std::size_t>(g - 1)], S.op_translation[static_cast<std::size_t>(g - 1)], t, 40);
-                gens.push_back(ft::trimmed(t));
-            }
-            auto& sg = State.space_group;
-            odx::Init_SpaceGroup(sg);
-            odx::Symmetry_Error_Message.clear();
-            odx::Set_SpaceGroup(" ", sg, gens, static_cast<int>(gens.size()), "gen");
-            if (!odx::Symmetry_Error_Flag && sg.Multip >= 1) {
-                rt::write_record(u, " => The operators of the block are not those of the setting of " + ft::trimmed(symbol) +
-                                        ": the group is built from them");
-                odx::Write_SpaceGroup_Info(sg, u, true);
-                number = sg.NumSpg;
-                rebuilt = true;
-            } else {
-                odx::Symmetry_Error_Flag = false;
-            }
-        }
-        if (!rebuilt) Space_Group_Generators(channel, symbol, 20, false, std::nullopt, number, n_gen, not_determined);
-    }
+    Space_Group_Generators(channel, symbol, 20, false, std::nullopt, number, n_gen, not_determined);
+    // With irreps read from the file no coset step follows to test the group: a symbol the
+    // library cannot build would otherwise end the run normally with no space group behind
+    // its sites and basis functions.
     if (not_determined) {
         rt::write(rt::screen_unit, "(3a)", " => Generators of the Space group: ", ft::trimmed(symbol), " not determined!");
         rt::write(rt::screen_unit, "(a)", " => Please provide the generators in a XX.in file");
-        Stop_On_Input_Error(Group_Input_Line);
+        rt::stop_program(1);
     }
     rt::write(u, "(/,a)", "  ------------------------------------------------------");
     if (S.full_group_ir)

@@ -598,10 +598,21 @@ INSTANTIATE_TEST_SUITE_P(
         Input_Case{"zero_d_min", cell_lines + "D_MIN 0\n", -1, "in.cfl, line 3: the resolution limit d_min 0"},
         Input_Case{"a_small_dmin", cell_lines + "DMIN 0.05\n", 0, ""},
         Input_Case{"a_large_dmin", cell_lines + "ATOM C C 0 0 0\nDMIN 2000\n", 0, ""},
-        Input_Case{"too_many_reflections", "CELL 100 100 100 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 0.5\n",
+        // A sphere of millions of lattice points is generated (as its unique reflections);
+        // only one whose reflections overflow the list's count is refused.
+        Input_Case{"millions_of_points", "CELL 100 100 100 90 90 90\nSPGR F m -3 m\nATOM C C 0 0 0\nDMIN 0.93\n",
+                   0, ""},
+        Input_Case{"too_many_reflections", "CELL 1000 1000 1000 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 0.05\n",
                    -1,
-                   "in.cfl, line 4: d_min 0.500000000 A in the cell of volume 1000000.00 A^3 gives about "
-                   "33510322 reflections, more than 5000000"},
+                   "A^3 gives about 67020655260809 reflections, more than a list counts (2147483647)"},
+        // The cell's numbers are read as plain numbers: a standard deviation ends them.
+        Input_Case{"first_cell_with_sigmas", "CELL 5.431(2) 5.431(2) 5.431(2) 90 90 90\nSPGR F d -3 m\n", -1,
+                   "The number of items for defining the Cell Parameters is wrong"},
+        Input_Case{"second_cell_with_sigmas", cell_lines + "CELL 5.431(2) 5.431 5.431 90 90 90\n", -1,
+                   "The number of items for defining the Cell Parameters is wrong"},
+        // A keyword begins its line's first word: "Cells" is a CELL line.
+        Input_Case{"cells_line", cell_lines + "Cells 4 4 4 90 90\n", -1,
+                   "The number of items for defining the Cell Parameters is wrong"},
         Input_Case{"atoms_and_a_small_cell", cell_lines + "ATOM C C 0 0 0\nDMIN 1\n", 0, ""}),
     [](const ::testing::TestParamInfo<Input_Case>& info) { return std::string(info.param.name); });
 
@@ -645,6 +656,19 @@ TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
     fs::current_path(here);
     ASSERT_EQ(in.Read_Status, 0);
     EXPECT_EQ(in.Title, "");
+    // The keyword begins the line's first word; the text follows that word.
+    std::ofstream(dir / "in.cfl") << "Titles Si unit cell\nCELL 5 6 7 90 90 90\nSPGR P 1\n"
+                                     "Cells 4 4 4 90 90 90\nWavelength 0.8\n";
+    fs::current_path(dir);
+    testing::internal::CaptureStdout();
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    ASSERT_EQ(in.Read_Status, 0);
+    EXPECT_EQ(in.Title, "Si unit cell");
+    EXPECT_EQ(in.Cell_Count, 2);
+    EXPECT_FLOAT_EQ(in.Cells[1].lengths[0], 4.0f);
+    EXPECT_FLOAT_EQ(in.Wavelength, 0.8f);
     fs::remove_all(dir);
 }
 

@@ -208,9 +208,8 @@ TEST(TensoraDatabaseCounts, ExtendedBlocksWithoutMinusKGiveTheFunctionsOfTheArm)
 
 // A number or symbol of the generator table builds the group from the table's generators
 // (origin choice 2 of the groups with two, for a bare number too) and says so; a Hall symbol
-// the table does not hold is built alone. A block of the database is of origin choice 2,
-// and the listing names the setting of the operators it holds.
-TEST(TensoraDatabaseCounts, TabulatedGroupsUseTheirGeneratorsAndBlocksListTheirOwnSetting) {
+// the table does not hold is built alone.
+TEST(TensoraDatabaseCounts, TabulatedGroupsUseTheirGeneratorsAndBlocksListTheSymbolsGroup) {
     const struct {
         const char* spgr;
         bool block;
@@ -223,8 +222,10 @@ TEST(TensoraDatabaseCounts, TabulatedGroupsUseTheirGeneratorsAndBlocksListTheirO
         {"F d -3 m", false, "F d -3 m",
          "x+1/2,y+1/2,z; x+1/2,y,z+1/2;-x+3/4,-y+1/4,z+1/2;-x+1/4,y+1/2,-z+3/4;z,x,y;y+3/4,x+1/4,-z+1/2;-x,-y,-z"},
         {"P 4 2", false, "P 4 2 2", ""},
-        {"227", true, "F d -3 m", nullptr},
-        {"48", true, "P n n n", nullptr},
+        // With a block the group listed is the symbol's, whatever setting the block's
+        // operators are of.
+        {"227", true, "F d -3 m:1", nullptr},
+        {"48", true, "P n n n:1", nullptr},
     };
     for (const auto& c : cases) {
         const std::string block = c.block ? database_block(c.spgr, {0.0f, 0.0f, 0.0f}, false) : std::string();

@@ -498,9 +498,6 @@ TEST(TensoraRun, FailedRunNamesItsInputAndReplacesTheLastOutputs) {
     struct Case {
         std::string from, to, message;
     } cases[] = {
-        {"F m -3 m", "P q q q", " => Generators of the Space group: P q q q not determined!\n"
-                                " => Please provide the generators in a XX.in file\n"
-                                " => The run stops on the input file ni.smb, line 2\n"},
         {"KVEC  0 0 1", "KVEC  NaN 0 0", " => A component of the propagation vector out of range (NaN) in: KVEC  NaN 0 0  X\n"
                                          " => The run stops on the input file ni.smb, line 3\n"},
         {"KVEC  0 0 1", "KVEC  0 1e30 0", " => A component of the propagation vector out of range (1.00000002E+30) in: "
@@ -524,6 +521,18 @@ TEST(TensoraRun, FailedRunNamesItsInputAndReplacesTheLastOutputs) {
         EXPECT_EQ(new_kv, kv.substr(0, kv.find("  \n") + 3)) << c.to;
         EXPECT_EQ(new_kv.find("BASR"), std::string::npos) << c.to;
     }
+    // A group the library cannot build: the two lines of the generators, and the run stops.
+    std::string input = good;
+    input.replace(input.find("F m -3 m"), 8, "P q q q");
+    write_file("ni.smb", input);
+    EXPECT_EQ(run_tensora({"ni"}), 1);
+    const std::string screen = read_file("screen.txt");
+    const std::string two = " => Generators of the Space group: P q q q not determined!\n"
+                            " => Please provide the generators in a XX.in file\n";
+    ASSERT_NE(screen.find(two), std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(screen.find(two) + two.size()).find(" => "), std::string::npos) << screen;
+    EXPECT_NE(read_file("ni.tsr"), tsr);
+    EXPECT_EQ(read_file("ni.tsr").find("The run stops"), std::string::npos);
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_NE(e.path().filename().string().rfind(".ni.", 0), 0u) << e.path();  // no temporary left
     // A keyword file <code>.cfl without KVEC, read before <code>.smb, fails with the listing
