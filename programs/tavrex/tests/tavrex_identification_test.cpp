@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/channels.h"
+#include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -596,6 +597,32 @@ TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
         CIF_run_state.Bravais_lattice = c.lattice;
         get_crystal_system_word(c.word);
         EXPECT_EQ(space_group_state.space_group_symbol, c.symbol) << c.word << " " << c.lattice;
+    }
+    CIF_run_state.Bravais_lattice = "?";
+    space_group_state = space_group_state_type{};
+}
+
+// The lattice letter is that of the structure's Bravais lattice alone: a centred group
+// set before does not lend its letter.
+TEST_F(Identification, CrystalSystemWordTakesNoLatticeFromTheCurrentGroup) {
+    struct group_case {
+        const char* group;
+        const char* lattice;
+        const char* word;
+        const char* symbol;
+    };
+    const group_case cases[] = {{"I m m m", "?", "ortho", "P 2 2 2"},
+                                {"C 1 2/c 1", "?", "mono", "P 2"},
+                                {"F m -3 m", "?", "cubic", "P 2 3"},
+                                {"I m m m", "C", "ortho", "C 2 2 2"},
+                                {"P 1", "f", "cubic", "F 2 3"}};
+    for (const auto& c : cases) {
+        space_group_state = space_group_state_type{};
+        space_group_state.space_group_symbol = c.group;
+        odx::Set_SpaceGroup(c.group, space_group_state.space_group);
+        CIF_run_state.Bravais_lattice = c.lattice;
+        get_crystal_system_word(c.word);
+        EXPECT_EQ(space_group_state.space_group_symbol, c.symbol) << c.group << " " << c.lattice << " " << c.word;
     }
     CIF_run_state.Bravais_lattice = "?";
     space_group_state = space_group_state_type{};
