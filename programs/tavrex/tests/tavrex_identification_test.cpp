@@ -567,6 +567,36 @@ TEST(ArgumentOperations, OptionWordTakenOutOfTheList) {
     EXPECT_FALSE(found);
 }
 
+// The frame follows every word SHAPE_A or SHAPE_C of the scan, in order, whichever word
+// is taken out; a longer word of the same start chooses no frame.
+TEST(ArgumentOperations, ShapeWordsChooseTheCartesianFrameAsTheyAreMet) {
+    struct frame_case {
+        std::vector<std::string> words;
+        char frame;
+        const char* text;
+        std::vector<std::string> left;
+    };
+    const frame_case cases[] = {
+        {{"SHAPE_A", "SHAPE_X", "C1"}, 'A', "a // x", {"SHAPE_A", "C1"}},
+        {{"SHAPE_A1", "C1"}, 'Z', "start", {"C1"}},
+        {{"SHAPE_C", "SHAPE_A"}, 'A', "a // x", {"SHAPE_C"}},
+        {{"SHAPE_A", "SHAPE", "SHAPE_C"}, 'A', "a // x", {"SHAPE_A", "SHAPE_C"}},
+        {{"C1", "SHAPE_C", "C2"}, 'C', "c // x", {"C1", "C2"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> w = c.words;
+        bool found = false;
+        cell_state.cartesian_frame = 'Z';
+        cell_state.frame_text = "start";
+        take_option_word("SHAPE", w, found);
+        EXPECT_TRUE(found) << c.words[0];
+        EXPECT_EQ(w, c.left) << c.words[0];
+        EXPECT_EQ(cell_state.cartesian_frame, c.frame) << c.words[0];
+        EXPECT_EQ(cell_state.frame_text, c.text) << c.words[0];
+    }
+    set_cartesian_frame('A', false);
+}
+
 TEST(ArgumentOperations, CifFormWordOfTheReferences) {
     const std::pair<const char*, bool> cases[] = {{"CIFDEP", true}, {"ACTA2", true}, {"CI", false},
                                                   {"ACT", false},   {"cif", false},  {"X CIF", true}};
