@@ -167,12 +167,13 @@ bool read_background_coefficients(int i) {
             for (int k = first + 18; k < first + 24; ++k)
                 if (Global_Value(i, k) < 1.0e-5f) Global_Value(i, k) = 1.0f;
         }
+        // back_m switches codes 14 .. 13+m, up to the last parameter of the pattern.
         int n = 0;
-        constexpr int coefficients = 24;
+        constexpr int switchable = Max_Global_Parameters - Global_First_Background + 1;
         if (Vary_Number(i, "back_", n) && n > 0)
-            for (int k = 0; k < std::min(n, coefficients); ++k) Refine_Code(Global_Code(i, first + k));
+            for (int k = 0; k < std::min(n, switchable); ++k) Refine_Code(Global_Code(i, first + k));
         if (Fix_Number(i, "back_", n))
-            for (int k = 0; k < std::min(n, coefficients); ++k) Global_Code(i, first + k) = 0.0f;
+            for (int k = 0; k < std::min(n, switchable); ++k) Global_Code(i, first + k) = 0.0f;
         return true;
     }
     if (kind == 1) {

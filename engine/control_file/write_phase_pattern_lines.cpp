@@ -527,22 +527,34 @@ void Write_Phase_Patterns(int j) {
             Fmt("(2F14.5)", Value(Slots(j, p), 39), Code(Slots(j, p), 39));
         }
     }
+    // Only the counted restraints are written: the editor lowers a count without
+    // shortening the stored list, and the reader takes exactly that many lines.
+    const auto counted = [](int count, std::size_t stored) {
+        return static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(stored)));
+    };
     if (r.Dis != 0) {
         Line("! Soft distance constraints:");
-        for (const Distance_Restraint& d : r.Distance_Restraints)
+        for (std::size_t k = 0; k < counted(r.Dis, r.Distance_Restraints.size()); ++k) {
+            const Distance_Restraint& d = r.Distance_Restraints[k];
             Fmt("(a,1X,a,1X,I3,5(1X,F10.5))", restraint_label(d.Label_1, 4), restraint_label(d.Label_2, 4), d.Symmetry_Code,
                 d.Translation, d.Distance, d.Sigma);
+        }
     }
     if (r.Ang != 0) {
         Line("! Soft angle constraints:");
-        for (const Angle_Restraint& a : r.Angle_Restraints)
+        for (std::size_t k = 0; k < counted(r.Ang, r.Angle_Restraints.size()); ++k) {
+            const Angle_Restraint& a = r.Angle_Restraints[k];
             Fmt("(3(a,1X),I3,I4,2(1X,3F7.4),F7.2,F5.2)", restraint_label(a.Label_1, 4), restraint_label(a.Label_2, 4),
                 restraint_label(a.Label_3, 4), a.Symmetry_Code[0], a.Symmetry_Code[1], a.Translation[0], a.Translation[1],
                 a.Angle, a.Sigma);
+        }
     }
     if (r.Mom != 0) {
         Line("! Soft moment constraints:");
-        for (const Moment_Restraint& m : r.Moment_Restraints) Fmt("(a,F8.3,F8.5)", restraint_label(m.Label, 2), m.Moment, m.Sigma);
+        for (std::size_t k = 0; k < counted(r.Mom, r.Moment_Restraints.size()); ++k) {
+            const Moment_Restraint& m = r.Moment_Restraints[k];
+            Fmt("(a,F8.3,F8.5)", restraint_label(m.Label, 2), m.Moment, m.Sigma);
+        }
     }
 }
 

@@ -306,18 +306,9 @@ void identification_keywords(std::string_view line_in) {
 void get_crystal_system_word(std::string_view word) {
     const std::string w = odx::Lower_Case(std::string(trim_right(std::string(word))));
     auto& s = space_group_state;
-    // The lattice letter of the current structure: its group's, else the data collection's,
-    // else its symbol's first letter.
-    char L = '?';
-    const std::string bravais = adjust_left(CIF_run_state.Bravais_lattice);
-    if (s.space_group.NumSpg != 0 && !s.space_group.SPG_lat.empty()) {
-        L = s.space_group.SPG_lat[0];
-    } else if (!bravais.empty() && bravais[0] != '?') {
-        L = bravais[0];
-    } else {
-        const std::string symbol = adjust_left(s.space_group_symbol);
-        if (!symbol.empty()) L = symbol[0];
-    }
+    // The lattice letter of the current structure, "?" while none is known.
+    const std::string& bravais = CIF_run_state.Bravais_lattice;
+    char L = bravais.empty() ? '?' : bravais[0];
     L = static_cast<char>(std::toupper(static_cast<unsigned char>(L)));
     auto in = [&](std::initializer_list<const char*> words) { return is_one_of(w, words); };
     std::string symbol = "P 1";

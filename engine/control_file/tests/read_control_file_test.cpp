@@ -170,6 +170,23 @@ TEST(ReadControlFile, ProfileMatching) {
     EXPECT_EQ(pattern(1).Ls2, 4);  // no closing record
 }
 
+// "back_m" switches codes 14 .. 13+m, as far as the last parameter of the pattern.
+TEST(ReadControlFile, BackgroundKeywordSwitchesItsCountOfCodes) {
+    struct Case { const char* directive; int last_switched; };
+    const std::string text = file_text(data_path("profile_matching.pcr"));
+    for (const Case c : {Case{"VARY back_30", 43}, Case{"VARY back_287", 300}, Case{"VARY back_900", 300},
+                         Case{"VARY back_0", 13}}) {
+        SCOPED_TRACE(c.directive);
+        std::string t = text;
+        t.replace(t.find("VARY back_3"), 11, c.directive);
+        ASSERT_EQ(read_pcr_text(t), 0) << messages();
+        for (int k = 15; k <= c.last_switched; ++k) EXPECT_FLOAT_EQ(global_code(1, k), 1.0f) << k;
+        if (c.last_switched < 300) {
+            EXPECT_FLOAT_EQ(global_code(1, std::max(c.last_switched + 1, 15)), 0.0f);
+        }
+    }
+}
+
 TEST(ReadControlFile, IntegratedIntensities) {
     ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
     const Pattern_Record& p = pattern(1);

@@ -586,6 +586,41 @@ TEST(WriteControlFile, SoftRestraintLabelsTakeFourCharactersAndLongerOnesWhole) 
     }
 }
 
+// A lowered restraint count writes only the counted restraints of the stored list, so the
+// file reads back with the lines the counts announce.
+TEST(WriteControlFile, OnlyTheCountedSoftRestraintsAreWritten) {
+    struct Case { int dis; int ang; int mom; int distance_lines; int angle_lines; int moment_lines; };
+    for (const Case c : {Case{1, 1, 0, 1, 1, 0}, Case{2, 0, 0, 2, 0, 0}, Case{1, 1, 1, 1, 1, 1}, Case{2, 1, 0, 2, 1, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.dis << " " << c.ang << " " << c.mom);
+        ASSERT_EQ(read_pcr_fixture("phase_restraints.pcr"), 0) << messages();
+        Phase_Record& ph = Phase_Records[0];
+        ph.Dis = c.dis;
+        ph.Ang = c.ang;
+        ph.Mom = c.mom;
+        ph.Moment_Restraints = {Moment_Restraint{"Si", 1.5f, 0.01f}, Moment_Restraint{"O", 0.5f, 0.02f}};
+        const auto lines = written_lines();
+        const auto block = [&](const std::string& head) {
+            int n = -1;
+            for (std::size_t k = 0; k < lines.size(); ++k)
+                if (lines[k] == head)
+                    for (n = 0; k + 1 + static_cast<std::size_t>(n) < lines.size() &&
+                                lines[k + 1 + static_cast<std::size_t>(n)].rfind('!', 0) != 0;)
+                        ++n;
+            return std::max(n, 0);
+        };
+        EXPECT_EQ(block("! Soft distance constraints:"), c.distance_lines);
+        EXPECT_EQ(block("! Soft angle constraints:"), c.angle_lines);
+        EXPECT_EQ(block("! Soft moment constraints:"), c.moment_lines);
+        if (c.mom == 0) {
+            std::ofstream("phase_restraints.dat") << "\n";
+            ASSERT_EQ(read_pcr_file("written.pcr", "phase_restraints"), 0) << messages();
+            EXPECT_EQ(Phase_Records[0].Dis, c.dis);
+            EXPECT_EQ(Phase_Records[0].Distance_Restraints.size(), static_cast<std::size_t>(c.dis));
+            EXPECT_EQ(Phase_Records[0].Ang, c.ang);
+        }
+    }
+}
+
 // A limit entry on a cell parameter is written with the user limits the run set-up kept
 // for the phase, whatever VLIM1 and VLIM2 hold; a phase without kept limits writes them.
 TEST(WriteControlFile, ALimitOnACellParameterIsWrittenWithThePhasesCellLimits) {

@@ -34,6 +34,8 @@ void write_SUPERCELL() {
     }
     auto& c = cell_state;
     if (!c.keyword_CELL) return;
+    // A cell read in the same keyword file has no volume yet (it is computed when first
+    // needed): multiplying that 0 would list and keep a supercell of volume 0.
     if (c.cell_volume < 0.1f) volume_calculation("no_out");
     for (int i = 0; i < 3; ++i) c.cell_parameters[i] *= static_cast<float>(m[i]);
     c.cell_volume *= static_cast<float>(m[0] * m[1] * m[2]);

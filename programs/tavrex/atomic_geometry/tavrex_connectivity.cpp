@@ -716,8 +716,8 @@ void calcul_connectivity_atom() {
 }
 
 // An option word of CONN: the option itself (the scan stops there), or the option followed
-// by "_" and anything (the last such word counts); SHAPE_A and SHAPE_C also choose the
-// Cartesian frame. The word found leaves the list.
+// by "_" and anything (the last such word counts); every SHAPE_A or SHAPE_C met on the
+// way chooses the Cartesian frame. The word found leaves the list.
 void take_option_word(const std::string& option, std::vector<std::string>& words, bool& found) {
     int at = -1;
     for (int i = 0; i < static_cast<int>(words.size()); ++i) {
@@ -730,11 +730,10 @@ void take_option_word(const std::string& option, std::vector<std::string>& words
             }
         } else if (x.substr(0, bar) == option) {
             at = i;
+            if (x == "SHAPE_A" || x == "SHAPE_C") set_cartesian_frame(x[6], true);
         }
     }
     if (at < 0) return;
-    const std::string x = words[at];
-    if (x.rfind("SHAPE_A", 0) == 0 || x.rfind("SHAPE_C", 0) == 0) set_cartesian_frame(x[6], true);
     words.erase(words.begin() + at);
     found = true;
 }

@@ -66,7 +66,8 @@ TEST(ReflectionMerging, CountsAndRintAgreeWithCctbx) {
 }
 
 // RINT and FRIEDEL with a crystal-system word work in the group of lowest symmetry of
-// that system that keeps the lattice letter; a word of no system (monoc) means triclinic.
+// that system; the lattice letter is that of a Bravais lattice read from a file, so a
+// centred group given by SPGR alone lends none. A word of no system (monoc) means triclinic.
 TEST(ReflectionMerging, CrystalSystemWordSetsTheGroupOfRintAndFriedel) {
     copy_fixture("hkl_dipyridyl_unmerged.hkl", "dipyridyl.hkl");
     struct Case {
@@ -74,11 +75,11 @@ TEST(ReflectionMerging, CrystalSystemWordSetsTheGroupOfRintAndFriedel) {
         const char* line;
         const char* heading;
     } cases[] = {
-        {"C 2/c", "RINT MONO", "   ... R_internal calculation in C 2 ..."},
-        {"C 2/c", "R_INT Ortho", "   ... R_internal calculation in C 2 2 2 ..."},
+        {"C 2/c", "RINT MONO", "   ... R_internal calculation in P 2 ..."},
+        {"C 2/c", "R_INT Ortho", "   ... R_internal calculation in P 2 2 2 ..."},
         {"C 2/c", "RINT cubique", "   ... R_internal calculation in P 2 3 ..."},
         {"C 2/c", "RINT monoc", "   ... R_internal calculation in P 1 ..."},
-        {"F m -3 m", "RINT cubic", "   ... R_internal calculation in F 2 3 ..."},
+        {"F m -3 m", "RINT cubic", "   ... R_internal calculation in P 2 3 ..."},
         {"P 21/c", "FRIEDEL TRIG", "   ... Get Friedel pairs number in P 3 ..."},
         {"P 21/c", "FRIEDEL tetragonal", "   ... Get Friedel pairs number in P 4 ..."},
     };

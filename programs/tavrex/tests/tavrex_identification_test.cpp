@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/channels.h"
+#include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -566,6 +567,36 @@ TEST(ArgumentOperations, OptionWordTakenOutOfTheList) {
     EXPECT_FALSE(found);
 }
 
+// The frame follows every word SHAPE_A or SHAPE_C of the scan, in order, whichever word
+// is taken out; a longer word of the same start chooses no frame.
+TEST(ArgumentOperations, ShapeWordsChooseTheCartesianFrameAsTheyAreMet) {
+    struct frame_case {
+        std::vector<std::string> words;
+        char frame;
+        const char* text;
+        std::vector<std::string> left;
+    };
+    const frame_case cases[] = {
+        {{"SHAPE_A", "SHAPE_X", "C1"}, 'A', "a // x", {"SHAPE_A", "C1"}},
+        {{"SHAPE_A1", "C1"}, 'Z', "start", {"C1"}},
+        {{"SHAPE_C", "SHAPE_A"}, 'A', "a // x", {"SHAPE_C"}},
+        {{"SHAPE_A", "SHAPE", "SHAPE_C"}, 'A', "a // x", {"SHAPE_A", "SHAPE_C"}},
+        {{"C1", "SHAPE_C", "C2"}, 'C', "c // x", {"C1", "C2"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> w = c.words;
+        bool found = false;
+        cell_state.cartesian_frame = 'Z';
+        cell_state.frame_text = "start";
+        take_option_word("SHAPE", w, found);
+        EXPECT_TRUE(found) << c.words[0];
+        EXPECT_EQ(w, c.left) << c.words[0];
+        EXPECT_EQ(cell_state.cartesian_frame, c.frame) << c.words[0];
+        EXPECT_EQ(cell_state.frame_text, c.text) << c.words[0];
+    }
+    set_cartesian_frame('A', false);
+}
+
 TEST(ArgumentOperations, CifFormWordOfTheReferences) {
     const std::pair<const char*, bool> cases[] = {{"CIFDEP", true}, {"ACTA2", true}, {"CI", false},
                                                   {"ACT", false},   {"cif", false},  {"X CIF", true}};
@@ -596,6 +627,32 @@ TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
         CIF_run_state.Bravais_lattice = c.lattice;
         get_crystal_system_word(c.word);
         EXPECT_EQ(space_group_state.space_group_symbol, c.symbol) << c.word << " " << c.lattice;
+    }
+    CIF_run_state.Bravais_lattice = "?";
+    space_group_state = space_group_state_type{};
+}
+
+// The lattice letter is that of the structure's Bravais lattice alone: a centred group
+// set before does not lend its letter.
+TEST_F(Identification, CrystalSystemWordTakesNoLatticeFromTheCurrentGroup) {
+    struct group_case {
+        const char* group;
+        const char* lattice;
+        const char* word;
+        const char* symbol;
+    };
+    const group_case cases[] = {{"I m m m", "?", "ortho", "P 2 2 2"},
+                                {"C 1 2/c 1", "?", "mono", "P 2"},
+                                {"F m -3 m", "?", "cubic", "P 2 3"},
+                                {"I m m m", "C", "ortho", "C 2 2 2"},
+                                {"P 1", "f", "cubic", "F 2 3"}};
+    for (const auto& c : cases) {
+        space_group_state = space_group_state_type{};
+        space_group_state.space_group_symbol = c.group;
+        odx::Set_SpaceGroup(c.group, space_group_state.space_group);
+        CIF_run_state.Bravais_lattice = c.lattice;
+        get_crystal_system_word(c.word);
+        EXPECT_EQ(space_group_state.space_group_symbol, c.symbol) << c.group << " " << c.lattice << " " << c.word;
     }
     CIF_run_state.Bravais_lattice = "?";
     space_group_state = space_group_state_type{};

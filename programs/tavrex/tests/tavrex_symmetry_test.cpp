@@ -437,14 +437,14 @@ TEST(SpaceGroupList, SelectionsOfSystemsLatticesLaueClassesAndKinds) {
     EXPECT_GE(find_line(all.log, "     [* enantiomorphic space group]"), 0);
     EXPECT_GE(find_line(all.log, "     [+ chiral (Sohncke) space group]"), 0);
     EXPECT_GE(find_line(all.log, "     [\xA7 polar space group]"), 0);
-    EXPECT_GE(find_line(all.log, "       14     IT#  14.   P 1 21/c 1          (2/m)          [2/m]"), 0);
+    EXPECT_GE(find_line(all.log, "       14     IT#  14.        P 1 21/c 1          (2/m)          [2/m]"), 0);
 
     auto chiral = run_keywords("LST_SG chiral\n");
     EXPECT_EQ(listed_groups(chiral.log), 65);
     EXPECT_LT(find_line(chiral.log, "     [+ chiral (Sohncke) space group]"), 0);
     auto cubic = run_keywords("LST_SG chiral cubic\n");
     EXPECT_EQ(listed_groups(cubic.log), 13);
-    EXPECT_GE(find_line(cubic.log, "       11     IT# 212. * P 43 3 2            (m-3m)         [432]"), 0);
+    EXPECT_GE(find_line(cubic.log, "       11     IT# 212.      * P 43 3 2            (m-3m)         [432]"), 0);
 
     auto laue8 = run_keywords("LST_SG laue_8\n");
     auto laue10 = run_keywords("LST_SG laue_10\n");
@@ -456,7 +456,10 @@ TEST(SpaceGroupList, SelectionsOfSystemsLatticesLaueClassesAndKinds) {
 
     auto f = run_keywords("LST_SG cubic p f mult\n");
     EXPECT_EQ(listed_groups(f.log), 11);
-    EXPECT_GE(find_line(f.log, "        8     IT# 225.   F m -3 m            (m-3m)         [m-3m]      mult.=192"), 0);
+    EXPECT_GE(find_line(f.log, "        8     IT# 225.        F m -3 m            (m-3m)         [m-3m]      mult.=192"), 0);
+    // Five blanks stand between the number and the marks, chiral, enantiomorphic, polar.
+    auto mono = run_keywords("LST_SG mono c\n");
+    EXPECT_GE(find_prefix(mono.log, "        1     IT#   5.     + \xA7" "C 1 2 1             (2/m)"), 0);
     auto none = run_keywords("LST_SG triclinic centric chiral\n");
     EXPECT_GE(find_line(none.log, "  >> No space group founded with the required conditions."), 0);
 }

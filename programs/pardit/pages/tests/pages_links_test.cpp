@@ -635,6 +635,27 @@ TEST_F(Restraints_Page_Test, ANewDistanceRowNeedsARotationAndTakesFourLetterLabe
     EXPECT_EQ(phase().Distance_Restraints[0].Symmetry_Code, 3);
 }
 
+// A count lowered on the page keeps the longer list in store; the file written holds the
+// counted restraints only and opens again.
+TEST_F(Restraints_Page_Test, ALoweredDistanceCountIsSavedAsAFileThatOpensAgain) {
+    phase().Dis = 2;
+    phase().Distance_Restraints.push_back(Distance_Restraint{"Fe2", "O1", 1, {0.0f, 0.0f, 0.0f}, 2.11f, 0.02f});
+    phase().Ang = 1;  // the block the reader takes after the distances
+    Angle_Restraint a;
+    a.Label_1 = "O1", a.Label_2 = "Fe2", a.Label_3 = "O1", a.Symmetry_Code = {1, 1}, a.Angle = 90.0f, a.Sigma = 0.5f;
+    phase().Angle_Restraints = {a};
+    start_session("in 297 field 1256 1\nbutton 1\n");
+    Dialog_Restraints_Relations();
+    ASSERT_EQ(phase().Dis, 1);
+    ASSERT_TRUE(Write_Control_Data("lowered.pcr")) << Error_Text();
+    ASSERT_TRUE(Load_Control_File("lowered"));
+    EXPECT_EQ(phase().Dis, 1);
+    ASSERT_EQ(phase().Distance_Restraints.size(), 1u);
+    EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Distance, 2.01f);
+    ASSERT_EQ(phase().Angle_Restraints.size(), 1u);
+    EXPECT_FLOAT_EQ(phase().Angle_Restraints[0].Angle, 90.0f);
+}
+
 TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     phase().Jbt = 5;
     phase().Ang = 0;
