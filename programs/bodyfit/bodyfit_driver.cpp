@@ -1,7 +1,9 @@
 #include "bodyfit/bodyfit_driver.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "bodyfit/bodyfit_conversion.h"
 #include "bodyfit/bodyfit_state.h"
@@ -125,7 +127,7 @@ void Read_Molecules_And_Frames() {
 }
 
 void Close_Files(bool finished) {
-    // The output replaces that of the last run only when this one finished.
+    // A run that stops leaves its output as it is (empty); one written aside is dropped.
     if (!finished) {
         rt::discard_all();
         return;
@@ -143,7 +145,12 @@ int Bodyfit_Main(const std::vector<std::string>& args) {
             screen(ftext::cat({" => Error opening the file: ", s.Input_File}));
             return 1;
         }
-        if (!rt::open_write(Output_Unit, s.Output_File, rt::Replace::at_close).ok()) {
+        // The output is emptied at once; only when it names the input file itself (x.tpcr
+        // read and written) is it written aside and renamed at the close, so the molecules
+        // are still there to be read.
+        std::error_code same_error;
+        const bool same = std::filesystem::equivalent(ftext::trim_right(s.Input_File), ftext::trim_right(s.Output_File), same_error);
+        if (!rt::open_write(Output_Unit, s.Output_File, same ? rt::Replace::at_close : rt::Replace::in_place).ok()) {
             screen(ftext::cat({" => Error opening the file: ", s.Output_File}));
             Close_Files(false);
             return 1;

@@ -103,21 +103,28 @@ TEST(BodyfitRun, MissingCellIsReportedAndTheRunGoesOn) {
     EXPECT_NE(read_file("nocell.tpcr").find("=>  MOLECULE of name :  M1"), std::string::npos);
 }
 
-// A run that stops (an empty or unreadable input) leaves the rigid-body file of the last
-// finished run as it was; the next good run replaces it.
-TEST(BodyfitRun, FailedRunKeepsTheLastFinishedOutput) {
-    write_file("mol.cfl", "CELL 10 10 10 90 90 90\n" + molecule(1));
-    ASSERT_EQ(run_bodyfit({"mol"}), 0);
-    const std::string good = read_file("mol.tpcr");
-    ASSERT_NE(good.find("=>  MOLECULE of name :  M1"), std::string::npos);
+// A run that stops (an empty input, a faulty first molecule) leaves its output empty,
+// also where a file of that name held an earlier run's listing.
+TEST(BodyfitRun, StoppedRunLeavesAnEmptyOutputInPlaceOfTheOldOne) {
     for (const std::string& input : {std::string(), std::string("CELL 10 10 10 90 90 90\nMOLE 0 nothing C\n")}) {
+        write_file("mol.cfl", "CELL 10 10 10 90 90 90\n" + molecule(1));
+        ASSERT_EQ(run_bodyfit({"mol"}), 0);
+        ASSERT_NE(read_file("mol.tpcr").find("=>  MOLECULE of name :  M1"), std::string::npos);
         write_file("mol.cfl", input);
         EXPECT_EQ(run_bodyfit({"mol"}), 1);
-        EXPECT_EQ(read_file("mol.tpcr"), good);
-        for (const auto& e : fs::directory_iterator("."))
-            EXPECT_NE(e.path().filename().string().rfind(".mol.tpcr", 0), 0u) << e.path();
+        EXPECT_TRUE(fs::exists("mol.tpcr"));
+        EXPECT_EQ(fs::file_size("mol.tpcr"), 0u);
     }
-    write_file("mol.cfl", "CELL 10 10 10 90 90 90\n" + molecule(2));
-    ASSERT_EQ(run_bodyfit({"mol"}), 0);
-    EXPECT_NE(read_file("mol.tpcr").find("=>  MOLECULE of name :  M2"), std::string::npos);
+}
+
+// An input named with the output's extension is read whole before the output takes its
+// place; a run that stops leaves it as it was.
+TEST(BodyfitRun, InputThatIsTheOutputFileIsReadBeforeItIsReplaced) {
+    const std::string text = "CELL 10 10 10 90 90 90\n" + molecule(1);
+    write_file("self.tpcr", text);
+    ASSERT_EQ(run_bodyfit({"self.tpcr"}), 0);
+    EXPECT_NE(read_file("self.tpcr").find("=>  MOLECULE of name :  M1"), std::string::npos);
+    write_file("self.tpcr", "CELL 10 10 10 90 90 90\nMOLE 0 nothing C\n");
+    EXPECT_EQ(run_bodyfit({"self.tpcr"}), 1);
+    EXPECT_EQ(read_file("self.tpcr"), "CELL 10 10 10 90 90 90\nMOLE 0 nothing C\n");
 }

@@ -265,9 +265,12 @@ TEST(DiffrasimRun, BadInputGivesTheMessagesAndNoFiles) {
     };
     for (const auto& c : cases) {
         if (!c.file.empty()) write_file(c.file, c.text);
+        // Outputs of the same name left by other runs in the folder.
+        const std::string base = c.arg.substr(0, c.arg.find('.'));
+        fs::remove(base + ".powder");
+        fs::remove(base + "_diffrasim.dat");
         EXPECT_EQ(run_diffrasim({c.arg}), 1) << c.arg;
         EXPECT_NE(read_file("screen.txt").find(c.message), std::string::npos) << c.arg << read_file("screen.txt");
-        const std::string base = c.arg.substr(0, c.arg.find('.'));
         EXPECT_FALSE(fs::exists(base + ".powder")) << c.arg;
         EXPECT_FALSE(fs::exists(base + "_diffrasim.dat")) << c.arg;
     }
@@ -415,6 +418,10 @@ TEST(DiffrasimJob, SavedJobHasItsFixedFieldsAndValuesTooWideReadBack) {
                "PATTERN 4.0 0.002 60.0\nBACKGD 1.25e9\nSUPCEL 12345 2 3 Y\nRANDOMB 0.5\nPOWFILE wide.xy\n"
                "ATOM Ca1 Ca 0.00000 0.333333 0.25 0.2842 0.0208333\n! between the atoms\n");
     Set_Default_Job();
+    // The flags outlive the defaults and the reader only sets them: none before the file.
+    Job.Reflection_List_Wanted = false;
+    Job.Super_Cell_Wanted = false;
+    Job.Atoms_List_Wanted = false;
     Job.Job_File = "wide.cfl";
     Job.Base_Name = "wide";
     Read_Job_File();
