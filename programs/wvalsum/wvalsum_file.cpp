@@ -194,6 +194,9 @@ void Read_Cfl_Data() {
     command_strings.resize(static_cast<std::size_t>(std::max(commands, command)));
     parameter = static_cast<int>(parameter_strings.size());
     command = static_cast<int>(command_strings.size());
+    // A file that gives the group by its Symm lines alone (a symbol the Spgr field cannot hold)
+    // is a group given by operators too, whatever symbol the library finds for them.
+    if (f.Space_Group_Symbol.empty() && f.Group.Multip > 0) f.Group_By_Operators = true;
     f.Parameter_Count = parameter;
     f.Parameter_Strings = parameter_strings;
     f.Command_Count = command;

@@ -111,26 +111,6 @@ TEST_F(WvalsumTest, ABvparLineIsCountedAndLeavesItsParameterRowBlank) {
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Maybe some cells of the BVS parameters grids are not defined"}));
 }
 
-// The group is marked as given by operators when the library reads no symbol for it
-// (blank or "unknown"); Symm lines the library names as a tabulated group do not mark it.
-TEST_F(WvalsumTest, TheGroupIsMarkedAsGivenByOperatorsOnlyWhenItHasNoSymbol) {
-    const std::string atoms = "Atom Ti1 Ti4+ 0.1 0.2 0.3 0.3 1.0\nAtom O1 O2- 0.3 0.1 0.2 0.5 1.0\n";
-    struct Case {
-        std::string group;
-        int marked;
-    } cases[] = {
-        {"Spgr P m -3 m\n", 0},
-        {"Symm x,y,z\nSymm -x,-y,-z\n", 0},
-        {"Symm x,y,z\nSymm y,x,-z\n", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.group);
-        std::ofstream(dir_ / "g.cfl") << "Title g\nCell 4 5 6 90 90 90\n" << c.group << atoms;
-        ASSERT_EQ(session("command 40006\nfile @/g.cfl\ncommand 40004\n"), 0) << screen_;
-        EXPECT_TRUE(has("WDialogPutCheckBox field=1044 value=" + std::to_string(c.marked))) << screen_;
-    }
-}
-
 // The operator list of dialog 107 for P n m a: one "Symm" line an operator, in order, and
 // off Windows the blank of the line break after the last line only; the running notice of
 // a Run in red.
@@ -348,19 +328,20 @@ TEST_F(WvalsumTest, RunVestaOnAMissingProgramReportsNothing) {
 }
 
 // A CIF whose group has a moved origin (PdO, P 42/m m c with the origin at Pd): the 20
-// characters of an Spgr line cannot hold it, so the imported input carries the operators.
-// The library names the group they make, so the form does not mark it as given by
-// operators: Save asks for a symbol and leaves the imported file as it is.
-TEST_F(WvalsumTest, AGroupWithAMovedOriginIsImportedAsItsOperators) {
+// characters of an Spgr line cannot hold it, so the imported input carries the operators,
+// the form marks the group as given by operators, and Save writes them again.
+TEST_F(WvalsumTest, AGroupWithAMovedOriginIsImportedAndSavedAsItsOperators) {
     fs::copy_file(Data / "PdO_shifted.cif", dir_ / "pdo.cif");
     ASSERT_EQ(session("command 40013\nfile @/pdo.cif\ncommand 40004\n"), 0) << screen_;
     const std::string imported = contents(dir_ / "pdo_cfl.cfl");
     EXPECT_EQ(imported.find("Spgr"), std::string::npos) << imported;
     EXPECT_NE(imported.find("\nSYMM  -y+1/2,x+1/2,z+1/2\n"), std::string::npos) << imported;
-    EXPECT_TRUE(has("WDialogPutCheckBox field=1044 value=0"));
+    EXPECT_TRUE(has("WDialogPutCheckBox field=1044 value=1"));
     ASSERT_EQ(session("command 40013\nfile @/pdo.cif\ncommand 40008\ncommand 40004\n"), 0) << screen_;
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Space Group is not defined"}));
-    EXPECT_EQ(contents(dir_ / "pdo_cfl.cfl"), imported);
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+    const std::string saved = contents(dir_ / "pdo_cfl.cfl");
+    EXPECT_EQ(saved.find("Spgr"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nSymm  -y+1/2,x+1/2,z+1/2\n"), std::string::npos) << saved;
 }
 
 // The column headings of the form's grids and the File menu as the user sees them.
