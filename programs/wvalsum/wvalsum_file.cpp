@@ -195,7 +195,10 @@ void Read_Cfl_Data() {
     parameter = static_cast<int>(parameter_strings.size());
     command = static_cast<int>(command_strings.size());
     // A file that gives the group by its Symm lines alone (a symbol the Spgr field cannot hold)
-    // is a group given by operators too, whatever symbol the library finds for them.
+    // is a group given by operators too, whatever symbol the library finds for them: the
+    // library names such groups also in a setting of their own (a moved origin), and without
+    // the mark the front end could not save a job imported from such a CIF ("Space Group is
+    // not defined").
     if (f.Space_Group_Symbol.empty() && f.Group.Multip > 0) f.Group_By_Operators = true;
     f.Parameter_Count = parameter;
     f.Parameter_Strings = parameter_strings;
