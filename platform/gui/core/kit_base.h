@@ -338,6 +338,7 @@ inline constexpr int LineSolid = 0;
 inline constexpr int LineDotted = 1;
 inline constexpr int LineDashed = 2;
 inline constexpr int LineDashDot = 3;  // a dash, a gap, a dot, a gap
+inline constexpr int LineDashDotDot = 4;  // a dash, then two dots, each after a gap
 inline constexpr int FillOutline = 0;
 inline constexpr int FillSolid = 1;
 inline constexpr int FillHatched = 2;  // rectangles: the outline and diagonal hatching inside

@@ -118,6 +118,7 @@ void raw_thin(Surface& s, const Clip& c, double fx0, double fy0, double fx1, dou
         if (s.g.line_type == LineDotted) on = n % 4 < 2;
         else if (s.g.line_type == LineDashed) on = n % 10 < 6;
         else if (s.g.line_type == LineDashDot) on = n % 14 < 6 || (n % 14 >= 9 && n % 14 < 11);
+        else if (s.g.line_type == LineDashDotDot) on = n % 18 < 6 || (n % 18 >= 9 && n % 18 < 11) || (n % 18 >= 13 && n % 18 < 15);
         if (on && !(last && skip_last && !clipped_end)) plot(s, c, x0, y0);
         if (last) break;
         const int e2 = 2 * err;
@@ -151,7 +152,10 @@ void raw_wide(Surface& s, const Clip& c, double x0, double y0, double x1, double
         return;
     }
     const double on = s.g.line_type == LineDotted ? w : 4.0 * w;
-    const double period = s.g.line_type == LineDotted ? 3.0 * w : s.g.line_type == LineDashDot ? 9.0 * w : 7.0 * w;
+    const double period = s.g.line_type == LineDotted       ? 3.0 * w
+                          : s.g.line_type == LineDashDot    ? 9.0 * w
+                          : s.g.line_type == LineDashDotDot ? 12.0 * w
+                                                            : 7.0 * w;
     const double len = std::hypot(x1 - x0, y1 - y0);
     if (len < 1e-9) return;
     auto piece = [&](double from, double to) {
@@ -161,8 +165,10 @@ void raw_wide(Surface& s, const Clip& c, double x0, double y0, double x1, double
     };
     for (double t = 0.0; t < len; t += period) {
         piece(t, t + on);
-        // The dot of a dash-dot line, midway in the gap after its dash.
-        if (s.g.line_type == LineDashDot) piece(t + 6.0 * w, t + 7.0 * w);
+        // The dot of a dash-dot line, midway in the gap after its dash; the two dots of a
+        // dash-dot-dot line.
+        if (s.g.line_type == LineDashDot || s.g.line_type == LineDashDotDot) piece(t + 6.0 * w, t + 7.0 * w);
+        if (s.g.line_type == LineDashDotDot) piece(t + 9.0 * w, t + 10.0 * w);
     }
 }
 

@@ -267,7 +267,7 @@ void IGrPlotMode(int mode) {
 }
 
 void IGrLineType(int type) {
-    set_state_code("IGrLineType", "type", type, type >= LineSolid && type <= LineDashDot, &Graphics_State::line_type,
+    set_state_code("IGrLineType", "type", type, type >= LineSolid && type <= LineDashDotDot, &Graphics_State::line_type,
                    "no line type ");
 }
 

@@ -23,7 +23,7 @@ void IGrColourName(std::string_view name);
 // is set (kit_draw.h).
 void IGrAreaClear();
 void IGrPlotMode(int mode);
-// LineSolid, LineDotted, LineDashed or LineDashDot.
+// LineSolid, LineDotted, LineDashed, LineDashDot or LineDashDotDot.
 void IGrLineType(int type);
 // FillOutline, FillSolid, or FillHatched (a rectangle outlined and hatched inside).
 void IGrFillPattern(int pattern);

@@ -189,6 +189,9 @@ std::string write_postscript(const std::vector<Draw_Op>& ops, const Page& page, 
         else if (op.line_type == LineDashed) o << '[' << fmt(5 * w) << ' ' << fmt(4 * w) << "] 0 setdash ";
         else if (op.line_type == LineDashDot)
             o << '[' << fmt(5 * w) << ' ' << fmt(2 * w) << ' ' << fmt(w) << ' ' << fmt(2 * w) << "] 0 setdash ";
+        else if (op.line_type == LineDashDotDot)
+            o << '[' << fmt(5 * w) << ' ' << fmt(2 * w) << ' ' << fmt(w) << ' ' << fmt(2 * w) << ' ' << fmt(w) << ' '
+              << fmt(2 * w) << "] 0 setdash ";
         else o << "[] 0 setdash ";
         o << "stroke\n";
     }
@@ -275,6 +278,9 @@ std::string write_svg(const std::vector<Draw_Op>& ops, const Page& page, const s
         else if (op.line_type == LineDashDot)
             o << " stroke-dasharray=\"" << fmt(5 * op.width) << ',' << fmt(2 * op.width) << ',' << fmt(op.width) << ','
               << fmt(2 * op.width) << '"';
+        else if (op.line_type == LineDashDotDot)
+            o << " stroke-dasharray=\"" << fmt(5 * op.width) << ',' << fmt(2 * op.width) << ',' << fmt(op.width) << ','
+              << fmt(2 * op.width) << ',' << fmt(op.width) << ',' << fmt(2 * op.width) << '"';
         o << "/>\n";
     }
     o << "</svg>\n";
@@ -474,7 +480,12 @@ std::string write_cgm(const std::vector<Draw_Op>& ops, const Page& page, const s
             continue;
         }
         o << "LINECOLR " << cgm_rgb(op.colour) << ";\nLINEWIDTH " << fmt(op.width) << ";\nLINETYPE "
-          << (op.line_type == LineDotted ? 3 : op.line_type == LineDashed ? 2 : op.line_type == LineDashDot ? 4 : 1) << ";\nLINE" << points << ";\n";
+          << (op.line_type == LineDotted       ? 3
+              : op.line_type == LineDashed     ? 2
+              : op.line_type == LineDashDot    ? 4
+              : op.line_type == LineDashDotDot ? 5
+                                               : 1)
+          << ";\nLINE" << points << ";\n";
     }
     o << "ENDPIC;\nENDMF;\n";
     std::string error;

@@ -60,8 +60,12 @@ constexpr std::uint16_t Create_Pen = 0x02FA, Create_Brush = 0x02FC, Create_Font 
                         Set_Window_Ext = 0x020C, Set_Map_Mode = 0x0103, Set_Poly_Fill_Mode = 0x0106;
 
 void pen(Wmf& m, std::uint32_t colour, double width, int line_type, std::uint16_t slot) {
-    // PS_SOLID 0, PS_DASH 1, PS_DOT 2, PS_DASHDOT 3; the pen's width in pixels.
-    const std::uint16_t style = line_type == LineDotted ? 2 : line_type == LineDashed ? 1 : line_type == LineDashDot ? 3 : 0;
+    // PS_SOLID 0, PS_DASH 1, PS_DOT 2, PS_DASHDOT 3, PS_DASHDOTDOT 4; the pen's width in pixels.
+    const std::uint16_t style = line_type == LineDotted       ? 2
+                                : line_type == LineDashed     ? 1
+                                : line_type == LineDashDot    ? 3
+                                : line_type == LineDashDotDot ? 4
+                                                              : 0;
     std::vector<std::uint16_t> p{style, static_cast<std::uint16_t>(std::max(1L, std::lround(width))), 0};
     colour_words(p, colour);
     m.record(Create_Pen, p);

@@ -43,12 +43,14 @@ TEST(Shapes, LineWidthSetsTheThicknessAcrossTheLine) {
 }
 
 // The runs of ink along a horizontal line of each line type: solid one run, dotted short
-// runs, dashed long ones, dash-dot long and short runs in turn; thin and wide lines alike.
+// runs, dashed long ones, dash-dot long and short runs in turn, dash-dot-dot a long run and
+// two short ones; thin and wide lines alike.
 TEST(Shapes, LineTypesDrawTheirRunsOfDashesAndDots) {
     struct Case {
         int type;
         double width;
-    } cases[] = {{LineSolid, 1}, {LineDotted, 1}, {LineDashed, 1}, {LineDashDot, 1}, {LineDashDot, 3}};
+    } cases[] = {{LineSolid, 1}, {LineDotted, 1}, {LineDashed, 1}, {LineDashDot, 1}, {LineDashDot, 3},
+                 {LineDashDotDot, 1}, {LineDashDotDot, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " width " + std::to_string(c.width));
         reset_model();
@@ -74,7 +76,7 @@ TEST(Shapes, LineTypesDrawTheirRunsOfDashesAndDots) {
             EXPECT_EQ(runs.size(), 1u);
             continue;
         }
-        ASSERT_GE(runs.size(), 6u);
+        ASSERT_GE(runs.size(), 8u);
         // The runs inside the line (not its two ends).
         const std::vector<int> inner(runs.begin() + 1, runs.end() - 1);
         const int longest = *std::max_element(inner.begin(), inner.end());
@@ -83,12 +85,19 @@ TEST(Shapes, LineTypesDrawTheirRunsOfDashesAndDots) {
             EXPECT_GE(longest, 2 * shortest) << "dashes and dots";
             for (std::size_t i = 1; i < inner.size(); ++i)
                 EXPECT_NE(inner[i] >= 2 * shortest, inner[i - 1] >= 2 * shortest) << "a dash, then a dot, at " << i;
+        } else if (c.type == LineDashDotDot) {
+            EXPECT_GE(longest, 2 * shortest) << "dashes and dots";
+            std::string kinds;  // D a dash, . a dot
+            for (int n : inner) kinds += n >= 2 * shortest ? 'D' : '.';
+            const std::size_t first = kinds.find('D');
+            ASSERT_NE(first, std::string::npos) << kinds;
+            for (std::size_t i = first; i + 3 <= kinds.size(); i += 3) EXPECT_EQ(kinds.substr(i, 3), "D..") << kinds;
         } else {
             EXPECT_LE(longest - shortest, 1) << "runs of one length";
             EXPECT_EQ(longest < 4, c.type == LineDotted);
         }
     }
-    IGrLineType(LineDashDot + 1);
+    IGrLineType(LineDashDotDot + 1);
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -215,6 +216,66 @@ TEST(Hardcopy, SvgRenderedByRsvgMatchesTheWindow) {
     EXPECT_GE(shapes, 0.0);
     EXPECT_LT(shapes, 3.0);
     EXPECT_LT(d, 6.0);
+}
+
+// Each line type keeps its pattern of dashes and dots on the vector devices: one line a
+// type, in PostScript and SVG as a dash array (here in line widths), in CGM as the
+// standard's line type.
+TEST(Hardcopy, LineTypesKeepTheirDashPatternsOnTheVectorDevices) {
+    struct Case {
+        int type;
+        std::vector<double> dashes;  // in line widths
+        int cgm;
+    } cases[] = {{LineSolid, {}, 1},
+                 {LineDotted, {1, 3}, 3},
+                 {LineDashed, {5, 4}, 2},
+                 {LineDashDot, {5, 2, 1, 2}, 4},
+                 {LineDashDotDot, {5, 2, 1, 2, 1, 2}, 5}};
+    auto text_of = [](const std::string& f) {
+        std::ifstream in(f);
+        std::stringstream t;
+        t << in.rdbuf();
+        return t.str();
+    };
+    // The numbers from `from` up to the first `end`, divided by `unit`.
+    auto numbers = [](const std::string& text, std::size_t from, char end, double unit) {
+        std::vector<double> v;
+        std::string list = text.substr(from, text.find(end, from) - from);
+        std::replace(list.begin(), list.end(), ',', ' ');
+        std::istringstream in(list);
+        for (double x; in >> x;) v.push_back(std::round(x / unit * 10.0) / 10.0);
+        return v;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (const auto& [device, file] : {std::pair{HardcopyPostScript, "types.ps"}, std::pair{HardcopySVG, "types.svg"},
+                                           std::pair{HardcopyCGM, "types.cgm"}}) {
+            reset_model();
+            open_pixels(W, H);
+            IGrHardcopySelect(1, device);
+            IGrHardcopy(file);
+            IGrUnits(0, 0, 1, 1);
+            IGrLineWidth(1);
+            IGrLineType(c.type);
+            IGrLine(0.1, 0.5, 0.9, 0.5);
+            IGrHardcopy("S");
+            ASSERT_EQ(WInfoError(ErrorLast), ErrNone) << file;
+            const std::string text = text_of(file);
+            if (device == HardcopyPostScript) {
+                const std::size_t at = text.find(" setlinewidth [");
+                ASSERT_NE(at, std::string::npos) << text;
+                const double width = std::stod(text.substr(text.rfind(' ', at - 1) + 1));
+                EXPECT_EQ(numbers(text, at + 15, ']', width), c.dashes) << text.substr(at);
+            } else if (device == HardcopySVG) {
+                const std::size_t at = text.find("stroke-dasharray=\"");
+                if (c.dashes.empty()) EXPECT_EQ(at, std::string::npos);
+                else if (at == std::string::npos) ADD_FAILURE() << text;
+                else EXPECT_EQ(numbers(text, at + 18, '"', 1.0), c.dashes) << text.substr(at);
+            } else {
+                EXPECT_NE(text.find("LINETYPE " + std::to_string(c.cgm) + ";"), std::string::npos) << text;
+            }
+        }
+    }
 }
 
 // The numbers of one axis take one form: a y axis up to 1.4e6 shows every number with an

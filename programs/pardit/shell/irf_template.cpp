@@ -126,7 +126,6 @@ void box_changed(const std::vector<Keyword_Box>& boxes, int field) {
             for (int c : b.controls) {
                 bool on = checked(b.check);
                 if (c == 1500) on = on && (option(1499) == 3 || option(1499) == 4 || option(1499) == 6);
-                if (c == 1461) on = on && option(1470) != 10;
                 state(c, on);
             }
 }
@@ -466,7 +465,8 @@ void Dialog_IRF_Template() {
                 table_rows(n);
             } else if (page == CW_Page || page == TOF_Page) {
                 gui::WDialogSelect(page);
-                if (page == CW_Page && (f == 1499 || f == 1470)) box_changed(CW_Boxes, f == 1499 ? 1496 : 1467);
+                if (page == CW_Page && f == 1470) state(1461, option(1470) != 10);  // TCH * axial: no shapes
+                else if (page == CW_Page && f == 1499) box_changed(CW_Boxes, 1496);
                 else box_changed(page == CW_Page ? CW_Boxes : TOF_Boxes, f);
             }
             gui::WDialogSelect(Irf_Dialog);

@@ -187,6 +187,22 @@ void Show_Frame_State() {
         if (const odx::SXTAL_Numor_Type* n = Current_Numor_Record()) gui::WDialogPutString(1589, Frame_Angles_Text(*n, l.Current_Frame));
 }
 
+void Show_Numor_Step_State(int button) {
+    const Viewer_Numor_List_Type& l = Viewer_Numor_List;
+    panel();
+    // The states change only at the end reached and one step away from the end left;
+    // anywhere else the buttons keep what they had.
+    const bool back = button == 2017;
+    if (back ? l.Current_Numor == l.First_Numor : l.Current_Numor == l.Last_Numor) {
+        state(2023, !back);
+        state(2017, !back);
+        state(2019, back);
+        state(2021, back);
+    }
+    if (back ? l.Current_Numor == l.Last_Numor - 1 : l.Current_Numor == l.First_Numor + 1)
+        for (int f : {2023, 2017, 2019, 2021}) state(f, true);
+}
+
 void Show_Numor_Info() {
     const odx::SXTAL_Numor_Type* n = Current_Numor_Record();
     if (!n) return;
@@ -498,11 +514,7 @@ void Panel_Button_Pressed(int button) {
                 frame_range();
             panel();
             gui::WDialogPutInteger(1585, l.Current_Numor);
-            const bool at_first = l.Current_Numor <= l.First_Numor, at_last = l.Current_Numor >= l.Last_Numor;
-            state(2023, !at_first);
-            state(2017, !at_first);
-            state(2019, !at_last);
-            state(2021, !at_last);
+            Show_Numor_Step_State(button);
             Show_Frame_State();
             Show_Numor_Info();
             close_and_redraw();

@@ -22,6 +22,9 @@ void Detector_2D_Mode();
 void Show_Numor_Info();
 // The frame buttons' states, the frame field and, in detector space, the frame's angles.
 void Show_Frame_State();
+// The states of the numor buttons (first 2023, previous 2017, next 2019, last 2021)
+// after a step with previous or next (the button given).
+void Show_Numor_Step_State(int button);
 // "Read UB-matrix": the dialog of the matrix typed or pasted, one row a line.
 void Read_UB_Matrix_Dialog();
 

@@ -40,7 +40,7 @@ constexpr int reflection_code_colours[20] = {
 int table(const int* codes, int n, int index) { return codes[std::clamp(index, 1, n) - 1]; }
 
 
-// Line styles of the preferences as the kit's three line types.
+// Line styles of the preferences as the kit's line types.
 void line_type(int style) { Line_Type(style); }
 
 
@@ -218,7 +218,11 @@ float Char_Height_From_Size(int n) { return 2.0f * static_cast<float>(n) / 1000.
 void Set_Colour(int rgb) { gui::IGrColourRGB(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
 void Line_Type(int style) {
-    gui::IGrLineType(style == 1 ? gui::LineDotted : style >= 2 ? gui::LineDashed : gui::LineSolid);
+    gui::IGrLineType(style == 1   ? gui::LineDotted
+                     : style == 2 ? gui::LineDashed
+                     : style == 3 ? gui::LineDashDot
+                     : style >= 4 ? gui::LineDashDotDot
+                                  : gui::LineSolid);
 }
 
 std::array<float, 4> Frame_Units() {

@@ -228,7 +228,8 @@ void Animate_Patterns_Dialog() {
     const int before = gui::WInfoDialog(gui::CurrentDialog);
     gui::WDialogLoad(147);
     gui::WDialogRangeInteger(1221, 1, std::max(nperfiles, 1));
-    gui::WDialogShow(gui::Modeless);
+    gui::WDialogPlace(gui::DialogCentred);
+    gui::WDialogShow(gui::SemiModeless);
     // The speed and the three check boxes report themselves by field changes.
     const Messages_While_Open field_changes(gui::FieldChanged);
     Player p;

@@ -71,6 +71,32 @@ TEST_F(ShellPagesTest, TheResolutionTemplateEnablesOnlyThePageOfItsType) {
     EXPECT_EQ(dropped_tabs(), 2) << screen_;
 }
 
+// The profile box enables both the profile list and the shape grid when ticked, whatever
+// the list holds; only a later choice in the list of the axial-divergence profile disables
+// the grid.
+TEST_F(ShellPagesTest, TheProfileBoxEnablesTheListAndTheShapeGrid) {
+    struct Case {
+        const char* typed;  // after the type spinner is set to 1
+        int list, grid;     // the last states given to 1470 and 1461
+    };
+    const Case cases[] = {
+        {"in 310 field 1467 1\n", 1, 1},
+        {"in 310 field 1467 1\nin 310 field 1470 10\n", 1, 0},
+        {"in 310 field 1467 1\nin 310 field 1470 10\nin 310 field 1467 0\nin 310 field 1467 1\n", 1, 1},
+        {"in 310 field 1467 1\nin 310 field 1470 10\nin 310 field 1470 3\n", 1, 1},
+        {"in 310 field 1467 1\nin 310 field 1467 0\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        use(std::string("prof") + std::to_string(&c - cases));
+        ASSERT_EQ(run(command(cmd_instrumental_resolution_file) + "field 1488 1\n" + c.typed + "button 1486\n" +
+                      command(cmd_exit)), 0) << screen_;
+        std::map<int, int> last;
+        for (const std::string& l : calls("WDialogFieldState")) last[int_arg(l, "field")] = int_arg(l, "value");
+        EXPECT_EQ(last[1470] != 0, c.list != 0) << c.typed;
+        EXPECT_EQ(last[1461] != 0, c.grid != 0) << c.typed;
+    }
+}
+
 // The engine is started directly on the names of the files run, each one argument as it
 // stands, whatever blanks or shell characters it holds, also when the setting names an
 // interpreter.

@@ -547,6 +547,36 @@ TEST(DetectorFrameButtons, FrameOneClosesTheWayBackEvenWhenItIsTheLast) {
     Reciprocal_Mode = false;
 }
 
+// After previous or next the numor buttons change only at the end reached and one step
+// from the end left; a step that skips a gap elsewhere leaves them as they were.
+TEST(DetectorNumorButtons, StatesChangeAtTheEndsAndOneStepFromTheEndLeft) {
+    gui::reset_model();
+    ASSERT_TRUE(gui::load_resources(gui::resources::zentrel_detector()));
+    gui::WDialogLoad(Viewer_Panel);
+    constexpr int on = gui::FieldEnabled, off = gui::FieldDisabled, kept = -1;
+    struct Case {
+        int button, numor;
+        std::array<int, 4> states;  // 2023, 2017, 2019, 2021
+    } cases[] = {{2017, 100, {off, off, on, on}},       {2017, 104, {on, on, on, on}},
+                 {2017, 101, {kept, kept, kept, kept}}, {2019, 105, {on, on, off, off}},
+                 {2019, 101, {on, on, on, on}},         {2019, 104, {kept, kept, kept, kept}}};
+    Viewer_Numor_List.First_Numor = 100;
+    Viewer_Numor_List.Last_Numor = 105;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + " to " + std::to_string(c.numor));
+        Viewer_Numor_List.Current_Numor = c.numor;
+        gui::clear_journal();
+        Show_Numor_Step_State(c.button);
+        std::map<int, int> state;
+        for (const auto& e : gui::journal_calls("WDialogFieldState")) state[std::stoi(e.arg("field"))] = std::stoi(e.arg("value"));
+        const int ids[4] = {2023, 2017, 2019, 2021};
+        for (int k = 0; k < 4; ++k) {
+            const auto it = state.find(ids[k]);
+            EXPECT_EQ(it == state.end() ? kept : it->second, c.states[static_cast<std::size_t>(k)]) << ids[k];
+        }
+    }
+}
+
 // A pane frame's values are stored and given back one by one, in the kit's order.
 TEST(DetectorPaneFrame, SetStoresAndGetGivesOnlyTheValuesNamed) {
     Reset_Pane_Frame(2);

@@ -308,6 +308,24 @@ TEST_F(ProfileListSession, PlayingStepsKeepsAndWrapsAndLeavingRestoresTheSelecti
     EXPECT_EQ(boxes_shown, "1111");
 }
 
+// The playing dialog stands centred and semi-modeless: a command of the main window given
+// while it stands is dropped, the timer still advances the series.
+TEST_F(ProfileListSession, ThePlayingDialogStandsCentredAndSemiModeless) {
+    ASSERT_EQ(session("command 40158\ncommand 40102\nexpose 0\ntimer 147\nbutton 1351\n"), 0) << screen_;
+    std::map<int, int> shown, placed;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogShow")) shown[int_arg(l, "dialog")] = int_arg(l, "type");
+        if (odx_test::call_is(l, "WDialogPlace")) placed[int_arg(l, "dialog")] = int_arg(l, "placement");
+    }
+    EXPECT_EQ(shown[147], 3);
+    EXPECT_EQ(placed[147], 1) << "centred";
+    EXPECT_EQ(calls("WMessageDrop").size(), 1u);
+    std::vector<std::string> names;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1315) names.push_back(fs::path(text_arg(l, "text")).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.xys", "b.xys"}));
+}
+
 // Excluded regions: inserted for two of the profiles, listed in the tree, one deleted
 // after the question, an interval with its ends the wrong way round refused.
 TEST_F(ProfileListSession, ExcludedRegionsAreInsertedListedAndDeleted) {

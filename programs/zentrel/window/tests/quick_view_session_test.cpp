@@ -31,10 +31,11 @@ protected:
 
 TEST_F(QuickViewSession, TheCalculatedCurveTakesTheLineStyleOfThePreferences) {
     struct Case {
-        const char* entry;  // of the Ycalc line-style list: 1 Solid, 2 Dotted, 3 Dashed
+        const char* entry;  // of the Ycalc line-style list: 1 Solid, 2 Dotted, 3 Dashed, 4 DotDash, 5 DotDotDash
         int line_type;
     };
-    for (const Case& c : {Case{"1", gui::LineSolid}, Case{"2", gui::LineDotted}, Case{"3", gui::LineDashed}}) {
+    for (const Case& c : {Case{"1", gui::LineSolid}, Case{"2", gui::LineDotted}, Case{"3", gui::LineDashed},
+                          Case{"4", gui::LineDashDot}, Case{"5", gui::LineDashDotDot}}) {
         ASSERT_EQ(session(std::string("command 40033\nin 117 field 1243 ") + c.entry +
                           "\nbutton 1\nbutton 2\ncommand 40030\ncommand 40127 2\nfile @/series\ncommand 40114 2\ncommand 40005\n"),
                   0)
