@@ -22,7 +22,9 @@ AC+3 VI; AG+1 II, IV, IVsq, V, VI, VIII; AG+2 IVsq, VI; AG+3 IVsq; AL+3 IV, V, V
 
 EXTRA = {("D+1", "II", ""): (0.04, -0.10), ("OH-1", "II", ""): (1.18, 1.32), ("OH-1", "III", ""): (1.20, 1.34),
          ("OH-1", "IV", ""): (1.21, 1.35), ("OH-1", "VI", ""): (1.23, 1.37)}
-# Ru7+ is tabulated in fourfold coordination only.
+# Ru7+ is tabulated in fourfold coordination only (CR 0.52, IR 0.38, just above Ru8+ IV
+# and far below Ru5+ VI): a sixfold row would give the tetrahedral radius to an octahedral
+# site, so the row keeps CN IV.
 ALIAS = {("RU+7", "VI", ""): ("RU+7", "IV", "")}
 CORES = {"He": ["1s2"], "Ne": ["1s2", "2s2", "2p6"], "Ar": ["1s2", "2s2", "2p6", "3s2", "3p6"]}
 CORES["Kr"] = CORES["Ar"] + ["3d10", "4s2", "4p6"]

@@ -533,8 +533,10 @@ void calcul_connect() {
     const auto& p = cell_state.cell_parameters;
     const int na = static_cast<int>(p[0] / r.d_max) + 1, nb = static_cast<int>(p[1] / r.d_max) + 1,
               nc = static_cast<int>(p[2] / r.d_max) + 1;
-    constexpr std::size_t max_CIF_rows = 2000;
-    bond_CIF_lines.clear();
+    // The row table is blanked for every centre, but the row count runs on over all the
+    // centres of one CONN keyword: rows 1 to the count go out, and 2000 rows in all are kept.
+    constexpr int max_CIF_rows = 2000;
+    bond_CIF_lines.assign(static_cast<std::size_t>(bond_CIF_line_count), std::string());
     if (keyword_ACTA) write_CIF_file("DIST");
     std::vector<Position> points{centre};
     std::vector<std::string> labels{label.substr(0, 4)};
@@ -570,8 +572,10 @@ void calcul_connect() {
                                              " A" + "     " + rt::format("(3F10.5)", q) + "  " + "  T=[" +
                                              rt::format("(3I3)", tx, ty, tz) + "]  (" + op + ")" + std::string(pad, ' ') +
                                              "{cart. coord. = " + rt::format("(3F10.5)", cart(q)) + "}");
-                        if (keyword_ACTA && bond_CIF_lines.size() < max_CIF_rows)
+                        if (keyword_ACTA && bond_CIF_line_count < max_CIF_rows) {
                             bond_CIF_lines.push_back(CIF_bond_row(label, trim_right(candidate.label), d, k + 1, tx, ty, tz));
+                            ++bond_CIF_line_count;
+                        }
                     }
         }
     }
@@ -630,6 +634,7 @@ void calcul_connectivity_atom() {
     };
     if (r.shape || r.vol) {
         const std::string kept = r.label;
+        bond_CIF_line_count = 0;
         // One bond loop per centre: the CONN keyword merges the repeated loops afterwards.
         for (std::size_t i = 0; i < atoms.size(); ++i) {
             if (r.all || (r.all_species && species_matches(atoms[i]))) {

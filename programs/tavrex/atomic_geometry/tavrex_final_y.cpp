@@ -108,9 +108,13 @@ void READ_FINAL_Y_QVEC(int unit, bool& modulated, int& count) {
     final_y_qvec.clear();
     std::string line;
     const std::string start = "<QVEC TYPE=\"MODULATED\"";
+    bool cell_closed = false;
     for (Got got; (got = next_line(unit, line)) != Got::end;) {
         if (got == Got::error) stop_with(" ... Problem reading final.y file !!");
-        if (starts(line, "</CELL>")) break;
+        if (starts(line, "</CELL>")) {
+            cell_closed = true;
+            break;
+        }
         if (!starts(line, start)) continue;
         std::string rest = adjust_left(line.substr(start.size()));
         std::array<float, 3> q{};
@@ -120,6 +124,8 @@ void READ_FINAL_Y_QVEC(int unit, bool& modulated, int& count) {
         if (final_y_qvec.size() < 3) final_y_qvec.push_back(q);
         modulated = true;
     }
+    // A file that ends before its cell element closes holds no reflections of a modulated crystal.
+    if (!cell_closed) modulated = false;
     count = static_cast<int>(final_y_qvec.size());
     write_screen_and_log("");
     for (int i = 0; i < count; ++i)

@@ -39,8 +39,10 @@ void set_CIF_header_text();
 inline bool atom_sites_in_CIF_output = false, atom_aniso_in_CIF_output = false;
 inline bool theta_range_in_CIF_output = false;
 
-// Bond rows of the connectivity calculation written by DIST_values (132 characters each).
+// Bond rows of the connectivity calculation written by DIST_values (132 characters each),
+// and the count of rows stored during the current CONN keyword (0 at each CONN keyword).
 inline std::vector<std::string> bond_CIF_lines;
+inline int bond_CIF_line_count = 0;
 
 // Contact texts of the AUTHOR section.
 struct CIF_contact_type {

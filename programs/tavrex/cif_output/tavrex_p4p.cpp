@@ -147,7 +147,12 @@ bool READ_P4P_FILE(const std::string& file_name) {
             auto v = reals(from_column(line, 5), 3);
             ort[r] = v.size() == 3;
             for (std::size_t i = 0; i < v.size(); ++i) e.UB[r][i] = v[i];
-            if (r == 2 && ort[0] && ort[1] && ort[2]) e.UB_known = true;
+            if (r == 2 && ort[0] && ort[1] && ort[2]) {
+                e.UB_known = true;
+                // The CIF item holds the matrix column by column.
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 3; ++col) CIF_item.diffrn_orient_matrix_UB[3 * col + row] = e.UB[row][col];
+            }
         } else if (k == "MORPH") {
             auto v = words_of(from_column(line, 6));
             if (!v.empty()) e.morphology = v[0].substr(0, 32);

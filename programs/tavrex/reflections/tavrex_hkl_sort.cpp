@@ -356,9 +356,9 @@ void CLASSEMENT(int position, std::string_view key_in) {
             break;
     }
     const std::string& name = f.sorted_file_names[kind];
-    bool sort_key = key.rfind("sort_", 0) == 0;
+    // The SORT keyword's OUT option at this position lists kept reflections of shells too.
     const sort_request* sr =
-        sort_key && position >= 1 && position <= static_cast<int>(rq.sort.size()) ? &rq.sort[position - 1] : nullptr;
+        position >= 1 && position <= static_cast<int>(rq.sort.size()) ? &rq.sort[position - 1] : nullptr;
     bool list_kept = sr && sr->out;
     bool list_excluded = rq.shell_out;
     int written_count = 0, excluded = 0;

@@ -96,6 +96,34 @@ TEST(ConnectivityCif, SearchAroundEveryAtomIsOneLoop) {
     EXPECT_EQ(count_prefix(cif, "O1    TI1"), 3);
 }
 
+// The 2000 bond rows of the CIF count over all the centres of one CONN keyword: ten atoms
+// in P 1 with a limit beyond the 3 x 3 x 3 cells searched give 269 bonds each, so centres
+// 1 to 7 keep all theirs, centre 8 the 117 left and centres 9 and 10 none; a later CONN
+// keyword starts its count again.
+TEST(ConnectivityCif, BondRowsCountOverTheCentresOfOneKeyword) {
+    std::string atoms;
+    for (int i = 0; i < 10; ++i)
+        atoms += "ATOM C" + std::to_string(i) + " C " + std::to_string(0.05 + 0.09 * i) + " " +
+                 std::to_string(0.1 + 0.07 * i) + " " + std::to_string(0.2 + 0.05 * i) + "\n";
+    const std::string head = "ACTA\nTITL Chain\nCELL 5 5 5 90 90 90\nSPGR P 1\n" + atoms;
+    auto rows_of = [](const std::vector<std::string>& cif, const std::string& label) {
+        return count_prefix(cif, (label + std::string(6 - label.size(), ' ') + "C").c_str());
+    };
+    run_keywords(head + "CONN ALL VOL 20.0\n");
+    auto cif = odx_test::file_lines("tavrex.cif");
+    int total = 0;
+    for (int i = 0; i < 10; ++i) total += rows_of(cif, "C" + std::to_string(i));
+    EXPECT_EQ(total, 2000);
+    EXPECT_EQ(rows_of(cif, "C0"), 269);
+    EXPECT_EQ(rows_of(cif, "C6"), 269);
+    EXPECT_EQ(rows_of(cif, "C7"), 117);
+    EXPECT_EQ(rows_of(cif, "C8"), 0);
+    EXPECT_EQ(rows_of(cif, "C9"), 0);
+
+    run_keywords(head + "CONN ALL VOL 20.0\nCONN C9 VOL 20.0\n");
+    EXPECT_EQ(rows_of(odx_test::file_lines("tavrex.cif"), "C9"), 269);
+}
+
 TEST(ConnectivityCif, NoCifWithoutCifOutput) {
     auto r = run_keywords(rutile.substr(5) + "CONN Ti1 ANG 2.2\n");
     EXPECT_GE(find_prefix(r.log, "    1   2   2  ( TI1  )-( O1   ): 1.94654"), 0);

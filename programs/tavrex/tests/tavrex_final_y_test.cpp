@@ -74,6 +74,31 @@ TEST_F(FinalY, WaveCellVectorsAndSatellites) {
     EXPECT_GE(find_line(log, "   . Modulation vector #2   :   0.0000  0.3000  0.0000"), 0);
 }
 
+// The vector search ends at the end of the cell element; a file that ends before it is
+// not modulated, whatever vectors it held, and the vectors found are still listed.
+TEST_F(FinalY, VectorSearchEndingWithTheFileIsNotModulated) {
+    struct qvec_case {
+        const char* text;
+        bool modulated;
+        int vectors;
+    };
+    const qvec_case cases[] = {
+        {"<QVEC TYPE=\"MODULATED\" DH=\"0.25\" DK=\"0\" DL=\"0\"/>\n</CELL>\n<REFLECTION>\n", true, 1},
+        {"<QVEC TYPE=\"MODULATED\" DH=\"0.25\" DK=\"0\" DL=\"0\"/>\n<REFLECTION>\n", false, 1},
+        {"</CELL>\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        open(c.text);
+        bool modulated = !c.modulated;
+        int n = -1;
+        tavrex::READ_FINAL_Y_QVEC(unit, modulated, n);
+        EXPECT_EQ(modulated, c.modulated);
+        EXPECT_EQ(n, c.vectors);
+        rt::close(unit);
+    }
+}
+
 TEST_F(FinalY, PlainReflectionsTakeTheLastIndexLine) {
     open("<SOURCE TYPE=\"x\" TARGET=\"AG\" OTHER TARGET=\"MO\"/>\n"
          "<INDEX H=\"1\" K=\"0\" L=\"0\"/>\n<INDEX H=\"2\" K=\"0\" L=\"0\"/>\n<INTENSITY I=\"10\" SIGMA=\"1\"/>\n");

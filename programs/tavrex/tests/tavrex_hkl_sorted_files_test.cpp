@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tavrex_run.h"
 
@@ -59,6 +60,41 @@ TEST(SortedFileListings, OutListsTheKeptReflectionsOfARangeSortOnly) {
         int created = find_prefix(i.log, "  >>> s_sort_", at);
         ASSERT_GE(created, 0);
         for (int n = at; n < created; ++n) EXPECT_NE(i.log[n].rfind("    1   0   0", 0), 0u) << i.log[n];
+    }
+}
+
+// The SORT keyword's OUT option at a position lists the kept reflections of a later shell at
+// that position too; the column header comes only when reflection 1 of the list is kept.
+TEST(SortedFileListings, SortOutListsTheKeptReflectionsOfAShell) {
+    struct shell_case {
+        const char* shell;
+        bool header;
+        std::vector<std::string> kept;
+    };
+    const shell_case cases[] = {
+        {"SHELL D 1.0 3.0 OUT", true,
+         {"    5   0   0   20.00    2.00        2.00000", "    4   0   0   50.00    5.00        2.50000"}},
+        {"SHELL D 2.2 3.0 OUT", false, {"    4   0   0   50.00    5.00        2.50000"}},
+    };
+    write_file("s.hkl", "   1   0   0  100.00   10.00\n   4   0   0   50.00    5.00\n   5   0   0   20.00    2.00\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
+        auto r = run_keywords(std::string("CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE s.hkl NO_STAT\nSORT D OUT_3\n") +
+                                  c.shell + "\n",
+                              "0 0\n");
+        int shell = find_line(r.log, std::string("    >> Input command: ") + c.shell);
+        ASSERT_GE(shell, 0);
+        int created = find_prefix(r.log, "  >>> s_shell_d.hkl file has been created.", shell);
+        ASSERT_GE(created, 0);
+        int header = find_line(r.log, "    h   k   l      F2     sig          d (A)", shell);
+        EXPECT_EQ(header >= 0 && header < created, c.header);
+        int from = shell;
+        for (const auto& row : c.kept) {
+            int at = find_line(r.log, row, from);
+            ASSERT_GE(at, 0) << row;
+            EXPECT_LT(at, created) << row;
+            from = at + 1;
+        }
     }
 }
 
