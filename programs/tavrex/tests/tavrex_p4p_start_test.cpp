@@ -56,21 +56,17 @@ TEST(P4PStart, ReflectionsOfTheHklFileGoToImportCif) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"CIF file created by TAVREX (March 2017)", "ORIENTATION MATRIX",
                                                 "CHEMICAL INFORMATION", "UNIT CELL INFORMATION", "CRYSTAL INFORMATION",
                                                 "ABSORPTION CORRECTION", "HKL DATA from SADABS", "END OF CIF FILE"}));
-    // What the .P4P reader hands to the CIF items: the matrix by columns, the formula, the
-    // cell and the wavelength.
+    // What the .P4P file gives: the matrix by columns, the formula, the crystal and its system.
     for (const char* line : {"_diffrn_orient_matrix_UB_11   0.1000000", "_diffrn_orient_matrix_UB_21   0.4000000",
                              "_chemical_formula_sum                  'C4 H9 N1 O6'",
                              "_chemical_formula_weight                  167.12",
+                             "_symmetry_cell_setting                  'monoclinic'",
                              "_cell_length_a                          5.1234(5)",
-                             "_cell_measurement_wavelength               0.71073"})
+                             "_cell_measurement_wavelength               0.71073",
+                             "_exptl_crystal_description             block",
+                             "_exptl_crystal_size_max                 0.300",
+                             "_exptl_crystal_size_min                 0.100", "  1 0 0 0.05"})
         EXPECT_GE(find_line(cif, line), 0) << line;
-    // The import step writes no items of its own: what the reader keeps only in the
-    // experiment (crystal, faces, system) stays unknown in the CIF.
-    for (const char* line : {"_exptl_crystal_description             ?", "_exptl_crystal_size_max                ?",
-                             "_cell_measurement_reflns_used              -1"})
-        EXPECT_GE(find_line(cif, line), 0) << line;
-    EXPECT_EQ(tavrex_test::find_prefix(cif, "_symmetry_cell_setting"), -1);
-    EXPECT_EQ(find_line(cif, "  1 0 0 0.05"), -1);
     const std::vector<std::string> tail = {
         "loop_",
         "_refln_index_h",
@@ -135,7 +131,7 @@ TEST(P4PStart, KeywordWritesP4PCif) {
     EXPECT_GE(find_line(cif, "data_P4P"), 0);
     EXPECT_EQ(find_line(cif, "#                             ORIENTATION MATRIX                             #"), -1);
     EXPECT_EQ(tavrex_test::find_prefix(cif, "_chemical_formula_sum"), -1);
-    EXPECT_EQ(tavrex_test::find_prefix(cif, "_symmetry_cell_setting"), -1);
+    EXPECT_GE(find_line(cif, "_symmetry_cell_setting                  'monoclinic'"), 0);
     // No device: the file ends with the maximum transmission.
     ASSERT_FALSE(cif.empty());
     EXPECT_EQ(cif.back().substr(0, 31), "_exptl_absorpt_correction_T_max");
