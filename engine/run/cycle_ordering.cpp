@@ -253,6 +253,10 @@ bool ordering_key_into(int n, int npts, Key_Sink& sink) {
     if (SPEC_REF.allocated) sink.put_column(SPEC_REF, n, w.nref);
     for (const Dyn_Array<float>* a : {&GGI, &CCI, &SL_I, &DL_I, &ALFI, &BETI})
         if (a->allocated) sink.put_column(*a, n, w.nref);
+    // The positions, widths, d-spacings and exponentials the ranges are made from.
+    for (int r = 0; r < w.nref; ++r)
+        for (int c : {0, 1, 3, 4, 5}) sink.put(REFS(r, c, n - 1));
+    if (HALFL.allocated) sink.put_column(HALFL, n, w.nref);
     for (int k = 1; k <= nphase(); ++k) {
         sink.put_int(contributes(k, n) ? 1 : 0);
         const auto& v = slots_of(k, n).Value;
@@ -375,13 +379,12 @@ bool reuse_ordering(int n, int npts) {
     return true;
 }
 
-// Keeps an ordering for the next cycles (its inputs with the list as it stands). With one
+// Keeps an ordering for the next cycles (key: its inputs, the list as the runs read it). With one
 // phase the list is not sorted again; with several only when it is in position order
 // without NaN, so that a sort of it again leaves every reflection in place.
-void keep_ordering(int n, int npts, const Contributing_Result& res, int reached) {
+void keep_ordering(int n, const Contributing_Result& res, int reached, std::vector<std::uint32_t> key) {
     Pattern_Work& w = work_of(n);
     w.order_key.clear();
-    std::vector<std::uint32_t> key = ordering_key(n, npts);
     if (key.empty()) return;
     for (int r = 0; r < w.nref && nphase() > 1; ++r) {
         const float t = REFS(r, 1, n - 1);
@@ -404,21 +407,9 @@ void Order_Contributing_Reflections(int n, int npts) {
     new_kernel_pass();
     if (reuse_ordering(n, npts)) return;
     ++w.ordering_passes;
-    // Positions and widths at the current values; the phases' lists merged by position.
-    // Q and S patterns are not calculated: no 2theta profiles overwrite their lists.
-    // Time-of-flight positions and widths do not depend on the structure factors
-    // (unless a phase's hkl shifts read their phases): the ordering leaves them out.
-    bool without_sf = w.tof && Calculated_Abscissa(pattern_of(n).Uni) && tof_reflections_independent(n);
-    // Nor do constant-wavelength ones; a cycle with derivatives makes every structure
-    // factor that the points reach again in its reflection pass (one without takes the
-    // ordering's reflections as they are).
-    if (!w.tof && !w.ed && npar() > 0 && Calculated_Abscissa(pattern_of(n).Uni)) without_sf = true;
-    for (int k = 1; k <= nphase(); ++k)
-        if (cycle_detail::Phase_Has_Shift(k)) without_sf = false;
-    Ordering_Without_Structure_Factors = without_sf;
-    if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, 0);
-    Ordering_Without_Structure_Factors = false;
-    // One phase keeps its own order (the list builder sorted it).
+    // The ranges come from the positions and widths the reflection list holds: those of
+    // the list builder in the first cycle, of the last sweep when the runs are built
+    // again. One phase keeps its own order (the list builder sorted it).
     if (nphase() > 1) Sort_Reflections_By_Position(n, MaxREFLX, 1000);
     if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
     std::vector<Peak_Range> ranges(static_cast<std::size_t>(w.nref));
@@ -475,12 +466,12 @@ void Order_Contributing_Reflections(int n, int npts) {
     }
     const Contributing_Result& res = w.reach_result;
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = elem(res.KR, i);
-    if (without_sf) {
-        // The reflection pass prepares reflections 1 to the last that a point reaches:
-        // the ones after it take their pass, structure factors included, here.
-        ordering_pass(n, w.reach_last);
-    }
-    keep_ordering(n, npts, res, w.reach_last);
+    // The key of the values these runs were built from, before the pass below.
+    std::vector<std::uint32_t> key = ordering_key(n, npts);
+    // The sweep prepares reflections 1 to the last that a point reaches: the ones after
+    // it (Q and S patterns are not calculated) take their values here.
+    if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, w.reach_last);
+    keep_ordering(n, res, w.reach_last, std::move(key));
     // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
     ordering_listings_and_checks(n, npts, res);
 }

@@ -58,13 +58,15 @@ protected:
         Set_Engine_Threads(threads);
         const Cycle_Calculations c = Engine_Cycle_Calculations();
         const int npts = Cycle_Patterns[0].NPTS;
-        c.order_reflections(1, npts);
         const int nref = run_test::pattern_reflections();
-        c.derivative_window(1);
-        bool neg_g = false, neg_l = false;
-        c.reflections(1, nref, 1, neg_g, neg_l);
-        const std::vector<Point_Call> calls = run_test::pattern_point_calls();
-        {
+        // Twice: the runs of the second come from the widths of the first sweep, those of
+        // the values as they stand.
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            c.order_reflections(1, npts);
+            c.derivative_window(1);
+            bool neg_g = false, neg_l = false;
+            c.reflections(1, nref, 1, neg_g, neg_l);
+            const std::vector<Point_Call> calls = run_test::pattern_point_calls();
             Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), threads);
             const Normal_Builder_Scope scope(b);
             for (std::size_t q = 0; q < calls.size(); q += 4096)

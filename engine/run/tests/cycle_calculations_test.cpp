@@ -304,7 +304,7 @@ TEST_F(CycleCalculationsTest, FastPairRowsAreTheDerivativesOfItsPattern) {
 }
 
 // A single phase keeps the order of its own list: the ordering does not sort it again,
-// and the runs follow that order.
+// and the ranges read the positions as the list holds them.
 TEST_F(CycleCalculationsTest, SinglePhaseListKeepsItsOwnOrder) {
     run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
     ASSERT_EQ(Run_Flags.Nph, 1);
@@ -316,11 +316,12 @@ TEST_F(CycleCalculationsTest, SinglePhaseListKeepsItsOwnOrder) {
     const int first = IREFS(0, 0), second = IREFS(1, 0);
     std::swap(IREFS(0, 0), IREFS(1, 0));
     std::swap(MLT(0, 0), MLT(1, 0));
+    for (int c = 0; c < 6; ++c) std::swap(REFS(0, c, 0), REFS(1, c, 0));
     Order_Contributing_Reflections(1, npts);
     Reuse_Reflection_Orderings = true;
     EXPECT_EQ(IREFS(0, 0), second);
     EXPECT_EQ(IREFS(1, 0), first);
-    EXPECT_GT(REFS(0, 1, 0), REFS(1, 1, 0));  // the positions follow the entries
+    EXPECT_GT(REFS(0, 1, 0), REFS(1, 1, 0));  // the positions stay with their entries
 }
 
 // Energy: the resolution file's StE2 moves the peak ranges as the control file's does

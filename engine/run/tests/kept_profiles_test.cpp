@@ -46,8 +46,8 @@ protected:
     // Per thread count and change: from the same preceding calculation, the change made
     // with the kept profiles on and off gives the same bits; on, an atom move takes every
     // reflection's profile (the reflection pass's, and the ordering pass's of those no
-    // point reaches), a width change none of the calculation before (a reflection pass
-    // that makes its reflections again takes the ones its ordering pass just made).
+    // point reaches), a width change none (the runs come from the widths as stored: no
+    // pass makes the reached reflections before the reflection pass).
     void check(float& atom) {
         float& w = Phase_Pattern_Parameters[0][0].Value[slot::W - 1];
         const float w0 = w, a0 = atom;
@@ -81,8 +81,7 @@ protected:
                     const int taken = Kept_Profiles_Taken(1);
                     got[reuse] = calculate(threads);
                     const int took = Kept_Profiles_Taken(1) - taken;
-                    if (reuse == 0 || (!ch.kept && ch.ordered)) EXPECT_EQ(took, 0) << what;
-                    else if (!ch.kept) EXPECT_EQ(took, nref) << what << ": the ordering pass's new profiles";
+                    if (reuse == 0 || !ch.kept) EXPECT_EQ(took, 0) << what;
                     else EXPECT_GE(took, nref) << what << ": every reflection's profile kept";
                 }
                 EXPECT_EQ(got[0], got[1]) << what;

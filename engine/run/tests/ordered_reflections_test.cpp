@@ -61,22 +61,20 @@ protected:
         return bits_of(plain.nref, Cycle_Patterns[0].NPTS, cycle_detail::Cycle_Bragg_R_Factors(false, true).at(0));
     }
     // Per thread count and change: from the same preceding calculation, the change made
-    // with the reuse on and off gives the same bits; the reuse took every reflection
-    // after an ordering pass and none when the ordering was kept.
+    // with the reuse on and off gives the same bits; the reflection pass takes none of
+    // the ordering's reflections (the ordering makes only those no point reaches).
     void check(float& atom) {
         float& w = Phase_Pattern_Parameters[0][0].Value[slot::W - 1];
         const float w0 = w, a0 = atom;
-        const int nref = run_test::pattern_reflections();
         struct Change {
             const char* what;
             float w, atom;
             bool full_orderings;  // the ordering made in full also when it could be kept
-            bool taken;           // the ordering pass ran: its reflections serve
         };
         const Change changes[] = {
-            {"width change", w0 * 1.003f, a0 + 0.001f, false, true},
-            {"atom move, ordering kept", w0, a0 + 0.002f, false, false},
-            {"atom move, ordering in full", w0, a0 + 0.003f, true, true},
+            {"width change", w0 * 1.003f, a0 + 0.001f, false},
+            {"atom move, ordering kept", w0, a0 + 0.002f, false},
+            {"atom move, ordering in full", w0, a0 + 0.003f, true},
         };
         for (int threads : {1, 15}) {
             for (const Change& ch : changes) {
@@ -95,8 +93,7 @@ protected:
                     const int taken = Ordered_Reflections_Taken(1);
                     got[reuse] = calculate(threads);
                     const int took = Ordered_Reflections_Taken(1) - taken;
-                    if (reuse == 0 || !ch.taken) EXPECT_EQ(took, 0) << what;
-                    else EXPECT_EQ(took, nref) << what << ": every reflection from the ordering pass";
+                    EXPECT_EQ(took, 0) << what;
                 }
                 EXPECT_EQ(got[0], got[1]) << what;
             }

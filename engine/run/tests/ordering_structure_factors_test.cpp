@@ -66,6 +66,13 @@ TEST_F(OrderingStructureFactorsTest, GarnetCycleWithDerivatives) {
     run_one_cycle("garnet", "garnet", ".raw");
     ASSERT_GT(NREFPAR, 0);
     const int nref = run_test::pattern_reflections();
+    // The runs come from the widths of the sweep before: one at the values of the cycles
+    // below first.
+    {
+        int reached = 0;
+        bool kept = false;
+        cycle(1, 0.0f, reached, kept);
+    }
     std::vector<std::uint32_t> first;
     for (int threads : {1, 15}) {
         for (float before : {std::numeric_limits<float>::quiet_NaN(), 0.0f, 1234.5f}) {

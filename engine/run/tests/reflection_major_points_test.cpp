@@ -102,8 +102,12 @@ protected:
             for (std::size_t stretch : stretches) {
                 const std::string what = std::to_string(threads) + " threads, stretches of " + std::to_string(stretch);
                 const float wa = w0 * (1.0f + 0.001f * static_cast<float>(++step));
-                w = wa;
+                // The runs come from the widths of the calculation before: both sides
+                // follow one at 0.9 W.
                 atom = a0;
+                w = w0 * 0.9f;
+                calculate(false, 1, 100000);
+                w = wa;
                 const int shapes = Peak_Shapes_Made(1);
                 const Calculated major = calculate(true, threads, stretch);
                 const int made = Peak_Shapes_Made(1) - shapes;
@@ -136,7 +140,9 @@ protected:
         w = w0;
         atom = a0;
         const int orderings = Full_Reflection_Orderings(1);
-        Pattern_Records[0].Global_Parameters[0] += 0.01f;
+        Pattern_Records[0].Global_Parameters[0] += 0.02f;
+        calculate(false, 1, 100000);
+        Pattern_Records[0].Global_Parameters[0] -= 0.01f;
         const Calculated major = calculate(true, 15, 100000);
         Pattern_Records[0].Global_Parameters[0] += 0.01f;
         calculate(false, 1, 100000);

@@ -76,6 +76,13 @@ protected:
         for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
         return v;
     }
+    // The reflection pass of pattern 1, which stores every reflection's position and
+    // widths at the current values.
+    static void sweep(const Cycle_Calculations& c, int nref) {
+        c.derivative_window(1);
+        bool neg_g = false, neg_l = false;
+        c.reflections(1, nref, 1, neg_g, neg_l);
+    }
     void SetUp() override {
         home_ = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -133,8 +140,10 @@ TEST_F(ReflectionOrderingTest, RunWithTheAtomRefinedWritesTheFilesOfFullOrdering
         Reuse_Reflection_Orderings = true;
         run(zero ? "reused_zero" : "reused", garnet(4, zero));
         ASSERT_EQ(Cycle_Reached, cycles) << what;
-        // The zero moves the positions every cycle: each ordering is made again.
-        EXPECT_EQ(Full_Reflection_Orderings(1), zero ? cycles : 1) << what;
+        // The zero moves the positions every cycle: each ordering is made again. Without
+        // it the first two are made (from the list's widths, then from those of the first
+        // sweep), the others kept.
+        EXPECT_EQ(Full_Reflection_Orderings(1), zero ? cycles : 2) << what;
         finish();
         for (const char* f : {"garnet.out", "garnet.prf", "garnet.sum", "garnet.pcr"}) {
             const fs::path a = dir_ / (zero ? "full_zero" : "full") / f, b = dir_ / (zero ? "reused_zero" : "reused") / f;
@@ -197,16 +206,19 @@ TEST_F(ReflectionOrderingTest, MovedZeroOrdersAgainAndMovedAtomKeepsTheRuns) {
     EXPECT_EQ(kr(), moved);
     Reuse_Reflection_Orderings = true;
 
-    // So does a cell length (the metric slots).
+    // So does a cell length (the metric slots), once a sweep has stored the positions
+    // it gives.
     Phase_Pattern_Parameters[0][0].Value[5] *= 0.99f;
+    sweep(c, nref);
     c.order_reflections(1, npts);
     EXPECT_EQ(Full_Reflection_Orderings(1), before + 4);
     EXPECT_NE(kr(), moved);
 }
 
-// A width change moves no position: while no reflection's range gains or loses a point
-// the runs stay those of the last ordering, and they are those of an ordering made in
-// full; a width that moves range ends gives new runs, again those of a full ordering.
+// A width change (stored by a sweep) moves no position: while no reflection's range
+// gains or loses a point the runs stay those of the last ordering, and they are those of
+// an ordering made in full; a width that moves range ends gives new runs, again those of
+// a full ordering. An ordering alone reads the widths the list holds.
 TEST_F(ReflectionOrderingTest, WidthChangeKeepsTheRunsWhileNoRangeEndMoves) {
     run("width", garnet(1, false));
     const Cycle_Calculations c = Engine_Cycle_Calculations();
@@ -229,6 +241,9 @@ TEST_F(ReflectionOrderingTest, WidthChangeKeepsTheRunsWhileNoRangeEndMoves) {
     for (const Step s : {Step{1.0001f, false}, Step{9.0f, true}, Step{1.0f / 9.0f, true}, Step{1.0f, false}}) {
         w *= s.factor;
         KR(0, 0) = -7;  // the runs are written again every ordering
+        c.order_reflections(1, npts);
+        EXPECT_EQ(kr(), previous) << s.factor << ": the widths before the sweep";
+        sweep(c, nref);
         c.order_reflections(1, npts);
         const std::vector<int> reused = kr();
         const std::vector<float> h_reused = widths();

@@ -68,7 +68,7 @@ const std::vector<Run_Case> cases = {
      {{"lamno3.cif", "LaMnO3", "_chemical_formula_sum", "?"},
       {"lamno3.cif", "LaMnO3", "_cell_formula_units_Z", "?"},
       {"lamno3.cif", "LaMnO3_2", "_chemical_formula_sum", "?"},
-      {"lamno32.mcif", "LaMnO3", "_atom_site_moment.crystalaxis_x", "3.65182"}}},
+      {"lamno32.mcif", "LaMnO3", "_atom_site_moment.crystalaxis_x", "3.65202"}}},
     // Two phases sharing their species; a time-of-flight pattern.
     {"nac_time_of_flight", "korvcon", {{kc + "nac.pcr"}, {kc + "PG3_22048.gsa"}, {kc + "korvane.dim"}}, "nac.pcr",
      "nac PG3_22048.gsa", "", "", {"nac.cif", "PG3_22048_prof.cif"},
