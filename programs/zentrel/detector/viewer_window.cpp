@@ -294,6 +294,7 @@ void read_numors() {
         if (l.Current_Index != 0) l.Current_Frame = Frame_Of_Maximum_Count();
     }
     if (l.Current_Index == 0) return;
+    show_toolbar();
     frame_range();
     gui::WDialogPutInteger(1585, l.Current_Numor);
     state(2023, false);
@@ -302,7 +303,6 @@ void read_numors() {
     state(2022, false);
     state(2016, false);
     for (int f : {1648, 1653, 1654}) state(f, true);
-    show_toolbar();
     Reset_Toolbar_Checks();
     toolbar_checks();
     Show_Numor_Info();
