@@ -51,7 +51,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 25 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 26 tests"), std::string::npos) << out;
 }
 
 // The same session with a window manager, which answers the backend's resizes of a mapped
@@ -63,7 +63,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderAWindowManager) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status, 400, true);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 25 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 26 tests"), std::string::npos) << out;
 }
 
 
@@ -1199,6 +1199,71 @@ TEST(FltkSession, APaneDialogIsDrawnBesideTheDrawing) {
     const std::vector<std::uint32_t> drawing = shown_pixels(w, Box{460, 20, 200, 300});
     ASSERT_FALSE(drawing.empty());
     EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
+    WDialogUnload();
+    WindowClose();
+}
+
+// A toolbar given to an open child with a pane: its buttons in a strip over the drawing,
+// which shrinks by the strip, and the pane's fields moved down with it.
+TEST(FltkSession, AToolbarGivenLaterMovesThePaneAndTheDrawingDown) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    ASSERT_TRUE(load_resources("toolbar 30103\n  button 50010 \"Rotate\"\n  button 50011 \"Turn\"\nend\n", &faults));
+    MainWindowOptions o;
+    o.title = "Later toolbar";
+    o.width = 700;
+    o.height = 420;
+    WindowOpen(o);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 700;
+    c.height = 400;
+    WindowOpenChild(h, c);
+    WDialogLoad(102);
+    WindowPaneDialog(h, 102, 440);
+    Fl_Window* win = window_titled("Later toolbar");
+    ASSERT_NE(win, nullptr);
+    win->wait_for_expose();
+    const Field_State* first = nullptr;
+    for (const Field_State& f : model().dialogs[102].fields)
+        if (!first || f.t.y < first->t.y) first = &f;
+    ASSERT_NE(first, nullptr);
+    auto widget_at = [&](int x, int y) -> Fl_Widget* {
+        for (int i = win->children() - 1; i >= 0; --i) {
+            Fl_Widget* w = win->child(i);
+            if (w->visible() && w->x() == x && w->y() == y) return w;
+        }
+        return nullptr;
+    };
+    const int top = model().main.client_top();
+    ASSERT_NE(widget_at(first->t.x, top + first->t.y), nullptr);
+    ChildToolbarShow(h, 30103);
+    Fl::wait(0.05);
+    const Window_State* w = find_window(h);
+    EXPECT_EQ(w->y, toolbar_height);
+    int buttons = 0;
+    for (int i = 0; i < win->children(); ++i) {
+        Fl_Button* b = dynamic_cast<Fl_Button*>(win->child(i));
+        if (b && b->y() == top + 3 && b->x() >= 440 && b->h() == toolbar_height - 6) ++buttons;
+    }
+    EXPECT_EQ(buttons, 2);
+    EXPECT_NE(widget_at(first->t.x, top + toolbar_height + first->t.y), nullptr) << "the pane moved down";
+    IGrSelect(SelectWindow, h);
+    IGrColourRGB(255, 0, 0);
+    IGrFillPattern(1);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    Fl::wait(0.05);
+    const std::vector<std::uint32_t> drawing = shown_pixels(win, Box{460, top + toolbar_height + 10, 200, 300});
+    ASSERT_FALSE(drawing.empty());
+    EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
+    const std::vector<std::uint32_t> strip = shown_pixels(win, Box{640, top + 1, 50, toolbar_height - 2});
+    ASSERT_FALSE(strip.empty());
+    EXPECT_EQ(std::count(strip.begin(), strip.end(), 0xFF0000u), 0) << "the strip is not drawing";
     WDialogUnload();
     WindowClose();
 }

@@ -685,6 +685,65 @@ TEST_F(Windows, ADialogInAPaneLeavesTheRestToTheDrawing) {
     EXPECT_EQ(find_window(h)->pane_dialog, 0);
 }
 
+// A toolbar given to an open child takes its height from the top of the drawing surface
+// (and of a pane beside it); the window keeps its outer size and is told of the new one.
+TEST_F(Windows, AnOpenChildGetsItsToolbarLater) {
+    open();
+    int h = 0;
+    ChildWindowOptions o;
+    o.x = 0;
+    o.y = 0;
+    o.width = 460;
+    o.height = 300;
+    o.status_parts = 2;
+    WindowOpenChild(h, o);
+    WDialogLoad(102);
+    WindowPaneDialog(h, 102, 200);
+    Win_Message m;
+    ASSERT_EQ(next(m), Resize);
+    const Window_State* w = find_window(h);
+    const int y = w->y, height = w->height, bottom = w->bars_bottom;
+    EXPECT_TRUE(w->toolbar.empty());
+    ChildToolbarShow(h, 30103);
+    EXPECT_EQ(WInfoError(ErrorLast), 0);
+    ASSERT_EQ(w->toolbar.size(), 1u);
+    EXPECT_EQ(w->toolbar[0].id, 50010);
+    EXPECT_EQ(w->y, y + toolbar_height);
+    EXPECT_EQ(w->height, height - toolbar_height);
+    EXPECT_EQ(w->bars_top, toolbar_height);
+    EXPECT_EQ(w->bars_bottom, bottom);
+    EXPECT_EQ(WInfoWindow(h, WindowHeight), height - toolbar_height);
+    ASSERT_EQ(next(m), Resize);
+    EXPECT_EQ(m.win, h);
+    EXPECT_EQ(m.height, height - toolbar_height);
+    // Its buttons are the child's own: their states are set with the child current.
+    WindowSelect(h);
+    WToolbarSetState(50010, ItemEnabled, 0);
+    EXPECT_FALSE(w->toolbar[0].enabled);
+    EXPECT_TRUE(model().main.toolbar.front().enabled);
+    // The picture: the pane and the drawing start below the strip.
+    IGrSelect(SelectWindow, h);
+    IGrColourName("Red");
+    IGrFillPattern(FillSolid);
+    IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    const Raster r = compose_window(root_window), d = draw_dialog(102);
+    const int top = model().main.client_top();
+    EXPECT_EQ(r.at(300, top + 2), 0xD4D0C8u) << "the strip";
+    EXPECT_EQ(r.at(5, top + 2), 0xD4D0C8u) << "the strip over the pane";
+    EXPECT_EQ(r.at(300, top + toolbar_height), 0xFF0000u);
+    EXPECT_EQ(r.at(5, top + toolbar_height + 5), d.at(5, 5));
+    // Refusals: a second toolbar, an unknown one, no such window.
+    const struct {
+        int handle, toolbar, error;
+    } refused[] = {{h, 30102, ErrBadValue}, {h, 39999, ErrNoMenuItem}, {h + 40, 30103, ErrNoWindow}};
+    for (const auto& c : refused) {
+        ChildToolbarShow(c.handle, c.toolbar);
+        EXPECT_EQ(WInfoError(ErrorLast), c.error) << c.handle << ' ' << c.toolbar;
+    }
+    EXPECT_EQ(w->height, height - toolbar_height);
+    EXPECT_EQ(w->toolbar.size(), 1u);
+}
+
 TEST_F(Windows, AChildHasAMenuAToolbarAndAStatusBarOfItsOwn) {
     open();
     int h = 0;

@@ -68,6 +68,37 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     c.done();
 }
 
+void ChildToolbarShow(int handle, int toolbar_id) {
+    Kit_Model& m = model();
+    Call c("ChildToolbarShow");
+    c.i("handle", handle).i("toolbar", toolbar_id);
+    Window_State* w = find_window(handle);
+    auto bar = m.toolbars.find(toolbar_id);
+    if (!w || w->editor) {
+        c.refuse(ErrNoWindow, "no drawing window " + std::to_string(handle));
+    } else if (bar == m.toolbars.end() || bar->second.empty()) {
+        c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(toolbar_id));
+    } else if (!w->toolbar.empty()) {
+        c.refuse(ErrBadValue, "window " + std::to_string(handle) + " has a toolbar already");
+    } else if (w->height <= toolbar_height) {
+        c.refuse(ErrBadValue, "no room for a toolbar in window " + std::to_string(handle));
+    } else {
+        w->toolbar = bar->second;
+        w->options.toolbar = toolbar_id;
+        w->bars_top += toolbar_height;
+        w->y += toolbar_height;
+        w->height -= toolbar_height;
+        w->surface.raster.resize(w->width, w->height);
+        ++w->surface.revision;
+        Win_Message r;
+        r.win = handle;
+        r.width = w->width;
+        r.height = w->height;
+        post_message(Resize, r);
+    }
+    c.done();
+}
+
 void WindowCloseChild(int handle) {
     Kit_Model& m = model();
     Call c("WindowCloseChild");

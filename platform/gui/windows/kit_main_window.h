@@ -37,6 +37,10 @@ void WCursorShape(int shape);
 // current window. A child is a drawing surface until WEditFile makes it an editor.
 void WindowOpenChild(int& handle, const ChildWindowOptions& options = {});
 void WindowCloseChild(int handle);
+// Gives an open drawing child window a toolbar of the resources below its menu bar: the
+// drawing surface (and a pane beside it) moves down by the bar's height, the window keeps
+// its outer size and gets a Resize message.
+void ChildToolbarShow(int handle, int toolbar_id);
 // Makes a window (0: the root window) the current one.
 void WindowSelect(int handle);
 // Turns the current window into an editor of the named file (one blank: an unnamed text).

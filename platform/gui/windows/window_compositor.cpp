@@ -133,7 +133,8 @@ Raster compose_window(int handle) {
         // A child's own menu, toolbar and status bar.
         if (w.bars_top || w.bars_bottom) {
             int y = top + w.y - w.bars_top;
-            fill(r, w.x, y, w.width, w.bars_top, 0xD4D0C8);
+            // The strips reach over a pane beside the drawing.
+            fill(r, w.x - w.pane_width, y, w.pane_width + w.width, w.bars_top, 0xD4D0C8);
             if (!w.menu.empty()) {
                 int x = w.x + 6;
                 for (const Menu_Item& it : w.menu) {

@@ -114,17 +114,25 @@ gui::Win_Message on_whole_pane(gui::Win_Message m) {
     return m;
 }
 
+bool toolbar_shown() {
+    const gui::Window_State* w = gui::find_window(ViewerWindow);
+    return w && !w->toolbar.empty();
+}
+
+// The check marks go to the viewer's own bar only (none before the first read).
 void toolbar_checks() {
+    if (!toolbar_shown()) return;
     gui::WindowSelect(ViewerWindow);
     for (const auto& [id, on] : Toolbar_Checked) gui::WToolbarSetState(id, gui::ItemChecked, on ? 1 : 0);
 }
 
-// The toolbar serves only once numors are read: until then its buttons are greyed (the bar
-// keeps its place, so that the graphics pane keeps its size).
-void toolbar_usable(bool on) {
-    gui::WindowSelect(ViewerWindow);
-    for (int id : {ids::cmd_contour, ids::cmd_omega, ids::cmd_section, ids::cmd_3d, ids::cmd_lin, ids::cmd_sqrt, ids::cmd_log, ids::cmd_rect, ids::cmd_line})
-        gui::WToolbarSetState(id, gui::ItemEnabled, on ? 1 : 0);
+// The toolbar comes with the first read that ends without error; the pane below it then
+// loses the bar's height.
+void show_toolbar() {
+    if (toolbar_shown()) return;
+    gui::ChildToolbarShow(ViewerWindow, Viewer_Toolbar);
+    Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
+    Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
 }
 
 // Graphics units of the pane to map coordinates through the area and the graph units of
@@ -286,6 +294,7 @@ void read_numors() {
         if (l.Current_Index != 0) l.Current_Frame = Frame_Of_Maximum_Count();
     }
     if (l.Current_Index == 0) return;
+    show_toolbar();
     frame_range();
     gui::WDialogPutInteger(1585, l.Current_Numor);
     state(2023, false);
@@ -296,7 +305,6 @@ void read_numors() {
     for (int f : {1648, 1653, 1654}) state(f, true);
     Reset_Toolbar_Checks();
     toolbar_checks();
-    toolbar_usable(true);
     Show_Numor_Info();
     select_pane();
     Redraw_Current_View();
@@ -1061,7 +1069,6 @@ void Detector_2D_Mode() {
     o.height = std::max(650, panel_height + gui::toolbar_height + gui::status_bar_height);
     o.flags = 7;
     o.title = "Graphics in 2D";
-    o.toolbar = Viewer_Toolbar;
     o.status_parts = 4;
     gui::WindowOpenChild(ViewerWindow, o);
     gui::WDialogLoad(Viewer_Panel);
@@ -1105,8 +1112,6 @@ void Detector_2D_Mode() {
     MainView = SecondaryView = IntensityScale = SelectMode = 0;
     ProfileWindow = View3DWindow = -1;
     Reset_Toolbar_Checks();
-    toolbar_checks();
-    toolbar_usable(false);
     draw_hooks();
     Draw_Viewer_Start_Screen();
     // The plot modes of the root window may have switched the mouse off; the root window

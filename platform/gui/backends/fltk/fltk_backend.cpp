@@ -1152,6 +1152,26 @@ std::string without_cr(std::string_view t) {
     return s;
 }
 
+// The buttons of a child's own toolbar in the strip whose top is at y.
+void add_child_toolbar(int handle, Child& c, const Window_State& w, int y) {
+    Fltk_State& s = st();
+    int x = w.x + 4;
+    c.tooltips.reserve(w.toolbar.size());
+    for (const Toolbar_Button& b : w.toolbar) {
+        const int bw = b.bitmap ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * 8;
+        // A separator leaves a gap before its button, as in the main window's bar.
+        if (b.gap_before && &b != &w.toolbar.front()) x += toolbar_gap;
+        Fl_Button* fb = new Fl_Button(x, y + 3, bw, toolbar_height - 6);
+        put_toolbar_picture(fb, b, c.toolbar_images);
+        c.tooltips.push_back(b.tooltip);
+        if (!b.tooltip.empty()) fb->tooltip(c.tooltips.back().c_str());
+        fb->callback(child_menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle) << 32 | b.id));
+        s.main->add(fb);
+        c.toolbar.push_back(fb);
+        x += bw + 4;
+    }
+}
+
 void open_child(int handle) {
     Fltk_State& s = st();
     const Window_State* w = find_window(handle);
@@ -1183,21 +1203,7 @@ void open_child(int handle) {
         s.main->add(c.menu_bar);
         y += menu_bar_height;
     }
-    int x = w->x + 4;
-    c.tooltips.reserve(w->toolbar.size());
-    for (const Toolbar_Button& b : w->toolbar) {
-        const int bw = b.bitmap ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * 8;
-        // A separator leaves a gap before its button, as in the main window's bar.
-        if (b.gap_before && &b != &w->toolbar.front()) x += toolbar_gap;
-        Fl_Button* fb = new Fl_Button(x, y + 3, bw, toolbar_height - 6);
-        put_toolbar_picture(fb, b, c.toolbar_images);
-        c.tooltips.push_back(b.tooltip);
-        if (!b.tooltip.empty()) fb->tooltip(c.tooltips.back().c_str());
-        fb->callback(child_menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle) << 32 | b.id));
-        s.main->add(fb);
-        c.toolbar.push_back(fb);
-        x += bw + 4;
-    }
+    add_child_toolbar(handle, c, *w, y);
     if (!w->status.empty()) {
         const std::vector<std::pair<int, int>> parts = child_status_geometry(*w);
         for (std::size_t i = 0; i < w->status.size(); ++i) {
@@ -1225,6 +1231,36 @@ void open_child(int handle) {
     if (c.menu_bar) c.menu_bar->redraw();
     for (Fl_Button* b : c.toolbar) b->redraw();
     for (Fl_Box* b : c.status) b->redraw();
+}
+
+// A toolbar given to an open child: its strip over the top of the old picture, which
+// shrinks; a pane beside the picture is built again at its new place.
+void show_child_toolbar(int handle) {
+    Fltk_State& s = st();
+    auto it = s.children.find(handle);
+    const Window_State* w = find_window(handle);
+    if (!s.main || !w || w->toolbar.empty() || it == s.children.end() || !it->second.view || !it->second.toolbar.empty()) return;
+    Child& c = it->second;
+    const int top = model().main.client_top();
+    const int y = top + w->y - toolbar_height;
+    // The strip's ground reaches over a pane too, as the child's own bars do.
+    Fl_Box* ground = new Fl_Box(FL_FLAT_BOX, w->x - w->pane_width, y, w->pane_width + w->width, toolbar_height, nullptr);
+    ground->color(FL_BACKGROUND_COLOR);
+    s.main->add(ground);
+    c.grounds.push_back(ground);
+    add_child_toolbar(handle, c, *w, y);
+    c.view->resize(w->x, top + w->y, w->width, w->height);
+    c.width = w->width;
+    c.height = w->height;
+    if (w->pane_dialog && s.dialogs.count(w->pane_dialog)) {
+        drop_embedded(w->pane_dialog);
+        show_pane(handle);
+    }
+    sync_child_bars(handle);
+    ground->redraw();
+    for (Fl_Button* b : c.toolbar) b->redraw();
+    c.view->redraw();
+    s.main->redraw();
 }
 
 // The parts of a child's status bar at the widths of the model (kit_child_status.h).
@@ -2681,6 +2717,9 @@ void fltk_present(const Journal_Entry& e) {
         force = true;
     } else if (c == "WindowOpenChild") {
         open_child(e.int_arg("handle"));
+    } else if (c == "ChildToolbarShow") {
+        show_child_toolbar(e.int_arg("handle"));
+        force = true;
     } else if (c == "WindowCloseChild") {
         close_child(e.int_arg("handle"));
     } else if (c == "WEditFile") {

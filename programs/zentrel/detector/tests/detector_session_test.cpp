@@ -160,13 +160,30 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
 TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
     ASSERT_EQ(run(session()), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
-    // The toolbar is greyed until the numors are read, then usable.
-    std::vector<int> usable;
-    for (const std::string& l : calls("WToolbarSetState"))
-        if (int_arg(l, "button") == 40189 && int_arg(l, "kind") == gui::ItemEnabled) usable.push_back(int_arg(l, "value"));
-    ASSERT_EQ(usable.size(), 2u);
-    EXPECT_EQ(usable[0], 0);
-    EXPECT_EQ(usable[1], 1);
+    // The viewer opens without its toolbar; the read that ends without error (the green
+    // light) shows it, and only then are its check marks set.
+    for (const std::string& l : calls("WindowOpenChild")) {
+        if (text_arg(l, "title") == "Graphics in 2D") {
+            EXPECT_EQ(l.find(" toolbar="), std::string::npos) << l;
+        }
+    }
+    const auto shown = calls("ChildToolbarShow");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(int_arg(shown[0], "handle"), 2);
+    EXPECT_EQ(int_arg(shown[0], "toolbar"), 30107);
+    EXPECT_EQ(shown[0].find("error="), std::string::npos) << shown[0];
+    std::size_t green = journal_.size(), bar = journal_.size(), first_state = journal_.size();
+    for (std::size_t i = 0; i < journal_.size(); ++i) {
+        const std::string& l = journal_[i];
+        if (green == journal_.size() && odx_test::call_is(l, "WDialogPutColour") && int_arg(l, "field") == 1592 &&
+            text_arg(l, "colour") == std::to_string(0x00FF00))
+            green = i;
+        if (bar == journal_.size() && odx_test::call_is(l, "ChildToolbarShow")) bar = i;
+        if (first_state == journal_.size() && odx_test::call_is(l, "WToolbarSetState") && int_arg(l, "button") == 40189)
+            first_state = i;
+    }
+    EXPECT_LT(green, bar);
+    EXPECT_LT(bar, first_state);
     // "Preferences" opens the root window's preferences on the page of the contour view.
     const auto tabs = calls("WDialogSetTab");
     ASSERT_FALSE(tabs.empty());
@@ -274,6 +291,7 @@ TEST_F(DetectorSession, ThePanelAndThePictureShareTheWindowWithoutOverlap) {
         if (text_arg(l, "title") == "Graphics in 2D") height = int_arg(l, "height"), width = int_arg(l, "width");
     ASSERT_GT(height, 0);
     EXPECT_GE(height - gui::toolbar_height - gui::status_bar_height, bottom) << "the panel is " << bottom << " pixels high";
+    EXPECT_TRUE(calls("ChildToolbarShow").empty()) << "no toolbar before a read";
     // The start screen is drawn in the rest: as wide as the window less the panel.
     gui::Raster start;
     ASSERT_TRUE(gui::read_png((dir_ / "start.png").string(), start));
