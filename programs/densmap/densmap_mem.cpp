@@ -20,14 +20,11 @@ namespace densmap {
 
 namespace {
 
-// The listing receives the message alone; the screen also names the density file.
+// Told in the listing, as every error of the run.
 void fail(std::string_view message) {
     odx::Show_Error(message, Listing_Unit);
     Run.Run_Failed = true;
     rt::close(MEM_Unit);
-    const bool named = std::string_view(message).find(Run.MEM_Density_File) != std::string_view::npos;
-    rt::write_record(rt::screen_unit, " => Message Error: " + std::string(message) +
-                                          (named ? std::string() : " (maximum-entropy density file " + Run.MEM_Density_File + ")"));
 }
 
 // A value of the file that is not a number, infinite or beyond any density: the file and its line.

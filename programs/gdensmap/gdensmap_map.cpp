@@ -29,30 +29,38 @@ void failed(densmap::Map_Block block) {
     Report_Error(densmap::Map_Block_Message(block));
 }
 
-// The run parameters that the map carries overwrite the job's.
-void copy_to_input() {
+// The run parameters that the map carries overwrite the job's, block by block: a header
+// cut short (failed at block `stop`) leaves the job's values of the blocks not read, so
+// that a damaged map does not wipe the reflection file, columns or atoms of the job.
+void copy_to_input(densmap::Map_Block stop) {
+    using densmap::Map_Block;
+    auto read = [stop](Map_Block b) { return stop == Map_Block::None || b < stop; };
     const densmap::Density_Map_Record& m = Density_Map;
     Input_Data_Type& d = Input_Data;
-    d.Title = m.Title;
-    d.Cell = m.Cell;
-    d.Atoms = m.Atoms;
-    d.Input_File = m.Input_File;
-    d.Binary_File = m.Binary_File;
-    d.Reflections_File = m.Reflections_File;
-    d.Atoms_File = m.Atoms_File;
-    d.Columns = m.Columns;
-    d.List_Option = m.List_Option;
-    d.D_Min = m.D_Min;
-    d.D_Max = m.D_Max;
-    d.D_Max_Angles = m.D_Max_Angles;
-    d.F000 = m.F000;
-    d.Scale = m.Scale;
-    d.Fourier_Type = m.Fourier_Type;
-    d.S_Min = m.S_Min;
-    d.S_Max = m.S_Max;
-    d.Sigma_Cut = m.Sigma_Cut;
-    d.Number_Of_Peaks = m.Number_Of_Peaks;
-    d.Grid = m.Grid;
+    if (read(Map_Block::Title)) d.Title = m.Title;
+    if (read(Map_Block::Cell)) d.Cell = m.Cell;
+    if (read(Map_Block::Atoms)) d.Atoms = m.Atoms;
+    if (read(Map_Block::Files)) {
+        d.Input_File = m.Input_File;
+        d.Binary_File = m.Binary_File;
+        d.Reflections_File = m.Reflections_File;
+        d.Atoms_File = m.Atoms_File;
+        d.Columns = m.Columns;
+        d.List_Option = m.List_Option;
+        d.D_Min = m.D_Min;
+        d.D_Max = m.D_Max;
+        d.D_Max_Angles = m.D_Max_Angles;
+    }
+    if (read(Map_Block::Variables)) {
+        d.F000 = m.F000;
+        d.Scale = m.Scale;
+        d.Fourier_Type = m.Fourier_Type;
+        d.S_Min = m.S_Min;
+        d.S_Max = m.S_Max;
+        d.Sigma_Cut = m.Sigma_Cut;
+        d.Number_Of_Peaks = m.Number_Of_Peaks;
+    }
+    if (read(Map_Block::Grid)) d.Grid = m.Grid;
 }
 
 // The lower node (from 1) of the cell of the grid of n points that holds x in [0, 1].
@@ -85,7 +93,7 @@ void Read_Map_Header() {
     Error_Flag = false;
     Error_Message.clear();
     const densmap::Map_Block b = densmap::Read_Density_Map_Header(Map_Unit, Density_Map);
-    copy_to_input();
+    copy_to_input(b);
     if (b != densmap::Map_Block::None) failed(b);
 }
 

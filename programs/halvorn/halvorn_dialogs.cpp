@@ -475,9 +475,8 @@ void Field_Changed_Handler() {
     const auto& msg = Current_Message;
     const int field = msg.value1;
     const int dialog = msg.win;
-    // Focus moving from one field to another (the kit reports 0 for the field entered when
-    // the change stays in one field).
-    if (msg.value2 != 0 && msg.value2 != msg.value1) return;
+    // Focus moving from one field to another: a change inside one field names it twice.
+    if (msg.value2 != msg.value1) return;
     if (dialog == 106 && field == 1035) {
         gui::WDialogSelect(106);
         for (int i = 1; i <= in.Cell_Count; ++i) {

@@ -35,7 +35,7 @@ inline Smb_Form_Data_Type Smb_Form_Data;
 // ---- The form ----------------------------------------------------------------------------
 void Reset_Form_Data();
 void Fill_Form();
-void Update_Atom_Rows();
+void Update_Atom_Rows(int changed_field);  // the field whose change is reported
 void Select_Working_Directory();
 void Select_Input_File();
 void Read_Smb_Into_Form();

@@ -129,7 +129,8 @@ void Fill_Form() {
     }
 }
 
-void Update_Atom_Rows() {
+void Update_Atom_Rows(int changed_field) {
+    if (changed_field != Atoms_Spinner) return;
     int n = 0;
     gui::WDialogGetInteger(Atoms_Spinner, n);
     if (n <= 0) {

@@ -109,7 +109,7 @@ void Wtensora_Main(int argc, char** argv) {
             continue;
         }
         if (type == gui::FieldChanged) {
-            Update_Atom_Rows();
+            Update_Atom_Rows(m.value1);
             continue;
         }
         if (type != gui::MenuSelect) continue;

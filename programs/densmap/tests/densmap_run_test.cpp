@@ -258,6 +258,36 @@ TEST(DensmapRun, ReflectionLinesAndIntegersAsTheyAreRead) {
     }
 }
 
+// A maximum-entropy file that cannot be taken is told in the listing alone, as every other
+// error of the run.
+TEST(DensmapRun, AFaultyMaximumEntropyFileIsToldInTheListingAlone) {
+    struct Case {
+        std::string mem;
+        std::string message;
+    } cases[] = {
+        {"MEM test\n   4\n", "Reading the header of the Maximum Entropy Density file"},
+        {"MEM test\n   2   2   2\n 0.000 1.000   1.000 0.000 0.000\n 0.000 1.000   0.000 1.000 0.000\n"
+         " 0.000 1.000   0.000 0.000 1.000\ncomment\n     1.000       nan     1.000     1.000     1.000     1.000"
+         "     1.000     1.000\n",
+         ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mem);
+        const std::string name = "mf" + std::to_string(++n);
+        write_file(name + ".mem", c.mem);
+        write_file(name + ".inp", Cell_And_Group + "FOUR FOBS MEM " + name + ".mem\n");
+        const std::string screen = name + "_screen.txt";
+        const int status = std::system(("'" + std::string(DENSMAP_PATH) + "' " + name + " > " + screen + " 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << read_file(name + ".fout");
+        const std::string listing = read_file(name + ".fout");
+        EXPECT_NE(listing.find(" => Message Error: " + c.message), std::string::npos) << listing;
+        EXPECT_EQ(read_file(screen).find("Message Error"), std::string::npos) << read_file(screen);
+        EXPECT_EQ(read_file(screen).find("maximum-entropy density file"), std::string::npos) << read_file(screen);
+    }
+}
+
 TEST(DensmapRun, ThreeLinesOfFewerThanFiveNumbersArePassedOver) {
     // A heading, then two blank lines among the reflections: three in the whole file.
     write_file("b3.fou", "  h   k   l   Fobs\n" + Small_Fou.substr(0, 33) + "\n" + Small_Fou.substr(33) + "\n");

@@ -165,6 +165,47 @@ TEST(GdensmapMap, DamagedFilesSetTheFlag) {
     EXPECT_EQ(Error_Message, "Error opening the binary file");
 }
 
+// A header cut short fills the job only with the blocks read: the job's own values of the
+// later blocks stay, not those of the map read before nor blanks.
+TEST(GdensmapMap, CutHeaderLeavesTheJobsLaterBlocks) {
+    run_pm1();
+    const std::string whole = read_file("pm1.bin");
+    const std::size_t files = whole.find("pm1.inp");  // the files block begins with the input name
+    ASSERT_NE(files, std::string::npos);
+    struct Case {
+        std::size_t keep;
+        const char* message;
+        bool files_read, variables_read;
+    } cases[] = {{files + 10, "Error reading the binary file...(Files...)", false, false},
+                 {files + 652 + 10, "Error reading the binary file...(Variables...)", true, false},
+                 {files + 652 + 28 + 10, "Error reading the binary file...(Grid size of FFT...)", true, true}};
+    for (const Case& c : cases) {
+        Read_Map_File("pm1.bin");  // a previous map, then the job edited
+        ASSERT_FALSE(Error_Flag);
+        const densmap::Density_Map_Record before = Density_Map;
+        Input_Data.Title = "edited job";
+        Input_Data.Atoms = {};
+        Input_Data.Reflections_File = "edited.hkl";
+        Input_Data.Columns = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        Input_Data.F000 = 123.0f;
+        Input_Data.Grid = {7, 11, 13};
+        write_file("cut.bin", whole.substr(0, c.keep));
+        Read_Map_File("cut.bin");
+        EXPECT_TRUE(Error_Flag) << c.message;
+        EXPECT_EQ(Error_Message, c.message);
+        // Blocks before the cut come from the file (its atoms, not the peaks).
+        EXPECT_EQ(Input_Data.Title, before.Title) << c.message;
+        EXPECT_GT(Input_Data.Atoms.N_Atoms, 0) << c.message;
+        EXPECT_EQ(Input_Data.Reflections_File, c.files_read ? std::string("pm1.fou") : std::string("edited.hkl"))
+            << c.message;
+        const std::array<int, 9> edited{1, 2, 3, 4, 5, 6, 7, 8, 9};
+        EXPECT_EQ(Input_Data.Columns, c.files_read ? before.Columns : edited)
+            << c.message;
+        EXPECT_EQ(Input_Data.F000, c.variables_read ? before.F000 : 123.0f) << c.message;
+        EXPECT_EQ(Input_Data.Grid, (std::array<int, 3>{7, 11, 13})) << c.message;
+    }
+}
+
 // The input channel opened on the job's input file: its first line reads back; a file that is
 // not there gives the Ascii-file message and the flag.
 TEST(GdensmapMap, OpenInputUnitOpensTheJobsFileOnTheInputChannel) {

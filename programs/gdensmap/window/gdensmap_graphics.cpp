@@ -126,8 +126,7 @@ std::string forced_extension(std::string name, const std::string& ext) {
 
 bool choose_graphics_file(std::string& name, const std::string& ext) {
     name = ft::is_blank(Input_Data.Code_File) ? "gdensmap." + ext : ft::trimmed(Input_Data.Code_File) + "." + ext;
-    // An existing file is replaced only when the user says so.
-    gui::WSelectFile("Fourier Graphic File|*." + ext + "|", gui::SaveDialog | gui::PromptOn, name, "Graphics File");
+    gui::WSelectFile("Fourier Graphic File|*." + ext + "|", gui::LoadDialog | gui::SaveDialog, name, "Graphics File");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
     name = forced_extension(name, ext);
     return true;

@@ -342,6 +342,27 @@ TEST_F(HalvornSession, TrackbarOfACubicCellStretchesAllThreeEdgesAndRedraws) {
     EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(dir_).string() + "\n   \n");
 }
 
+// A focus move between two fields (the field entered being 0 when the focus goes to no
+// field) is not a change: the dialog reads nothing and the view is not drawn again.
+TEST_F(HalvornSession, AFocusMoveOfTheCellChangeDialogIsNoChange) {
+    write("nacl.cfl", nacl_cfl);
+    const std::string open = "command 40007\nfile @/nacl.cfl\ncommand 40112\ncommand 40024\n";
+    const std::string moves[] = {"in 115 focus 1057 0\n", "in 115 focus 1057 1058\n", "in 115 focus 1051 0\n"};
+    for (const std::string& move : moves) {
+        ASSERT_EQ(run(open + move + "command 40113\n"), 0) << screen_;
+        EXPECT_TRUE(calls("WDialogGetTrackbar").empty()) << move;
+        std::size_t last_put = 0, opened = 0;
+        for (std::size_t i = 0; i < journal_.size(); ++i) {
+            if (odx_test::call_is(journal_[i], "WBitmapPut")) last_put = i;
+            if (odx_test::call_is(journal_[i], "WDialogPutTrackbar")) opened = i;
+        }
+        EXPECT_LT(last_put, opened) << move << ": drawn again after the focus moved";
+    }
+    // The same field changing is a change: its trackbar is read.
+    ASSERT_EQ(run(open + "in 115 trackbar 1057 10\ncommand 40113\n"), 0) << screen_;
+    EXPECT_FALSE(calls("WDialogGetTrackbar").empty());
+}
+
 constexpr const char* triclinic_cfl =
     "TITLE triclinic lattice\n"
     "CELL 5.1 6.3 7.2 83.0 97.0 104.0\n"

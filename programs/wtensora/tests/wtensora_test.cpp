@@ -122,6 +122,27 @@ TEST_F(WtensoraTest, AnEmptyFormReportsEachMissingInputAndNeitherWritesNorRuns) 
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1013 row=2 text=\"Atom #           2\""), journal_.end());
 }
 
+// The atom rows follow a change of the atom spinner and of nothing else: after New the grid
+// keeps its five rows while another field changes; the spinner at 0 gives it three.
+TEST_F(WtensoraTest, OnlyAChangeOfTheAtomSpinnerSetsTheAtomRows) {
+    struct Case {
+        std::string after_new;
+        int rows;  // of the last WGridRows of the atom grid
+    } cases[] = {{"field 1004 another title\n", 5},
+                 {"field 1006 P 1\nfocus 1004 1006\n", 5},
+                 {"field 1020 0\n", 3},
+                 {"focus 1020 1004\n", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after_new);
+        ASSERT_EQ(session("field 1020 5\n" + command(cmd_new) + c.after_new + "close\n"), 0) << screen_;
+        std::vector<std::string> rows;
+        for (const auto& l : calls("WGridRows"))
+            if (int_arg(l, "field") == 1013) rows.push_back(l);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(int_arg(rows.back(), "rows"), c.rows) << rows.back();
+    }
+}
+
 // The menu bar: File (New, Open..., a line, Save, Save as ..., a line, Exit), Run, Results
 // (TSR Files, KV Files), Help, Exit.
 TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {

@@ -558,9 +558,9 @@ TEST_F(GdensmapTest, TheOpenDialogAsksBeforeItTakesAMissingFile) {
     }
 }
 
-// The exports of the view (ASCII section, PostScript, metafile) replace an existing file
-// only when the user says so.
-TEST_F(GdensmapTest, TheExportsOfTheViewAskBeforeTheyReplaceAFile) {
+// The exports of the view (ASCII section, PostScript, metafile) choose their file with the
+// dialog of flags 3 and write over an existing file without a question.
+TEST_F(GdensmapTest, TheExportsOfTheViewWriteOverAnExistingFile) {
     struct Case {
         int command;
         std::string name;
@@ -569,23 +569,26 @@ TEST_F(GdensmapTest, TheExportsOfTheViewAskBeforeTheyReplaceAFile) {
     if (gui::backend_available("fltk") && tool_exists("xvfb-run")) subs.push_back("xvfb");
     for (const std::string& sub : subs) {
         for (const Case& c : cases) {
-            for (const std::string answer : {"no", "yes"}) {
-                SCOPED_TRACE(sub + " " + c.name + " " + answer);
-                use(sub);
-                copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
-                copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
-                if (!fs::exists(dir_ / "pm1.bin")) {
-                    ASSERT_EQ(run_densmap_in(dir_), 0);
-                }
-                std::ofstream(dir_ / c.name) << "old\n";
-                const std::string script = "command 40026\nfile @/pm1.bin\ncommand " +
-                                           std::to_string(c.command) + "\nfile @/" + c.name + "\nanswer " +
-                                           answer + "\ncommand 40033\ncommand 40024\n";
-                ASSERT_EQ(run(script, sub == "run" ? "headless" : "fltk"), 0) << screen_;
-                ASSERT_EQ(boxes().size(), 1u);
-                EXPECT_EQ(boxes()[0], "Graphics File: " + (dir_ / c.name).string() + " exists.\nReplace it?");
-                EXPECT_EQ(contents(dir_ / c.name) == "old\n", answer == "no");
+            SCOPED_TRACE(sub + " " + c.name);
+            use(sub);
+            copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+            copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+            if (!fs::exists(dir_ / "pm1.bin")) {
+                ASSERT_EQ(run_densmap_in(dir_), 0);
             }
+            std::ofstream(dir_ / c.name) << "old\n";
+            const std::string script = "command 40026\nfile @/pm1.bin\ncommand " + std::to_string(c.command) +
+                                       "\nfile @/" + c.name + "\ncommand 40033\ncommand 40024\n";
+            ASSERT_EQ(run(script, sub == "run" ? "headless" : "fltk"), 0) << screen_;
+            EXPECT_TRUE(boxes().empty()) << boxes().front();
+            int chosen = 0;
+            for (const auto& l : calls("WSelectFile")) {
+                if (text_arg(l, "title") != "Graphics File") continue;
+                ++chosen;
+                EXPECT_EQ(int_arg(l, "flags"), 3);
+            }
+            EXPECT_EQ(chosen, 1);
+            EXPECT_NE(contents(dir_ / c.name), "old\n");
         }
     }
 }
