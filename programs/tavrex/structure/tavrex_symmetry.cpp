@@ -548,7 +548,7 @@ void write_space_group(int& counter, int first, int last, int& n_enantio, int& n
                             (polar && !sel.polar ? polar_mark : std::string(" "));
         ++counter;
         ++written;
-        std::string line = rt::format("(5X,I4,5X,'IT# ',I3,'.')", counter, i) + std::string(5, ' ') + marks + pad(g.SPG_Symb, 10) +
+        std::string line = rt::format("(5X,I4,5X,'IT# ',I3,'.',5X,A)", counter, i, marks) + pad(g.SPG_Symb, 10) +
                            std::string(10, ' ') + pad("(" + trim_right(g.Laue) + ")", 10) + std::string(5, ' ') +
                            pad("[" + trim_right(g.PG) + "]", 8);
         if (sel.multiplicity) line += "    mult.=" + rt::format("(I3)", g.Multip);
