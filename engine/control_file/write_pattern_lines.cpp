@@ -128,14 +128,7 @@ void Write_Ranges_And_Points() {
     const std::string head = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
     if (Out.single) {
         const Pattern_Record& q = Pattern(1);
-        // Every unit but time of flight, energy and single crystal is read back as constant
-        // wavelength, and the reader always takes a cycle line: without one it would take
-        // the next line for it and the rest of the file would be lost.
-        if (q.Uni != 1 && q.Uni != 2 && q.Uni != 10) {
-            Line(head + "     Thmin       Step       Thmax    PSD    Sent0");
-            Fmt("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl, q.Thmin, q.Step,
-                q.Thmax, q.PSD, q.Sent0);
-        } else if (q.Uni == 1) {
+        if (q.Uni == 1) {
             Line(head + "    TOF-min      <Step>       TOF-max ");
             Fmt("(I3,1X,5(F5.2,1X),3f12.4)", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl, q.Thmin, q.Step, q.Thmax);
         } else if (q.Uni == 2) {
@@ -145,6 +138,13 @@ void Write_Ranges_And_Points() {
         } else if (q.Uni == 10) {
             Line(head);
             Fmt("(I3,1X,5(F5.2,1X),3f12.4)", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl);
+        } else {
+            // Every other unit is read back as constant wavelength, and the reader always
+            // takes a cycle line: without one it would take the next line for it and the
+            // rest of the file would be lost.
+            Line(head + "     Thmin       Step       Thmax    PSD    Sent0");
+            Fmt("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl, q.Thmin, q.Step,
+                q.Thmax, q.PSD, q.Sent0);
         }
     } else {
         Line(head);
@@ -152,17 +152,17 @@ void Write_Ranges_And_Points() {
         for (int p = 1; p <= f.NPATT; ++p) {
             const Pattern_Record& q = Pattern(p);
             if (q.Integrated_Intensities) continue;
-            // The reader takes a range line for every such pattern; units other than time
-            // of flight, energy and single crystal are read as constant wavelength.
-            if (q.Uni != 1 && q.Uni != 2 && q.Uni != 10) {
-                Fmt("(a,i2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", p);
-                Fmt("(F11.4,F11.6,F11.4,2F8.3)", q.Thmin, q.Step, q.Thmax, q.PSD, q.Sent0);
-            } else if (q.Uni == 1) {
+            if (q.Uni == 1) {
                 Fmt("(a,i2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", p);
                 Fmt("(3F12.4)", q.Thmin, q.Step, q.Thmax);
             } else if (q.Uni == 2) {
                 Fmt("(a,i2)", "!      Emin      <Step>       Emax    -> Patt#:", p);
                 Fmt("(F11.4,F11.6,F11.4)", q.Thmin, q.Step, q.Thmax);
+            } else if (q.Uni != 10) {
+                // The reader takes a range line for every such pattern: units other than
+                // time of flight, energy and single crystal are read as constant wavelength.
+                Fmt("(a,i2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", p);
+                Fmt("(F11.4,F11.6,F11.4,2F8.3)", q.Thmin, q.Step, q.Thmax, q.PSD, q.Sent0);
             }
         }
     }

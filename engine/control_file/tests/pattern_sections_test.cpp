@@ -627,8 +627,9 @@ TEST(ProfileIntensityFile, ContributionsInBlocksOfEightFieldsOfTwelve) {
     // read whole.
     const int max_point = MaxPOINT;
     MaxPOINT = 1;
-    ASSERT_EQ(read_pcr_text(text), 0) << messages();
-    MaxPOINT = max_point;
+    const int status = read_pcr_text(text);
+    MaxPOINT = max_point;  // back before any assertion can leave the test
+    ASSERT_EQ(status, 0) << messages();
     EXPECT_EQ(Profile_Intensity_Data.Point_Count, 2);
     EXPECT_FLOAT_EQ(Profile_Intensity_Data.Points[1].Contributions[0], 0.5f);
     // No points: the mean variance is 0.

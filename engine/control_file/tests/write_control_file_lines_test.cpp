@@ -654,7 +654,7 @@ TEST(WriteControlFile, TheLimitsHeaderIsWrittenForEveryNonZeroCount) {
 }
 
 // In the one-pattern layout the cycle line takes its form from the scattering variable;
-// a variable without a layout of its own gets neither the header nor the line.
+// a variable without a layout of its own is read as constant wavelength and gets its line.
 TEST(WriteControlFile, TheOnePatternCycleLineFollowsTheScatteringVariable) {
     // Uni 3 is read as constant wavelength, cycle line included.
     struct Case { const char* uni; const char* header; const char* data; };
