@@ -5,6 +5,7 @@
 
 #include "profiles/peak_shapes.h"
 #include "profiles/profile_slots.h"
+#include "profiles/propagation_vector_entries.h"
 
 namespace korvane {
 
@@ -111,10 +112,7 @@ void Calc_Reflection_Profiles_ED(const Ed_Inputs& in, const std::array<float, 3>
     add(9, c * k * l);
     add(10, c * h * l);
     add(11, c * h * k);
-    if (vector) {
-        const float g[3] = {2.0f * A * h + F * k + E * l, 2.0f * B * k + D * l + F * h, 2.0f * C * l + D * k + E * h};
-        for (int i = 0; i < 3; ++i) add_num(vector->Num[static_cast<std::size_t>(i)], c * vector->Sign[static_cast<std::size_t>(i)] * g[i]);
-    }
+    if (vector) Add_Vector_Entries(vector->Num.data(), vector->Sign, {A, B, C, D, E, F}, H, c, np, dersto);
 }
 
 std::vector<Param_Role> Build_Parameter_Roles_ED(int npr, std::span<const int> par_num,

@@ -9,6 +9,7 @@
 #include "math/bits_memo.h"
 #include "profiles/peak_shapes.h"
 #include "profiles/profile_slots.h"
+#include "profiles/propagation_vector_entries.h"
 
 namespace korvane {
 
@@ -202,14 +203,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     add(10, c * H[0] * H[2]);
     add(11, c * H[0] * H[1]);
     // The components of the propagation vector move H, and Q by dQ/dH.
-    if (in.Vector_Num) {
-        const float dQ[3] = {2.0f * A * H[0] + F * H[1] + E * H[2], 2.0f * B * H[1] + D * H[2] + F * H[0],
-                             2.0f * C * H[2] + D * H[1] + E * H[0]};
-        for (int k = 0; k < 3; ++k) {
-            const int n = in.Vector_Num[k];
-            if (n > 0 && n <= np) dersto[n - 1] += in.Vector_Sign[k] * c * dQ[k];
-        }
-    }
+    if (in.Vector_Num) Add_Vector_Entries(in.Vector_Num, in.Vector_Sign, {A, B, C, D, E, F}, H, c, np, dersto);
     add(su, K * tan2);
     add(su + 1, K * tn);
     add(su + 2, K);

@@ -9,6 +9,7 @@
 #include "math/profiles/axial_divergence.h"
 #include "math/profiles/tof_peak_shapes.h"
 #include "profiles/peak_shapes.h"
+#include "profiles/propagation_vector_entries.h"
 
 namespace korvane {
 
@@ -320,13 +321,7 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     const float m[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     for (int i = 0; i < 6; ++i) add(static_cast<Tof_Par>(idx(Tof_Par::Cell_A) + i), U * dT_dQ * m[i]);
     // The components of a satellite's propagation vector move H, and Q by dQ/dH.
-    if (in.Vector_Num) {
-        const float dQ[3] = {2.0f * A * h + F * k + E * l, 2.0f * B * k + D * l + F * h, 2.0f * C * l + D * k + E * h};
-        for (int c = 0; c < 3; ++c) {
-            const int n = in.Vector_Num[c];
-            if (n > 0 && n <= np) dersto[n - 1] += in.Vector_Sign[c] * U * dT_dQ * dQ[c];
-        }
-    }
+    if (in.Vector_Num) Add_Vector_Entries(in.Vector_Num, in.Vector_Sign, {A, B, C, D, E, F}, H, U * dT_dQ, np, dersto);
     // Micro-structure coefficients: strain on the Gaussian variance (and through sqrt|S|
     // on the Lorentzian width), size on the Lorentzian width, shifts on the position.
     if (!in.Slot_Num) return;

@@ -198,6 +198,7 @@ void tof_width_messages(int k, const Tof_Reflection& out, bool bg, bool bl) {
 }
 
 int reflection_vector(int r, int n, int k);
+std::array<float, 3> vector_signs(const Phase_Record& ph, int kv);
 void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const std::array<int, 3>& hkl,
                             const odx::Vec3& h, float s2, bool derivs, float& ff,
                             std::span<float> d = global_deriv());
@@ -255,8 +256,7 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     in.Slot_Value = par;
     if (kv > 0) {
         in.Vector_Num = nth(nth(Propagation_Vector_Numbers, k), kv).data();
-        for (int c = 0; c < 3; ++c)
-            elem(in.Vector_Sign, c) = elem(nth(ph.Propagation_Vectors, kv).Code, c) < 0.0f ? -1.0f : 1.0f;
+        in.Vector_Sign = vector_signs(ph, kv);
     }
     bool bg = false, bl = false;
     // Layer width Dtt1 d^3 n L^2 (L the cell length along the layer axis), as a variance.
@@ -331,6 +331,13 @@ int reflection_vector(int r, int n, int k) {
     if (!IHKL.allocated || r >= IHKL.n1 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2)) return 0;
     const int kv = IHKL(r, n - 1);
     return kv >= 1 && kv <= ph.Nvk && kv <= static_cast<int>(ph.Propagation_Vectors.size()) ? kv : 0;
+}
+
+// The signs of the refinement codes of the components of propagation vector kv of ph.
+std::array<float, 3> vector_signs(const Phase_Record& ph, int kv) {
+    std::array<float, 3> sign{};
+    for (int c = 0; c < 3; ++c) elem(sign, c) = elem(nth(ph.Propagation_Vectors, kv).Code, c) < 0.0f ? -1.0f : 1.0f;
+    return sign;
 }
 
 // The squared structure factor ff of reflection r (0-based) of phase k in pattern n by
@@ -452,12 +459,13 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     const int kv = reflection_vector(r, n, k);
     odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
     Ed_Vector_Terms vector;
-    if (kv > 0)
+    if (kv > 0) {
         for (int c = 0; c < 3; ++c) {
             elem(h, c) += elem(nth(ph.Propagation_Vectors, kv).Value, c);
             elem(vector.Num, c) = PVK_CODE(k, kv, c + 1);
-            elem(vector.Sign, c) = elem(nth(ph.Propagation_Vectors, kv).Code, c) < 0.0f ? -1.0f : 1.0f;
         }
+        vector.Sign = vector_signs(ph, kv);
+    }
     const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
                     par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
     Ed_Reflection& out = elem(w.ed_refl, r);
@@ -646,8 +654,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         in.Special_Slot = special;
         if (kv > 0) {
             in.Vector_Num = nth(nth(Propagation_Vector_Numbers, k), kv).data();
-            for (int c = 0; c < 3; ++c)
-                elem(in.Vector_Sign, c) = elem(nth(ph.Propagation_Vectors, kv).Code, c) < 0.0f ? -1.0f : 1.0f;
+            in.Vector_Sign = vector_signs(ph, kv);
         }
         switch (w.pair) {
             case Routine_Pair::Fast:
