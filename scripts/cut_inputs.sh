@@ -8,12 +8,11 @@
 #
 # korvcon either finishes ("END", status 0) or stops with status 1 and a message that
 # names a file; a refused control file names its damaged line or says that it ended.
-# A program either finishes (status
-# 0; the runs that finish without the example's output are counted) or stops with a
-# status from 1 to 125 and a message that names a file (the keyboard, for the file typed
-# there). No run may end on a sanitizer report, a signal or a time-out, and no input file
-# of the folder may change (checksums before and after). Files of more
-# than 200 lines are cut at 100 places spread over them (the first lines among them).
+# A program either finishes (status 0; the runs that finish without the example's output
+# are counted) or stops with a status from 1 to 125 and a message that names a file (the
+# keyboard, for the file typed there). No run may end on a sanitizer report, a signal or a
+# time-out, and no input file of the folder may change (checksums before and after). Files
+# of more than 200 lines are cut at 100 places spread over them (the first lines among them).
 #
 # Prints one line per failing run and a summary per program; exits 1 when a run fails.
 set -uo pipefail

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_database.h"
 #include "magnetic/magnetic_database_listings.h"

@@ -252,7 +252,6 @@ void Read_Tensora_Input(int n_lines) {
             S.full_output = false;
             rt::write(u, "(a)", " => Short output selected. ");
         } else if (key == "SPGR") {
-            Group_Input_Line = Current_Input_Line;
             S.spgr_symbol = ft::fit(ft::adjustl(line.size() >= 6 ? line.substr(5, 20) : std::string()), 20);
             S.have_symbol = true;
             S.have_generators = false;
@@ -267,7 +266,6 @@ void Read_Tensora_Input(int n_lines) {
                 S.have_generators = true;
             }
         } else if (key == "GEN") {
-            Group_Input_Line = Current_Input_Line;
             S.generators_text = ft::fit(ft::adjustl(from_column(line, 6)), 120);
             S.have_generators = true;
             rt::write_record(u, " => List of space group generators: " + S.generators_text);

@@ -10,7 +10,6 @@ namespace tensora {
 void Reset_Run_State() {
     State = Tensora_Run_State{};
     Current_Input_Line = 0;
-    Group_Input_Line = 0;
 }
 
 void Allocate_Irrep(int j) {

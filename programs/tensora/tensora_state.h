@@ -155,6 +155,5 @@ std::string Fit(const std::string& text, std::size_t n);
 // Stops a failed run whose listing and block file say why: they replace those of the last run.
 [[noreturn]] void Stop_With_Listing();
 inline int Current_Input_Line = 0;  // 1-based, while the input is read; 0 after
-inline int Group_Input_Line = 0;    // the SPGR or GEN line the group comes from
 
 }  // namespace tensora

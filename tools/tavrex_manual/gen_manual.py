@@ -764,22 +764,21 @@ CREATE = {"CREATE_ACE": ("create .ACE file for CaRIne from a CIF file", "no", "c
 
 # Entries written out item by item: (label, value lines) after the title; the identical-keywords
 # item is added from the table, and the entry ends with a blank line unless said otherwise.
-DATA_PLOT = {"DATA_ATOMIC_DENSITY": ("density", "atomic_density.zgf", "DATA_DENSITY"),
-             "DATA_ATOMIC_RADIUS": ("atomic radius (A)", "atomic_radius.zgf", "DATA_RADIUS"),
-             "DATA_ATOMIC_WEIGHT": ("atomic weight", "atomic_weight.zgf", "DATA_WEIGHT")}
+# keyword -> (meaning, heading of the value column, value, plot file, short keyword)
+DATA_PLOT = {"DATA_ATOMIC_DENSITY": ("atomic density", "density", "density", "atomic_density.zgf", "DATA_DENSITY"),
+             "DATA_ATOMIC_RADIUS": ("atomic radius", "atomic radius", "atomic radius (A)", "atomic_radius.zgf",
+                                    "DATA_RADIUS"),
+             "DATA_ATOMIC_WEIGHT": ("atomic weight", "weight", "atomic weight", "atomic_weight.zgf", "DATA_WEIGHT")}
 
 
 def data_items(kw):
-    what, file, short = DATA_PLOT[kw]
-    name = {"DATA_ATOMIC_DENSITY": "atomic density", "DATA_ATOMIC_RADIUS": "atomic radius",
-            "DATA_ATOMIC_WEIGHT": "atomic weight"}[kw]
+    name, heading, what, file, short = DATA_PLOT[kw]
     return [("type", "OUTPUT keyword"),
             ("optional argument", "PLOT: creation of a ZGF file plotted with Zentrel"),
             ("meaning", name + " of the elements"),
             ("output", ["the values of the elements of atomic numbers 1 to",
                         "96; with PLOT also as plot files shown with Zentrel",
-                        ". a heading line: \"Element\" and \"" + {"DATA_ATOMIC_DENSITY": "density",
-                            "DATA_ATOMIC_RADIUS": "atomic radius", "DATA_ATOMIC_WEIGHT": "weight"}[kw] + "\"",
+                        ". a heading line: \"Element\" and \"" + heading + "\"",
                         ". one line per element, from H (1) to Cm (96): the",
                         "  atomic number, the symbol and the " + what,
                         ". PLOT: the " + file + " file, with the atomic",

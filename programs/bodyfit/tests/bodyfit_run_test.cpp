@@ -112,7 +112,7 @@ TEST(BodyfitRun, StoppedRunLeavesAnEmptyOutputInPlaceOfTheOldOne) {
         ASSERT_NE(read_file("mol.tpcr").find("=>  MOLECULE of name :  M1"), std::string::npos);
         write_file("mol.cfl", input);
         EXPECT_EQ(run_bodyfit({"mol"}), 1);
-        EXPECT_TRUE(fs::exists("mol.tpcr"));
+        ASSERT_TRUE(fs::exists("mol.tpcr"));
         EXPECT_EQ(fs::file_size("mol.tpcr"), 0u);
     }
 }

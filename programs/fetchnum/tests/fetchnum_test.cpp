@@ -501,13 +501,12 @@ TEST_F(Fetchnum, AGridThatCannotBeWrittenOrUnreadableDivisionsEndTheRunWithTheRe
     const auto [low, high] = sck_runs_and_their_box(dir_);
     struct Case {
         std::string divisions;
-        bool folder;         // a folder of the grid file's name is in the way
-        std::string reason;  // a part of the message
+        bool folder;                       // a folder of the grid file's name is in the way
+        std::vector<std::string> reasons;  // parts of the message
     };
     const std::vector<Case> cases = {
-        {"4 4 4", true, "Z_hkl_000300_000301.bin"},
-        {"4 4 4", true, "Is a directory"},
-        {"4 x 4", false, "integer"},
+        {"4 4 4", true, {"Z_hkl_000300_000301.bin", "Is a directory"}},
+        {"4 x 4", false, {"integer"}},
     };
     const fs::path grid = dir_ / "Z_hkl_000300_000301.bin";
     for (const Case& c : cases) {
@@ -520,7 +519,8 @@ TEST_F(Fetchnum, AGridThatCannotBeWrittenOrUnreadableDivisionsEndTheRunWithTheRe
         screen_ = contents(dir_ / "screen.txt");
         ASSERT_TRUE(WIFEXITED(status)) << c.divisions;
         EXPECT_EQ(WEXITSTATUS(status), 1) << screen_;
-        EXPECT_NE(screen_.find(c.reason), std::string::npos) << c.reason << "\n" << screen_;
+        for (const std::string& reason : c.reasons)
+            EXPECT_NE(screen_.find(reason), std::string::npos) << reason << "\n" << screen_;
         EXPECT_EQ(screen_.find("Error opening"), std::string::npos) << screen_;
         EXPECT_EQ(screen_.find("Error reading the number of divisions"), std::string::npos) << screen_;
         EXPECT_EQ(fs::is_regular_file(grid), false) << c.divisions;
