@@ -133,6 +133,12 @@ bool allocate_nodes(long n, double nodes, std::string_view what) {
 // The size of the box of indices i = -(m+1) .. m+1 along one vector, m = nint(1/(d_min |v|)).
 double box_side(double q, float length) { return 2.0 * std::round(q / length) + 3.0; }
 
+// A resolution limit that gives no box of nodes: told, and the read fails.
+void no_nodes() {
+    odx::Show_Error("Number of estimated reflections was zero!");
+    Visualiser_Input.Read_Status = -1;
+}
+
 }  // namespace
 
 int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
@@ -141,14 +147,17 @@ int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
     Plane_Orientation_Matrix(h1, h2, cell, Plane_Matrix);
     const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / d_min;
+    if (!std::isfinite(q)) {
+        no_nodes();
+        return Lattice_Nodes.Num_Reflections;
+    }
     const double nodes = box_side(q, metric_length(h1, gr)) * box_side(q, metric_length(h2, gr));
-    if (std::isfinite(q) && too_many_nodes(nodes, "The plane of the view")) return Lattice_Nodes.Num_Reflections;
-    const int m1 = std::isfinite(q) ? nint(q / metric_length(h1, gr)) : 0;
-    const int m2 = std::isfinite(q) ? nint(q / metric_length(h2, gr)) : 0;
+    if (too_many_nodes(nodes, "The plane of the view")) return Lattice_Nodes.Num_Reflections;
+    const int m1 = nint(q / metric_length(h1, gr));
+    const int m2 = nint(q / metric_length(h2, gr));
     const long n = static_cast<long>(2 * m2 + 3) * (2 * m1 + 3);
-    if (n <= 0 || !std::isfinite(q)) {
-        odx::Show_Error("Number of estimated reflections was zero!");
-        in.Read_Status = -1;
+    if (n <= 0) {
+        no_nodes();
         return Lattice_Nodes.Num_Reflections;
     }
     if (!allocate_nodes(n, nodes, "The plane of the view")) return Lattice_Nodes.Num_Reflections;
@@ -196,18 +205,15 @@ void Generate_Lattice_Nodes(const std::optional<Mat3>& m) {
     Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, cell, Lattice_Matrix);
     const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / in.D_Min;
+    if (!std::isfinite(q)) return no_nodes();
     const double nodes = box_side(q, metric_length({1, 0, 0}, gr)) * box_side(q, metric_length({0, 1, 0}, gr)) *
                          box_side(q, metric_length({0, 0, 1}, gr));
-    if (std::isfinite(q) && too_many_nodes(nodes, "The reciprocal lattice")) return;
-    const int ma = std::isfinite(q) ? nint(q / metric_length({1, 0, 0}, gr)) : 0;
-    const int mb = std::isfinite(q) ? nint(q / metric_length({0, 1, 0}, gr)) : 0;
-    const int mc = std::isfinite(q) ? nint(q / metric_length({0, 0, 1}, gr)) : 0;
+    if (too_many_nodes(nodes, "The reciprocal lattice")) return;
+    const int ma = nint(q / metric_length({1, 0, 0}, gr));
+    const int mb = nint(q / metric_length({0, 1, 0}, gr));
+    const int mc = nint(q / metric_length({0, 0, 1}, gr));
     const long n = static_cast<long>(2 * mb + 3) * (2 * ma + 3) * (2 * mc + 3);
-    if (n <= 0 || !std::isfinite(q)) {
-        odx::Show_Error("Number of estimated reflections was zero!");
-        in.Read_Status = -1;
-        return;
-    }
+    if (n <= 0) return no_nodes();
     if (!allocate_nodes(n, nodes, "The reciprocal lattice")) return;
     int count = 0;
     for (int h = -(ma + 1); h <= ma + 1; ++h)

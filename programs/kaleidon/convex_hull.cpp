@@ -2,8 +2,9 @@
 // circular rings (vertices, edges, faces), and its drawing: lit triangles and, on request,
 // unlit lines along the edges between faces that are not coplanar. Points that are not
 // finite, or closer than Hull_Merge_Distance to an earlier point, are not read; a point
-// within Hull_Plane_Tolerance of a face's plane does not see the face. Without these, near-repeats (symmetry images that coincide to
-// rounding) leave the hull open and points outside it.
+// within Hull_Plane_Tolerance of a face's plane does not see the face. Without these,
+// near-repeats (symmetry images that coincide to rounding) leave the hull open and points
+// outside it.
 #include <cmath>
 #include <utility>
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -152,6 +153,33 @@ TEST(HalvornLattice, APlaneOrALatticeOfTooManyNodesIsRefused) {
     gui::clear_journal();
     Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, 1.0f);
     EXPECT_NE(gui::journal_calls("WMessageBox").at(0).line().find("about 32401080009 nodes"), std::string::npos);
+}
+
+// A resolution limit of zero, or one that is no number, gives no box of nodes: a message,
+// the read fails, and the lists keep what they held.
+TEST(HalvornLattice, AResolutionWithoutABoxOfNodesIsTold) {
+    for (const float d_min : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(d_min);
+        set_cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f});
+        const int before = Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, 1.0f);
+        ASSERT_GT(before, 10);
+        gui::clear_journal();
+        Visualiser_Input.Read_Status = 0;
+        EXPECT_EQ(Generate_Plane_Reflections({1, 0, 0}, {0, 1, 0}, d_min), before);
+        EXPECT_EQ(Visualiser_Input.Read_Status, -1);
+        auto boxes = gui::journal_calls("WMessageBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].line().find("Number of estimated reflections was zero!"), std::string::npos);
+        gui::clear_journal();
+        Visualiser_Input.Read_Status = 0;
+        Visualiser_Input.D_Min = d_min;
+        Generate_Lattice_Nodes();
+        EXPECT_EQ(Visualiser_Input.Read_Status, -1);
+        EXPECT_EQ(Lattice_Nodes.Num_Reflections, before);
+        boxes = gui::journal_calls("WMessageBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].line().find("Number of estimated reflections was zero!"), std::string::npos);
+    }
 }
 
 TEST(HalvornLattice, LatticeNodesEqualCctbxPositionsAndSpacings) {

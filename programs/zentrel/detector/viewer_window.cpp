@@ -126,13 +126,18 @@ void toolbar_checks() {
     for (const auto& [id, on] : Toolbar_Checked) gui::WToolbarSetState(id, gui::ItemChecked, on ? 1 : 0);
 }
 
+// The pane's size: the viewer window's client area, at least 1 x 1.
+void measure_pane() {
+    Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
+    Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
+}
+
 // The toolbar comes with the first read that ends without error; the pane below it then
 // loses the bar's height.
 void show_toolbar() {
     if (toolbar_shown()) return;
     gui::ChildToolbarShow(ViewerWindow, Viewer_Toolbar);
-    Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
-    Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
+    measure_pane();
 }
 
 // Graphics units of the pane to map coordinates through the area and the graph units of
@@ -806,8 +811,7 @@ void expose(const gui::Win_Message& m, bool resize) {
     }
     if (m.win == View3DWindow && View3DWindow > 0) return;
     if (resize && m.win != ViewerWindow) return;
-    Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
-    Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
+    measure_pane();
     select_pane();
     if (!ImageShown) {
         Draw_Viewer_Start_Screen();
@@ -1099,8 +1103,7 @@ void Detector_2D_Mode() {
     gui::WDialogPutRadioButton(View_H ? 1649 : View_K ? 1650 : 1651);
 
     GraphicsPane = ViewerWindow;
-    Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
-    Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
+    measure_pane();
     Viewer_Window_Units = WindowUnits;
     select_pane();
     // Parts of 4500, 2500 and 1500 ten-thousandths of the bar and the rest.
