@@ -48,11 +48,12 @@ std::vector<Phase_Atom_Type> Phase_Atoms(const Atom_List_Type& atoms);
 
 namespace sfac_detail {
 
+// 2 pi in double precision, the factor of a phase in cycles to its angle in radians.
+inline constexpr double Cycle_To_Radians = 6.283185307179586;
+
 // The angle in radians of a phase p in cycles: p times 2 pi in double precision,
 // rounded to single precision.
-inline float Phase_Angle(float p) {
-    return static_cast<float>(static_cast<double>(p) * 6.283185307179586);
-}
+inline float Phase_Angle(float p) { return static_cast<float>(static_cast<double>(p) * Cycle_To_Radians); }
 
 // Sine and cosine of angles x (doubles holding single-precision angles) below
 // Angle_Reduction_Limit in magnitude, to about 1e-16: x less k pi/2 in three parts

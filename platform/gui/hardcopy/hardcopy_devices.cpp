@@ -28,6 +28,19 @@ std::string fmt(double v) {
     return b;
 }
 
+// The dash array of a line type for a line w wide, its lengths parted by sep (blank for a
+// solid line): the same pattern on every vector device.
+std::string dash_list(int line_type, double w, char sep) {
+    std::vector<double> widths;
+    if (line_type == LineDotted) widths = {1, 3};
+    else if (line_type == LineDashed) widths = {5, 4};
+    else if (line_type == LineDashDot) widths = {5, 2, 1, 2};
+    else if (line_type == LineDashDotDot) widths = {5, 2, 1, 2, 1, 2};
+    std::string d;
+    for (double n : widths) d += (d.empty() ? "" : std::string(1, sep)) + fmt(n * w);
+    return d;
+}
+
 double red(std::uint32_t c) { return (c >> 16 & 0xFF) / 255.0; }
 double green(std::uint32_t c) { return (c >> 8 & 0xFF) / 255.0; }
 double blue(std::uint32_t c) { return (c & 0xFF) / 255.0; }
@@ -185,14 +198,7 @@ std::string write_postscript(const std::vector<Draw_Op>& ops, const Page& page, 
         }
         const double w = std::max(0.1, op.width * k);
         o << ' ' << fmt(w) << " setlinewidth ";
-        if (op.line_type == LineDotted) o << '[' << fmt(w) << ' ' << fmt(3 * w) << "] 0 setdash ";
-        else if (op.line_type == LineDashed) o << '[' << fmt(5 * w) << ' ' << fmt(4 * w) << "] 0 setdash ";
-        else if (op.line_type == LineDashDot)
-            o << '[' << fmt(5 * w) << ' ' << fmt(2 * w) << ' ' << fmt(w) << ' ' << fmt(2 * w) << "] 0 setdash ";
-        else if (op.line_type == LineDashDotDot)
-            o << '[' << fmt(5 * w) << ' ' << fmt(2 * w) << ' ' << fmt(w) << ' ' << fmt(2 * w) << ' ' << fmt(w) << ' '
-              << fmt(2 * w) << "] 0 setdash ";
-        else o << "[] 0 setdash ";
+        o << '[' << dash_list(op.line_type, w, ' ') << "] 0 setdash ";
         o << "stroke\n";
     }
     o << "showpage\n%%Trailer\n%%EOF\n";
@@ -273,14 +279,7 @@ std::string write_svg(const std::vector<Draw_Op>& ops, const Page& page, const s
         }
         o << "<polyline points=\"" << points << "\" fill=\"none\" stroke=\"" << hex(op.colour) << "\" stroke-width=\""
           << fmt(std::max(0.1, op.width)) << "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
-        if (op.line_type == LineDotted) o << " stroke-dasharray=\"" << fmt(op.width) << ',' << fmt(3 * op.width) << '"';
-        else if (op.line_type == LineDashed) o << " stroke-dasharray=\"" << fmt(5 * op.width) << ',' << fmt(4 * op.width) << '"';
-        else if (op.line_type == LineDashDot)
-            o << " stroke-dasharray=\"" << fmt(5 * op.width) << ',' << fmt(2 * op.width) << ',' << fmt(op.width) << ','
-              << fmt(2 * op.width) << '"';
-        else if (op.line_type == LineDashDotDot)
-            o << " stroke-dasharray=\"" << fmt(5 * op.width) << ',' << fmt(2 * op.width) << ',' << fmt(op.width) << ','
-              << fmt(2 * op.width) << ',' << fmt(op.width) << ',' << fmt(2 * op.width) << '"';
+        if (const std::string d = dash_list(op.line_type, op.width, ','); !d.empty()) o << " stroke-dasharray=\"" << d << '"';
         o << "/>\n";
     }
     o << "</svg>\n";

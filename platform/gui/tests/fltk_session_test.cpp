@@ -1243,7 +1243,7 @@ TEST(FltkSession, AToolbarGivenLaterMovesThePaneAndTheDrawingDown) {
     const int top = model().main.client_top();
     ASSERT_NE(widget_at(first->t.x, top + first->t.y), nullptr);
     ChildToolbarShow(h, 30103);
-    Fl::wait(0.05);
+    Fl::check();
     const Window_State* w = find_window(h);
     EXPECT_EQ(w->y, toolbar_height);
     int buttons = 0;
@@ -1257,7 +1257,7 @@ TEST(FltkSession, AToolbarGivenLaterMovesThePaneAndTheDrawingDown) {
     IGrColourRGB(255, 0, 0);
     IGrFillPattern(1);
     IGrRectangle(0.0, 0.0, 1.0, 1.0);
-    Fl::wait(0.05);
+    Fl::check();
     const std::vector<std::uint32_t> drawing = shown_pixels(win, Box{460, top + toolbar_height + 10, 200, 300});
     ASSERT_FALSE(drawing.empty());
     EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));

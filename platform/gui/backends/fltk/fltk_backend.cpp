@@ -1257,9 +1257,7 @@ void show_child_toolbar(int handle) {
         show_pane(handle);
     }
     sync_child_bars(handle);
-    ground->redraw();
-    for (Fl_Button* b : c.toolbar) b->redraw();
-    c.view->redraw();
+    // The whole main window is drawn again: the strip, its buttons and the picture with it.
     s.main->redraw();
 }
 
