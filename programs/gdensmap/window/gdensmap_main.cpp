@@ -377,6 +377,8 @@ bool split_and_classify() {
         d.Work_Directory = d.Code_File.substr(0, a);
         d.Code_File = d.Code_File.substr(a + 1);
     } else if (a == 0) {
+        // A file in the root folder ("/job.inp"): the text before the separator is blank,
+        // which would look for job.inp in the current folder, another file or none.
         d.Work_Directory = "/";
         d.Code_File = d.Code_File.substr(1);
     }
@@ -533,6 +535,8 @@ void Open_Input_File() {
             if (Input_Kind == 3) {
                 Convert_Ascii_Map();
                 Show_Pending_Error();
+                // A failed conversion ends here: going on would read and draw a .bin left
+                // by an earlier conversion as this map.
                 if (Error_Flag) return;
             }
             if (!rt::open_unformatted_read(Map_Channel, d.Binary_File, rt::Access::stream).ok()) {

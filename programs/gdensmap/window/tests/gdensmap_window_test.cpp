@@ -593,6 +593,21 @@ TEST_F(GdensmapTest, TheExportsOfTheViewWriteOverAnExistingFile) {
     }
 }
 
+// A .map file whose conversion fails shows the converter's message and nothing else: the
+// .bin of an earlier conversion of the same name is not drawn as this map.
+TEST_F(GdensmapTest, AMapFileThatFailsToConvertDrawsNoEarlierBinaryMap) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    ASSERT_FALSE(calls("IPgContourPlot").empty());
+    fs::copy_file(dir_ / "pm1.bin", dir_ / "old.bin");
+    std::ofstream(dir_ / "old.map") << "not a map\n";
+    ASSERT_EQ(run("command 40026\nfile old.map\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    EXPECT_FALSE(boxes().empty());
+    EXPECT_TRUE(calls("IPgContourPlot").empty());
+}
+
 // A name whose first "." is its first character keeps it as the extension's start: ".inp"
 // is an input file of that name, not ".inp.inp".
 TEST_F(GdensmapTest, ANameBeginningWithADotIsTakenWithItsExtension) {
