@@ -32,9 +32,6 @@ std::string padded(const std::string& s, std::size_t n) {
     return t;
 }
 
-// Distance of a coordinate difference from the nearest integer.
-float wrapped(float d) { return std::abs(d - std::nearbyint(d)); }
-
 Vec3 times(const Mat3& m, const Vec3& v) {
     Vec3 r{};
     for (std::size_t i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
@@ -61,8 +58,9 @@ void atoms_in_cell(const Space_Group_Type& spg, const Cell_Type& cell, const Ato
         for (int k = 2; k <= nops; ++k) {
             const Vec3 x = reduce(Apply_Symmetry_Operator(spg.SymOp[static_cast<std::size_t>(k - 1)], r.Coords));
             bool found = false;
-            // Images within the site tolerance, compared modulo 1, are one position: an
-            // image reduced to 0.99999 is the atom at 0.
+            // Images within the site tolerance, compared modulo 1, are one position: with
+            // exact equality an atom at 1/3, 2/3 written 0.3333, 0.6667 would stand three
+            // times in the cell, each image with a third of its occupancy.
             for (std::size_t j = first; j < out.size(); ++j)
                 if (Same_Site(x, out[j].Coords, {}, cell)) {
                     out[j].Occ += atom.Occ;
@@ -104,7 +102,9 @@ void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Gr
         rt::write_record(unit, "");
     }
     // The conventional set repeats a position by integer translations only, the
-    // primitive set by the group's centring translations too.
+    // primitive set by the group's centring translations too. Images within the site
+    // tolerance of a lattice vector repeat: a site written to four decimals (0.3333,
+    // 0.6667) would otherwise enter the table three times and get three times its Mult.
     const std::span<const Vec3> lattice =
         conventional ? std::span<const Vec3>() : std::span<const Vec3>(spg.Latt_trans);
     int entry = 0;
@@ -170,7 +170,7 @@ void Write_Atoms_In_Cell(const Space_Group_Type& spg, const Cell_Type& cell, con
             const Vec3 x = reduce(Apply_Symmetry_Operator(spg.SymOp[static_cast<std::size_t>(k - 1)], x0));
             bool repeat = false;
             for (const Vec3& p : orb.Positions)
-                if (wrapped(x[0] - p[0]) + wrapped(x[1] - p[1]) + wrapped(x[2] - p[2]) < 0.002f) {
+                if (std::abs(x[0] - p[0]) + std::abs(x[1] - p[1]) + std::abs(x[2] - p[2]) < 0.002f) {
                     repeat = true;
                     break;
                 }
@@ -237,6 +237,8 @@ void Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& a, int n,
                     peaks[static_cast<std::size_t>(l)][2]};
         c.Occ = peaks[static_cast<std::size_t>(l)][3];
         c.Active = true;
+        // A peak position is found, not exact: a peak on the 3-fold axis at 0.3333, 0.6667
+        // has the multiplicity of that site, not that of a general position.
         c.Mult = Merged_Site_Multiplicity(c.Coords, spg);
         b.Atoms[pos++] = c;
     }

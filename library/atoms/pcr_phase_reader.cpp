@@ -4,7 +4,7 @@
 
 #include "atoms/cfl_items.h"
 #include "atoms/cfl_structure.h"
-#include "atoms/site_images.h"
+#include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
@@ -142,6 +142,8 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
             }
             Reset_Cell_Error();
             Define_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, Frame_Letter);
+            // An impossible cell is this reader's failure: the callers look only at the
+            // file-input state, and would take the unbuilt cell for the phase's own.
             if (cfl_detail::Cell_Failed(cell)) {
                 Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", j);
                 return;
@@ -152,7 +154,9 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
         break;
     }
 
-    // A range without a cell (a phase number beyond the file's phases) holds no structure.
+    // A range without a cell (a phase number beyond the file's phases, a phase without its
+    // cell line) is a failure: the cell is an output the caller keeps from an earlier read,
+    // and the structure converter would give the phase that earlier cell without a word.
     if (!cell_found) {
         Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", first);
         return;
@@ -171,6 +175,9 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
             return;
         }
         Set_SpaceGroup(symbol, spg);
+        // An unknown symbol is this reader's failure, as is a phase without a symbol line
+        // below: otherwise the phase is reported read with an empty group, and the converter
+        // writes a control file with a blank space-group symbol.
         if (cfl_detail::Space_Group_Failed(spg)) {
             Set_File_Input_Error(" => Problems reading Space group on PCR file ", i);
             return;
@@ -224,12 +231,14 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
         Cut_First_Word(w, nullptr, &word, nullptr);
         a.Label = ftext::fit(word, 20);
         Cut_First_Word(w, nullptr, &word, nullptr);
-        // A charge after the element (O-2, O2-) is not part of the chemical symbol.
+        // A charge after the element (O-2, O2-) is not part of the chemical symbol: "O2" is
+        // no element, the engine's form-factor and scattering-length tables have no such
+        // species, and a control file written with it would not run.
         a.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(word);
         numbers(w);
         if (n >= 5) {
             a.Coords = {v[0], v[1], v[2]};
-            a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
+            a.Mult = Site_Multiplicity(a.Coords, spg);
             a.Biso = v[3];
             a.Occ = v[4];
             a.Thermal_Kind = "isotr";

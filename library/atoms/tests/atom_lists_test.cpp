@@ -170,6 +170,57 @@ TEST(AtomsInCell, PeaksMergedWithAtoms) {
     EXPECT_EQ(b.Atoms[3].Label, "Pk_4");
 }
 
+// The orbit of an atom compares the reduced images as they stand: an image just below 1
+// is not the position just above 0, while images a few 1e-4 apart inside the cell are one.
+TEST(AtomsInCell, OrbitPositionsAreComparedInsideTheCell) {
+    const Space_Group_Type p1bar = group("P -1");
+    Cell_Type cell;
+    Define_Cell({10, 10, 10}, {90, 90, 90}, cell);
+    const struct {
+        Vec3 x;
+        int mult;
+    } cases[] = {{{0.5f, 0.5f, 0.0f}, 1},     {{0.5f, 0.5f, 0.00001f}, 2}, {{0.5f, 0.0f, 0.00001f}, 2},
+                 {{0.5f, 0.5f, 0.5005f}, 1},  {{0.5f, 0.5f, 0.5015f}, 2},  {{0.1f, 0.2f, 0.3f}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x[2]);
+        Atom_List_Type a;
+        Allocate_Atom_List(1, a);
+        a.Atoms[0].Label = "M";
+        a.Atoms[0].Coords = c.x;
+        Atom_Orbit_List orbits;
+        Write_Atoms_In_Cell(p1bar, cell, a, orbits);
+        ASSERT_EQ(orbits.N_Atoms, 1);
+        EXPECT_EQ(orbits.Orbits[0].Mult, c.mult);
+        ASSERT_EQ(orbits.Orbits[0].Positions.size(), static_cast<std::size_t>(c.mult));
+        if (c.mult == 2) {
+            EXPECT_EQ(orbits.Orbits[0].Labels[1], "M_2");
+        }
+    }
+}
+
+// A peak is a found position: on the 3-fold axis at four decimals it has the multiplicity
+// of that site.
+TEST(AtomsInCell, PeakMultiplicityOfFoundPositions) {
+    const Space_Group_Type g = group("P 63/m m c");
+    Cell_Type cell;
+    Define_Cell({2.46f, 2.46f, 6.7f}, {90, 90, 120}, cell);
+    const struct {
+        std::array<float, 4> peak;
+        int mult;
+    } cases[] = {{{0.0f, 0.0f, 0.25f, 1}, 2},
+                 {{0.3333f, 0.6667f, 0.25f, 1}, 2},
+                 {{0.33333334f, 0.6666667f, 0.25f, 1}, 2},
+                 {{0.3333f, 0.6667f, 0.0625f, 1}, 4},
+                 {{0.11f, 0.23f, 0.37f, 1}, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peak[0]);
+        Atom_List_Type none, b;
+        Peaks_To_Atom_List(cell, none, 1, {c.peak}, g, b);
+        ASSERT_EQ(b.N_Atoms, 1);
+        EXPECT_EQ(b.Atoms[0].Mult, c.mult);
+    }
+}
+
 TEST(TensorConstraints, PatternsOfSites) {
     struct Case {
         const char* group;

@@ -307,6 +307,25 @@ TEST(PcrPhase, CellGroupAndAtoms) {
     EXPECT_EQ(Phase_Start_Table[20], static_cast<int>(pcr.size()));
 }
 
+// The multiplicity counts the images of the coordinates as written: images a few
+// thousandths of the axis apart are distinct positions.
+TEST(PcrPhase, MultiplicityOfTheCoordinatesAsWritten) {
+    const struct {
+        const char* xyz;
+        int mult;
+    } cases[] = {{"0.00000  0.00000  0.00000", 1}, {"0.25000  0.00000  0.00000", 6},
+                 {"0.00100  0.00000  0.00000", 6}, {"0.49900  0.50000  0.50000", 6},
+                 {"0.12000  0.12000  0.12000", 8}, {"0.00100  0.00100  0.00100", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xyz);
+        Lines l = pcr;
+        l[13] = std::string("Sr     SR2+   ") + c.xyz + "  0.50000  0.02083   0   0   0    0";
+        Structure s = from_lines(l, "pcr");
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        EXPECT_EQ(s.atoms.Atoms[0].Mult, c.mult);
+    }
+}
+
 TEST(PcrPhase, Failures) {
     from_lines({"COMM only"}, "pcr");
     EXPECT_EQ(File_Input_Error_Message, ftext::trim_right(pcr_detail::No_Phase_Message));
