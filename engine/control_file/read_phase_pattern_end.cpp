@@ -77,6 +77,10 @@ void reserve_special_reflections(int n, int phase, int pattern) {
 
 }  // namespace
 
+// The special-reflection lines of the phase in the pattern; true when one of them could
+// not be read (the list ends there).
+bool read_special_lines(int phase, int pattern);
+
 bool Close_Pattern_Block(Block& b) {
     Phase_Record& rec = b.rec;
     if (rec.Furth != 0 && std::abs(rec.Jbt) == 4 && !form_factor_lines(b)) return false;
@@ -105,8 +109,10 @@ bool Close_Pattern_Block(Block& b) {
             axes[static_cast<std::size_t>(i)][3] = norm2(g, axes[static_cast<std::size_t>(i)][0], axes[static_cast<std::size_t>(i)][1],
                                                          axes[static_cast<std::size_t>(i)][2]);
 
-    Read_Special_Reflections(b.phase, b.pattern);
-    return odx::FindFMT_Status == 0;
+    const bool line_failed = read_special_lines(b.phase, b.pattern);
+    // The editor goes on with the next pattern's block after a special-reflection line it
+    // cannot read; the status stands until a later line is read.
+    return odx::FindFMT_Status == 0 || (line_failed && Editor_Reading_Rules);
 }
 
 bool Read_Propagation_Vectors(int phase) {
@@ -159,11 +165,15 @@ namespace korvane {
 
 using namespace phase_reading;
 
-void Read_Special_Reflections(int phase, int pattern) {
-    if (phase < 1 || phase > NPHT || pattern < 1 || pattern > Max_Phase_Patterns) return;
+void Read_Special_Reflections(int phase, int pattern) { (void)phase_profile::read_special_lines(phase, pattern); }
+
+namespace phase_profile {
+
+bool read_special_lines(int phase, int pattern) {
+    if (phase < 1 || phase > NPHT || pattern < 1 || pattern > Max_Phase_Patterns) return false;
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const int n = rec.Pattern[static_cast<std::size_t>(pattern - 1)].Nsp_Ref;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     int c = 0;
     for (int q = 1; q < phase; ++q) c += std::max(0, Phase_Records[static_cast<std::size_t>(q - 1)].Pattern[static_cast<std::size_t>(pattern - 1)].Nsp_Ref);
     const int base = rec.Last_Labelled_Slot;
@@ -172,13 +182,13 @@ void Read_Special_Reflections(int phase, int pattern) {
     if (base < Last_Fixed_Slot) {
         Set_Pcr_Error({rt::format_whole("(a,i3,a,i3)", " Special reflections of phase ", phase,
                                         " need a number of further parameters of 0 or more in pattern ", pattern)});
-        return;
+        return false;
     }
     // Five slots per reflection after the labelled ones: this also bounds the table.
     if (static_cast<long long>(base) + 5LL * (c + static_cast<long long>(n)) > N_Phase_Slots) {
         Set_Pcr_Error({rt::format_whole("(a,i3,a,i3)", " Too many special reflections for the parameter slots of phase ", phase,
                                   " in pattern ", pattern)});
-        return;
+        return false;
     }
     phase_profile::reserve_special_reflections(n, phase, pattern);
     auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)];
@@ -186,13 +196,16 @@ void Read_Special_Reflections(int phase, int pattern) {
         Special_Reflection_Entry& e = Special_Reflection_Table[static_cast<std::size_t>(
             ((pattern - 1) * Special_Reflection_Phases + (phase - 1)) * Special_Reflection_Rows + (i - 1))];
         std::array<float, 10> v{};
-        if (!Read_Pcr_Record("iiiiffffffffff", e.h, e.k, e.l, e.nvk, v)) return;
+        if (!Read_Pcr_Record("iiiiffffffffff", e.h, e.k, e.l, e.nvk, v)) return true;
         for (int j = 1; j <= 5; ++j) {
             const auto s = static_cast<std::size_t>(base + 5 * (c + i - 1) + j - 1);
             slots.Value[s] = v[static_cast<std::size_t>(2 * (j - 1))];
             slots.Code[s] = v[static_cast<std::size_t>(2 * j - 1)];
         }
     }
+    return false;
 }
+
+}  // namespace phase_profile
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 // Per-pattern lines of a phase: scale, widths, cell, orientation, shifts, size and
 // strain models, special reflections, propagation vectors and chiral fractions.
 #include "state/refinement_arrays.h"
+#include "control_file/read_control_file.h"
 #include "control_file/read_phase_profile_data.h"
 
 #include "phase_reading_fixture.h"
@@ -256,6 +257,40 @@ TEST_F(Phase_Profile_Test, SpecialReflectionsRunOnAcrossThePhasesOfAPattern) {
     const auto& e = Special_Reflection_Table[static_cast<std::size_t>(1 * Special_Reflection_Rows)];
     EXPECT_EQ(e.h, 1);
     EXPECT_EQ(e.l, 1);
+}
+
+// A special-reflection line that cannot be read ends the list. The engine stops reading the
+// phase there; the editor goes on with the propagation vectors, and the failure stands only
+// when no line follows it.
+TEST_F(Phase_Profile_Test, AnUnreadableSpecialReflectionLineEndsTheListOrTheReading) {
+    struct Case {
+        bool editor;
+        int nvk;
+        bool fails;        // the status reaches the caller
+        bool vector_read;
+    } cases[] = {
+        {false, 1, true, false},
+        {true, 1, false, true},
+        {true, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.editor) + " " + std::to_string(c.nvk));
+        SetUp();
+        Editor_Reading_Rules = c.editor;
+        Phase(1).Jbt = 5;
+        Phase(1).Nvk = c.nvk;
+        Phase(1).Pattern[0].Nsp_Ref = 3;
+        Open_Text(block() + "  1 1 1 0  1 11 2 21 3 31 4 41 5 51\n  1 1 x 0  1 11 2 21 3 31 4 41 5 51\n" +
+                  (c.nvk ? "  0.5 0.5 0.5\n  11 0 0\n" : "") + "next\n");
+        Read_Phase_Profile_Data(1);
+        Editor_Reading_Rules = false;
+        EXPECT_EQ(odx::FindFMT_Status != 0, c.fails);
+        EXPECT_FLOAT_EQ(Code(Slots(1), 97 + 5), 51.0f);  // the first reflection read
+        EXPECT_EQ(!Phase(1).Propagation_Vectors.empty() && Phase(1).Propagation_Vectors[0].Code[0] == 11.0f, c.vector_read);
+        if (c.vector_read) {
+            EXPECT_EQ(Next_Record(), "next");
+        }
+    }
 }
 
 TEST_F(Phase_Profile_Test, PropagationVectorsAndChiralFractions) {

@@ -1,12 +1,9 @@
 // The "Atoms Information" page of a rigid-body phase: the phase's atom list split by the
 // numbers in the labels into free atoms and rigid blocks (a label numbered 1 begins a
 // block and carries its position and orientation; higher numbers are its further atoms),
-// with the internal coordinates of the block atoms, written back as one atom list.
-//
-// When the page's counts are those it opened with (free atoms, blocks and the atoms of
-// each block), OK writes every atom back in its own place under its own label, and a
-// block's position and orientation go into its further atoms only where they were changed:
-// a file confirmed without a change is written as it was read.
+// with the internal coordinates of the block atoms. OK writes the list anew: the free
+// atoms, then the atoms of each block labelled by the block's name and their number in it,
+// each carrying the block's position and orientation.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -297,19 +294,16 @@ void bulk_codes(int button, int nfree, int nblocks, int internal_rows, bool z) {
 
 // ---- OK ----
 
-// What OK builds: the block rows as the grid holds them, and the new atom list with the
-// place of each atom of the page in it.
+// What OK builds: the block rows as the grid holds them and the new atom list.
 struct Atom_List {
     int nfree = 0, nblocks = 0;
     bool z = false;
     std::vector<int> block_counts;
     std::vector<std::string> block_names;
-    bool same = false;  // the counts are those the page opened with
     std::vector<Atom_Record> out;
-    std::vector<int> free_place, block_place;
 };
 
-void read_block_rows(const Rigid_Page& p, Atom_List& l) {
+void read_block_rows(Atom_List& l) {
     for (int b = 1; b <= l.nblocks; ++b) {
         int n = 0;
         gui::WInfoError(gui::ErrorLast);
@@ -319,32 +313,19 @@ void read_block_rows(const Rigid_Page& p, Atom_List& l) {
         // Three characters of the name, without the blanks they may end in ("C 2" is "C").
         l.block_names.push_back(odx::ftext::adjustl(odx::ftext::adjustl(Get_Cell_Text(block_grid, 1, b)).substr(0, 3)));
     }
-    l.same = l.nfree == static_cast<int>(p.split.free_atoms.size()) && l.nblocks == static_cast<int>(p.split.blocks.size()) && p.nat > 0;
-    for (int b = 0; l.same && b < l.nblocks; ++b)
-        l.same = l.block_counts[static_cast<std::size_t>(b)] == p.split.blocks[static_cast<std::size_t>(b)].count;
 }
 
-// Where each atom of the page goes in the new list, and the record it starts from.
-void place_atoms(const Rigid_Page& p, Atom_List& l, int total) {
-    const Split& split = p.split;
-    l.out.assign(static_cast<std::size_t>(total), Atom_Record{});
-    l.free_place.assign(static_cast<std::size_t>(l.nfree), 0);
-    for (int i = 0; i < l.nfree; ++i) {
-        l.free_place[static_cast<std::size_t>(i)] = l.same ? split.free_atoms[static_cast<std::size_t>(i)] : i;
-        if (i < static_cast<int>(split.free_atoms.size()))
-            l.out[static_cast<std::size_t>(l.free_place[static_cast<std::size_t>(i)])] = p.opened[static_cast<std::size_t>(split.free_atoms[static_cast<std::size_t>(i)])];
-    }
-    for (int k = 0, place = l.nfree; k < total - l.nfree; ++k, ++place) {
-        l.block_place.push_back(l.same ? split.block_atoms[static_cast<std::size_t>(k)] : place);
-        if (k < static_cast<int>(split.block_atoms.size()))
-            l.out[static_cast<std::size_t>(l.block_place.back())] = p.opened[static_cast<std::size_t>(split.block_atoms[static_cast<std::size_t>(k)])];
-    }
+// The record an atom of the page starts from: the atom shown in its row when the page
+// opened (its other parameters kept), else a blank one.
+Atom_Record opened_atom(const Rigid_Page& p, const std::vector<int>& shown, int k) {
+    return k < static_cast<int>(shown.size()) ? p.opened[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])] : Atom_Record{};
 }
 
-void read_free_atoms(Atom_List& l) {
+void read_free_atoms(const Rigid_Page& p, Atom_List& l) {
+    for (int i = 0; i < l.nfree; ++i) l.out.push_back(opened_atom(p, p.split.free_atoms, i));
     Clear_Read_Error();
     for (int row = 1; row <= l.nfree; ++row) {
-        Atom_Record& a = l.out[static_cast<std::size_t>(l.free_place[static_cast<std::size_t>(row - 1)])];
+        Atom_Record& a = l.out[static_cast<std::size_t>(row - 1)];
         a.Atom = odx::ftext::adjustl(Get_Cell_Text(free_grid, 1, row)).substr(0, 6);
         a.Typ = odx::ftext::adjustl(Get_Cell_Text(free_grid, 2, row)).substr(0, 4);
         for (int k = 1; k <= 5; ++k) get_code_cell(free_grid, 2 * k + 1, row, a, k);
@@ -355,68 +336,67 @@ void read_free_atoms(Atom_List& l) {
     }
 }
 
-// Each block row read once against its first atom as shown; its atoms take their
-// internal coordinates from their rows, and the block's position and orientation.
+// Each block atom is added to the list before its cells are read: its label, its type and
+// internal coordinates from its row of grid 1408, and the block row's position and
+// orientation (read once against the block's first atom as shown, so that its code words
+// stay those it had). At the first atom with an unreadable cell, a cell of the block row
+// counting as one of its first atom, the rest of its block is left out (the atom count is
+// that of the atoms written); the next block reads its own rows.
 void read_blocks(const Rigid_Page& p, Atom_List& l) {
-    const Split& split = p.split;
-    int row = 0;
+    int first_row = 0;
     for (int b = 1; b <= l.nblocks; ++b) {
         const int n = l.block_counts[static_cast<std::size_t>(b - 1)];
-        const bool old_block = b <= static_cast<int>(split.blocks.size());
-        const bool renamed =
-            !old_block || l.block_names[static_cast<std::size_t>(b - 1)] !=
-                              odx::ftext::adjustl(split.blocks[static_cast<std::size_t>(b - 1)].name).substr(0, 3);
-        Atom_Record head = old_block ? p.opened[static_cast<std::size_t>(split.blocks[static_cast<std::size_t>(b - 1)].first)] : Atom_Record{};
-        const Atom_Record shown = head;
+        Atom_Record head = b <= static_cast<int>(p.split.blocks.size())
+                               ? p.opened[static_cast<std::size_t>(p.split.blocks[static_cast<std::size_t>(b - 1)].first)]
+                               : Atom_Record{};
         Clear_Read_Error();
-        for (int j = 0; j < 6; ++j) get_code_cell(block_grid, 2 * j + 3, b, head, block_parameters[static_cast<std::size_t>(j)]);
-        bool failed = Read_Error;
-        if (failed) Show_Error_Box("Some Cells are undefined in ridig blocks area");
+        for (int k = 0; k < 6; ++k) get_code_cell(block_grid, 2 * k + 3, b, head, block_parameters[static_cast<std::size_t>(k)]);
+        const bool row_failed = Read_Error;
         for (int j = 1; j <= n; ++j) {
-            ++row;
-            const int k = row - 1;
-            if (failed || k >= static_cast<int>(l.block_place.size())) continue;
-            Atom_Record& a = l.out[static_cast<std::size_t>(l.block_place[static_cast<std::size_t>(k)])];
-            if (!l.same || renamed) a.Atom = l.block_names[static_cast<std::size_t>(b - 1)] + std::to_string(j);
+            const int row = first_row + j;
+            l.out.push_back(opened_atom(p, p.split.block_atoms, row - 1));
+            Atom_Record& a = l.out.back();
+            Clear_Read_Error();
+            a.Atom = l.block_names[static_cast<std::size_t>(b - 1)] + std::to_string(j);
             a.Typ = odx::ftext::adjustl(Get_Cell_Text(internal_grid, 1, row)).substr(0, 4);
             for (int c = 0; c < 5; ++c) {
                 if (l.z && c >= 3) continue;  // the Z-matrix layout shows no B and Occ
                 get_code_cell(internal_grid, 2 * c + 2, row, a, internal_parameters[static_cast<std::size_t>(c)]);
             }
-            for (int q_parameter : block_parameters) {
-                const auto q = static_cast<std::size_t>(q_parameter - 1);
-                const bool changed = head.Atom_Parameter_Table[q] != shown.Atom_Parameter_Table[q] ||
-                                     head.Atom_Code_Table[q] != shown.Atom_Code_Table[q];
-                if (j == 1 || changed || !l.same) {
-                    a.Atom_Parameter_Table[q] = head.Atom_Parameter_Table[q];
-                    a.Atom_Code_Table[q] = head.Atom_Code_Table[q];
-                }
+            for (int q : block_parameters) {
+                a.Atom_Parameter_Table[static_cast<std::size_t>(q - 1)] = head.Atom_Parameter_Table[static_cast<std::size_t>(q - 1)];
+                a.Atom_Code_Table[static_cast<std::size_t>(q - 1)] = head.Atom_Code_Table[static_cast<std::size_t>(q - 1)];
             }
-            if (Read_Error) {
+            if (Read_Error || row_failed) {
                 Show_Error_Box("Some Cells are undefined in ridig blocks area");
-                failed = true;
+                break;
             }
         }
+        first_row += n;
     }
 }
 
-// OK: the page's atoms written back as the phase's atom list; false (the page stays
-// open) when the atom table has no room for them.
+// OK: the page's atoms written as the phase's atom list; false (the page stays open) when
+// the atom table has no room for them.
 bool store_atoms(const Rigid_Page& p, int nfree, int nblocks, bool z) {
     Atom_List l;
     l.nfree = nfree, l.nblocks = nblocks, l.z = z;
-    read_block_rows(p, l);
+    read_block_rows(l);
     int total = nfree;
     for (int n : l.block_counts) total += n;
     if (!Make_Atom_Room(p.ph, total)) {
         Show_Error_Box("No room for more atoms: the control file holds 830 atoms at most");
         return false;
     }
-    place_atoms(p, l, total);
-    read_free_atoms(l);
+    Phase_Record& r = Phase_Records[static_cast<std::size_t>(p.ph - 1)];
+    r.Nat = total;
+    read_free_atoms(p, l);
     read_blocks(p, l);
-    Phase_Records[static_cast<std::size_t>(p.ph - 1)].Nat = total;
     std::copy(l.out.begin(), l.out.end(), Atom_Records.begin() + p.offset);
+    // Atoms left out by a failing block: the later phases move up to the last one written.
+    const int written = static_cast<int>(l.out.size());
+    if (written < total) Make_Atom_Room(p.ph, written);
+    r.Nat = written;
     return true;
 }
 

@@ -177,9 +177,16 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
             const auto comma = text.rfind(',');
             gui::WGridPutCellInteger(grid, row, 1, op);
             gui::WGridPutCellString(grid, row, 2, comma == std::string::npos ? text : text.substr(0, comma));
-            if (comma != std::string::npos)
-                gui::WGridPutCellString(grid, row, 3,
-                                        ftext::trimmed(std::string(ftext::skip_blanks(text.substr(comma + 1)))));
+            if (comma != std::string::npos) {
+                // The phase of the matrix, as a number; text that reads as none stays as
+                // it is, so that OK refuses it rather than storing 0.
+                const std::string after = ftext::trimmed(std::string(ftext::skip_blanks(text.substr(comma + 1))));
+                double phase = 0.0;
+                if (!after.empty() && rt::read_list_from(after, phase).ok())
+                    gui::WGridPutCellReal(grid, row, 3, phase, "(f8.3)");
+                else
+                    gui::WGridPutCellString(grid, row, 3, after);
+            }
         } else if (w.isy == -2 && (key == "BASR" || key == "BASI")) {
             gui::WDialogSelect(Basis_Page);
             const int row = key == "BASR" ? 2 * (++basr) - 1 : 2 * (++basi);

@@ -444,8 +444,6 @@ void Read_UB_Matrix_Dialog() {
             if (sep == "\r\n" && text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) pasted += '\r';
             pasted += text[i];
         }
-        // A text pasted from an editor ends in a line end: the rows are the lines before it.
-        while (!pasted.empty() && std::string(" \t\r\n").find(pasted.back()) != std::string::npos) pasted.pop_back();
         if (!Read_UB_Text(pasted, sep)) Show_Zentrel_Info(" Error reading the UB-Matrix");
     }
     gui::WDialogSelect(Viewer_UB_Dialog);

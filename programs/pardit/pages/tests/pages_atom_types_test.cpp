@@ -37,20 +37,55 @@ TEST_F(Atom_Type_Page, RigidBlocksAreSplitByTheNumbersOfTheLabels) {
     EXPECT_EQ(row_labels(1361), (std::vector<std::string>{"Atom #  1"}));
     EXPECT_EQ(row_labels(1407), (std::vector<std::string>{"#1"}));
     EXPECT_EQ(row_labels(1408), (std::vector<std::string>{"#1", "#1", "#1"}));
-    EXPECT_EQ(labels(4), (std::vector<std::string>{"Ti1", "O2", "O3", "Sr"}));
-    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[11], 0.0f);  // the block's X0 stays on its first atom
+    // OK writes the list anew: the free atom first, then the block's atoms under its name,
+    // each with the block's position and orientation.
+    ASSERT_EQ(Phase_Records[0].Nat, 4);
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Sr", "Ti1", "Ti2", "Ti3"}));
+    EXPECT_EQ(atom(3).Typ, "O");
+    EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[8], 1.95f);  // its own distance
+    for (int n : {2, 3, 4}) {
+        EXPECT_FLOAT_EQ(atom(n).Atom_Parameter_Table[11], 0.5f) << n;  // X0
+        EXPECT_FLOAT_EQ(atom(n).Atom_Code_Table[11], 61.0f) << n;
+    }
+}
+
+// A cell that cannot be read ends its block at that atom: the atoms written and the atom
+// count agree, and the rest of the block is left out.
+TEST_F(Atom_Type_Page, AnUnreadableBlockCellEndsTheBlockAtItsAtom) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"field 1407 1 3 x\n", {"Sr", "Ti1"}},          // the block's X: its first atom
+        {"field 1408 2 2 x\n", {"Sr", "Ti1", "Ti2"}},   // the second atom's distance
+        {"field 1408 3 4 x\n", {"Sr", "Ti1", "Ti2", "Ti3"}},  // the last atom's angle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open(rigid_fixture);
+        start_session(std::string(c.typed) + "button 1\n");
+        Dialog_Phase_Atoms_Rigid_Bodies(1);
+        EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
+        ASSERT_EQ(Phase_Records[0].Nat, static_cast<int>(c.labels.size()));
+        EXPECT_EQ(labels(Phase_Records[0].Nat), c.labels);
+        ASSERT_TRUE(Write_Control_Data("out.pcr")) << Error_Text();
+        ASSERT_TRUE(Load_Control_File("out"));
+        EXPECT_EQ(Phase_Records[0].Nat, static_cast<int>(c.labels.size()));
+        EXPECT_EQ(labels(Phase_Records[0].Nat), c.labels);
+    }
 }
 
 TEST_F(Atom_Type_Page, ARenamedBlockWritesItsLabelsAndAnotherCountReordersTheList) {
     open(rigid_fixture);
     start_session("field 1407 1 1 Ca\nbutton 1\n");
     Dialog_Phase_Atoms_Rigid_Bodies(1);
-    EXPECT_EQ(labels(4), (std::vector<std::string>{"Ca1", "Ca2", "Ca3", "Sr"}));
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Sr", "Ca1", "Ca2", "Ca3"}));
     // Three characters of the name are taken, and the blank they end in dropped.
     ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
     start_session("field 1407 1 1 Zr Ox\nbutton 1\n");
     Dialog_Phase_Atoms_Rigid_Bodies(1);
-    EXPECT_EQ(labels(4), (std::vector<std::string>{"Zr1", "Zr2", "Zr3", "Sr"}));
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Sr", "Zr1", "Zr2", "Zr3"}));
 
     ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
     start_session("field 1407 1 2 2\nbutton 1\n");
@@ -73,7 +108,42 @@ TEST_F(Atom_Type_Page, ZMatrixLayoutAndUnreadableBlockCells) {
     EXPECT_EQ(last_column_title(1408, 2), "Distance");
     EXPECT_EQ(last_column_title(1408, 10), "N3");
     EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
-    EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[8], 1.95f);  // the unreadable distance kept
+    // The second block atom's distance cannot be read: the block ends at it, its value kept.
+    ASSERT_EQ(Phase_Records[0].Nat, 3);
+    EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[8], 1.95f);
+}
+
+// The text columns of the atom grids take as many typed characters as a label, a type or
+// a block name holds.
+TEST_F(Atom_Type_Page, TheLabelTypeAndNameColumnsTakeTheirLengths) {
+    struct Case {
+        int jbt;  // 0: the fixture's own
+        void (*page)(int);
+        const char* before;  // typed before the cell
+        int grid, row, column;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {5, Dialog_Phase_Atoms_Atm4, "", 1360, 1, 1, "ABCDEF"},
+        {5, Dialog_Phase_Atoms_Atm4, "", 1360, 1, 2, "ABCD"},
+        {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1361, 1, 1, "ABCDEF"},
+        {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1361, 1, 2, "ABCD"},
+        {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1407, 1, 1, "ABCDEF"},
+        {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1408, 1, 1, "ABCD"},
+        {0, Dialog_Phase_Atoms_Rigid_Bodies, "field 1311 1\n", 1408, 1, 1, "ABCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.grid) + " " + std::to_string(c.column) + " " + c.before);
+        open(c.jbt ? "examples/korvcon/garnet.pcr" : rigid_fixture);
+        if (c.jbt != 0) Phase_Records[0].Jbt = c.jbt;
+        start_session(std::string(c.before) + "field " + std::to_string(c.grid) + " " + std::to_string(c.row) + " " +
+                      std::to_string(c.column) + " ABCDEFGHIJKL\nbutton 1\n");
+        c.page(1);
+        std::string got = "<not read>";
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridGetCellString"))
+            if (e.int_arg("field") == c.grid && e.int_arg("row") == c.row && e.int_arg("column") == c.column) got = e.arg("text");
+        EXPECT_EQ(got, c.taken);
+    }
 }
 
 constexpr const char* modulated_fixture = "engine/console/tests/data/modulated.pcr";

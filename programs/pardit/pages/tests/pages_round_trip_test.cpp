@@ -89,10 +89,12 @@ void sweep(const std::vector<std::string>& wanted, const std::vector<std::string
             SCOPED_TRACE(pages[k].name);
             ASSERT_TRUE(Load_Control_File(code));
             std::string expected = before;
-            if (kind == "output") {
+            if (kind == "output" || kind == "atoms-rigid") {
                 // The output page stores what its controls show, and shows some codes in
-                // fewer states than the file holds (Prf -3 as option 1): a first OK may
-                // write those codes in the page's form, a second one changes nothing.
+                // fewer states than the file holds (Prf -3 as option 1); the rigid-body page
+                // writes its atoms anew (free atoms first, block atoms labelled by their
+                // block): a first OK may write the file in the page's form, a second one
+                // changes nothing.
                 start_session("button 1\n");
                 pages[k].open();
                 const std::string first = code + ".first" + std::to_string(k);

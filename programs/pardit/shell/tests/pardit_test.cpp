@@ -1006,6 +1006,34 @@ TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAn
     EXPECT_NE(b[0].find("Symmetry Operators undefined"), std::string::npos) << b[0];
 }
 
+// The phase after the last comma of a stored magnetic matrix is shown as a number of
+// three decimals, whatever digits the line was written with; OK writes it back.
+TEST_F(ParditTest, TheSymmetryPageShowsThePhaseOfAMagneticMatrixWithThreeDecimals) {
+    std::string pcr = contents(source_root / "engine" / "console" / "tests" / "data" / "fe_helix.pcr");
+    const auto head = pcr.find("   1   0   0 0.0 0.0 1.0  -1   4   1   0");
+    ASSERT_NE(head, std::string::npos);
+    pcr.replace(head, 40, "   1   0   0 0.0 0.0 1.0  -1   4  -1   0");
+    const auto from = pcr.find("!Nsym Cen Laue MagMat"), to = pcr.find("!Atom Typ");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    pcr.replace(from, to - from,
+                "!Nsym Cen Laue MagMat\n   3   1   1   1\n!\nSYMM x,y,z\nMSYM u,v,w,0.00000\n"
+                "SYMM -x,y,-z\nMSYM -u,v,-w,  0.50\nSYMM x,-y,z\nMSYM u,-v,w,-1.25E-1\n");
+    std::ofstream(dir_ / "user.pcr") << pcr;
+    ASSERT_EQ(run(command(cmd_open) + "file @/user.pcr\nbutton 1005\nbutton 1232\ntab 1216 149\nbutton 1\nbutton 1\n" +
+                  command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    std::vector<std::string> shown;
+    for (const char* call : {"WGridPutCellString", "WGridPutCellReal"})
+        for (const std::string& l : calls(call))
+            if (int_arg(l, "field") == 1241 && int_arg(l, "column") == 3) shown.push_back(text_arg(l, "text"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0.000", "0.500", "-0.125"}));
+    EXPECT_TRUE(boxes().empty());
+    const std::string saved = contents(dir_ / "saved.pcr");
+    const std::regex lines(R"(SYMM x,y,z\nMSYM u,v,w,0\.0*\nSYMM -x,y,-z\nMSYM -u,v,-w,0\.50*\nSYMM x,-y,z\nMSYM u,-v,w,-0\.1250*\n)");
+    EXPECT_TRUE(std::regex_search(saved, lines)) << saved.substr(0, 1500);
+}
+
 TEST_F(ParditTest, ScatteringSetsTypedInTheGridsAreWrittenWithTheirKindsAndABadRowIsRefused) {
     copy_files(source_root / "examples" / "korvcon", dir_);
     const std::string script =

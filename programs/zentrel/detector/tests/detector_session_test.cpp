@@ -674,8 +674,8 @@ protected:
         std::string t, line;
         while (std::getline(in, line)) {
             std::istringstream row(line);
+            if (!t.empty()) t += "\\n";
             for (double v; row >> v;) t += std::to_string(v * factor) + ' ';
-            t += "\\n";
         }
         return t;
     }
@@ -696,6 +696,7 @@ protected:
           << "button 2023\n"
           << spot
           << "button 1654\nfield 1655 1 2 3\nbutton 1\n"
+          << "button 1654\nfield 1655 " << pasted(3.0) << "\\n\nbutton 1\n"
           << "button 1654\nbutton 2\n"
           << "close 2\n"
           << "command 40005\n";
@@ -738,14 +739,20 @@ protected:
         std::vector<std::string> shown;
         for (const std::string& l : calls("WDialogPutString"))
             if (int_arg(l, "field") == 1655) shown.push_back(text_arg(l, "text"));
-        ASSERT_EQ(shown.size(), 4u);
+        ASSERT_EQ(shown.size(), 5u);
         EXPECT_EQ(shown[0].substr(0, 31), "  0.126489  0.103270  0.074428\n");
         EXPECT_EQ(shown[1].substr(0, 31), "  0.252977  0.206540  0.148856\n");
         EXPECT_EQ(shown[2], shown[0]);
-        // A text of one row is refused; Cancel shows nothing.
+        // A text of one row is refused, its row taken as the third; a matrix ending in a
+        // line end is refused too (its third row is the empty text after that line end),
+        // its first two rows taken. Cancel shows nothing.
+        EXPECT_EQ(shown[3].substr(0, 62), shown[0].substr(0, 62));
+        EXPECT_EQ(shown[3].substr(62), "  1.000000  2.000000  3.000000");
+        EXPECT_EQ(shown[4].substr(0, 31), "  0.379466  0.309810  0.223284\n");
+        EXPECT_EQ(shown[4].substr(62), "  1.000000  2.000000  3.000000");
         int refused = 0;
         for (const std::string& l : calls("WMessageBox")) refused += text_arg(l, "message") == " Error reading the UB-Matrix";
-        EXPECT_EQ(refused, 1);
+        EXPECT_EQ(refused, 2);
     }
     // The dialog as typed into: its texts and the three rows of the field.
     void check_picture(const std::string& prefix) const {
