@@ -97,7 +97,8 @@ void write_cell_listing(const std::array<float, 6>& r, bool esd_given);
 }  // namespace
 
 void init_transf_matrices() {
-    constexpr float t1 = 1.0f / 3, t2 = 2.0f / 3, h = 0.5f;
+    // The thirds of R ==> P are the seven-digit values 0.3333333 and 0.6666667.
+    constexpr float t1 = 0.3333333f, t2 = 0.6666667f, h = 0.5f;
     static const table_row rows[34] = {
         {" #1: a b c  ==>  a  b  c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
         {" #2: a b c  ==> -a -b -c", {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}},

@@ -544,4 +544,22 @@ TEST_F(CellDerivedQuantities, FlatCellIsBadAndLeavesNoVolume) {
     EXPECT_FLOAT_EQ(c.cell_parameters[3], 120.0f);
 }
 
+TEST(TransformationTable, RhombohedralToPrimitiveThirds) {
+    tavrex::init_transf_matrices();
+    const auto& m = tavrex::transf_matrix_table[8].matrix;  // " #9: R      ==>  P"
+    const float third = 0.3333333f, two_thirds = 0.6666667f;
+    const float expected[3][3] = {{two_thirds, third, third}, {-third, third, third}, {-third, -two_thirds, third}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(m[i][j], expected[i][j]) << i << "," << j;
+    EXPECT_NE(m[0][1], 1.0f / 3);  // one unit in the last place above the seven-digit third
+    // Its partner P ==> R gives the identity within single precision.
+    const auto& p = tavrex::transf_matrix_table[7].matrix;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float s = 0;
+            for (int k = 0; k < 3; ++k) s += p[i][k] * m[k][j];
+            EXPECT_NEAR(s, i == j ? 1.0f : 0.0f, 1e-6f);
+        }
+}
+
 }  // namespace
