@@ -675,7 +675,8 @@ bool identify_structure_description(const std::string& line) {
         write_screen_and_log("  > QVEC: " + rt::format("(3F10.6)", qvec()));
     } else if (k == "STAR_K") {
         star_k_request.keyword_STAR_K = true;
-        star_k_request.own_rules = !in.args.empty() && in.args[0] == "TR";
+        // TR and VK both ask for the program's own calculation of the star.
+        star_k_request.own_rules = !in.args.empty() && (in.args[0] == "TR" || in.args[0] == "VK");
         write_screen_and_log("  > STAR_K");
     } else if (k == "SUPERCELL") {
         identify_supercell(in);

@@ -283,6 +283,10 @@ bool verif_linearity(std::string_view labels, int n) {
         return from < labels.size() ? trim_right(labels.substr(from, static_cast<std::size_t>(n))) : std::string();
     };
     for (int first = 0; first < 2; ++first) {
+        // The triple goes into the first angle request, as ANG would store it.
+        if (!label_requests.ang.empty())
+            for (int k = 0; k < 3; ++k)
+                label_requests.ang[0][static_cast<std::size_t>(k)] = label(first + k).substr(0, 8);
         Position p[3];
         for (int k = 0; k < 3; ++k) {
             int atom = 0;

@@ -229,25 +229,30 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
 void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
     writer_trace("create_CFL_file");
     output_file f{cfl_unit, writer_file_name(input_name, source_tag, ".CFL", "tavrex_.CFL")};
-    if (!open_output_file(f)) return;
+    // A file that cannot be opened or written ends the run with the system's message.
+    rt::close(f.unit);
+    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
+    auto write_line = [&f](std::string_view line) {
+        if (auto r = rt::write_record(f.unit, line); !r.ok()) rt::stop_program(1, r.message);
+    };
     const auto& c = chemical_content;
-    put_line(f, "TITL  " + trim_right(beam_state.main_title));
-    put_line(f, "CELL  " + cell_fields());
-    if (beam_state.keyword_WAVE) put_line(f, "WAVE  " + rt::format("(F8.5)", beam_state.wavelength));
-    if (c.keyword_ZUNIT) put_line(f, "ZUNIT " + rt::format("(F4.1)", c.Z_unit));
-    if (crystal_dimensions.keyword_SIZE) put_line(f, "SIZE  " + rt::format("(3(1X,F6.3))", crystal_dimensions.d));
+    write_line("TITL  " + trim_right(beam_state.main_title));
+    write_line("CELL  " + cell_fields());
+    if (beam_state.keyword_WAVE) write_line("WAVE  " + rt::format("(F8.5)", beam_state.wavelength));
+    if (c.keyword_ZUNIT) write_line("ZUNIT " + rt::format("(F4.1)", c.Z_unit));
+    if (crystal_dimensions.keyword_SIZE) write_line("SIZE  " + rt::format("(3(1X,F6.3))", crystal_dimensions.d));
     std::string sfac, unit;
     if (c.keyword_SFAC_UNIT && content_lines(sfac, unit)) {
-        put_line(f, sfac);
-        put_line(f, unit);
+        write_line(sfac);
+        write_line(unit);
     }
-    if (space_group_state.keyword_SPGR) put_line(f, "SPGR " + trim_right(space_group_state.space_group_symbol));
+    if (space_group_state.keyword_SPGR) write_line("SPGR " + trim_right(space_group_state.space_group_symbol));
     for (const auto& a : atom_list_state.atoms) {
         // Biso and the occupancy follow z, as the ATOM keyword reads them back.
-        put_line(f, "ATOM " + rt::format("(2A6,3(1X,F8.5),2(1X,F8.5))", trim_right(a.label), trim_right(a.typ), a.coord,
-                                         a.Biso, a.occ));
+        write_line("ATOM " + rt::format("(2A6,3(1X,F8.5),2(1X,F8.5))", trim_right(a.label), trim_right(a.typ), a.coord,
+                                           a.Biso, a.occ));
     }
-    if (!close_output_file(f)) return;
+    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
     framed_message("   >> " + f.name + " file has been created.");
 }
 

@@ -97,7 +97,8 @@ void write_cell_listing(const std::array<float, 6>& r, bool esd_given);
 }  // namespace
 
 void init_transf_matrices() {
-    constexpr float t1 = 1.0f / 3, t2 = 2.0f / 3, h = 0.5f;
+    // The thirds of R ==> P are the seven-digit values 0.3333333 and 0.6666667.
+    constexpr float t1 = 0.3333333f, t2 = 0.6666667f, h = 0.5f;
     static const table_row rows[34] = {
         {" #1: a b c  ==>  a  b  c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
         {" #2: a b c  ==> -a -b -c", {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}},
@@ -189,15 +190,10 @@ void volume_calculation(std::string_view mode) {
         c.keyword_CELL = false;
     };
     trace3("volume (direct space)");
-    // Angles that still leave the metric term negative, or a length that is not positive,
-    // describe no cell: the volume is 0 and nothing is divided by it.
-    const bool no_volume = 1.0f + W <= 0.0f || p[0] <= 0.0f || p[1] <= 0.0f || p[2] <= 0.0f;
-    float V = no_volume ? 0.0f : p[0] * p[1] * p[2] * std::sqrt(1.0f + W);
+    // Angles that still leave the metric term negative close no cell: their volume is 0.
+    float V = 1.0f + W < 0.0f ? 0.0f : p[0] * p[1] * p[2] * std::sqrt(1.0f + W);
     c.cell_volume = V;
-    if (no_volume) {
-        bad_cell();
-        return;
-    }
+    // The reciprocal cell, the matrices and the tensors are those of this cell, bad or not.
     trace3("reciprocal parameters");
     float sa = odx::Sin_Deg_sp(p[3]), sb = odx::Sin_Deg_sp(p[4]), sg = odx::Sin_Deg_sp(p[5]);
     auto& r = c.reciprocal_cell;
@@ -217,7 +213,11 @@ void volume_calculation(std::string_view mode) {
     int singular_direct = 0, singular_reciprocal = 0;
     calcul_inverse_matrix(c.direct_Cartesian_matrix, inverse, singular_direct);
     calcul_inverse_matrix(c.reciprocal_Cartesian_matrix, inverse, singular_reciprocal);
-    if (singular_direct != 0 || singular_reciprocal != 0) {
+    // A cell with no volume, or a length that is not positive, is bad even when its matrices
+    // pass the determinant test: impossible angles give matrices of NaN, a negative length a
+    // negative volume.
+    const bool no_volume = 1.0f + W <= 0.0f || p[0] <= 0.0f || p[1] <= 0.0f || p[2] <= 0.0f;
+    if (no_volume || singular_direct != 0 || singular_reciprocal != 0) {
         bad_cell();
         return;
     }

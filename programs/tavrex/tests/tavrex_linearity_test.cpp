@@ -75,4 +75,29 @@ TEST_F(Linearity, MissingLabelEndsWithFalse) {
     EXPECT_FALSE(verif_linearity("", 4));
 }
 
+TEST_F(Linearity, LastTripleLookedAtIsTheFirstAngleRequest) {
+    atom_list_state.atoms = {atom("C1", 0.1f, 0.2f, 0.3f), atom("C2", 0.2f, 0.2f, 0.4f),
+                             atom("C3", 0.3f, 0.2f, 0.5f), atom("C4", 0.4f, 0.2f, 0.6f),
+                             atom("B1", 0.1f, 0.5f, 0.3f)};
+    struct row {
+        const char *a, *b, *c, *d;
+        const char *first, *second, *third;
+    };
+    const row cases[] = {
+        {"C1", "C2", "C3", "C4", "C1", "C2", "C3"},  // straight at once
+        {"B1", "C2", "C3", "C4", "C2", "C3", "C4"},  // the second triple decides
+        {"X9", "C2", "C3", "C4", "X9", "C2", "C3"},  // an unknown label ends the routine
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + c.b + c.c + c.d);
+        label_requests.ang.assign(1, {"O1", "O2", "O3", "O4"});
+        verif_linearity(labels(c.a, c.b, c.c, c.d), 4);
+        ASSERT_EQ(label_requests.ang.size(), 1u);
+        EXPECT_EQ(label_requests.ang[0][0], c.first);
+        EXPECT_EQ(label_requests.ang[0][1], c.second);
+        EXPECT_EQ(label_requests.ang[0][2], c.third);
+        EXPECT_EQ(label_requests.ang[0][3], "O4");
+    }
+}
+
 }  // namespace

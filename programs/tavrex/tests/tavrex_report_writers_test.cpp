@@ -131,6 +131,23 @@ TEST(WriterFiles, InstructionFileThatCannotBeCreatedStopsTheRun) {
     EXPECT_EQ(find_line(r.log, "    >> Input command: WRITE_CELL"), -1);
 }
 
+// A keyword structure file that cannot be created ends the run the same way.
+TEST(WriterFiles, KeywordStructureFileThatCannotBeCreatedStopsTheRun) {
+    std::filesystem::remove_all("tavrex_.CFL");
+    std::filesystem::create_directory("tavrex_.CFL");
+    auto r = run_keywords("CELL 5 6 7\nATOM C1 C 0.1 0.2 0.3\nCREATE_CFL\nWRITE_CELL\n");
+    std::filesystem::remove_all("tavrex_.CFL");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(find_prefix(r.log, "   >> tavrex_.CFL file has been created"), -1);
+    EXPECT_EQ(find_prefix(r.log, "  !! Unable to"), -1);
+    int named = -1;
+    for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
+        if (r.log[i].find("tavrex_.CFL") != std::string::npos) named = i;
+    EXPECT_GE(named, 0);
+    EXPECT_GE(find_line(r.log, "    >> Input command: CREATE_CFL"), 0);
+    EXPECT_EQ(find_line(r.log, "    >> Input command: WRITE_CELL"), -1);
+}
+
 TEST(WriterFiles, ControlFileWrittenIsReadByTheEngine) {
     write_file("fe2o3.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/fe2o3.ins"));
     run_keywords("READ_INS fe2o3.ins\nCREATE_PCR\n");

@@ -544,4 +544,55 @@ TEST_F(CellDerivedQuantities, FlatCellIsBadAndLeavesNoVolume) {
     EXPECT_FLOAT_EQ(c.cell_parameters[3], 120.0f);
 }
 
+// A bad cell leaves its own reciprocal angles and tensors behind, not those of the cell before.
+TEST_F(CellDerivedQuantities, BadCellKeepsItsOwnDerivedValues) {
+    struct bad_case {
+        std::array<float, 6> cell;
+        float G11, G12, V;
+    };
+    const bad_case cases[] = {
+        {{10, 10, 10, 120, 120, 120}, 100.0f, -50.0f, 0.0f},
+        {{0, 10, 10, 90, 90, 90}, 0.0f, 0.0f, 0.0f},
+        {{-5, 10, 10, 90, 90, 90}, 25.0f, 0.0f, -500.0f},
+    };
+    auto& c = tavrex::cell_state;
+    for (const auto& b : cases) {
+        SCOPED_TRACE(b.cell[0]);
+        set_cell({4, 4, 4, 90, 90, 90});
+        tavrex::volume_calculation("no_out");
+        ASSERT_TRUE(c.keyword_CELL);
+        set_cell(b.cell);
+        tavrex::volume_calculation("no_out");
+        EXPECT_FALSE(c.keyword_CELL);
+        EXPECT_NEAR(c.cell_volume, b.V, 1e-3f);
+        EXPECT_NEAR(c.direct_metric_tensor[0][0], b.G11, 1e-3f);
+        EXPECT_NEAR(c.direct_metric_tensor[0][1], b.G12, 1e-3f);
+        EXPECT_NEAR(c.direct_metric_tensor[1][1], 100.0f, 1e-3f);
+        EXPECT_NEAR(c.direct_Cartesian_matrix[2][2], 10.0f, 1e-3f);
+    }
+    // cos alpha* of 120/120/120 is 1: alpha* = 0, with the reciprocal volume of a zero volume.
+    set_cell({10, 10, 10, 120, 120, 120});
+    tavrex::volume_calculation("no_out");
+    EXPECT_EQ(c.reciprocal_cell[3], 0.0f);
+    EXPECT_TRUE(std::isinf(c.reciprocal_volume));
+}
+
+TEST(TransformationTable, RhombohedralToPrimitiveThirds) {
+    tavrex::init_transf_matrices();
+    const auto& m = tavrex::transf_matrix_table[8].matrix;  // " #9: R      ==>  P"
+    const float third = 0.3333333f, two_thirds = 0.6666667f;
+    const float expected[3][3] = {{two_thirds, third, third}, {-third, third, third}, {-third, -two_thirds, third}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(m[i][j], expected[i][j]) << i << "," << j;
+    EXPECT_NE(m[0][1], 1.0f / 3);  // one unit in the last place above the seven-digit third
+    // Its partner P ==> R gives the identity within single precision.
+    const auto& p = tavrex::transf_matrix_table[7].matrix;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float s = 0;
+            for (int k = 0; k < 3; ++k) s += p[i][k] * m[k][j];
+            EXPECT_NEAR(s, i == j ? 1.0f : 0.0f, 1e-6f);
+        }
+}
+
 }  // namespace
