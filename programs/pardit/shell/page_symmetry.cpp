@@ -178,14 +178,11 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
             gui::WGridPutCellInteger(grid, row, 1, op);
             gui::WGridPutCellString(grid, row, 2, comma == std::string::npos ? text : text.substr(0, comma));
             if (comma != std::string::npos) {
-                // The phase of the matrix, as a number; text that reads as none stays as
-                // it is, so that OK refuses it rather than storing 0.
-                const std::string after = ftext::trimmed(std::string(ftext::skip_blanks(text.substr(comma + 1))));
-                double phase = 0.0;
-                if (!after.empty() && rt::read_list_from(after, phase).ok())
-                    gui::WGridPutCellReal(grid, row, 3, phase, "(f8.3)");
-                else
-                    gui::WGridPutCellString(grid, row, 3, after);
+                // The phase stands as the line has it, not in (f8.3): OK reads the cell
+                // back and writes it into the file, so three decimals would turn a phase
+                // of 0.33333 into 0.333 on an OK that changed nothing.
+                gui::WGridPutCellString(grid, row, 3,
+                                        ftext::trimmed(std::string(ftext::skip_blanks(text.substr(comma + 1)))));
             }
         } else if (w.isy == -2 && (key == "BASR" || key == "BASI")) {
             gui::WDialogSelect(Basis_Page);

@@ -1006,9 +1006,9 @@ TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAn
     EXPECT_NE(b[0].find("Symmetry Operators undefined"), std::string::npos) << b[0];
 }
 
-// The phase after the last comma of a stored magnetic matrix is shown as a number of
-// three decimals, whatever digits the line was written with; OK writes it back.
-TEST_F(ParditTest, TheSymmetryPageShowsThePhaseOfAMagneticMatrixWithThreeDecimals) {
+// The phase after the last comma of a stored magnetic matrix is shown as the line has it,
+// and an OK that changes nothing writes the same phases back (three decimals would cut 1/3).
+TEST_F(ParditTest, TheSymmetryPageKeepsThePhaseOfAMagneticMatrixAsWritten) {
     std::string pcr = contents(source_root / "engine" / "console" / "tests" / "data" / "fe_helix.pcr");
     const auto head = pcr.find("   1   0   0 0.0 0.0 1.0  -1   4   1   0");
     ASSERT_NE(head, std::string::npos);
@@ -1017,7 +1017,7 @@ TEST_F(ParditTest, TheSymmetryPageShowsThePhaseOfAMagneticMatrixWithThreeDecimal
     ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
     pcr.replace(from, to - from,
                 "!Nsym Cen Laue MagMat\n   3   1   1   1\n!\nSYMM x,y,z\nMSYM u,v,w,0.00000\n"
-                "SYMM -x,y,-z\nMSYM -u,v,-w,  0.50\nSYMM x,-y,z\nMSYM u,-v,w,-1.25E-1\n");
+                "SYMM -x,y,-z\nMSYM -u,v,-w,  0.33333\nSYMM x,-y,z\nMSYM u,-v,w,-1.25E-1\n");
     std::ofstream(dir_ / "user.pcr") << pcr;
     ASSERT_EQ(run(command(cmd_open) + "file @/user.pcr\nbutton 1005\nbutton 1232\ntab 1216 149\nbutton 1\nbutton 1\n" +
                   command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)),
@@ -1027,10 +1027,10 @@ TEST_F(ParditTest, TheSymmetryPageShowsThePhaseOfAMagneticMatrixWithThreeDecimal
     for (const char* call : {"WGridPutCellString", "WGridPutCellReal"})
         for (const std::string& l : calls(call))
             if (int_arg(l, "field") == 1241 && int_arg(l, "column") == 3) shown.push_back(text_arg(l, "text"));
-    EXPECT_EQ(shown, (std::vector<std::string>{"0.000", "0.500", "-0.125"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0.00000", "0.33333", "-1.25E-1"}));
     EXPECT_TRUE(boxes().empty());
     const std::string saved = contents(dir_ / "saved.pcr");
-    const std::regex lines(R"(SYMM x,y,z\nMSYM u,v,w,0\.0*\nSYMM -x,y,-z\nMSYM -u,v,-w,0\.50*\nSYMM x,-y,z\nMSYM u,-v,w,-0\.1250*\n)");
+    const std::regex lines(R"(SYMM x,y,z\nMSYM u,v,w,0\.0*\nSYMM -x,y,-z\nMSYM -u,v,-w,0\.33333\d*\nSYMM x,-y,z\nMSYM u,-v,w,-0\.1250*\n)");
     EXPECT_TRUE(std::regex_search(saved, lines)) << saved.substr(0, 1500);
 }
 
