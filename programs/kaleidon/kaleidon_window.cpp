@@ -430,10 +430,8 @@ int Kaleidon_Main(int argc, char** argv) {
                     case 9: manual(); break;
                     case 1: Dialog_Accept(m.win); break;
                     case 2:
-                        if (m.win != Main_Dialog) {
-                            gui::WDialogSelect(m.win);
-                            gui::WDialogHide();
-                        }
+                        gui::WDialogSelect(m.win);
+                        gui::WDialogHide();
                         gui::WDialogSelect(Main_Dialog);
                         break;
                     case 1005: Pan_Offset = {0, 0}; break;

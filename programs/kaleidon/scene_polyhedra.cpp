@@ -34,7 +34,6 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
         bonds.insert(bonds.end(), more.begin(), more.end());
     }
     if (bonds.empty()) return out;
-    int last_count = 0;
     for (const Scene_Atom& a : centres) {
         Polyhedron_Record P;
         P.centres = a.positions;
@@ -53,7 +52,8 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                     if (Vector_Length(d) < 1e-5f && vertices.size() < vertex_room) vertices.push_back({g[3], g[4], g[5]});
                 }
             if (p == 0) P.vertex_count = int(vertices.size());
-            last_count = int(vertices.size());
+            // one centre with neighbours is enough for the rule
+            if (!vertices.empty()) ok = true;
             const std::vector<Vec3> cartesian = Frac_To_Cart_Points(vertices);
             P.vertices.push_back(std::move(vertices));
             const unsigned list = glGenLists(1);
@@ -64,7 +64,6 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
         }
         out.push_back(std::move(P));
     }
-    ok = last_count > 0;
     return out;
 }
 

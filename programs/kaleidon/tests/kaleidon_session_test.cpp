@@ -1184,6 +1184,26 @@ TEST_F(KaleidonSession, TheCreditsCloseByTheirOkAndTheAxesDialogShowsTheGlyphsOr
     expect_session();
 }
 
+// Cancel hides the dialog that sent it, the main dialog too, and selects the main dialog
+// again.
+TEST_F(KaleidonSession, CancelHidesTheSendingDialogAndSelectsTheMainDialog) {
+    for (int dialog : {101, 103}) {
+        SCOPED_TRACE(dialog);
+        const std::string open = dialog == 103 ? "command 40025\n" : "";
+        ASSERT_EQ(run(open + "in " + std::to_string(dialog) + " button 2\ncommand 40007\n"), 0) << screen_;
+        std::size_t hide = journal_.size();
+        for (std::size_t i = 0; i < journal_.size(); ++i)
+            if (call_is(journal_[i], "WDialogHide") && int_arg(journal_[i], "dialog") == dialog) hide = i;
+        ASSERT_LT(hide, journal_.size());
+        ASSERT_GT(hide, 0u);
+        EXPECT_TRUE(call_is(journal_[hide - 1], "WDialogSelect") && int_arg(journal_[hide - 1], "dialog") == dialog)
+            << journal_[hide - 1];
+        ASSERT_LT(hide + 1, journal_.size());
+        EXPECT_TRUE(call_is(journal_[hide + 1], "WDialogSelect") && int_arg(journal_[hide + 1], "dialog") == 101)
+            << journal_[hide + 1];
+    }
+}
+
 // The place of a field of a dialog as the kit lays the resources out (pixels).
 const gui::Field_Template* field_of(int dialog, int field) {
     static const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");

@@ -193,6 +193,33 @@ TEST_F(KaleidonScene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
     EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos);
 }
 
+// A rule stands when any centre has a polyhedron, whichever of its atom entries that is:
+// an Mn1 with its oxygen octahedron and an Mn1 with no oxygen in range, in both orders.
+TEST_F(KaleidonScene, APolyhedronRuleStandsWhenAnyCentreHasNeighbours) {
+    const std::string bonded = "ATOM Mn1 Mn 0.5 0.5 0.5\n", lone = "ATOM Mn1 Mn 0.0 0.0 0.0\n";
+    const std::string oxygens = "ATOM O1 O 0.3 0.5 0.5\nATOM O2 O 0.7 0.5 0.5\nATOM O3 O 0.5 0.3 0.5\n"
+                                "ATOM O4 O 0.5 0.7 0.5\nATOM O5 O 0.5 0.5 0.3\nATOM O6 O 0.5 0.5 0.7\n";
+    const std::string line = "POLY Mn1        COLOR 0.600 0.200 0.600 0.500          \n";
+    for (bool bonded_first : {true, false}) {
+        SCOPED_TRACE(bonded_first ? "bonded Mn1 first" : "bonded Mn1 last");
+        std::ofstream("two_centres.kvs") << "SPACEG P 1\nCELL 10 10 10 90 90 90\n"
+                                         << (bonded_first ? bonded + lone : lone + bonded) << oxygens
+                                         << "CONN Mn O 0 2.3\nPOLY Mn1 COLOR 0.6 0.2 0.6 0.5\n";
+        Read_Scene_File("two_centres.kvs");
+        ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
+        ASSERT_EQ(Poly_Rules.size(), 1u);
+        ASSERT_EQ(Poly_Rules[0].polyhedra.size(), 2u);
+        const std::size_t with = bonded_first ? 0 : 1;
+        EXPECT_FALSE(Poly_Rules[0].polyhedra[with].vertices[0].empty());
+        EXPECT_TRUE(Poly_Rules[0].polyhedra[1 - with].vertices[0].empty());
+        Write_Scene_File("two_centres_out.kvs", View_Quaternion);
+        const std::string text = odx_test::file_text("two_centres_out.kvs");
+        const std::size_t first = text.find(line);
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_NE(text.find(line, first + 1), std::string::npos) << text;
+    }
+}
+
 // The images of the centres over the box: the translations from trunc(min) - 1 to
 // trunc(max), widened so that a centre left outside the cell (a molecule) reaches every
 // image inside the box, wherever the box lies.
