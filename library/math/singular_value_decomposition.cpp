@@ -34,21 +34,22 @@ bool negligible(T t, T norm) {
     return s == norm;
 }
 
-// The matrices of a decomposition a = u w v^T in the making (u takes the place of a), with
+// The matrices of a decomposition a = u w v^T in the making (u takes the place of a), read
+// and written in place through their strides, with
 // the superdiagonal e of the bidiagonal form and two work rows; indices from 1. Without
 // vectors only w is made: the rotations of the diagonalisation change w and e alike with
 // or without u and v, so the values are the same to the last bit.
 template <class T>
 struct Svd_Work {
-    Matrix<T>& am;
-    std::vector<T>& wv;
-    Matrix<T>& vm;
+    Matrix_Section<T> am;
+    Vector_Section<T> wv;
+    Matrix_Section<T> vm;
     bool vectors = true;
     int m = 0, n = 0;
     T tiny = std::numeric_limits<T>::min();
     std::vector<T> ev, tn, tm;
 
-    Svd_Work(Matrix<T>& a_, std::vector<T>& w_, Matrix<T>& v_, bool vectors_)
+    Svd_Work(const Matrix_Section<T>& a_, const Vector_Section<T>& w_, const Matrix_Section<T>& v_, bool vectors_)
         : am(a_), wv(w_), vm(v_), vectors(vectors_), m(a_.rows()), n(a_.cols()), ev(n, T(0)), tn(n + 1, T(0)),
           tm(m + 1, T(0)) {}
     T& a(int i, int j) { return am(i - 1, j - 1); }
@@ -295,10 +296,11 @@ bool Svd_Work<T>::diagonalise(T anorm, const char* name) {
 }
 
 template <class T>
-void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name, bool vectors = true) {
+void svd(const Matrix_Section<T>& am, const Vector_Section<T>& wv, const Matrix_Section<T>& vm, const char* name,
+         bool vectors = true) {
     Reset_Math_Error();
     const int n = am.cols();
-    if (static_cast<int>(wv.size()) != n || (vectors && (vm.rows() != n || vm.cols() != n))) {
+    if (wv.size() != n || (vectors && (vm.rows() != n || vm.cols() != n))) {
         Set_Math_Error(std::string(" => Physical dimensions of arguments in ") + name + " are not compatible ");
         return;
     }
@@ -322,15 +324,23 @@ Matrix<T> outer(const std::vector<T>& x, const std::vector<T>& y) {
 
 }  // namespace
 
-void SVDcmp_dp(Matrix<double>& A, std::vector<double>& W, Matrix<double>& V) { svd(A, W, V, "SVDcmp_dp"); }
-void SVDcmp_sp(Matrix<float>& A, std::vector<float>& W, Matrix<float>& V) { svd(A, W, V, "SVDcmp_sp"); }
+void SVDcmp_dp(const Matrix_Section<double>& A, const Vector_Section<double>& W, const Matrix_Section<double>& V) {
+    svd(A, W, V, "SVDcmp_dp");
+}
+void SVDcmp_sp(const Matrix_Section<float>& A, const Vector_Section<float>& W, const Matrix_Section<float>& V) {
+    svd(A, W, V, "SVDcmp_sp");
+}
+void SVDcmp_dp(Matrix<double>& A, std::vector<double>& W, Matrix<double>& V) {
+    SVDcmp_dp(Section_Of(A), Section_Of(W), Section_Of(V));
+}
+void SVDcmp_sp(Matrix<float>& A, std::vector<float>& W, Matrix<float>& V) {
+    SVDcmp_sp(Section_Of(A), Section_Of(W), Section_Of(V));
+}
 void Singular_Values_dp(Matrix<double>& A, std::vector<double>& W) {
-    Matrix<double> none;
-    svd(A, W, none, "SVDcmp_dp", false);
+    svd(Section_Of(A), Section_Of(W), Matrix_Section<double>{}, "SVDcmp_dp", false);
 }
 void Singular_Values_sp(Matrix<float>& A, std::vector<float>& W) {
-    Matrix<float> none;
-    svd(A, W, none, "SVDcmp_sp", false);
+    svd(Section_Of(A), Section_Of(W), Matrix_Section<float>{}, "SVDcmp_sp", false);
 }
 double Hypotenuse_dp(double a, double b) { return hypotenuse(a, b); }
 float Hypotenuse_sp(float a, float b) { return hypotenuse(a, b); }

@@ -7,9 +7,22 @@
 #include <vector>
 
 #include "math/matrix.h"
+#include "math/matrix_section.h"
 
 namespace odx {
 
+// On sections of larger arrays (their own extents and strides), read and written in place;
+// elements of the arrays outside the sections are not touched.
+void SVDcmp_dp(const Matrix_Section<double>& A, const Vector_Section<double>& W, const Matrix_Section<double>& V);
+void SVDcmp_sp(const Matrix_Section<float>& A, const Vector_Section<float>& W, const Matrix_Section<float>& V);
+inline void SVDcmp(const Matrix_Section<double>& A, const Vector_Section<double>& W, const Matrix_Section<double>& V) {
+    SVDcmp_dp(A, W, V);
+}
+inline void SVDcmp(const Matrix_Section<float>& A, const Vector_Section<float>& W, const Matrix_Section<float>& V) {
+    SVDcmp_sp(A, W, V);
+}
+
+// Whole contiguous arrays.
 void SVDcmp_dp(Matrix<double>& A, std::vector<double>& W, Matrix<double>& V);
 void SVDcmp_sp(Matrix<float>& A, std::vector<float>& W, Matrix<float>& V);
 inline void SVDcmp(Matrix<double>& A, std::vector<double>& W, Matrix<double>& V) { SVDcmp_dp(A, W, V); }

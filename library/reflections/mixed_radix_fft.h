@@ -12,7 +12,7 @@
 namespace odx {
 
 // Status of the work-array allocations of the function forms: 0 or nonzero.
-inline thread_local int FFT_Status = 0;
+inline int FFT_Status = 0;
 
 // In place on a flat array of the product of the extents in shape. dims: the
 // dimensions (1-based) to transform, in order; absent: all. Dimensions outside

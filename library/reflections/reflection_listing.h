@@ -10,8 +10,8 @@
 
 namespace odx {
 
-inline thread_local bool Reflection_Error_Flag = false;
-inline thread_local std::string Reflection_Error_Message;  // at most 150 characters, no trailing blanks
+inline bool Reflection_Error_Flag = false;
+inline std::string Reflection_Error_Message;  // at most 150 characters, no trailing blanks
 // The asymmetric-unit text of the last call of Write_Laue_Asu that chose one (110 columns).
 inline std::string Laue_Asu_Text;
 

@@ -26,9 +26,9 @@ struct FindFMT_Message_Record {
 
 // 0 success, -1 end of file, -100 - k a read error with run-time code k, 1..12 an error
 // of the template or the line; callers store codes of their own (the engine 100).
-inline thread_local int FindFMT_Status = 0;
-inline thread_local int FindFMT_Line_Counter = 0;
-inline thread_local FindFMT_Message_Record FindFMT_Message_Lines{};
+inline int FindFMT_Status = 0;
+inline int FindFMT_Line_Counter = 0;
+inline FindFMT_Message_Record FindFMT_Message_Lines{};
 
 inline constexpr std::array<std::string_view, 15> FindFMT_Message_Table = {
     "FindFMT: data line VELMIKO read error nber:",

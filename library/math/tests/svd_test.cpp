@@ -240,3 +240,75 @@ TEST(SVD, ValuesAloneCheckTheirCount) {
     EXPECT_EQ(w, std::vector<double>(3, 7.0));
     Reset_Math_Error();
 }
+
+namespace {
+// A, W and V as sections of larger arrays (every other row and column, every other
+// element): decomposed in place, bit for bit as the contiguous form, with every element
+// outside the sections as it was.
+template <class T>
+void check_sections(int m, int n) {
+    const T fill = T(-77.25);
+    Matrix<T> big_a(2 * m + 1, 2 * n + 3, fill), big_v(2 * n + 2, 3 * n + 1, fill);
+    std::vector<T> big_w(3 * n + 2, fill);
+    Matrix<T> a(m, n);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) a(i, j) = static_cast<T>(std::sin(1.3 * (i + 1) + 0.7 * (j + 1) * (j + 1)));
+    const Matrix_Section<T> sa = Section_Of(big_a, 1, m, 2, 2, n, 2);
+    const Matrix_Section<T> sv = Section_Of(big_v, 1, n, 2, 0, n, 3);
+    const Vector_Section<T> sw = Section_Of(big_w, 2, n, 3);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) sa(i, j) = a(i, j);
+    const Matrix<T> before_a = big_a, before_v = big_v;
+    const std::vector<T> before_w = big_w;
+
+    Matrix<T> u = a, v(n, n);
+    std::vector<T> w(n);
+    SVDcmp(u, w, v);
+    ASSERT_FALSE(Math_Error_Flag) << math_message();
+    SVDcmp(sa, sw, sv);
+    ASSERT_FALSE(Math_Error_Flag) << m << "x" << n << math_message();
+
+    auto same = [](T x, T y) { return std::memcmp(&x, &y, sizeof(T)) == 0; };
+    for (int i = 0; i < big_a.rows(); ++i)
+        for (int j = 0; j < big_a.cols(); ++j) {
+            const bool in = i % 2 == 1 && (i - 1) / 2 < m && j >= 2 && j % 2 == 0 && (j - 2) / 2 < n;
+            if (in)
+                EXPECT_TRUE(same(big_a(i, j), u((i - 1) / 2, (j - 2) / 2))) << m << "x" << n << " U " << i << "," << j;
+            else
+                EXPECT_TRUE(same(big_a(i, j), before_a(i, j))) << m << "x" << n << " A outside " << i << "," << j;
+        }
+    for (int i = 0; i < big_v.rows(); ++i)
+        for (int j = 0; j < big_v.cols(); ++j) {
+            const bool in = i % 2 == 1 && (i - 1) / 2 < n && j % 3 == 0 && j / 3 < n;
+            if (in)
+                EXPECT_TRUE(same(big_v(i, j), v((i - 1) / 2, j / 3))) << m << "x" << n << " V " << i << "," << j;
+            else
+                EXPECT_TRUE(same(big_v(i, j), before_v(i, j))) << m << "x" << n << " V outside " << i << "," << j;
+        }
+    for (int k = 0; k < static_cast<int>(big_w.size()); ++k) {
+        const bool in = k >= 2 && (k - 2) % 3 == 0 && (k - 2) / 3 < n;
+        EXPECT_TRUE(same(big_w[k], in ? w[(k - 2) / 3] : before_w[k])) << m << "x" << n << " W " << k;
+    }
+}
+}  // namespace
+
+TEST(SVD, SectionsOfLargerArraysAreDecomposedInPlace) {
+    const int shapes[][2] = {{4, 3}, {3, 3}, {2, 5}, {1, 1}, {6, 1}, {0, 2}};
+    for (const auto& s : shapes) {
+        check_sections<double>(s[0], s[1]);
+        check_sections<float>(s[0], s[1]);
+    }
+}
+
+TEST(SVD, SectionDimensionMismatchLeavesArraysUntouched) {
+    Matrix<double> big(6, 6, 5.0);
+    std::vector<double> w(6, 7.0);
+    const Matrix<double> before = big;
+    // A: 3 x 2 every other row; W of 2 with stride 2; V 3 x 2 (one row too many).
+    SVDcmp_dp(Section_Of(big, 0, 3, 2, 0, 2, 1), Section_Of(w, 0, 2, 2), Section_Of(big, 0, 3, 1, 3, 2, 1));
+    EXPECT_TRUE(Math_Error_Flag);
+    EXPECT_EQ(math_message(), " => Physical dimensions of arguments in SVDcmp_dp are not compatible");
+    EXPECT_EQ(big, before);
+    EXPECT_EQ(w, std::vector<double>(6, 7.0));
+    Reset_Math_Error();
+}

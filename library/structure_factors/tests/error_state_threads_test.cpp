@@ -1,6 +1,7 @@
-// The error state of the modules that build groups, read text and calculate structure
+// The error state of the modules that build groups, scan numbers and calculate structure
 // factors is each thread's own: a failure on one thread is not seen on another that
-// runs at the same time.
+// runs at the same time. The data-line reader, the reflection listing and the Fourier
+// transform run on the caller's thread only and keep one state for the whole run.
 #include <gtest/gtest.h>
 
 #include <barrier>
@@ -65,19 +66,13 @@ TEST(ErrorStateThreads, EachModuleStateIsTheThreadsOwn) {
         {"symmetry", [] { Set_Symmetry_Error("bad operator"); }, [] { return Symmetry_Error_Flag; }},
         {"symmetry tables", [] { Symmetry_Tables_Error_Flag = true; }, [] { return Symmetry_Tables_Error_Flag; }},
         {"strings", [] { Set_String_Error("bad text"); }, [] { return String_Error_Flag; }},
-        {"FindFMT", [] { FindFMT_Status = 4; }, [] { return FindFMT_Status != 0; }},
-        {"reflections", [] { Reflection_Error_Flag = true; }, [] { return Reflection_Error_Flag; }},
         {"harmonics", [] { Harmonics_Error_Flag = true; }, [] { return Harmonics_Error_Flag; }},
-        {"FFT", [] { FFT_Status = 1; }, [] { return FFT_Status != 0; }},
         {"structure factors", [] { sfac_detail::Set_Error("bad list"); }, [] { return Structure_Factor_Error_Flag; }},
     };
     Reset_Symmetry_Error();
     Symmetry_Tables_Error_Flag = false;
     String_Error_Flag = false;
-    FindFMT_Status = 0;
-    Reflection_Error_Flag = false;
     Harmonics_Error_Flag = false;
-    FFT_Status = 0;
     Structure_Factor_Error_Flag = false;
     for (const Case& c : cases) {
         bool on_worker = false;
@@ -88,6 +83,41 @@ TEST(ErrorStateThreads, EachModuleStateIsTheThreadsOwn) {
         t.join();
         EXPECT_TRUE(on_worker) << c.module;
         EXPECT_FALSE(c.failed()) << c.module;
+    }
+}
+
+// The reader's status, line counter and message lines, the reflection error and the
+// transform status set on another thread are the ones the starting thread reads.
+TEST(ErrorStateThreads, ReaderListingAndTransformStateIsOnePerRun) {
+    struct Case {
+        const char* module;
+        std::function<void()> clear;
+        std::function<void()> fail;
+        std::function<bool()> failed;
+    } cases[] = {
+        {"FindFMT status", [] { FindFMT_Status = 0; }, [] { FindFMT_Status = 4; }, [] { return FindFMT_Status == 4; }},
+        {"FindFMT counter", [] { Reset_FindFMT(); }, [] { Add_To_Line_Counter(7); },
+         [] { return FindFMT_Line_Counter == 7; }},
+        {"FindFMT messages", [] { FindFMT_Status = 0; Reset_FindFMT(); },
+         [] {
+             FindFMT_Status = 4;
+             FindFMT_Error_Lines("1.5.2", 4);
+         },
+         [] { return FindFMT_Message_Lines.nlines > 0; }},
+        {"reflections", [] { Reset_Reflection_Error(); },
+         [] {
+             Reflection_Error_Flag = true;
+             Reflection_Error_Message = " SpaceGroup Laue Wrong";
+         },
+         [] { return Reflection_Error_Flag && Reflection_Error_Message == " SpaceGroup Laue Wrong"; }},
+        {"FFT", [] { FFT_Status = 0; }, [] { FFT_Status = 1; }, [] { return FFT_Status == 1; }},
+    };
+    for (const Case& c : cases) {
+        c.clear();
+        std::thread t(c.fail);
+        t.join();
+        EXPECT_TRUE(c.failed()) << c.module;
+        c.clear();
     }
 }
 
