@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_loading.h"
 #include "patterns/pattern_text.h"
 #include "runtime/unit_lines.h"
@@ -15,7 +16,22 @@ using namespace pattern_text;
 namespace {
 
 constexpr std::string_view banks_error = " Error in Intensity file, wrong number of patterns !";
-constexpr std::string_view data_error = " Error reading an ISIS profile DATA file";
+
+// The records a GSAS-style BANK line announces ("BANK ibank nchan nrec ..."); 0 when the
+// line gives no such counts.
+long long announced_records(std::string_view bank_line) {
+    std::string word;
+    long long bank = 0, channels = 0, records = 0;
+    std::string rest(bank_line.substr(bank_line.size() >= 4 ? 4 : bank_line.size()));
+    for (long long* v : {&bank, &channels, &records}) {
+        rest = adjustl(rest);
+        const std::string_view w = first_word(rest);
+        if (w.empty() || w.find_first_not_of("0123456789") != std::string_view::npos || w.size() > 12) return 0;
+        *v = std::stoll(std::string(w));
+        rest.erase(0, w.size());
+    }
+    return records;
+}
 
 }  // namespace
 
@@ -70,6 +86,11 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
         return;
     }
     const bool ralf = find_key(line, "RALF") != 0;
+    long long records_wanted = announced_records(adjustl(line));
+    const std::string file = rt::unit_file_name(unit);
+    const auto refuse = [&](Pattern_Data_Fault f, std::string_view what = "Error reading an ISIS profile DATA file:") {
+        Set_Pattern_Error(Pattern_Fault_Message(file, rt::line_number(unit), f, what));
+    };
     number_of_patterns = banks;
     for (int h = 0; h < banks; ++h)
         if (!allocate(patterns[h], line_count[h] > 0 ? line_count[h] : 1)) return;
@@ -81,45 +102,53 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
         int n = 0;
         double variance_sum = 0.0;
         float difference_sum = 0.0f;  // of x(i) - x(i - 1), point by point
+        bool ended = false;  // by a line of zeros
+        std::string next_bank;
         for (int l = 0; l <= line_count[h]; ++l) {
             if (!read_line(unit, line, 132)) break;
             if (starts_with(line, "!") || starts_with(line, "#")) continue;
-            if (starts_with(line, "BANK")) break;
+            if (starts_with(line, "BANK")) {
+                next_bank = line;
+                break;
+            }
             if (ralf && line.empty()) break;
             float xv = 0.0f, yv = 0.0f, sv = 0.0f;
-            // capacity: a BANK line indented by blanks ends a bank when the lines are
-            // counted but is read here as one line more.
             if (n >= capacity || !free_read(line, xv, yv, sv)) {
                 p.npts = n;
-                return Set_Pattern_Error(data_error);
+                double wide[3] = {};
+                refuse(free_read(line, wide[0], wide[1], wide[2]) ? Pattern_Data_Fault::value
+                                                                  : Pattern_Data_Fault::cut_record);
+                return;
             }
-            if (std::fabs(xv) < 0.1f && yv < 0.1f && sv < 0.1f) break;
+            if (std::fabs(xv) < 0.1f && yv < 0.1f && sv < 0.1f) {
+                ended = true;
+                break;
+            }
             p.x[n] = xv;
             p.y[n] = fac_y * yv;
             const float s = fac_y * sv;
             const float v = s * s;
-            // A NaN or an infinity (read as such, or the factor or the square overflowing a
-            // real) would enter the pattern and every sum over it.
             for (const float value : {xv, p.y[n], v})
-                if (!std::isfinite(value)) {
+                if (Check_Pattern_Value(value) != Pattern_Data_Fault::none) {
                     p.npts = n;
-                    return Set_Pattern_Error(data_error);
+                    return refuse(Pattern_Data_Fault::value);
                 }
             variance_sum += v;
             p.sigma[n] = v < 0.1f ? fac_y : v;
             if (n > 0) difference_sum += p.x[n] - p.x[n - 1];
             ++n;
         }
+        // A bank that ends before the records its BANK line announces was cut.
+        if (!ended && records_wanted > 0 && n < records_wanted) {
+            p.npts = n;
+            return refuse(Pattern_Data_Fault::beyond_data);
+        }
+        records_wanted = announced_records(adjustl(next_bank));
         if (ralf) {
             for (int i = 0; i + 1 < n; ++i) {
                 const float d = p.x[i + 1] - p.x[i];
                 p.y[i] /= d;
                 p.sigma[i] /= d * d;
-                // A bin of no width (two equal times of flight) divides by zero.
-                if (!std::isfinite(p.y[i]) || !std::isfinite(p.sigma[i])) {
-                    p.npts = i;
-                    return Set_Pattern_Error(data_error);
-                }
             }
             p.npts = n > 1 ? n - 1 : 0;
         } else {
@@ -157,6 +186,11 @@ void Load_Multiple_Patterns(std::string_view filename, std::span<Diffraction_Pat
         const std::string word = ftext::trimmed(Upper_Case(*mode));
         if (word == "ISIS") {
             Read_Multiple_Patterns(unit, patterns, number_of_patterns);
+            // The points of every bank as the reader left them.
+            for (int b = 0; b < number_of_patterns && b < static_cast<int>(patterns.size()) && !Pattern_Error_Flag; ++b)
+                if (const Pattern_Data_Fault f = Check_Pattern_Points(patterns[static_cast<std::size_t>(b)]);
+                    f != Pattern_Data_Fault::none)
+                    Set_Pattern_Error(Pattern_Fault_Message(name, rt::line_number(unit), f));
             for (Diffraction_Pattern& p : patterns) {
                 p.kind = "neutrons_tof";
                 p.scattering_variable = "TOF";

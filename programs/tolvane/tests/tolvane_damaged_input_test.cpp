@@ -1,6 +1,6 @@
 // Tolvane end to end on damaged copies of its example (the POWGEN bank read as an ISIS
 // file, and the peak file), in a folder of its own after a good run: each damage is
-// refused with its message and status 1, and no file of the good run is touched.
+// refused with the file and its line and status 1, and no file of the good run is touched.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,19 +30,24 @@ std::string at(const std::string& file, int line, const std::string& rest = "") 
 
 const std::string value = "a value is not a number, infinite or too large!";
 
-// A data line that is not three numbers, or gives a value that is not finite, stops the
-// bank with the reader's message (a bank shorter than its BANK line announces is read).
-TEST_F(Tolvane_Damaged_Input, BanksAreRefused) {
-    const std::string isis = " Error reading an ISIS profile DATA file";
+TEST_F(Tolvane_Damaged_Input, BanksAreRefusedAtTheirLine) {
+    const std::string isis = " Error reading an ISIS profile DATA file: ";
+    const std::string cut = isis + "a data record cannot be read!";
+    const std::string short_bank = isis + "the data end before the number of points announced!";
     const std::string gsa = "PG3_22048.gsa";
     Expect_Damaged_Runs_Refused(
         command,
         {
-            {"cut after the counts of a line", gsa, Cut_In_Line(3000, 44), isis},
-            {"cut inside the abscissa", gsa, Cut_In_Line(3000, 14), isis},
-            {"NaN counts", gsa, Word_Replaced(500, 2, "NaN"), isis},
-            {"infinite sigma", gsa, Word_Replaced(600, 3, "Inf"), isis},
-            {"a letter in the abscissa", gsa, Word_Replaced(800, 1, "89O9.26"), isis},
+            // 682 of the 6825 records the BANK line announces.
+            {"cut at 10 % of its records", gsa, Cut_In_Line(696, 0), at(gsa, 696, short_bank)},
+            {"cut after the counts of a line", gsa, Cut_In_Line(3000, 44), at(gsa, 3001, cut)},
+            {"cut inside the abscissa", gsa, Cut_In_Line(3000, 14), at(gsa, 3001, cut)},
+            {"more records announced than given", gsa, Replaced("BANK 2 6825 6825", "BANK 2 6825 6900"),
+             at(gsa, 6839, short_bank)},
+            {"NaN counts", gsa, Word_Replaced(500, 2, "NaN"), at(gsa, 500, isis + value)},
+            {"infinite sigma", gsa, Word_Replaced(600, 3, "Inf"), at(gsa, 600, isis + value)},
+            {"counts of 1e30", gsa, Word_Replaced(700, 2, "1e30"), at(gsa, 700, isis + value)},
+            {"a letter in the abscissa", gsa, Word_Replaced(800, 1, "89O9.26"), at(gsa, 800, cut)},
         });
 }
 
