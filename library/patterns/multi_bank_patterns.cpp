@@ -138,7 +138,9 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
             if (n > 0) difference_sum += p.x[n] - p.x[n - 1];
             ++n;
         }
-        // A bank that ends before the records its BANK line announces was cut.
+        // A bank that ends before the records its BANK line announces was cut: ending it
+        // with the points read, as a plain failed read would, gives a shortened pattern
+        // without a word. Damaged banks are refused naming the file and the line.
         if (!ended && records_wanted > 0 && n < records_wanted) {
             p.npts = n;
             return refuse(Pattern_Data_Fault::beyond_data);
