@@ -51,14 +51,6 @@ int Find_Xray_Entry(std::string_view key) {
     return -1;
 }
 
-int Find_Xray_Species_Entry(std::string_view symbol) {
-    // An ion the table has no row for is a missing species: the neutral atom's factors
-    // would stand in for it without the user knowing which charge was meant.
-    bool neutral = false;
-    const int t = Find_Xray_Species(Trim_Right(std::string(symbol)), &neutral);
-    return neutral ? -1 : t;
-}
-
 int Find_Anomalous_Entry(std::string_view key) {
     std::string k = Trim_Right(std::string(key.substr(0, std::min<std::size_t>(2, key.size()))));
     for (std::size_t t = 0; t < Anomalous_Dispersion_Table.size(); ++t)
@@ -153,7 +145,7 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
     bool any_missing = false;
     for (int i = 0; i < na; ++i) {
         std::string key = Pad(Lower_Case(atoms.Atoms[i].Scatt_Symbol), 4);
-        int t = Find_Xray_Species_Entry(atoms.Atoms[i].Scatt_Symbol);
+        int t = Find_Xray_Entry(key);
         if (t < 0) {
             any_missing = true;
             missing = key;
