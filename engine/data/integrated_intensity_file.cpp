@@ -22,6 +22,7 @@
 #include "state/distance_limits.h"
 #include "state/pattern_records.h"
 #include "state/run_log.h"
+#include "state/sx_phase_results.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
@@ -627,6 +628,9 @@ void observed_sums(Intensity_Read& R) {
     } else if (R.itype == 1) {
         sum.Nobserv = 0;
         sum.SumF2 = sum.SumF2w = sum.SumSig2 = 0;
+        // Variances scaled by the chi-square of the phase's previous agreement call.
+        const float chi2 = SX_Phase_Chi2(R.m + 1, R.p + 1);
+        const double scale = R.pp.RMuc > 0.9f && chi2 > 0.1f ? chi2 : 1.0;
         for (int t : R.rows) {
             const float f = FOBS(t, p);
             if (f >= 0.0f) {
@@ -641,9 +645,10 @@ void observed_sums(Intensity_Read& R) {
                 sum.SumF += std::sqrt(g2);
                 sum.SumF2 += g2;
                 sum.SumSig2 += v;
-                sum.SumF2w += g2 * g2 / (R.pat.Iwg == 1 ? 1.0 : v);
+                const double w = (R.pat.Iwg == 1 ? 1.0 : v) * scale;
+                sum.SumF2w += g2 * g2 / w;
                 sum.SumF2_Split[IHKL(t, p) != 0] += g2;
-                sum.SumF2w_Split[IHKL(t, p) != 0] += g2 * g2 / (R.pat.Iwg == 1 ? 1.0 : v);
+                sum.SumF2w_Split[IHKL(t, p) != 0] += g2 * g2 / w;
             }
         }
     }

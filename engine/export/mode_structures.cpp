@@ -168,7 +168,7 @@ void arrow_block(const Mode_Phase& m, int u, const std::vector<odx::Vec3>& arrow
     const float scale = big > 0.0f ? 1.2f / big : 1.0f;  // no displacement: nothing to scale
     L("arrow_disp");
     L("{");
-    const std::string letter = ftext::pad(m.r->Space_Group_Symbol, 1).substr(0, 1);
+    const std::string letter = ftext::pad(m.r->Space_Group.SPG_lat, 1).substr(0, 1);
     L(m.shubnikov ? std::string("LATTICE  P") : "LATTICE " + letter);
     L("K   0.0   0.0   0.0");
     for (std::size_t j = 0; j < m.symm.size(); ++j) {

@@ -350,7 +350,11 @@ void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const 
     auto store_magnetic = [&](float m) {
         if (r < static_cast<int>(w.magnetic_ff.size())) elem(w.magnetic_ff, r) = m;
     };
-    if (Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic)) {   // types 6, -6, 10 and -10 of Isy 2
+    // The pseudo-Voigt pair takes every phase of type 10 or -10, also one of a magnetic
+    // space group (Isy 2), as nuclear kernel plus separate magnetic part.
+    const bool pseudo_voigt = w.pair == Routine_Pair::Pseudo_Voigt;
+    const bool own_kernel = !(pseudo_voigt && std::abs(ph.Jbt) == 10);
+    if (own_kernel && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic)) {   // types 6, -6, 10 and -10 of Isy 2
         FF(r, n - 1) = ff;
         store_magnetic(magnetic);
     } else if (ph.Nat > 0) {
@@ -386,14 +390,15 @@ void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const 
             case 10:
             case -10: {
                 // A satellite is magnetic alone; a main reflection is nuclear, with the
-                // magnetic part of the moments when they need no propagation vector.
+                // magnetic part of the moments when they need no propagation vector (the
+                // pseudo-Voigt pair: when the phase has no magnetic domains).
                 float nuclear = 0.0f, m = 0.0f;
                 if (kv != 0) {
                     m = moments(true);
                     store_magnetic(m);
                 } else {
                     nuclear_sf(w, n, r, k, first, h, s2, nuclear, derivs, d);
-                    if (ph.MagMat > 0 && ph.Nvk == 0) {
+                    if (ph.MagMat > 0 && (pseudo_voigt ? ph.MagDomSet() == 0 : ph.Nvk == 0)) {
                         m = moments(false);
                         store_magnetic(m);
                     }

@@ -11,6 +11,7 @@
 #include "reflections/reflection_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "single_crystal/laue_reflection_lists.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
@@ -167,8 +168,9 @@ void Read_Laue_Intensities(int pattern, int phase) {
             rt::close(int_unit);
         }
     }
-    // Generated lists of the earlier phases are not kept in the rows: they take none.
-    const int generated = 0;
+    // The generated Laue lists of the earlier phases count against the same room.
+    int generated = 0;
+    for (int w = 0; w < m && w < NPHT; ++w) generated += Laue_Generated_Reflections.NLaueRef[static_cast<std::size_t>(w)];
     if (n + generated > MaxREFLX || MaxPOINT - MaxREFLX + n + generated < Observed_Patterns[static_cast<std::size_t>(p)].NPTS) {
         listing("(a,i4)", " -> Too many reflections!!! More than :", MaxREFLX);
         Write_Message_Value(" Too many reflections, more than :", MaxREFLX, 0.0f, 1);

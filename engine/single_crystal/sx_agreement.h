@@ -7,31 +7,14 @@
 
 #include "state/phase_records.h"
 #include "state/run_flags.h"
+#include "state/sx_phase_results.h"
 
 namespace korvane {
 
-struct SX_Phase_Result {
-    float Chi2ph = 0.0f;
-    float RF2ph = 0.0f;
-    float RF2w = 0.0f;
-    float RF = 0.0f;
-    double SumF2w = 0, SumF2w_fund = 0, SumF2w_sat = 0;
-    int Npar_phase = 0;
-};
-inline std::array<std::array<SX_Phase_Result, Max_Patterns>, NPHT> SX_Phase_Results{};
 // Largest absolute weighted deviation met by the latest mode-0 call.
 inline float SX_Max_Deviation = 0.0f;
 // The marker printed with the reflection being handled: " Excl" or five blanks.
 inline std::string Excl_Flag = "     ";
-
-inline float SX_Phase_Chi2(int phase, int pattern) {
-    return SX_Phase_Results[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Chi2ph;
-}
-
-// The chi-square of phase k in pattern p as the last agreement call left it.
-inline float& Chi2_Int(int p, int k) {
-    return SX_Phase_Results[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)].Chi2ph;
-}
 
 void SX_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 

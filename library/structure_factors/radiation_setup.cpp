@@ -51,12 +51,46 @@ int Find_Xray_Entry(std::string_view key) {
     return -1;
 }
 
+namespace {
+
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string Xray_Species_Key(std::string_view species) {
+    std::string_view s = species;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    std::size_t n = 0;
+    while (n < s.size() && n < 2 && letter(s[n])) ++n;
+    if (n == 0 || n == s.size()) return Lower_Case(std::string(s));
+    // The charge: digits then a sign ("2+"), a sign then digits ("+2"), or a sign alone.
+    const std::string_view q = s.substr(n);
+    std::string digits;
+    char sign = 0;
+    std::size_t k = 0;
+    if (q[0] == '+' || q[0] == '-') {
+        sign = q[0];
+        for (k = 1; k < q.size() && digit(q[k]); ++k) digits += q[k];
+    } else {
+        for (; k < q.size() && digit(q[k]); ++k) digits += q[k];
+        if (k < q.size() && (q[k] == '+' || q[k] == '-')) sign = q[k++];
+    }
+    if (sign == 0 || k != q.size()) return Lower_Case(std::string(s));
+    if (digits.empty()) digits = "1";
+    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+    if (digits == "0") return Lower_Case(std::string(s.substr(0, n)));
+    return Lower_Case(std::string(s.substr(0, n))) + sign + digits;
+}
+
 int Find_Xray_Species_Entry(std::string_view symbol) {
-    // An ion the table has no row for is a missing species: the neutral atom's factors
-    // would stand in for it without the user knowing which charge was meant.
-    bool neutral = false;
-    const int t = Find_Xray_Species(Trim_Right(std::string(symbol)), &neutral);
-    return neutral ? -1 : t;
+    // The symbol's own key first; then the table's spelling of the same species, since
+    // CIF files write ions as "Fe3+", "O2-", "Cl1-" and neutral atoms as "Fe0+". An ion
+    // without a row of its own stays missing: the neutral atom does not stand in for it.
+    const std::string own = Lower_Case(std::string(symbol));
+    if (const int t = Find_Xray_Entry(own); t >= 0) return t;
+    return Find_Xray_Entry(Xray_Species_Key(symbol));
 }
 
 int Find_Anomalous_Entry(std::string_view key) {

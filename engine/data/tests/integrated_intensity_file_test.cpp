@@ -19,6 +19,7 @@
 #include "state/pattern_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "state/sx_phase_results.h"
 
 using namespace korvane;
 
@@ -198,6 +199,30 @@ TEST_F(Intensity_File, Title_Listed_As_Read_And_F_Input_Sums) {
     EXPECT_EQ(s.Nobserv, 2);
     EXPECT_DOUBLE_EQ(s.SumF2, 116.0);
     EXPECT_DOUBLE_EQ(s.SumF, 14.0);
+}
+
+// F input: F2 100 (sigma 20) and 16 (sigma 4) give SumF2w = 100^2/400 + 16^2/16 = 41,
+// divided by the previous chi-square when the phase asks for it and that exceeds 0.1.
+TEST_F(Intensity_File, F_Input_Variances_Scaled_By_The_Previous_Chi_Square) {
+    struct Case {
+        float rmuc, chi2;
+        double sumf2w;
+    };
+    for (const Case& c : {Case{0.0f, 2.0f, 41.0}, Case{1.0f, 2.0f, 20.5}, Case{1.0f, 0.05f, 41.0},
+                          Case{0.9f, 2.0f, 41.0}}) {
+        CODFIL[1] = "fscale";
+        std::ofstream("fscale.int") << "F input\n(3i4,2f8.1,i4)\n1.5 1 0 0 0 0 2 0\n"
+                                       "   1   0   0    10.0     1.0   1\n"
+                                       "   1   1   1     4.0     0.5   1\n";
+        Phase_Records[0].Pattern[0].RMuc = c.rmuc;
+        SX_Phase_Results[0][0].Chi2ph = c.chi2;
+        NREFL = {};
+        Read_Intensity_File(1, 1);
+        const auto& s = Intensity_Summaries[0][0];
+        EXPECT_NEAR(s.SumF2w, c.sumf2w, 1e-6) << c.rmuc << " " << c.chi2;
+        EXPECT_DOUBLE_EQ(s.SumF2, 116.0);
+    }
+    SX_Phase_Results[0][0] = SX_Phase_Result{};
 }
 
 TEST_F(Intensity_File, No_Reflection_Read_Stops) {

@@ -175,6 +175,29 @@ TEST_F(Mode_Structures, SingleModeFilesByTheirCodes) {
     EXPECT_EQ(tables, 2);
 }
 
+TEST_F(Mode_Structures, ArrowBlockTakesTheLatticeLetterOfTheGroup) {
+    // A group given by its Hall symbol: the stored symbol starts with the minus sign.
+    struct Case {
+        const char* symbol;
+        const char* kind;
+        const char* lattice;
+    };
+    for (const Case& c : {Case{"-P 2ac 2n", "HAL", "LATTICE P"}, Case{"-I 4 2", "HAL", "LATTICE I"},
+                          Case{"C 1 2/c 1", "", "LATTICE C"}}) {
+        Phase_Record& r = Phase_Records[0];
+        r.Space_Group_Symbol = c.symbol;
+        if (*c.kind) odx::Set_SpaceGroup(c.symbol, r.Space_Group, c.kind);
+        else odx::Set_SpaceGroup(c.symbol, r.Space_Group);
+        r.Amplitude_Flags[0] = 1;
+        fs::remove("lmo_1_mode_1.kvs");
+        run();
+        std::string lattice;
+        for (const auto& l : lines_of("lmo_1_mode_1.kvs"))
+            if (l.rfind("LATTICE", 0) == 0) lattice = l;
+        EXPECT_EQ(lattice, c.lattice) << c.symbol;
+    }
+}
+
 TEST_F(Mode_Structures, RepresentationFilesWithTheirGlobalAmplitude) {
     Phase_Record& r = Phase_Records[0];
     r.Amplitude_Flags[0] = 2;

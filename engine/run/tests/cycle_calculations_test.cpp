@@ -182,6 +182,35 @@ TEST_F(CycleCalculationsTest, PseudoVoigtModeRowsAreTheDerivativesOfThePattern) 
     check_rows("pseudo-Voigt mode");
 }
 
+// The pseudo-Voigt pair calculates a phase of type 10 or -10 of a magnetic space group
+// (Isy 2) with the nuclear kernel and the separate magnetic part (none here: no
+// magnetic matrices), not with the combined kernel of the general pair.
+TEST_F(CycleCalculationsTest, PseudoVoigtModeTakesAShubnikovPhaseAsNuclearPlusMagneticPart) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                 "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   0");
+    run(pcr, 20.0f, 0.05f, 2601);
+    ASSERT_EQ(Pattern_Modes[0].Calculation_Mode, 10);
+    calculate();
+    const int nref = NREFL[0][0];
+    ASSERT_GT(nref, 0);
+    std::vector<float> nuclear;
+    for (int r = 0; r < nref; ++r) nuclear.push_back(FF(r, 0));
+    ASSERT_GT(*std::max_element(nuclear.begin(), nuclear.end()), 1.0f);
+    Phase_Record& ph = Phase_Records[0];
+    for (int type : {10, -10}) {
+        ph.Jbt = type;
+        ph.Isy = 2;
+        ph.MagMat = 0;
+        for (int r = 0; r < nref; ++r) FF(r, 0) = -1.0f;
+        calculate();
+        for (int r = 0; r < nref; ++r)
+            ASSERT_FLOAT_EQ(FF(r, 0), nuclear[static_cast<std::size_t>(r)]) << "Jbt " << type << " reflection " << r + 1;
+    }
+    ph.Jbt = 0;
+    ph.Isy = 0;
+}
+
 TEST_F(CycleCalculationsTest, PlainPseudoVoigtTakesTheStrainOnTheGaussianWidthOnly) {
     std::string pcr = fixture("cw_models.pcr");
     replace_once(pcr, "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",

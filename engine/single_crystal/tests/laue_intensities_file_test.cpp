@@ -12,6 +12,7 @@
 #include "data/reflection_lists.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
+#include "single_crystal/laue_reflection_lists.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
@@ -174,6 +175,34 @@ TEST_F(Laue_Reader, SecondPhaseOfThePatternGetsNoRows) {
     EXPECT_EQ(NREFL[0][0], 4);
     EXPECT_EQ(NREFL[1][0], 0);
     EXPECT_EQ(Laue_Sums[1][0].Nobserv, 0);
+    Phase_Records[1] = Phase_Record{};
+}
+
+// The second phase reads no rows, but the generated list of the first one takes room:
+// 4 rows + R generated against MaxREFLX = 20.
+TEST_F(Laue_Reader, GeneratedReflectionsOfEarlierPhasesCountInTheSizeCheck) {
+    struct Case {
+        int generated_first, generated_second;
+        bool stops;
+    };
+    for (const Case& c : {Case{16, 0, false}, Case{17, 0, true}, Case{0, 30, false}}) {
+        Run_Flags.Nph = 2;
+        Phase_Records[1] = Phase_Records[0];
+        Phase_Dlim[1][0] = 0.0f;
+        NREFL = {};
+        Laue_Files_Read = {};
+        Laue_Generated_Reflections.NLaueRef = {};
+        Read_Laue_Intensities(1, 1);
+        Laue_Generated_Reflections.NLaueRef[0] = c.generated_first;
+        Laue_Generated_Reflections.NLaueRef[1] = c.generated_second;  // its own list does not count
+        if (c.stops) {
+            EXPECT_THROW(Read_Laue_Intensities(1, 2), Stopped) << c.generated_first;
+            EXPECT_NE(listing().find(" -> Too many reflections!!! More than :  20\n"), std::string::npos);
+        } else {
+            EXPECT_NO_THROW(Read_Laue_Intensities(1, 2)) << c.generated_first;
+        }
+    }
+    Laue_Generated_Reflections.NLaueRef = {};
     Phase_Records[1] = Phase_Record{};
 }
 

@@ -25,6 +25,7 @@
 #include "scattering/xray_form_table.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structure_factors/reflection_list_sf.h"
+#include "structure_factors/structure_factor_data.h"
 
 namespace odx {
 namespace {
@@ -215,18 +216,14 @@ TEST(StructureFaults, SpeciesKeysOfIons) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"Ca2+", "ca+2"}, {"O2-", "o-2"}, {"O-2", "o-2"}, {"Fe+3", "fe+3"}, {"FE3+", "fe+3"},
         {"Cl-", "cl-1"},  {"Fe", "fe"},   {"Siv", "siv"}, {"Mn2+", "mn+2"}, {"Fe0+", "fe"}};
-    for (const auto& [species, key] : cases) EXPECT_EQ(Xray_Species_Key(species), key) << species;
+    for (const auto& [species, key] : cases) EXPECT_EQ(sfac_detail::Xray_Species_Key(species), key) << species;
     Fill_Xray_Form_Table();
-    bool neutral = true;
-    const int ca = Find_Xray_Species("Ca2+", &neutral);
+    const int ca = sfac_detail::Find_Xray_Species_Entry("Ca2+");
     ASSERT_GE(ca, 0);
     EXPECT_EQ(Xray_Form_Table[static_cast<std::size_t>(ca)].Symbol, "ca+2");
-    EXPECT_FALSE(neutral);
-    const int ti = Find_Xray_Species("Ti1+", &neutral);
-    ASSERT_GE(ti, 0);
-    EXPECT_EQ(Xray_Form_Table[static_cast<std::size_t>(ti)].Symbol, "ti");
-    EXPECT_TRUE(neutral);
-    EXPECT_EQ(Find_Xray_Species("Qq3+", &neutral), -1);
+    // An ion without a row of its own is missing, not the neutral atom.
+    EXPECT_EQ(sfac_detail::Find_Xray_Species_Entry("Ti1+"), -1);
+    EXPECT_EQ(sfac_detail::Find_Xray_Species_Entry("Qq3+"), -1);
     Remove_Xray_Form_Table();
 }
 

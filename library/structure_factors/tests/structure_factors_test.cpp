@@ -192,8 +192,8 @@ TEST(SpeciesSetUp, SymbolLookupAndIonsWithoutARowOfTheirOwn) {
         const char* missing;  // the message's key, or nullptr when found
     };
     const Case cases[] = {
-        {"fe+3", nullptr}, {"Fe3+", nullptr}, {"FE3+", nullptr}, {"fe", nullptr},
-        {"Fe5+", "fe5+"},  {"Fe9+", "fe9+"},  {"Ca1+", "ca1+"},  {"q", "q   "},
+        {"fe+3", nullptr}, {"Fe+3", nullptr}, {"Fe3+", nullptr}, {"FE3+", nullptr}, {"fe", nullptr},
+        {"LI+1", nullptr}, {"Fe5+", "fe5+"},  {"Fe9+", "fe9+"},  {"Ca1+", "ca1+"},  {"q", "q   "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.symbol);
