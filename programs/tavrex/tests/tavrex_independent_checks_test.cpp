@@ -164,8 +164,6 @@ TEST(RunFailures, UnreadableKeywordFileEndsWithStatusOne) {
         {"absent.cfl", " >>> absent.cfl does not exist !", [] {}},
         {"folder.cfl", " >>> folder.cfl is a folder, not a keyword file !",
          [] { std::filesystem::create_directory("folder.cfl"); }},
-        {"empty.cfl", " >>> empty.cfl is empty !", [] { write_file("empty.cfl", ""); }},
-        {"blank.cfl", " >>> blank.cfl is empty !", [] { write_file("blank.cfl", "\n   \n\n"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +184,28 @@ TEST(RunFailures, UnreadableKeywordFileEndsWithStatusOne) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(find_prefix(odx_test::file_lines("tavrex.log"), "    Input TAVREX file: good.cfl"), 0);
+    // The log starts again with the argument listing: the missing-file message is on the
+    // screen only.
+    EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), "   >>> absent.cfl does not exist !"), 0);
+    const auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_LT(find_line(log, "   >>> absent.cfl does not exist !"), 0);
+    EXPECT_EQ(find_prefix(log, "    . TAVREX arguments :"), 1);
+}
+
+// A keyword file named on the command line that exists is run, even when it holds no keyword.
+TEST(RunFailures, EmptyKeywordFileOnTheCommandLineRuns) {
+    for (const char* text : {"", "\n   \n\n"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        write_file("empty.cfl", text);
+        const std::string command = std::string("'") + TAVREX_BINARY + "' empty.cfl < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const auto log = odx_test::file_lines("tavrex.log");
+        EXPECT_LT(find_prefix(log, "   >>> empty.cfl"), 0);
+        EXPECT_GE(find_line(log, "       . arg.  1: empty.cfl"), 0);
+        EXPECT_GE(find_prefix(log, "    Input TAVREX file: empty.cfl"), 0);
+    }
 }
 
 // A run that fails after it has written its outputs (a CIF read last that is empty, a
