@@ -366,17 +366,32 @@ TEST(GeometryKeywords, DefaultFaceAndTidyFiles) {
     EXPECT_GE(find_line(tidy.log, "  . TIDY output file: stidy.out"), 0);
 }
 
-// The log that cannot be opened: the message names it and the run ends with status 1.
+// A log that cannot be opened (the run's log or a documentation file): the fixed message
+// through the message writer, and the run ends with status 1.
 TEST(RunFailures, LogThatCannotBeOpened) {
-    std::filesystem::create_directory("tavrex.log");
-    write_file("cell.cfl", "CELL 5 5 5\n");
-    const std::string command = std::string("'") + TAVREX_BINARY + "' cell.cfl < /dev/null > screen.txt 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_GE(find_line(odx_test::file_lines("screen.txt"),
-                        "  !! Problem opening tavrex.log file. Please exit other instances of TAVREX. !!"),
-              0);
+    const std::vector<std::string> message = {
+        "   ", "    !! Problem opening tavrex.log file. Please exit other instances of TAVREX. !!",
+        "    !! Program will be stopped. !!", "   "};
+    struct failure {
+        const char* folder;
+        const char* arguments;
+    };
+    for (const auto& c : {failure{"tavrex.log", "cell.cfl"}, failure{"TAVREX_keys.txt", "KEYS"}}) {
+        SCOPED_TRACE(c.arguments);
+        std::filesystem::create_directory(c.folder);
+        write_file("cell.cfl", "CELL 5 5 5\n");
+        const std::string command =
+            std::string("'") + TAVREX_BINARY + "' " + c.arguments + " < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const auto screen = odx_test::file_lines("screen.txt");
+        int at = find_line(screen, message[1]);
+        ASSERT_GE(at, 1);
+        EXPECT_EQ(std::vector<std::string>(screen.begin() + at - 1, screen.begin() + std::min<int>(at + 3, screen.size())),
+                  message);
+        std::filesystem::remove(c.folder);
+    }
 }
 
 // The pattern files name the structure file they come from: the CIF read last, else the INS.
