@@ -391,8 +391,10 @@ void check_CIF_input_file(const std::string& name) {
     write_CIF_author(CIF_output_unit);
 }
 
-bool keyword_file_readable(const std::string& name) {
+bool keyword_file_readable(const std::string& name, bool refuse_empty) {
     std::string problem;
+    // A folder or a file that cannot be read would end the run as a finished one with no
+    // keyword read: both are refused as a missing file is.
     if (rt::directory_exists(name)) {
         problem = " is a folder, not a keyword file !";
     } else if (!rt::file_exists(name)) {
@@ -404,7 +406,7 @@ bool keyword_file_readable(const std::string& name) {
             std::string line;
             while (!any && rt::read_record(keyword_file_unit, line).ok()) any = !trim_right(line).empty();
             rt::close(keyword_file_unit);
-            if (!any) problem = " is empty !";
+            if (!any && refuse_empty) problem = " is empty !";
         } else {
             problem = " can not be read !";
         }

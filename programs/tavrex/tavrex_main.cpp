@@ -488,6 +488,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         file_options(compacted);
         choose_action(words);
     }
+    const bool log_was_there = rt::file_exists("tavrex.log");
     if (!f.manual && !f.keys && !f.HTML_guide && !f.news) open_log(false);
 
     // A first argument that names no action names the keyword file, in the letter case typed.
@@ -500,13 +501,16 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             bool exists = false;
             test_file_exist(name, exists, "out");
             if (!exists) c.input_file_name.clear();
-        } else if (!keyword_file_readable(name)) {
+        } else if (!keyword_file_readable(name, false)) {
             c.input_file_name.clear();
         }
     }
-    // The log made above is not made again: the missing-file message stays in it.
+    // The log starts again with the argument listing (the file message above stays on the
+    // screen). A log this run made is removed first, so that it is a new file again and a run
+    // that fails still leaves what it wrote; the log of an earlier run stays until this one ends.
     if (c.word_count > 0) {
-        if (!rt::is_open(log_unit)) open_log(false);
+        if (rt::is_open(log_unit) && !log_was_there) rt::close_delete(log_unit);
+        open_log(false);
         write_arguments();
     }
 

@@ -1083,7 +1083,8 @@ const std::vector<tool_entry>& tool_table() {
         {{"SPGR", "SG", "SPACE_GROUP"}, nullptr, [](const auto&) { SPACE_GROUP_INFO(); }},
         {{"SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO"}, identify_sg_info,
          [](const auto&) { SPACE_GROUP_INFO(); }},
-        {{"SG_EXTI", "SP_EXTI", "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS"},
+        {{"SG_EXTI", "SP_EXTI", "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "LIST_EXTINCTIONS",
+          "LIST_SPACE_GROUP_EXINCTIONS"},
          [](const auto&) {
              structure_requests.SG_exti = true;
              structure_requests.SG_info = false;
@@ -1096,7 +1097,7 @@ const std::vector<tool_entry>& tool_table() {
              r.SG_info = r.SG_info_all = false;
          },
          [](const auto&) { SPACE_GROUP_INFO(); }},
-        {{"SG_ALL", "SP_ALL"},
+        {{"SG_ALL", "SP_ALL", "SG_INFO_EXTI", "SP_INFO_EXTI", "SG_EXTI_INFO", "SP_EXTI_INFO"},
          [](const auto&) {
              auto& r = structure_requests;
              r.SG_info = r.SG_info_all = r.SG_exti = r.SG_sub = true;
@@ -1110,7 +1111,7 @@ const std::vector<tool_entry>& tool_table() {
              if (expert_mode && q.own_rules) star_K();
              star_K_ODX();
          }},
-        {{"LST_SG", "LIST_SG", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
+        {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
          [](const auto&) { list_space_groups(); }},
         {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"},
          [](const auto&) { space_group_selection.keyword_LST_LAUE = true; }, [](const auto&) { list_laue_class(); }},

@@ -505,7 +505,9 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
         if (r.crystal_size_given) {
             crystal_dimensions.d = r.crystal_size;
             crystal_dimensions.keyword_SIZE = true;
-            // The sizes are the file's own: no CRYSTAL_INFORMATION lines of their own here.
+            // ACTA off for the call: the crystal section of the CIF output is written once by
+            // its own writer, and a second CRYSTAL_INFORMATION section here would repeat its
+            // data names in the block, which CIF readers refuse.
             const bool acta = keyword_ACTA;
             keyword_ACTA = false;
             crystal_volume_calculation("no_out");
@@ -535,7 +537,6 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
             // Kept as the formula too: the viewer CIF and the input files written from this
             // file take it from there, and READ_CIF tests it before weighing the content.
             chem.molecular_formula = cut(v, 64);
-            r.chemical_formula_sum = v;
         }
         in.note("_chemical_formula_sum", v);
     }

@@ -85,12 +85,12 @@ std::string upper(const std::string& s) { return odx::Upper_Case(s); }
 }  // namespace
 
 // The path names a job folder (or its "work" folder): name1 is the folder that holds the job
-// folder, name2 the folder above that.
+// folder, name2 the folder above that. Each cut takes the text from the last separator on, so
+// a trailing separator counts as an empty last folder.
 void get_operator_from_folder(const std::string& path, std::string& name1, std::string& name2) {
     name1 = name2 = "?";
     auto is_separator = [](char c) { return c == '/' || c == '\\'; };
     std::string copy = path;
-    while (copy.size() > 1 && is_separator(copy.back())) copy.pop_back();
     auto last_separator = [&] {
         for (std::size_t i = copy.size(); i-- > 0;)
             if (is_separator(copy[i])) return i;

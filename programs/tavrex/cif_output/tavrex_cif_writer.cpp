@@ -303,6 +303,9 @@ void chemical_2() {
         empty_line();
         out("_chemical_name_common                  '" + trim_right(CIF_item.chemical_name_common) + "'");
     }
+    // The formula of one formula unit, as the molecular weight rebuilt it: the content text
+    // holds the cell content (a CONT line keyword included, or the SFAC/CHEM counts per cell),
+    // which is no formula sum and would not match Z and the formula weight next to it.
     const std::string formula = trim_right(adjust_left(c.molecular_formula));
     out("_chemical_formula_sum                  '" + formula + "'");
     if (unknown(formula))

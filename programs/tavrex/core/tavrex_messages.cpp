@@ -202,7 +202,7 @@ void write_header() {
 void open_log(bool append, const std::string& name) {
     rt::close(log_unit);
     auto r = append ? rt::open_append(log_unit, name) : rt::open_write(log_unit, name, rt::Replace::at_close);
-    if (!r.ok()) write_log_open_error(name);
+    if (!r.ok()) write_log_open_error();
 }
 
 void wait_for_enter() {

@@ -130,13 +130,11 @@ void test_file_exist(const std::string& file_name, bool& exists, const std::stri
         write_screen_and_log(message);
 }
 
-void write_log_open_error(const std::string& log_name) {
-    // The log channel cannot take these lines: the screen does.
-    rt::write_record(rt::screen_unit, "  ");
-    rt::write_record(rt::screen_unit, "  !! Problem opening " + log_name +
-                                          " file. Please exit other instances of TAVREX. !!");
-    rt::write_record(rt::screen_unit, "  !! Program will be stopped. !!");
-    rt::write_record(rt::screen_unit, "  ");
+void write_log_open_error() {
+    write_screen_and_log("");
+    write_screen_and_log("  !! Problem opening tavrex.log file. Please exit other instances of TAVREX. !!");
+    write_screen_and_log("  !! Program will be stopped. !!");
+    write_screen_and_log("");
     rt::stop_program(1);
 }
 

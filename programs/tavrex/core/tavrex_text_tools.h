@@ -35,7 +35,8 @@ float sign_of_integer(int n);
 // `exists` as the file system says for the trimmed name; with a mode beginning "out" a
 // missing file is reported (between empty lines, unless the name holds ".gif").
 void test_file_exist(const std::string& file_name, bool& exists, const std::string& mode);
-// The log that cannot be opened: the message on the screen, and the program ends.
-[[noreturn]] void write_log_open_error(const std::string& log_name = "tavrex.log");
+// The log that cannot be opened: the message (on the screen, the log being closed), and the
+// program ends.
+[[noreturn]] void write_log_open_error();
 
 }  // namespace tavrex

@@ -147,7 +147,11 @@ TEST(CifImportHeader, OperatorFromFolder) {
     } cases[] = {// The folder that holds the job folder, then the one above it.
                  {"/lab/zelva/jdoe/job_1", "jdoe", "zelva"},
                  {"/lab/zelva/jdoe/job_1/work", "jdoe", "zelva"},
-                 {"/lab/zelva/jdoe/job_1/", "jdoe", "zelva"},
+                 {"D:\\lab\\team\\person\\job_1", "person", "team"},
+                 // A trailing separator leaves an empty last folder: the job folder is name1.
+                 {"/lab/zelva/jdoe/job_1/", "job_1", "jdoe"},
+                 {"/lab/zelva/jdoe/job_1/work/", "work", "job_1"},
+                 {"C:\\team\\job_1\\", "job_1", "team"},
                  {"/zelva/job_1", "zelva", "?"},
                  {"/job_1", "?", "?"},
                  {"job_1", "?", "?"},

@@ -319,6 +319,21 @@ TEST_F(CifReaders, FormulaTextsGoToTheDecoder) {
     }
 }
 
+// The formula of each file gives the content; the CIF item of the formula is not this
+// reader's, so the one set before the files (the first) stays.
+TEST_F(CifReaders, FormulaGivesTheContentAndLeavesTheFormulaItem) {
+    CIF_item.chemical_formula_sum = "C10 H8 N2 S2";
+    read_items("one.cif", "data_one\n_chemical_formula_sum 'C6 H6'\n");
+    EXPECT_EQ(chemical_content.content_text, "C6 H6");
+    EXPECT_EQ(CIF_item.chemical_formula_sum, "C10 H8 N2 S2");
+    read_items("two.cif", "data_two\n_chemical_formula_sum 'C12 H10 N2 O'\n");
+    EXPECT_EQ(chemical_content.content_text, "C12 H10 N2 O");
+    EXPECT_EQ(CIF_item.chemical_formula_sum, "C10 H8 N2 S2");
+    init_CIF_item_record();
+    read_items("three.cif", "data_three\n_chemical_formula_sum 'C6 H6'\n");
+    EXPECT_EQ(CIF_item.chemical_formula_sum, "?");
+}
+
 TEST_F(CifReaders, ArchiveItems) {
     CIF_run_state.create_archive_switch = true;
     read_items("a.cif",

@@ -169,6 +169,12 @@ TEST_F(CifWriter, CrystalChemistryAndMeasurementSections) {
     EXPECT_EQ(section("CRYSTAL_INFORMATION")[7], pad("_exptl_crystal_size_max", 39) + " 0.450");
     EXPECT_EQ(section("CHEMICAL_2"), (std::vector<std::string>{"_chemical_formula_sum                  '?'",
                                                                "_chemical_formula_weight                ?", " "}));
+    // A CONT line gives the cell content; the formula sum is the one of the formula unit.
+    chemical_content.content_text = "CONT C 48 H 40 N 8 O 4";
+    chemical_content.molecular_formula = " C12 H10 N2 O1";
+    chemical_content.formula_weight = 182.22f;
+    EXPECT_EQ(section("CHEMICAL_2"), (std::vector<std::string>{"_chemical_formula_sum                  'C12 H10 N2 O1'",
+                                                               pad("_chemical_formula_weight", 40) + "  182.22", " "}));
     EXPECT_EQ(section("CIF_THMIN,THMAX"),
               (std::vector<std::string>{pad("_cell_measurement_reflns_used", 39) + "    -1",
                                         pad("_cell_measurement_theta_min", 39) + " -1.00",

@@ -499,8 +499,10 @@ TEST_F(Identification, RefusedGenHklKeepsTheEarlierRequest) {
 }
 
 TEST_F(Identification, SpaceGroupListAndSiteRequests) {
+    space_group_selection = {};
     identify("LSPGR");
-    EXPECT_TRUE(unknown_keyword);
+    EXPECT_FALSE(unknown_keyword);
+    EXPECT_TRUE(space_group_selection.keyword_LST_SG);
     identify("SITE_INFO PCR");
     EXPECT_TRUE(structure_requests.site_info_all);
     EXPECT_EQ(structure_requests.site_info_mode, "pcr");

@@ -164,8 +164,6 @@ TEST(RunFailures, UnreadableKeywordFileEndsWithStatusOne) {
         {"absent.cfl", " >>> absent.cfl does not exist !", [] {}},
         {"folder.cfl", " >>> folder.cfl is a folder, not a keyword file !",
          [] { std::filesystem::create_directory("folder.cfl"); }},
-        {"empty.cfl", " >>> empty.cfl is empty !", [] { write_file("empty.cfl", ""); }},
-        {"blank.cfl", " >>> blank.cfl is empty !", [] { write_file("blank.cfl", "\n   \n\n"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +184,28 @@ TEST(RunFailures, UnreadableKeywordFileEndsWithStatusOne) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(find_prefix(odx_test::file_lines("tavrex.log"), "    Input TAVREX file: good.cfl"), 0);
+    // The log starts again with the argument listing: the missing-file message is on the
+    // screen only.
+    EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), "   >>> absent.cfl does not exist !"), 0);
+    const auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_LT(find_line(log, "   >>> absent.cfl does not exist !"), 0);
+    EXPECT_EQ(find_prefix(log, "    . TAVREX arguments :"), 1);
+}
+
+// A keyword file named on the command line that exists is run, even when it holds no keyword.
+TEST(RunFailures, EmptyKeywordFileOnTheCommandLineRuns) {
+    for (const char* text : {"", "\n   \n\n"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        write_file("empty.cfl", text);
+        const std::string command = std::string("'") + TAVREX_BINARY + "' empty.cfl < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const auto log = odx_test::file_lines("tavrex.log");
+        EXPECT_LT(find_prefix(log, "   >>> empty.cfl"), 0);
+        EXPECT_GE(find_line(log, "       . arg.  1: empty.cfl"), 0);
+        EXPECT_GE(find_prefix(log, "    Input TAVREX file: empty.cfl"), 0);
+    }
 }
 
 // A run that fails after it has written its outputs (a CIF read last that is empty, a
@@ -346,17 +366,32 @@ TEST(GeometryKeywords, DefaultFaceAndTidyFiles) {
     EXPECT_GE(find_line(tidy.log, "  . TIDY output file: stidy.out"), 0);
 }
 
-// The log that cannot be opened: the message names it and the run ends with status 1.
+// A log that cannot be opened (the run's log or a documentation file): the fixed message
+// through the message writer, and the run ends with status 1.
 TEST(RunFailures, LogThatCannotBeOpened) {
-    std::filesystem::create_directory("tavrex.log");
-    write_file("cell.cfl", "CELL 5 5 5\n");
-    const std::string command = std::string("'") + TAVREX_BINARY + "' cell.cfl < /dev/null > screen.txt 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_GE(find_line(odx_test::file_lines("screen.txt"),
-                        "  !! Problem opening tavrex.log file. Please exit other instances of TAVREX. !!"),
-              0);
+    const std::vector<std::string> message = {
+        "   ", "    !! Problem opening tavrex.log file. Please exit other instances of TAVREX. !!",
+        "    !! Program will be stopped. !!", "   "};
+    struct failure {
+        const char* folder;
+        const char* arguments;
+    };
+    for (const auto& c : {failure{"tavrex.log", "cell.cfl"}, failure{"TAVREX_keys.txt", "KEYS"}}) {
+        SCOPED_TRACE(c.arguments);
+        std::filesystem::create_directory(c.folder);
+        write_file("cell.cfl", "CELL 5 5 5\n");
+        const std::string command =
+            std::string("'") + TAVREX_BINARY + "' " + c.arguments + " < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const auto screen = odx_test::file_lines("screen.txt");
+        int at = find_line(screen, message[1]);
+        ASSERT_GE(at, 1);
+        EXPECT_EQ(std::vector<std::string>(screen.begin() + at - 1, screen.begin() + std::min<int>(at + 3, screen.size())),
+                  message);
+        std::filesystem::remove(c.folder);
+    }
 }
 
 // The pattern files name the structure file they come from: the CIF read last, else the INS.

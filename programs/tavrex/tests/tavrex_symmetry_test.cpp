@@ -154,6 +154,42 @@ TEST(SpaceGroupInfo, SubgroupsAndExtinctions) {
     EXPECT_GE(find_line(c.log, "   > h,k,l cyclically permutable !!"), 0);
 }
 
+// The longer synonyms of the space-group keywords act as the short ones: the whole log
+// but the echo of the typed keyword is the same.
+TEST(SpaceGroupInfo, LongSynonymsActAsTheirKeyword) {
+    auto without_echo = [](std::vector<std::string> log) {
+        std::vector<std::string> kept;
+        for (auto& l : log)
+            if (l.find(">> Input command:") == std::string::npos) kept.push_back(l);
+        return kept;
+    };
+    struct synonym {
+        const char* setup;
+        const char* keyword;
+        const char* alias;
+    };
+    const synonym cases[] = {
+        {"SPGR P 21/c\n", "SG_EXTI", "LIST_EXTINCTIONS"},
+        {"SPGR P 21/c\n", "SG_EXTI", "LIST_SPACE_GROUP_EXINCTIONS"},
+        {"SPGR P 21/c\n", "SG_ALL", "SG_INFO_EXTI"},
+        {"SPGR P 21/c\n", "SG_ALL", "SP_INFO_EXTI"},
+        {"SPGR P 21/c\n", "SG_ALL", "SG_EXTI_INFO"},
+        {"SPGR P 21/c\n", "SG_ALL", "SP_EXTI_INFO"},
+        {"", "LST_SG cubic", "LSPGR cubic"},
+        {"EXPERT\nSPGR F m -3 m\n", "SG_EXTI", "LIST_EXTINCTIONS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias);
+        auto alias = run_keywords(std::string(c.setup) + c.alias + "\n");
+        for (const auto& l : alias.log) EXPECT_EQ(l.find("Unknown"), std::string::npos) << l;
+        auto keyword = run_keywords(std::string(c.setup) + c.keyword + "\n");
+        EXPECT_EQ(without_echo(alias.log), without_echo(keyword.log));
+    }
+    int cubic = 0;
+    for (const auto& l : run_keywords("LSPGR cubic\n").log) cubic += l.find("     IT# ") != std::string::npos;
+    EXPECT_EQ(cubic, 36);
+}
+
 // Orbit coordinates of the log lines "   O1_k:   x y z   op".
 std::vector<std::array<double, 3>> orbit_of(const std::vector<std::string>& log) {
     std::vector<std::array<double, 3>> pts;
