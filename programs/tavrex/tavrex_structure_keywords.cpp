@@ -241,6 +241,7 @@ bool identify_cell(const cfl_line& in) {
         }
         if (ext == ".P4P") {
             c.cell_file_read_ok = READ_P4P_FILE(name);
+            if (!rt::file_exists(name)) note_input_error(name);  // a cell file that is not there fails the run
             if (!c.cell_file_read_ok) {
                 write_spaced_message("   >>> Problem reading P4P file <<<");
                 return true;

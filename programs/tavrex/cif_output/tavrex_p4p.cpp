@@ -64,10 +64,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
     std::array<bool, 3> ort{};
     bool exists = false;
     test_file_exist(file_name, exists, "out");
-    if (!exists) {
-        note_input_error(file_name);
-        return false;
-    }
+    if (!exists) return false;  // told by the existence message; the caller reports the read
     constexpr int unit = 59;
     if (!rt::open_read(unit, file_name).ok()) return false;
     std::string line;
@@ -78,6 +75,9 @@ bool READ_P4P_FILE(const std::string& file_name) {
         if (w.empty()) continue;
         const std::string& k = w[0];
         if (k == "REF05" || k == "DATA" || k == "REF1K" || k == "SAINMC") break;
+        // A word missing from this line is "?", not the word at that place on an earlier line:
+        // "SOURCE MO" after a CELL line would take the cell's b (6 A) as the wavelength, and a
+        // short BRAVAIS or CSIZE line another record's field as centring or size.
         auto word = [&](std::size_t i) { return i < w.size() ? w[i] : std::string("?"); };
         if (k == "FILEID") {
             auto colon = line.rfind(':');

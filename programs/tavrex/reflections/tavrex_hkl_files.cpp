@@ -216,7 +216,7 @@ void read_HKLF5_file() {
     bool exists = false;
     test_file_exist(name, exists, "out");
     if (!exists) {
-        note_input_error(name);  // the run fails; the existence message says why
+        // The existence message is all: the run goes on, and the files it wrote stay written.
         a.HKL_file.clear();
         return;
     }

@@ -245,7 +245,6 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     odx::Read_SHELX_Atoms(lines, counter, last, n_fvar, fvar, sfac, cell.crystal_cell, atoms);
     if (atoms.N_Atoms == 0) {
         write_spaced_message("  No atomic coordinates in the .INS file !");
-        note_input_error(file_name);  // no structure was read: the run is not reported as a success
         return;
     }
     auto& list = atom_list_state.atoms;

@@ -554,7 +554,7 @@ TEST(TwinFiles, ReadHklfFiveCountsClustersAndDomains) {
 
 TEST(TwinFiles, MissingHklfFiveFileStopsAtTheExistenceMessage) {
     auto r = run_keywords("READ_HKLF5 absent.hkl\n");
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 0);
     auto b = block_after(r, "READ_HKLF5 ABSENT.HKL");
     int at = find_line(b, " >>> absent.hkl does not exist !");
     ASSERT_GE(at, 0);

@@ -116,8 +116,8 @@ TEST(KorvconInsFile, TavrexReadsTheAtomsAndUTermsOfTheEngine) {
 }
 
 // Instruction files as korvcon wrote them before (the reflection file named before the
-// atoms) still give their atoms; a file without atoms makes the run a failed one, which
-// still goes on to its closing lines.
+// atoms) still give their atoms; a file without atoms gives its message and the run goes
+// on to its closing lines.
 TEST(KorvconInsFile, AtomsAfterAnEarlyHklfAndAFileWithoutAtoms) {
     const std::string head =
         "TITL garnet\nCELL   1.9090   12.1839   12.1839   12.1839   90.0000   90.0000   90.0000\n"
@@ -131,7 +131,7 @@ TEST(KorvconInsFile, AtomsAfterAnEarlyHklfAndAFileWithoutAtoms) {
     };
     const std::vector<Case> cases{
         {"early_hklf.ins", head + "HKLF 3\nOMIT  \nL.S.  3 \nFVAR  1.0\n" + atoms + "END  \n", 0, 2},
-        {"no_atoms.ins", head + "L.S.  3 \nFVAR  1.0\nHKLF 3\nEND  \n", 1, 0},
+        {"no_atoms.ins", head + "L.S.  3 \nFVAR  1.0\nHKLF 3\nEND  \n", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +140,7 @@ TEST(KorvconInsFile, AtomsAfterAnEarlyHklfAndAFileWithoutAtoms) {
         EXPECT_EQ(r.status == 0 ? 0 : 1, c.status);
         EXPECT_GE(find_line(r.log, "     >> SPACE GROUP : I 2/c 1 1"), 0);
         EXPECT_EQ(find_line(r.log, "  No atomic coordinates in the .INS file !") >= 0, c.atoms == 0);
-        EXPECT_LT(find_prefix(r.log, " >>> Input error in "), 0);  // the message alone, also for a failed run
+        EXPECT_LT(find_prefix(r.log, " >>> Input error in "), 0);  // the message alone
         for (int n = 1; n <= c.atoms; ++n) EXPECT_GE(atom_line(r.log, n), 0);
         EXPECT_LT(atom_line(r.log, c.atoms + 1), 0);
         EXPECT_GE(find_line(r.log, "   All TAVREX results are stored in TAVREX.log file."), 0);

@@ -108,6 +108,42 @@ TEST(StructureFileMessages, MissingFileGivesItsMessageAlone) {
     }
 }
 
+// A missing HKLF5 or P4P file and an instruction file without atoms end that read with its
+// message alone: the run goes on and ends well, so a file written before the read is the
+// new one, and the P4P keyword still writes P4P.cif.
+TEST(StructureFileMessages, ReadsEndedByTheirMessageKeepTheRunGoing) {
+    const struct {
+        const char* read;
+        const char* message;
+    } cases[] = {
+        {"READ_HKLF5 nofile.hkl", " >>> nofile.hkl does not exist !"},
+        {"P4P missing.p4p", " !! Problem reading .P4P file !!"},
+        {"READ_INS no_atoms.ins", "  No atomic coordinates in the .INS file !"},
+    };
+    write_file("no_atoms.ins", "TITL empty\nCELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0\nZERR 2 0.001 0.001 0.001 0 0 0\n"
+                               "LATT 1\nSFAC C\nUNIT 8\nL.S. 3\nFVAR 1.0\nHKLF 4\nEND\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        write_file("t.hkl", "   1   2   3  100.00   10.00\n");
+        write_file("t_hklf5.hkl", "OLD\n");
+        write_file("P4P.cif", "OLD\n");
+        auto r = run_keywords(std::string("FILE t.hkl NO_STAT\nHKLF5 1 0 0 0 1 0 0 0 1\n") + c.read + "\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_line(r.log, c.message), 0);
+        EXPECT_GE(find_line(r.log, "  >> t_hklf5.hkl has been created (hklf5 format):"), 0);
+        EXPECT_EQ(odx_test::file_lines("t_hklf5.hkl"),
+                  (std::vector<std::string>{"   1   2   3  100.00   10.00  -2", "   1   2   3  100.00   10.00   1"}));
+        EXPECT_LT(find_prefix(r.log, " >>> Input error"), 0);
+        if (std::string(c.read).rfind("P4P", 0) == 0) {
+            EXPECT_GE(find_line(r.log, " > P4P.cif file has been created."), 0);
+            EXPECT_GE(find_line(odx_test::file_lines("P4P.cif"), "data_P4P"), 0);
+        } else {
+            EXPECT_EQ(odx_test::file_lines("P4P.cif"), std::vector<std::string>{"OLD"});
+        }
+        EXPECT_GE(find_line(r.log, "   All TAVREX results are stored in TAVREX.log file."), 0);
+    }
+}
+
 TEST(StructureFileMessages, FilesThatCannotBeUsed) {
     struct message_case {
         const char* file;
@@ -287,6 +323,17 @@ TEST_F(StructureFiles, P4PFileRecords) {
     EXPECT_FLOAT_EQ(tavrex::cell_state.cell_parameters[4], 101.234f);  // the CELL after DATA is not read
     EXPECT_FLOAT_EQ(tavrex::cell_state.cell_esd[4], 0.010f);
     ASSERT_EQ(e.face_texts.size(), 1u);
+}
+
+// A SOURCE line without its wavelength keeps the anode's line: the word at that place on
+// the CELL line before it (b = 6) is no wavelength.
+TEST_F(StructureFiles, P4PSourceWithoutWavelengthTakesTheAnodeLine) {
+    write_file("short_source.p4p", "CELL 5 6 7 90 90 90 210\nSOURCE MO\n");
+    EXPECT_TRUE(tavrex::READ_P4P_FILE("short_source.p4p"));
+    EXPECT_EQ(tavrex::experiment_state.anode_code, "X_Mo");
+    EXPECT_EQ(tavrex::experiment_state.source_word, "MO");
+    EXPECT_NEAR(tavrex::beam_state.wavelength, 0.70932f, 1e-5f);
+    EXPECT_TRUE(tavrex::beam_state.keyword_WAVE);
 }
 
 TEST(P4PSelection, OneFileIsTakenSeveralAreAskedFor) {
