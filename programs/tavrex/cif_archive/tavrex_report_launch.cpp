@@ -1,6 +1,8 @@
 // The outside programs are started without a command interpreter: the setting is split into
 // the program and its options as the shell splits words, and the document name is added as
-// one argument, whole, whatever characters it holds. The exit status is not examined.
+// one argument, whole, whatever characters it holds. The setting comes from the settings file
+// and the name from the user's files; through a shell a ";", "&", "$(...)" or quote in either
+// would be read as further commands. The exit status is not examined.
 #include "tavrex/cif_archive/tavrex_report_launch.h"
 
 #include <string>
@@ -15,10 +17,10 @@ namespace tavrex {
 
 namespace {
 
-// A blank setting names no program: nothing is started.
+// A blank setting leaves the document alone on the command line: it is run as the command,
+// which fails for a document or an address, unreported.
 void launch(std::string_view setting, std::string_view argument) {
     std::vector<std::string> command = setting_words(setting);
-    if (command.empty()) return;
     command.push_back(trim_right(argument));
     (void)run_outside_program(command);
 }

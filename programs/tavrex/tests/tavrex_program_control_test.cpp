@@ -82,6 +82,22 @@ TEST(ProgramControl, BrowserSettingKeepsItsOptions) {
     std::remove("tavrex.ini");
 }
 
+// A blank browser setting leaves the target alone on the command line, and it is run as
+// the command: an address fails unreported, a program named as the target runs.
+TEST(ProgramControl, BlankBrowserRunsTheTargetAlone) {
+    write_file("probe.sh", "#!/bin/sh\necho \"[$#]\" > launched.txt\n");
+    std::filesystem::permissions("probe.sh", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    write_file("tavrex.ini", "[EXTERNAL APPLICATIONS]\nbrowser =\n");
+    std::remove("launched.txt");
+    auto r = run_keywords("WEB http://docs.example.org\nWEB ./probe.sh\nCELL 5 5 5 90 90 90\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(odx_test::file_lines("launched.txt"), std::vector<std::string>{"[0]"});
+    EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+    std::remove("launched.txt");
+    std::remove("probe.sh");
+    std::remove("tavrex.ini");
+}
+
 TEST(ProgramControl, UpdateOpensTheDownloadPageAndStops) {
     write_file("tavrex.ini", echo_browser);
     run_keywords("UPDATE\nCELL 5 5 5 90 90 90\n");
