@@ -29,9 +29,14 @@ float frame_value(const odx::Powder_Numor_Type& r, int row, int frame) {
 // from tube to tube.
 int count_entry(int c, int t) { return t % 2 == 1 ? (t - 1) * 128 + c : (t - 1) * 128 + 129 - c; }
 
-// The grid point (1-based) of angle a: the library's interval search over the whole grid,
-// 1 below it, N above it.
-int grid_point(const std::vector<float>& X, float a) { return odx::Locate_In_Sorted_Whole(X, a) + 1; }
+// The grid point (1-based) i of angle a with X(i) <= a < X(i+1); 1 below the grid, N above
+// it. The library's search closes the interval at the top (X(j) < a <= X(j+1)), so an angle
+// that falls exactly on a grid value is moved up to that value's own point.
+int grid_point(const std::vector<float>& X, float a) {
+    const int j = odx::Locate_In_Sorted_Whole(X, a);
+    if (j + 1 < int(X.size()) && X[std::size_t(j + 1)] == a) return j + 2;
+    return j + 1;
+}
 
 }  // namespace
 

@@ -515,7 +515,7 @@ void Field_Changed_Handler() {
             for (int i = 1; i <= ED_Plane_Count; ++i) gui::WGridPutCellCheckBox(1043, i, 3, false);
             int k = 1;
             gui::WDialogGetInteger(1049, k);
-            if (k >= 1 && k <= ED_Plane_Count) gui::WGridPutCellCheckBox(1043, k, 3, true);
+            if (k >= 1 && k <= Max_ED_Planes) gui::WGridPutCellCheckBox(1043, k, 3, true);  // the grid's rows
         }
         Apply_ED_Planes_Dialog();
     } else if (dialog == 115 && field == 1050) {

@@ -103,15 +103,16 @@ void Tensora_Main(const std::vector<std::string>& args) {
     rt::write(scr, "(a)", "");
     rt::write(scr, "(a)", "");
 
-    // The name is taken whole: one cut short would name another file.
-    S.cmd_argument = args.empty() ? std::string() : ft::trimmed(args[0]);
+    // The code, from the argument or typed, holds at most 40 characters.
+    constexpr std::size_t code_length = 40;
+    S.cmd_argument = args.empty() ? std::string() : ft::trimmed(std::string_view(args[0]).substr(0, 132));
     if (!ft::is_blank(S.cmd_argument)) {
-        S.file_code = S.cmd_argument;
+        S.file_code = ft::trimmed(std::string_view(S.cmd_argument).substr(0, code_length));
     } else {
         rt::write_partial(scr, " => Code of the Input file (XX for XX.opr or XX.smb): ");
         std::string line;
         if (!rt::read_record(rt::keyboard_unit, line).ok()) line.clear();
-        S.file_code = ft::trimmed(line);
+        S.file_code = ft::trimmed(std::string_view(line).substr(0, code_length));
     }
     if (const auto p = S.file_code.find('!'); p != std::string::npos) S.file_code = ft::trimmed(S.file_code.substr(0, p));
     bool opened = false;

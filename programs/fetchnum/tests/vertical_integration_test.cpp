@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <optional>
 
 #include "fetchnum/vertical_integration.h"
+#include "numors/calibration_files.h"
 #include "numors/numor_records.h"
 
 namespace fetchnum {
@@ -112,6 +115,54 @@ TEST(VerticalIntegration, FramesAreScaledByTheirMonitorsToTheCommandsMonitor) {
         }
         EXPECT_GT(hit, 100);
     }
+}
+
+// Grid points of "pwc.bin" (1-based) whose image column holds anything.
+std::set<int> filled_points() {
+    std::ifstream in("pwc.bin", std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto word = [&](std::size_t at) {
+        return std::int32_t(std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+                            std::uint32_t(b[at + 3]) << 24);
+    };
+    std::set<int> filled;
+    if (b.size() < 8) return filled;
+    const int N = word(4);
+    for (int i = 1; i <= N && 8 + std::size_t(512) * std::size_t(i) <= b.size(); ++i)
+        for (int c = 0; c < 128; ++c)
+            if (word(8 + 4 * (std::size_t(i - 1) * 128 + std::size_t(c))) != 0) filled.insert(i);
+    return filled;
+}
+
+// A detector angle on a grid value X(i) goes into point i itself, one between X(i) and
+// X(i+1) into point i. The calibrated positions put single detectors where wanted; the
+// highest, 12.65, makes the grid 0.05 + 0.1 (i - 1) for 128 points.
+TEST(VerticalIntegration, AnAngleOnAGridValueGoesIntoThatPoint) {
+    auto X = [](int i) { return 0.001f * float(50 + (i - 1) * 100); };
+    odx::Detector_Calibration_Type cal;
+    cal.Positions.assign(128, 0.0f);
+    struct Case {
+        float position;
+        int point;
+    } cases[] = {{X(127), 127}, {X(2), 2}, {X(64), 64}, {X(1), 1}, {X(64) + 0.03f, 64}, {X(64) - 0.03f, 63}, {0.01f, 1}};
+    for (std::size_t t = 0; t < std::size(cases); ++t) cal.Positions[t] = cases[t].position;
+    // A folder of its own: the other tests write their "pwc.bin" too.
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path folder = here / "vertical_integration_grid_values";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    std::filesystem::current_path(folder);
+    for (std::size_t t = 0; t < std::size(cases); ++t) {
+        std::array<bool, 128> excluded;
+        excluded.fill(true);
+        excluded[t] = false;
+        odx::Diffraction_Pattern p;
+        Integrate_Vertical_Cells({pwc_run({0.0f})}, 1, {true}, excluded, p, std::nullopt, 100.0f, &cal);
+        EXPECT_FALSE(odx::Numor_Error_Flag) << odx::Numor_Error_Message;
+        EXPECT_FLOAT_EQ(p.step, 0.1f);
+        EXPECT_EQ(filled_points(), std::set<int>{cases[t].point}) << "detector " << t + 1 << " at " << cases[t].position;
+    }
+    std::filesystem::current_path(here);
 }
 
 }  // namespace

@@ -618,6 +618,29 @@ TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDia
     EXPECT_GT(p.colours().size(), 4u) << "spots coloured by their plane";
 }
 
+// "UnCheck all except plane #" leaves checked only the grid row of the typed plane number,
+// whether or not a plane was read into it; a number beyond the grid's rows checks nothing.
+TEST_F(HalvornSession, UncheckAllExceptPlaneChecksOnlyTheTypedRow) {
+    const std::pair<int, std::vector<int>> cases[] = {{3, {3}}, {8, {8}}, {40, {40}}, {41, {}}};
+    for (const auto& [k, rows] : cases) {
+        use("plane" + std::to_string(k));
+        fs::copy_file(fs::path(HALVORN_DATA) / "ed_monoclinic.eld", dir_ / "mono.eld");
+        write("mono.cfl", "TITLE ED planes\nCELL 5 5 5 90 90 90\nSPGR P 1\nD_MIN 1.2\nELDFIL mono.eld\n");
+        ASSERT_EQ(run("command 40007\nfile @/mono.cfl\ncommand 40023\nin 112 field 1049 " + std::to_string(k) +
+                      "\nin 112 field 1048 1\ncommand 40113\n"),
+                  0)
+            << screen_;
+        std::map<int, int> state;
+        for (const auto& l : calls("WGridPutCellCheckBox"))
+            if (int_arg(l, "field") == 1043 && int_arg(l, "column") == 3) state[int_arg(l, "row")] = int_arg(l, "value");
+        std::vector<int> checked;
+        for (const auto& [row, on] : state)
+            if (on) checked.push_back(row);
+        EXPECT_EQ(checked, rows) << "plane number " << k;
+        EXPECT_TRUE(calls("ResourceFault").empty()) << k;
+    }
+}
+
 // The cell determination, from the menu or from the planes dialog, leaves the status bar's
 // cell as Open wrote it.
 TEST_F(HalvornSession, TheCellDeterminationLeavesTheStatusBarCell) {

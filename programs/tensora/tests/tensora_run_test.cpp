@@ -73,6 +73,35 @@ TEST(TensoraRun, InputFileFromTheCode) {
     EXPECT_TRUE(has_line(read_file("abc.tsr"), " => Title:from the smb"));
 }
 
+// The code, given or typed, keeps its first 40 characters: a 45-character code names the
+// input and output files from the 40.
+TEST(TensoraRun, ACodeLongerThanFortyCharactersIsCutToForty) {
+    const std::string code40 = "tensora_code_of_exactly_forty_characters";
+    const std::string code45 = code40 + "_long";
+    ASSERT_EQ(code40.size(), 40u);
+    write_file(code40 + ".smb", "TITLE  the forty\n" + Pnma + "KVEC  0 0 0 GM\n");
+    write_file(code45 + ".smb", "TITLE  the forty-five\n" + Pnma + "KVEC  0 0 0 GM\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string typed;
+    } cases[] = {{{code45}, ""}, {{}, code45 + "\n"}};
+    for (const auto& c : cases) {
+        fs::remove(code40 + ".tsr");
+        fs::remove(code40 + ".kv");
+        EXPECT_EQ(run_tensora(c.args, c.typed), 0) << c.typed;
+        EXPECT_TRUE(has_line(read_file(code40 + ".tsr"), " => Title:the forty")) << c.typed;
+        EXPECT_TRUE(fs::exists(code40 + ".kv")) << c.typed;
+        EXPECT_FALSE(fs::exists(code45 + ".tsr")) << c.typed;
+        EXPECT_NE(read_file("screen.txt").find(" => Normal End ... Results in file: " + code40 + ".tsr\n"), std::string::npos)
+            << read_file("screen.txt");
+    }
+    // Without the file of the forty characters the cut code is the one reported missing.
+    fs::remove(code40 + ".smb");
+    EXPECT_EQ(run_tensora({code45}), 1);
+    EXPECT_NE(read_file("screen.txt").find("  => Error opening the input file of code: " + code40 + "\n"), std::string::npos)
+        << read_file("screen.txt");
+}
+
 TEST(TensoraRun, BlockFileHeaderAndSitesWithoutAtoms) {
     write_file("noatom.smb", Pnma + "KVEC  0 0 0 GM\n");
     EXPECT_EQ(run_tensora({"noatom"}), 0);
