@@ -165,7 +165,7 @@ void control_dialog(int dialog) {
     gui::WDialogShow(gui::Modeless);
     if (dialog == Light_Dialog) Draw_Light_Control();
     else Draw_View_Control();
-    const Messages_While_Open field_changes(gui::FieldChanged);
+    const Messages_Until_Closed field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;

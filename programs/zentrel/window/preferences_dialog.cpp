@@ -687,7 +687,7 @@ void Preferences_Dialog(std::optional<int> parent) {
     for (int p : {Page_Profiles, Page_PRF}) gui::WDialogTabState(Tab, p, series ? gui::FieldDisabled : gui::FieldEnabled);
     gui::WDialogSetTab(Tab, shown);
     {
-        Messages_While_Open field_changes(gui::FieldChanged);
+        const Messages_Until_Closed field_changes(gui::FieldChanged);
         for (;;) {
             int type = 0;
             gui::Win_Message m;
