@@ -16,6 +16,7 @@
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/window/data_files.h"
+#include "zentrel/window/dialogs.h"
 #include "zentrel/window/profile_dialogs.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
@@ -319,6 +320,8 @@ void Animate_Patterns_Dialog() {
 bool View_Dialog_Command(int id) {
     if (id == ids::cmd_playing) {
         Animate_Patterns_Dialog();
+        // The player leaves field changes off; live generator sliders need them.
+        HKLGen_Hear_Sliders();
         Plot_Redraw();
         return true;
     }
