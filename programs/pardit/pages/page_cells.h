@@ -58,6 +58,17 @@ private:
     int kind_;
     bool was_on_;
 };
+// A kind on while a dialog is open and off when it closes, whatever it found.
+class Message_Kind_Until_Closed {
+public:
+    explicit Message_Kind_Until_Closed(int kind) : kind_(kind) { Set_Message_Kind(kind, true); }
+    ~Message_Kind_Until_Closed() { Set_Message_Kind(kind_, false); }
+    Message_Kind_Until_Closed(const Message_Kind_Until_Closed&) = delete;
+    Message_Kind_Until_Closed& operator=(const Message_Kind_Until_Closed&) = delete;
+
+private:
+    int kind_;
+};
 
 // "fixed", "refin" or "refco" for a code word: shared numbers counted over every code
 // word of the data (atoms, propagation vectors, phase-and-pattern, global).

@@ -187,7 +187,7 @@ void Dialog_Background_Type(int& k) {
         Put_Real(1112, p.Fourier_Window, "(f10.2)");
     }
     gui::WDialogShow(gui::Modal);
-    const pages::Message_Kind_On field_changes(gui::FieldChanged);
+    const pages::Message_Kind_Until_Closed field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -266,7 +266,7 @@ void Dialog_Excluded_Regions(int& k) {
         gui::WGridGetCellString(1182, i, 2, shown[static_cast<std::size_t>(i - 1)][1]);
     }
     gui::WDialogShow(gui::Modal);
-    const pages::Message_Kind_On field_changes(gui::FieldChanged);
+    const pages::Message_Kind_Until_Closed field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;

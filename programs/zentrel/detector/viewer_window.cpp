@@ -466,6 +466,9 @@ void Panel_Button_Pressed(int button) {
             // The preferences open on the page of the contour view.
             Plot_Mode = "graph_2dcontour     ";
             if (Viewer_Preferences) Viewer_Preferences();
+            // The preferences switch field changes off as they close; the panel's lists and
+            // boxes would go unheard for the rest of the viewer's life.
+            Switch_Messages(gui::FieldChanged, true);
             panel();
             if (ImageShown) Redraw_Current_View();
             break;

@@ -25,4 +25,17 @@ private:
     bool found_;
 };
 
+// Switches a kind on for as long as it lives, then off, whatever it found: for the
+// dialogs that leave their reports switched off when they close.
+class Messages_Until_Closed {
+public:
+    explicit Messages_Until_Closed(int kind) : kind_(kind) { Switch_Messages(kind, true); }
+    ~Messages_Until_Closed() { Switch_Messages(kind_, false); }
+    Messages_Until_Closed(const Messages_Until_Closed&) = delete;
+    Messages_Until_Closed& operator=(const Messages_Until_Closed&) = delete;
+
+private:
+    int kind_;
+};
+
 }  // namespace zentrel

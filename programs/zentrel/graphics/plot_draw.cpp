@@ -402,40 +402,44 @@ void draw_titles_and_scales(int n, const std::array<float, 4>& f, float xmin, fl
     }
 }
 
-// The reflections' ticks, a row per phase, grouped by colour (by reflection code for
-// distances, by nuclear or magnetic kind for magnetic phases).
+// The reflections' ticks, a row per phase, drawn in the order of the reflections, each in
+// the colour of its code (distances) or of its nuclear or magnetic kind.
 void draw_reflexion_ticks(const odx::Diffraction_Pattern& pat, const Prf_Profile& prf, bool magnetic) {
     const Display_Preferences_Type& dp = Display_Preferences;
     gui::IGrLineWidth(dp.reflexion_pitch);
     const bool by_code = ftext::trimmed(pat.scattering_variable) == "Distance" &&
                          pat.x_legend.find("ixel") == std::string::npos;
-    // Ticks grouped by colour, drawn in reflection order within each colour.
-    std::vector<int> colour_of(std::size_t(prf.nrefl), dp.reflexion_colour);
-    for (int j = 0; j < prf.nrefl; ++j) {
+    auto colour_of = [&](int j) {
         const std::string& label = j < static_cast<int>(prf.refl_label.size()) ? prf.refl_label[std::size_t(j)] : "";
         if (by_code) {
             const int r = prf.refl_code[std::size_t(j)] % 20;
-            colour_of[std::size_t(j)] = reflection_code_colours[r <= 0 ? 0 : r - 1];
-        } else if (magnetic) {
-            if (label.find("Nuc.+Mag.") != std::string::npos) colour_of[std::size_t(j)] = RGB(0, 0, 255);
-            else if (label.find("Mag.") != std::string::npos) colour_of[std::size_t(j)] = RGB(255, 0, 0);
+            return reflection_code_colours[r <= 0 ? 0 : r - 1];
         }
-    }
-    std::vector<int> colours(colour_of);
-    std::sort(colours.begin(), colours.end());
-    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-    for (int c : colours) {
-        std::vector<float> tx, top, bottom;
-        for (int j = 0; j < prf.nrefl; ++j) {
-            if (colour_of[std::size_t(j)] != c) continue;
-            const int ph = std::clamp(prf.refl_phase[std::size_t(j)], 1, Max_Tick_Rows);
-            tx.push_back(prf.refl_pos[std::size_t(j)]);
-            top.push_back(TickBandBase + TickRowTop[std::size_t(ph - 1)]);
-            bottom.push_back(TickBandBase + TickRowBottom[std::size_t(ph - 1)]);
+        if (magnetic) {
+            if (label.find("Nuc.+Mag.") != std::string::npos) return RGB(0, 0, 255);
+            if (label.find("Mag.") != std::string::npos) return RGB(255, 0, 0);
         }
-        Set_Colour(c);
+        return dp.reflexion_colour;
+    };
+    // Neighbours of one colour go to the kit together: the same picture, overlaps included.
+    std::vector<float> tx, top, bottom;
+    int colour = 0;
+    auto flush = [&] {
+        if (tx.empty()) return;
+        Set_Colour(colour);
         vertical_lines(tx, top, bottom);
+        tx.clear(), top.clear(), bottom.clear();
+    };
+    for (int j = 0; j < prf.nrefl; ++j) {
+        const int c = colour_of(j);
+        if (c != colour) flush();
+        colour = c;
+        const int ph = std::clamp(prf.refl_phase[std::size_t(j)], 1, Max_Tick_Rows);
+        tx.push_back(prf.refl_pos[std::size_t(j)]);
+        top.push_back(TickBandBase + TickRowTop[std::size_t(ph - 1)]);
+        bottom.push_back(TickBandBase + TickRowBottom[std::size_t(ph - 1)]);
     }
+    flush();
     gui::IGrLineWidth(1);
 }
 

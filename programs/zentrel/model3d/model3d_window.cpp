@@ -165,13 +165,13 @@ void control_dialog(int dialog) {
     gui::WDialogShow(gui::Modeless);
     if (dialog == Light_Dialog) Draw_Light_Control();
     else Draw_View_Control();
-    const Messages_While_Open field_changes(gui::FieldChanged);
+    const Messages_Until_Closed field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
         if (type == gui::PushButton && m.win == dialog && (m.value1 == 1257 || m.value1 == 2)) break;
-        if (type == gui::CloseRequest && (m.win == dialog || m.win == gui::root_window || m.win == Model3D_Window)) break;
+        if (type == gui::CloseRequest && (m.win == dialog || gui::WMessageInputEnded())) break;
         if ((type == gui::Expose || type == gui::Resize) && m.win == Model3D_Window) draw();
         if (type != gui::FieldChanged || m.win != dialog) continue;
         // The trackbar that changed sets its angle or distance (the others keep their fractions).
@@ -435,8 +435,10 @@ void Model3D_Main() {
             }
             continue;
         }
-        // The main window closing (or, headless, the script at its end) leaves as well.
-        if (type == gui::CloseRequest && m.win == gui::root_window) break;
+        // Only the window's own messages and the timer count; the kit's close request of
+        // no more input (a script at its end) is no window's, and leaves so as not to wait
+        // for ever.
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         if (m.win != Model3D_Window) continue;
         switch (type) {
             case gui::MenuSelect: open = command(m.value1); break;

@@ -21,6 +21,9 @@ void Ihand_HKLGen();
 void HKLGen_Setup_Dialog(int& ierr, std::string& message);
 void HKLGen_Generate(int& ierr, std::string& message);
 void HKLGen_Idle_State();
+// Field changes on again for the sliders while a generation is live (after a dialog that
+// switched them off as it closed).
+void HKLGen_Hear_Sliders();
 void HKLGen_Put_Cell();
 void HKLGen_Reset_Sliders();
 extern std::string HKLGen_SpG_Symbol;

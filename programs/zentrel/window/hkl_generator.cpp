@@ -340,6 +340,10 @@ void field_changes_as_found() {
 
 }  // namespace
 
+void HKLGen_Hear_Sliders() {
+    if (Field_Changes_Found >= 0) Switch_Messages(gui::FieldChanged, true);
+}
+
 void Ihand_HKLGen() {
     const int type = Message_Type, id = Message.value1;
     if (type == gui::PushButton) {

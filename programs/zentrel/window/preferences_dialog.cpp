@@ -429,7 +429,10 @@ void apply() {
         *s = ftext::trimmed(*s);
     Redraw_QuickView();
     // The detector viewer keeps its own range; elsewhere the x range of the series is made
-    // again (the excluded regions at the sides may now count).
+    // again (the excluded regions at the sides may now count). The contour and surface
+    // grids are built again over that range: a grid kept from a zoom would be drawn under
+    // plot units of the new range, and the cursor read-out and the zoom box would then give
+    // wrong 2theta values.
     if (ftext::trimmed(Plot_Mode) != "graph_2dcontour") {
         Remake_Series_Range();
         Plot_Redraw();
@@ -687,7 +690,7 @@ void Preferences_Dialog(std::optional<int> parent) {
     for (int p : {Page_Profiles, Page_PRF}) gui::WDialogTabState(Tab, p, series ? gui::FieldDisabled : gui::FieldEnabled);
     gui::WDialogSetTab(Tab, shown);
     {
-        Messages_While_Open field_changes(gui::FieldChanged);
+        const Messages_Until_Closed field_changes(gui::FieldChanged);
         for (;;) {
             int type = 0;
             gui::Win_Message m;

@@ -16,6 +16,7 @@
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/window/data_files.h"
+#include "zentrel/window/dialogs.h"
 #include "zentrel/window/profile_dialogs.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
@@ -230,80 +231,85 @@ void Animate_Patterns_Dialog() {
     gui::WDialogRangeInteger(1221, 1, std::max(nperfiles, 1));
     gui::WDialogPlace(gui::DialogCentred);
     gui::WDialogShow(gui::SemiModeless);
-    // The speed and the three check boxes report themselves by field changes.
-    const Messages_While_Open field_changes(gui::FieldChanged);
     Player p;
-    gui::WDialogPutTrackbar(1347, 10);
-    select_only(1);
-    gui::WDialogPutCheckBox(1353, true);
-    gui::WDialogPutCheckBox(1355, false);
-    gui::WDialogPutCheckBox(1734, false);
-    show_current(p, true);
-    Plot_Redraw();
-    gui::WDialogSelect(147);
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == 147 || m.win == gui::root_window)) break;
-        if (type == gui::Expose && m.win != 147) {
-            Plot_Repaint();
-            continue;
-        }
-        if (type == gui::TimeExpired) {
-            gui::WDialogSelect(147);
-            advance(p, true);
-            continue;
-        }
-        if (m.win != 147) continue;
+    {
+        // The speed and the three check boxes report themselves by field changes, until
+        // the dialog is left.
+        const Messages_Until_Closed field_changes(gui::FieldChanged);
+        gui::WDialogPutTrackbar(1347, 10);
+        select_only(1);
+        gui::WDialogPutCheckBox(1353, true);
+        gui::WDialogPutCheckBox(1355, false);
+        gui::WDialogPutCheckBox(1734, false);
+        show_current(p, true);
+        Plot_Redraw();
         gui::WDialogSelect(147);
-        if (type == gui::FieldChanged) {
-            if (m.value1 == 1347) {
-                int v = 10;
-                gui::WDialogGetTrackbar(1347, v);
-                p.interval = 10000 / std::max(v, 1);
-                if (p.playing) gui::WMessageTimer(p.interval, Play_Timer, true);
-            } else if (m.value1 == 1353) {
-                gui::WDialogGetCheckBox(1353, p.repeat);
-            } else if (m.value1 == 1355) {
-                gui::WDialogGetCheckBox(1355, p.reverse);
-            } else if (m.value1 == 1734) {
-                gui::WDialogGetCheckBox(1734, p.keep);
+        for (;;) {
+            int type = 0;
+            gui::Win_Message m;
+            gui::WMessage(type, m);
+            if (type == gui::CloseRequest && (m.win == 147 || m.win == gui::root_window)) break;
+            if (type == gui::Expose && m.win != 147) {
+                Plot_Repaint();
+                continue;
             }
-            continue;
-        }
-        if (type != gui::PushButton) continue;
-        if (m.value1 == 1351 || m.value1 == 2) break;
-        switch (m.value1) {
-            case 1348:
-                p.playing = true;
-                gui::WDialogFieldState(1348, gui::FieldDisabled);
-                gui::WDialogFieldState(1354, gui::FieldDisabled);
-                gui::WMessageTimer(p.interval, Play_Timer, true);
-                break;
-            case 1349:
-                p.playing = false;
-                gui::WDialogFieldState(1348, gui::FieldEnabled);
-                gui::WDialogFieldState(1354, gui::FieldEnabled);
-                gui::WMessageTimer(0, Play_Timer);
-                break;
-            case 1350:
-                gui::WDialogFieldState(1348, gui::FieldEnabled);
-                gui::WDialogFieldState(1354, gui::FieldEnabled);
-                gui::WMessageTimer(0, Play_Timer);
-                p.current = 1;
-                if (!p.keep) std::fill(ProfileShown.begin(), ProfileShown.end(), 0);
-                ProfileShown[1] = 1;
-                show_current(p, false);
-                Plot_Redraw();
+            if (type == gui::TimeExpired) {
                 gui::WDialogSelect(147);
-                p.playing = false;
-                break;
-            case 1354: advance(p, false); break;
-            default: break;
+                advance(p, true);
+                continue;
+            }
+            if (m.win != 147) continue;
+            gui::WDialogSelect(147);
+            if (type == gui::FieldChanged) {
+                if (m.value1 == 1347) {
+                    int v = 10;
+                    gui::WDialogGetTrackbar(1347, v);
+                    p.interval = 10000 / std::max(v, 1);
+                    if (p.playing) gui::WMessageTimer(p.interval, Play_Timer, true);
+                } else if (m.value1 == 1353) {
+                    gui::WDialogGetCheckBox(1353, p.repeat);
+                } else if (m.value1 == 1355) {
+                    gui::WDialogGetCheckBox(1355, p.reverse);
+                } else if (m.value1 == 1734) {
+                    gui::WDialogGetCheckBox(1734, p.keep);
+                }
+                continue;
+            }
+            if (type != gui::PushButton) continue;
+            if (m.value1 == 1351 || m.value1 == 2) break;
+            switch (m.value1) {
+                case 1348:
+                    p.playing = true;
+                    gui::WDialogFieldState(1348, gui::FieldDisabled);
+                    gui::WDialogFieldState(1354, gui::FieldDisabled);
+                    gui::WMessageTimer(p.interval, Play_Timer, true);
+                    break;
+                case 1349:
+                    p.playing = false;
+                    gui::WDialogFieldState(1348, gui::FieldEnabled);
+                    gui::WDialogFieldState(1354, gui::FieldEnabled);
+                    gui::WMessageTimer(0, Play_Timer);
+                    break;
+                case 1350:
+                    gui::WDialogFieldState(1348, gui::FieldEnabled);
+                    gui::WDialogFieldState(1354, gui::FieldEnabled);
+                    gui::WMessageTimer(0, Play_Timer);
+                    p.current = 1;
+                    if (!p.keep) std::fill(ProfileShown.begin(), ProfileShown.end(), 0);
+                    ProfileShown[1] = 1;
+                    show_current(p, false);
+                    Plot_Redraw();
+                    gui::WDialogSelect(147);
+                    p.playing = false;
+                    break;
+                case 1354: advance(p, false); break;
+                default: break;
+            }
         }
     }
     gui::WMessageTimer(0, Play_Timer);
+    // Unloading takes the current dialog: the player is unloaded first, and the dialog that
+    // was current before is selected again after it (selected first, it would be unloaded).
     gui::WDialogSelect(147);
     gui::WDialogUnload();
     if (before > 0 && before != 147) gui::WDialogSelect(before);
@@ -314,6 +320,8 @@ void Animate_Patterns_Dialog() {
 bool View_Dialog_Command(int id) {
     if (id == ids::cmd_playing) {
         Animate_Patterns_Dialog();
+        // The player leaves field changes off; live generator sliders need them.
+        HKLGen_Hear_Sliders();
         Plot_Redraw();
         return true;
     }

@@ -331,7 +331,11 @@ bool mouse_mode_command(int id) {
             MoveMode = 2;
             Set_Item_State(ids::cmd_select_excluded_regions, gui::ItemEnabled, false);
             break;
-        case ids::cmd_zentrel_options_preferences: Preferences_Dialog(); break;
+        case ids::cmd_zentrel_options_preferences:
+            Preferences_Dialog();
+            // The preferences leave field changes off; live generator sliders need them.
+            HKLGen_Hear_Sliders();
+            break;
         default: return false;
     }
     return true;

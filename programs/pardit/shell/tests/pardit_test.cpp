@@ -1471,3 +1471,33 @@ TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedByTheKit) {
 }
 
 }  // namespace
+
+// The background-type and excluded-regions sub-pages report their field changes while
+// they are open and leave the reports switched off when they close, by OK or by Cancel.
+TEST_F(ParditTest, TheBackgroundAndExcludedRegionsSubPagesSwitchFieldChangesOffWhenTheyClose) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    struct Case {
+        const char* events;
+        int dialog;
+    } cases[] = {{"button 1133\nbutton 1\n", 118}, {"button 1133\nbutton 2\n", 118},
+                 {"button 1134\nbutton 1\n", 119}, {"button 1134\nbutton 2\n", 119}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\n" + c.events + "button 2\n" + command(cmd_exit)), 0)
+            << screen_;
+        // The field-change switches from the sub-page's loading on: on, then off after its unloading.
+        std::vector<int> switched;
+        bool inside = false, unloaded = false;
+        for (const std::string& l : journal_) {
+            if (l == "WDialogLoad dialog=" + std::to_string(c.dialog) || l.rfind("WDialogLoad dialog=" + std::to_string(c.dialog) + " ", 0) == 0)
+                inside = true;
+            if (inside && l.rfind("WDialogUnload dialog=" + std::to_string(c.dialog), 0) == 0) unloaded = true;
+            if (inside && l.rfind("WMessageEnable kind=10 ", 0) == 0) {
+                switched.push_back(odx_test::int_arg(l, "value"));
+                if (unloaded) break;
+            }
+        }
+        EXPECT_TRUE(unloaded);
+        EXPECT_EQ(switched, (std::vector<int>{1, 0}));
+    }
+}

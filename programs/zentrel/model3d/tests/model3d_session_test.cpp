@@ -264,6 +264,39 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
     EXPECT_GT(near_colour(light, 0xDCDCDC, 0), 30);     // the light's disc
 }
 
+// The window hears its own messages and the timer only: a close request of the main window
+// leaves it standing (the model is drawn again after it). The light and view dialogs switch
+// the field changes off when they close. A script that ends inside the window ends it.
+TEST_F(Model3DSession, TheMainWindowsCloseIsIgnoredAndTheControlDialogsLeaveFieldChangesOff) {
+    const std::string open = "files @|run1.xys|run2.xys|run3.xys|run4.xys|run5.xys|run6.xys|run7.xys|run8.xys\ncommand 40014\ncommand 40022\n";
+    ASSERT_EQ(run(open + "close 0\nexpose 2\ncommand 40046 2\nclose 0\nbutton 1257\ncommand 40047 2\nbutton 2\n"
+                         "command 40041 2\ncommand 40005\n"),
+              0)
+        << screen_;
+    std::vector<std::string> seen;
+    bool closed = false;
+    int draws_after_close = 0;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WMessage") && int_arg(l, "type") == gui::CloseRequest && int_arg(l, "win") == 0)
+            closed = true;
+        if (closed && odx_test::call_is(l, "W3dDraw")) ++draws_after_close;
+        if (odx_test::call_is(l, "WMessageEnable") && int_arg(l, "kind") == gui::FieldChanged)
+            seen.push_back("value=" + std::to_string(int_arg(l, "value")));
+        if (odx_test::call_is(l, "WDialogUnload") && (int_arg(l, "dialog") == 130 || int_arg(l, "dialog") == 123))
+            seen.push_back("unload " + std::to_string(int_arg(l, "dialog")));
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_GT(draws_after_close, 0) << "the window stayed after the main window's close request";
+    const std::vector<std::string> expected{"value=1", "unload 130", "value=0", "value=1", "unload 123", "value=0"};
+    ASSERT_GE(seen.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + std::ptrdiff_t(expected.size())), expected);
+    int children = 0;
+    for (const std::string& l : of("WindowCloseChild")) children += l.find("error=") == std::string::npos;
+    EXPECT_GE(children, 1);
+    // The script at its end inside the window: the program ends.
+    ASSERT_EQ(run(open), 0) << screen_;
+}
+
 TEST_F(Model3DSession, ThePicturesShowTheModelTurnedAndLit) {
     ASSERT_EQ(run(session()), 0) << screen_;
     expect_session_pictures(dir_, "headless_");

@@ -514,6 +514,40 @@ TEST(Plot2D, TheYLabelStandsAtTheCodeOfItsPosition) {
     Init_Multi_Plot_Styles();
 }
 
+// The ticks of a magnetic profile file are drawn reflection after reflection, each in the
+// colour of its kind, so that of two ticks at one position the later is seen on top;
+// neighbours of one colour may go to the kit together.
+TEST(Plot2D, ReflectionTicksAreDrawnInTheOrderOfTheReflections) {
+    open_window();
+    add_pattern(10, 100, 0, 1000, "PRF", 1);
+    Prf_Profile& f = Store_Profile[1];
+    const std::vector<std::string> labels{"(1 1 0)", "(1 0 0) Mag.", "(1 0 0) Nuc.+Mag.", "(2 0 0) Mag.",
+                                          "(2 1 0) Mag.", "(2 1 1)"};
+    f.nrefl = static_cast<int>(labels.size());
+    f.refl_label = labels;
+    f.refl_pos = {20, 30, 30, 40, 50, 60};
+    f.refl_phase.assign(labels.size(), 1);
+    f.refl_code.assign(labels.size(), 1);
+    f.refl_kvec.assign(labels.size(), 0);
+    Plot_ReMake();
+    ShowReflexions = true;
+    gui::clear_journal();
+    plot_graph2d(1, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
+    ShowReflexions = false;
+    // The colour in force at each batch of segments after the last curve: the ticks.
+    std::vector<std::pair<int, int>> batches;  // colour (r + 256 g + 65536 b), count
+    int colour = -1;
+    for (const auto& e : gui::journal()) {
+        if (e.call == "IGrColourRGB") colour = RGB(e.int_arg("red"), e.int_arg("green"), e.int_arg("blue"));
+        if (e.call == "IPgSegments") batches.emplace_back(colour, e.int_arg("count"));
+    }
+    const int green = Display_Preferences.reflexion_colour, red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    const std::vector<std::pair<int, int>> expected{{green, 1}, {red, 1}, {blue, 1}, {red, 2}, {green, 1}};
+    ASSERT_GE(batches.size(), expected.size());
+    const std::vector<std::pair<int, int>> ticks(batches.end() - std::ptrdiff_t(expected.size()), batches.end());
+    EXPECT_EQ(ticks, expected);
+}
+
 // A "Single" title shorter than 5 letters gives way to the profile's own title, cut
 // before its cell.
 TEST(Plot2D, AShortSingleTitleGivesWayToTheProfilesTitleCutBeforeItsCell) {

@@ -326,6 +326,27 @@ TEST_F(ProfileListSession, ThePlayingDialogStandsCentredAndSemiModeless) {
     EXPECT_EQ(names, (std::vector<std::string>{"a.xys", "b.xys"}));
 }
 
+// The preferences dialog and the player report field changes while they stand and switch
+// the reports off before they are unloaded, whichever way they are left.
+TEST_F(ProfileListSession, ThePreferencesAndThePlayerLeaveFieldChangesOff) {
+    struct Case {
+        const char* script;
+        int dialog;
+    } cases[] = {{"command 40033\nbutton 2\n", 115},  {"command 40033\nclose 0\n", 115},
+                 {"command 40158\nbutton 1351\n", 147}, {"command 40158\nbutton 1348\ntimer 147\nclose 147\n", 147}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(session(c.script), 0) << screen_;
+        std::vector<std::string> seen;  // the switches of field changes and the unloading, in order
+        for (const std::string& l : journal_) {
+            if (odx_test::call_is(l, "WMessageEnable") && int_arg(l, "kind") == 10)
+                seen.push_back("value=" + std::to_string(int_arg(l, "value")));
+            if (odx_test::call_is(l, "WDialogUnload") && int_arg(l, "dialog") == c.dialog) seen.push_back("unload");
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"value=1", "value=0", "unload"}));
+    }
+}
+
 // Excluded regions: inserted for two of the profiles, listed in the tree, one deleted
 // after the question, an interval with its ends the wrong way round refused.
 TEST_F(ProfileListSession, ExcludedRegionsAreInsertedListedAndDeleted) {
@@ -562,12 +583,12 @@ TEST_F(ProfileListSession, DialogsAfterThePreferencesStillHearTheirFieldChanges)
         EXPECT_GT(y, c.ymax_factor * ymax * 0.99);
         for (const std::string& l : calls("WindowStatusBarString"))
             EXPECT_EQ(text_arg(l, "text").find("Select pivot"), std::string::npos) << "no mouse mode: " << l;
-        // Switched on while the dialog is open, given back (on, as the preferences left
-        // it) when it closes.
+        // Switched on while the dialog is open, off as the preferences left it when it
+        // closes.
         std::vector<int> switched;
         for (const std::string& l : calls("WMessageEnable"))
             if (int_arg(l, "kind") == 10) switched.push_back(int_arg(l, "value"));
-        EXPECT_EQ(switched, (std::vector<int>{1, 1, 1, 1})) << "preferences, then the operation";
+        EXPECT_EQ(switched, (std::vector<int>{1, 0, 1, 0})) << "preferences, then the operation";
     }
     // The player keeps the shown profiles when "Keep" is ticked after the preferences.
     ASSERT_EQ(session("command 40033\nbutton 2\ncommand 40158\nfield 1734 1\nbutton 1354\nbutton 1354\nbutton 1351\n"), 0)

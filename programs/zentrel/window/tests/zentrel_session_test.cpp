@@ -919,3 +919,22 @@ TEST_F(ZentrelSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJourn
 }
 
 }  // namespace
+
+// The preferences or the player opened while the generator's sliders are live switch the
+// field changes off as they close; the sliders are heard again afterwards: moving one
+// moves the cell.
+TEST_F(ZentrelSession, TheGeneratorsSlidersAreHeardAfterThePreferencesAndThePlayer) {
+    for (const char* between : {"command 40033\nbutton 2\n", "command 40158\nbutton 1351\n"}) {
+        SCOPED_TRACE(between);
+        const std::string script =
+            "command 40016\nfile @/garnet.prf\ncommand 40154\nfield 1424 I a -3 d\nfield 1421 1.909\nbutton 1\n"
+            "in 156 field 1423 12.184\nin 156 button 1437\n" + std::string(between) + "in 156 trackbar 1426 10\n"
+            "in 156 button 2\ncommand 40005\n";
+        ASSERT_EQ(run(script), 0) << screen_;
+        std::vector<std::string> a_values;
+        for (const std::string& l : journal_)
+            if (call_is(l, "WDialogPutReal") && odx_test::int_arg(l, "field") == 1425) a_values.push_back(text_arg(l, "value"));
+        ASSERT_FALSE(a_values.empty());
+        EXPECT_NEAR(std::stod(a_values.back()), 12.184 * 1.05, 1e-3);
+    }
+}
