@@ -21,7 +21,8 @@ bool same_label(const std::string& a, const std::string& b) {
 void Read_Soft_Restraints(int phase) {
     if (phase < 1 || phase > NPHT) return;
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(phase - 1)];
-    if (std::max({rec.Dis, rec.Ang, rec.Mom}) > NCONST) {
+    const int moments = Editor_Reading_Rules ? rec.Moment_Restraint_Count : rec.Mom;
+    if (std::max({rec.Dis, rec.Ang, moments}) > NCONST) {
         Set_Pcr_Error({rt::format_whole("(a,i3,a,i4)", " Too many soft constraints in phase ", phase,
                                   "! Max.num. of slack constraints per phase: ", NCONST)});
         return;
@@ -75,8 +76,8 @@ void Read_Soft_Restraints(int phase) {
             }
         }
     }
-    if (rec.Mom > 0) {
-        rec.Moment_Restraints.assign(static_cast<std::size_t>(rec.Mom), {});
+    if (moments > 0) {
+        rec.Moment_Restraints.assign(static_cast<std::size_t>(moments), {});
         // The moment's atom label in a field of six for the editor too: a field of two would
         // refuse the engine's own lines for any label longer than an element symbol (Fe1).
         for (Moment_Restraint& m : rec.Moment_Restraints)

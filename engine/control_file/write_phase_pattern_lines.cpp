@@ -549,9 +549,10 @@ void Write_Phase_Patterns(int j) {
                 a.Angle, a.Sigma);
         }
     }
-    if (r.Mom != 0) {
+    const int moments = Editor_Reading_Rules ? r.Moment_Restraint_Count : r.Mom;
+    if (moments != 0) {
         Line("! Soft moment constraints:");
-        for (std::size_t k = 0; k < counted(r.Mom, r.Moment_Restraints.size()); ++k) {
+        for (std::size_t k = 0; k < counted(moments, r.Moment_Restraints.size()); ++k) {
             const Moment_Restraint& m = r.Moment_Restraints[k];
             Fmt("(a,F8.3,F8.5)", restraint_label(m.Label, 2), m.Moment, m.Sigma);
         }
