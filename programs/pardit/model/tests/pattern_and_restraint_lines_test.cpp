@@ -110,6 +110,21 @@ TEST_F(SharedLines, DistanceLabelsAreReadAsWideAsAtomLabelsAngleLabelsInFour) {
     EXPECT_EQ(Phase_Records[0].Angle_Restraints[0].Atom_2, 1);
 }
 
+// Special reflections are headed for any count but 0; a negative count gives the two
+// header lines and no row, and the file reads again.
+TEST_F(SharedLines, ANegativeSpecialReflectionCountWritesTheHeaderOnly) {
+    put("special.pcr", contents("phase_restraints.pcr"));
+    ASSERT_TRUE(Load_Control_File("special")) << Error_Text();
+    Phase_Records[0].Pattern[0].Nsp_Ref = -1;
+    ASSERT_TRUE(Write_Control_Data("special_saved.pcr")) << Error_Text();
+    const std::string saved = contents("special_saved.pcr");
+    const auto at = saved.find("! Special reflections: \n!  h   k   l  nvk");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const auto next = saved.find('\n', saved.find('\n', at) + 1) + 1;
+    EXPECT_EQ(saved.substr(next, 1), "!") << saved;
+    ASSERT_TRUE(Load_Control_File("special_saved")) << Error_Text();
+}
+
 // With a resolution file, each of Thmin, Step and Thmax becomes the larger of the control
 // file's value and the resolution file's; a resolution file without a range leaves the
 // control file's.
