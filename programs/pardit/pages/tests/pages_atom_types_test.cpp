@@ -126,6 +126,8 @@ TEST_F(Atom_Type_Page, TheLabelTypeAndNameColumnsTakeTheirLengths) {
     const Case cases[] = {
         {5, Dialog_Phase_Atoms_Atm4, "", 1360, 1, 1, "ABCDEF"},
         {5, Dialog_Phase_Atoms_Atm4, "", 1360, 1, 2, "ABCD"},
+        {1, Dialog_Phase_Atoms_Basis_Functions, "", 1357, 1, 1, "ABCDEF"},
+        {1, Dialog_Phase_Atoms_Basis_Functions, "", 1357, 1, 2, "ABCD"},
         {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1361, 1, 1, "ABCDEF"},
         {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1361, 1, 2, "ABCD"},
         {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1407, 1, 1, "ABCDEF"},
