@@ -412,14 +412,14 @@ bool read_magnetic_group_block(int phase, Phase_Record& rec) {
         return false;
     }
     const odx::Magnetic_Space_Group_Type& g = rec.Magnetic_Group;
-    rec.Cen = g.Centrosymmetry_Code >= 2 ? g.Centrosymmetry_Code : 1;
+    rec.Cen = Editor_Reading_Rules || g.Centrosymmetry_Code >= 2 ? g.Centrosymmetry_Code : 1;
     const int n = g.Centring_Count + g.Anti_Centring_Count;
     auto& lattice = odx::Current_Lattice_Centring;
     lattice.Num_Lattice = n;
     lattice.Translations = g.Centring_Vectors;
     lattice.Translations.insert(lattice.Translations.end(), g.Anti_Centring_Vectors.begin(), g.Anti_Centring_Vectors.end());
     rec.Symmetry_Factor = static_cast<float>(rec.Cen * n);
-    rec.Symmetry_Factor_Squared = (rec.Cen * n) * (rec.Cen * n);
+    rec.Symmetry_Factor_Squared = Editor_Reading_Rules ? n : (rec.Cen * n) * (rec.Cen * n);
     Space_Group_From_Magnetic_Group(g, rec.Space_Group);
     if (Editor_Reading_Rules) {
         odx::Space_Group_Type& spg = rec.Space_Group;
@@ -504,14 +504,24 @@ void Read_Phase_Block(int phase, int& nat) {
     nat = rec.Nat;
 
     // Step 6: derived settings.
+    // A symmetry-mode phase with magnetic modes (Jbt = -6) carries its magnetic space group
+    // as a block, in the editor too: the engine writes such files, and reading the block's
+    // lines as anything else refuses them.
     rec.Magnetic_Group_Block = (std::abs(rec.Jbt) == 10 && rec.Isy == 2) || rec.Jbt == -6;
     if (std::abs(rec.Jbt) == 6) put_fix_xyz(rec.Phase_Name);
     if (rec.Isy == -2 && rec.Jbt == -1) rec.Jbt = 1;
+    if (Editor_Reading_Rules) {
+        // The third flag integer counts moment restraints in a magnetic phase, angle
+        // restraints in any other.
+        rec.Moment_Restraint_Count = 0;
+        if (std::abs(rec.Jbt) == 1 || std::abs(rec.Jbt) == 5) rec.Moment_Restraint_Count = rec.Ang, rec.Ang = 0;
+    }
     if (std::abs(rec.Jbt) == 3 && !rec.Phase_Command_Lines.empty()) hkl_file_commands(rec);
 
     // Step 7: per-pattern settings; step 8: restraints and the sign of Nvk.
     per_pattern_settings(rec);
-    if (rec.Dis != 0 || rec.Mom != 0 || rec.Ang != 0) Restraints_Present = true;
+    const int moments = Editor_Reading_Rules ? rec.Moment_Restraint_Count : rec.Mom;
+    if (rec.Dis != 0 || moments != 0 || rec.Ang != 0) Restraints_Present = true;
     rec.Minus_K_Flag = rec.Nvk < 0 ? "Y" : "N";
     rec.Nvk = std::abs(rec.Nvk);
     if (rec.Nvk > Max_Propagation_Vectors) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control_file/pcr_lines.h"
+#include "control_file/read_control_file.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
 #include "text/fixed_text.h"
@@ -20,7 +21,8 @@ bool same_label(const std::string& a, const std::string& b) {
 void Read_Soft_Restraints(int phase) {
     if (phase < 1 || phase > NPHT) return;
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(phase - 1)];
-    if (std::max({rec.Dis, rec.Ang, rec.Mom}) > NCONST) {
+    const int moments = Editor_Reading_Rules ? rec.Moment_Restraint_Count : rec.Mom;
+    if (std::max({rec.Dis, rec.Ang, moments}) > NCONST) {
         Set_Pcr_Error({rt::format_whole("(a,i3,a,i4)", " Too many soft constraints in phase ", phase,
                                   "! Max.num. of slack constraints per phase: ", NCONST)});
         return;
@@ -32,6 +34,8 @@ void Read_Soft_Restraints(int phase) {
 
     if (rec.Dis > 0) {
         rec.Distance_Restraints.assign(static_cast<std::size_t>(rec.Dis), {});
+        // Labels in fields of six for the editor too: the engine writes distance lines with
+        // atom labels of up to six characters, and fields of four would refuse those files.
         for (Distance_Restraint& d : rec.Distance_Restraints) {
             if (!Read_Pcr_Record("66ifffff", d.Label_1, d.Label_2, d.Symmetry_Code, d.Translation, d.Distance, d.Sigma))
                 return;
@@ -50,10 +54,12 @@ void Read_Soft_Restraints(int phase) {
     }
     if (rec.Ang > 0) {
         rec.Angle_Restraints.assign(static_cast<std::size_t>(rec.Ang), {});
+        // The engine takes labels in fields of six, as the atom table holds them: fields of
+        // four would stop the reading of any file whose angle restraints name a longer
+        // label. The editor keeps the four its angle grid gives them.
+        const char* angle_line = Editor_Reading_Rules ? "444iiffffffff" : "666iiffffffff";
         for (Angle_Restraint& a : rec.Angle_Restraints) {
-            // Labels in fields of six, as the atom table holds them: fields of four would
-            // stop the reading of any file whose angle restraints name a longer label.
-            if (!Read_Pcr_Record("666iiffffffff", a.Label_1, a.Label_2, a.Label_3, a.Symmetry_Code, a.Translation[0],
+            if (!Read_Pcr_Record(angle_line, a.Label_1, a.Label_2, a.Label_3, a.Symmetry_Code, a.Translation[0],
                                  a.Translation[1], a.Angle, a.Sigma))
                 return;
             if (a.Sigma < 1.0e-7f) a.Sigma = 1.0e-4f;
@@ -70,8 +76,10 @@ void Read_Soft_Restraints(int phase) {
             }
         }
     }
-    if (rec.Mom > 0) {
-        rec.Moment_Restraints.assign(static_cast<std::size_t>(rec.Mom), {});
+    if (moments > 0) {
+        rec.Moment_Restraints.assign(static_cast<std::size_t>(moments), {});
+        // The moment's atom label in a field of six for the editor too: a field of two would
+        // refuse the engine's own lines for any label longer than an element symbol (Fe1).
         for (Moment_Restraint& m : rec.Moment_Restraints)
             if (!Read_Pcr_Record("6ff", m.Label, m.Moment, m.Sigma)) return;
     }

@@ -68,11 +68,14 @@ int written_irf(const Phase_Record& r, int p) {
 
 void control_lines(int j) {
     const Phase_Record& r = Phase(j);
+    // The editor's magnetic phases give their moment-restraint count in the third field.
+    const bool moments = Editor_Reading_Rules && (std::abs(r.Jbt) == 1 || std::abs(r.Jbt) == 5);
+    const int third = moments ? r.Moment_Restraint_Count : r.Ang;
     if (Out.single) {
         const Phase_Pattern_Record& pp = r.Pattern[0];
         const auto& pr = pp.Orientation_Axes[0];
-        Line("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
-        Fmt("(3I4,3F4.1,5I4,F15.3,3I4)", r.Nat, r.Dis, r.Ang, pr[0], pr[1], pr[2], r.Jbt, pp.Irf, r.Isy, r.Str, r.Furth,
+        Line(std::string(moments ? "!Nat Dis Mom" : "!Nat Dis Ang") + " Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
+        Fmt("(3I4,3F4.1,5I4,F15.3,3I4)", r.Nat, r.Dis, third, pr[0], pr[1], pr[2], r.Jbt, pp.Irf, r.Isy, r.Str, r.Furth,
             r.ATZ, written_nvk(r), pp.Npr, r.More);
         Line("!");
         if (r.More != 0) {
@@ -83,8 +86,8 @@ void control_lines(int j) {
         }
         return;
     }
-    Line("!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
-    Fmt("(7I4,F16.4,2I4)", r.Nat, r.Dis, r.Ang, r.Jbt, r.Isy, r.Str, r.Furth, r.ATZ, written_nvk(r), r.More);
+    Line(std::string(moments ? "!Nat Dis Mom" : "!Nat Dis Ang") + " Jbt Isy Str Furth        ATZ     Nvk More");
+    Fmt("(7I4,F16.4,2I4)", r.Nat, r.Dis, third, r.Jbt, r.Isy, r.Str, r.Furth, r.ATZ, written_nvk(r), r.More);
     if (r.More != 0) {
         Line("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
         Fmt("(6I4,I7)", r.Jvi, r.Jdi, r.Hel, r.Sol, r.Mom, r.Ter, r.N_Domains);

@@ -452,7 +452,8 @@ void closing_lines_of_block(const Block& b) {
         }
     }
     const int n = b.pp.Nsp_Ref;
-    if (n <= 0 || Special_Reflection_Rows == 0) return;
+    // The editor heads any count but 0; a negative one gives no rows.
+    if (Editor_Reading_Rules ? n == 0 : (n <= 0 || Special_Reflection_Rows == 0)) return;
     int c = 0;
     for (int q = 1; q < b.phase; ++q) c += Phase(q).Pattern[static_cast<std::size_t>(b.pattern - 1)].Nsp_Ref;
     const std::string format = b.q.Uni == 1 ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))";
@@ -487,6 +488,9 @@ void Write_Phase_Patterns(int j) {
         const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
         if (pp.Contribution == 0) continue;
         const Block b{j, p, r, pp, Slots(j, p), Pattern(p)};
+        // Integrated-intensity blocks carry no phase-shift or multi-axial orientation lines:
+        // their reader goes from the asymmetry line straight to the size and strain lines,
+        // so such lines would be taken for the next block.
         if (std::abs(pp.Irf) == 4 || Run_Flags.Cry == 4)
             integrated_lines(b);
         else
@@ -549,9 +553,10 @@ void Write_Phase_Patterns(int j) {
                 a.Angle, a.Sigma);
         }
     }
-    if (r.Mom != 0) {
+    const int moments = Editor_Reading_Rules ? r.Moment_Restraint_Count : r.Mom;
+    if (moments != 0) {
         Line("! Soft moment constraints:");
-        for (std::size_t k = 0; k < counted(r.Mom, r.Moment_Restraints.size()); ++k) {
+        for (std::size_t k = 0; k < counted(moments, r.Moment_Restraints.size()); ++k) {
             const Moment_Restraint& m = r.Moment_Restraints[k];
             Fmt("(a,F8.3,F8.5)", restraint_label(m.Label, 2), m.Moment, m.Sigma);
         }

@@ -128,6 +128,9 @@ struct Phase_Record {
     // ---- phase block
     std::string Phase_Name;   // 164
     int Nat = 0, Dis = 0, Ang = 0, Mom = 0;
+    // The editor counts the moment restraints of a magnetic phase (|Jbt| 1 or 5) in the
+    // third integer of the first flag line; the engine counts them by Mom.
+    int Moment_Restraint_Count = 0;
     int Jbt = 0, Isy = 0, Str = 0, Furth = 0;
     float ATZ = 0.0f;
     int Nvk = 0;                  // stored as |Nvk|

@@ -465,6 +465,12 @@ TEST_F(Phase_Block_Test, TheEditorsRulesOfSolAndOfMagneticGroupBlocks) {
     EXPECT_EQ(p.Space_Group.Multip, 24);
     // The block's lines are kept as read: the file is written back unchanged.
     EXPECT_EQ(p.Symmetry_Lines[0].substr(0, 22), "P_Cc   number:  9.41  ");
+    // Cen is the group's own centrosymmetry code; the integer factor is the count c of
+    // centring and anti-centring translations, the real one c times Cen.
+    const int c = p.Magnetic_Group.Centring_Count + p.Magnetic_Group.Anti_Centring_Count;
+    EXPECT_EQ(p.Cen, p.Magnetic_Group.Centrosymmetry_Code);
+    EXPECT_EQ(p.Symmetry_Factor_Squared, c);
+    EXPECT_FLOAT_EQ(p.Symmetry_Factor, static_cast<float>(c * p.Magnetic_Group.Centrosymmetry_Code));
 }
 
 }  // namespace

@@ -390,9 +390,7 @@ void Dialog_Atoms_Symmetry_Modes(int ph) {
                     gui::WGridLabelRow(atoms, n, Row_Label("Atom #", n));
                     if (g.species_editable()) gui::WGridStateCell(atoms, n, 14, gui::FieldEnabled);
                 } else {
-                    // Every row past the count goes: a count typed lower by more than one
-                    // would otherwise leave rows shown that OK drops.
-                    while (gui::WInfoGrid(atoms, gui::GridRows) > n) gui::WGridDeleteRow(atoms, gui::WInfoGrid(atoms, gui::GridRows));
+                    gui::WGridDeleteRow(atoms, n + 1);
                 }
                 gui::WDialogFieldState(atoms, gui::FieldEnabled);
                 g.previous_n = n;

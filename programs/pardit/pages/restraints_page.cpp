@@ -204,7 +204,7 @@ Restraint_Lists lists_of_data(bool phase) {
     l.phase = phase;
     if (phase) {
         const Phase_Record& r = Phase_Records[0];
-        l.Dis = r.Dis, l.Ang = r.Ang, l.Mom = r.Mom;
+        l.Dis = r.Dis, l.Ang = r.Ang, l.Mom = r.Moment_Restraint_Count;
         l.Distance_Restraints = r.Distance_Restraints;
         l.Angle_Restraints = r.Angle_Restraints;
         l.Moment_Restraints = r.Moment_Restraints;
@@ -220,7 +220,7 @@ void store(Restraint_Lists&& l) {
     Run_Flags.Linear_Restraints = l.Linear_Restraints;
     if (!l.phase) return;
     Phase_Record& r = Phase_Records[0];
-    r.Dis = l.Dis, r.Ang = l.Ang, r.Mom = l.Mom;
+    r.Dis = l.Dis, r.Ang = l.Ang, r.Moment_Restraint_Count = l.Mom;
     r.Distance_Restraints = std::move(l.Distance_Restraints);
     r.Angle_Restraints = std::move(l.Angle_Restraints);
     r.Moment_Restraints = std::move(l.Moment_Restraints);
@@ -377,7 +377,7 @@ void show_moments(Restraints_Page& g, const Phase_Record& r) {
     gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
     gui::WDialogFieldState(angle_count, gui::FieldDisabled);
     gui::WDialogSelect(moment_page);
-    const int mom = std::max(0, std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())));
+    const int mom = std::max(0, std::min<int>(r.Moment_Restraint_Count, static_cast<int>(r.Moment_Restraints.size())));
     g.mom_max = std::max(count_range, mom);
     gui::WDialogRangeInteger(moment_count, 0, g.mom_max);
     gui::WDialogPutInteger(moment_count, mom);

@@ -69,15 +69,17 @@ TEST_F(SharedLines, TimeOfFlightAndEnergyLinesKeepTheBlocksTheyAnnounce) {
     EXPECT_EQ(contents("again.pcr"), saved);
 }
 
-// Labels of five and six characters, as the atom table holds them, in distance and angle
-// restraints: read, tied to their atoms and written back whole (read back, the file ties
-// them again).
-TEST_F(SharedLines, RestraintLabelsAreReadAsWideAsAtomLabels) {
+// Labels of five and six characters, as the atom table holds them, in distance restraints:
+// read, tied to their atoms and written back whole. Angle restraints take labels of at
+// most four characters: a longer one stops the reading at its line.
+TEST_F(SharedLines, DistanceLabelsAreReadAsWideAsAtomLabelsAngleLabelsInFour) {
     std::string text = contents("phase_restraints.pcr");
     text = replaced(text, "\nO      O      0.41500", "\nO1_ab  O      0.41500");
     text = replaced(text, "Si     O        1  0.00000", "Si     O1_ab    1  0.00000");
     text = replaced(text, "Si     O       -3  1.00000", "Si_x   O1_ab   -3  1.00000");
-    text = replaced(text, "O    Si   O       1    4", "O1_ab  Si     O1_ab    1    4");
+    put("wide_angle.pcr", replaced(text, "O    Si   O       1    4", "O1_ab  Si     O1_ab    1    4"));
+    EXPECT_FALSE(Load_Control_File("wide_angle"));
+    text = replaced(text, "O    Si   O       1    4", "Si   Si   Si      1    4");
     put("wide.pcr", text);
     ASSERT_TRUE(Load_Control_File("wide")) << Error_Text();
     const Phase_Record& r = Phase_Records[0];
@@ -91,21 +93,36 @@ TEST_F(SharedLines, RestraintLabelsAreReadAsWideAsAtomLabels) {
     EXPECT_EQ(r.Distance_Restraints[1].Atom_2, 2);
     // The sigma floor of a distance.
     EXPECT_FLOAT_EQ(r.Distance_Restraints[1].Sigma, 1.0e-5f);
-    // The angle restraint: all three labels tied to their atoms, the angle kept.
+    // The angle restraint: its three labels of four tied to their atoms, the angle kept.
     ASSERT_EQ(r.Angle_Restraints.size(), 1u);
     const Angle_Restraint& a = r.Angle_Restraints[0];
-    EXPECT_EQ(a.Label_1, "O1_ab");
-    EXPECT_EQ(a.Label_3, "O1_ab");
-    EXPECT_EQ(a.Atom_1, 2);
-    EXPECT_EQ(a.Atom_2, 1);
-    EXPECT_EQ(a.Atom_3, 2);
+    EXPECT_EQ(a.Label_1, "Si");
+    EXPECT_EQ(a.Atom_1, 1);
+    EXPECT_EQ(a.Atom_3, 1);
     EXPECT_FLOAT_EQ(a.Angle, 109.47f);
     ASSERT_TRUE(Write_Control_Data("wide_saved.pcr")) << Error_Text();
     const std::string saved = contents("wide_saved.pcr");
     // Fields of four characters, a longer label whole.
     EXPECT_NE(saved.find("\nSi   O1_ab   1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nSi_x O1_ab  -3"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\nO1_ab Si   O1_ab   1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nSi   Si   Si     1"), std::string::npos) << saved;
+    ASSERT_TRUE(Load_Control_File("wide_saved")) << Error_Text();
+    EXPECT_EQ(Phase_Records[0].Angle_Restraints[0].Atom_2, 1);
+}
+
+// Special reflections are headed for any count but 0; a negative count gives the two
+// header lines and no row, and the file reads again.
+TEST_F(SharedLines, ANegativeSpecialReflectionCountWritesTheHeaderOnly) {
+    put("special.pcr", contents("phase_restraints.pcr"));
+    ASSERT_TRUE(Load_Control_File("special")) << Error_Text();
+    Phase_Records[0].Pattern[0].Nsp_Ref = -1;
+    ASSERT_TRUE(Write_Control_Data("special_saved.pcr")) << Error_Text();
+    const std::string saved = contents("special_saved.pcr");
+    const auto at = saved.find("! Special reflections: \n!  h   k   l  nvk");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const auto next = saved.find('\n', saved.find('\n', at) + 1) + 1;
+    EXPECT_EQ(saved.substr(next, 1), "!") << saved;
+    ASSERT_TRUE(Load_Control_File("special_saved")) << Error_Text();
 }
 
 // With a resolution file, each of Thmin, Step and Thmax becomes the larger of the control

@@ -37,6 +37,37 @@ TEST_F(PhaseHead, SymmetryModePhaseNameTakesFixXyz) {
     }
 }
 
+// The third flag integer of a magnetic phase counts its moment restraints (angle
+// restraints in any other phase); a save writes it under "Mom" with the moment lines.
+TEST_F(PhaseHead, MagneticPhaseCountsMomentRestraintsInTheThirdField) {
+    std::string text = contents("phase_magnetic_matrices.pcr");
+    text = replaced(text, "   1   0   0 0.0 0.0 0.0   1   0   1   0   0          0.0     1   0   0\n",
+                    "   1   0   2 0.0 0.0 0.0   1   0   1   0   0          0.0     1   0   0\n");
+    text = replaced(text, "     0.000000     0.000000     0.000000\n!  2Th1",
+                    "     0.000000     0.000000     0.000000\n! Soft moment constraints:\n"
+                    "Mn    4.600 0.10000\nMn    4.500 0.05000\n!  2Th1");
+    put("moments.pcr", text);
+    ASSERT_TRUE(Load_Control_File("moments")) << Error_Text();
+    for (const char* pass : {"read", "saved and read again"}) {
+        SCOPED_TRACE(pass);
+        const Phase_Record& r = Phase_Records[1];
+        EXPECT_EQ(r.Moment_Restraint_Count, 2);
+        EXPECT_EQ(r.Ang, 0);
+        ASSERT_EQ(r.Moment_Restraints.size(), 2u);
+        EXPECT_EQ(r.Moment_Restraints[1].Label, "Mn");
+        EXPECT_FLOAT_EQ(r.Moment_Restraints[1].Moment, 4.5f);
+        EXPECT_EQ(Phase_Records[0].Moment_Restraint_Count, 0);
+        ASSERT_TRUE(Write_Control_Data("moments.pcr")) << Error_Text();
+        const std::string saved = contents("moments.pcr");
+        EXPECT_NE(saved.find("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+                             "   1   0   2"),
+                  std::string::npos)
+            << saved;
+        EXPECT_NE(saved.find("!Nat Dis Ang Pr1"), std::string::npos) << saved;   // the nuclear phase
+        ASSERT_TRUE(Load_Control_File("moments")) << Error_Text();
+    }
+}
+
 TEST_F(PhaseHead, MagOnlyDoesNotKeepADomainFromBeingRead) {
     put("domains.pcr", replaced(contents("phase_several.pcr"), "MAGDOM  -u,-v,w,-1 : 0.40 -71.00",
                                 "MAGDOM  -u,-v,w,-1 : 0.40 -71.00  MAG_ONLY"));

@@ -126,6 +126,8 @@ TEST_F(Atom_Type_Page, TheLabelTypeAndNameColumnsTakeTheirLengths) {
     const Case cases[] = {
         {5, Dialog_Phase_Atoms_Atm4, "", 1360, 1, 1, "ABCDEF"},
         {5, Dialog_Phase_Atoms_Atm4, "", 1360, 1, 2, "ABCD"},
+        {1, Dialog_Phase_Atoms_Basis_Functions, "", 1357, 1, 1, "ABCDEF"},
+        {1, Dialog_Phase_Atoms_Basis_Functions, "", 1357, 1, 2, "ABCD"},
         {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1361, 1, 1, "ABCDEF"},
         {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1361, 1, 2, "ABCD"},
         {0, Dialog_Phase_Atoms_Rigid_Bodies, "", 1407, 1, 1, "ABCDEF"},
@@ -260,6 +262,28 @@ TEST_F(Atom_Type_Page, TheModeSpeciesSpinsFromZeroToSixteen) {
     EXPECT_EQ(atom(1).Spc, 16);
 }
 
+// The text cells of the symmetry-mode page's three grids take as many characters as
+// their fields hold.
+TEST_F(Atom_Type_Page, SymmetryModeTextCellsTakeTheirLengths) {
+    struct Case {
+        int grid, column;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {1028, 1, "ABCDEF"}, {1028, 2, "ABCD"}, {1065, 2, "ABCDEF"}, {1065, 3, "ABCDEFGHIJKL"}, {1066, 1, "ABCDEFGHIJKLMN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.grid) + " " + std::to_string(c.column));
+        open(modes_fixture);
+        start_session("field " + std::to_string(c.grid) + " 1 " + std::to_string(c.column) + " ABCDEFGHIJKLMNOPQRST\nbutton 1\n");
+        Dialog_Atoms_Symmetry_Modes(1);
+        std::string got = "<not read>";
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridGetCellString"))
+            if (e.int_arg("field") == c.grid && e.int_arg("row") == 1 && e.int_arg("column") == c.column) got = e.arg("text");
+        EXPECT_EQ(got, c.taken);
+    }
+}
+
 TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeWithoutCells) {
     open(modes_fixture);
     start_session("field 1061 3\nbutton 1\n");
@@ -300,7 +324,7 @@ TEST_F(Atom_Type_Page, TheCaptionsWriteThePhaseInTwoPositions) {
 
 // Raising the atom count clears and heads the new last row only; lowering it takes the
 // rows past the count away, so that OK stores what the grid shows.
-TEST_F(Atom_Type_Page, TheModeAtomCountHeadsTheNewRowAndDropsTheRowsPastIt) {
+TEST_F(Atom_Type_Page, TheModeAtomCountHeadsTheNewRowAndDropsTheRowAfterIt) {
     open(modes_fixture);
     const int nat = Phase_Records[0].Nat;
     ASSERT_GE(nat, 2);
@@ -316,10 +340,11 @@ TEST_F(Atom_Type_Page, TheModeAtomCountHeadsTheNewRowAndDropsTheRowsPastIt) {
     start_session("field 1356 1\nbutton 1\n");
     Dialog_Atoms_Symmetry_Modes(1);
     EXPECT_EQ(Phase_Records[0].Nat, 1);
-    int deleted = 0;
+    // One row goes, the one after the new count.
+    std::vector<int> deleted;
     for (const gui::Journal_Entry& e : gui::journal_calls("WGridDeleteRow"))
-        if (e.int_arg("field") == 1028) ++deleted;
-    EXPECT_EQ(deleted, nat - 1);
+        if (e.int_arg("field") == 1028) deleted.push_back(e.int_arg("row"));
+    EXPECT_EQ(deleted, std::vector<int>{2});
 }
 
 TEST_F(Atom_Type_Page, AnAmplitudeBoxRedrawsItsValueRefinedOrFixed) {

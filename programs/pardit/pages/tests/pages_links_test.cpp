@@ -659,7 +659,7 @@ TEST_F(Restraints_Page_Test, ALoweredDistanceCountIsSavedAsAFileThatOpensAgain) 
 TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     phase().Jbt = 5;
     phase().Ang = 0;
-    phase().Mom = 1;
+    phase().Moment_Restraint_Count = 1;
     phase().Moment_Restraints = {Moment_Restraint{"Fe", 4.5f, 0.1f}};
     start_session("in 312 field 1261 1 2 4.25\nbutton 1\n");
     Dialog_Restraints_Relations();
@@ -668,7 +668,7 @@ TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     EXPECT_EQ(tab_state(312), -1);
     EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.25f);
     EXPECT_EQ(phase().Ang, 0);
-    EXPECT_EQ(phase().Mom, 1);
+    EXPECT_EQ(phase().Moment_Restraint_Count, 1);
     // A phase that is not magnetic has the angles and not the moments.
     phase().Jbt = 0;
     start_session("button 2\n");
@@ -715,7 +715,7 @@ struct Restraint_Data {
 };
 Restraint_Data restraint_data() {
     const Phase_Record& r = Phase_Records[0];
-    Restraint_Data d{Run_Flags.Nre, Run_Flags.NLI, r.Dis, r.Ang, r.Mom, {}, {}, {}, {}, {}};
+    Restraint_Data d{Run_Flags.Nre, Run_Flags.NLI, r.Dis, r.Ang, r.Moment_Restraint_Count, {}, {}, {}, {}, {}};
     d.ili.assign(ILI.data.begin(), ILI.data.end());
     d.flags.assign(JPOUT.data.begin(), JPOUT.data.end());
     for (const auto* a : {&VLIM1, &VLIM2, &VX}) d.limits.insert(d.limits.end(), a->data.begin(), a->data.end());
@@ -768,7 +768,7 @@ TEST_F(Restraints_Page_Test, AnOkThatFailsOnALaterTabKeepsTheEarlierTabsWritten)
         phase().Jbt = c.magnetic ? 5 : 0;
         phase().Ang = c.magnetic ? 0 : 1;
         phase().Angle_Restraints = {Angle_Restraint{"O1", "Fe2", "O1", {1, 5}, {}, 109.5f, 0.5f}};
-        phase().Mom = c.magnetic ? 1 : 0;
+        phase().Moment_Restraint_Count = c.magnetic ? 1 : 0;
         phase().Moment_Restraints = {Moment_Restraint{"Fe", 4.5f, 0.1f}};
         const std::string tab_edits = edits + (c.magnetic ? "in 312 field 1261 1 2 4.25\n" : "in 311 field 1319 1 10 100\n");
         // Cancel alone writes nothing.
