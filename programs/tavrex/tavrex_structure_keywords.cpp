@@ -13,6 +13,7 @@
 #include "tavrex/atomic_geometry/tavrex_adp.h"
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
 #include "tavrex/atomic_geometry/tavrex_cell_tools.h"
+#include "tavrex/cif_archive/tavrex_cif_keywords.h"
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
 #include "tavrex/cif_archive/tavrex_cif_tools.h"
 #include "tavrex/core/tavrex_settings_state.h"
@@ -689,6 +690,8 @@ bool identify_structure_description(const std::string& line) {
         identify_symm(in);
     } else if (is_one_of(k, {"CELL", "CELL_PARAMETERS"})) {
         identify_cell(in);
+    } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
+        open_CIF_result_file();
     } else {
         return false;
     }

@@ -45,9 +45,8 @@ void item(const char* name, const std::string& value, std::size_t width = 40) { 
 
 bool unknown(const std::string& s) { return s.empty() || s[0] == '?'; }
 
-std::vector<std::string> file_lines(const std::string& name) {
+std::vector<std::string> file_lines(const std::string& name, int unit = 59) {
     std::vector<std::string> lines;
-    constexpr int unit = 59;
     if (!rt::open_read(unit, name).ok()) return lines;
     std::string line;
     while (rt::read_record(unit, line).ok()) lines.push_back(line.size() > 256 ? line.substr(0, 256) : line);
@@ -221,7 +220,7 @@ void archive_space_group(const std::string& job) {
 // ---- SHELXL files embedded in the archive ----
 
 void copy_file(const std::string& name) {
-    for (const auto& l : file_lines(name)) w(l);
+    for (const auto& l : file_lines(name, embed_unit)) w(l);
 }
 
 void embed_SHELX_files() {
@@ -301,7 +300,7 @@ void embed_SHELX_files() {
         // the second of them, or at the end of the file.
         int semicolons = 0;
         bool closed = false;
-        for (const auto& l : file_lines(fab)) {
+        for (const auto& l : file_lines(fab, embed_unit)) {
             if (closed) {
                 // Lines after the second ";" line still belong to the file: kept, the field
                 // closed again after them.

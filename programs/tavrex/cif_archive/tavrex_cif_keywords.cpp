@@ -30,24 +30,6 @@ bool is_one_of(const std::string& word, std::initializer_list<const char*> forms
 }
 
 
-// CIF output for the rest of the run: tavrex.cif opened with its header lines.
-void CIF_output_on() {
-    keyword_ACTA = true;
-    structure_requests.keyword_create_CIF = true;
-    if (rt::is_open(CIF_output_unit)) return;  // a second ACTA keeps what was written
-    if (!rt::open_write(CIF_output_unit, "tavrex.cif", rt::Replace::at_close).ok()) {
-        write_spaced_message(" ! Unable to create the tavrex.cif file !");
-        keyword_ACTA = structure_requests.keyword_create_CIF = false;
-        return;
-    }
-    new_CIF_output_file();
-    set_CIF_header_text();
-    for (const auto& l : CIF_header_lines) write_line_to_unit(CIF_output_unit, l);
-    write_line_to_unit(CIF_output_unit, "");
-    write_line_to_unit(CIF_output_unit, "data_tavrex");
-    write_line_to_unit(CIF_output_unit, "");
-}
-
 void identify_read_CIF(int argument_count) {
     auto& r = CIF_run_state;
     r.keyword_READ_CIF = false;
@@ -97,6 +79,24 @@ void run_read_CIF() {
 
 }  // namespace
 
+void open_CIF_result_file() {
+    keyword_ACTA = true;
+    // The space-group listing writes its CIF sections on this flag.
+    structure_requests.keyword_create_CIF = true;
+    if (rt::is_open(CIF_output_unit)) return;  // a second ACTA keeps what was written
+    if (!rt::open_write(CIF_output_unit, "tavrex.cif", rt::Replace::at_close).ok()) {
+        write_spaced_message(" ! Unable to create the tavrex.cif file !");
+        keyword_ACTA = structure_requests.keyword_create_CIF = false;
+        return;
+    }
+    new_CIF_output_file();
+    set_CIF_header_text();
+    for (const auto& l : CIF_header_lines) write_line_to_unit(CIF_output_unit, l);
+    write_line_to_unit(CIF_output_unit, "");
+    write_line_to_unit(CIF_output_unit, "data_tavrex");
+    write_line_to_unit(CIF_output_unit, "");
+}
+
 void new_CIF_output_file() {
     cell_in_CIF_output = space_group_in_CIF_output = false;
     atom_sites_in_CIF_output = atom_aniso_in_CIF_output = theta_range_in_CIF_output = false;
@@ -110,7 +110,12 @@ bool identify_cif_tool(const std::string& k, int argument_count) {
         if (argument_count > 0 && code != "SIR" && code != "SPF") test_CIF_argument(argument_count);
         request_reference(code);
     } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
-        CIF_output_on();
+        keyword_ACTA = true;
+        // The space-group listing writes its CIF sections on this flag.
+        structure_requests.keyword_create_CIF = true;
+        // The ACTA of a SHELX file reaches only this identification: without its file every
+        // CIF section of the run would go to a closed channel and be lost.
+        if (!rt::is_open(CIF_output_unit)) open_CIF_result_file();
     } else if (is_one_of(k, {"ACTA_OFF", "CIF_OFF"})) {
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
     } else if (is_one_of(k, {"READ_CIF", "READ_CIF_FILE", "CIF_FILE"})) {

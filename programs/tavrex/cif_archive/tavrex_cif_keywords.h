@@ -12,5 +12,8 @@ bool run_cif_tool(const std::string& keyword);
 
 // A new tavrex.cif holds none of the blocks written once per file yet.
 void new_CIF_output_file();
+// CIF output for the rest of the run: tavrex.cif opened with its banner and data block name
+// (a file already open is kept).
+void open_CIF_result_file();
 
 }  // namespace tavrex

@@ -161,25 +161,30 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
         return;
     }
     output_file f{kvs_unit, writer_file_name(input_name, source_tag, ".KVS", "tavrex.KVS")};
-    if (!open_output_file(f)) return;
-    put_line(f, "!  File for Kaleidon (created by TAVREX)");
-    put_line(f, "TITLE   " + trim_right(beam_state.main_title));
+    // A file that cannot be opened or written ends the run with the system's message.
+    rt::close(f.unit);
+    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
+    auto write_line = [&f](std::string_view line) {
+        if (auto r = rt::write_record(f.unit, line); !r.ok()) rt::stop_program(1, r.message);
+    };
+    write_line("!  File for Kaleidon (created by TAVREX)");
+    write_line("TITLE   " + trim_right(beam_state.main_title));
     std::string symbol = trim_right(space_group_state.space_group_symbol);
     if (sw.kvs_option_MOLE) {
-        put_line(f, "! next line is commented : only the asymetric unit cell is drawn");
-        put_line(f, "!SPACEG  " + symbol);
+        write_line("! next line is commented : only the asymetric unit cell is drawn");
+        write_line("!SPACEG  " + symbol);
     } else {
-        put_line(f, "SPACEG  " + symbol);
+        write_line("SPACEG  " + symbol);
     }
-    put_line(f, "CELL  " + cell_fields() + "   DISPLAY MULTIPLE");
+    write_line("CELL  " + cell_fields() + "   DISPLAY MULTIPLE");
     if (sw.kvs_option_MOLE) {
         Real3 lo = atoms[0].coord, hi = atoms[0].coord;
         for (const auto& a : atoms)
             for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], a.coord[i]), hi[i] = std::max(hi[i], a.coord[i]);
-        put_line(f, "BOX" + rt::format("(6(2X,F6.2))", 0.99f * lo[0], 1.01f * hi[0], 0.99f * lo[1], 1.01f * hi[1],
+        write_line("BOX" + rt::format("(6(2X,F6.2))", 0.99f * lo[0], 1.01f * hi[0], 0.99f * lo[1], 1.01f * hi[1],
                                        0.99f * lo[2], 1.01f * hi[2]));
     } else {
-        put_line(f, "BOX  -0.15  1.15  -0.15 1.15  -0.15 1.15");
+        write_line("BOX  -0.15  1.15  -0.15 1.15  -0.15 1.15");
     }
     // The elements of the bond rules that occur in the structure, Q peaks and left-out H atoms included.
     std::vector<std::string> element_present;
@@ -198,7 +203,7 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
                                     : element == "N" ? N_radius
                                     : element == "O" ? O_radius
                                                      : atom_radius;
-        put_line(f, "ATOM " + padded(label, 6) + padded(element, 4) + rt::format("(3(1X,F8.5))", a.coord) + "  " +
+        write_line("ATOM " + padded(label, 6) + padded(element, 4) + rt::format("(3(1X,F8.5))", a.coord) + "  " +
                         radius);
     }
     for (const auto& group : bond_rules()) {
@@ -207,18 +212,18 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
             bool hydrogen = std::string_view(second) == "H";
             if (hydrogen && sw.kvs_option_NO_H) continue;
             std::size_t second_width = std::string_view(group.first) == "SN" ? 3 : 4;
-            put_line(f, "CONN " + padded(group.first, 4) + padded(second, second_width) + "0.   " + padded(distance, 4) +
+            write_line("CONN " + padded(group.first, 4) + padded(second, second_width) + "0.   " + padded(distance, 4) +
                             (hydrogen ? H_bond_radius : bond_radius));
         }
     }
     if (!sw.kvs_option_POLY)
-        put_line(f, "!POLY Ni1 COLOR 1 1 0 0.5 EDGES RADIUS 1. EDGECOL 1 1 0");
+        write_line("!POLY Ni1 COLOR 1 1 0 0.5 EDGES RADIUS 1. EDGECOL 1 1 0");
     else if (conn_request.central_element.empty() || conn_request.central_element[0] == '?')
-        put_line(f, "POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
+        write_line("POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
     else
-        put_line(f, "POLY " + trim_right(odx::Upper_Case(conn_request.label.substr(0, 8))) +
+        write_line("POLY " + trim_right(odx::Upper_Case(conn_request.label.substr(0, 8))) +
                         " COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
-    if (!close_output_file(f)) return;
+    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
     framed_message("   >> " + f.name + " (for Kaleidon) file has been created.");
     // The viewer gets the file name as one argument; its outcome is not examined.
     if (sw.kvs_option_RUN) run_outside_program({"Kaleidon", f.name});

@@ -185,8 +185,6 @@ std::string kind_of(const std::string& w) {
     return {};
 }
 
-bool sort_requested = false, shell_requested = false;
-
 // The entry at place n (0-based) of a request list, as it stood in the table before.
 template <class T>
 T previous_entry(const std::vector<T>& table, std::size_t n) {
@@ -223,11 +221,7 @@ void identify_SORT(const args_type& args) {
     std::string kind = kind_of(args[0]);
     if (!kind.empty()) e.criterion = kind;
     keep_in_table(s.sort_table, rq.size() - 1, e);
-    if (kind.empty()) {
-        write_argument_warning("unknown", "SORT");
-        return;
-    }
-    sort_requested = true;
+    if (kind.empty()) write_argument_warning("unknown", "SORT");
 }
 
 void identify_SHELL(const args_type& args) {
@@ -262,7 +256,6 @@ void identify_SHELL(const args_type& args) {
             if (starts(w, "OUT")) s.shell_out = true;
         }
     keep_in_table(s.shell_table, place, e);
-    shell_requested = true;
 }
 
 // SD7 and ST25: one shell of d from 0.77 to 7 A or of theta from 0.25 to 25 degrees; the plain
@@ -279,7 +272,6 @@ void identify_shell_preset(const char* keyword, const char* kind, float minimum,
     s.shell[0].minimum = minimum, s.shell[0].maximum = maximum;
     keep_in_table(s.shell_table, 0, s.shell[0]);
     s.shell_range_given = true;
-    shell_requested = true;
 }
 
 void identify_SEARCH_EXTI(const args_type& args) {
@@ -664,9 +656,8 @@ std::function<void()> when(bool hkl_keyword_flags_type::*flag, std::function<voi
     };
 }
 
+// The entries held are the request: a refused SHELL or SORT line still runs those kept.
 void run_shell() {
-    if (!shell_requested) return;
-    shell_requested = false;
     if (!hkl_sort_requests.shell.empty()) READ_AND_SORT_HKL("shell", "out");
 }
 
@@ -680,8 +671,6 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"FIT", "&FIT"}, [](const args_type&) { identify_file_shortcut(keyword_input.keyword, "import_trans.hkl", false); }, run_FILE},
         {{"SORT"}, identify_SORT,
          [] {
-             if (!sort_requested) return;
-             sort_requested = false;
              if (!hkl_sort_requests.sort.empty()) READ_AND_SORT_HKL("sort", "out");
          }},
         {{"SHELL"}, identify_SHELL, run_shell},
@@ -761,8 +750,9 @@ bool identify_hkl_tool(const std::string& keyword, int argument_count) {
 
 void run_hkl_keyword_file_steps() {
     auto& a = HKL_arrays;
-    if (!file_accepted && !sort_requested && !shell_requested) return;
-    file_accepted = sort_requested = shell_requested = false;
+    const auto& requests = hkl_sort_requests;
+    if (!file_accepted && requests.sort.empty() && requests.shell.empty()) return;
+    file_accepted = false;
     allocate_HKL_arrays();
     init_exti_rules();
     // The runner gives only the ordering; the output follows the details switch.

@@ -34,19 +34,23 @@ bool selected(const std::string& year) {
     return s.substr(0, 3) == "all" || s.substr(0, 2) == year.substr(2, 2) || s == year;
 }
 
-// The guide shows the news inside <pre>: a "<" of the text (mu*<R>) would open a tag
-// and the browser would drop it. A lone ">" is plain text to a browser and stays.
-std::string html_text(const std::string& t) {
+}  // namespace
+
+// Texts go into the page as the console shows them, except a "<" that a browser would take
+// for the start of a tag ("mu*<R>", "the <return> key": the browser drops "<R>" and
+// "<return>") and an "&" that it would read as a character reference: those are written as
+// entities so that no text is lost. "0 < x < 1" and a lone ">" are plain text and stay.
+std::string html_shown_text(std::string_view text) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     std::string out;
-    for (char c : t) {
-        if (c == '<') out += "&lt;";
-        else if (c == '&') out += "&amp;";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i], next = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (c == '<' && (letter(next) || next == '/' || next == '!' || next == '?')) out += "&lt;";
+        else if (c == '&' && (letter(next) || next == '#')) out += "&amp;";
         else out += c;
     }
     return out;
 }
-
-}  // namespace
 
 void write_news_line(std::string_view kind_in, std::string_view text) {
     const std::string kind = odx::Lower_Case(trim_right(kind_in));
@@ -55,9 +59,9 @@ void write_news_line(std::string_view kind_in, std::string_view text) {
         write_screen_and_log(t.empty() ? std::string() : "   " + t);
     } else if (kind == "html") {
         if (!t.empty() && t[0] == '.')
-            rt::write_record(html_guide_unit, "<span class=\"date\">" + html_text(t.substr(1, t.size() - 2)) + "</span><br>");
+            rt::write_record(html_guide_unit, "<span class=\"date\">" + html_shown_text(t.substr(1, t.size() - 2)) + "</span><br>");
         else
-            rt::write_record(html_guide_unit, "   " + html_text(t));
+            rt::write_record(html_guide_unit, html_shown_text(t));
     } else if (kind == "text") {
         rt::write_record(log_unit, "   " + t);
     }

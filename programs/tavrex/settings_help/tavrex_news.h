@@ -37,6 +37,8 @@ inline news_selection_type news_selection;
 // Writes the notes to "screen" (screen and log), "text" (the log channel only) or "html".
 void write_tavrex_news(std::string_view kind);
 void write_news_line(std::string_view kind, std::string_view text);
+// A console text as an HTML page shows it without loss (see the definition).
+std::string html_shown_text(std::string_view text);
 
 bool identify_news_keyword(const std::string& keyword, int argument_count);
 bool run_news_keyword(const std::string& keyword);

@@ -28,19 +28,8 @@ void put(const std::string& line) { rt::write_record(HTML_guide_unit, trim_right
 // Fixed texts go out exactly, trailing blanks included.
 void put_exact(const std::string& line) { rt::write_record(HTML_guide_unit, line); }
 
-// Console texts hold "<" and "&" as plain characters ("the <return> key", "0 < x < 1"): written
-// as they are, a browser takes "<return>" for a tag and drops the text, and reads "&..." as a
-// character reference; as entities it shows them as the console does.
-// A lone ">" (the "  > KEYWORD:" titles) is plain text to a browser and stays.
-std::string as_shown(std::string_view text) {
-    std::string out;
-    for (char c : trim_right(text)) {
-        if (c == '<') out += "&lt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
-    }
-    return out;
-}
+// Console texts trimmed, as a browser shows them without loss.
+std::string as_shown(std::string_view text) { return html_shown_text(trim_right(text)); }
 
 void link_item(const std::string& target, const std::string& caption, bool new_window = false) {
     put(" <li class=\"item\"><a href=\"" + target + (new_window ? "\" target=\"_blank\">" : "\">") + caption);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,35 @@ TEST(ShellShortcuts, PlainFormsAreExpertKeywords) {
     EXPECT_GE(find_line(r.log, " > Unknown SD7 keyword !"), 0);
     EXPECT_GE(find_line(r.log, " > Unknown ST25 keyword !"), 0);
     EXPECT_EQ(find_prefix(r.log, "  >>> s_shell_"), -1);
+}
+
+// Typed at the keyword prompt, a SHELL or shortcut line is followed by the request of the
+// entries held, also when the line itself is refused (SHELL X clears the range given, so the
+// range is asked for: "4 6").
+TEST(ShellShortcuts, TypedLinesRunTheEntriesHeld) {
+    struct typed_case {
+        std::string first, refused, warning, created;
+    };
+    const std::vector<typed_case> cases = {
+        {"SHELL D 4 6", "SHELL X", " Warning: Unknown argument for SHELL ...", "  >>> s_shell_d.hkl file has been created."},
+        {"SHELL D 4 6", "SHELL", "  Warning: Argument(s) is(are) mandatory for SHELL keyword ...",
+         "  >>> s_shell_d.hkl file has been created."},
+        {"SHELL D 4 6", "SD7", " > Unknown SD7 keyword !", "  >>> s_shell_d.hkl file has been created."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        write_file("s.hkl", small_hkl);
+        write_file("typed.txt", cubic + c.first + "\n" + c.refused + "\n4 6\nX\n");
+        std::string command = std::string("'") + TAVREX_BINARY + "' < typed.txt > screen.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::vector<std::string> log;
+        for (auto& line : odx_test::file_lines("tavrex.log")) log.push_back(line.size() >= 2 ? line.substr(2) : line);
+        int refused = find_line(log, "    >> Input command: " + c.refused);
+        ASSERT_GE(refused, 0);
+        int warning = find_line(log, c.warning, refused);
+        EXPECT_GT(warning, refused);
+        EXPECT_GT(find_line(log, c.created, warning), warning);
+    }
 }
 
 // The import's reflection files by their fixed names: the plain forms belong to expert mode.

@@ -175,6 +175,31 @@ TEST_F(Identification, FileCreationRequests) {
     EXPECT_TRUE(log_lines().empty());
 }
 
+// The CIF output keywords are structure-description keywords: that identification opens
+// tavrex.cif with its banner; the general one only raises the flags.
+TEST_F(Identification, CifOutputKeywordsOpenTheResultFileAsStructureKeywords) {
+    for (const char* k : {"ACTA", "CIF", "CREATE_CIF"}) {
+        SCOPED_TRACE(k);
+        rt::close(CIF_output_unit);
+        std::remove("tavrex.cif");
+        keyword_ACTA = structure_requests.keyword_create_CIF = false;
+        not_CFL_keyword = false;
+        IDENTIFICATION_CFL_KEYWORDS(k);
+        EXPECT_FALSE(not_CFL_keyword);
+        EXPECT_TRUE(keyword_ACTA && structure_requests.keyword_create_CIF);
+        EXPECT_TRUE(rt::is_open(CIF_output_unit));
+        // A second ACTA through either identification keeps the file and what it holds.
+        identify(k);
+        IDENTIFICATION_CFL_KEYWORDS(k);
+        rt::close(CIF_output_unit);
+        std::ifstream in("tavrex.cif");
+        int data_lines = 0;
+        for (std::string l; std::getline(in, l);) data_lines += l == "data_tavrex";
+        EXPECT_EQ(data_lines, 1);
+    }
+    std::remove("tavrex.cif");
+}
+
 TEST_F(Identification, AtomAndDisplacementListings) {
     auto& o = atom_listing_options;
     identify("LST_ATOMS CARTESIAN");

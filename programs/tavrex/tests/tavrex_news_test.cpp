@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tavrex/settings_help/tavrex_news.h"
 #include "tavrex_run.h"
 
 using namespace tavrex_test;
@@ -68,3 +70,21 @@ TEST(News, CommandLineWritesTheNewsFile) {
 }
 
 }  // namespace
+
+// In a page only what a browser would read as markup is written as an entity.
+TEST(News, PageTextKeepsAllButMarkupStarts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"mu*<R> is given", "mu*&lt;R> is given"},
+        {"the <return> key", "the &lt;return> key"},
+        {"a </b> c", "a &lt;/b> c"},
+        {"x <!-- y", "x &lt;!-- y"},
+        {"0 < x < 1", "0 < x < 1"},
+        {"-d_AB < x < 0, n <0", "-d_AB < x < 0, n <0"},
+        {"ends in <", "ends in <"},
+        {"B for x > 1", "B for x > 1"},
+        {"A & B, &&", "A & B, &&"},
+        {"&nbsp; &#65;", "&amp;nbsp; &amp;#65;"},
+        {"", ""},
+    };
+    for (const auto& [text, page] : cases) EXPECT_EQ(tavrex::html_shown_text(text), page) << text;
+}

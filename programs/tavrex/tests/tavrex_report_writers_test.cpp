@@ -131,21 +131,33 @@ TEST(WriterFiles, InstructionFileThatCannotBeCreatedStopsTheRun) {
     EXPECT_EQ(find_line(r.log, "    >> Input command: WRITE_CELL"), -1);
 }
 
-// A keyword structure file that cannot be created ends the run the same way.
-TEST(WriterFiles, KeywordStructureFileThatCannotBeCreatedStopsTheRun) {
-    std::filesystem::remove_all("tavrex_.CFL");
-    std::filesystem::create_directory("tavrex_.CFL");
-    auto r = run_keywords("CELL 5 6 7\nATOM C1 C 0.1 0.2 0.3\nCREATE_CFL\nWRITE_CELL\n");
-    std::filesystem::remove_all("tavrex_.CFL");
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(find_prefix(r.log, "   >> tavrex_.CFL file has been created"), -1);
-    EXPECT_EQ(find_prefix(r.log, "  !! Unable to"), -1);
-    int named = -1;
-    for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
-        if (r.log[i].find("tavrex_.CFL") != std::string::npos) named = i;
-    EXPECT_GE(named, 0);
-    EXPECT_GE(find_line(r.log, "    >> Input command: CREATE_CFL"), 0);
-    EXPECT_EQ(find_line(r.log, "    >> Input command: WRITE_CELL"), -1);
+// A keyword structure file or a viewer file that cannot be created ends the run the same way.
+TEST(WriterFiles, StructureFilesThatCannotBeCreatedStopTheRun) {
+    struct Case {
+        const char* file;
+        const char* keywords;
+        const char* keyword;
+    };
+    const Case cases[] = {
+        {"tavrex_.CFL", "CELL 5 6 7\nATOM C1 C 0.1 0.2 0.3\nCREATE_CFL\nWRITE_CELL\n", "CREATE_CFL"},
+        {"tavrex.KVS", "CELL 5 6 7\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3\nCREATE_KVS\nWRITE_CELL\n", "CREATE_KVS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove_all(c.file);
+        std::filesystem::create_directory(c.file);
+        auto r = run_keywords(c.keywords);
+        std::filesystem::remove_all(c.file);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(find_prefix(r.log, std::string("   >> ") + c.file), -1);
+        EXPECT_EQ(find_prefix(r.log, "  !! Unable to"), -1);
+        int named = -1;
+        for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
+            if (r.log[i].find(c.file) != std::string::npos) named = i;
+        EXPECT_GE(named, 0);
+        EXPECT_GE(find_line(r.log, std::string("    >> Input command: ") + c.keyword), 0);
+        EXPECT_EQ(find_line(r.log, "    >> Input command: WRITE_CELL"), -1);
+    }
 }
 
 TEST(WriterFiles, ControlFileWrittenIsReadByTheEngine) {

@@ -100,6 +100,22 @@ TEST_F(StructureStart, ControlFileIsReadBackAndConverted) {
     EXPECT_GE(find_prefix(odx_test::file_lines("e_pcr.CFL"), "SPGR P 21/c"), 0);
 }
 
+// The ACTA of an instruction file opens the CIF output as the keyword does.
+TEST_F(StructureStart, ActaOfAnInstructionFileOpensTheCifOutput) {
+    std::string ins = odx_test::file_text("x.ins");
+    auto at = ins.find("\nSFAC");
+    ASSERT_NE(at, std::string::npos);
+    write_file("acta.ins", ins.substr(0, at) + "\nACTA" + ins.substr(at));
+    std::remove("tavrex.cif");
+    auto r = run_with("acta.ins", "");
+    EXPECT_EQ(r.status, 0);
+    auto cif = odx_test::file_lines("tavrex.cif");
+    ASSERT_FALSE(cif.empty());
+    EXPECT_EQ(cif[1], "#                   CIF file created by TAVREX            #");
+    EXPECT_GE(find_line(cif, "data_tavrex"), 0);
+    std::remove("tavrex.cif");
+}
+
 TEST_F(StructureStart, CifOutputOpensWithHeaderAndFileNamesAreNoOptions) {
     auto r = run_with("d.cif ACTA", "");
     auto cif = odx_test::file_lines("tavrex.cif");

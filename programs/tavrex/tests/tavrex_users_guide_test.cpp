@@ -21,6 +21,7 @@
 namespace {
 
 using tavrex_test::find_line;
+using tavrex_test::find_prefix;
 using tavrex_test::write_file;
 
 int run_tavrex(const std::string& arguments) {
@@ -164,12 +165,46 @@ TEST_F(TavrexUsersGuide, KeywordListAndDetailsFollowTheTableAndManual) {
     EXPECT_NE(find_line(g, "<A NAME=\"LIST_SG/LST_SG\"></A>"), -1);
 }
 
-// Console texts with "<" show in the browser as they do on the console.
-TEST_F(TavrexUsersGuide, AngleBracketsOfConsoleTextsAreShownNotTakenForTags) {
+// Console texts go into the page as the console shows them, trimmed; only a "<" that a
+// browser would take for a tag becomes "&lt;", so that "<return>" and "<R>" are not lost.
+TEST_F(TavrexUsersGuide, ConsoleTextsAreWrittenAsShownWithoutLosingText) {
     ASSERT_EQ(run_tavrex("HTML"), 0);
+    auto g = guide();
     const std::string page = odx_test::file_text("tavrex.html");
     EXPECT_EQ(page.find("<return>"), std::string::npos);
-    EXPECT_NE(page.find("the program waits for the &lt;return> key"), std::string::npos);
+    EXPECT_EQ(page.find("<R>"), std::string::npos);
+    int news = find_line(g, "<A NAME='tavrex_news'></A><p class='title_1'>&nbsp;&nbsp;What's new in TAVREX ?<br></p>");
+    ASSERT_NE(news, -1);
+    struct Case {
+        const char* line;
+        int from;
+    };
+    const Case cases[] = {
+        {"    . meaning:             the program waits for the &lt;return> key, in a keyword", 0},
+        {"    . remark:              M lies between A and B for 0 < x < 1 and beyond", 0},
+        {"                           B for x > 1", 0},
+        {"  # MU keyword: mu*&lt;R> is given with the equivalent radius of the crystal.", news},
+    };
+    for (const auto& c : cases) EXPECT_GT(find_line(g, c.line, c.from), c.from - 1) << c.line;
+}
+
+// The news heading and entries keep their own indent; a blank news line is an empty line.
+TEST_F(TavrexUsersGuide, NewsLinesAreTrimmedOnly) {
+    ASSERT_EQ(run_tavrex("HTML"), 0);
+    auto g = guide();
+    int news = find_line(g, "<A NAME='tavrex_news'></A><p class='title_1'>&nbsp;&nbsp;What's new in TAVREX ?<br></p>");
+    ASSERT_NE(news, -1);
+    ASSERT_GT(static_cast<int>(g.size()), news + 6);
+    EXPECT_EQ(g[news + 1], "<pre>");
+    EXPECT_EQ(g[news + 2], "");
+    EXPECT_EQ(g[news + 3], "  Main new features implemented in TAVREX:");
+    EXPECT_EQ(g[news + 4], "  (for more details, see the TAVREX manual (MAN keyword))");
+    EXPECT_EQ(g[news + 5], "");
+    EXPECT_EQ(g[news + 6].substr(0, 2), "  ");  // the author
+    EXPECT_NE(g[news + 6].substr(2, 1), " ");
+    EXPECT_GT(find_prefix(g, "  # ", news), news);
+    EXPECT_EQ(find_prefix(g, "     # ", news), -1);
+    EXPECT_EQ(find_line(g, "   ", news), -1);
 }
 
 TEST_F(TavrexUsersGuide, NewsDateLinesBecomeDateSpans) {
@@ -179,9 +214,6 @@ TEST_F(TavrexUsersGuide, NewsDateLinesBecomeDateSpans) {
     ASSERT_NE(news, -1);
     EXPECT_EQ(g[news + 1], "<pre>");
     EXPECT_GT(find_line(g, "<span class=\"date\"> Jan. 17 </span><br>", news), news);
-    // A news entry keeps its console text; its "<R>" is shown, not read as a tag.
-    EXPECT_GT(find_line(g, "     # MU keyword: mu*&lt;R> is given with the equivalent radius of the crystal.", news), news);
-    EXPECT_EQ(odx_test::file_text("tavrex.html").find("<R>"), std::string::npos);
 }
 
 // The tags the page opens are all closed, in order: a browser lays the page out as intended.
@@ -195,6 +227,12 @@ TEST_F(TavrexUsersGuide, PageTagsAreBalanced) {
     std::size_t p = page.find("!-->");  // after the head comment
     ASSERT_NE(p, std::string::npos);
     while ((p = page.find('<', p)) != std::string::npos) {
+        // "0 < x" is text to a browser: only a letter, "/" or "!" after "<" opens markup.
+        char next = p + 1 < page.size() ? page[p + 1] : ' ';
+        if (!std::isalpha(static_cast<unsigned char>(next)) && next != '/' && next != '!') {
+            ++p;
+            continue;
+        }
         std::size_t e = page.find('>', p);
         ASSERT_NE(e, std::string::npos);
         std::string tag = page.substr(p + 1, e - p - 1);
