@@ -161,6 +161,8 @@ void Write_Annealing_Structure(int phase, int unit) {
                 }
             comment = end > hash + 1 ? text.substr(hash + 1, end - hash - 1) : std::string();
         }
+        // A fixed-length text: a colour name right before a cut still finds its blanks.
+        comment = padded(comment, 80);
         const std::string ucomment = upper(comment);
         if (ucomment.find("COLOR") != std::string::npos)
             for (int n = 19; n >= 1; --n) {

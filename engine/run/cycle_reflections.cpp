@@ -267,6 +267,8 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
                                            elem(ph.Cell.lengths, axis) *
                                            elem(ph.Cell.lengths, axis))
                          : 0.0f;
+    // A profile function without a time-of-flight position of its own keeps the list's.
+    out.T0 = REFS(r, 1, n - 1);
     Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, micro.Strain, micro.Size, micro.Shift,
                                  GGI(r, n - 1) + WL * WL / 5.5451775f,
                                  CCI(r, n - 1), ALFI(r, n - 1), BETI(r, n - 1), SL_I(r, n - 1), ff, corr, np, dersto,

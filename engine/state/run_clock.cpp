@@ -34,12 +34,13 @@ void Report_CPU_Time(int mode) {
         return;
     }
     if (mode != 2) return;
+    Query_Date_Time_Values();
     Clock_End = steady_count();
     const float r = Clock_Rate <= 1 ? 1.0f : static_cast<float>(Clock_Rate);
     const std::uint32_t counts = static_cast<std::uint32_t>(Clock_End) - static_cast<std::uint32_t>(Clock_Start);
     float t = static_cast<float>(counts) / r;
     const std::string seconds = rt::format("(a,f10.3,a)", "              CPU Time:", t, " seconds");
-    Append_Log_Line(seconds);
+    Log_CPU_Time_Line(seconds, true);
     for (int unit : {7, 8}) {
         rt::write_record(unit, "");
         rt::write_record(unit, " ");
@@ -47,7 +48,7 @@ void Report_CPU_Time(int mode) {
     }
     t /= 60.0f;
     const std::string minutes = rt::format("(23x,f10.3,a)", t, " minutes");
-    Append_Log_Line(minutes);
+    Log_CPU_Time_Line(minutes, false);
     for (int unit : {7, 8}) rt::write_record(unit, minutes);
 }
 

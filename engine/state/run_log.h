@@ -37,6 +37,10 @@ void Show_Error_Message(std::string_view text, std::optional<int> unit = std::nu
 // Appends the text as it stands (trailing blanks dropped, no prefix) to the run log:
 // korvwin's log window whatever Output_Unit is, korvcon's unit of Output_Unit.
 void Append_Log_Line(std::string_view text);
+// A line of the stopwatch on the run log: korvcon writes it by the rules of Write_Message
+// (behind " => "), the seconds line (first) after two blank message lines; korvwin
+// appends it to its log window as it stands.
+void Log_CPU_Time_Line(std::string_view line, bool first);
 // The answer to a prompt, cut to length characters and stripped of trailing blanks
 // (korvcon reads a keyboard line; korvwin answers blank).
 void Read_Answer_Line(std::string& answer, std::size_t length = 512);

@@ -88,6 +88,8 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
 
 void Append_Log_Line(std::string_view text) { append_to_window(ftext::trim_right(text)); }
 
+void Log_CPU_Time_Line(std::string_view line, bool) { Append_Log_Line(line); }
+
 // The windowed build answers every prompt of the reader with a blank.
 void Read_Answer_Line(std::string& answer, std::size_t) { answer.clear(); }
 

@@ -156,9 +156,7 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
     if (!allocate(p, p.npts)) return;
     std::span<float> y(p.y.data(), static_cast<std::size_t>(p.npts));
     if (!rt::read_list(unit, y).ok()) {
-        // The line where the intensities stop: the end of the file or a word that is no number.
-        Set_Pattern_Error(ftext::cat({" Please check the file ", file, " at line: ", std::to_string(rt::line_number(unit)),
-                                      " ! Error in Intensity file, Number of intensities values is wrong!!"}));
+        Set_Pattern_Error(" Error in Intensity file, Number of intensities values is wrong!!");
         return;
     }
     for (std::size_t i = 0; i < y.size(); ++i)

@@ -27,7 +27,9 @@ inline bool Is_Anisotropic(const Atom_Type& atom) {
 }
 
 // Occupancy times the isotropic displacement factor exp(-Biso s^2); the occupancy alone
-// for an anisotropic atom, whose factor sits in the phase sums.
+// for an anisotropic atom, whose factor sits in the phase sums. The readers leave the
+// equivalent B of the U's (SHELX, keyword ATOM lines) in such an atom's Biso: applying
+// it as well would count the displacement twice and damp every intensity wrongly.
 inline float Thermal_Occupancy(bool aniso, float occ, float biso, float s2) {
     return aniso ? occ : occ * std::exp(-biso * s2);
 }

@@ -62,7 +62,7 @@ ION_ROWS = {
 # Radii known for every positive state of an element, and single species.
 ELEMENT_RADIUS = {"CR": 1.21, "N": 0.74}
 SPECIES_RADIUS = {"N-3": 1.32, "KR-0": 0.0}
-SPECIES_SOFTNESS = {"KR-0": 0.99999}
+SPECIES_SOFTNESS = {"KR-0": 0.99999, "TA+2": 0.32162}
 # An element's radius is the same in all its positive states (FE+4 as FE+3, TB+3 as TB+4).
 for _code, _row in ION_ROWS.items():
     _el, _q = split_code(_code)

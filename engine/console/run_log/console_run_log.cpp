@@ -53,6 +53,14 @@ void Show_Error_Message(std::string_view text, std::optional<int> unit) { odx::S
 
 void Append_Log_Line(std::string_view text) { rt::write_record(Output_Unit, ftext::trim_right(text)); }
 
+void Log_CPU_Time_Line(std::string_view line, bool first) {
+    if (first) {
+        Write_Message("");
+        Write_Message("");
+    }
+    Write_Message(line);
+}
+
 void Read_Answer_Line(std::string& answer, std::size_t length) {
     answer.clear();
     rt::flush(rt::screen_unit);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "data/integrated_intensity_file.h"
@@ -986,6 +988,39 @@ TEST_F(Magnetic_Search, StructureFileOfAModePhaseHoldsDisplacedAtomsAndInstructi
         to80("BOND Ti1 O2 0.0 2.1") + "\n" + to80("CONN Ti1 O2 0.0 2.2 BOND Ti1 O2 0.0 2.1") + "\n";
     EXPECT_EQ(file_text("simann.kvs"), expected);
     Polarisation_Vectors.clear();
+}
+
+// A colour name is found with the blanks that fill its 9 characters, also when an
+// instruction follows right after it; the name is tried from the last colour down.
+TEST_F(Magnetic_Search, ColourNameOfTheCommentBecomesItsFractionsBeforeACut) {
+    struct Case { const char* comment; const char* tail; };
+    const Case cases[] = {
+        {"# COLOR red BOND Ti1 O2 0.0 2.1", "  COLOR  1.00 0.00 0.00 1.00"},
+        {"# color Blue CONN Ti1 O2 0.0 2.2", "  color  0.00 0.00 1.00 1.00"},
+        {"# COLOR seagreen POLY Ti1 O 6", "  COLOR  0.18 0.54 0.34 1.00"},
+        {"# COLOR green", "  COLOR  0.00 1.00 0.00 1.00"},
+        {"# COLOR redBOND Ti1 O2 0.0 2.1", "  COLOR  1.00 0.00 0.00 1.00"},
+        {"# big COLOR none BOND Ti1 O2 0.0 2.1", "  big COLOR none"},
+    };
+    magnetic_phase(1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Space_Group.SPG_Symb = "P 1 21 1";
+    atom(1).Atom = "Ti1";
+    atom(1).Typ = "TI";
+    atom(2).Atom_Comment.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        atom(1).Atom_Comment = c.comment;
+        ASSERT_TRUE(rt::open_write(30, "simann.kvs").ok());
+        Write_Annealing_Structure(1, 30);
+        rt::close(30);
+        std::istringstream in(file_text("simann.kvs"));
+        std::string line;
+        while (std::getline(in, line) && line.rfind("Atom Ti1", 0) != 0) {}
+        const std::string tail = c.tail;
+        ASSERT_GE(line.size(), tail.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+    }
 }
 
 // A phase displaced by symmetry modes: the search's table path against the refinement's.

@@ -264,6 +264,31 @@ TEST_F(CycleCalculationsTest, ReflectionPeaksAtAPointAddUpToTheCalculatedProfile
     }
 }
 
+// A time-of-flight phase whose profile function gives no position of its own keeps the
+// positions its reflection list holds; profiles 9 and 7 write their own.
+TEST_F(CycleCalculationsTest, TimeOfFlightPositionStaysWithTheListForOtherProfileFunctions) {
+    struct Case { int npr; bool kept; };
+    for (const Case c : {Case{5, true}, Case{11, true}, Case{9, false}, Case{7, false}}) {
+        SCOPED_TRACE(c.npr);
+        run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
+        Phase_Records[0].Pattern[0].Npr = c.npr;
+        const Cycle_Calculations calc = Engine_Cycle_Calculations();
+        calc.order_reflections(1, Cycle_Patterns[0].NPTS);
+        const int nref = run_test::pattern_reflections();
+        ASSERT_GE(nref, 3);
+        std::vector<float> before;
+        for (int k = 0; k < nref; ++k) before.push_back(REFS(k, 1, 0) = 20000.0f + 1000.0f * static_cast<float>(k));
+        bool neg_g = false, neg_l = false;
+        for (int k = 1; k <= nref; ++k) calc.reflection(k, 1, neg_g, neg_l);
+        for (int k = 0; k < nref; ++k) {
+            if (c.kept)
+                EXPECT_EQ(REFS(k, 1, 0), before[static_cast<std::size_t>(k)]) << k;
+            else
+                EXPECT_NE(REFS(k, 1, 0), before[static_cast<std::size_t>(k)]) << k;
+        }
+    }
+}
+
 TEST_F(CycleCalculationsTest, TimeOfFlightRowsOfStrainSizeAndShiftAreTheDerivativesOfThePattern) {
     run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
     check_rows("time of flight");

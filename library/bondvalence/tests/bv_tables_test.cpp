@@ -227,6 +227,14 @@ TEST(BondValenceTables, EnergyRowsFromThePublishedSoftParameters) {
     Fill_Ion_Property_Table();
     EXPECT_EQ(ion_row("FE+4")->Effective_Radius, 1.26f);  // as FE+3 and FE+2
     EXPECT_EQ(ion_row("TB+3")->Effective_Radius, 1.61f);  // as TB+4
+    // The softest cation of the table, and the hardest.
+    EXPECT_EQ(ion_row("TA+2")->Softness, 0.32162f);
+    EXPECT_EQ(ion_row("O+6")->Softness, 0.00333f);
+    for (const Ion_Property_Type& row : Ion_Property_Table) {
+        if (row.Softness != 0.99999f) {
+            EXPECT_LE(row.Softness, 0.32162f) << row.Species_Code;
+        }
+    }
     Remove_Ion_Property_Table();
 }
 

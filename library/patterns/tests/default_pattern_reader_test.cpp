@@ -108,11 +108,9 @@ TEST(DefaultPatternReader, ErrorsOfTheHeaderAndTheData) {
         {"10 0 100\n", " Error in Intensity file, Step value was zero!"},
         {"10 -0.1 100\n", " Error in Intensity file, Step value was zero!"},
         {"10 1 19\n" + counts(10), " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
-        // The data end at the last line of the file.
-        {"10 1 30\n" + counts(20),
-         " Please check the file bad.dat at line: 4 ! Error in Intensity file, Number of intensities values is wrong!!"},
-        {"10 1 30\n1 2 3 x " + counts(17),
-         " Please check the file bad.dat at line: 2 ! Error in Intensity file, Number of intensities values is wrong!!"},
+        // Too few intensities, or a word that is no number among them.
+        {"10 1 30\n" + counts(20), " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"10 1 30\n1 2 3 x " + counts(17), " Error in Intensity file, Number of intensities values is wrong!!"},
         {"t\n-1E20 1 30\n" + counts(21),
          " Please check the file bad.dat at line: 2 ! Error in Intensity file: a value is not a number, infinite or too "
          "large!"},

@@ -63,6 +63,15 @@ TEST(StructureFiles, CifAndShelxModelsGiveTheIntensitiesOfCctbx) {
         int aniso = 0;
         for (const Atom_Type& a : atoms.Atoms) aniso += a.Thermal_Kind == "aniso";
         EXPECT_EQ(aniso, 28);
+        // The SHELX reader leaves the equivalent B in an anisotropic atom's Biso; the
+        // intensities below hold only if it is not applied on top of the betas.
+        if (std::string(f.mode) == "shx") {
+            for (const Atom_Type& a : atoms.Atoms) {
+                if (a.Thermal_Kind == "aniso") {
+                    EXPECT_GT(a.Biso, 0.5f) << a.Label;
+                }
+            }
+        }
         Reflection_List_Type refl = want.refl;
         Set_Structure_Factor_Tables(refl, atoms, group, "XRA");
         ASSERT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;

@@ -108,14 +108,18 @@ TEST_F(ConsoleRunLogTest, StopwatchReportsSecondsAndMinutesToTheLogAndBothListin
     rt::open_write(8, "run.sum");
     Report_CPU_Time(1);
     Clock_Start -= 75000;  // the run started 75 s ago
+    Date_Time_Values = {};
     Report_CPU_Time(2);
+    EXPECT_GE(Date_Time_Values[0], 2000);  // the report queries the date again
+    EXPECT_GE(Date_Time_Values[2], 1);
     rt::close(7);
     rt::close(8);
     // 75 s plus however long the two calls took on a loaded machine (under 3 s). The log
-    // gets the two lines as they stand, without a prefix or blank lines before them.
+    // gets two blank message lines, then both lines behind " => ".
     const std::string text = log();
-    EXPECT_TRUE(std::regex_match(text, std::regex("              CPU Time:    (75|76|77)\\.[0-9]{3} seconds\n" +
-                                                  std::string(23, ' ') + "     1\\.2[5-9][0-9] minutes\n")))
+    EXPECT_TRUE(std::regex_match(text, std::regex("  \n  \n =>               CPU Time:    (75|76|77)\\.[0-9]{3} seconds\n" +
+                                                  std::string(" => ") + std::string(23, ' ') +
+                                                  "     1\\.2[5-9][0-9] minutes\n")))
         << text;
     for (const char* listing : {"run.out", "run.sum"}) {
         const std::string l = contents(listing);

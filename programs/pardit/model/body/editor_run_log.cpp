@@ -42,6 +42,8 @@ void Stop_Warning(std::string_view text, int stop_flag) {
 // The run clock's lines go to the listings only.
 void Append_Log_Line(std::string_view) {}
 
+void Log_CPU_Time_Line(std::string_view, bool) {}
+
 void Read_Answer_Line(std::string& answer, std::size_t) { answer.clear(); }
 
 void Update_Pattern_Graph(int&) {}
