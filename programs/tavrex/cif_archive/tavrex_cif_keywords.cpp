@@ -110,12 +110,9 @@ bool identify_cif_tool(const std::string& k, int argument_count) {
         if (argument_count > 0 && code != "SIR" && code != "SPF") test_CIF_argument(argument_count);
         request_reference(code);
     } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
-        keyword_ACTA = true;
-        // The space-group listing writes its CIF sections on this flag.
-        structure_requests.keyword_create_CIF = true;
         // The ACTA of a SHELX file reaches only this identification: without its file every
         // CIF section of the run would go to a closed channel and be lost.
-        if (!rt::is_open(CIF_output_unit)) open_CIF_result_file();
+        open_CIF_result_file();
     } else if (is_one_of(k, {"ACTA_OFF", "CIF_OFF"})) {
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
     } else if (is_one_of(k, {"READ_CIF", "READ_CIF_FILE", "CIF_FILE"})) {

@@ -129,6 +129,18 @@ constexpr const char* rule_elements[] = {"AL", "AU", "B",  "BA", "BR", "C",  "CA
                                          "N",  "NA", "ND", "NI", "O",  "P",  "PD", "PT", "RE", "RU", "S",  "SB", "SE",
                                          "SI", "SN", "SR", "TI", "U",  "V",  "Y",  "YB", "ZN", "ZR"};
 
+// A file that cannot be opened or written ends the run with the system's message.
+void open_or_stop(const output_file& f) {
+    rt::close(f.unit);
+    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
+}
+void write_or_stop(const output_file& f, std::string_view line) {
+    if (auto r = rt::write_record(f.unit, line); !r.ok()) rt::stop_program(1, r.message);
+}
+void close_or_stop(const output_file& f) {
+    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
+}
+
 // TIDY gets each coordinate moved by one lattice translation at most: below 0 it gains 1,
 // above 1 it loses 1 (0 and 1 stay).
 void shift_once_into_unit_cell(Real3& x) {
@@ -161,12 +173,8 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
         return;
     }
     output_file f{kvs_unit, writer_file_name(input_name, source_tag, ".KVS", "tavrex.KVS")};
-    // A file that cannot be opened or written ends the run with the system's message.
-    rt::close(f.unit);
-    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
-    auto write_line = [&f](std::string_view line) {
-        if (auto r = rt::write_record(f.unit, line); !r.ok()) rt::stop_program(1, r.message);
-    };
+    open_or_stop(f);
+    auto write_line = [&f](std::string_view line) { write_or_stop(f, line); };
     write_line("!  File for Kaleidon (created by TAVREX)");
     write_line("TITLE   " + trim_right(beam_state.main_title));
     std::string symbol = trim_right(space_group_state.space_group_symbol);
@@ -223,7 +231,7 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     else
         write_line("POLY " + trim_right(odx::Upper_Case(conn_request.label.substr(0, 8))) +
                         " COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
-    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
+    close_or_stop(f);
     framed_message("   >> " + f.name + " (for Kaleidon) file has been created.");
     // The viewer gets the file name as one argument; its outcome is not examined.
     if (sw.kvs_option_RUN) run_outside_program({"Kaleidon", f.name});
@@ -234,12 +242,8 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
 void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
     writer_trace("create_CFL_file");
     output_file f{cfl_unit, writer_file_name(input_name, source_tag, ".CFL", "tavrex_.CFL")};
-    // A file that cannot be opened or written ends the run with the system's message.
-    rt::close(f.unit);
-    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
-    auto write_line = [&f](std::string_view line) {
-        if (auto r = rt::write_record(f.unit, line); !r.ok()) rt::stop_program(1, r.message);
-    };
+    open_or_stop(f);
+    auto write_line = [&f](std::string_view line) { write_or_stop(f, line); };
     const auto& c = chemical_content;
     write_line("TITL  " + trim_right(beam_state.main_title));
     write_line("CELL  " + cell_fields());
@@ -257,7 +261,7 @@ void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
         write_line("ATOM " + rt::format("(2A6,3(1X,F8.5),2(1X,F8.5))", trim_right(a.label), trim_right(a.typ), a.coord,
                                            a.Biso, a.occ));
     }
-    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
+    close_or_stop(f);
     framed_message("   >> " + f.name + " file has been created.");
 }
 
@@ -285,9 +289,7 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
                            ? std::string("tavrex.ins")
                            : writer_file_name(input_name, source_tag, ".INS", "_" + trim_right(source_tag) + ".INS");
     output_file f{ins_unit, name};
-    // A file that cannot be opened or written ends the run with the system's message.
-    rt::close(f.unit);
-    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
+    open_or_stop(f);
     const auto& c = cell_state;
     const auto& content = chemical_content;
     const auto& g = space_group_state.space_group;
@@ -316,7 +318,7 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
     }
     put_line(f, "HKLF  4");
     put_line(f, "END");
-    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
+    close_or_stop(f);
     framed_message("   >> " + f.name +
                    (writer_switches.ins_option_NO_H ? " file has been created (H atoms have been excluded)."
                                                             : " file has been created."));
