@@ -23,5 +23,8 @@ bool Read_Size_Strain_Lines(Block& b);
 bool Close_Pattern_Block(Block& b);
 // Propagation vectors and chiral fractions after the last pattern.
 bool Read_Propagation_Vectors(int phase);
+// The special-reflection lines of the phase in the pattern; true when one of them could
+// not be read (the list ends there).
+bool read_special_lines(int phase, int pattern);
 
 }  // namespace korvane::phase_profile

@@ -77,10 +77,6 @@ void reserve_special_reflections(int n, int phase, int pattern) {
 
 }  // namespace
 
-// The special-reflection lines of the phase in the pattern; true when one of them could
-// not be read (the list ends there).
-bool read_special_lines(int phase, int pattern);
-
 bool Close_Pattern_Block(Block& b) {
     Phase_Record& rec = b.rec;
     if (rec.Furth != 0 && std::abs(rec.Jbt) == 4 && !form_factor_lines(b)) return false;

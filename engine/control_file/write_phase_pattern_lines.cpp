@@ -455,7 +455,8 @@ void closing_lines_of_block(const Block& b) {
     // The editor heads any count but 0; a negative one gives no rows.
     if (Editor_Reading_Rules ? n == 0 : (n <= 0 || Special_Reflection_Rows == 0)) return;
     int c = 0;
-    for (int q = 1; q < b.phase; ++q) c += Phase(q).Pattern[static_cast<std::size_t>(b.pattern - 1)].Nsp_Ref;
+    // The slots run on across the phases of the pattern; a negative count takes none.
+    for (int q = 1; q < b.phase; ++q) c += std::max(0, Phase(q).Pattern[static_cast<std::size_t>(b.pattern - 1)].Nsp_Ref);
     const std::string format = b.q.Uni == 1 ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))";
     Line("! Special reflections: ");
     Line("!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");

@@ -629,7 +629,7 @@ void observed_sums(Intensity_Read& R) {
         sum.Nobserv = 0;
         sum.SumF2 = sum.SumF2w = sum.SumSig2 = 0;
         // Variances scaled by the chi-square of the phase's previous agreement call.
-        const float chi2 = SX_Phase_Chi2(R.m + 1, R.p + 1);
+        const float chi2 = SX_Phase_Chi2(R.phase, R.pattern);
         const double scale = R.pp.RMuc > 0.9f && chi2 > 0.1f ? chi2 : 1.0;
         for (int t : R.rows) {
             const float f = FOBS(t, p);

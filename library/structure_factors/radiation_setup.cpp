@@ -8,6 +8,7 @@
 #include "scattering/anomalous_table.h"
 #include "scattering/chemical_table.h"
 #include "scattering/xray_form_table.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
@@ -59,12 +60,10 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string Xray_Species_Key(std::string_view species) {
-    std::string_view s = species;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    const std::string_view s = ftext::strip(species, " \t");
     std::size_t n = 0;
     while (n < s.size() && n < 2 && letter(s[n])) ++n;
-    if (n == 0 || n == s.size()) return Lower_Case(std::string(s));
+    if (n == 0 || n == s.size()) return Lower_Case(s);
     // The charge: digits then a sign ("2+"), a sign then digits ("+2"), or a sign alone.
     const std::string_view q = s.substr(n);
     std::string digits;
@@ -77,18 +76,18 @@ std::string Xray_Species_Key(std::string_view species) {
         for (; k < q.size() && digit(q[k]); ++k) digits += q[k];
         if (k < q.size() && (q[k] == '+' || q[k] == '-')) sign = q[k++];
     }
-    if (sign == 0 || k != q.size()) return Lower_Case(std::string(s));
+    if (sign == 0 || k != q.size()) return Lower_Case(s);
     if (digits.empty()) digits = "1";
     while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
-    if (digits == "0") return Lower_Case(std::string(s.substr(0, n)));
-    return Lower_Case(std::string(s.substr(0, n))) + sign + digits;
+    if (digits == "0") return Lower_Case(s.substr(0, n));
+    return Lower_Case(s.substr(0, n)) + sign + digits;
 }
 
 int Find_Xray_Species_Entry(std::string_view symbol) {
     // The symbol's own key first; then the table's spelling of the same species, since
     // CIF files write ions as "Fe3+", "O2-", "Cl1-" and neutral atoms as "Fe0+". An ion
     // without a row of its own stays missing: the neutral atom does not stand in for it.
-    const std::string own = Lower_Case(std::string(symbol));
+    const std::string own = Lower_Case(symbol);
     if (const int t = Find_Xray_Entry(own); t >= 0) return t;
     return Find_Xray_Entry(Xray_Species_Key(symbol));
 }

@@ -621,6 +621,31 @@ TEST(WriteControlFile, OnlyTheCountedSoftRestraintsAreWritten) {
     }
 }
 
+// The special reflections of a later phase take the slots after those of the earlier
+// phases of the pattern; an earlier phase with a negative count takes none of them.
+TEST(WriteControlFile, SpecialReflectionsOfALaterPhaseSkipNoSlotsForANegativeCount) {
+    ASSERT_EQ(read_pcr_fixture("profile_models.pcr"), 0) << messages();
+    const auto rows = static_cast<std::size_t>(Special_Reflection_Rows);
+    ASSERT_GE(rows, 2u);
+    Run_Flags.Nph = 2;
+    Phase_Records[1] = Phase_Records[0];
+    Phase_Records[1].Nat = 0;
+    Phase_Pattern_Parameters[1] = Phase_Pattern_Parameters[0];
+    // The second phase's rows of pattern 1 follow the first phase's.
+    Special_Reflection_Phases = std::max(Special_Reflection_Phases, 2);
+    Special_Reflection_Table.resize(static_cast<std::size_t>(Special_Reflection_Phases) * rows);
+    std::copy_n(Special_Reflection_Table.begin(), 2, Special_Reflection_Table.begin() + static_cast<std::ptrdiff_t>(rows));
+    Phase_Records[0].Pattern[0].Nsp_Ref = -1;
+    const auto lines = written_lines();
+    Phase_Records = {};
+    Special_Reflection_Table.clear();
+    Special_Reflection_Rows = Special_Reflection_Phases = 0;
+    // The first phase writes no row; the second writes its own two from its first slots.
+    EXPECT_EQ(line_after(lines, "! Special reflections: ", 2),
+              "   0   0   1    0  0.10000E-02       0.000     0.00200       0.000     0.00300       0.000     0.00400       0.000     0.00500       0.000");
+    EXPECT_EQ(line_after(lines, "! Special reflections: ", 3).substr(0, 42), "   1   1   0    0  0.10000E-01       0.000");
+}
+
 // A limit entry on a cell parameter is written with the user limits the run set-up kept
 // for the phase, whatever VLIM1 and VLIM2 hold; a phase without kept limits writes them.
 TEST(WriteControlFile, ALimitOnACellParameterIsWrittenWithThePhasesCellLimits) {
