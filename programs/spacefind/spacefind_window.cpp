@@ -158,6 +158,8 @@ void preview_file() {
             gui::WDialogPutString(Cell_Field, ft::adjustl(line.substr(at + 5)));
         std::string second;
         if (std::getline(in, second)) {
+            if (!second.empty() && second.back() == '\r') second.pop_back();
+            second = second.substr(0, std::min<std::size_t>(150, second.size()));
             const std::size_t a = second.find("SPGr:");
             const std::size_t b = a == std::string::npos ? a : second.find("<-", a);
             if (b != std::string::npos) {

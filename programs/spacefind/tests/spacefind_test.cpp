@@ -235,6 +235,24 @@ TEST_F(SpacefindTest, APowderFileChosenInTheWindowFillsItAndIsSearchedByItsPeakP
     EXPECT_EQ(numbers, (std::set<int>{195, 200, 207, 215, 221}));
 }
 
+// The space-group symbol of line 2 is looked for in its first 150 characters only: one
+// whose "<-" stands beyond them chooses no crystal system.
+TEST_F(SpacefindTest, TheSymbolOfLineTwoIsFoundInItsFirst150Characters) {
+    const std::string first = "Pattern#  1 Phase No.:  1 Cubic test   Lambda: 1.54060  CELL:  4.0 4.0 4.0 90.0 90.0 90.0\n";
+    struct Case {
+        std::string second;
+        bool chosen;
+    } cases[] = {{" 12  reflections, SPGr: P m -3 m  <- space group", true},
+                 {" 12  reflections, SPGr: P m -3 m" + std::string(120, ' ') + "<- space group", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second.size());
+        std::ofstream(dir_ / "line2.int") << first << c.second << "\n   1   0   0   6     420.000    20.494   22.2062  0.0800\n";
+        ASSERT_EQ(session("button 1003\nfile @/line2.int\nbutton 1029\n"), 0) << screen_;
+        EXPECT_EQ(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1005 value=6") != journal_.end(),
+                  c.chosen);
+    }
+}
+
 TEST_F(SpacefindTest, ACifFileChosenInTheWindowGivesItsCellSystemWavelengthAndLoop) {
     copy("ortho.cif");
     ASSERT_EQ(session("button 1003\nfile @/ortho.cif\nbutton 1028\nbutton 1029\n"), 0) << screen_;
