@@ -172,6 +172,9 @@ void Read_Valsum_Keywords(const std::vector<std::string>& lines) {
             continue;
         }
         if (starts_with(up, "RESTR_FILE")) {
+            // Leading blanks dropped: the front end writes "RESTR_FILE   name", and the
+            // name with the two blanks after the first would send the restraints to a file
+            // other than the one it names and reads back.
             s.Restraints_File = ftext::adjustl(after_first_blank(typed));
             s.Restraints_File_Given = true;
             // The scan goes on: the line matches "RESTR" as well.

@@ -310,6 +310,8 @@ TEST(ValsumKeywords, EachKeywordSetsItsOption) {
              EXPECT_TRUE(Settings.Restraints_File_Given);
              EXPECT_EQ(Settings.Restraints_File, "my.tpcr");
          }},
+        // As the front end writes it: the name without the blanks before it.
+        {{"RESTR_FILE   my.tpcr"}, [] { EXPECT_EQ(Settings.Restraints_File, "my.tpcr"); }},
         {{"RESTDA 2.0 60"}, [] { EXPECT_EQ(Settings.Rdmax, 2.0f); EXPECT_EQ(Settings.Ramin, 60.0f); }},
         {{"MAP 40 40 40 Li+1 5.0"}, [] {
              EXPECT_TRUE(Settings.Sum_Map);
