@@ -75,14 +75,14 @@ class Free_Reader {
         std::string l;
         (void)rt::read_record(unit_, l);
     }
-    // false at the end of the file before any item
-    bool read(std::size_t n, std::vector<std::string>& items) {
+    // false at the end of the file before any item, or anywhere when `end_allowed`
+    bool read(std::size_t n, std::vector<std::string>& items, bool end_allowed = false) {
         items.clear();
         text_.clear();
         std::string l;
         while (items.size() < n) {
             if (const rt::IoResult r = rt::read_record(unit_, l); !r.ok()) {
-                if (items.empty() && r.end_of_file()) return false;
+                if ((items.empty() || end_allowed) && r.end_of_file()) return false;
                 rt::stop_program(1, r.message);
             }
             if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -220,7 +220,8 @@ void pir_data_load(const std::optional<std::string>& directory) {
     for (int i = 0; i < 3; ++i) in.skip_line();
     for (;;) {
         std::vector<std::string> h;
-        if (!in.read(9, h)) break;
+        // A header cut by the end of the file ends the loading like a missing one.
+        if (!in.read(9, h, true)) break;
         int irnumber = 0, tag = 0, dim = 0, kind = 0, arms = 0, nk = 0, nops = 0;
         if (!to_int(h[0], irnumber) || !to_int(h[1], tag) || !to_int(h[4], dim) || !to_int(h[5], kind) ||
             !to_int(h[6], arms) || !to_int(h[7], nk) || !to_int(h[8], nops))

@@ -150,6 +150,10 @@ TEST(PirDatabase, BadFilesStopWithAMessage) {
     std::ofstream("bad/PIR_data.txt") << "t\nt\nt\n";
     screen_of([] { pir_data_load(std::string("bad/")); }, stopped);
     EXPECT_FALSE(stopped);
+    // A header cut by the end of the file ends the loading as well.
+    std::ofstream("bad/PIR_data.txt") << "t\nt\nt\n    1   1 \"P1\"\n";
+    screen_of([] { pir_data_load(std::string("bad/")); }, stopped);
+    EXPECT_FALSE(stopped);
 }
 
 TEST(PirMatrices, StoredOperatorsAndLatticeTranslations) {
