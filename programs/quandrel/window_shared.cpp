@@ -89,7 +89,7 @@ void Edit_In_Child_Window(const std::string& title, const std::string& name, boo
 
 void Split_Command_Line_File(const std::string& arg, char separator, std::string& file,
                              std::string& code_with_directory, std::string& code) {
-    file = arg;  // whole: the folder may be long
+    file = arg.substr(0, std::min<std::size_t>(250, arg.size()));
     const std::size_t dot = file.find('.');
     if (dot != std::string::npos) code_with_directory = file.substr(0, dot);
     const std::size_t p = code_with_directory.rfind(separator);

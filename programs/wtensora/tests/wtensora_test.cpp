@@ -418,6 +418,14 @@ TEST_F(WtensoraTest, WithoutBasirTheStartUpFileShowsAxialVectorsAndAnOpenedOnePo
     EXPECT_EQ(shown_radio(), "WDialogPutRadioButton field=1015");
 }
 
+// The command-line file is its first 250 characters: a name whose "." stands beyond them
+// gives no code, so nothing is read and nothing is said.
+TEST_F(WtensoraTest, TheCommandLineFileIsItsFirst250Characters) {
+    const std::string long_name = std::string(255, 'a') + ".smb";
+    ASSERT_EQ(session("", long_name), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+}
+
 // The BASIR line's key is read in any case, its AXIAL and CEL only in capitals, as Tensora
 // reads them.
 TEST_F(WtensoraTest, TheBasisLineTakesAxialAndCellInCapitalsOnly) {
