@@ -52,7 +52,9 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                     if (Vector_Length(d) < 1e-5f && vertices.size() < vertex_room) vertices.push_back({g[3], g[4], g[5]});
                 }
             if (p == 0) P.vertex_count = int(vertices.size());
-            // one centre with neighbours is enough for the rule
+            // One centre with neighbours is enough for the rule. Deciding by the last position
+            // handled alone would drop the rule whenever that one found nothing, whatever was
+            // built before it, and Save would then leave the drawn polyhedra out of the file.
             if (!vertices.empty()) ok = true;
             const std::vector<Vec3> cartesian = Frac_To_Cart_Points(vertices);
             P.vertices.push_back(std::move(vertices));
