@@ -148,9 +148,9 @@ TEST(CifImportHeader, OperatorFromFolder) {
                  {"/lab/zelva/jdoe/job_1", "jdoe", "zelva"},
                  {"/lab/zelva/jdoe/job_1/work", "jdoe", "zelva"},
                  {"D:\\lab\\team\\person\\job_1", "person", "team"},
-                 // A trailing separator leaves an empty last folder: the job folder is name1.
+                 // A trailing separator leaves an empty last folder: the folder before it is name1.
                  {"/lab/zelva/jdoe/job_1/", "job_1", "jdoe"},
-                 {"/lab/zelva/jdoe/job_1/work/", "work", "job_1"},
+                 {"/lab/zelva/jdoe/job_1/run/", "run", "job_1"},
                  {"C:\\team\\job_1\\", "job_1", "team"},
                  {"/zelva/job_1", "zelva", "?"},
                  {"/job_1", "?", "?"},
