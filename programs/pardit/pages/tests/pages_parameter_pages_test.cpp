@@ -215,6 +215,27 @@ TEST_F(Profile_Page, FurtherParametersTakeTheirCountNamesValuesAndCodes) {
     EXPECT_TRUE(labelled);
 }
 
+// The further-parameter page is 264 x 125 dialog units, with all its controls inside.
+TEST_F(Profile_Page, TheFurtherParameterPageHasItsOwnSizeWithEveryControlInside) {
+    start_session("button 2\n");
+    Dialog_Further_Parameters(1, 1);
+    gui::WDialogLoad(172);
+    gui::Dialog_State& d = gui::model().dialogs.at(172);
+    const int w = static_cast<int>(std::lround(264 * gui::dlu_x_pixels));
+    const int h = static_cast<int>(std::lround(125 * gui::dlu_y_pixels));
+    EXPECT_EQ(d.width, w);
+    EXPECT_EQ(d.height, h);
+    for (int id : {1007, 1274, 1350, 1342, 1343, 1, 2, 9}) {
+        ASSERT_NE(d.field(id), nullptr) << id;
+        const auto& t = d.field(id)->t;
+        EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + t.width <= w && t.y + t.height <= h) << id;
+    }
+    // The buttons stand in one row below the grid.
+    const auto& grid = d.field(1350)->t;
+    for (int id : {1342, 1343, 1, 2, 9}) EXPECT_GE(d.field(id)->t.y, grid.y + grid.height) << id;
+    gui::WDialogUnload();
+}
+
 // Integrated intensities: a failing group stops the OK after the groups before it.
 TEST_F(Profile_Page, IntegratedIntensitiesStoreGroupByGroup) {
     Phase_Pattern_Record& pp = Phase_Records[0].Pattern[0];
