@@ -371,6 +371,7 @@ void Run_Multi_Grid_Atoms_Page(const Multi_Grid_Page& page, int ph) {
     else if (page.nuclear_magnetic && r.Isy == -2) heads = {"C1", "C2", "C3", "C4", "C5", "C6"};
     for (int k = 0; k < 6; ++k) gui::WGridLabelColumn(page.magnetic, 2 * k + 1, heads[static_cast<std::size_t>(k)]);
     g.fill();
+    gui::WDialogPlace(gui::DialogCentred);
     gui::WDialogShow(gui::SemiModeless);
 
     for (;;) {

@@ -83,6 +83,7 @@ void Dialog_Instrumental_Parameters(int pattern) {
             for (int k = 0; k < 5; ++k)
                 Put_Grid_Code_Cell(thermal_grid, 2 * k + 1, 1, value[3 + k], Code_State_Text(code[3 + k]), thermal_format);
     }
+    gui::WDialogPlace(gui::DialogCentred);
     gui::WDialogShow(gui::SemiModeless);
     for (;;) {
         Next_Dialog_Event();

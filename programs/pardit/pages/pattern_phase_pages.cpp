@@ -121,6 +121,7 @@ void Dialog_Further_Parameters(int phase, int pattern) {
             Put_Grid_Code_Cell(grid, 2, j, s.Value[k], Code_State_Text(s.Code[k]), format);
         }
     }
+    gui::WDialogPlace(gui::DialogCentred);
     gui::WDialogShow(gui::SemiModeless);
     for (;;) {
         Next_Dialog_Event();

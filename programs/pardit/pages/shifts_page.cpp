@@ -354,6 +354,7 @@ void Dialog_HKL_Shifts(int ph, int p) {
     label_rows();
     if (g.r.Sol == 0) disable_shifts();
     else show_model(g);
+    gui::WDialogPlace(gui::DialogCentred);
     gui::WDialogShow(gui::SemiModeless);
 
     for (;;) {

@@ -2,6 +2,7 @@
 // a pattern, instrumental, micro-absorption and further parameters, each storing its cells
 // into the slots it shows them from, with the messages of a failed OK.
 #include <cmath>
+#include <functional>
 
 #include "gui/dialogs/kit_resources.h"
 #include "pardit/pages/tests/pages_test_support.h"
@@ -234,6 +235,31 @@ TEST_F(Profile_Page, TheFurtherParameterPageHasItsOwnSizeWithEveryControlInside)
     const auto& grid = d.field(1350)->t;
     for (int id : {1342, 1343, 1, 2, 9}) EXPECT_GE(d.field(id)->t.y, grid.y + grid.height) << id;
     gui::WDialogUnload();
+}
+
+// The instrumental, further-parameter and reflection-shift pages are shown centred.
+TEST_F(Profile_Page, ThePatternAndPhaseParameterPagesAreShownCentred) {
+    struct Case {
+        const char* page;
+        int dialog;
+        std::function<void()> open;
+    } cases[] = {{"instrumental", 131, [] { Dialog_Instrumental_Parameters(1); }},
+                 {"further parameters", 172, [] { Dialog_Further_Parameters(1, 1); }},
+                 {"shifts", 0, [] { Dialog_HKL_Shifts(1, 1); }}};
+    for (const Case& c : cases) {
+        start_session("button 2\n");
+        c.open();
+        const auto shown = gui::journal_calls("WDialogShow");
+        ASSERT_FALSE(shown.empty()) << c.page;
+        const int dialog = shown[0].int_arg("dialog");
+        if (c.dialog) {
+            EXPECT_EQ(dialog, c.dialog) << c.page;
+        }
+        bool centred = false;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPlace"))
+            centred = centred || (e.int_arg("dialog") == dialog && e.int_arg("placement") == gui::DialogCentred);
+        EXPECT_TRUE(centred) << c.page;
+    }
 }
 
 // Integrated intensities: a failing group stops the OK after the groups before it.
