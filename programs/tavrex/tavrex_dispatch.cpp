@@ -49,25 +49,6 @@ void write_keyword_help(int number) {
         write_screen_and_log(trim_right(keyword_manual.lines[k][static_cast<std::size_t>(j)]));
 }
 
-// DIST_DHA asked for by name: it has no lines of its own in the store, its section closes the
-// entry of DIST and is written from there after an empty line. The whole table shows it only
-// inside DIST.
-void write_dist_dha_help() {
-    const auto& names = keyword_table.keyword_names;
-    const auto dist = std::find_if(names.begin(), names.end(),
-                                   [](const std::string& n) { return trim_right(n) == "DIST"; });
-    if (dist == names.end()) return;
-    const auto d = static_cast<std::size_t>(dist - names.begin());
-    const int count = keyword_manual.line_count[d];
-    int first = 0;
-    while (first < count && trim_right(keyword_manual.lines[d][static_cast<std::size_t>(first)]) != "  > DIST_DHA:")
-        ++first;
-    if (first == count) return;
-    write_screen_and_log("");
-    for (int j = first; j < count; ++j)
-        write_screen_and_log(trim_right(keyword_manual.lines[d][static_cast<std::size_t>(j)]));
-}
-
 }  // namespace
 
 void keys_on_line() {
@@ -104,10 +85,8 @@ void write_keywords_list() {
         }
         const std::string& name = help_keyword_list.names[i];
         int number = help_keyword_number(name);
-        if (number > 0 && keyword_manual.line_count[static_cast<std::size_t>(number - 1)] < 1 &&
-            trim_right(keyword_table.keyword_names[static_cast<std::size_t>(number - 1)]) == "DIST_DHA")
-            write_dist_dha_help();
-        else if (number > 0)
+        // DIST_DHA has no entry of its own (its section closes that of DIST): nothing.
+        if (number > 0)
             write_keyword_help(number);
         else
             write_spaced_message(" ... unknown " + trim_right(name) + " keyword ...");

@@ -139,7 +139,9 @@ void experiment_lines(header_texts& h) {
     }
     if (trim_right(h.sample_ID).empty()) sample_ID_from_data_line(r.archive_input_files[0], h.sample_ID);
     write_CIF_box_line("Sample ID         : " + h.sample_ID);
-    if (!unknown(CIF_item.proposer_name)) write_CIF_box_line("Proposer          : " + CIF_item.proposer_name);
+    // A blank name from import.cif is written too: only a name beginning with "?" is unknown.
+    if (CIF_item.proposer_name.empty() || CIF_item.proposer_name[0] != '?')
+        write_CIF_box_line("Proposer          : " + CIF_item.proposer_name);
 }
 
 }  // namespace

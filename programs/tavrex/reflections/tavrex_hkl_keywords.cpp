@@ -126,6 +126,9 @@ void identify_FILE(const args_type& args) {
         } else if (starts(w, "SHELX")) {
             f.HKL_format = HKL_default_format;
         } else if (starts(w, "FMT=")) {
+            // The text after FMT= kept in 32 characters, stripped of quotes and parentheses,
+            // then enclosed in one pair; the result is not cut to 32 again, which would take
+            // the closing parenthesis off a format of 31 or 32 characters and fail its read.
             std::string text = w.substr(4, 32);
             text.erase(std::remove_if(text.begin(), text.end(),
                                       [](char c) { return c == '\'' || c == '"' || c == '(' || c == ')'; }),

@@ -148,6 +148,8 @@ bool read_hkl_kind(int& power) {
             return false;
         }
         if (h == 0 && k == 0 && l == 0) break;
+        // A field left blank or a record cut short (a file broken off inside a line) would
+        // read as zeros, the reflection stored with a made-up intensity or sigma: refused.
         if (!f.HKL_free_format && hkl_record_cut(rec, ends)) {
             line_error(a.n_ref + 1);
             return false;

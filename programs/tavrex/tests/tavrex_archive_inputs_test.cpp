@@ -93,6 +93,36 @@ TEST(CifArchiveInputs, FramedExperimentLinesOfImportCif) {
     EXPECT_EQ(kept, "kept");
 }
 
+// The archive's Proposer line: left out while the name is "?", written when import.cif
+// gives one, also a blank one.
+TEST(CifArchiveInputs, ProposerLineUnlessTheNameIsUnknown) {
+    const std::string import = odx_test::file_text(data + "cif_archive_import.cif");
+    const std::string sample = "#  Sample ID ";
+    struct Case {
+        const char* line;  // put before the Sample ID line of import.cif
+        bool written;
+        const char* name;
+    } cases[] = {{"", false, ""},
+                 {"#  Proposer          : B. Durand                          #\n", true, "B. Durand"},
+                 {"#  Proposer          :                                    #\n", true, ""},
+                 {"#  Proposer          : ?                                  #\n", false, ""}};
+    for (const auto& c : cases) {
+        std::string text = import;
+        text.insert(text.find(sample), c.line);
+        write_file("import.cif", text);
+        write_file("job.cif", with_symbol("P21/c"));
+        ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job import"), 0) << c.line;
+        std::string found;
+        for (const std::string& l : odx_test::file_lines("tavrex_archive.cif"))
+            if (l.find("Proposer          :") != std::string::npos) found = l;
+        EXPECT_EQ(!found.empty(), c.written) << c.line;
+        if (c.written) {
+            const std::string rest = found.substr(found.find("Proposer          :") + 19);
+            EXPECT_EQ(rest.substr(0, rest.find_last_not_of(" #") + 1), std::string(*c.name ? " " : "") + c.name) << found;
+        }
+    }
+}
+
 // With debug level 2 on, the steps of the archive write their names to the debug file.
 TEST(CifArchiveInputs, StepsTracedAtDebugLevelTwo) {
     using namespace tavrex;

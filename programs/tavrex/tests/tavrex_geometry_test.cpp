@@ -299,9 +299,11 @@ TEST(VectorAngles, PairsOfAKeywordFileAccumulateAndBadLinesAreReported) {
     EXPECT_EQ(t[9].rfind(" -> Angle between V1 and V2: ", 0), 0u);
     // Too few values or an unreadable one: warned, and the pair is stored with zeros for them.
     auto few = block_after(r, "DIR_ANG 1 2");
-    ASSERT_GE(few.size(), 3u);
-    EXPECT_EQ((std::vector<std::string>(few.begin(), few.begin() + 3)),
-              (std::vector<std::string>{" ", "  Warning: 6 arguments are mandatory for DIR_ANG keyword ...", " "}));
+    // The six values are read even so: the missing ones make the read fail, which warns again.
+    ASSERT_GE(few.size(), 6u);
+    EXPECT_EQ((std::vector<std::string>(few.begin(), few.begin() + 6)),
+              (std::vector<std::string>{" ", "  Warning: 6 arguments are mandatory for DIR_ANG keyword ...", " ", " ",
+                                        "  Warning: uncorrect arguments are mandatory for DIR_ANG keyword ...", " "}));
     EXPECT_EQ(count_prefix(few, " -> Vector 1:"), 3);
     EXPECT_GE(find_line(few, " -> Vector 1:   1.0000  2.0000  0.0000 Length:  10.7703 A"), 0);
     auto bad = block_after(r, "REC_ANG 1 2 3 A B C");

@@ -168,21 +168,16 @@ TEST(ManualKeyword, NamedEntriesInOrderAndUnknownNames) {
     EXPECT_EQ(tavrex_test::find_line(log, "  >>> LIST OF TAVREX KEYWORDS:"), -1);
 }
 
-// DIST_DHA and its other names write the section of DIST_DHA alone; the whole manual shows it
-// only inside DIST, and nothing at its own place between DIST and EDIT.
-TEST(ManualKeyword, DistDhaHasItsOwnEntry) {
+// DIST_DHA and its other names have no entry of their own and write nothing; the whole
+// manual shows the section only inside DIST, and nothing at its own place between DIST and EDIT.
+TEST(ManualKeyword, DistDhaHasNoEntryOfItsOwn) {
     for (const char* name : {"DIST_DHA", "POS_H"}) {
         auto r = tavrex_test::run_keywords(std::string("MAN ") + name + "\n");
         const auto& log = r.log;
-        int title = tavrex_test::find_line(log, "  > DIST_DHA:");
-        ASSERT_GE(title, 1) << name;
-        EXPECT_EQ(log[title - 1], " ") << name;
-        EXPECT_EQ(log[title + 1], " ") << name;
-        EXPECT_EQ(tavrex_test::find_line(log, "    . identical keywords:  DIST_DHA, DHA, POS_H, CALC_POS_H", title),
-                  title + 11)
-            << name;
+        EXPECT_EQ(tavrex_test::find_line(log, "  > DIST_DHA:"), -1) << name;
+        EXPECT_EQ(tavrex_test::find_line(log, "    . identical keywords:  DIST_DHA, DHA, POS_H, CALC_POS_H"), -1) << name;
         EXPECT_EQ(tavrex_test::find_line(log, "  > DIST:"), -1) << name;
-        EXPECT_EQ(tavrex_test::find_line(log, "  > DIST_MULT:"), -1) << name;
+        EXPECT_EQ(tavrex_test::find_line(log, " ... unknown " + std::string(name) + " keyword ..."), -1) << name;
     }
     auto r = tavrex_test::run_keywords("MAN\n");
     const auto& log = r.log;

@@ -299,7 +299,8 @@ void Sum_Average_Profiles(int mode, std::span<const int> slots, int& ierr, std::
     }
     if (!new_slot_from(slots[0], message)) return;
     odx::Diffraction_Pattern& out = Store_Pattern[nperfiles];
-    // Counts add, so do their variances; an average divides them by k^2.
+    // Counts add, so do their variances; an average divides them by k^2 (the first
+    // profile's variances kept as they are would give sigmas wrong by sqrt(k)).
     bool variances = has_variances(out);
     for (std::size_t t = 1; t < k; ++t) variances = variances && has_variances(Store_Pattern[slots[t]]);
     std::vector<float> var(std::size_t(out.npts), 0.0f);
