@@ -347,7 +347,8 @@ void Difference_Profiles(int a, int b, int& ierr, std::string& message) {
     const bool variances = has_variances(out) && has_variances(pb);
     for (int i = 0; i < out.npts; ++i) {
         out.y[i] = out.y[i] - pb.y[i];
-        // The variances of independent counts add in a difference as in a sum.
+        // The variances of independent counts add in a difference as in a sum (A's alone
+        // would give the difference a sigma too small, wrong for any later fit of it).
         if (variances) set_variance(out, i, variance_of(out, i) + variance_of(pb, i));
     }
     set_y_range(out);
