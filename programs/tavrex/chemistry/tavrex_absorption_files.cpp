@@ -142,6 +142,14 @@ void READ_LS_FILES() {
     a.scans = 0;
     a.frames.fill(0);
     a.shutterless = false;
+    // The scan table starts empty: count, frames, times and widths (the frame files fill
+    // the times and widths later), also when no scan file can be named.
+    auto& r = CIF_item;
+    r.scan_count = 0;
+    r.scan_frames.fill(0);
+    r.scan_time.fill(0.0f);
+    r.scan_width.fill(0.0f);
+    r.shutterless_mode = false;
     const std::string& p4p = experiment_state.P4P_file_name;
     std::string upper = odx::Upper_Case(p4p);
     auto p = upper.find("_0M.P4P");
@@ -179,7 +187,6 @@ void READ_LS_FILES() {
         rt::close(unit);
         a.scans = n;
     }
-    auto& r = CIF_item;
     r.scan_count = a.scans;
     for (int i = 0; i < max_scans; ++i) r.scan_frames[i] = a.frames[i];
     r.shutterless_mode = a.shutterless;

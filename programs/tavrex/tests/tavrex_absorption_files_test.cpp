@@ -1,6 +1,7 @@
 // Absorption listings and scan files beside a P4P file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "runtime/channels.h"
@@ -115,6 +116,48 @@ TEST_F(AbsorptionFiles, ScanFilesCountedUpToTheFirstGap) {
     EXPECT_EQ(a.frames[2], 200);
     EXPECT_TRUE(a.shutterless);
     EXPECT_GE(find_line(log(), "  . Number of scans:  2 (Shutterless data)"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A scan table left by an earlier import: every scan column filled.
+void fill_scan_table() {
+    auto& r = tavrex::CIF_item;
+    r.scan_count = 7;
+    r.scan_frames.fill(99);
+    r.scan_time.fill(12.5f);
+    r.scan_width.fill(0.5f);
+    r.shutterless_mode = true;
+}
+
+TEST_F(AbsorptionFiles, ScanFilesStartFromAnEmptyScanTable) {
+    const struct {
+        const char* p4p;
+        int scans, frames1;
+    } cases[] = {
+        {"empty_0M.P4P", 1, 180},  // one scan file with its frame count
+        {"empty.txt", 0, 0},       // no scan file can be named
+    };
+    write_file("empty_01._ls", "/NFRAMES= 180 /\n");
+    std::remove("empty_02._ls");
+    for (const auto& c : cases) {
+        tavrex::experiment_state.P4P_file_name = c.p4p;
+        fill_scan_table();
+        tavrex::READ_LS_FILES();
+        const auto& r = tavrex::CIF_item;
+        EXPECT_EQ(r.scan_count, c.scans) << c.p4p;
+        EXPECT_EQ(r.scan_frames[0], c.frames1) << c.p4p;
+        EXPECT_FALSE(r.shutterless_mode) << c.p4p;
+        for (int i = 0; i < tavrex::max_scans; ++i) {
+            if (i > 0) {
+                EXPECT_EQ(r.scan_frames[std::size_t(i)], 0) << c.p4p << " scan " << i + 1;
+            }
+            EXPECT_EQ(r.scan_time[std::size_t(i)], 0.0f) << c.p4p << " scan " << i + 1;
+            EXPECT_EQ(r.scan_width[std::size_t(i)], 0.0f) << c.p4p << " scan " << i + 1;
+        }
+    }
 }
 
 }  // namespace

@@ -114,9 +114,11 @@ bool register_numor(const odx::Powder_Numor_Type& numor, const std::string& full
     return true;
 }
 
+// A load that ran to its end replaced the whole store in one go: its numors, one or many,
+// form a series that the monitor normalisation may scale.
 void finish_series() {
     odx::Purge_Pattern_Arrays(Store_Pattern[std::size_t(nperfiles)], nperfiles <= 20 ? "RIETV" : "DATA");
-    if (Raw_File_Hooks.uniform_series) *Raw_File_Hooks.uniform_series = nperfiles >= 2;
+    if (Raw_File_Hooks.uniform_series) *Raw_File_Hooks.uniform_series = true;
 }
 
 // ---- Numor-range dialog 182 ---------------------------------------------------------------

@@ -375,3 +375,34 @@ TEST_F(Numor_Command_Test, InstrumentTableFollowsTheGroupAndTheType) {
     ASSERT_EQ(nperfiles, 1);
     EXPECT_FLOAT_EQ(Store_Pattern[1].y[0], 20.0f);
 }
+
+// Every load that runs to its end marks the store as one series, also a load of a single
+// numor (whose monitor can then be normalised); a load ended by a read error leaves the mark.
+TEST_F(Numor_Command_Test, ALoadThatRunsToItsEndMarksTheStoreAsOneSeries) {
+    const std::string range = "field 1659 " + data.string() + "\n";
+    const struct {
+        const char* what;
+        bool by_range;
+        std::string script;
+        bool before;
+        int loaded;
+        bool after;
+    } cases[] = {
+        {"one picked numor", false, "files " + data.string() + "|001002\n", false, 1, true},
+        {"a range of one numor", true, range + "field 1661 1002\nfield 1662 1002\nbutton 1\n", false, 1, true},
+        {"an empty range", true, range + "field 1661 1003\nfield 1662 1001\nbutton 1\n", false, 0, true},
+        {"a read error, mark clear", false, "files " + data.string() + "|001001|001009\n", false, 1, false},
+        {"a read error, mark set", true, range + "field 1661 1003\nfield 1662 1004\nbutton 1\n", true, 1, true},
+    };
+    Error_Box = [](std::string_view) {};
+    for (const auto& c : cases) {
+        uniform = c.before;
+        nperfiles = 3;
+        ASSERT_TRUE(gui::set_event_script(c.script)) << c.what;
+        if (c.by_range) Open_Numor_Range();
+        else Open_Numor_Files();
+        EXPECT_EQ(nperfiles, c.loaded) << c.what;
+        EXPECT_EQ(uniform, c.after) << c.what;
+    }
+    Error_Box = nullptr;
+}
