@@ -129,7 +129,7 @@ std::vector<Stacked_Curve> Stacked_Curves(int nsets) {
     for (int n = 1; n <= nsets; ++n) {
         const auto& p = Store_Pattern[std::size_t(n)];
         Stacked_Curve& c = curves[std::size_t(n - 1)];
-        c.index.assign(m, float(n - 1));
+        c.depth.assign(m, float(n - 1));
         c.x.assign(p.x.begin(), p.x.begin() + std::ptrdiff_t(m));
         c.y.assign(p.y.begin(), p.y.begin() + std::ptrdiff_t(m));
     }
@@ -146,26 +146,27 @@ void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float r
     gui::IPgElevation(elevation);
     const int sets = static_cast<int>(curves.size());
     gui::IPgNewPlot(gui::PgXYZPlot, std::clamp(sets, 1, Kit_Sets), m, 6);
-    // First axis the pattern index, second the pattern's x, vertical the intensity.
-    double p0 = 0.0, p1 = std::max(0, sets - 1), x0 = xlo, x1 = xhi, z0 = ylo, z1 = yhi;
-    open_range(p0, p1), open_range(x0, x1), open_range(z0, z1);
-    if (sets == 1) p0 = 0.0, p1 = 1.0;
-    gui::IPgUnits(p0, x0, p1, x1);
+    // The kit's view looks across its x axis into its y axis: the pattern's x goes across,
+    // the pattern index (the series axis) into depth, the intensity up.
+    double d0 = 0.0, d1 = std::max(0, sets - 1), x0 = xlo, x1 = xhi, z0 = ylo, z1 = yhi;
+    open_range(d0, d1), open_range(x0, x1), open_range(z0, z1);
+    if (sets == 1) d0 = 0.0, d1 = 1.0;
+    gui::IPgUnits(x0, d0, x1, d1);
     gui::IPgUnitsZ(z0, z1);
 
     gui::IGrColourN(1);
     gui::WGrTextFont(gui::FontSans, 0, 0.013333, 0.04);
     gui::IPgTitle(ftext::trimmed(dp.graph3d_title), gui::JustifyCentre);
-    gui::IPg3DAxisTitle(1, "Patterns", 0.6, "C");
-    gui::IPg3DAxisTitle(2, ftext::trimmed(X_Axis_Title), 0.6, "C");
+    gui::IPg3DAxisTitle(2, "Patterns", 0.6, "C");
+    gui::IPg3DAxisTitle(1, ftext::trimmed(X_Axis_Title), 0.6, "C");
     gui::IPg3DAxisTitle(3, "Intensity (arb. units)", 0.8, "CV");
-    gui::IPg3DAxesOption("", "NT", "NT");
+    gui::IPg3DAxesOption("NT", "", "NT");
     for (int n = 1; n <= sets; ++n) {
         const int set = (n - 1) % Kit_Sets + 1;
         const int colour = set_colour(dp.curve_style[std::size_t((n - 1) % 12)].line_colour);
         gui::IPgStyle(set, 0, 0, 0, colour, colour);
         const Stacked_Curve& c = curves[std::size_t(n - 1)];
-        gui::IPg3DLine(set, c.index, c.x, c.y);
+        gui::IPg3DLine(set, c.x, c.depth, c.y);
     }
     gui::IGrColourN(1);
     end_picture();

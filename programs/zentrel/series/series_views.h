@@ -11,16 +11,16 @@
 
 namespace zentrel {
 
-// The stacked view of patterns 1..nsets: pattern n a curve at n - 1 on the first axis
-// through its first m points (m the smallest point count), x limits xlo..xhi on the second
-// axis, intensities ylo..yhi up, seen under the angles (degrees).
+// The stacked view of patterns 1..nsets: pattern n a curve at depth n - 1 through its
+// first m points (m the smallest point count), x limits xlo..xhi across, intensities
+// ylo..yhi up, seen under the angles (degrees).
 void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float rotation, float elevation);
 // The shaded surface of Series_Grid under the angles.
 void Plot_Graph3DSurf(float rotation, float elevation);
 
 // The curves of the stacked view: for pattern n (from 1) its points (n - 1, x, y).
 struct Stacked_Curve {
-    std::vector<float> index, x, y;
+    std::vector<float> depth, x, y;
 };
 std::vector<Stacked_Curve> Stacked_Curves(int nsets);
 

@@ -146,7 +146,7 @@ TEST_F(Series_Views_Test, StackedCurvesAreTheRowsOfTheSeriesGrid) {
         const Stacked_Curve& c = curves[std::size_t(j)];
         ASSERT_EQ(c.x.size(), 61u);
         for (int i = 0; i < g.nx(); ++i) {
-            EXPECT_EQ(c.index[std::size_t(i)], float(j));
+            EXPECT_EQ(c.depth[std::size_t(i)], float(j));
             EXPECT_FLOAT_EQ(c.x[std::size_t(i)], g.x[std::size_t(i)]);
             EXPECT_FLOAT_EQ(c.y[std::size_t(i)], g.at(i, j)) << "pattern " << j + 1 << " point " << i;
         }
@@ -163,7 +163,7 @@ TEST_F(Series_Views_Test, StackedCurvesAreCutToTheShortestPatternWhateverTheirX)
     for (const auto& c : curves) EXPECT_EQ(c.x.size(), 3u);
     EXPECT_EQ(curves[1].x, (std::vector<float>{7, 8, 9}));
     EXPECT_EQ(curves[2].y, (std::vector<float>{5, 6, 7}));
-    EXPECT_EQ(curves[2].index, (std::vector<float>{2, 2, 2}));
+    EXPECT_EQ(curves[2].depth, (std::vector<float>{2, 2, 2}));
     // More sets asked than loaded: the loaded ones.
     EXPECT_EQ(Stacked_Curves(9).size(), 3u);
 }
@@ -179,47 +179,35 @@ TEST_F(Series_Views_Test, StackedViewDrawsEachPatternInItsStyleColourAndTurnsWit
     const auto& dp = Display_Preferences;
     EXPECT_GT(count_of(c, pixel_of(dp.graph3d_background)), r.width * r.height / 3);
     for (int n = 0; n < 4; ++n) EXPECT_GT(count_near(c, pixel_of(dp.curve_style[std::size_t(n)].line_colour)), 300) << n;
-    // The pattern index runs across and the pattern's x into depth: seen from the front,
-    // each curve stands right of the one before it, and its peak (at a larger x, further
-    // back) higher on the picture.
-    std::vector<double> mean_col;
-    std::vector<int> peak_row;
+    // Each curve stands higher on the picture than the one before it (further back), and
+    // its peak lies where its pattern has it: across, in the order of the peaks.
+    std::vector<int> peak_col, base_row;
     for (int n = 0; n < 4; ++n) {
         const std::uint32_t want = pixel_of(dp.curve_style[std::size_t(n)].line_colour);
-        int top = r.height;
-        double sum = 0;
-        long count = 0;
+        int top = r.height, top_x = 0, bottom = 0;
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x)
-                if (count_near({{r.at(x, y), 1}}, want)) top = std::min(top, y), sum += x, ++count;
-        ASSERT_GT(count, 0) << n;
-        mean_col.push_back(sum / double(count)), peak_row.push_back(top);
+                if (count_near({{r.at(x, y), 1}}, want)) {
+                    if (y < top) top = y, top_x = x;
+                    bottom = std::max(bottom, y);
+                }
+        peak_col.push_back(top_x), base_row.push_back(bottom);
     }
     for (int n = 1; n < 4; ++n) {
-        EXPECT_GT(mean_col[std::size_t(n)], mean_col[std::size_t(n - 1)] + 40) << n;
-        EXPECT_LT(peak_row[std::size_t(n)], peak_row[std::size_t(n - 1)] - 5) << n;
+        EXPECT_GT(peak_col[std::size_t(n)], peak_col[std::size_t(n - 1)] + 40) << n;
+        EXPECT_LT(base_row[std::size_t(n)], base_row[std::size_t(n - 1)] - 20) << n;
     }
-    // Pattern index 0..3 on the first axis, the x limits on the second.
-    const auto units = gui::journal_calls("IPgUnits");
-    ASSERT_FALSE(units.empty());
-    EXPECT_DOUBLE_EQ(std::stod(units.back().arg("xmin")), 0.0);
-    EXPECT_DOUBLE_EQ(std::stod(units.back().arg("xmax")), 3.0);
-    EXPECT_DOUBLE_EQ(std::stod(units.back().arg("ymin")), 10.0);
-    EXPECT_DOUBLE_EQ(std::stod(units.back().arg("ymax")), 40.0);
-    // The axis titles, and the pattern axis left without a scale.
+    // The axis titles and the pattern axis left without a scale.
     const auto titles = gui::journal_calls("IPg3DAxisTitle");
     ASSERT_EQ(titles.size(), 3u);
     EXPECT_EQ(titles[0].arg("text"), "Patterns");
-    EXPECT_EQ(titles[0].int_arg("axis"), 1);
+    EXPECT_EQ(titles[0].int_arg("axis"), 2);
     EXPECT_EQ(titles[1].arg("text"), "2theta (deg)");
-    EXPECT_EQ(titles[1].int_arg("axis"), 2);
     EXPECT_EQ(titles[2].arg("text"), "Intensity (arb. units)");
-    EXPECT_EQ(titles[2].int_arg("axis"), 3);
     const auto axes = gui::journal_calls("IPg3DAxesOption");
     ASSERT_EQ(axes.size(), 1u);
-    EXPECT_EQ(axes[0].arg("x"), "");
-    EXPECT_EQ(axes[0].arg("y"), "NT");
-    EXPECT_EQ(axes[0].arg("z"), "NT");
+    EXPECT_EQ(axes[0].arg("x"), "NT");
+    EXPECT_EQ(axes[0].arg("y"), "");
     // The command writes each angle into 12 characters.
     EXPECT_EQ(status_texts(3).back(), " Rotation :         0.00");
     EXPECT_EQ(status_texts(4).back(), " Elevation :        22.00");

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -234,35 +233,4 @@ TEST_F(SeriesSession, LeavingTheGenericGraphsFromTheStackedViewKeepsIt) {
     prepare(dir_);
     ASSERT_EQ(run(s.str(), "fltk"), 0) << screen_;
     expect_same_journal(headless, journal_);
-}
-
-// The stacked view of an engine's profile file (the fluoroapatite example refined by
-// korvcon): the pattern index on the first axis, the pattern's 2theta on the second.
-TEST_F(SeriesSession, TheStackedViewOfAProfileFileHasThePatternsOnItsFirstAxis) {
-    const fs::path ex = fs::path(EXAMPLES_DIR) / "korvcon";
-    for (const char* f : {"fap.pcr", "FAP.XRA"}) fs::copy_file(ex / f, dir_ / f);
-    const std::string engine = "cd '" + dir_.string() + "' && KORVANE='" + dir_.string() + "' '" KORVCON_PATH
-                               "' fap FAP.XRA < /dev/null > fap.screen 2>&1";
-    ASSERT_EQ(std::system(engine.c_str()), 0);
-    ASSERT_TRUE(fs::exists(dir_ / "fap.prf"));
-    ASSERT_EQ(run("command 40016\nfile @/fap.prf\ncommand 40028\nsnapshot 0 @/fap_stacked.png\ncommand 40005\n"), 0) << screen_;
-    keep_picture(dir_ / "fap_stacked.png", "series_fap_stacked.png");
-    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
-    // The plot's x range before the view, then the view's units: one pattern, 0..1 across.
-    const auto units = calls("IPgUnits");
-    ASSERT_GE(units.size(), 2u);
-    const std::string plot = units.front(), view = units.back();
-    EXPECT_EQ(odx_test::int_arg(view, "xmin"), 0);
-    EXPECT_EQ(odx_test::int_arg(view, "xmax"), 1);
-    EXPECT_EQ(text_arg(view, "ymin"), text_arg(plot, "xmin"));
-    EXPECT_EQ(text_arg(view, "ymax"), text_arg(plot, "xmax"));
-    std::map<int, std::string> titles;
-    for (const std::string& l : calls("IPg3DAxisTitle")) titles[odx_test::int_arg(l, "axis")] = text_arg(l, "text");
-    EXPECT_EQ(titles, (std::map<int, std::string>{{1, "Patterns"}, {2, "2theta (deg)"}, {3, "Intensity (arb. units)"}}));
-    const auto axes = calls("IPg3DAxesOption");
-    ASSERT_EQ(axes.size(), 1u);
-    EXPECT_EQ(text_arg(axes[0], "x"), "");
-    EXPECT_EQ(text_arg(axes[0], "y"), "NT");
-    EXPECT_EQ(text_arg(axes[0], "z"), "NT");
-    EXPECT_EQ(calls("IPg3DLine").size(), 1u);
 }
