@@ -147,7 +147,9 @@ void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float r
     const int sets = static_cast<int>(curves.size());
     gui::IPgNewPlot(gui::PgXYZPlot, std::clamp(sets, 1, Kit_Sets), m, 6);
     // The kit's view looks across its x axis into its y axis: the pattern's x goes across,
-    // the pattern index (the series axis) into depth, the intensity up.
+    // the pattern index (the series axis) into depth, the intensity up. With the pattern
+    // index on the first axis, at the entry angles (rotation 0) every curve would be seen
+    // edge-on, a vertical stroke: a stacked view that shows none of its curves.
     double d0 = 0.0, d1 = std::max(0, sets - 1), x0 = xlo, x1 = xhi, z0 = ylo, z1 = yhi;
     open_range(d0, d1), open_range(x0, x1), open_range(z0, z1);
     if (sets == 1) d0 = 0.0, d1 = 1.0;
