@@ -458,6 +458,30 @@ TEST(WriteControlFile, MagneticDomainCommandsCarryTheCurrentPopulationsAndTheTwi
     EXPECT_EQ(Phase_Records[2].Phase_Command_Lines[0].substr(0, 31), "MAGDOM  u,v,w,-1 :   0.65432   ");
 }
 
+TEST(WriteControlFile, AProfileMatchingPhaseHoldsIrfTwoInEveryPatternItTakesPartInAfterTheWrite) {
+    struct Case {
+        int jbt;
+        int contribution2;
+        int irf1, irf2;  // held after the write
+    };
+    const std::vector<Case> cases = {{2, 1, 2, 2}, {-2, 1, 2, 2}, {2, 0, 2, 1}, {0, 1, 0, 1}};
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+        Phase_Record& r = Phase_Records[0];
+        r.Jbt = c.jbt;
+        r.Pattern[0].Contribution = 1;
+        r.Pattern[0].Irf = 0;
+        r.Pattern[1].Contribution = c.contribution2;
+        r.Pattern[1].Irf = 1;
+        const auto lines = written_lines();
+        EXPECT_EQ(line_after(lines, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1").substr(0, 4),
+                  c.irf1 == 2 ? "   2" : "   0") << c.jbt;
+        EXPECT_EQ(r.Pattern[0].Irf, c.irf1) << c.jbt << " " << c.contribution2;
+        EXPECT_EQ(r.Pattern[1].Irf, c.irf2) << c.jbt << " " << c.contribution2;
+    }
+}
+
 TEST(WriteControlFile, SequentialSeriesMovesEachDataFileToTheNextExistingNumber) {
     struct Case {
         std::vector<std::string> existing;
