@@ -13,6 +13,7 @@
 #include "scattering/chemical_table.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/set_spacegroup.h"
+#include "spacegroups/symmetry_operators.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
@@ -38,6 +39,7 @@ struct Command_Context {
     int phase;
     int domain_set;   // the set this phase would get (step 1)
     Phase_Record& rec;
+    int line = 0;     // number in the file of the command line being read
 };
 
 std::string after_keyword(const std::string& upper, std::string_view keyword) {
@@ -127,9 +129,18 @@ bool read_domain(const std::string& upper, Command_Context& c) {
         set.MAGDOMT = true;
     } else {
         float number = 0.0f;
-        odx::Read_Magnetic_Operator(op, set.Rotation[d], number);
+        odx::Read_Magnetic_Operator(op, set.Rotation[d], number, true);
         set.Translation[d] = {};
         if (number > 0.001f) set.Two_Populations = true;
+    }
+    // An operator that does not read ("u,v,w" without its last number leaves a rotation
+    // of zeros) would turn every moment of the domain to nothing.
+    if (odx::Symmetry_Error_Flag || odx::Rotation_Determinant(set.Rotation[d]) == 0) {
+        const std::string why = odx::Symmetry_Error_Flag ? odx::Symmetry_Error_Message : " The above operator is wrong ";
+        odx::Reset_Symmetry_Error();
+        Set_Pcr_Error({numbered(" Error reading the operator of a magnetic domain. Phase: ", c.phase, 3), why,
+                       Pcr_Line_Message(c.line)});
+        return false;
     }
     bool ok = colon != std::string::npos;
     if (ok) {
@@ -201,6 +212,7 @@ bool read_commands(Command_Context& c, int& lines) {
         ++stored;
         if (stored <= Max_Command_Lines) c.rec.Phase_Command_Lines.push_back(line);
         else continue;
+        c.line = odx::FindFMT_Line_Counter + lines;
         for (const Command_Keyword& kw : command_keywords()) {
             if (!Contains(upper, kw.keyword)) continue;
             // MAG_ONLY is none of the editor's keywords: it does not keep MAGDOM from being read.

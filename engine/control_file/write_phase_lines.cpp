@@ -61,13 +61,8 @@ void command_lines(int j) {
 // A phase given with negative Nvk holds the given vectors followed by their opposites.
 int written_nvk(const Phase_Record& r) { return r.Minus_K_Flag == "Y" ? -(r.Nvk / 2) : r.Nvk; }
 
-int written_irf(const Phase_Record& r, int p) {
-    const int irf = r.Pattern[static_cast<std::size_t>(p - 1)].Irf;
-    return std::abs(r.Jbt) == 2 ? 2 : irf;
-}
-
 void control_lines(int j) {
-    const Phase_Record& r = Phase(j);
+    Phase_Record& r = Phase(j);
     // The editor's magnetic phases give their moment-restraint count in the third field.
     const bool moments = Editor_Reading_Rules && (std::abs(r.Jbt) == 1 || std::abs(r.Jbt) == 5);
     const int third = moments ? r.Moment_Restraint_Count : r.Ang;
@@ -98,10 +93,12 @@ void control_lines(int j) {
     for (int p = 1; p <= npatt; ++p) flags += rt::format("(i2)", r.Pattern[static_cast<std::size_t>(p - 1)].Contribution);
     Line(flags);
     for (int p = 1; p <= npatt; ++p) {
-        const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
+        Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
         if (Editor_Reading_Rules ? pp.Contribution == 0 : pp.Contribution != 1) continue;
+        // A profile-matching phase takes its intensities from the pattern: Irf 2 from now on.
+        if (std::abs(r.Jbt) == 2) pp.Irf = 2;
         Fmt("(a,i3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
-        Fmt("(2I4,I5,2I7)", written_irf(r, p), pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
+        Fmt("(2I4,I5,2I7)", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
         Fmt("(a,i3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);
         const auto& pr = pp.Orientation_Axes[0];
         Fmt("(7F7.3)", pr[0], pr[1], pr[2], pp.Brind, pp.RMua, pp.RMub, pp.RMuc);

@@ -232,11 +232,12 @@ void profile_lines(const Block& b) {
         Slot_Range_Lines(b.s, 95, 97, "(3F14.6)", "(3F14.6)");
     }
     const int nor = b.q.Nor;
-    if (nor == 2 || nor == 3) {
+    if (nor >= 2) {
+        // Only the two multi-axial models have a count line.
         if (nor == 2) {
             Line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
             Fmt("(I6)", b.pp.naxes);
-        } else {
+        } else if (nor == 3) {
             Line("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
             Fmt("(2I6)", b.pp.naxes, b.pp.N_Int_steps);
         }

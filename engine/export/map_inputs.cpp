@@ -12,6 +12,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/lattice_centring.h"
+#include "atoms/site_images.h"
 #include "spacegroups/orbits.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
@@ -146,7 +147,9 @@ void Write_Density_Map_Template(int p) {
     std::vector<float> o(static_cast<std::size_t>(std::max(ph.Nat, 0)));
     for (int i = 1; i <= ph.Nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        const int m = odx::Site_Multiplicity(position(a), g);
+        // A special position given rounded (0.33333 for 1/3) has images a few 1e-5 apart:
+        // counted as distinct they would multiply the site and divide its occupancy.
+        const int m = odx::Merged_Site_Multiplicity(position(a), g);
         o[static_cast<std::size_t>(i - 1)] =
             m > 0 ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / static_cast<float>(g.Multip)) : 0.0f;
     }

@@ -456,10 +456,7 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     Pattern_Work& w = work_of(n);
     const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
     const int k = code.phase;
-    if (k < 1 || k > nphase() || !contributes(k, n)) {
-        std::fill(dersto.begin(), dersto.end(), 0.0f);  // its ring row may hold another reflection's
-        return;
-    }
+    if (k < 1 || k > nphase() || !contributes(k, n)) return;
     const Phase_Record& ph = phase_of(k);
     const float* par = slots_of(k, n).Value.data();
     // A satellite lies at its indices plus its propagation vector.

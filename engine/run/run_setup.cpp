@@ -240,7 +240,7 @@ void structure_factor_start(int k, int n) {
 
 // Step 8.5: reflections, scattering factors and weights of phase k in every pattern.
 // Step 8.5: the form factors of the phase's multipolar atoms in pattern n at
-// sin(theta)/lambda = 0.01 .. 1.00; the orbital models are taken along the local z axis.
+// sin(theta)/lambda = 0.01 .. 1.00; the orbital models are taken along the local x axis.
 void form_factor_tables(int k, int n) {
     const Phase_Record& ph = phase_of(k);
     const int first = First_Atom_Of_Phase(k);
@@ -264,7 +264,7 @@ void form_factor_tables(int k, int n) {
             if (mpol) {
                 if (magnetic < 0) Magnetic_Form_Factor_jl(n, -magnetic, a, stl * stl, fr, fi);
             } else {
-                Multipole_Form_Factor(n, a, stl * stl, odx::Vec3{0.0f, 0.0f, 1.0f}, fr, fi);
+                Multipole_Form_Factor(n, a, stl * stl, odx::Vec3{1.0f, 0.0f, 0.0f}, fr, fi);
             }
             values[static_cast<std::size_t>(step - 1)] = fr;
         }

@@ -85,6 +85,34 @@ TEST_F(SingleCrystalMagneticTest, FlippingRatiosOfAFerromagnetRefineTheMomentBac
     for (std::size_t i = 1; i < 30; ++i) EXPECT_LT(f[i], f[i - 1]) << i;
 }
 
+// The set-up's tables of orbital form factors are taken along the local x axis: of three
+// 3p orbitals, p(y) and p(z) lie across it and list the same values, <j0> + <j2>; p(x)
+// lies along it and lists <j0> - 2<j2>, below them where <j2> is large.
+TEST_F(SingleCrystalMagneticTest, OrbitalFormFactorTablesAreTakenAlongTheLocalXAxis) {
+    code_ = "euo";
+    fixtures("euo_orbitals.pcr", code_, "euo_flip.int");
+    ASSERT_EQ(run({code_}), 0) << screen_;
+    const auto out = lines_of(file(code_ + ".out"));
+    auto table = [&](const std::string& label) {
+        std::vector<double> f;
+        std::size_t head = 0;
+        while (head < out.size() && out[head] != " => Initial magnetic form-factor for atom: " + label + "  DIPO") ++head;
+        if (head + 13 > out.size()) return f;
+        for (std::size_t i = head + 3; i < head + 13; ++i)
+            for (double v : numbers_of(out[i])) f.push_back(v);
+        return f;
+    };
+    const auto px = table("Eu2   "), pz = table("Eu3   "), py = table("Eu4   ");
+    ASSERT_EQ(px.size(), 100u) << file(code_ + ".out");
+    ASSERT_EQ(pz.size(), 100u);
+    ASSERT_EQ(py.size(), 100u);
+    for (std::size_t i = 0; i < 100; ++i) EXPECT_NEAR(py[i], pz[i], 2e-5) << i;
+    // sin(theta)/lambda 0.03 to 0.20: <j2> of the 3p radial function is well above zero.
+    for (std::size_t i = 2; i < 20; ++i) EXPECT_LT(px[i], pz[i] - 0.02) << i;
+    // The same <j0> for all three: p(x) + 2 p(z) = 3 <j0> -> 0.269542 at zero.
+    EXPECT_NEAR((px[0] + 2.0 * pz[0]) / 3.0, 0.269542, 0.005);
+}
+
 TEST_F(SingleCrystalMagneticTest, IntensitiesOfAMagneticGroupPhaseAgreeWithTheDirectSumInBothForms) {
     std::map<std::vector<int>, std::pair<double, double>> expected;   // nuclear, magnetic
     std::stringstream s(fixture("fe_mag_expected.txt"));

@@ -5,6 +5,7 @@
 
 #include "phase_reading_fixture.h"
 #include "spacegroups/lattice_centring.h"
+#include "spacegroups/symmetry_operators.h"
 
 namespace korvane::testing {
 namespace {
@@ -305,6 +306,40 @@ TEST_F(Phase_Block_Test, ErrorsOfTheHead) {
         EXPECT_EQ(odx::FindFMT_Status, c.status) << c.text;
         EXPECT_EQ(Message(0), c.message) << c.text;
     }
+}
+
+// A domain operator that does not read is an error at its line, not a domain whose
+// moments all vanish.
+TEST_F(Phase_Block_Test, ADomainOperatorThatDoesNotReadIsAnErrorAtItsLine) {
+    struct Case {
+        std::string text;
+        std::string line;  // the last message line
+    } cases[] = {
+        {"Name\nCOMMANDS\nMAGDOM  u,v,w : 0.60  71.00\nEND\n", " => Please check your input file at line:      3 !"},
+        {"Name\n! domains\nCOMMANDS\nMAGDOM  u,v,w,-1 : 0.60  71.00\nMAGDOM  u,v : 0.40 0.00\nEND\n",
+         " => Please check your input file at line:      5 !"},
+        {"Name\nCOMMANDS\nMAGDOM  u,v,0,-1 : 0.60  71.00\nEND\n", " => Please check your input file at line:      3 !"},
+        {"Name\nCOMMANDS\nMAGDOMT x,y,q : 0.60  71.00\nEND\n", " => Please check your input file at line:      3 !"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Open_Text(c.text);
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        EXPECT_EQ(odx::FindFMT_Status, 100) << c.text;
+        EXPECT_EQ(Message(0), " Error reading the operator of a magnetic domain. Phase:   1") << c.text;
+        EXPECT_EQ(Message(odx::FindFMT_Message_Lines.nlines - 1), c.line) << c.text;
+        EXPECT_FALSE(odx::Symmetry_Error_Flag);
+    }
+    // The operators of a file that reads: u,v,w,-1 and -u,-v,w,-1.
+    SetUp();
+    Open_Text("Name\nCOMMANDS\nMAGDOM  u,v,w,-1 : 0.60  71.00\nMAGDOM  -u,-v,w,-1 : 0.40 -71.00\nEND\nP 1\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    const Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    ASSERT_EQ(d.Domain_Count, 2);
+    EXPECT_EQ(d.Rotation[1][0][0], -1);
+    EXPECT_EQ(d.Rotation[1][2][2], 1);
 }
 
 TEST_F(Phase_Block_Test, MagneticGroupBlockNeedsItsAtomLine) {

@@ -215,6 +215,39 @@ TEST(WriteControlFile, OnePatternFileKeepsTheCompactLayoutOnlyWithACommTitle) {
     }
 }
 
+TEST(WriteControlFile, ThePreferredOrientationAxisTableFollowsEveryModelFromTwoOn) {
+    const std::string table = "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)";
+    struct Case {
+        int nor;
+        bool table;
+        const char* count_head;  // the line before the count, or "" when there is none
+    };
+    const std::vector<Case> cases = {{0, false, ""},
+                                     {1, false, ""},
+                                     {2, true, "!  March-Dollase multi-axial model for preferred orientation (naxes)"},
+                                     {4, true, ""},
+                                     {5, true, ""}};
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+        Pattern_Records[0].Nor = c.nor;
+        const auto lines = written_lines();
+        EXPECT_EQ(has_line_starting(lines, table), c.table) << c.nor;
+        EXPECT_EQ(has_line_starting(lines, "!  March-Dollase"), *c.count_head != '\0') << c.nor;
+        if (*c.count_head != '\0') {
+            EXPECT_EQ(line_after(lines, c.count_head), "     0") << c.nor;
+        }
+        if (c.table) {
+            EXPECT_EQ(line_after(lines, table).rfind("!", 0), 0u) << c.nor << ": no axis lines";
+        }
+        // The file written is read back with its model and its phase whole.
+        std::ofstream("cw_xray.dat") << "\n";
+        ASSERT_EQ(read_pcr_file("written.pcr"), 0) << c.nor << messages();
+        EXPECT_EQ(Pattern_Records[0].Nor, c.nor);
+        EXPECT_EQ(Phase_Records[0].Pattern[0].naxes, 0) << c.nor;
+    }
+}
+
 TEST(WriteControlFile, NoChiSquareLineUnlessPositive) {
     ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
     Run_Flags.Current_Global_Chi2 = 0.0f;
@@ -456,6 +489,30 @@ TEST(WriteControlFile, MagneticDomainCommandsCarryTheCurrentPopulationsAndTheTwi
     EXPECT_EQ(d.Code[1][0], 0.0f);
     ASSERT_EQ(Phase_Records[2].Phase_Command_Lines.size(), 2u);
     EXPECT_EQ(Phase_Records[2].Phase_Command_Lines[0].substr(0, 31), "MAGDOM  u,v,w,-1 :   0.65432   ");
+}
+
+TEST(WriteControlFile, AProfileMatchingPhaseHoldsIrfTwoInEveryPatternItTakesPartInAfterTheWrite) {
+    struct Case {
+        int jbt;
+        int contribution2;
+        int irf1, irf2;  // held after the write
+    };
+    const std::vector<Case> cases = {{2, 1, 2, 2}, {-2, 1, 2, 2}, {2, 0, 2, 1}, {0, 1, 0, 1}};
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+        Phase_Record& r = Phase_Records[0];
+        r.Jbt = c.jbt;
+        r.Pattern[0].Contribution = 1;
+        r.Pattern[0].Irf = 0;
+        r.Pattern[1].Contribution = c.contribution2;
+        r.Pattern[1].Irf = 1;
+        const auto lines = written_lines();
+        EXPECT_EQ(line_after(lines, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1").substr(0, 4),
+                  c.irf1 == 2 ? "   2" : "   0") << c.jbt;
+        EXPECT_EQ(r.Pattern[0].Irf, c.irf1) << c.jbt << " " << c.contribution2;
+        EXPECT_EQ(r.Pattern[1].Irf, c.irf2) << c.jbt << " " << c.contribution2;
+    }
 }
 
 TEST(WriteControlFile, SequentialSeriesMovesEachDataFileToTheNextExistingNumber) {

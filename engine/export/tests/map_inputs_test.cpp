@@ -125,6 +125,37 @@ TEST(Density_Map_Template, GarnetDifferenceSynthesis) {
     for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(lines[14 + i], tail[i]) << i;
 }
 
+// Fluoroapatite with Ca1 on 4f given rounded (0.33333, 0.66667, z): the site counts 4
+// images, as in the listing of the run, and every site of the structure is full.
+TEST(Density_Map_Template, RoundedSpecialPositionCountsItsOwnImagesOnce) {
+    const fs::path dir = fs::current_path() / "densmap_fap";
+    fs::create_directories(dir);
+    std::ifstream in(examples / "fap.pcr");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string pcr = text.str();
+    const std::string flags = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0";
+    const std::string cycles = " 30  0.10  1.00";
+    ASSERT_NE(pcr.find(flags), std::string::npos);
+    ASSERT_NE(pcr.find(cycles), std::string::npos);
+    pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   3   0   0");
+    pcr.replace(pcr.find(cycles), cycles.size(), "  1  0.10  1.00");
+    std::ofstream(dir / "fap.pcr") << pcr;
+    fs::copy_file(examples / "FAP.XRA", dir / "FAP.XRA", fs::copy_options::overwrite_existing);
+    fs::copy_file(examples / "korvane.dim", dir / "korvane.dim", fs::copy_options::overwrite_existing);
+    const std::string command = "cd '" + dir.string() + "' && KORVANE='" + dir.string() + "' '" KORVCON_PATH
+                                "' fap FAP.XRA > run.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto lines = lines_of(dir / "fap.inp");
+    std::vector<std::vector<std::string>> atoms;
+    for (const std::string& l : lines)
+        if (l.rfind("Atom  ", 0) == 0) atoms.push_back(words(l));
+    ASSERT_EQ(atoms.size(), 7u);
+    EXPECT_EQ(atoms[0][1], "Ca1");
+    EXPECT_EQ(atoms[0][5], "1.00000");
+    for (const auto& a : atoms) EXPECT_NEAR(std::stof(a[5]), 1.0f, 5e-5f) << a[1];
+}
+
 TEST(Superflip_Input, GarnetChargeFlippingAndMapAnalysis) {
     const fs::path dir = run("garnet_spf.pcr", "superflip");
     const auto spf = lines_of(dir / "garnet.spf");

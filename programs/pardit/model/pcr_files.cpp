@@ -273,11 +273,14 @@ bool Write_Control_Data(const std::string& path) {
         return false;
     }
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) fix_last_population(Phase_Records[static_cast<std::size_t>(j - 1)]);
+    // Taken from the model as it goes to the writer, which sets Irf 2 for these phases.
+    const bool automatic_codes_off = profile_matching_without_intensities();
     if (!Write_Model_File(path)) {
         if (korvane::Codes_Decoded) Build_Code_Words();
         return false;
     }
     Apply_Writer_Side_Effects();
+    if (automatic_codes_off) Run_Flags.Refined_Parameter_Count = 0;
     return true;
 }
 
