@@ -216,8 +216,11 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
         std::vector<float> tx, ty1, ty2;
         for (int k = 0; k < count; ++k) {
             const int phase = Unpack_Reflection_Code(IREFS(k, p - 1)).phase;
-            const float pos = tick_position(pr, p, phase, REFS(k, 1, p - 1), REFS(k, 3, p - 1));
-            if (!(pos > Graph_X_Min && pos < Graph_X_Max)) continue;
+            // The range is tested on the reflection's own position; the tick stands at the
+            // corrected one.
+            const float own = REFS(k, 1, p - 1);
+            if (!(own > Graph_X_Min && own < Graph_X_Max)) continue;
+            const float pos = tick_position(pr, p, phase, own, REFS(k, 3, p - 1));
             const float level = Graph_Y_Min - static_cast<float>(phase) * h;
             tx.push_back(pos);
             ty1.push_back(level);

@@ -66,12 +66,15 @@ void assemble_propagation_vectors(const Mcif_State& st, Magnetic_Space_Group_Typ
         const Row& row = st.prop_rows[j];
         if (row.words.empty()) continue;
         group.Propagation_Vector_Id[j] = Cut_Text(row.words[0], 15);
+        // The components after the id, one blank apart: "1/2  0 1/2" aligned with several
+        // blanks would otherwise split at two neighbouring blanks into a wrong vector.
         std::string rest;
         for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
         char sep = ' ';
         if (st.bracketed) {
-            // Brackets or apostrophes go when they are there ([0.5,0,0], '1/2,0,0'): a vector
-            // written bare (-1/2,1/2,0) keeps its first and last character.
+            // Brackets or apostrophes go when they are there ([0.5,0,0], '1/2,0,0'): the quotes
+            // are CIF delimiters, and a value without blanks may stand bare (-1/2,1/2,0), which
+            // cut by a character at each end would read as (1/2,1/2,1).
             if (rest.size() >= 2 && ((rest.front() == '[' && rest.back() == ']') ||
                                      (rest.front() == '\'' && rest.back() == '\'')))
                 rest = rest.substr(1, rest.size() - 2);
@@ -175,10 +178,11 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
                 a.Occ_Sigma = so;
             }
         }
-        // The multiplicity is the orbit's: images closer than the readers' merge distance
-        // are one site, as published coordinates are rounded (1/3 written 0.33333). The
-        // file's own number is not taken, as it may count the images of another cell.
-        {
+        // The multiplicity column is taken as written; without it (or when it cannot be
+        // read) the orbit is counted. Images closer than the readers' merge distance are
+        // one site there, as published coordinates are rounded (1/3 written 0.33333).
+        int mult = 0;
+        if (col[8] == 0 || !rt::read_list_from(word(col[8]), mult).ok()) {
             std::vector<Vec3> seen{a.Coords};
             const int n = std::min<int>(group.Multip, static_cast<int>(group.Operators.size()));
             for (int k = 1; k < n; ++k) {
@@ -188,8 +192,9 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
                     std::any_of(seen.begin(), seen.end(), [&](const Vec3& s) { return Same_Site(y, s, {}, cell); });
                 if (!old) seen.push_back(y);
             }
-            a.Mult = static_cast<int>(seen.size());
+            mult = static_cast<int>(seen.size());
         }
+        a.Mult = mult;
         if (group.Multip > 0) a.Occ = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(group.Multip);
         if (col[9] != 0) {
             std::string wl = adjustl(word(col[9]));
@@ -225,6 +230,8 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
     for (const auto& row : st.constraint_rows) {
         if (row.words.empty()) continue;
         std::string label = Cut_Text(row.words[0], 10);
+        // Terms one blank apart, so that "mx  mx 0" gives the commas between its terms and
+        // not a doubled one after the first.
         std::string rest;
         for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
         if (rest.find(',') == std::string::npos)

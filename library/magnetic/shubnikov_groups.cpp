@@ -90,7 +90,9 @@ bool element_matches(const std::string& sys, const std::string& e, int pos, cons
         if (sys == "Trig" && one_of(e, {"3", "31", "32"})) return has(sym, "3+");
         if (sys == "Hexa" && one_of(e, {"6", "61", "62", "63", "64", "65"})) return has(sym, "6+");
         // Axes and plane normals of the second position lie along a, b or a+b,
-        // those of the third along a-b, a+2b or 2a+b (hexagonal axes).
+        // those of the third along a-b, a+2b or 2a+b (hexagonal axes). Taken from the
+        // rotation, not the text: "x,0" also stands in "2 x,-x,0", the first in-plane
+        // axis of P622, and every mirror of P3m1 holds an "x".
         int cls = hexagonal_direction_class(rot);
         if (one_of(e, {"2", "21"})) return has(sym, "2") && Rotation_Determinant(rot) == 1 && cls == pos && pos >= 2;
         if (one_of(e, {"m", "c"})) return has(sym, e) && Rotation_Determinant(rot) == -1 && cls == pos;
@@ -100,7 +102,7 @@ bool element_matches(const std::string& sys, const std::string& e, int pos, cons
         if (one_of(e, {"4", "41", "42", "43"})) return has(sym, "4+") && has(sym, "z");
         if (e == "3") return has(sym, "3+") && has(sym, "x,x,x");
         // Axes and plane normals: first position along the cube axes, third
-        // along the face diagonals.
+        // along the face diagonals (no glide of Fd-3m reads "x,y,0").
         int cls = cubic_direction_class(rot);
         if (one_of(e, {"2", "21"})) return has(sym, "2") && Rotation_Determinant(rot) == 1 && cls == pos && pos != 2;
         if (plane) return has(sym, e) && Rotation_Determinant(rot) == -1 && cls == pos && pos != 2;
@@ -214,7 +216,9 @@ void Shubnikov_Group_From_Symbol(std::string_view symbol, Shubnikov_Group_Record
             if (k >= 0) generators.push_back({k, 1});
         }
         // Signs closed under multiplication: products of generators carry the
-        // product of their signs.
+        // product of their signs. Signing the designated operators alone is no group
+        // (in P4' the cube 4- of a primed 4+ would keep +1, in C-1' the centred
+        // inversion would).
         std::vector<int> sign(static_cast<std::size_t>(n), 0);
         sign[0] = 1;
         std::deque<int> queue{0};

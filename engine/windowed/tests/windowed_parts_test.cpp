@@ -340,5 +340,50 @@ TEST(Graph, TickUnitsAndAxisTitles) {
     }
 }
 
+TEST(Graph, TicksOfReflectionsInsideTheRangeBeforeTheZeroShift) {
+    // Range 10..12, zero shift +0.5: the range is tested on each reflection's own position,
+    // so 11.6 and 11.8 keep their ticks (drawn past 12) and 9.7 gets none (its tick would
+    // stand at 10.2).
+    set_pattern({10, 11, 12}, {5, 50, 5});
+    Pattern_Records[0].Global_Parameters[0] = 0.5f;
+    Run_Flags.Nph = 1;
+    const std::vector<float> own = {9.7f, 11.0f, 11.6f, 11.8f, 12.0f};
+    const int n = static_cast<int>(own.size());
+    REFS.release();
+    REFS.allocated = true;
+    REFS.rank = 3;
+    REFS.n1 = n;
+    REFS.n2 = 6;
+    REFS.n3 = 1;
+    REFS.data.assign(static_cast<std::size_t>(n) * 6, 0.0f);
+    IREFS.release();
+    IREFS.allocated = true;
+    IREFS.rank = 2;
+    IREFS.n1 = n;
+    IREFS.n2 = 1;
+    IREFS.data.assign(static_cast<std::size_t>(n), 0);
+    for (int k = 0; k < n; ++k) {
+        REFS(k, 1, 0) = own[static_cast<std::size_t>(k)];
+        REFS(k, 3, 0) = 0.1f;
+        IREFS(k, 0) = Pack_Reflection_Code(1, 0, k, 0, 1);
+    }
+    NREFL[0][0] = n;
+    gui::reset_model();
+    gui::ChildWindowOptions o;
+    o.width = 200;
+    o.height = 150;
+    gui::WindowOpenChild(Graph_Window, o);
+    Graph_Bitmap = 0;
+    Graph_Ready = false;
+    int cycle = 1;
+    Update_Pattern_Graph(cycle);
+    const auto segments = gui::journal_calls("IPgSegments");
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].int_arg("count"), 3);
+    NREFL[0][0] = 0;
+    REFS.release();
+    IREFS.release();
+}
+
 }  // namespace
 }  // namespace korvane

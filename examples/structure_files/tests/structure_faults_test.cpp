@@ -471,7 +471,7 @@ TEST(StructureFaults, DummyAtomsAreLeftOutWithAWarning) {
 
 // Ru at 0.33333 0.66667 0.66667 of a 12-operator magnetic group lies on a site of 6
 // images: the rounded coordinates make images that differ by 1e-5, which are one site.
-TEST(StructureFaults, MagneticCifMergesRoundedImagesAndTrustsTheOrbit) {
+TEST(StructureFaults, MagneticCifMergesRoundedImagesAndTakesAWrittenMultiplicity) {
     Cell_Type cell;
     Magnetic_Space_Group_Type group;
     Magnetic_Atom_List_Type atoms;
@@ -482,7 +482,7 @@ TEST(StructureFaults, MagneticCifMergesRoundedImagesAndTrustsTheOrbit) {
     EXPECT_EQ(atoms.Atoms[0].Mult, 6);
     EXPECT_NEAR(atoms.Atoms[0].Occ, 0.5f, 1e-6f);
 
-    // A multiplicity written in the file (here for another cell) does not override the orbit.
+    // A multiplicity written in the file is taken as written, and scales the occupancy.
     std::ifstream in(faults + "mcif_rounded_site.mcif");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string row = "_atom_site_occupancy\nRu1 Ru 0.33333 0.66667 0.66667 1.0\n";
@@ -493,8 +493,8 @@ TEST(StructureFaults, MagneticCifMergesRoundedImagesAndTrustsTheOrbit) {
     Magnetic_Structure_From_MCIF(write_temporary("mult.mcif", text), cell, group, atoms);
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
     ASSERT_EQ(atoms.N_Atoms, 1);
-    EXPECT_EQ(atoms.Atoms[0].Mult, 6);
-    EXPECT_NEAR(atoms.Atoms[0].Occ, 0.5f, 1e-6f);
+    EXPECT_EQ(atoms.Atoms[0].Mult, 24);
+    EXPECT_NEAR(atoms.Atoms[0].Occ, 2.0f, 1e-6f);
 }
 
 // The images of a cell are counted in the metric of the cell alone: no form of the

@@ -44,6 +44,10 @@ TEST(MagneticCifReader, PropagationVectorsInEveryWrittenForm) {
         {"_magnetic_propagation_vector_kx\n_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n"
          "k1 1/2 0 1/2\n",
          {0.5f, 0.0f, 0.5f}},
+        // Components aligned with several blanks are still three components.
+        {"_magnetic_propagation_vector_kx\n_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n"
+         "k1   1/2   0    1/2\n",
+         {0.5f, 0.0f, 0.5f}},
     };
     for (const Case& c : cases) {
         const Read r = read_text(operators + "loop_\n_magnetic_propagation_vector_seq_id\n" + c.loop);
@@ -51,6 +55,53 @@ TEST(MagneticCifReader, PropagationVectorsInEveryWrittenForm) {
         ASSERT_EQ(r.group.Propagation_Vector_Count, 1) << c.loop;
         EXPECT_EQ(r.group.Propagation_Vector_Id[0], "k1");
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.group.Propagation_Vectors[0][i], c.k[i], 1e-6f) << c.loop;
+    }
+}
+
+// The multiplicity column is taken as written (here the count of a doubled cell); without
+// it, or with a value that is no integer, the images of the site under the group are
+// counted. The occupancy is scaled by the multiplicity over the group's order.
+TEST(MagneticCifReader, MultiplicityFromItsColumnOrFromTheGroup) {
+    const std::string inversion = "loop_\n_space_group_symop_magn_operation.id\n"
+                                  "_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n2 -x,-y,-z,+1\n\n";
+    const std::string head = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+    struct Case {
+        std::string loop;
+        int mult;
+        float occ;
+    } cases[] = {
+        {head + "_atom_site_symmetry_multiplicity\nFe1 0 0 0 4\nFe2 0.1 0.2 0.3 2\n\n", 4, 2.0f},
+        {head + "_atom_site_symmetry_multiplicity\nFe1 0 0 0 ?\n\n", 1, 0.5f},
+        {head + "Fe1 0 0 0\n\n", 1, 0.5f},
+        {head + "Fe1 0.1 0.2 0.3\n\n", 2, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const Read r = read_text(inversion + c.loop);
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message << "\n" << c.loop;
+        ASSERT_EQ(r.group.Multip, 2);
+        ASSERT_GE(r.atoms.N_Atoms, 1) << c.loop;
+        EXPECT_EQ(r.atoms.Atoms[0].Mult, c.mult) << c.loop;
+        EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, c.occ) << c.loop;
+    }
+}
+
+// A moment constraint with its terms apart by commas or by one or more blanks.
+TEST(MagneticCifReader, MomentConstraintsInEitherSeparation) {
+    for (const char* constraint : {"mx,mx,0", "mx mx 0", "mx  mx   0"}) {
+        const Read r = read_text(operators +
+                                 "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                 "Fe1 0.1 0.2 0.3\n\n"
+                                 "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n"
+                                 "_atom_site_moment_crystalaxis_y\n_atom_site_moment_crystalaxis_z\nFe1 1 2 3\n\n"
+                                 "loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
+                                 "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\nFe1 " +
+                                 std::string(constraint) + "\n\n");
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message << "\n" << constraint;
+        ASSERT_EQ(r.atoms.N_Atoms, 1);
+        const Vec3 m = r.atoms.Atoms[0].Rk[0];
+        EXPECT_FLOAT_EQ(m[0], 1.0f) << constraint;
+        EXPECT_FLOAT_EQ(m[1], 1.0f) << constraint;
+        EXPECT_FLOAT_EQ(m[2], 0.0f) << constraint;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include "magnetic/magnetic_groups.h"
 #include "magnetic/shubnikov_groups.h"
+#include "spacegroups/symmetry_symbols.h"
+#include "text/fixed_text.h"
 #include "runtime/channels.h"
 #include "test_support/channel_capture.h"
 
@@ -33,6 +35,11 @@ TEST(ShubnikovGroups, SignsAreThoseOfTheDatabaseGroup) {
         {"C 2'/c", "C2'/c"},         {"P 4/m' b' m'", "P4/m'b'm'"},    {"P n m a", "Pnma"},
         {"R -3' c", "R-3'c"},        {"P -6' m 2'", "P-6'm2'"},   {"P -3 1 m'", "P-31m'"},
         {"I a' -3' d", "Ia'-3'd"},   {"P 42'/n b c'", "P4_2'/nbc'"},  {"C m' c' a", "Cm'c'a"},        {"I 41'/a m' d", "I4_1'/am'd"},   {"P 63/m' m' c'", "P6_3/m'm'c'"},
+        // Axes and planes by their direction, not by their text: the first in-plane 2 of
+        // P622 lies along a-b, no mirror of P3m1 is free of "x", no glide of Fd-3m holds
+        // "x,y,0".
+        {"P 6' 2' 2", "P6'2'2"},     {"P 3 m' 1", "P3m'1"},            {"F d' -3' m", "Fd'-3'm"},
+        {"P 6' m m'", "P6'mm'"},     {"P -6' 2 m'", "P-6'2m'"},
     };
     for (const auto& c : cases) {
         Shubnikov_Group_Record r;
@@ -55,6 +62,32 @@ TEST(ShubnikovGroups, SignsAreThoseOfTheDatabaseGroup) {
                       static_cast<int>(std::lround(db.Magnetic_Operators[static_cast<std::size_t>(i)].Time_Reversal))});
         }
         EXPECT_EQ(a, b) << c.symbol;
+    }
+}
+
+// The signs form a group: with 4+ primed its cube 4- is primed and its square 2 not, and a
+// primed inversion primes the centred inversion too.
+TEST(ShubnikovGroups, SignsOfPowersAndProductsOfThePrimedOperators) {
+    struct Case {
+        const char* symbol;
+        const char* op;  // operator symbol, as written from its text
+        int sign;
+    } cases[] = {
+        {"P 4'", "4+ 0,0,z", -1}, {"P 4'", "4- 0,0,z", -1}, {"P 4'", "2 0,0,z", 1},
+        {"C -1'", "-1 0,0,0", -1}, {"C -1'", "-1 1/4,1/4,0", -1}, {"C -1'", "t (1/2,1/2,0)", 1},
+    };
+    for (const Case& c : cases) {
+        Shubnikov_Group_Record r;
+        Magnetic_Symmetry_Type ms;
+        Shubnikov_Group_From_Symbol(c.symbol, r, ms);
+        int found = -1;
+        for (int i = 0; i < r.Space_Group.Multip; ++i) {
+            std::string s;
+            Symmetry_Symbol_From_Text(r.Space_Group.SymopSymb[static_cast<std::size_t>(i)], s, 100);
+            if (ftext::trimmed(s) == c.op) found = i;
+        }
+        ASSERT_GE(found, 0) << c.symbol << " " << c.op;
+        EXPECT_EQ(r.Time_Reversal_Signs[static_cast<std::size_t>(found)], c.sign) << c.symbol << " " << c.op;
     }
 }
 

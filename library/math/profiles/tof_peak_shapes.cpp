@@ -322,6 +322,11 @@ inline std::complex<double> e1_upper_half_plane(double x, double y) {
 // The loops below spell out complex products and quotients in real arithmetic: the
 // library calls behind std::complex operators guard against infinities and NaNs,
 // which cannot arise here, at several times the cost.
+// A single 120-level tail fraction from |z| = 10 (20 near the negative axis) with the
+// power series inside falls short of single precision where the fraction settles
+// slowly: at -21.5 + 0.01i the value is off by 4e-7 and its imaginary part, which
+// gives the Lorentzian, by 2e-4 (3e-7 at -21 + 0.5i). Hence the plan of levels and
+// terms by region.
 std::complex<double> Exp_Integral_E1(std::complex<double> z) {
     const double x = z.real();
     const double y = z.imag();

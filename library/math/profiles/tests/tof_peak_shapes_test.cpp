@@ -77,6 +77,24 @@ TEST_F(TofShapes, ExpIntegralMatchesScipyTable) {
     }
 }
 
+// Just past |z| = 20 near the negative real axis a tail fraction of fixed depth has not
+// settled: the imaginary part there is the Lorentzian of a point far below the peak.
+TEST_F(TofShapes, ExpIntegralNearTheNegativeAxisPastTwenty) {
+    const struct {
+        double x, y, re, im;
+    } cases[] = {
+        {-21.5, 0.01, -0.048911233588466968, -2.3997614024991491e-05},
+        {-20.0, 0.0103, -0.052797779416407863, -2.8823757637445597e-05},
+        {-21.0, 0.5, -0.050109518414708926, -0.0012603406758143892},
+        {0.0, 19.9, 0.0024886862622086822, -0.050004644279227017},
+    };
+    for (const auto& c : cases) {
+        const std::complex<double> v = Exp_Integral_E1({c.x, c.y});
+        EXPECT_NEAR(v.real(), c.re, 1e-12 * std::fabs(c.re)) << c.x << " " << c.y;
+        EXPECT_NEAR(v.imag(), c.im, 1e-10 * std::fabs(c.im)) << c.x << " " << c.y;
+    }
+}
+
 TEST_F(TofShapes, ExpIntegralAtZeroIsTheLargeSentinel) {
     const auto v = Exp_Integral_E1({0.0, 0.0});
     EXPECT_EQ(v.real(), 1e300);
