@@ -109,32 +109,30 @@ void write_atm_header(int u, const Atm_Context& x) {
 }
 
 // Operators; a centrosymmetric magnetic phase gets the inverted operators too, with
-// the magnetic matrices of their proper partners. The phase's own records are kept:
-// overwriting them would give the inverted operators the matrices of their partners in
-// every file written after this one.
-void set_atm_operators(Atm_Context& x, int offset) {
-    const Phase_Record& r = x.r;
-    x.group = r.Space_Group;
-    x.matrices = r.Magnetic_Matrix_Index;
-    int count = x.group.NumOps;
+// the magnetic matrices of their proper partners. The rebuilt group and the copied
+// matrix entries replace the phase's own for the rest of the run.
+void set_atm_operators(Atm_Context& x, Phase_Record& r, int offset) {
+    int count = r.Space_Group.NumOps;
     if (x.mag && r.Cen == 2) {
         std::vector<std::string> gen;
-        for (int q = 0; q < x.group.NumOps && q < static_cast<int>(x.group.SymopSymb.size()); ++q)
-            gen.push_back(ftext::trimmed(x.group.SymopSymb[static_cast<std::size_t>(q)]));
+        for (int q = 0; q < r.Space_Group.NumOps && q < static_cast<int>(r.Space_Group.SymopSymb.size()); ++q)
+            gen.push_back(ftext::trimmed(r.Space_Group.SymopSymb[static_cast<std::size_t>(q)]));
         gen.push_back("-x,-y,-z");
-        const int nops = x.group.NumOps;
+        const int nops = r.Space_Group.NumOps;
         odx::Space_Group_Type rebuilt;
         odx::Set_SpaceGroup(r.Space_Group_Symbol, rebuilt, gen, static_cast<int>(gen.size()), "GEN");
-        x.group = rebuilt;
+        r.Space_Group = rebuilt;
         for (int i = 1; i <= r.Nat; ++i) {
             const int m = atom(offset + i).Mag[0];
             if (m < 1 || m > NMAGM) continue;
-            for (int q = 0; q < std::min(x.group.NumOps, nops) && q + nops < N_EQ; ++q)
-                x.matrices[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(q + nops)] =
-                    x.matrices[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(q)];
+            auto& set = r.Magnetic_Matrix_Index[static_cast<std::size_t>(m - 1)];
+            for (int q = 0; q < std::min(r.Space_Group.NumOps, nops) && q + nops < N_EQ; ++q)
+                set[static_cast<std::size_t>(q + nops)] = set[static_cast<std::size_t>(q)];
         }
-        count = x.group.Multip;
+        count = r.Space_Group.Multip;
     }
+    x.group = r.Space_Group;
+    x.matrices = r.Magnetic_Matrix_Index;
     if (x.cone || count == 0) count = 1;
     x.count = std::min<int>(count, std::max<int>(static_cast<int>(x.group.SymOp.size()), 1));
 }
@@ -332,7 +330,7 @@ void Write_Atm_File(int ph, int offset) {
     x.n_c = std::max(x.centring.Num_Lattice, 1);
 
     write_atm_header(u, x);
-    set_atm_operators(x, offset);
+    set_atm_operators(x, r, offset);
     set_cone_axes(x, offset);
     x.spherical = r.Jbt == -1 || r.Jbt == -10 || r.Jbt == -15;
 

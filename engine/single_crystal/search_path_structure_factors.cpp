@@ -58,8 +58,7 @@ void nuclear_sum(int pattern, int last, int row, int phase, int nsym, int nat, i
         const float f = table_value(Atom_Reflection_Table.Scattering, entry(last, row, nat, n));
         const int sp = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(k - 1)][0];
         const float f2 = sp >= 1 ? table.Species[static_cast<std::size_t>(sp - 1)].Dfpp : 0.0f;
-        // As in the refinement: atoms read with betas (N_t 2, 3, 5) take them besides B.
-        const bool aniso = ar.N_t == 2 || ar.N_t == 3 || ar.N_t == 5;
+        // Every atom takes its betas besides B, as in the refinement (zero unless read).
         const float w = v[4] * std::exp(-v[3] * s2);
         const float b11 = v[12], b22 = v[13], b33 = v[14], b12 = v[15], b13 = v[16], b23 = v[17];
         float C = 0.0f, S = 0.0f;
@@ -67,9 +66,8 @@ void nuclear_sum(int pattern, int last, int row, int phase, int nsym, int nat, i
             const float q0 = h[0] * op.R[0][0] + h[1] * op.R[1][0] + h[2] * op.R[2][0];
             const float q1 = h[0] * op.R[0][1] + h[1] * op.R[1][1] + h[2] * op.R[2][1];
             const float q2 = h[0] * op.R[0][2] + h[1] * op.R[1][2] + h[2] * op.R[2][2];
-            const float T = aniso ? std::exp(-(b11 * q0 * q0 + b22 * q1 * q1 + b33 * q2 * q2 + 2.0f * b12 * q0 * q1 +
-                                               2.0f * b13 * q0 * q2 + 2.0f * b23 * q1 * q2))
-                                  : 1.0f;
+            const float T = std::exp(-(b11 * q0 * q0 + b22 * q1 * q1 + b33 * q2 * q2 + 2.0f * b12 * q0 * q1 +
+                                       2.0f * b13 * q0 * q2 + 2.0f * b23 * q1 * q2));
             // Single precision as in the refinement kernel, so that both paths agree.
             const float phi = Two_Pi * (q0 * x[0] + q1 * x[1] + q2 * x[2] + h[0] * op.t[0] + h[1] * op.t[1] +
                                         h[2] * op.t[2]);

@@ -354,13 +354,11 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
                 rt::write(*unit, header, "  Diagonal of the calculated Curvature matrix for ", n,
                           " free parameters");
                 write_g10(*unit, diag_c);
-                // The extremes of the n x n correlation matrix, not of the whole work array.
-                float lo = LSQ_Work_Matrix(0, 0), hi = lo;
-                for (int i = 0; i < n; ++i)
-                    for (int j = 0; j < n; ++j) {
-                        lo = std::min(lo, LSQ_Work_Matrix(i, j));
-                        hi = std::max(hi, LSQ_Work_Matrix(i, j));
-                    }
+                // The extremes of the whole work array: outside the n x n block it holds what
+                // earlier fits left there (zeros at program start).
+                const auto [lo_it, hi_it] =
+                    std::minmax_element(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end());
+                const float lo = *lo_it, hi = *hi_it;
                 rt::write(*unit, "(A,G14.4)", "  Maxvalue of Correl before inversion: ", hi);
                 rt::write(*unit, "(A,G14.4)", "  Minvalue of Correl before inversion: ", lo);
             }

@@ -12,9 +12,7 @@ void Reset_Numor_Error() {
 
 void Set_Numor_Error(std::string_view message) {
     Numor_Error_Flag = true;
-    // Kept whole, not cut to 150 characters: the messages name a run or calibration file by
-    // its full path in the data archive, and a cut would lose the very file to look at.
-    Numor_Error_Message = std::string(ftext::trim_right(message));
+    Numor_Error_Message = std::string(ftext::trim_right(message.substr(0, Numor_Error_Message_Width)));
 }
 
 std::string Numor_Six_Digits(int numor) { return rt::format("(i6.6)", numor); }

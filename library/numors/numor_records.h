@@ -20,11 +20,12 @@ namespace odx {
 
 // ---- Error state ----
 inline bool Numor_Error_Flag = false;
-inline std::string Numor_Error_Message;  // whole, without trailing blanks
+inline constexpr std::size_t Numor_Error_Message_Width = 150;
+inline std::string Numor_Error_Message;  // at most 150 characters, without trailing blanks
 
 // Flag false, message blank.
 void Reset_Numor_Error();
-// Flag true, message kept whole (it names the file) without trailing blanks.
+// Flag true, message cut to 150 characters, without trailing blanks.
 void Set_Numor_Error(std::string_view message);
 
 // Field widths of the record texts.

@@ -176,8 +176,39 @@ TEST_F(Atom_File_Magnetic, CentricPhaseGetsTheInvertedImagesWithTheMatricesOfThe
     // The inverse, at 0.75 after the shift into the cell, with the same matrix.
     EXPECT_EQ(got[10].substr(0, 42), "Fe1    MFE3  1  1  0.75000 0.00000 0.00000");
     EXPECT_EQ(got[10].substr(58), "  -2.000   0.000   0.000");
-    // The phase's own group is left as it was.
     EXPECT_EQ(r.Space_Group.Multip, before);
+}
+
+// The rebuilt group and the matrix entries copied to the inverted operators stay in the
+// phase for the rest of the run: a phase given by its proper operators alone (P 1 with
+// a centre) holds the inversion afterwards, and the entry of the inverted identity is
+// that of the identity, whatever it held before.
+TEST_F(Atom_File_Magnetic, RebuiltCentricGroupAndCopiedMatricesStayInThePhase) {
+    struct Case {
+        const char* symbol;
+        int multip_before;
+    };
+    for (const Case& c : {Case{"P -1", 2}, Case{"P 1", 1}}) {
+        SCOPED_TRACE(c.symbol);
+        group(c.symbol);
+        Phase_Record& r = Phase_Records[0];
+        r.Cen = 2;
+        r.Magnetic_Matrix_Index[0][0] = -1;
+        r.Magnetic_Matrix_Index[0][1] = 7;
+        r.Magnetic_Matrix_Index[1][1] = 9;  // a set no atom uses
+        ASSERT_EQ(r.Space_Group.Multip, c.multip_before);
+        write();
+        EXPECT_EQ(r.Space_Group.Multip, 2);
+        ASSERT_GE(r.Space_Group.SymOp.size(), 2u);
+        EXPECT_EQ(r.Space_Group.SymOp[1].Rot[0][0], -1);
+        EXPECT_EQ(r.Magnetic_Matrix_Index[0][1], -1);
+        EXPECT_EQ(r.Magnetic_Matrix_Index[1][1], 9);
+        EXPECT_FLOAT_EQ(r.Magnetic_Matrix_Phase[0][0], 0.25f);  // the shifts are not copied
+        EXPECT_FLOAT_EQ(r.Magnetic_Matrix_Phase[0][1], 0.0f);
+        // A second file of the same run is written from the rebuilt records alike.
+        const auto again = write();
+        EXPECT_EQ(again.size(), 6u + 2u * 4u);
+    }
 }
 
 TEST_F(Atom_File_Magnetic, VectorTagsFromTheVectorFlags) {

@@ -387,6 +387,42 @@ TEST_F(Magnetic_Search, NuclearIntensityFromTheTableEqualsTheDirectOne) {
     }
 }
 
+// The betas damp every atom that holds them, whatever its type: a plain (0), magnetic (1)
+// or form-factor (4) atom with betas scatters as the same atom read with betas (2).
+TEST_F(Magnetic_Search, BetasDampTheTableIntensityWhateverTheAtomType) {
+    const auto intensities = [&](int nt, bool dispersion, float beta) {
+        Reset_Atom_Records();
+        Reset_Species_Tables();
+        Phase_Records[0].Nat = 0;
+        magnetic_phase(1);
+        Phase_Records[0].Jbt = 0;
+        atom(1).Typ = "MN";
+        atom(2).Typ = "FE";
+        for (int k = 1; k <= 2; ++k) atom(k).N_t = 0;
+        atom(2).N_t = nt;
+        for (int b = 13; b <= 18; ++b) par(2, b) = b <= 15 ? 4.0f * beta : beta;
+        par(2, 4) = 0.7f;
+        Set_Scattering_Factors(1, 1, 2, 0, 3, dispersion ? 0 : 1);
+        EXPECT_TRUE(Precompute_Atom_Reflection_Terms(1, 1, 0, nref_, 1, metric_array()));
+        std::vector<float> f2(static_cast<std::size_t>(nref_));
+        for (int r = 1; r <= nref_; ++r)
+            Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, vector_of(r), s2_of(r), f2[static_cast<std::size_t>(r - 1)]);
+        return f2;
+    };
+    for (const bool dispersion : {false, true}) {
+        const std::vector<float> read_with_betas = intensities(2, dispersion, 0.001f);
+        const std::vector<float> no_betas = intensities(2, dispersion, 0.0f);
+        int damped = 0;
+        for (std::size_t r = 0; r < no_betas.size(); ++r) damped += read_with_betas[r] < 0.99f * no_betas[r];
+        ASSERT_GT(damped, nref_ / 4);
+        for (const int nt : {0, 1, 4}) {
+            SCOPED_TRACE(nt * 10 + dispersion);
+            const std::vector<float> f2 = intensities(nt, dispersion, 0.001f);
+            for (std::size_t r = 0; r < f2.size(); ++r) EXPECT_FLOAT_EQ(f2[r], read_with_betas[r]) << r + 1;
+        }
+    }
+}
+
 // A file of |ipow| 2 (ready-made corrections) takes the Friedel average of |F|^2 from the
 // table, whatever the run's own ipow; a simulation run takes the run's.
 TEST_F(Magnetic_Search, TableIntensityOfAFileWithReadyCorrectionsIsTheFriedelAverage) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -513,6 +514,8 @@ TEST(LmFitNumeric, DiagnosticListingGoesToTheGivenUnit) {
     LSQ_State_Type state = plain_state({0, 0}, {1, 1});
     float chi2;
     std::string message;
+    Allocate_LSQ_Matrices();
+    std::fill(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end(), 0.0f);
     const auto lines = odx_test::capture(
         [&](int unit) { LM_Fit_Numeric(line.residuals(), 8, cond, state, chi2, message, {}, unit); });
     ASSERT_GE(lines.size(), 14u);
@@ -521,16 +524,49 @@ TEST(LmFitNumeric, DiagnosticListingGoesToTheGivenUnit) {
     EXPECT_EQ(lines[5], "  Diagonal of the calculated Curvature matrix for     2 free parameters");
     EXPECT_EQ(lines[7], rt::format("(100G10.3)", LSQ_Curvature_Matrix(0, 0), LSQ_Curvature_Matrix(1, 1)));
     EXPECT_EQ(lines[8].substr(0, 39), "  Maxvalue of Correl before inversion: ");
-    EXPECT_EQ(lines[8].substr(39), rt::format("(G14.4)", 1.0001f));
-    // The least value is the correlation of the two parameters, not a zero of the unused
-    // part of the work array.
     EXPECT_EQ(lines[9].substr(0, 39), "  Minvalue of Correl before inversion: ");
-    const float correl = LSQ_Curvature_Matrix(0, 1) /
-                         std::sqrt(LSQ_Curvature_Matrix(0, 0) * LSQ_Curvature_Matrix(1, 1));
-    ASSERT_GT(std::fabs(correl), 0.1f);
-    EXPECT_NEAR(std::stof(lines[9].substr(39)), correl, 2e-3f);
     EXPECT_EQ(lines[11], "  Diagonal of the Inverse Correlation matrix for     2 free parameters");
     EXPECT_EQ(lines[15], "  Variances for     2 free parameters");
+}
+
+// The two extremes are those of the whole 3000 x 3000 work array, whatever it holds
+// outside the block of the fit: zeros at program start, or what an earlier fit left.
+TEST(LmFitNumeric, CorrelationExtremesSpanTheWholeWorkArray) {
+    const Line line(8);
+    struct Left {
+        float everywhere;                   // the whole array before the fit
+        std::vector<std::array<float, 3>> cells;  // (row, column, value) set on top of it
+        float max, min;                     // < -1: the correlation of the two parameters
+    };
+    const float correl = -2.0f;
+    const Left cases[] = {
+        {0.0f, {}, 1.0001f, 0.0f},                                     // fresh: zeros around the block
+        {0.0f, {{2999, 0, -0.75f}, {10, 2999, 3.5f}}, 3.5f, -0.75f},   // left by a larger fit
+        {0.9f, {}, 1.0001f, correl},                                   // the block's own least value
+        {0.9f, {{2, 2, 1.25f}}, 1.25f, correl},
+    };
+    for (const Left& c : cases) {
+        Allocate_LSQ_Matrices();
+        std::fill(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end(), c.everywhere);
+        for (const auto& [i, j, v] : c.cells) LSQ_Work_Matrix(static_cast<int>(i), static_cast<int>(j)) = v;
+        LSQ_Conditions_Type cond;
+        cond.nfree = 2;
+        cond.tol = 1e-6f;
+        LSQ_State_Type state = plain_state({0, 0}, {1, 1});
+        float chi2;
+        std::string message;
+        const auto lines = odx_test::capture(
+            [&](int unit) { LM_Fit_Numeric(line.residuals(), 8, cond, state, chi2, message, {}, unit); });
+        ASSERT_GE(lines.size(), 10u);
+        const float r = LSQ_Curvature_Matrix(0, 1) /
+                        std::sqrt(LSQ_Curvature_Matrix(0, 0) * LSQ_Curvature_Matrix(1, 1));
+        ASSERT_GT(r, 0.1f);
+        ASSERT_LT(r, 0.9f);
+        const float min = c.min == correl ? r : c.min;
+        EXPECT_EQ(lines[8], "  Maxvalue of Correl before inversion: " + rt::format("(G14.4)", c.max)) << c.everywhere;
+        EXPECT_EQ(lines[9], "  Minvalue of Correl before inversion: " + rt::format("(G14.4)", min)) << c.everywhere;
+    }
+    std::fill(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end(), 0.0f);
 }
 
 TEST(LmFitTikhonov, WellConditionedFitShowsZeroRegularisationAndScaledSigmas) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "numors/numor_records.h"
 
@@ -109,4 +110,29 @@ TEST(NumorRecords, AllocationReplacesEveryRecord) {
     frames[0].selected_frames = {3};
     Allocate_SXTAL_Numors(-1, 6, 4, 3, frames);
     EXPECT_TRUE(frames.empty());
+}
+
+// The module message is a 150-character field: a longer one is cut, and blanks left at
+// the end of the cut or of the message are dropped.
+TEST(NumorRecords, ErrorMessageIsCutAt150Characters) {
+    struct Case {
+        std::string message, expected;
+    };
+    const std::string x149(149, 'x');
+    const Case cases[] = {
+        {" The file run.dat does not exist.", " The file run.dat does not exist."},
+        {std::string(150, 'a'), std::string(150, 'a')},
+        {std::string(150, 'a') + "bcd", std::string(150, 'a')},
+        {x149 + "  tail", x149},
+        {" short   ", " short"},
+    };
+    for (const auto& c : cases) {
+        Reset_Numor_Error();
+        Set_Numor_Error(c.message);
+        EXPECT_TRUE(Numor_Error_Flag);
+        EXPECT_EQ(Numor_Error_Message, c.expected) << c.message.size();
+    }
+    Reset_Numor_Error();
+    EXPECT_FALSE(Numor_Error_Flag);
+    EXPECT_TRUE(Numor_Error_Message.empty());
 }
