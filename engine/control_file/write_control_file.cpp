@@ -157,6 +157,8 @@ void Write_Global_Lines() {
     const Run_Flags_Record& f = Run_Flags;
     bool zero_count = false;
     const int aut = Automatic_Codes_Written(zero_count) ? 1 : 0;
+    // The automatic codes switched off leave no refined parameter, in the file and after it.
+    if (zero_count) Run_Flags.Refined_Parameter_Count = 0;
     if (Out.single) {
         const Pattern_Record& q = Pattern(1);
         Line("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");

@@ -515,6 +515,34 @@ TEST(WriteControlFile, AProfileMatchingPhaseHoldsIrfTwoInEveryPatternItTakesPart
     }
 }
 
+// With automatic codes on, a Jbt 2 phase of Irf 0 writes Aut 0 and no refined
+// parameters, and the count of the engine state is 0 after the write as well.
+TEST(WriteControlFile, AProfileMatchingPhaseOfIrfZeroLeavesNoRefinedParametersInTheState) {
+    struct Case {
+        int jbt;
+        bool aut;
+        int written, held;
+    };
+    const std::vector<Case> cases = {{2, true, 0, 0}, {2, false, 7, 7}, {0, true, 7, 7}};
+    for (const Case& c : cases) {
+        copy_data_files();
+        ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+        Phase_Record& r = Phase_Records[0];
+        r.Jbt = c.jbt;
+        r.Pattern[0].Contribution = 1;
+        r.Pattern[0].Irf = 0;
+        Run_Flags.Aut = c.aut;
+        Run_Flags.Refined_Parameter_Count = 7;
+        const auto lines = written_lines();
+        std::string count;
+        for (const std::string& l : lines)
+            if (l.find("    !Number of refined parameters") != std::string::npos) count = l;
+        EXPECT_EQ(count, (c.written ? "       7" : "       0") + std::string("    !Number of refined parameters"))
+            << c.jbt << " " << c.aut;
+        EXPECT_EQ(Run_Flags.Refined_Parameter_Count, c.held) << c.jbt << " " << c.aut;
+    }
+}
+
 TEST(WriteControlFile, SequentialSeriesMovesEachDataFileToTheNextExistingNumber) {
     struct Case {
         std::vector<std::string> existing;
