@@ -780,6 +780,9 @@ void calcul_SFAC_hkl() {
     empty_line();
 }
 
+// No table of the peaks inside the range of each point (reflections x points) is kept: it
+// feeds no output, and a sound large job (a 30 A cell to 150 degrees, about 245000
+// reflections on 14800 points: 14 GB of integers) could not allocate it.
 void create_diffraction_pattern(char beam, float wavelength, float tth_min, float tth_max,
                                 const odx::Reflection_List_Type& list, const std::vector<float>& two_theta,
                                 const std::vector<float>& intensity, const odx::Atom_List_Type& atoms) {
@@ -923,9 +926,6 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
             current_profile.H = H;
             current_profile.eta = eta;
         }
-        // No table of the peaks inside the range of each point (reflections x points) is
-        // kept: it feeds no output, and a sound large job (a 30 A cell to 150 degrees, about
-        // 245000 reflections on 14800 points: 14 GB of integers) could not allocate it.
         float y = 0.0f;
         for (int k = 0; k < N; ++k) {
             float d = two_theta[k] - tth;
