@@ -10,7 +10,7 @@ namespace tavrexcon {
 
 void Principal_Menu() {
     clear_screen_command = "cls  ";
-    rt::open_append(log_unit, "Tavrexcon.log");
+    if (const rt::IoResult r = rt::open_append(log_unit, "Tavrexcon.log"); !r.ok()) rt::stop_program(1, r.message);
     put_log(" LOG-file of the program: Tavrexcon");
     put_log(" ===================================");
     odx::Stamp_Date_Time(log_unit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <complex>
 #include <cstdio>
 #include <filesystem>
@@ -729,11 +730,6 @@ void calcul_SFAC_hkl() {
         }
         float Q = 0.0f, d_hkl = 0.0f, s = 0.0f;
         calcul_hkl_d_stl_Q({static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, Q, d_hkl, s);
-        if (!(std::isfinite(s) && s > 0.0f && std::isfinite(cell.volume) && cell.volume > 0.0f &&
-              8.4 * s * s * s * 4.18879 * cell.volume < 2.0e6)) {
-            write_spaced_message(rt::format("(' Reflection (',3I3,') has no sin(theta)/lambda in the current cell !')", h));
-            continue;
-        }
         float d = 0.5f / s;
         float tth = 0.0f;
         if (b.keyword_WAVE) {
@@ -742,7 +738,14 @@ void calcul_SFAC_hkl() {
             float rad = pi * tth / 180.0f;
             tth += shift.zero + shift.cos_coefficient * std::cos(rad) + shift.sin_coefficient * std::sin(rad);
         }
-        int capacity = std::max(odx::Estimate_Reflection_Count(1.01f * s, cell.volume, 0.99f * s), 1) * 2 + 50;
+        // A shell whose count does not fit the list's integer capacity (indices far beyond any
+        // measurement) would overflow it and cannot be held in memory: refused, the next goes on.
+        const int estimate = odx::Estimate_Reflection_Count(1.01f * s, cell.volume, 0.99f * s);
+        if (estimate > (std::numeric_limits<int>::max() - 50) / 2) {
+            write_spaced_message(rt::format("(' Reflection (',3I3,') has too many neighbours to be listed !')", h));
+            continue;
+        }
+        const int capacity = std::max(estimate, 1) * 2 + 50;
         odx::Reflection_List_Type sf;
         odx::Unique_Reflection_List(cell, g, true, 0.99f * s, 1.01f * s, "s", capacity, sf);
         if (neutrons || electrons) {
@@ -777,6 +780,9 @@ void calcul_SFAC_hkl() {
     empty_line();
 }
 
+// No table of the peaks inside the range of each point (reflections x points) is kept: it
+// feeds no output, and a sound large job (a 30 A cell to 150 degrees, about 245000
+// reflections on 14800 points: 14 GB of integers) could not allocate it.
 void create_diffraction_pattern(char beam, float wavelength, float tth_min, float tth_max,
                                 const odx::Reflection_List_Type& list, const std::vector<float>& two_theta,
                                 const std::vector<float>& intensity, const odx::Atom_List_Type& atoms) {

@@ -692,11 +692,7 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"HKL_POS", "HKL_POSITIVE", "POS_HKL", "POSITIVE_HKL"},
          [](const args_type& a) { identify_F2_selection(a, "POS"); }, when(&F::HKL_POS, [] { search_hkl_F2("POS"); })},
         {{"FIND_HKL_LIST", "FIND_HKL_LST", "EXTRACT_HKL_LIST", "EXTRACT_HKL_LST"}, identify_FIND_HKL_LIST,
-         [] {
-             // The rule last accepted: a refused line searches again with it.
-             hkl_keyword_flags.FIND_HKL_LIST = false;
-             if (exti_rule_number() != 0) search_HKL_list();
-         }},
+         when(&F::FIND_HKL_LIST, search_HKL_list)},
         {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, request(&F::LIST_EXTI),
          when(&F::LIST_EXTI, list_exti_rule)},
         {{"RINT", "R_INT"}, request_in_system(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},

@@ -401,12 +401,9 @@ void search_HKL_list() {
         write_screen_and_log(rt::format("(A,F4.0)", "               . F2/sig > ", t.I_sig_criterion));
     }
     write_screen_and_log(rt::format("(A,I8)", "         . number of reflections: ", n));
-    if (n == 0) {
-        // Nothing selected: the files opened by the keyword stay empty.
-        if (write) rt::close(hkl_copy_unit);
-        if (suppress) rt::close(hkl_suppress_unit);
-        return;
-    }
+    // Nothing selected: the report ends here; the files stay open on their channels until
+    // the next use of the channel or the end of the run closes them.
+    if (n == 0) return;
     if (n > 1) {
         write_screen_and_log("");
         write_screen_and_log(rt::format("(A,F8.2)", "         . Rint     = ", t.Rint_result));

@@ -24,11 +24,17 @@ namespace {
 constexpr const char* program_web_page = "https://crystallography.example/tavrex";
 constexpr const char* download_folder = "https://crystallography.example/progs/tavrex/";
 
-void put(const std::string& line) { rt::write_record(HTML_guide_unit, trim_right(line)); }
-// Fixed texts go out exactly, trailing blanks included.
-void put_exact(const std::string& line) { rt::write_record(HTML_guide_unit, line); }
+// A guide that cannot be opened, written or closed whole ends the run with the I/O report.
+void checked(const rt::IoResult& r) {
+    if (!r.ok()) rt::stop_program(1, r.message);
+}
 
-// Console texts trimmed, as a browser shows them without loss.
+void put(const std::string& line) { checked(rt::write_record(HTML_guide_unit, trim_right(line))); }
+// Fixed texts go out exactly, trailing blanks included.
+void put_exact(const std::string& line) { checked(rt::write_record(HTML_guide_unit, line)); }
+
+// Console texts trimmed; a "<" or "&" that a browser would read as markup is escaped, or the
+// page would lose words such as "<return>" and "<R>" (see html_shown_text).
 std::string as_shown(std::string_view text) { return html_shown_text(trim_right(text)); }
 
 void link_item(const std::string& target, const std::string& caption, bool new_window = false) {
@@ -382,12 +388,7 @@ void create_TAVREX_HTML() {
     // Traced in any debug mode.
     write_debug_trace(2, "create_TAVREX_HTML");
     rt::close(HTML_guide_unit);
-    if (!rt::open_write(HTML_guide_unit, guide_file_name, rt::Replace::at_close).ok()) {
-        write_screen_and_log("");
-        write_screen_and_log(" !! Error opening tavrex.html file. Program will be stopped !");
-        write_screen_and_log("");
-        rt::stop_program(1);
-    }
+    checked(rt::open_write(HTML_guide_unit, guide_file_name, rt::Replace::at_close));
     write_head();
     write_banner_and_contents();
     write_introduction();
@@ -400,7 +401,7 @@ void create_TAVREX_HTML() {
     write_links();
     write_linux_files();
     write_footer();
-    rt::close(HTML_guide_unit);
+    checked(rt::close(HTML_guide_unit));
     write_screen_and_log("");
     write_screen_and_log("   The TAVREX user's guide (tavrex.html) in HTML format has been created.");
     write_screen_and_log("");

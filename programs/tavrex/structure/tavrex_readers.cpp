@@ -343,7 +343,12 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
     for (const auto& r : readers)
         if (extension == r.extension) rd = &r;
     if (!rd) return false;
-    trace(rd->routine);
+    // The DIRAX reader writes its own line to the debug file.
+    if (std::string_view(rd->routine) == "READ_RMAT_INPUT_FILE") {
+        if (debug.debug_on) rt::write_record(debug.debug_unit, " . routine : READ_RMAT_INPUT_FILE");
+    } else {
+        trace(rd->routine);
+    }
     bool exists = false;
     test_file_exist(file_name, exists, "out");
     if (!exists) {

@@ -454,16 +454,16 @@ TEST(RuleSelection, RulesAndOptionsAreRecognisedByTheirBeginnings) {
     EXPECT_TRUE(contains_line(written, "  > The p_suppress_exti_2.hkl file has been created."));
 }
 
-// A refused rule number leaves the rule last accepted, and the search runs with it again.
-TEST(RuleSelection, RefusedRuleSearchesWithTheRuleKept) {
+// A refused rule number runs nothing: neither the rule accepted before nor any other.
+TEST(RuleSelection, RefusedRuleRunsNothing) {
     write_file("p.hkl", p21_hkl);
-    auto r = run_keywords("FILE p.hkl NO_STAT\nFIND_HKL_LIST I\nFIND_HKL_LIST 34\n");
-    const auto refused = block_after(r, "FIND_HKL_LIST 34");
-    EXPECT_GE(find_line(refused, "... Wrong selection rule number ..."), 0);
-    EXPECT_GE(find_prefix(refused, "  ... Search for reflections:"), 0);
-    // No rule accepted yet: nothing is searched.
-    auto none = run_keywords("FILE p.hkl NO_STAT\nFIND_HKL_LIST 34\n");
-    EXPECT_EQ(find_prefix(block_after(none, "FIND_HKL_LIST 34"), "  ... Search for reflections:"), -1);
+    for (const char* before : {"FIND_HKL_LIST -3 ALL\n", "FIND_HKL_LIST I\n", ""}) {
+        auto r = run_keywords(std::string("FILE p.hkl NO_STAT\n") + before + "FIND_HKL_LIST 34\n");
+        const auto refused = block_after(r, "FIND_HKL_LIST 34");
+        EXPECT_GE(find_line(refused, "... Wrong selection rule number ..."), 0) << before;
+        EXPECT_EQ(find_prefix(refused, "  ... Search for reflections:"), -1) << before;
+        EXPECT_EQ(find_prefix(refused, "         . number of reflections:"), -1) << before;
+    }
 }
 
 // A rule that selects nothing ends the report after the count, and the file of the

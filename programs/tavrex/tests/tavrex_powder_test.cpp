@@ -508,6 +508,41 @@ TEST(PowderSimulation, YmaxOverflowWaitsForTheConsoleBeforeTheStop) {
     EXPECT_FALSE(rt::file_exists("tavrex_pat_x.xy"));
 }
 
+// Every request is computed, however fine its d or large the cell: a reflection of 0.265 A in a
+// cell of 10000 A3 is listed under the heading it opens, 000 gets the heading and no line; only
+// a shell too large for any list is refused, and no heading comes with it.
+TEST(StructureFactorsOfGivenReflections, FineAndEmptyRequestsAreComputed) {
+    struct Case {
+        const char* keywords;
+        bool heading;
+        int lines;  // lines of the first request; -1: at least one
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"CELL 20 25 20 90 90 90\nSPGR P 1\nATOM Fe Fe 0 0 0 0.3\nSF_HKL 44 55 44\n", true, -1, nullptr},
+        {"CELL 20 25 20 90 90 90\nSPGR P 1\nATOM Fe Fe 0 0 0 0.3\nSF_HKL 0 0 0\n", true, 0, nullptr},
+        {"CELL 200 200 200\nSPGR P 1\nATOM Fe Fe 0 0 0 0.3\nSF_HKL 100000 100000 100000\n", false, 0,
+         " Reflection (*********) has too many neighbours to be listed !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        auto r = run_keywords(c.keywords);
+        EXPECT_EQ(find_prefix(r.log, "           H   K   L   Mult") >= 0, c.heading);
+        EXPECT_EQ(count_prefix(r.log, " Reflection ("), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_GE(find_line(r.log, c.refused), 0);
+        }
+        const int n = count_prefix(r.log, "    1   ");
+        if (c.lines < 0) {
+            EXPECT_GT(n, 0);
+            const int row = find_prefix(r.log, "    1   ");
+            EXPECT_NEAR(numbers_after(r.log[row], 0)[6], 0.265, 0.001);  // d
+        } else {
+            EXPECT_EQ(n, c.lines);
+        }
+    }
+}
+
 }  // namespace
 
 // The count of the lattice points of a shell, against every index triple of a box that holds

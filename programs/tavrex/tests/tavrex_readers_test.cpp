@@ -2,7 +2,10 @@
 // process) and the messages of the built calculator for files it cannot use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "runtime/channels.h"
@@ -249,6 +252,27 @@ TEST(CellFiles, CellsOfM50RedDenzoAndDiraxFiles) {
     EXPECT_GE(find_line(m.log, std::string(21, ' ') + "     0.00100     0.00200     0.00300     0.00000     0.01000     0.00000"), 0);
     auto red = run_keywords("CELL test.red\n");
     EXPECT_GE(find_line(red.log, "          > HM symbol : P 21/c"), 0);
+}
+
+// The DIRAX reader writes its own routine line to the debug file at any debug level; the
+// other readers go through the common trace of level 2.
+TEST(CellFiles, DiraxReaderWritesItsOwnDebugLine) {
+    write_file("test.rmat", odx_test::file_text(data + "test.rmat"));
+    write_file("test.x", odx_test::file_text(data + "test.x"));
+    for (const char* level : {"&DEBUG\n", "&DEBUG_2\n"}) {
+        SCOPED_TRACE(level);
+        std::remove("tavrex_debug.txt");
+        run_keywords(std::string(level) + "CELL test.rmat\n");
+        auto d = odx_test::file_lines("tavrex_debug.txt");
+        EXPECT_EQ(std::count(d.begin(), d.end(), " . routine : READ_RMAT_INPUT_FILE"), 1);
+        EXPECT_EQ(find_line(d, " . debug_level 2 :  routine = READ_RMAT_INPUT_FILE"), -1);
+    }
+    run_keywords("&DEBUG_2\nCELL test.x\n");
+    EXPECT_GE(find_line(odx_test::file_lines("tavrex_debug.txt"), " . debug_level 2 :  routine = READ_X_INPUT_FILE"), 0);
+    std::remove("tavrex_debug.txt");
+    run_keywords("CELL test.rmat\n");
+    EXPECT_FALSE(std::filesystem::exists("tavrex_debug.txt") &&
+                 find_line(odx_test::file_lines("tavrex_debug.txt"), " . routine : READ_RMAT_INPUT_FILE") >= 0);
 }
 
 TEST(CellFiles, MissingFileOrCellRecord) {

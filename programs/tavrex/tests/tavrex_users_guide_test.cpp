@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -334,6 +335,34 @@ TEST_F(TavrexUsersGuide, BrowseRequestWithoutBrowserWritesTheGuideAndStops) {
     EXPECT_EQ(g.back(), "</HTML>");
     auto screen = odx_test::file_lines("screen.txt");
     EXPECT_NE(find_line(screen, "     The TAVREX user's guide (tavrex.html) in HTML format has been created."), -1);
+}
+
+// A guide that cannot be opened or written whole ends the run with the I/O report, and the
+// program never says that it has been created.
+TEST_F(TavrexUsersGuide, AGuideThatCannotBeWrittenEndsTheRun) {
+    struct Case {
+        const char* what;
+        bool directory;       // tavrex.html is a folder
+        const char* limit;    // a file-size limit for the run, in blocks of 1024 bytes
+        const char* report;
+    };
+    for (const Case& c : {Case{"folder in the way", true, "", "Cannot open 'tavrex.html'"},
+                          Case{"full disk", false, "ulimit -f 8; trap '' XFSZ; ", "Write error on unit "}}) {
+        std::filesystem::remove_all("tavrex.html");
+        if (c.directory) std::filesystem::create_directory("tavrex.html");
+        // The limit holds for the program only: the screen goes through a pipe.
+        const std::string command = std::string("( ") + c.limit + "'" + TAVREX_BINARY +
+                                    "' HTML < /dev/null 2>&1; echo $? > status.txt ) | cat > screen.txt";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.what;
+        EXPECT_EQ(odx_test::file_lines("status.txt"), std::vector<std::string>{"1"}) << c.what;
+        const auto screen = odx_test::file_lines("screen.txt");
+        EXPECT_NE(find_prefix(screen, c.report), -1) << c.what;
+        EXPECT_TRUE(std::none_of(screen.begin(), screen.end(),
+                                 [](const std::string& l) { return l.find("has been created") != std::string::npos; }))
+            << c.what;
+        std::filesystem::remove_all("tavrex.html");
+        std::remove("status.txt");
+    }
 }
 
 }  // namespace

@@ -57,6 +57,15 @@ TEST_F(Tavrexcon, ABlankAnswerEndsTheProgramAndEachRunAddsALogHeader) {
     EXPECT_NE(screen_.find("     Atomistic Calculations "), std::string::npos);
 }
 
+// A log that cannot be opened stops the run at once with the run time's report: no menu.
+TEST_F(Tavrexcon, ALogThatCannotBeOpenedStopsTheProgram) {
+    fs::create_directories(dir_ / "Tavrexcon.log");
+    EXPECT_EQ(run("1\n\n\n\n"), 1);
+    EXPECT_NE(screen_.find("Tavrexcon.log"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find("Principal Menu"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find(" OPTION: "), std::string::npos) << screen_;
+}
+
 TEST_F(Tavrexcon, SpaceGroupInformationAndItsErrors) {
     ASSERT_EQ(run("1\n1\n231\n\nP 21/c\n\n\n0\n\n\n"), 0);
     EXPECT_NE(screen_.find(" Number of Space Group out of limits\n \n => Press <enter> to continue ..."), std::string::npos) << screen_;

@@ -152,7 +152,7 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     draw_section(z, ni, nj, zmin, zmax);
 
     if (p.title_position != 1) {
-        std::string title = odx::ftext::trimmed(Map_Title);
+        std::string title = odx::ftext::trimmed(p.contour_title);
         if (odx::ftext::trimmed(Plot_Mode) == "graph2dcontour_log") title += " (Log-Scale)";
         Set_Colour(p.title_colour);
         Text_Font(p.title_font, p.title_style, p.title_size);

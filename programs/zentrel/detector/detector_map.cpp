@@ -4,6 +4,8 @@
 
 #include "numors/current_instrument.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
+#include "zentrel/preferences.h"
 
 namespace zentrel {
 
@@ -88,15 +90,25 @@ void Extract_RecSpace_Map() {
     Apply_Intensity_Scale(m.Z, IntensityScale);
 }
 
+namespace {
+
+// The map's title goes into the 120-character title of the contour settings,
+// which the image drawing shows.
+void set_map_title(const std::string& title) {
+    Display_Preferences.contour_title = odx::ftext::pad(title, 120);
+}
+
+}  // namespace
+
 void Build_Current_Map() {
     Detector_Map_Type& m = Detector_Map;
     const Viewer_Numor_List_Type& l = Viewer_Numor_List;
     const odx::SXTAL_Numor_Type* n = Current_Numor_Record();
     if (!Reciprocal_Mode) {
         if (Projection_Mode)
-            Map_Title = "2D contour plot of projection for all frames";
+            set_map_title("2D contour plot of projection for all frames");
         else
-            Map_Title = rt::format("(A,I7,A,I3)", "2D contour plot, Numor: ", n ? n->numor : 0, "  Frame: ", l.Current_Frame);
+            set_map_title(rt::format("(A,I7,A,I3)", "2D contour plot, Numor: ", n ? n->numor : 0, "  Frame: ", l.Current_Frame));
         for (int j = 0; j < m.Z.cols(); ++j)
             for (int i = 0; i < m.Z.rows(); ++i) m.Z(i, j) = 0.0f;
         if (n) {
@@ -117,12 +129,12 @@ void Build_Current_Map() {
     const View_Axis v = view_axis();
     const char axis = v == View_Axis::L ? 'L' : v == View_Axis::K ? 'K' : 'H';
     if (Projection_Mode) {
-        Map_Title = std::string("Reciprocal Space contour plot projection along ") + axis + ":";
+        set_map_title(std::string("Reciprocal Space contour plot projection along ") + axis + ":");
     } else {
         const std::vector<float>& a = v == View_Axis::L ? g.L : v == View_Axis::K ? g.K : g.H;
         const int c = l.Current_Frame;
         const float at = c >= 1 && c <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(c - 1)] : 0.0f;
-        Map_Title = std::string("Reciprocal Space contour plot cut at q") + axis + ":" + rt::format("(F8.3)", at);
+        set_map_title(std::string("Reciprocal Space contour plot cut at q") + axis + ":" + rt::format("(F8.3)", at));
     }
     Extract_RecSpace_Map();
 }

@@ -74,7 +74,6 @@ struct Detector_Map_Type {
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 inline Detector_Map_Type Detector_Map;
-inline std::string Map_Title;  // the title the image drawing shows
 
 // ---- The numors read ----
 struct Viewer_Numor_List_Type {

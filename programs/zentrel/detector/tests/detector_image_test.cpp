@@ -27,7 +27,8 @@ void spot_map() {
     for (int j = 0; j < 10; ++j)
         for (int i = 0; i < 20; ++i) Detector_Map.Z(i, j) = 1.0f;
     Detector_Map.Z(14, 2) = 100.0f;
-    Map_Title = "2D contour plot, Numor:    4711  Frame:  11";
+    Display_Preferences.contour_title = "2D contour plot, Numor:    4711  Frame:  11";
+    Display_Preferences.contour_title.resize(120, ' ');
 }
 
 std::uint32_t rgb_pixel(int rgb) {  // the raster's 0xRRGGBB from red + 256 green + 65536 blue

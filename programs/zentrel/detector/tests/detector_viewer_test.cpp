@@ -13,6 +13,7 @@
 #include "gui/drawing/gl/gl_kit.h"
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
+#include "text/fixed_text.h"
 #include "zentrel/preferences.h"
 #include "detector/navigation.h"
 #include "detector/recspace_grid.h"
@@ -161,7 +162,7 @@ TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
     EXPECT_EQ(d.Z.cols(), g.NK);
     EXPECT_EQ(d.xmin, g.H.front());
     EXPECT_EQ(d.ymax, g.K.back());
-    EXPECT_EQ(Map_Title, "Reciprocal Space contour plot cut at qL:" + rt::format("(F8.3)", g.L[std::size_t(m[2] - 1)]));
+    EXPECT_EQ(Display_Preferences.contour_title, odx::ftext::pad("Reciprocal Space contour plot cut at qL:" + rt::format("(F8.3)", g.L[std::size_t(m[2] - 1)]), 120));
     RecSpace_Grid_Type& gm = RecSpace_Grid;
     EXPECT_EQ(d.Z(m[0] - 1, m[1] - 1), gm.at(m[0], m[1], m[2]));
     // The cursor over that cell reads its value and (H, K, L of the plane).
@@ -201,7 +202,7 @@ TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
     Toggle_Projection();
     EXPECT_EQ(Viewer_Numor_List.N_Frames, 1);
     Build_Current_Map();
-    EXPECT_EQ(Map_Title, "Reciprocal Space contour plot projection along H:");
+    EXPECT_EQ(Display_Preferences.contour_title, odx::ftext::pad("Reciprocal Space contour plot projection along H:", 120));
     float sum = 0.0f;
     for (int i = 1; i <= g.NH; ++i) sum += gm.at(i, m[1], m[2]);
     EXPECT_FLOAT_EQ(d.Z(m[1] - 1, m[2] - 1), sum);
@@ -307,20 +308,20 @@ TEST_F(DetectorViewer, DetectorSpaceMapTitleAndScales) {
     Viewer_Numor_List.Current_Frame = ex::spot_frame;
     Build_Current_Map();
     const Detector_Map_Type& d = Detector_Map;
-    EXPECT_EQ(Map_Title, "2D contour plot, Numor:    4711  Frame:  11");
+    EXPECT_EQ(Display_Preferences.contour_title, odx::ftext::pad("2D contour plot, Numor:    4711  Frame:  11", 120));
     EXPECT_EQ(d.Z(ex::spot_column - 1, ex::spot_row - 1), 5000.0f);
     EXPECT_EQ(d.Z(ex::spot_column, ex::spot_row - 1), 1000.0f);
     EXPECT_EQ(d.Z(0, 0), 2.0f);
     Projection_Mode = true;
     Build_Current_Map();
-    EXPECT_EQ(Map_Title, "2D contour plot of projection for all frames");
+    EXPECT_EQ(Display_Preferences.contour_title, odx::ftext::pad("2D contour plot of projection for all frames", 120));
     EXPECT_EQ(d.Z(ex::spot_column - 1, ex::spot_row - 1), 2.0f * 17 + 5000.0f + 2000.0f);
     EXPECT_EQ(d.Z(0, 0), 40.0f);
     Projection_Mode = false;
     Viewer_Numor_List.Numors[0].numor = 12345678;
     Viewer_Numor_List.Current_Frame = 1000;
     Build_Current_Map();
-    EXPECT_EQ(Map_Title, "2D contour plot, Numor: *******  Frame: ***");
+    EXPECT_EQ(Display_Preferences.contour_title, odx::ftext::pad("2D contour plot, Numor: *******  Frame: ***", 120));
     EXPECT_EQ(d.Z(0, 0), 0.0f);  // a frame outside the numor adds nothing
 
     odx::Matrix<float> z(5, 1);
