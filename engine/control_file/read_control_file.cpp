@@ -567,9 +567,17 @@ void Read_Control_File(std::optional<int> plot_request) {
     Phase_Records.For_Every_Slot([](Phase_Record& ph) { ph.Cell_Stored = false; });
     int lines_read = 1;
 
-    auto finish = [] {
-        if (Pcr_Cursor.Echo_Unit > 0) rt::close(Pcr_Cursor.Echo_Unit);
-        Pcr_Cursor.Echo_Unit = 0;
+    // The listing is closed at a normal end; a failure leaves it open until the next read
+    // opens it again, flushed so that it can be read meanwhile up to the failing line.
+    auto finish = [](bool failed) {
+        if (Pcr_Cursor.Echo_Unit > 0) {
+            if (!failed && FindFMT_Status == 0) {
+                rt::close(Pcr_Cursor.Echo_Unit);
+                Pcr_Cursor.Echo_Unit = 0;
+            } else {
+                rt::flush(Pcr_Cursor.Echo_Unit);
+            }
+        }
         // The editor shows the number reader's own lines, which end with the line reached
         // (its end-of-file report alone names none).
         auto& m = odx::FindFMT_Message_Lines;
@@ -578,7 +586,7 @@ void Read_Control_File(std::optional<int> plot_request) {
             m.line[static_cast<std::size_t>(m.nlines++)] = Pcr_Line_Message(odx::FindFMT_Line_Counter);
     };
 
-    if (!read_file_head(lines_read)) return finish();
+    if (!read_file_head(lines_read)) return finish(true);
 
     // The dynamic arrays are made again for the dimensions and NPATT of this file; then
     // the model takes its starting values.
@@ -593,14 +601,14 @@ void Read_Control_File(std::optional<int> plot_request) {
     Pcr_Places.File = rt::unit_file_name(Pcr_Unit);
     FindFMT_Status = 0;
 
-    if (!read_global_flags()) return finish();
-    if (!Run_Flags.No_NPATT_Line && !read_data_file_names()) return finish();
+    if (!read_global_flags()) return finish(true);
+    if (!Run_Flags.No_NPATT_Line && !read_data_file_names()) return finish(true);
     Pattern_Records.For_Every_Slot([](Pattern_Record& p) { p.Nsc_Abs = std::abs(p.Nsc); });
     odx::Fill_SpaceGroup_Settings_Table();
     job_kind_adjustments();
-    if (!read_resolution_file_names()) return finish();
-    if (!per_pattern_checks()) return finish();
-    if (!read_output_flags()) return finish();
+    if (!read_resolution_file_names()) return finish(true);
+    if (!per_pattern_checks()) return finish(true);
+    if (!read_output_flags()) return finish(true);
 
     if (plot_request && *plot_request == 1) {
         bool any = false;
@@ -613,16 +621,16 @@ void Read_Control_File(std::optional<int> plot_request) {
     job_kind_output_overrides();
 
     Read_Pattern_Data_Sections();
-    if (FindFMT_Status != 0) return finish();
+    if (FindFMT_Status != 0) return finish(true);
     Read_Pattern_And_Phase_Blocks();
-    if (FindFMT_Status != 0) return finish();
+    if (FindFMT_Status != 0) return finish(true);
 
     // The codes the phases ask for, by keyword and by site symmetry.
     int constraint_flags = 0;
     Set_Codes_With_Constraints(constraint_flags);
 
     closing_record();
-    finish();
+    finish(false);
 }
 
 }  // namespace korvane

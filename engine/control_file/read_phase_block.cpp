@@ -47,19 +47,20 @@ std::string after_keyword(const std::string& upper, std::string_view keyword) {
     return upper.substr(k + keyword.size());
 }
 
-// A CONTENT text that cannot be read changes nothing.
+// CONTENT fills all 16 pairs of the table; the species are the leading pairs with a
+// non-zero count. A text that cannot be read leaves the number of species as it was, and
+// the pairs read before the failure stored.
 bool read_content(const std::string& written) {
     std::string line = Columns(written, 8, Command_Length);
     std::string format;
     const int counter = odx::FindFMT_Line_Counter;
     const int status = odx::FindFMT_Status;
     const auto messages = odx::FindFMT_Message_Lines;
-    std::array<std::string, Max_Content_Entries> symbol{};
-    std::array<int, Max_Content_Entries> count{};
+    Content_Table_Record& t = Content_Table;
     std::vector<rt::InItem> items;
     for (int k = 0; k < Max_Content_Entries; ++k) {
-        items.push_back({rt::InItem::Kind::text, &symbol[static_cast<std::size_t>(k)]});
-        items.push_back({rt::InItem::Kind::integer, &count[static_cast<std::size_t>(k)]});
+        items.push_back({rt::InItem::Kind::text, &t.Symbol[static_cast<std::size_t>(k)]});
+        items.push_back({rt::InItem::Kind::integer, &t.Count[static_cast<std::size_t>(k)]});
     }
     std::string fields;
     for (int k = 0; k < Max_Content_Entries; ++k) fields += "2i";
@@ -70,16 +71,15 @@ bool read_content(const std::string& written) {
     odx::FindFMT_Status = status;
     odx::FindFMT_Message_Lines = messages;
     if (!ok) return false;
-    Content_Table = Content_Table_Record{};
     int n = 0;
-    while (n < Max_Content_Entries && count[static_cast<std::size_t>(n)] != 0) ++n;
-    Content_Table.N_Entries = n;
-    for (int k = 0; k < n; ++k) {
+    while (n < Max_Content_Entries && t.Count[static_cast<std::size_t>(n)] != 0) ++n;
+    t.N_Entries = n;
+    for (int k = 0; k < Max_Content_Entries; ++k) {
         const auto i = static_cast<std::size_t>(k);
         int z = 0;
-        odx::Chemical_Symbol_From_Label(symbol[i], Content_Table.Symbol[i], z);
-        Content_Table.Count[i] = count[i];
-        Content_Table.Atomic_Number[i] = z;
+        const std::string label = t.Symbol[i];
+        odx::Chemical_Symbol_From_Label(label, t.Symbol[i], z);
+        t.Atomic_Number[i] = z;
     }
     return true;
 }

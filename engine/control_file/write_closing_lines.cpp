@@ -2,8 +2,10 @@
 // single-crystal lines, linear restraints and the plot range.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control_file/write_pcr_lines.h"
+#include "runtime/format.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -107,9 +109,17 @@ void Write_Closing_Blocks() {
             // The value the cycles found for the combination in the last cycle.
             Fmt("(a,I3,2F16.6,a,F16.6)", Pad(r.Name, 8), r.N_Terms, r.Value, r.Sigma,
                 "          -> Current calculated value: ", r.Calculated);
+            std::vector<rt::OutItem> items;
+            for (int t = 0; t < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++t) {
+                rt::OutItem c, n;
+                c.kind = rt::OutItem::Kind::real4;
+                c.r = r.Coefficient[static_cast<std::size_t>(t)];
+                n.i = r.Parameter[static_cast<std::size_t>(t)];
+                items.push_back(c);
+                items.push_back(n);
+            }
             std::string terms;
-            for (int t = 0; t < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++t)
-                terms += rt::format("(F8.4,I3,1X)", r.Coefficient[static_cast<std::size_t>(t)], r.Parameter[static_cast<std::size_t>(t)]);
+            if (!items.empty()) rt::format_text("(10(F8.4,I3,1X))", items, terms);
             // An empty line would be passed over by the reader.
             Line(terms.empty() ? rt::format("(F8.4,I3,1X)", 0.0f, 0) : terms);
         }

@@ -258,8 +258,8 @@ void command_line_options(const std::vector<std::string>& typed, std::size_t wor
             archive_settings.include_squeeze = false;
             position[6] = number;
         }
-        // PAT, PAT_X, PAT_N: the powder pattern of the structure file; a file name is no option.
-        if (a.rfind("PAT", 0) == 0 && a.find('.') == std::string::npos) {
+        // PAT, PAT_X, PAT_N: the powder pattern of the structure file.
+        if (a.rfind("PAT", 0) == 0) {
             CIF_run_state.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
             if (a == "PAT_X") pattern_settings.pdp_beam = "x-rays";
             if (a == "PAT_N") pattern_settings.pdp_beam = "neutrons";
@@ -451,6 +451,10 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     c.command_line = joined(typed);
     compact_file_arguments(c.command_line);
     // The words of the compacted line: a file name typed after "P4P= " is the P4P word's.
+    // The file words are taken from these, not from the arguments as typed by position:
+    // after a joined pair those are shifted by one, so that "P4P= a.p4p HKL= b.hkl" would
+    // give a blank P4P name and never see HKL=, and the import would read other
+    // reflections than the ones named.
     const std::vector<std::string> compacted = blank_separated_words(c.command_line);
     std::vector<std::string> words = compacted;
     c.word_count = static_cast<int>(words.size());
@@ -458,10 +462,10 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     if (debug.debug_on) {
         open_debug_file();
         if (debug.debug_on) {
-            rt::write_record(debug.debug_unit, " COMMAND LINE : " + adjust_left(c.command_line));
+            rt::write_record(debug.debug_unit, " COMMAND LINE : " + trim_right(c.command_line));
             for (std::size_t i = 0; i < typed.size(); ++i)
                 rt::write_record(debug.debug_unit,
-                                 " . arg_" + std::to_string(i + 1) + " : " + adjust_left(typed[i]));
+                                 " . arg_" + std::to_string(i + 1) + " : " + trim_right(typed[i]));
             rt::write_record(debug.debug_unit, "");
         }
     }
@@ -588,7 +592,6 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             write_output_files_info();
         }
         read_keywords_from_file(trim_right(c.input_file_name));
-        if (c.input_file_name.empty()) run_keywords();
         write_output_files_info();
     }
     write_header();

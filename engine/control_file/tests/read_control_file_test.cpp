@@ -265,6 +265,27 @@ TEST(ReadControlFile, PrintPcrWritesTheDebugListing) {
     EXPECT_EQ(listing.back().find("10.000     120.000       1") != std::string::npos, true);
 }
 
+// A read that fails leaves the listing open, written up to the failing line; the next
+// read opens it again and closes it at its normal end.
+TEST(ReadControlFile, AFailedReadLeavesTheDebugListingOpenAndWhole) {
+    std::string text = file_text(data_path("cw_xray.pcr"));
+    text.replace(0, text.find('\n'), "Corundum print_pcr");
+    const std::string cycles = " 10  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000   0.000   0.000";
+    std::string bad = text;
+    bad.replace(bad.find(cycles), cycles.size(), " 10  0.10  1.00  1.00  1.00  1.00     10.0000     ten");
+    ASSERT_NE(read_pcr_text(bad), 0);
+    EXPECT_TRUE(rt::is_open(Debug_Listing_Unit));
+    std::vector<std::string> listing = file_lines("debug_PCR.lst");
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing[0], "Corundum print_pcr");
+    EXPECT_NE(listing.back().find("10.0000     ten"), std::string::npos) << listing.back();  // the failing line
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    EXPECT_FALSE(rt::is_open(Debug_Listing_Unit));
+    listing = file_lines("debug_PCR.lst");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), "Corundum print_pcr"), 1);
+    EXPECT_NE(listing.back().find("10.000     120.000       1"), std::string::npos);
+}
+
 TEST(ReadControlFile, DebugListingKeepsTheLinesBeforeAbsentVaryAndFixLines) {
     // The pattern has neither a VARY nor a FIX line: the control file is stepped back
     // over the next record twice, the listing (which never saw that record) is not.

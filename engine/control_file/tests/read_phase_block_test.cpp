@@ -29,6 +29,43 @@ const std::string Forsterite_Head =
 
 using Phase_Block_Test = Phase_Reading_Test;
 
+// CONTENT stores all sixteen pairs; the species are the leading pairs with a non-zero
+// count. A line that cannot be read keeps the number of species and the flag of before.
+TEST_F(Phase_Block_Test, ContentStoresEveryPairAndAnUnreadableLineKeepsTheSpecies) {
+    struct Case {
+        std::string second;   // the CONTENT text of a second read of the head
+        int species;
+        bool given;
+        std::vector<std::string> symbols;
+        std::vector<int> counts, numbers;
+    };
+    const std::vector<Case> cases = {
+        {"CONTENT Mg 8 Si 0 O 16", 1, true, {"Mg", "Si", "O"}, {8, 0, 16}, {12, 14, 8}},
+        {"CONTENT Fe 2 Si 4", 2, true, {"Fe", "Si", ""}, {2, 4, 0}, {26, 14, 0}},
+        {"CONTENT Fe 2 Si x", 3, false, {"Mg", "Si", "O"}, {8, 4, 16}, {12, 14, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        int nat = -1;
+        Open_Text(Forsterite_Head);
+        Read_Phase_Block(1, nat);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        std::string text = Forsterite_Head;
+        text.replace(text.find("CONTENT Mg 8 Si 4 O 16"), 22, c.second);
+        Phase(1).Content_Given = false;
+        Open_Text(text);
+        Read_Phase_Block(1, nat);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        EXPECT_EQ(Phase(1).Content_Given, c.given);
+        EXPECT_EQ(Content_Table.N_Entries, c.species);
+        for (std::size_t k = 0; k < c.symbols.size(); ++k) {
+            EXPECT_EQ(Content_Table.Symbol[k], c.symbols[k]) << k;
+            EXPECT_EQ(Content_Table.Count[k], c.counts[k]) << k;
+            EXPECT_EQ(Content_Table.Atomic_Number[k], c.numbers[k]) << k;
+        }
+    }
+}
+
 TEST_F(Phase_Block_Test, NuclearPhaseHeadFillsNameCommandsCodesAndSymmetry) {
     Open_Text(Forsterite_Head);
     int nat = -1;

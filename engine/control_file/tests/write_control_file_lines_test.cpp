@@ -874,6 +874,9 @@ TEST(WriteControlFile, LinearRestraintsShowTheValueOfTheLastCycleAndAreReadBack)
     EXPECT_EQ(line_after(lines, "!  Set of  2 linear restraints:", 0), "!  Set of  2 linear restraints:");
     EXPECT_EQ(line_after(lines, "!  Identifier, number of coeff."),
               "occsum    2        1.000000        0.010000          -> Current calculated value:         0.750000");
+    // The terms of one line: a blank after each parameter number, none after the last.
+    EXPECT_EQ(line_after(lines, "!  Identifier, number of coeff.", 2), "  1.0000  1  -0.5000  2");
+    EXPECT_EQ(line_after(lines, "!  Identifier, number of coeff.", 4), "  2.0000  1");
     EXPECT_EQ(line_after(lines, "!  Identifier, number of coeff.", 3),
               "xsum      1       -2.500000        0.125000          -> Current calculated value:        -2.250000");
     ASSERT_EQ(read_pcr_file("written.pcr", "monte_carlo"), 0) << messages();

@@ -13,6 +13,7 @@
 #include "control_file/read_phase_profile_data.h"
 #include "control_file/refinement_codes.h"
 #include "control_file/write_control_file.h"
+#include "control_file/write_pcr_lines.h"
 #include "files/run_files.h"
 #include "pardit/model/code_words.h"
 #include "pardit/model/pcr_data_model.h"
@@ -43,15 +44,12 @@ void take_reader_lines() {
     if (Error_Lines.empty()) Error_Lines.emplace_back(" Error reading the control file");
 }
 
-bool profile_matching_without_intensities() {
-    if (!Run_Flags.Aut) return false;
-    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
-        if (Phase_Records[static_cast<std::size_t>(j - 1)].Jbt != 2) continue;
-        for (int p = 1; p <= Run_Flags.NPATT; ++p)
-            if (Phase_Records[static_cast<std::size_t>(j - 1)].Pattern[static_cast<std::size_t>(p - 1)].Irf == 0)
-                return true;
-    }
-    return false;
+// A profile-matching phase without intensities that switches the automatic codes off
+// takes the count of refined parameters to 0, as the writer writes it.
+bool count_dropped_with_automatic_codes() {
+    bool zero_count = false;
+    korvane::pcr_write::Automatic_Codes_Written(zero_count);
+    return zero_count;
 }
 
 // The domain set of a phase with command lines (null when it has none or no set).
@@ -274,7 +272,7 @@ bool Write_Control_Data(const std::string& path) {
     }
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) fix_last_population(Phase_Records[static_cast<std::size_t>(j - 1)]);
     // Taken from the model as it goes to the writer, which sets Irf 2 for these phases.
-    const bool automatic_codes_off = profile_matching_without_intensities();
+    const bool automatic_codes_off = count_dropped_with_automatic_codes();
     if (!Write_Model_File(path)) {
         if (korvane::Codes_Decoded) Build_Code_Words();
         return false;
@@ -296,7 +294,7 @@ bool Save_Control_File() {
 }
 
 void Apply_Writer_Side_Effects() {
-    if (profile_matching_without_intensities()) Run_Flags.Refined_Parameter_Count = 0;
+    if (count_dropped_with_automatic_codes()) Run_Flags.Refined_Parameter_Count = 0;
     const bool multi = !(Run_Flags.NPATT == 1 && Run_Flags.No_NPATT_Line);
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];

@@ -143,7 +143,7 @@ std::string reference_code(const std::string& k) {
         {{"REF_ABS_CRYSALIS"}, "ABS_CRYSALIS"},
         {{"REF_SHELX"}, "SHELX"},
         {{"REF_SIR"}, "SIR"},
-        {{"REF_SPF", "REF_SUPERFLIP"}, "SPF"},
+        {{"REF_SPF", "REF_SUPERFLIP", "SPF", "SUPERFLIP"}, "SPF"},
     };
     for (const auto& [names, code] : table)
         for (const char* n : names)

@@ -56,6 +56,19 @@ TEST(CifReferences, ScreenBlocksOfDevicesAndPrograms) {
     EXPECT_NE(spf[5], "  Palatinus, L. & Chapuis, G. (2007). J. Appl. Cryst. 40, 786-790.");
 }
 
+// The SUPERFLIP reference answers to four names.
+TEST(CifReferences, SuperflipReferenceUnderEachOfItsNames) {
+    auto r = run_keywords("&NO_DETAILS\nREF_SPF\nREF_SUPERFLIP\nSPF\nSUPERFLIP\n");
+    for (const char* name : {"REF_SPF", "REF_SUPERFLIP", "SPF", "SUPERFLIP"}) {
+        SCOPED_TRACE(name);
+        auto spf = after(r.log, name, 5);
+        ASSERT_EQ(spf.size(), 5u);
+        EXPECT_EQ(spf[1], "#                        SUPERFLIP PROGRAM                                   #");
+        EXPECT_EQ(spf[4], "SUPERFLIP");
+        EXPECT_EQ(find_line(r.log, std::string(" > Unknown ") + name + " keyword !"), -1);
+    }
+}
+
 TEST(CifReferences, CifPartWithCifOutputOrACifArgument) {
     std::remove("tavrex.cif");
     auto r = run_keywords("REF_KCCD CIF\nREF_SUPERNOVA\nREF_SIR ACTA\nREF_DENZO NOCIF\nREF_EVAL\n");

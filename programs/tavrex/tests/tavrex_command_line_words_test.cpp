@@ -133,8 +133,10 @@ TEST(CommandLineWords, OptionWordBeforeTheFileIsTheFirstArgument) {
         const char* arguments;
         const char* listed;
         bool run;
+        const char* logged;   // the command line in the debug file, with its leading blank
     };
-    for (const Case c : {Case{"x.cfl DEBUG", "x.cfl", true}, Case{"DEBUG x.cfl", "DEBUG", false}}) {
+    for (const Case c : {Case{"x.cfl DEBUG", "x.cfl", true, " COMMAND LINE :  x.cfl DEBUG"},
+                         Case{"DEBUG x.cfl", "DEBUG", false, " COMMAND LINE :  DEBUG x.cfl"}}) {
         SCOPED_TRACE(c.arguments);
         write_file("x.cfl", "CELL 5 6 7 90 90 90\n");
         std::filesystem::remove("tavrex_debug.txt");
@@ -147,6 +149,9 @@ TEST(CommandLineWords, OptionWordBeforeTheFileIsTheFirstArgument) {
         EXPECT_EQ(find_line(screen, "   >>> DEBUG.cfl does not exist !") >= 0, !c.run);
         EXPECT_EQ(find_line(screen, "   >> Enter input file (.CFL):") >= 0, !c.run);
         EXPECT_TRUE(std::filesystem::exists("tavrex_debug.txt"));
+        const auto debug_lines = odx_test::file_lines("tavrex_debug.txt");
+        EXPECT_GE(find_line(debug_lines, c.logged), 0);
+        EXPECT_GE(find_line(debug_lines, " . arg_1 : " + std::string(c.arguments).substr(0, 5)), 0);
     }
 }
 

@@ -546,11 +546,7 @@ TEST_F(Identification, HelpPatternOnlyAsTheOnlyWord) {
 }
 
 TEST_F(Identification, ReferenceAndStructureFileKeywords) {
-    for (const char* line : {"SPF", "SUPERFLIP"}) {
-        identify(line);
-        EXPECT_TRUE(unknown_keyword) << line;
-    }
-    for (const char* line : {"REF_SPF", "REF_SUPERFLIP", "REF_APEX CIF", "KCCD"}) {
+    for (const char* line : {"REF_SPF", "REF_SUPERFLIP", "SPF", "SUPERFLIP", "REF_APEX CIF", "KCCD"}) {
         identify(line);
         EXPECT_FALSE(unknown_keyword) << line;
     }

@@ -116,7 +116,7 @@ TEST_F(StructureStart, ActaOfAnInstructionFileOpensTheCifOutput) {
     std::remove("tavrex.cif");
 }
 
-TEST_F(StructureStart, CifOutputOpensWithHeaderAndFileNamesAreNoOptions) {
+TEST_F(StructureStart, CifOutputOpensWithHeaderAndANamePatIsThePatternOption) {
     auto r = run_with("d.cif ACTA", "");
     auto cif = odx_test::file_lines("tavrex.cif");
     ASSERT_FALSE(cif.empty());
@@ -124,14 +124,22 @@ TEST_F(StructureStart, CifOutputOpensWithHeaderAndFileNamesAreNoOptions) {
     EXPECT_GE(find_line(cif, "data_global"), 0);
     EXPECT_TRUE(std::filesystem::exists("archive_tavrex.cif"));
 
-    // A CIF whose name begins with PAT is read as such, not taken as the PAT option.
-    write_file("pattern.cif", odx_test::file_text("d.cif"));
-    std::remove("tavrex_pat_x.xy");
-    std::remove("pattern_pat_x.XY");
-    r = run_with("pattern.cif", "");
-    EXPECT_FALSE(std::filesystem::exists("tavrex_pat_x.xy"));
-    EXPECT_FALSE(std::filesystem::exists("pattern_pat_x.XY"));
-    EXPECT_GE(find_line(r.log, closing), 0);
+    // Every word that begins with PAT is the PAT option, a file name too: the CIF
+    // pattern.cif is read and its powder pattern written, and the run stops there. A CIF
+    // of another name is read without a pattern.
+    struct Case {
+        const char* name;
+        bool pattern;
+    };
+    for (const Case c : {Case{"pattern.cif", true}, Case{"other.cif", false}}) {
+        SCOPED_TRACE(c.name);
+        write_file(c.name, odx_test::file_text("d.cif"));
+        const std::string stem = std::string(c.name).substr(0, std::string(c.name).find('.'));
+        std::remove((stem + "_pat_x.XY").c_str());
+        r = run_with(c.name, "");
+        EXPECT_EQ(std::filesystem::exists(stem + "_pat_x.XY"), c.pattern);
+        EXPECT_EQ(find_line(r.log, closing) >= 0, !c.pattern);
+    }
 }
 
 // An archive CIF chosen at the prompt turns CIF output on; the diffractometer of the settings

@@ -9,6 +9,7 @@
 #include "pardit/model/code_words.h"
 #include "pardit/model/pcr_files.h"
 #include "pardit/model/tests/pcr_test_support.h"
+#include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "text/fixed_text.h"
@@ -155,19 +156,36 @@ TEST_F(ModelRules, ParameterNamesComeFromTheFirstPlaceAndTheEditorsVectorForm) {
 }
 
 TEST_F(ModelRules, TheWriterLeavesItsChangesInTheModel) {
-    // A profile-matching phase without intensities switches the automatic codes off: the
-    // count of refined parameters goes to 0 and, in the multi-pattern layout, Irf to 2.
-    ASSERT_TRUE(Load_Control_File("profile_matching")) << Error_Text();
-    Set_Data_File("xray_a.dat");
-    Run_Flags.Aut = true;
-    Run_Flags.Refined_Parameter_Count = 5;
-    ASSERT_TRUE(Write_Control_Data("pm.pcr")) << Error_Text();
-    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 0);
-    EXPECT_EQ(Phase_Records[0].Pattern[0].Irf, 2);
-    const std::string pm = contents("pm.pcr");
-    const auto flags = pm.find("!Nph Dum Ias Nre Cry Opt Aut\n");
-    ASSERT_NE(flags, std::string::npos) << pm;
-    EXPECT_EQ(pm.substr(flags + 29 + 20, 8), "   1   0") << pm.substr(flags, 80);  // Opt 1, Aut 0
+    // A profile-matching phase without intensities switches the automatic codes off (Aut
+    // written 0) and, in the multi-pattern layout, takes Irf to 2. The count of refined
+    // parameters goes to 0 only when no code holds a parameter number: beside numbered
+    // codes the count stays, so that the file still refines what its codes mark.
+    struct Case {
+        bool codes;
+        int count;
+    };
+    for (const Case& c : {Case{true, 4}, Case{false, 0}}) {
+        SCOPED_TRACE(c.codes);
+        std::string text = contents("profile_matching.pcr");
+        if (!c.codes) {
+            text = replaced(text, "      21.00      0.00", "       0.00      0.00");
+            text = replaced(text, "     0.0000    31.000", "     0.0000     0.000");
+            text = replaced(text, "     41.000", "      0.000");
+            text = replaced(text, "   11.00000   11.00000   11.00000", "    0.00000    0.00000    0.00000");
+        }
+        put("pm_in.pcr", text);
+        ASSERT_TRUE(Load_Control_File("pm_in")) << Error_Text();
+        Set_Data_File("xray_a.dat");
+        Run_Flags.Aut = true;
+        ASSERT_TRUE(Write_Control_Data("pm.pcr")) << Error_Text();
+        EXPECT_EQ(Run_Flags.Refined_Parameter_Count, c.count);
+        EXPECT_EQ(Phase_Records[0].Pattern[0].Irf, 2);
+        const std::string pm = contents("pm.pcr");
+        const auto flags = pm.find("!Nph Dum Ias Nre Cry Opt Aut\n");
+        ASSERT_NE(flags, std::string::npos) << pm;
+        EXPECT_EQ(pm.substr(flags + 29 + 20, 8), "   1   0") << pm.substr(flags, 80);  // Opt 1, Aut 0
+        EXPECT_NE(pm.find(rt::format("(I8,a)", c.count, "    !Number of refined parameters")), std::string::npos) << pm;
+    }
 
     // Time of flight: parameter 9 holds the bank angle once written.
     ASSERT_TRUE(Load_Control_File("tof")) << Error_Text();
