@@ -30,7 +30,8 @@ void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 //   its Thmin and Thmax (the others keep no range);
 // - the writer gives Rpa as read, the resolution file's bank in the shift comments, a
 //   cell line without information text ending after gamma, and the groups of
-//   multipolar species with the values their headers name.
+//   multipolar species with the values their headers name, and bond-valence ion-name
+//   lines that end with the last name (the engine's keep a blank after every name).
 inline bool Editor_Reading_Rules = false;
 
 // Second half of the reading: the number of refined parameters, the pattern blocks,

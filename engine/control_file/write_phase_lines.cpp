@@ -116,9 +116,9 @@ void bond_valence_lines(const Phase_Record& r) {
     std::string cations, anions;
     for (int k = 0; k < r.N_cations; ++k) cations += Pad(r.Cation_Names[static_cast<std::size_t>(k)], 4) + " ";
     for (int k = 0; k < r.N_anions; ++k) anions += Pad(r.Anion_Names[static_cast<std::size_t>(k)], 4) + " ";
-    // (16(A,1X)): the blank after the last name ends the line and is not written.
-    Line(Trim(cations));
-    Line(Trim(anions));
+    // The editor's files end each line with the last name.
+    Line(Editor_Reading_Rules ? Trim(cations) : cations);
+    Line(Editor_Reading_Rules ? Trim(anions) : anions);
     Line("!");
 }
 

@@ -131,8 +131,6 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
         Current_Centre_Text = Padded_Text(g.Centre, 25);
         rt::write(unit, "(/,A,A)", " => Symmetry information on space group: ", symbol);
         if (g.NumSpg == 0) {
-            // The line and the file first: the stop shows the refusal itself.
-            Write_Pcr_Line_Messages(Pcr_Places.Space_Group[static_cast<std::size_t>(phase - 1)]);
             Stop_Warning("Space Group Symbol " + symbol + " is illegal: reflections cannot be generated!", 1);
             return;
         }

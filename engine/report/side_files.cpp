@@ -33,10 +33,11 @@ void open_or_stop(int kind, int p) {
     if (Engine_Error_Flag) Stop_Warning(ftext::fit(Engine_Error_Text, 132), 1);
 }
 
+// The title field as the header carries it: all its characters, or those after "COMM".
 std::string title_for_files() {
     const std::string& t = Run_Flags.Title;
-    if (t.compare(0, 4, "COMM") == 0) return t.size() > 4 ? ftext::fit(t.substr(4), 146) : std::string();
-    return t;
+    if (t.compare(0, 4, "COMM") == 0) return ftext::pad(t.substr(4), Title_Length - 4);
+    return ftext::pad(t, Title_Length);
 }
 
 }  // namespace

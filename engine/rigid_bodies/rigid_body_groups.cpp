@@ -448,6 +448,9 @@ void list_rigid_body_atoms(int phase, int nat, int offset, const Mat3& C) {
                          ") is zero ****");
                     both(" *** PB of distance in the main chain ***");
                 }
+                if (opt < 0 && d3 < 1.0e-6f)
+                    both(" **** The distance (" + self + ")-(" +
+                         Atom_Records[static_cast<std::size_t>(grp.Ref_Atom2 - 1)].Atom + ") is zero ****");
             }
             if (opt < 0) {
                 const int ln = Label_Number[static_cast<std::size_t>(i - 1)];

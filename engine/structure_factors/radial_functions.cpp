@@ -24,10 +24,18 @@ float ipow(float x, int e) {
 
 float I(int n, int l, float zeta, float Q) { return odx::Slater_Bessel_Integral(n, l, zeta, Q); }
 
-void clear(std::span<float> a, std::span<float> b) {
-    std::fill(a.begin(), a.end(), 0.0f);
-    std::fill(b.begin(), b.end(), 0.0f);
-}
+// An output array whose element k stands at [k * step] of its span.
+struct Strided {
+    std::span<float> s;
+    std::size_t step;
+    Strided(std::span<float> span, int element_step)
+        : s(span), step(static_cast<std::size_t>(std::max(element_step, 1))) {}
+    int size() const { return s.empty() ? 0 : static_cast<int>((s.size() - 1) / step + 1); }
+    float& operator[](int k) const { return s[static_cast<std::size_t>(k) * step]; }
+    void clear() const {
+        for (int k = 0; k < size(); ++k) (*this)[k] = 0.0f;
+    }
+};
 
 [[noreturn]] void stop(const char* text) {
     Stop_Warning(text, 1);
@@ -39,13 +47,16 @@ constexpr const char* Invalid_Z = "Zeff smaller or equal zero in hydrogen-like r
 
 }  // namespace
 
-void Hydrogen_Orbital_Jl(int n, int l, int lmax, float Zeff, float Q, std::span<float> jl, std::span<float> djl) {
+void Hydrogen_Orbital_Jl(int n, int l, int lmax, float Zeff, float Q, std::span<float> jl_out,
+                         std::span<float> djl_out, int step) {
+    const Strided jl(jl_out, step), djl(djl_out, step);
     const float v = 2.0f * Zeff / static_cast<float>(n) / Bohr_Radius;
-    clear(jl, djl);
+    jl.clear();
+    djl.clear();
     if (l >= n) stop(Invalid_N);
     if (!(v > 0.0f)) stop(Invalid_Z);
     const int m = n - l - 1;
-    const int kmax = std::min<int>(lmax / 2, static_cast<int>(std::min(jl.size(), djl.size())) - 1);
+    const int kmax = std::min(lmax / 2, std::min(jl.size(), djl.size()) - 1);
     for (int K = 0; K <= 2 * m; ++K) {
         float S = 0.0f;
         for (int M = std::max(0, K - m); M <= std::min(m, K); ++M)
@@ -68,13 +79,16 @@ void Hydrogen_Orbital_Jl(int n, int l, int lmax, float Zeff, float Q, std::span<
     }
 }
 
-void Hydrogen_SP_Cross_J1(int n, float Zp, float Zs, float Q, std::span<float> j1, std::span<float> dj1) {
+void Hydrogen_SP_Cross_J1(int n, float Zp, float Zs, float Q, std::span<float> j1_out,
+                          std::span<float> dj1_out, int step) {
+    const Strided j1(j1_out, step), dj1(dj1_out, step);
     const float na0 = static_cast<float>(n) * Bohr_Radius;
     const float xp = Zp / na0, xs = Zs / na0;
-    clear(j1, dj1);
+    j1.clear();
+    dj1.clear();
     if (n < 2) stop(Invalid_N);
     if (!(xp > 0.0f) || !(xs > 0.0f)) stop(Invalid_Z);
-    if (j1.empty() || dj1.size() < 2) return;
+    if (j1.size() < 1 || dj1.size() < 2) return;
     for (int v = 0; v <= 2 * n - 3; ++v) {
         const float A = I(v + 1, 1, xp + xs, Q), B = I(v + 2, 1, xp + xs, Q);
         float S0 = 0.0f, Sp = 0.0f, Ss = 0.0f;
@@ -97,11 +111,14 @@ void Hydrogen_SP_Cross_J1(int n, float Zp, float Zs, float Q, std::span<float> j
     dj1[1] *= u / na0;
 }
 
-void Slater_Orbital_Jl(int n, int lmax, float zeta, float Q, std::span<float> jl, std::span<float> djl) {
-    clear(jl, djl);
+void Slater_Orbital_Jl(int n, int lmax, float zeta, float Q, std::span<float> jl_out,
+                       std::span<float> djl_out, int step) {
+    const Strided jl(jl_out, step), djl(djl_out, step);
+    jl.clear();
+    djl.clear();
     if (lmax / 2 < 0) return;
     const float g = ipow(2.0f * zeta, 2 * n + 3), F = fact(2 * n + 2);
-    const int kmax = std::min<int>(lmax / 2, static_cast<int>(std::min(jl.size(), djl.size())) - 1);
+    const int kmax = std::min(lmax / 2, std::min(jl.size(), djl.size()) - 1);
     for (int k = 0; k <= kmax; ++k) {
         jl[k] = g / F * I(2 * n, 2 * k, 2.0f * zeta, Q);
         djl[k] = static_cast<float>(2 * n + 3) / zeta * jl[k] - 2.0f * g / F * I(2 * n + 1, 2 * k, 2.0f * zeta, Q);

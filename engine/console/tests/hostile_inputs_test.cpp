@@ -337,8 +337,7 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
          {" =>          Number of backg. points/pattern: 300", " =>  Too many background points"}},
         {"space_group_illegal", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 27, "Q z -9 q                  <--Space group symbol"),
-         {" => Space Group Symbol Q z -9 q             is illegal: reflections cannot be generated!",
-          " => Please check your input file at line:     27 !", check_garnet}},
+         {" => Space Group Symbol Q z -9 q             is illegal: reflections cannot be generated!"}},
         {"scattering_length_unknown", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 29, "Y      QQ     0.12500  0.00000  0.25000  0.50000   0.25000   0   0   0    0"),
          {" => Scattering length NOT FOUND for *QQ   *", " => Please check your input file at line:     29 !",
@@ -401,6 +400,26 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         }
         for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";
     }
+}
+
+// A symbol that names no space group stops the set-up with that refusal alone: no line
+// or file note before it, and nothing of the run after it.
+TEST_F(HostileInputs, IllegalSpaceGroupSymbolStopsWithItsOwnMessageAlone) {
+    copy("dipyridyl.int");
+    auto lines = lines_of(example("dipyridyl.pcr"));
+    ASSERT_EQ(lines.at(22).rfind("P 21/c ", 0), 0u);
+    lines.at(22) = "Q 9 9                     <--Space group symbol";
+    {
+        std::ofstream out(dir_ / "dipyridyl.pcr", std::ios::binary);
+        for (const std::string& l : lines) out << l << "\n";
+    }
+    EXPECT_EQ(run({"dipyridyl"}), 1) << screen_;
+    const auto shown = lines_of(screen_);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), " => Space Group Symbol Q 9 9                is illegal: reflections cannot be generated!")
+        << screen_;
+    EXPECT_EQ(screen_.find("Please check"), std::string::npos) << screen_;
+    EXPECT_EQ(file("dipyridyl.out").find("Please check"), std::string::npos);
 }
 
 }  // namespace

@@ -352,6 +352,22 @@ TEST(WriteControlFile, ModelPhasesComeBackWithTheirSymbolsSpeciesAndBlocks) {
     EXPECT_FLOAT_EQ(Phase_Records[1].Propagation_Vectors[0].Code[2], 81.0f);
 }
 
+TEST(WriteControlFile, BondValenceNamesTakeFourColumnsAndABlankEachAndAreReadBack) {
+    ASSERT_EQ(read_pcr_fixture("phase_models.pcr"), 0) << messages();
+    const auto lines = written_lines();
+    const std::string head = "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions";
+    EXPECT_EQ(line_after(lines, head, 2), "FE+3 MN+2 ");
+    EXPECT_EQ(line_after(lines, head, 3), "O-2  ");
+    EXPECT_EQ(line_after(lines, head, 4), "!");
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_models"), 0) << messages();
+    const Phase_Record& spinel = Phase_Records[0];
+    ASSERT_EQ(spinel.N_cations, 2);
+    ASSERT_EQ(spinel.N_anions, 1);
+    EXPECT_EQ(spinel.Cation_Names[0], "FE+3");
+    EXPECT_EQ(spinel.Cation_Names[1], "MN+2");
+    EXPECT_EQ(spinel.Anion_Names[0], "O-2");
+}
+
 TEST(WriteControlFile, RigidBodyAnglesHeldInRadiansAreWrittenInDegreesOnce) {
     ASSERT_EQ(read_pcr_fixture("phase_rigid_body.pcr"), 0) << messages();
     Atom_Record& o2 = Atom_Records[1];

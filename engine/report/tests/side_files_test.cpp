@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include "final_run_fixture.h"
 
@@ -83,13 +84,33 @@ TEST(SimulatedPattern, PoissonCountsAndTheTitleWithoutComm) {
     Write_Simulated_Pattern(1);
     const auto lines = odx_test::file_lines("t.sim");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "       10.000000        0.500000       12.000000   simulated garnet");
+    EXPECT_EQ(lines[0], "       10.000000        0.500000       12.000000   simulated garnet" + std::string(129, ' '));
     ASSERT_EQ(lines[1].size(), 50u);
     for (int i = 0; i < 5; ++i) {
         const float y = Y(i, 0);
         EXPECT_EQ(y, std::round(y));
         EXPECT_NEAR(y, 1000.0f, 200.0f);  // more than 6 standard deviations
         EXPECT_EQ(std::stoi(lines[1].substr(static_cast<std::size_t>(10 * i), 10)), static_cast<int>(y));
+    }
+}
+
+// The header holds the whole title field: 150 characters, or the 146 after "COMM".
+TEST(SimulatedPattern, HeaderCarriesTheWholeTitleField) {
+    struct Case {
+        const char* title;
+        std::string text;
+    };
+    const std::string head = "       10.000000        0.500000       12.000000  ";
+    for (const Case& c : {Case{"Garnet  simulated", "Garnet  simulated" + std::string(133, ' ')},
+                          Case{"COMM", std::string(146, ' ')}, Case{"", std::string(150, ' ')},
+                          Case{"COMMENT", "ENT" + std::string(143, ' ')}}) {
+        Final_Run run;
+        Run_Flags.Title = c.title;
+        Run_Random_Seed = {12345, 6789, 0, 0, 0, 0, 0, 0};
+        Write_Simulated_Pattern(1);
+        const auto lines = odx_test::file_lines("t.sim");
+        ASSERT_FALSE(lines.empty()) << c.title;
+        EXPECT_EQ(lines[0], head + c.text) << c.title;
     }
 }
 

@@ -184,6 +184,35 @@ TEST_F(Groups, SatelliteFollowsTheBondFromItsReferenceAtoms) {
         << log_text();
 }
 
+TEST_F(Groups, ListedSatelliteReportsEachVanishingDistance) {
+    // C1 and C2 1.5 A apart on z; the satellite's axis runs from C1 through C2.
+    // N1 sits on C2 (d1 = 0); N2, 1.5 A back along the axis, sits on C1 (d3 = 0).
+    add_atom(1, "C1", "C");
+    add_atom(2, "C2", "C");
+    par(2, 9) = 1.5f;
+    add_atom(3, "N1", "N");
+    add_atom(4, "N2", "N");
+    par(1, 6) = -1.01f;
+    par(3, 6) = -2.01f;
+    par(3, 16) = 2.01f;
+    par(4, 9) = -1.5f;
+    EXPECT_FALSE(stops());
+    const std::string log = log_text();
+    const std::string listing = file_text("run.out");
+    struct Case {
+        const char* line;
+        bool given;
+    };
+    for (const Case& c : {Case{" **** The distance (N1)-(C2) is zero ****", true},
+                          Case{" **** The distance (N2)-(C1) is zero ****", true},
+                          Case{" **** The distance (N2)-(C2) is zero ****", false},
+                          Case{" **** The distance (C2)-(C1) is zero ****", false},
+                          Case{" *** PB of distance in the main chain ***", false}}) {
+        EXPECT_EQ(log.find(c.line) != std::string::npos, c.given) << c.line << "\n" << log;
+        EXPECT_EQ(listing.find(c.line) != std::string::npos, c.given) << c.line;
+    }
+}
+
 TEST_F(Groups, SatelliteWhoseSecondReferenceNamesNoAtomTakesTheMainAxis) {
     // P16 = 2.97 reads as atom 3 with a second reference of -3: no atom.
     add_atom(1, "C1", "C");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "runtime/system.h"
@@ -114,6 +116,50 @@ TEST(Radial_Functions, CrossDensityAndSlaterDensityAgreeWithQuadrature) {
             }
             EXPECT_EQ(jl[3], 0.0f);
         }
+}
+
+// Every other element: the second column of a row-major matrix of two columns. The
+// results equal those of plain arrays, the elements beyond lmax/2 in the column are
+// cleared and the other column is not touched.
+TEST(Radial_Functions, OutputsFillAColumnOfAMatrix) {
+    using Op = std::function<void(std::span<float>, std::span<float>, int)>;
+    const struct {
+        const char* name;
+        int count;  // elements of each result
+        Op op;
+    } cases[] = {
+        {"hydrogen 4f", 5,
+         [](std::span<float> a, std::span<float> b, int s) {
+             Hydrogen_Orbital_Jl(4, 3, 6, 9.0f, 2.3f, a, b, s);
+         }},
+        {"hydrogen 3d", 5,
+         [](std::span<float> a, std::span<float> b, int s) {
+             Hydrogen_Orbital_Jl(3, 2, 4, 6.0f, 2.3f, a, b, s);
+         }},
+        {"cross 3sp", 2,
+         [](std::span<float> a, std::span<float> b, int s) {
+             Hydrogen_SP_Cross_J1(3, 4.0f, 3.0f, 2.3f, a, b, s);
+         }},
+        {"slater n=2", 4,
+         [](std::span<float> a, std::span<float> b, int s) { Slater_Orbital_Jl(2, 4, 2.2f, 2.3f, a, b, s); }},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> jl(static_cast<std::size_t>(c.count), -1.0f), djl = jl;
+        c.op(jl, djl, 1);
+        // count rows of two columns; the column starts at element 1 and ends on the last row.
+        std::vector<float> J(static_cast<std::size_t>(2 * c.count), 7.0f), dJ = J;
+        c.op(std::span<float>(J).subspan(1), std::span<float>(dJ).subspan(1), 2);
+        for (int k = 0; k < c.count; ++k) {
+            EXPECT_EQ(J[static_cast<std::size_t>(2 * k + 1)], jl[static_cast<std::size_t>(k)])
+                << c.name << " k " << k;
+            EXPECT_EQ(dJ[static_cast<std::size_t>(2 * k + 1)], djl[static_cast<std::size_t>(k)])
+                << c.name << " k " << k;
+            EXPECT_EQ(J[static_cast<std::size_t>(2 * k)], 7.0f) << c.name << " other column, row " << k;
+            EXPECT_EQ(dJ[static_cast<std::size_t>(2 * k)], 7.0f) << c.name << " other column, row " << k;
+        }
+        EXPECT_NE(jl[0], 0.0f) << c.name;
+        EXPECT_EQ(jl.back(), 0.0f) << c.name << ": the last element lies beyond the orders asked";
+    }
 }
 
 struct Stopped {};
