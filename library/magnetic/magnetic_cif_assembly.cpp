@@ -59,6 +59,24 @@ bool Read_Value_Sigma(const std::string& text, float& v, float& s) {
 
 namespace {
 
+// The row after its first word, its terms one blank apart and none cut: a vector written
+// as one word ([0.33333,0.33333,0.5]) runs beyond the 20 characters of a row word.
+std::string rest_of_row(const Row& row) {
+    std::string rest;
+    bool first = true;
+    for (std::size_t a = row.text.find_first_not_of(' '); a != std::string::npos;
+         a = row.text.find_first_not_of(' ', a)) {
+        const std::size_t b = row.text.find(' ', a);
+        std::string w = row.text.substr(a, b == std::string::npos ? std::string::npos : b - a);
+        w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
+        if (!first && !w.empty()) rest += (rest.empty() ? "" : " ") + w;
+        first = false;
+        if (b == std::string::npos) break;
+        a = b;
+    }
+    return rest;
+}
+
 // Propagation vectors of the rows, in the bracketed or the blank-separated form.
 void assemble_propagation_vectors(const Mcif_State& st, Magnetic_Space_Group_Type& group) {
     if (st.prop_rows.empty()) group.Propagation_Vector_Count = 0;
@@ -68,8 +86,7 @@ void assemble_propagation_vectors(const Mcif_State& st, Magnetic_Space_Group_Typ
         group.Propagation_Vector_Id[j] = Cut_Text(row.words[0], 15);
         // The components after the id, one blank apart: "1/2  0 1/2" aligned with several
         // blanks would otherwise split at two neighbouring blanks into a wrong vector.
-        std::string rest;
-        for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
+        std::string rest = rest_of_row(row);
         char sep = ' ';
         if (st.bracketed) {
             // Brackets or apostrophes go when they are there ([0.5,0,0], '1/2,0,0'): the quotes
@@ -232,8 +249,7 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
         std::string label = Cut_Text(row.words[0], 10);
         // Terms one blank apart, so that "mx  mx 0" gives the commas between its terms and
         // not a doubled one after the first.
-        std::string rest;
-        for (std::size_t k = 1; k < row.words.size(); ++k) rest += (k > 1 ? " " : "") + row.words[k];
+        std::string rest = rest_of_row(row);
         if (rest.find(',') == std::string::npos)
             for (int k = 0; k < 2; ++k) {
                 std::size_t p = rest.find(' ');

@@ -40,6 +40,8 @@ TEST(MagneticCifReader, PropagationVectorsInEveryWrittenForm) {
         {"_magnetic_propagation_vector_kxkykz\nk1 -1/2,1/2,0\n", {-0.5f, 0.5f, 0.0f}},
         {"_magnetic_propagation_vector_kxkykz\nk1 1/2,1/2,1/2\n", {0.5f, 0.5f, 0.5f}},
         {"_magnetic_propagation_vector_kxkykz\nk1 [0.5,0,0.25]\n", {0.5f, 0.0f, 0.25f}},
+        // One word longer than the 20 characters of a row word.
+        {"_magnetic_propagation_vector_kxkykz\nk1 [0.33333,0.33333,0.5]\n", {0.33333f, 0.33333f, 0.5f}},
         {"_magnetic_propagation_vector_kxkykz\nk1 '1/2,0,1/2'\n", {0.5f, 0.0f, 0.5f}},
         {"_magnetic_propagation_vector_kx\n_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n"
          "k1 1/2 0 1/2\n",
