@@ -150,16 +150,18 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
         if (!read_vectors(r, Magnetic_Polarisation_Vectors, rec.N_magnetic_vector_modes, true)) return false;
     }
 
-    // Amplitude flags.
+    // Amplitude flags; a flags line that cannot be read leaves them cleared. A count
+    // below 0 reads no flags and no amplitudes.
     int na = 0;
     std::array<int, 100> written{};
+    rec.Amplitude_Flags.fill(0);
     if (!Read_Pcr_Record(keyword + Repeat('i', 101), word, na, written)) return false;
-    // The editor takes a count below 0 as no amplitudes and no flags.
-    if ((na < 0 && !Editor_Reading_Rules) || na > Max_Amplitude_Flags) {
+    // The flag table holds 830 entries, one per amplitude, and the mode-block writer
+    // writes one flag per amplitude: a larger count would decode past its end.
+    if (na > Max_Amplitude_Flags) {
         Set_Pcr_Error({rt::format_whole("(a,i6)", " Too many amplitudes ! Maximum number:", Max_Amplitude_Flags)});
         return false;
     }
-    rec.Amplitude_Flags.fill(0);
     std::copy_n(written.begin(), std::clamp(na, 0, 100), rec.Amplitude_Flags.begin());
     decode_flags(rec.Amplitude_Flags, written, std::max(na, 0));
     rec.Furth = na;
@@ -173,6 +175,12 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
         int nm = 0;
         if (!Read_Pcr_Record("8i", word, nm)) return false;
         nm = std::max(nm, 0);
+        // The magnetic amplitudes take the slots after the NA structural ones: with NA
+        // below 0 they would overwrite the phase's fixed parameters.
+        if (na < 0 && nm > 0) {
+            Set_Pcr_Error({rt::format_whole("(a,i6)", " Negative number of amplitudes before the magnetic amplitudes:", na)});
+            return false;
+        }
         rec.Furth += nm;
         if (!max_amplitude_line(rec.Max_Magnetic_Amplitude, rec.Max_Magnetic_Amplitude_Given)) return false;
         rec.Magnetic_Amplitudes_Refined = false;

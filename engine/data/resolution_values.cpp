@@ -61,6 +61,7 @@ void Resolution_From_Model(int n, int q, int r, float s, float a, float b, float
             break;
         case -1: {
             if (!voigt_breadths) voigt_breadths = Voigt_Breadths_From_PV;
+            // A negative U tan^2 + V tan + W would give NaN widths: its root is taken as 0.
             const float h = std::sqrt(std::fmax(p1 * a + p2 * b + p3, 0.0f));
             float hg = 0.0f, hl = 0.0f;
             voigt_breadths(h, p4 + p5 * s, hg, hl);
@@ -71,16 +72,16 @@ void Resolution_From_Model(int n, int q, int r, float s, float a, float b, float
         case 4:
         case 8: {
             const int m = res.Res_Npoints;
-            float sig = 0.0f, gam = 0.0f, alf = 0.0f, bet = 0.0f;
+            float sig = 0.0f, gam = 0.0f, sl = 0.0f, dl = 0.0f;
             if (m < 2 || !interpolate(res.Res_X, res.Res_Sig, m, s, sig)) return;
             interpolate(res.Res_X, res.Res_Gam, m, s, gam);
             GGI(i, j) = sig * sig;
             CCI(i, j) = gam;
-            if (model == 8) {
-                interpolate(res.Res_X, res.Res_Alpha, m, s, alf);
-                interpolate(res.Res_X, res.Res_Beta, m, s, bet);
-                SL_I(i, j) = alf;
-                DL_I(i, j) = bet;
+            if (model == 8) {  // the list's asymmetry columns S_L and D_L
+                interpolate(res.Res_X, res.Res_SL, m, s, sl);
+                interpolate(res.Res_X, res.Res_DL, m, s, dl);
+                SL_I(i, j) = sl;
+                DL_I(i, j) = dl;
             }
             return;
         }
@@ -125,5 +126,7 @@ int Count_Fields(std::string_view text, char separator, int length) {
     }
     return count;
 }
+
+int Count_Fields(std::string_view text, int length) { return Count_Fields(text, ' ', length); }
 
 }  // namespace korvane

@@ -21,8 +21,9 @@ void Resolution_From_Model(int n, int q, int r, float s, float a, float b, float
 // Pattern n, reflection r, d-spacing d: the time-of-flight tables the file gave.
 void Resolution_From_Table(int n, int r, float d);
 
-// Fields of a text separated by runs of the separator (blank by default), the text cut
-// to length - 1 characters; 0 for a blank text.
+// Fields of a text separated by runs of the separator (a blank when none is given), the
+// text cut to length - 1 characters; 0 for a blank text.
 int Count_Fields(std::string_view text, char separator, int length);
+int Count_Fields(std::string_view text, int length);
 
 }  // namespace korvane

@@ -307,10 +307,10 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                 gui::IGrRectangle(x1, y1, x2, y2);
                 break;
             case gui::MouseButUp:
+                // A release whose press was not on the graph has no first corner of its
+                // own: zooming from an earlier band's corner would show a wrong range.
                 if (!graph_ready || m.value1 != 1 || !dragging) break;
                 gui::IGrSelect(gui::SelectWindow, Graph_Window);
-                // The band is taken off before the graph is drawn again (or left alone).
-                gui::IGrRectangle(x1, y1, x2, y2);
                 gui::IGrPlotMode(gui::PlotNormal);
                 gui::IGrLineType(gui::LineSolid);
                 dragging = false;
@@ -336,7 +336,8 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                 gui::WBitmapPut(Graph_Bitmap);
                 break;
             case gui::Resize:
-                if (!graph_ready || m.win != Graph_Window) break;
+                // The main window's resize as well as the graph's own.
+                if (!graph_ready) break;
                 Draw_Graph_Frame();
                 Draw_Pattern_Graph(1);
                 break;

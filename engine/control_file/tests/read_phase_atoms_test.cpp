@@ -504,6 +504,44 @@ TEST_F(Phase_Atoms_Test, MagneticModesFollowTheNuclearAmplitudes) {
     EXPECT_EQ(Magnetic_Polarisation_Vectors[0][0].Atm, "Mn1");
 }
 
+TEST_F(Phase_Atoms_Test, NegativeAmplitudeCountReadsNoFlagsAndNoAmplitudes) {
+    Phase(1).Jbt = 6;
+    Open_Text(mode_phase("A_MODES -2 5 5", 0, "A1 0.1 11\n"));
+    Read_Phase_Atoms(1, 0);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const Phase_Record& p = Phase(1);
+    EXPECT_EQ(p.Furth, -2);
+    EXPECT_EQ(p.Last_Labelled_Slot, 95);
+    EXPECT_EQ(p.Amplitude_Flags[0], -3);  // nothing written: the "no flags" mark
+    EXPECT_EQ(p.Amplitude_Flags[1], 0);
+    EXPECT_FALSE(p.Max_Amplitude_Given);
+    EXPECT_FLOAT_EQ(Value(Slots(1), 98), 0.0f);
+
+    // With magnetic amplitudes after them, their slots would fall on the fixed ones.
+    SetUp();
+    Phase(1).Jbt = -6;
+    Open_Text("V_MODES 1\n 1 Ti1 GM4- 0 0 1 1\nM_MODES 1\n 1 Mn1 mGM1 1 0 0 1\nA_MODES -2\n"
+              "MA_MODES 1\nM1 0.5 21\n");
+    Read_Phase_Atoms(1, 0);
+    EXPECT_EQ(odx::FindFMT_Status, 100);
+    EXPECT_EQ(Message(0), " Negative number of amplitudes before the magnetic amplitudes:    -2");
+    EXPECT_FLOAT_EQ(Value(Slots(1), 96), 0.0f);
+}
+
+// The flags are cleared before their line is read: a reading that fails there keeps
+// nothing of the previous one.
+TEST_F(Phase_Atoms_Test, AFailedFlagsLineLeavesNoEarlierFlags) {
+    Phase(1).Jbt = 6;
+    Open_Text(mode_phase("A_MODES 3 3", 3));
+    Read_Phase_Atoms(1, 0);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    ASSERT_EQ(Phase(1).Amplitude_Flags[2], 1);
+    Open_Text(mode_phase("A_MODES three", 0));
+    Read_Phase_Atoms(1, 0);
+    EXPECT_NE(odx::FindFMT_Status, 0);
+    for (int f : Phase(1).Amplitude_Flags) ASSERT_EQ(f, 0);
+}
+
 TEST_F(Phase_Atoms_Test, AmplitudesBeyondTheSlotsAreRefusedAfterTheLastFitsLine) {
     Phase(1).Jbt = 6;
     Open_Text(mode_phase("A_MODES 830", 830));

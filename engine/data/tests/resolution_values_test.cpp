@@ -34,7 +34,7 @@ protected:
         for (float e : v) {
             const std::size_t k = static_cast<std::size_t>(i++);
             res().Res_Sig[k] = e, res().Res_Gam[k] = 2 * e, res().Res_Alpha[k] = 3 * e, res().Res_Beta[k] = 4 * e;
-            res().Res_Shift[k] = 5 * e;
+            res().Res_Shift[k] = 5 * e, res().Res_SL[k] = 6 * e, res().Res_DL[k] = 7 * e;
         }
     }
 };
@@ -106,8 +106,9 @@ TEST_F(ResolutionValues, ListsHoldTheirEndsAndInterpolateInside) {
             Resolution_From_Model(1, 1, 1, k.s, 0, 0, 1);
             EXPECT_NEAR(GGI(0, 0), k.sigma * k.sigma, 1e-6) << model << " " << k.s;
             EXPECT_NEAR(CCI(0, 0), 2 * k.sigma, 1e-6);
-            EXPECT_NEAR(SL_I(0, 0), model == 8 ? 3 * k.sigma : 0.0f, 1e-6);
-            EXPECT_NEAR(DL_I(0, 0), model == 8 ? 4 * k.sigma : 0.0f, 1e-6);
+            // A list of model 8 carries the asymmetry pair S_L, D_L, not the time-of-flight alpha, beta.
+            EXPECT_NEAR(SL_I(0, 0), model == 8 ? 6 * k.sigma : 0.0f, 1e-6);
+            EXPECT_NEAR(DL_I(0, 0), model == 8 ? 7 * k.sigma : 0.0f, 1e-6);
         }
 }
 
@@ -147,6 +148,13 @@ TEST(CountFields, RunsOfTheSeparator) {
     // A text stored without its trailing blanks: the comma that ends it is followed by a blank.
     EXPECT_EQ(Count_Fields("a,", ',', 4), 2);
     EXPECT_EQ(Count_Fields("a,  ", ',', 4), 2);
+}
+
+TEST(CountFields, TheSeparatorIsABlankUnlessGiven) {
+    EXPECT_EQ(Count_Fields("a  b c", 6), 3);
+    EXPECT_EQ(Count_Fields("a,b c", 5), 2);
+    EXPECT_EQ(Count_Fields("      ", 6), 0);
+    EXPECT_EQ(Count_Fields("a b", 1), 0);
 }
 
 }  // namespace

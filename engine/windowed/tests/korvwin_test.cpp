@@ -519,9 +519,9 @@ TEST_F(KorvwinTest, DraggingZoomsTheGraphAndTheRightButtonRestoresIt) {
     EXPECT_EQ(run(script), 0) << screen_;
     const auto units = calls("IPgUnits");
     const auto rects = calls("IGrRectangle");
-    // The band: drawn at the press, erased and redrawn at each move, erased at the
-    // release; the click's zero-size band likewise.
-    EXPECT_EQ(rects.size(), 1u + 2u * 2u + 1u + 2u);
+    // The band: drawn at the press, erased and redrawn at each move; the release only
+    // ends it (the zoom draws the graph afresh). The click's zero-size band likewise.
+    EXPECT_EQ(rects.size(), 1u + 2u * 2u + 1u);
     auto number = [](const std::string& line, const std::string& key) {
         std::smatch m;
         std::regex_search(line, m, std::regex(" " + key + "=\"?(-?[0-9.e+-]+)"));
@@ -535,6 +535,30 @@ TEST_F(KorvwinTest, DraggingZoomsTheGraphAndTheRightButtonRestoresIt) {
     EXPECT_LT(number(zoom, "xmax"), number(full, "xmax"));
     EXPECT_LT(number(zoom, "ymax"), number(full, "ymax"));
     EXPECT_EQ(back, full);
+}
+
+// A resize of the main window, as of the graph window itself, draws the graph again
+// (frame and drawing); before any Load there is no graph to draw.
+TEST_F(KorvwinTest, ResizeOfEitherWindowDrawsTheGraphAgain) {
+    struct Case {
+        std::string script;
+        std::size_t drawings;
+    } cases[] = {
+        {"command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\nresize 0 1000 800\ncommand 40004\n", 2},
+        {"command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\nresize 2 500 600\ncommand 40004\n", 2},
+        {"resize 0 1000 800\ncommand 40004\n", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.script), 0) << screen_;
+        std::size_t at = journal_.size();
+        for (std::size_t i = 0; i < journal_.size(); ++i)
+            if (journal_[i].rfind("WMessage type=8 ", 0) == 0) at = i;
+        ASSERT_LT(at, journal_.size()) << c.script;
+        std::size_t drawings = 0;
+        for (std::size_t i = at + 1; i < journal_.size() && !call_is(journal_[i], "WMessage"); ++i)
+            drawings += call_is(journal_[i], "IPgUnits");
+        EXPECT_EQ(drawings, c.drawings) << c.script;
+    }
 }
 
 TEST_F(KorvwinTest, SequentialCommandRunsEveryNumberedFileAndKeepsItsLog) {
