@@ -129,7 +129,7 @@ bool read_domain(const std::string& upper, Command_Context& c) {
         set.MAGDOMT = true;
     } else {
         float number = 0.0f;
-        odx::Read_Magnetic_Operator(op, set.Rotation[d], number, true);
+        odx::Read_Magnetic_Operator(op, set.Rotation[d], number);
         set.Translation[d] = {};
         if (number > 0.001f) set.Two_Populations = true;
     }

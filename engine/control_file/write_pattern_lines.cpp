@@ -215,9 +215,7 @@ void Write_Ranges_And_Points() {
         }
     }
     Line("!");
-    bool zero_count = false;
-    Automatic_Codes_Written(zero_count);
-    Fmt("(I8,a)", zero_count ? 0 : f.Refined_Parameter_Count, "    !Number of refined parameters");
+    Fmt("(I8,a)", f.Refined_Parameter_Count, "    !Number of refined parameters");
 }
 
 namespace {

@@ -68,8 +68,6 @@ struct Atm_Context {
     int n_int = 0;
     odx::Lattice_Centring_Set centring{};
     int n_c = 1;
-    odx::Space_Group_Type group{};
-    std::array<std::array<int, N_EQ>, NMAGM> matrices{};
     int count = 1;
     odx::Vec3 u1{}, u2{}, u3{};
     bool spherical = false;
@@ -131,10 +129,8 @@ void set_atm_operators(Atm_Context& x, Phase_Record& r, int offset) {
         }
         count = r.Space_Group.Multip;
     }
-    x.group = r.Space_Group;
-    x.matrices = r.Magnetic_Matrix_Index;
     if (x.cone || count == 0) count = 1;
-    x.count = std::min<int>(count, std::max<int>(static_cast<int>(x.group.SymOp.size()), 1));
+    x.count = std::min<int>(count, std::max<int>(static_cast<int>(r.Space_Group.SymOp.size()), 1));
 }
 
 // The cone's axes from the first atom's angles, in the cell's lengths.
@@ -156,7 +152,7 @@ void write_atom_images(int u, const Atm_Context& ctx, const Atom_Record& a) {
     const Phase_Record& r = ctx.r;
     const bool mag = ctx.mag, cone = ctx.cone, minus_k = ctx.minus_k;
     const int irf = ctx.irf, n_int = ctx.n_int, n_c = ctx.n_c, count = ctx.count;
-    const odx::Space_Group_Type& group = ctx.group;
+    const odx::Space_Group_Type& group = r.Space_Group;
     const odx::Mat3& C = r.Cell.Orth_Cr_cel;
     const auto& p = a.Atom_Parameter_Table;
     const auto& code = a.Atom_Code_Table;
@@ -244,8 +240,9 @@ void write_atom_images(int u, const Atm_Context& ctx, const Atom_Record& a) {
             } else {
                 Mat3f M{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
                 if (a.Mag[0] >= 1 && a.Mag[0] <= NMAGM && q <= N_EQ) {
-                    M = Magnetic_Matrix(ctx.matrices[static_cast<std::size_t>(a.Mag[0] - 1)][static_cast<std::size_t>(q - 1)]);
-                    phi_m += r.Magnetic_Matrix_Phase[static_cast<std::size_t>(a.Mag[0] - 1)][static_cast<std::size_t>(q - 1)];
+                    const auto m = static_cast<std::size_t>(a.Mag[0] - 1), o = static_cast<std::size_t>(q - 1);
+                    M = Magnetic_Matrix(r.Magnetic_Matrix_Index[m][o]);
+                    phi_m += r.Magnetic_Matrix_Phase[m][o];
                 }
                 sr = mul(M, R);
                 si = mul(M, I);

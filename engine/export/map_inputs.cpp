@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "atoms/site_images.h"
 #include "cell/cell_conversions.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/lattice_centring.h"
-#include "atoms/site_images.h"
-#include "spacegroups/orbits.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
