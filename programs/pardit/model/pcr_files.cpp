@@ -43,17 +43,6 @@ void take_reader_lines() {
     if (Error_Lines.empty()) Error_Lines.emplace_back(" Error reading the control file");
 }
 
-bool profile_matching_without_intensities() {
-    if (!Run_Flags.Aut) return false;
-    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
-        if (Phase_Records[static_cast<std::size_t>(j - 1)].Jbt != 2) continue;
-        for (int p = 1; p <= Run_Flags.NPATT; ++p)
-            if (Phase_Records[static_cast<std::size_t>(j - 1)].Pattern[static_cast<std::size_t>(p - 1)].Irf == 0)
-                return true;
-    }
-    return false;
-}
-
 // The domain set of a phase with command lines (null when it has none or no set).
 Magnetic_Domain_Set* commanded_domain_set(const Phase_Record& r) {
     if (r.Phase_Command_Lines.empty() || r.Domain_Set_Number < 1 || r.Domain_Set_Number > Max_Domain_Sets) return nullptr;
@@ -273,14 +262,11 @@ bool Write_Control_Data(const std::string& path) {
         return false;
     }
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) fix_last_population(Phase_Records[static_cast<std::size_t>(j - 1)]);
-    // Taken from the model as it goes to the writer, which sets Irf 2 for these phases.
-    const bool automatic_codes_off = profile_matching_without_intensities();
     if (!Write_Model_File(path)) {
         if (korvane::Codes_Decoded) Build_Code_Words();
         return false;
     }
     Apply_Writer_Side_Effects();
-    if (automatic_codes_off) Run_Flags.Refined_Parameter_Count = 0;
     return true;
 }
 
@@ -296,7 +282,6 @@ bool Save_Control_File() {
 }
 
 void Apply_Writer_Side_Effects() {
-    if (profile_matching_without_intensities()) Run_Flags.Refined_Parameter_Count = 0;
     const bool multi = !(Run_Flags.NPATT == 1 && Run_Flags.No_NPATT_Line);
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];
