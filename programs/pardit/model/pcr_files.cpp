@@ -13,7 +13,6 @@
 #include "control_file/read_phase_profile_data.h"
 #include "control_file/refinement_codes.h"
 #include "control_file/write_control_file.h"
-#include "control_file/write_pcr_lines.h"
 #include "files/run_files.h"
 #include "pardit/model/code_words.h"
 #include "pardit/model/pcr_data_model.h"
@@ -42,14 +41,6 @@ void take_reader_lines() {
     for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
         Error_Lines.push_back(m.line[static_cast<std::size_t>(k)]);
     if (Error_Lines.empty()) Error_Lines.emplace_back(" Error reading the control file");
-}
-
-// A profile-matching phase without intensities that switches the automatic codes off
-// takes the count of refined parameters to 0, as the writer writes it.
-bool count_dropped_with_automatic_codes() {
-    bool zero_count = false;
-    korvane::pcr_write::Automatic_Codes_Written(zero_count);
-    return zero_count;
 }
 
 // The domain set of a phase with command lines (null when it has none or no set).
@@ -271,14 +262,11 @@ bool Write_Control_Data(const std::string& path) {
         return false;
     }
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) fix_last_population(Phase_Records[static_cast<std::size_t>(j - 1)]);
-    // Taken from the model as it goes to the writer, which sets Irf 2 for these phases.
-    const bool automatic_codes_off = count_dropped_with_automatic_codes();
     if (!Write_Model_File(path)) {
         if (korvane::Codes_Decoded) Build_Code_Words();
         return false;
     }
     Apply_Writer_Side_Effects();
-    if (automatic_codes_off) Run_Flags.Refined_Parameter_Count = 0;
     return true;
 }
 
@@ -294,7 +282,6 @@ bool Save_Control_File() {
 }
 
 void Apply_Writer_Side_Effects() {
-    if (count_dropped_with_automatic_codes()) Run_Flags.Refined_Parameter_Count = 0;
     const bool multi = !(Run_Flags.NPATT == 1 && Run_Flags.No_NPATT_Line);
     for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];

@@ -51,11 +51,12 @@ bool Write_Control_Data(const std::string& path);
 // Save to <CODEFIL>.pcr and record the stamp of the file written.
 bool Save_Control_File();
 
-// The changes the editor's writer leaves in the model besides the file: the count of
-// refined parameters 0 where a profile-matching phase turns the automatic codes off,
-// Irf 2 of profile-matching phases in the multi-pattern layout, parameter 9 of
-// time-of-flight and energy patterns holding the bank angle, and the MAGDOM command
-// lines holding the current domain populations with the last population fixed.
+// The changes the editor's writer leaves in the model besides the file and besides those
+// the file writer makes itself (such as the count of refined parameters 0 where a
+// profile-matching phase turns the automatic codes off): Irf 2 of profile-matching phases
+// in the multi-pattern layout, parameter 9 of time-of-flight and energy patterns holding
+// the bank angle, and the MAGDOM command lines holding the current domain populations
+// with the last population fixed.
 void Apply_Writer_Side_Effects();
 
 }  // namespace pardit

@@ -43,7 +43,10 @@ std::string pad(std::string s, std::size_t width) {
 }
 void item(const char* name, const std::string& value, std::size_t width = 40) { w(pad(name, width) + trim_right(value)); }
 
+// Unknown: blank or beginning with "?"; known: not beginning with "?". A blank text is
+// both, so the two are not each other's negation.
 bool unknown(const std::string& s) { return s.empty() || s[0] == '?'; }
+bool known(const std::string& s) { return s.empty() || s[0] != '?'; }
 
 std::vector<std::string> file_lines(const std::string& name, int unit = 59) {
     std::vector<std::string> lines;
@@ -124,7 +127,6 @@ void experiment_lines(header_texts& h) {
     if (s.include_experimenter) {
         // The experimenter of import.cif, else the user of the settings when all is known.
         const auto& u = experimenter_state;
-        const auto known = [](const std::string& t) { return t.empty() || t[0] != '?'; };
         if (!trim_right(h.experimenter).empty()) {
             write_CIF_box_line("Experimenter      : " + h.experimenter);
             w(box_empty_line);
@@ -140,8 +142,7 @@ void experiment_lines(header_texts& h) {
     if (trim_right(h.sample_ID).empty()) sample_ID_from_data_line(r.archive_input_files[0], h.sample_ID);
     write_CIF_box_line("Sample ID         : " + h.sample_ID);
     // A blank name from import.cif is written too: only a name beginning with "?" is unknown.
-    if (CIF_item.proposer_name.empty() || CIF_item.proposer_name[0] != '?')
-        write_CIF_box_line("Proposer          : " + CIF_item.proposer_name);
+    if (known(CIF_item.proposer_name)) write_CIF_box_line("Proposer          : " + CIF_item.proposer_name);
 }
 
 }  // namespace
