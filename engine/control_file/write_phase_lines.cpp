@@ -116,9 +116,11 @@ void bond_valence_lines(const Phase_Record& r) {
     std::string cations, anions;
     for (int k = 0; k < r.N_cations; ++k) cations += Pad(r.Cation_Names[static_cast<std::size_t>(k)], 4) + " ";
     for (int k = 0; k < r.N_anions; ++k) anions += Pad(r.Anion_Names[static_cast<std::size_t>(k)], 4) + " ";
-    // The editor's files end each line with the last name.
-    Line(Editor_Reading_Rules ? Trim(cations) : cations);
-    Line(Editor_Reading_Rules ? Trim(anions) : anions);
+    // The editor writes (16(A,1X)): each name in its four columns, the blank after the last
+    // one not written at the end of the record.
+    const auto editor_line = [](const std::string& t) { return t.empty() ? t : t.substr(0, t.size() - 1); };
+    Line(Editor_Reading_Rules ? editor_line(cations) : cations);
+    Line(Editor_Reading_Rules ? editor_line(anions) : anions);
     Line("!");
 }
 

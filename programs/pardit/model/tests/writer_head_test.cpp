@@ -84,13 +84,13 @@ TEST_F(WriterHead, ChiSquareCommentOnlyWhenTheFileHadOne) {
     EXPECT_EQ(contents("plain_saved.pcr").find("Current global Chi2"), std::string::npos);
 }
 
-// The phase head of a bond-valence phase: the ion names in (16(A,1X)), no blank after
-// the last.
+// The phase head of a bond-valence phase: the ion names in (16(A,1X)), each in its four
+// columns ("O-2 "), the blank after the last not written.
 TEST_F(WriterHead, BondValenceNamesEndWithTheLastName) {
     ASSERT_TRUE(Load_Control_File("phase_models")) << Error_Text();
     ASSERT_TRUE(Write_Control_Data("models_saved.pcr")) << Error_Text();
     const std::string saved = contents("models_saved.pcr");
-    EXPECT_NE(saved.find("\n       2           1               20.00\nFE+3 MN+2\nO-2\n!\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n       2           1               20.00\nFE+3 MN+2\nO-2 \n!\n"), std::string::npos) << saved;
 }
 
 // A multipolar species writes as many values in its last group as the header names.
