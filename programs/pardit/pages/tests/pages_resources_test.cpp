@@ -77,6 +77,19 @@ TEST(PagesResources, GridHeadersAreTheirTextsWithoutPadding) {
 }
 
 // Integer columns that are spinners, with their ranges.
+// The label and type columns of the atom grids take 6 and 4 characters.
+TEST(PagesResources, TheLabelAndTypeColumnsOfTheAtomGridsHaveTheirLengths) {
+    std::map<std::pair<int, int>, const gui::Field_Template*> grids;
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::pardit_pages2());
+    for (const gui::Dialog_Template& d : set.dialogs)
+        for (const gui::Field_Template& f : d.fields) grids[{d.id, f.id}] = &f;
+    for (const auto& at : {std::pair{174, 1353}, std::pair{183, 1360}}) {
+        ASSERT_TRUE(grids.count(at)) << at.first << " " << at.second;
+        EXPECT_EQ(gui::grid_cell_limit(*grids[at], 0), 6) << at.first;
+        EXPECT_EQ(gui::grid_cell_limit(*grids[at], 1), 4) << at.first;
+    }
+}
+
 TEST(PagesResources, SpinnerColumnsOfTheAtomGridsHaveTheirRanges) {
     std::map<int, gui::Field_Template> grids;
     for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs)
