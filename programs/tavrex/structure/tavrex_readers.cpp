@@ -523,8 +523,7 @@ void read_faces_file(const std::string& file_name) {
     while (next_line(u, line)) {
         std::string l = adjust_left(line);
         if (l.empty() || l[0] == '#') continue;
-        std::string up = odx::Upper_Case(l);
-        if (up.rfind("CELL", 0) == 0) {
+        if (l.rfind("CELL", 0) == 0) {
             auto w = words_of(l.substr(4));
             std::array<float, 6> c{};
             bool ok = w.size() >= 6;
@@ -534,7 +533,7 @@ void read_faces_file(const std::string& file_name) {
                 cell_state.keyword_CELL = true;
                 cell_state.cell_volume = 0.0f;
             }
-        } else if (up.rfind("FACE", 0) == 0) {
+        } else if (l.rfind("FACE", 0) == 0) {
             if (first) write_screen_and_log("");
             first = false;
             write_screen_and_log("     " + trim_right(l));

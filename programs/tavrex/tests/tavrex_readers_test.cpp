@@ -324,6 +324,19 @@ TEST(TidyAndFaces, FacesAreListedAndCounted) {
     EXPECT_GE(find_line(m.log, " >>> none.faces does not exist !"), 0);
 }
 
+// Keywords of a faces file are capitals: small-letter CELL and FACE lines are other lines.
+TEST_F(StructureFiles, FacesFileKeywordsAreCapitals) {
+    write_file("lower.faces",
+               "cell 9 9 9 90 90 90\nface 0 1 0 0.2\n  FACE 1 0 0 0.1\nFace 0 0 1 0.3\n");
+    tavrex::cell_state.keyword_CELL = false;
+    tavrex::read_faces_file("lower.faces");
+    rt::close(57);
+    ASSERT_EQ(tavrex::face_table.size(), 1u);
+    EXPECT_EQ(tavrex::face_table[0].h, 1);
+    EXPECT_FLOAT_EQ(tavrex::face_table[0].distance, 0.1f);
+    EXPECT_FALSE(tavrex::cell_state.keyword_CELL);
+}
+
 }  // namespace
 
 #include "tavrex/cif_output/tavrex_p4p.h"
