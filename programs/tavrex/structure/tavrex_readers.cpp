@@ -59,8 +59,10 @@ std::string element_of_z(int z, const std::string& fallback) {
 void Set_SpaceGroup_from_symbol(const std::string& symbol) {
     auto& s = space_group_state;
     s.space_group_symbol = symbol.substr(0, 20);
-    SPACE_GROUP_INFO();
-    if (s.space_group.NumSpg != 0) s.keyword_SPGR = true;
+    odx::Set_SpaceGroup(adjust_left(s.space_group_symbol), s.space_group);
+    // A symbol the tables cannot read leaves an empty record (group 0, no operators): taken
+    // as known, distances and structure factors would be computed without any symmetry.
+    s.keyword_SPGR = s.space_group.NumSpg != 0;
 }
 
 }  // namespace
