@@ -218,6 +218,22 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
         s.x_init = Picked_Background.x[0];
         s.x_fin = Picked_Background.x[s.Nbac - 1];
     }
+    // The fitted peak file is named after the range: a range that cannot name it is
+    // refused before any file of the run is touched.
+    {
+        int first = 0, last = 0;
+        if (!(s.x_fin > s.x_init) ||
+            !zentrel::Cw_Pik_Name_Fields(s.x_init, s.x_fin, s.Nbac >= 1 ? Picked_Background.x[s.Nbac - 1] : 0.0f,
+                                         first, last)) {
+            zentrel::Show_Zentrel_Error(
+                " => The fitted range " + odx::ftext::trimmed(odx::ftext::adjustl(rt::format("(G14.6)", s.x_init))) + " to " +
+                odx::ftext::trimmed(odx::ftext::adjustl(rt::format("(G14.6)", s.x_fin))) + " cannot be used: " +
+                std::string(!(s.x_fin > s.x_init) ? "the end of the range must lie beyond its start!"
+                                                  : zentrel::Cw_Range_Text));
+            status = 1;
+            return;
+        }
+    }
     const std::string base = zentrel::Base_Name_Of(profile.file_name);
 
     int irf_unit = -1;
@@ -273,8 +289,6 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     Fit_Bkg.assign(std::size_t(m), 0.0f);
 
     std::string info;
-    // Bounded in eta: a peak picked on its flank otherwise runs to a mixing above 1 (1.3 on
-    // the synthetic doublet), a pseudo-Voigt negative in its wings, and misses the peak.
     zentrel::Fit_Until_Converged(Cw_Fit_Residuals, m, chi2, info, Cw_Eta_Bound);
     // The calculated curve at the final values.
     {

@@ -206,43 +206,30 @@ TEST_F(Kelpaz_Fit, IndividualPeaksStandOnTheBackgroundOfTheirPoints) {
 }
 
 // A background point moved where the range cannot name the fitted peak file (beyond 9999
-// degrees) or before the first point: the fit runs; the writer refuses a range that would
-// give a name of stars, so no peak file is written under such a name.
-TEST_F(Kelpaz_Fit, ARangeThatCannotNameTheFittedFileWritesNoPeakFile) {
+// degrees, or before the first point) stops the fit before any file is written; the writer
+// itself refuses such a range rather than build a name of stars.
+TEST_F(Kelpaz_Fit, ARangeThatCannotNameTheFittedFileIsRefusedBeforeAnyFile) {
     odx::Diffraction_Pattern& p = Store_Pattern[1];
     odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
     nperfiles = 1;
     Store_Profile[1].file_name = p.file_name;
     std::vector<std::string> errors;
     Error_Box = [&errors](std::string_view t) { errors.emplace_back(t); };
-    struct range_case {
-        float last;
-        const char* pik;  // "" when none may be written
-    };
-    for (const range_case c : {range_case{12000.0f, ""}, range_case{std::numeric_limits<float>::infinity(), ""},
-                               range_case{15.0f, "synth_cw-0200-0150.pik"}}) {
-        SCOPED_TRACE(c.last);
+    for (const float last : {12000.0f, 15.0f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(last);
         bool error = false;
         Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
         ASSERT_FALSE(error);
         Setup_Cw_Fit_Parameters(error);
         ASSERT_FALSE(error);
-        Picked_Background.x[Peak_Fit_Setup.Nbac - 1] = c.last;
+        Picked_Background.x[Peak_Fit_Setup.Nbac - 1] = last;
+        errors.clear();
         int status = 0;
         kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(kelpaz::Last_Pik_File, c.pik);
-        if (*c.pik == 0) {
-            EXPECT_EQ(Pik_Write_Error, Cw_Range_Text);
-        }
-        for (const auto& f : fs::directory_iterator(dir)) {
-            const std::string name = f.path().filename().string();
-            EXPECT_EQ(name.find('*'), std::string::npos) << name;
-            if (name.size() > 4 && name.substr(name.size() - 4) == ".pik") {
-                EXPECT_EQ(name, c.pik);
-            }
-        }
-        for (const auto& f : fs::directory_iterator(dir)) fs::remove_all(f.path());
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(" => The fitted range 20.0000 to", 0), 0u) << errors[0];
+        EXPECT_TRUE(fs::is_empty(dir)) << "a file was written";
     }
     Error_Box = nullptr;
     Peak_Fit_Setup.x_init = 20.0f;
