@@ -219,7 +219,8 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
         s.x_fin = Picked_Background.x[s.Nbac - 1];
     }
     // The fitted peak file is named after the range: a range that cannot name it is
-    // refused before any file of the run is touched.
+    // refused before any file of the run is touched (a range ending before its start would
+    // fit over no points and write a peak file that the program's own reader refuses).
     {
         int first = 0, last = 0;
         if (!(s.x_fin > s.x_init) ||
@@ -289,6 +290,8 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     Fit_Bkg.assign(std::size_t(m), 0.0f);
 
     std::string info;
+    // Bounded in eta: a peak picked on its flank otherwise runs to a mixing above 1 (1.3 on
+    // the synthetic doublet), a pseudo-Voigt negative in its wings, and misses the peak.
     zentrel::Fit_Until_Converged(Cw_Fit_Residuals, m, chi2, info, Cw_Eta_Bound);
     // The calculated curve at the final values.
     {

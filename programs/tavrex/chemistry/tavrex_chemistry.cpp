@@ -346,14 +346,15 @@ void molecular_weight() {
             s = c.species_in_cell[i] / c.Z_unit;
             c.species_in_formula[i] = s;
         }
-        if (!(s >= 0.0f && s < 1000.0f)) continue;  // no piece of the formula for it
         int whole = static_cast<int>(s);
         int iw = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : 0;
         if (iw == 0) continue;
-        if (std::fabs(whole - s) < 0.01f)
-            piece[i] = t + rt::format("(I" + std::to_string(iw) + ")", whole);
-        else
-            piece[i] = t + rt::format("(F" + std::to_string(iw + 4) + ".2)", s);
+        std::string number = std::fabs(whole - s) < 0.01f
+                                 ? rt::format("(I" + std::to_string(iw) + ")", whole)
+                                 : rt::format("(F" + std::to_string(iw + 4) + ".2)", s);
+        // A negative count can overflow its field (-2 in I1): the asterisks would stand in
+        // the formula of the CIF and solution files, so that piece stays unknown.
+        if (number.find('*') == std::string::npos) piece[i] = t + number;
     }
     auto weight_of = [&](int i) {
         int k = c.species_element[i];

@@ -59,8 +59,10 @@ std::string element_of_z(int z, const std::string& fallback) {
 void Set_SpaceGroup_from_symbol(const std::string& symbol) {
     auto& s = space_group_state;
     s.space_group_symbol = symbol.substr(0, 20);
-    SPACE_GROUP_INFO();
-    if (s.space_group.NumSpg != 0) s.keyword_SPGR = true;
+    odx::Set_SpaceGroup(adjust_left(s.space_group_symbol), s.space_group);
+    // A symbol the tables cannot read leaves an empty record (group 0, no operators): taken
+    // as known, distances and structure factors would be computed without any symmetry.
+    s.keyword_SPGR = s.space_group.NumSpg != 0;
 }
 
 }  // namespace
@@ -523,8 +525,7 @@ void read_faces_file(const std::string& file_name) {
     while (next_line(u, line)) {
         std::string l = adjust_left(line);
         if (l.empty() || l[0] == '#') continue;
-        std::string up = odx::Upper_Case(l);
-        if (up.rfind("CELL", 0) == 0) {
+        if (l.rfind("CELL", 0) == 0) {
             auto w = words_of(l.substr(4));
             std::array<float, 6> c{};
             bool ok = w.size() >= 6;
@@ -534,7 +535,7 @@ void read_faces_file(const std::string& file_name) {
                 cell_state.keyword_CELL = true;
                 cell_state.cell_volume = 0.0f;
             }
-        } else if (up.rfind("FACE", 0) == 0) {
+        } else if (l.rfind("FACE", 0) == 0) {
             if (first) write_screen_and_log("");
             first = false;
             write_screen_and_log("     " + trim_right(l));

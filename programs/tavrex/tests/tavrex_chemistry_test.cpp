@@ -214,6 +214,19 @@ TEST_F(MolecularWeight, FormulaPiecesElectronsAndNonHydrogenCount) {
     screen_output = true;
 }
 
+// Every count below 10 gives a piece, negative ones too, unless its number does not fit
+// the field (-2 in one digit, -10.50 in five); 1000 or more stays "?".
+TEST_F(MolecularWeight, FormulaPiecesOfNegativeAndLargeCounts) {
+    fresh_tables();
+    screen_output = false;
+    set_content({{"C", -0.5f}, {"N", -2.0f}, {"O", -9.5f}, {"P", -10.5f}, {"H", 1000.0f}, {"S", 999.5f}},
+                1.0f);
+    atomic_identification();
+    molecular_weight();
+    EXPECT_EQ(chemical_content.molecular_formula, " C-0.50 ? O-9.50 ? ? S 999.50");
+    screen_output = true;
+}
+
 TEST_F(MolecularWeight, UnknownSymbolStopsIdentification) {
     fresh_tables();
     set_content({{"C", 6}, {"QQ", 1}, {"O", 6}}, 1.0f);

@@ -250,8 +250,29 @@ TEST(CellFiles, CellsOfM50RedDenzoAndDiraxFiles) {
     }
     auto m = run_keywords("CELL test.m50\n");
     EXPECT_GE(find_line(m.log, std::string(21, ' ') + "     0.00100     0.00200     0.00300     0.00000     0.01000     0.00000"), 0);
+}
+
+// The SPGR record of a .red file builds the group silently; a symbol the tables cannot read
+// leaves no group known, so the later calculations ask for one.
+TEST(CellFiles, RedFileSpaceGroupRecord) {
+    write_file("test.red", odx_test::file_text(data + "test.red"));
     auto red = run_keywords("CELL test.red\n");
-    EXPECT_GE(find_line(red.log, "          > HM symbol : P 21/c"), 0);
+    int read_at = find_line(red.log, "  > CELL PARAMETERS:      4.00000     5.00000     6.00000    90.00000    90.00000    90.00000");
+    ASSERT_GT(read_at, 0);
+    EXPECT_LT(find_prefix(red.log, "          > HM symbol :"), 0);
+    tavrex::init_program_defaults();
+    bool status = false;
+    tavrex::READ_RED_INPUT_FILE("test.red", status);
+    EXPECT_TRUE(status);
+    EXPECT_TRUE(tavrex::space_group_state.keyword_SPGR);
+    EXPECT_EQ(tavrex::space_group_state.space_group.NumSpg, 14);
+    write_file("bad.red", "CELL 4 5 6 90 90 90\nSPGR QQ\n");
+    for (const char* before : {"", "SPGR F d -3 m\n"}) {
+        SCOPED_TRACE(before);
+        auto bad = run_keywords(std::string(before) + "CELL bad.red\nATOM Si Si 0 0 0\nCONN Si 4.5\n");
+        EXPECT_GE(find_line(bad.log, " SPGR keyword is mandatory for connectivity calculations"), 0);
+        EXPECT_LT(find_line(bad.log, " >>> Erroneous space group !!!"), 0);
+    }
 }
 
 // The DIRAX reader writes its own routine line to the debug file at any debug level; the
@@ -322,6 +343,19 @@ TEST(TidyAndFaces, FacesAreListedAndCounted) {
     EXPECT_GE(find_line(r.log, "                 .  beta =    101.50000 deg."), 0);
     auto m = run_keywords("READ_FACES none.faces\n");
     EXPECT_GE(find_line(m.log, " >>> none.faces does not exist !"), 0);
+}
+
+// Keywords of a faces file are capitals: small-letter CELL and FACE lines are other lines.
+TEST_F(StructureFiles, FacesFileKeywordsAreCapitals) {
+    write_file("lower.faces",
+               "cell 9 9 9 90 90 90\nface 0 1 0 0.2\n  FACE 1 0 0 0.1\nFace 0 0 1 0.3\n");
+    tavrex::cell_state.keyword_CELL = false;
+    tavrex::read_faces_file("lower.faces");
+    rt::close(57);
+    ASSERT_EQ(tavrex::face_table.size(), 1u);
+    EXPECT_EQ(tavrex::face_table[0].h, 1);
+    EXPECT_FLOAT_EQ(tavrex::face_table[0].distance, 0.1f);
+    EXPECT_FALSE(tavrex::cell_state.keyword_CELL);
 }
 
 }  // namespace

@@ -238,6 +238,8 @@ void hard_copy() {
     if (Op_System == "LINU" || Op_System == "MACO") {
         gui::IGrHardcopySelect(1, gui::HardcopyPostScript);
         gui::WHardcopyOptions(file, 0);
+        // Cancelled: the dialog keeps its starting name, and going on would write
+        // filename.ps that the user declined.
         if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonCancel) return;
         if (ftext::is_blank(file)) {
             Show_Zentrel_Error("Incorrect Filename ");
@@ -246,6 +248,7 @@ void hard_copy() {
     } else if (Op_System == "WIND") {
         gui::IGrHardcopySelect(1, gui::HardcopyPrinter);
         gui::WHardcopyOptions(file, 2);
+        // Cancelled: nothing goes to the printer.
         if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonCancel) return;
     } else {
         Show_Zentrel_Error("Error detecting the Operating System");

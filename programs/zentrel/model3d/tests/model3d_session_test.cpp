@@ -297,6 +297,18 @@ TEST_F(Model3DSession, TheMainWindowsCloseIsIgnoredAndTheControlDialogsLeaveFiel
     ASSERT_EQ(run(open), 0) << screen_;
 }
 
+// Cancel in the hard-copy options dialog ends the print command: no copy is started and
+// no file is written under the dialog's starting name.
+TEST_F(Model3DSession, CancelInTheHardCopyOptionsPrintsNothing) {
+    const std::string open = "files @|run1.xys|run2.xys|run3.xys|run4.xys|run5.xys|run6.xys|run7.xys|run8.xys\ncommand 40014\ncommand 40022\n";
+    ASSERT_EQ(run(open + "command 40039 2\nfile cancel\ncommand 40041 2\ncommand 40005\n"), 0) << screen_;
+    ASSERT_EQ(of("WHardcopyOptions").size(), 1u);
+    EXPECT_TRUE(of("IGrHardcopy").empty());
+    EXPECT_TRUE(of("WglHardcopyFrame").empty());
+    EXPECT_FALSE(fs::exists(dir_ / "filename.ps"));
+    for (const std::string& l : of("WMessageBox")) EXPECT_NE(text_arg(l, "message"), "Incorrect Filename ");
+}
+
 TEST_F(Model3DSession, ThePicturesShowTheModelTurnedAndLit) {
     ASSERT_EQ(run(session()), 0) << screen_;
     expect_session_pictures(dir_, "headless_");
