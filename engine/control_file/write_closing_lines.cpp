@@ -111,12 +111,8 @@ void Write_Closing_Blocks() {
                 "          -> Current calculated value: ", r.Calculated);
             std::vector<rt::OutItem> items;
             for (int t = 0; t < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++t) {
-                rt::OutItem c, n;
-                c.kind = rt::OutItem::Kind::real4;
-                c.r = r.Coefficient[static_cast<std::size_t>(t)];
-                n.i = r.Parameter[static_cast<std::size_t>(t)];
-                items.push_back(c);
-                items.push_back(n);
+                const auto term = rt::out_items(r.Coefficient[static_cast<std::size_t>(t)], r.Parameter[static_cast<std::size_t>(t)]);
+                items.insert(items.end(), term.begin(), term.end());
             }
             std::string terms;
             if (!items.empty()) rt::format_text("(10(F8.4,I3,1X))", items, terms);

@@ -62,17 +62,12 @@ namespace {
 // The row after its first word, its terms one blank apart and none cut: a vector written
 // as one word ([0.33333,0.33333,0.5]) runs beyond the 20 characters of a row word.
 std::string rest_of_row(const Row& row) {
+    const std::vector<std::string> w = Blank_Words(row.text);
     std::string rest;
-    bool first = true;
-    for (std::size_t a = row.text.find_first_not_of(' '); a != std::string::npos;
-         a = row.text.find_first_not_of(' ', a)) {
-        const std::size_t b = row.text.find(' ', a);
-        std::string w = row.text.substr(a, b == std::string::npos ? std::string::npos : b - a);
-        w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
-        if (!first && !w.empty()) rest += (rest.empty() ? "" : " ") + w;
-        first = false;
-        if (b == std::string::npos) break;
-        a = b;
+    for (std::size_t k = 1; k < w.size(); ++k) {
+        std::string t = w[k];
+        t.erase(std::remove(t.begin(), t.end(), '"'), t.end());
+        if (!t.empty()) rest += (rest.empty() ? "" : " ") + t;
     }
     return rest;
 }

@@ -19,6 +19,19 @@
 namespace odx {
 using namespace ftext;
 
+// Words of a row, blank-separated and not cut: a position part with its time inversion
+// runs beyond 20 characters (-x+1/2,-y+1/2,z+1/2,+1), as a vector written in one word.
+std::vector<std::string> mcif_detail::Blank_Words(const std::string& text) {
+    std::vector<std::string> words;
+    for (std::size_t a = text.find_first_not_of(' '); a != std::string::npos; a = text.find_first_not_of(' ', a)) {
+        const std::size_t b = text.find(' ', a);
+        words.push_back(text.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        if (b == std::string::npos) break;
+        a = b;
+    }
+    return words;
+}
+
 namespace {
 
 using mcif_detail::Mcif_State;
@@ -91,19 +104,6 @@ std::vector<std::string> row_words(const std::string& text) {
     return words;
 }
 
-// Words of an operator or centring row, blank-separated and not cut: a position part with
-// its time inversion runs beyond 20 characters (-x+1/2,-y+1/2,z+1/2,+1).
-std::vector<std::string> operator_words(const std::string& text) {
-    std::vector<std::string> words;
-    for (std::size_t a = text.find_first_not_of(' '); a != std::string::npos; a = text.find_first_not_of(' ', a)) {
-        const std::size_t b = text.find(' ', a);
-        words.push_back(text.substr(a, b == std::string::npos ? std::string::npos : b - a));
-        if (b == std::string::npos) break;
-        a = b;
-    }
-    return words;
-}
-
 enum class Row_Kind { assembly, site, operators };
 
 // One pass over the lines: the single-valued items stored as they come, the rows of the
@@ -140,7 +140,7 @@ struct Pass {
             if (len_trim(raw) == 0) return i;
             Row r;
             r.text = fit(kind == Row_Kind::site ? adjustl(raw) : std::string_view(raw), 132);
-            r.words = kind == Row_Kind::operators ? operator_words(r.text) : row_words(r.text);
+            r.words = kind == Row_Kind::operators ? mcif_detail::Blank_Words(r.text) : row_words(r.text);
             rows.push_back(std::move(r));
         }
         return std::max(first, count()) - 1;

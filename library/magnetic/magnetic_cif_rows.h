@@ -34,6 +34,9 @@ struct Mcif_State {
 // First value and deviation of a number text; false when none reads.
 bool Read_Value_Sigma(const std::string& text, float& v, float& s);
 
+// The blank-separated words of a row, none cut.
+std::vector<std::string> Blank_Words(const std::string& text);
+
 // cell: the cell of the file (or the caller's, when the file gives none), in which images
 // of a site are merged.
 void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnetic_Space_Group_Type& group,
