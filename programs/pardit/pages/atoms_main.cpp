@@ -381,8 +381,9 @@ void read_atoms(const Atoms_Page& p, int count) {
         const int option = row_option(i);
         const bool was_aniso = i <= static_cast<int>(p.opened_options.size()) && p.opened_options[static_cast<std::size_t>(i - 1)] == 2;
         for (int k = 1; k <= 5; ++k) {
-            // The locked Biso of an atom that was anisotropic when the page opened
-            // keeps what the file holds.
+            // The locked Biso of an atom that was anisotropic when the page opened keeps what
+            // the file holds: the engine multiplies it into the atom's anisotropic temperature
+            // factor, so the 0.0 shown would change the model of the file.
             if (k == 4 && option == 2 && was_aniso) continue;
             Get_Cell_Real(atoms, 2 * k + 1, i, a.Atom_Parameter_Table[static_cast<std::size_t>(k - 1)], format);
             Get_Grid_Code_Checkbox(atoms, 2 * k + 2, i, a.Atom_Code_Table[static_cast<std::size_t>(k - 1)]);

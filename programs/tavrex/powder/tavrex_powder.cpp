@@ -257,7 +257,8 @@ odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
         a.Mult = odx::Site_Multiplicity(a.Coords, g);
         a.Occ = static_cast<float>(a.Mult) * s.occ_perc / static_cast<float>(g.Multip);
         // An atom given with anisotropic displacements keeps them: its equivalent Biso alone
-        // puts the structure factors of such a structure several per cent off.
+        // gives structure factors that are not those of the structure (thpp.cif of the
+        // independent checks: strong reflections to 8 % off, 1.7 % on the sum of |F|).
         if (s.aniso && std::any_of(s.adp.begin(), s.adp.end(), [](float u) { return u != 0.0f; })) {
             a.Thermal_Kind = "aniso";
             a.Aniso_Kind = "beta";

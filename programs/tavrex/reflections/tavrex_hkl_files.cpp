@@ -44,8 +44,9 @@ void READ_FCF_FILE() {
     write_screen_and_log(" ");
     write_screen_and_log("  >> FCF file name: " + trim_right(t.fcf_file_name));
     write_screen_and_log(" ");
-    // The cell of the refinement comes from the file's own cell items; without them the
-    // current cell is kept and no plot against sin(theta)/lambda is made.
+    // The cell of the refinement comes from the file's own cell items. Without them the CIF
+    // reader would set a unit cube as the current cell: the current cell is kept and used,
+    // and with no cell known no plot against sin(theta)/lambda is made.
     bool cell_items = false;
     if (t.fcf_plot_stl_flag) {
         rt::close(hkl_file_unit);
@@ -59,6 +60,7 @@ void READ_FCF_FILE() {
             volume_calculation("no_out");
         }
     }
+    const bool stl_cell = cell_items || cell_state.keyword_CELL;
     rt::close(hkl_file_unit);
     if (!rt::open_read(hkl_file_unit, trim_right(t.fcf_file_name)).ok()) {
         hkl_message(" >>> " + trim_right(t.fcf_file_name) + " does not exist !");
@@ -106,7 +108,7 @@ void READ_FCF_FILE() {
         int i = a.n_ref++;
         a.h[i] = h, a.k[i] = k, a.l[i] = l;
         a.F2c[i] = Fc2, a.F2[i] = Fo2, a.sig_F2[i] = sig;
-        if (t.fcf_plot_stl_flag && cell_items) {
+        if (t.fcf_plot_stl_flag && stl_cell) {
             if (i == 0) set_reciprocal_metrics();
             float Q = 0, d = 0;
             calcul_hkl_d_stl_Q({static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}, Q, d,
@@ -134,8 +136,8 @@ void READ_FCF_FILE() {
     write_screen_and_log(rt::format("(5X,A,F10.4)", " R1 = ", S1 / S2));
     write_screen_and_log(rt::format("(5X,A,F10.4)", "wR2 = ", std::sqrt(S3 / S4)));
     if (!t.fcf_plot_flag) return;
-    if (t.fcf_plot_stl_flag && !cell_items) {
-        // Without the cell of the refinement sin(theta)/lambda is not known.
+    if (t.fcf_plot_stl_flag && !stl_cell) {
+        // Without any cell sin(theta)/lambda is not known.
         hkl_message("  >> No cell parameters in the FCF file: no plot against sin(theta)/lambda !");
         return;
     }

@@ -148,14 +148,28 @@ TEST(FcfPlots, DifferenceAgainstSinThetaOverLambdaUsesTheCellOfTheFile) {
     EXPECT_FALSE(exists("s_FCF.zgf"));
 }
 
-TEST(FcfPlots, FileWithoutCellKeepsTheCurrentCellAndMakesNoStlPlot) {
+TEST(FcfPlots, FileWithoutCellIsPlottedWithTheCurrentCell) {
     std::string no_cell = small_fcf.substr(small_fcf.find("loop_"));
     write_file("n.fcf", no_cell);
+    // The current cell stays (no unit cube from the file's missing items) and gives the abscissae.
     auto r = run_keywords("CELL 5 6 7 90 90 90\nFCF_FILE n.fcf PLOT_STL\nWRITE_CELL\n");
+    EXPECT_LT(find_line(r.log, "  >> No cell parameters in the FCF file: no plot against sin(theta)/lambda !"), 0);
+    auto file = odx_test::file_lines("n_FCF_stl.zgf");
+    ASSERT_EQ(file.size(), 20u);
+    EXPECT_EQ(file[16], "  0.200000      -231.00000     " + padded("(   2   0   0)", 64));
+    EXPECT_EQ(file[17], "  0.300000         3.93000     " + padded("(   3   0   0)", 64));
+    EXPECT_EQ(file[18], "  0.109756        17.98000     " + padded("(   0   1   1)", 64));
+    EXPECT_GE(find_prefix(r.log, "      R1 =     "), 0);
+    EXPECT_GE(find_line(r.log, "                 .     c =      7.00000 A"), 0);
+}
+
+TEST(FcfPlots, FileWithoutCellAndNoCurrentCellMakesNoStlPlot) {
+    std::string no_cell = small_fcf.substr(small_fcf.find("loop_"));
+    write_file("n.fcf", no_cell);
+    auto r = run_keywords("FCF_FILE n.fcf PLOT_STL\n");
     EXPECT_GE(find_line(r.log, "  >> No cell parameters in the FCF file: no plot against sin(theta)/lambda !"), 0);
     EXPECT_FALSE(exists("n_FCF_stl.zgf"));
     EXPECT_GE(find_prefix(r.log, "      R1 =     "), 0);
-    EXPECT_GE(find_line(r.log, "                 .     c =      7.00000 A"), 0);
 }
 
 TEST(FcfPlots, WithoutPlotNoFileIsWritten) {
