@@ -131,7 +131,9 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
     for (int i = 0; i < pattern.npts; ++i)
         if (pattern.x[i] > s.x_init && pattern.x[i] < s.x_fin) ++m;
     if (!make_work_arrays(std::size_t(m))) {
-        // The listing keeps its header; closed here so that no channel stays taken.
+        // The listing is closed with its header. Left open, its file would keep the previous
+        // listing meanwhile, and at the program's end the header would replace the complete
+        // listing of a later fit of the same pattern.
         zentrel::Show_Zentrel_Error("Error allocating Space for TOF Fitting Procedure!");
         rt::close(lst);
         status = 1;

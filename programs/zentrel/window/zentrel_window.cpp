@@ -629,7 +629,8 @@ void Init_Directories() {
         if (!in) return;
         for (std::string l; std::getline(in, l);) {
             l = l.substr(0, 132);
-            // The launcher writes its keys indented: left-adjusted first.
+            // korvbar writes its keys indented ("  LastDirectory = ..."): a line is left-adjusted
+            // before the test, or not one key of the file would be read.
             const std::string a = ftext::adjustl(l);
             if (a.empty() || a[0] == '!') continue;
             std::string key = a.substr(0, 5);
