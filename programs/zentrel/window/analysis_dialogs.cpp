@@ -638,6 +638,15 @@ void Fit_Picks_To_Analysis() {
     Fit_Peaks_Ready = true;
 }
 
+void Clear_Fit_Auto_Detection() {
+    if (!Get_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked)) return;
+    if (gui::WInfoDialog(gui::CurrentDialog) != 0) {
+        gui::WDialogPutCheckBox(ids::cmd_profile_fitting_auto_detection, false);
+        gui::WInfoError(gui::ErrorLast);  // a dialog without that box is left as it is
+    }
+    Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, false);
+}
+
 bool Analysis_Command(int id) {
     int ierr = 0;
     std::string message;
@@ -693,7 +702,7 @@ bool Analysis_Command(int id) {
             Plot_Redraw();
             break;
         case ids::cmd_profile_fitting_clear_all:
-            Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, false);
+            Clear_Fit_Auto_Detection();
             nperfiles = std::min(nperfiles, 1);
             ProfilePRFloaded = false;
             Peaks_Detected = false;
@@ -713,7 +722,9 @@ bool Analysis_Command(int id) {
                 Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1]);
                 Fit_Peaks_Ready = true;
             }
-            // The fit shows its result; nothing is redrawn when it has none.
+            // The fit's own picture of its result (data, calculated and difference curves and
+            // the fitted peaks over its range), drawn here because the fits do not own the
+            // plot; nothing is redrawn when there is no result.
             {
                 const bool shown = run_fit();
                 Picks_From_Analysis();

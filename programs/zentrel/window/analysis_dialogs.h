@@ -20,6 +20,10 @@ bool Profile_Files_Command(int id);
 void Picks_To_Analysis();
 void Picks_From_Analysis();
 
+// The automatic detection of the fit's starting peaks is off again: when its menu item has
+// the check mark, the mark and the check box 40194 of the current dialog are cleared.
+void Clear_Fit_Auto_Detection();
+
 // The constant-wavelength set-up (dialog 170): error false when the parameter vector is
 // ready for the fit, true when it failed or was cancelled.
 void Setup_Cw_Fit(bool& error);

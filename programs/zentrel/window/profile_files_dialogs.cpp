@@ -400,8 +400,7 @@ bool Profile_Files_Command(int id) {
         case ids::cmd_save_background: {
             bool error = true;
             Save_Background_Points(error, message);
-            // The name of the written file, or why none was written.
-            if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
+            if (error && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
             break;
         }
         default: {

@@ -410,8 +410,7 @@ bool picking_command(int id) {
             Plot_Redraw();
             break;
         case ids::cmd_profile_fitting_disabled:
-            // The automatic detection is off again with the fitting.
-            Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, false);
+            Clear_Fit_Auto_Detection();
             Set_PlotMode_Calculation(0);
             Set_PlotMode_Single("keep");
             Fit_Result_Shown = false;

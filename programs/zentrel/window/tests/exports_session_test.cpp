@@ -1,5 +1,5 @@
 // The background points of the first profile written from the Calculations menu in a
-// session of the built Zentrel: the file and the message that names it.
+// session of the built Zentrel: the file, and the messages of the saves that fail.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,17 +24,20 @@ class ExportsSession : public zentrel_test::Zentrel_Home_Session {
     }
 };
 
-TEST_F(ExportsSession, SavedBackgroundPointsAreNamedAndAWithdrawnSaveIsSilent) {
+TEST_F(ExportsSession, OnlyASaveThatFailedShowsItsReason) {
     const std::string script =
-        "command 40014\nfile @/synth_cw.xys\ncommand 40159\nbutton 1\n"
+        "command 40014\nfile @/synth_cw.xys\ncommand 40002\ncommand 40159\nbutton 1\n"
         "command 40002\nfile @/bg.bgr\n"
         "command 40002\nfile @/bg.bgr\nanswer no\n"
+        "command 40002\nfile @/no_folder/bg.bgr\n"
         "command 40005\n";
     ASSERT_EQ(session(script), 0) << screen_;
     std::vector<std::string> messages;
     for (const std::string& b : boxes())
         if (b.rfind("Error Message: ", 0) == 0) messages.push_back(b);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Error Message: " + dir_.string() + "/bg.bgr"}));
+    // No points yet; then saved (nothing shown); withdrawn (nothing); a folder that is not there.
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error Message: No background points has been selected",
+                                                  "Error Message: Unable to write background points data file!"}));
     const std::vector<std::string> lines =
         odx_test::lines_of(odx_test::file_text((dir_ / "bg.bgr").string()));
     ASSERT_GE(lines.size(), 5u);

@@ -1013,6 +1013,32 @@ void menu_command(int id) {
     Ihand_WinRoot();
 }
 
+// "Disabled" and "Clear all" of profile fitting take the check mark off "Auto detection" and
+// clear the box of that number in the dialog that is current; without the mark, the box is
+// left as it is.
+TEST(ProfileFitting, DisabledAndClearAllUncheckTheAutomaticDetection) {
+    for (const int command : {40099, 40146})
+        for (const bool marked : {true, false}) {
+            SCOPED_TRACE(std::to_string(command) + (marked ? " marked" : " unmarked"));
+            open_window();
+            add_pattern(10, 100, 0, 1000);
+            Plot_ReMake();
+            menu_command(40095);
+            ASSERT_TRUE(gui::load_resources("dialog 9194 \"Fit\"\n  check 40194 \"Auto detection\"\nend\n"));
+            gui::WDialogLoad(9194);
+            gui::WDialogPutCheckBox(40194, true);
+            Set_Item_State(40194, gui::ItemChecked, marked);
+            menu_command(command);
+            gui::WDialogSelect(9194);
+            bool box = false;
+            gui::WDialogGetCheckBox(40194, box);
+            EXPECT_EQ(box, !marked);
+            EXPECT_FALSE(Get_Item_State(40194, gui::ItemChecked));
+            gui::WDialogUnload();
+            menu_command(40099);
+        }
+}
+
 // Profile fitting: a range picked after "Clear all" and kept through "Disabled" is dropped
 // by the next "Enable"; without the clearing, "Enable" keeps it. (A range of which only the
 // lower end was picked goes with "Disabled", AnalysisSession.LeavingProfileFitting...)
