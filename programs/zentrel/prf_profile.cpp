@@ -12,8 +12,9 @@ void Copy_Prf_Profile(const Prf_Profile& source, Prf_Profile& destination) {
     destination = source;
 }
 
-// The whole record is reset, header values included, so that nothing of a deleted profile
-// reaches the next one read into its slot.
+// The whole record is reset, header values, flags and point arrays included: the profile
+// and raw-file readers set only what their files give, and a profile read into a freed slot
+// would otherwise show the deleted one's temperature and be normalised by its monitor.
 void Clear_Pattern(odx::Diffraction_Pattern& pattern) { pattern = odx::Diffraction_Pattern{}; }
 
 void Copy_Pattern(const odx::Diffraction_Pattern& source, odx::Diffraction_Pattern& destination) {

@@ -507,6 +507,36 @@ TEST_F(PrfStandard, FileWithoutPhasesGivesItsPoints) {
     EXPECT_EQ(p.ymax, 200.0f);
 }
 
+// A profile file read into a slot that held a deleted data file: nothing of the old header
+// (temperature, monitor, counting time) or of its point status and counts is left over,
+// since the file gives none of them.
+TEST_F(PrfStandard, NothingOfTheSlotsFormerPatternRemains) {
+    const std::string text = "t\n  0      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n"
+                             "     0\n"
+                             " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+                             "     10.0000\t   100.0\t    90.0\t    10.0\t     5.0\n"
+                             "     10.1000\t   200.0\t   190.0\t    10.0\t     5.0\n";
+    odx::Diffraction_Pattern p;
+    p.kind = "xrays_cw";
+    p.file_name = "old.dat";
+    p.sample_temperature = 300.0f;
+    p.monitor = 1.0e5f;
+    p.counting_time = 60.0f;
+    p.allocated_status = true;
+    p.status = {0, 0, 0, 0, 0};
+    p.contributions = {3, 3, 3, 3, 3};
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("none.prf", text), p, pr, message), 0) << message;
+    EXPECT_EQ(p.npts, 2);
+    EXPECT_EQ(p.sample_temperature, 0.0f);
+    EXPECT_EQ(p.monitor, 0.0f);
+    EXPECT_EQ(p.counting_time, 0.0f);
+    EXPECT_TRUE(p.file_name.empty());
+    EXPECT_TRUE(p.status.empty());
+    EXPECT_TRUE(p.contributions.empty());
+}
+
 // A time-of-flight global line with an "r.l.u." heading: the excluded regions, read before
 // the heading, take the zero shift; the points, read after it, the 2theta formula of the
 // scattering variable the heading leaves.
