@@ -148,10 +148,6 @@ void Set_PlotMode_Calculation(int submode) {
     for (int id : {ids::cmd_profile_fitting_enable, ids::cmd_profile_fitting_disabled, ids::cmd_profile_fitting_auto_detection, ids::cmd_edit_pik_file, ids::cmd_load_pik_new_file, ids::cmd_profile_fitting_clear_all, ids::cmd_start_repeat_refinement, 40008, ids::cmd_peak_detection_enable, ids::cmd_peak_detection_disabled, ids::cmd_peak_detection_auto_detection, ids::cmd_satellites_detection, ids::cmd_peak_detection_clear_all,
                    ids::cmd_insert_peak, ids::cmd_delete_peak, ids::cmd_background_enable, ids::cmd_background_disabled, ids::cmd_background_auto_detection, ids::cmd_background_clear_all, ids::cmd_insert_point, ids::cmd_delete_point, ids::cmd_save_background, ids::cmd_hkl_gen, 40215})
         Set_Item_State(id, gui::ItemEnabled, false);
-    // Leaving the profile fitting forgets a range of which only the lower end was picked:
-    // the next time the first click picks the lower end again, as the prompt asks.
-    if (Calculation_Submode == 1 && submode != 1 && Plot_Fit_Picks.first_set && !Plot_Fit_Picks.second_set)
-        Plot_Fit_Picks.first_set = false;
     Calculation_Submode = submode;
     auto on = [](std::initializer_list<int> ids) {
         for (int id : ids) Set_Item_State(id, gui::ItemEnabled, true);

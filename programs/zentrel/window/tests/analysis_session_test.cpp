@@ -547,15 +547,14 @@ const std::string Ask_Range = "Select the range for fitting procedure on two Bac
                   Range_Set = "From now, you only need add/delete peaks into the range defined previously",
                   Peak_Added = "A peak was added";
 
-// Profile fitting left with only the lower end of the range picked, and entered again:
-// the prompt asks for the range, and the first click is its lower end again (the one picked
-// before is forgotten), not an upper end refused for lying below it. The fit then runs on
-// the range picked afterwards.
-TEST_F(AnalysisSession, LeavingProfileFittingForgetsAHalfPickedRange) {
-    ASSERT_EQ(session(range_script({"on", "32.6", "off", "on", "30.8", "33.2", "top", "start"})), 0) << screen_;
+// Profile fitting left with only the lower end of the range picked, and entered again: the
+// lower end stays, so the first click after it picks the upper end and completes the range,
+// in which the peak is then picked and fitted.
+TEST_F(AnalysisSession, LeavingProfileFittingKeepsAHalfPickedRange) {
+    ASSERT_EQ(session(range_script({"on", "30.8", "off", "on", "33.2", "top", "start"})), 0) << screen_;
     for (const std::string& b : boxes()) EXPECT_EQ(b.find("ERROR"), std::string::npos) << b;
     const std::vector<std::string> p = prompts(journal_);
-    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Ask_Upper, Range_Set, Peak_Added};
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Range_Set, Peak_Added};
     ASSERT_GE(p.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
     std::vector<double> background;
@@ -603,12 +602,12 @@ TEST_F(AnalysisSession, ARefusedUpperEndIsPickedAgainByTheNextClick) {
 TEST_F(AnalysisSession, UnderXvfbTheRangePickingRunsWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::vector<std::string> script = {"on", "32.6", "off", "on", "30.8", "30.6", "33.2", "top", "start"};
+    const std::vector<std::string> script = {"on", "30.8", "off", "on", "30.6", "33.2", "top", "start"};
     use("run");
     prepare();
     ASSERT_EQ(session(range_script(script)), 0) << screen_;
     const std::vector<std::string> headless = journal_;
-    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Ask_Upper, Range_Set, Range_Set, Peak_Added};
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Range_Set, Range_Set, Peak_Added};
     const std::vector<std::string> p = prompts(headless);
     ASSERT_GE(p.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);

@@ -1040,8 +1040,7 @@ TEST(ProfileFitting, DisabledAndClearAllUncheckTheAutomaticDetection) {
 }
 
 // Profile fitting: a range picked after "Clear all" and kept through "Disabled" is dropped
-// by the next "Enable"; without the clearing, "Enable" keeps it. (A range of which only the
-// lower end was picked goes with "Disabled", AnalysisSession.LeavingProfileFitting...)
+// by the next "Enable"; without the clearing, "Enable" keeps it.
 TEST(ProfileFitting, EnableAfterClearAllStartsFromAnEmptyRange) {
     for (const bool cleared : {true, false}) {
         SCOPED_TRACE(cleared);
