@@ -114,7 +114,9 @@ void IPgConFillResolution(int n);
 
 // 3-D plots: units of the vertical axis, the view, and shading of surfaces.
 void IPgUnitsZ(double zmin, double zmax);
-void IPgRotation(double degrees);   // about the vertical axis
+// Rotation about the vertical axis: at 0 the x axis runs into the picture and y across,
+// at -90 x runs across and y into the picture.
+void IPgRotation(double degrees);
 void IPgElevation(double degrees);  // of the eye above the x-y plane
 // Shading option (kept) and the three greys of the faces turned away, sideways and toward
 // the light (colours as IGrColourN).

@@ -21,6 +21,19 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
+// Cosine and sine of an angle in degrees, exact at the quarter turns: there two corners of
+// the box lie equally far and the first of them holds the back edge.
+void turn(double degrees, double& c, double& s) {
+    const double q = degrees / 90;
+    if (std::isfinite(q) && q == std::round(q) && std::fabs(q) < 1e9) {
+        static constexpr double cs[4] = {1, 0, -1, 0};
+        const int k = static_cast<int>(((static_cast<long long>(q) % 4) + 4) % 4);
+        c = cs[k], s = cs[(k + 3) % 4];
+        return;
+    }
+    c = std::cos(degrees * pi / 180), s = std::sin(degrees * pi / 180);
+}
+
 struct View {
     const Surface& s;
     double ct, st, cp, sp;       // rotation and elevation
@@ -29,8 +42,12 @@ struct View {
 
     explicit View(const Surface& surface) : s(surface) {
         const Graphics_State& g = s.g;
-        const double t = g.d.view_rotation * pi / 180, p = g.d.view_elevation * pi / 180;
-        ct = std::cos(t), st = std::sin(t), cp = std::cos(p), sp = std::sin(p);
+        // At rotation 0 the eye looks along the x axis: x runs into the picture (its larger
+        // values nearer), y across to the right; at rotation -90 x runs across to the right
+        // and y into the picture (its larger values farther).
+        turn(g.d.view_rotation + 90, ct, st);
+        const double p = g.d.view_elevation * pi / 180;
+        cp = std::cos(p), sp = std::sin(p);
         x0 = g.plot_units[0], x1 = g.plot_units[2], y0 = g.plot_units[1], y1 = g.plot_units[3];
         z0 = g.d.zmin, z1 = g.d.zmax;
         // Fit the eight corners of the box into the plot area.
@@ -113,7 +130,8 @@ void paint_surface(Surface& s, std::span<const float> z, int nx, int ny, const s
             sum += v;
             nz[k] = View::norm(v, view.z0, view.z1) * 0.7;
         }
-        // Normal in the unit box: light from above and in front of the viewer.
+        // Normal in the unit box: light from above, from the front and the left of the
+        // viewer at rotation 0 (larger x nearer, larger y to the right).
         const double dx = 2.0 / (nx - 1), dy = 2.0 / (ny - 1);
         const double gx = ((nz[1] - nz[0]) + (nz[2] - nz[3])) / (2 * dx), gy = ((nz[3] - nz[0]) + (nz[2] - nz[1])) / (2 * dy);
         const double nlen = std::sqrt(gx * gx + gy * gy + 1);
@@ -126,7 +144,7 @@ void paint_surface(Surface& s, std::span<const float> z, int nx, int ny, const s
             const double slope = std::min(1.0, std::hypot(gx, gy) / nlen * 2);
             colour = greys[std::min<std::size_t>(2, static_cast<std::size_t>(slope * 3))];
         } else {
-            const double lx = -0.35, ly = -0.45, lz = 0.82;
+            const double lx = 0.45, ly = -0.35, lz = 0.82;
             const double lambert = std::fabs((-gx * lx - gy * ly + lz) / nlen);
             colour = shade(colour_of(sum / 4), 0.45 + 0.55 * lambert);
         }

@@ -1,4 +1,5 @@
 // The box of a 3-D plot with a scale on the chosen axes, and the titles of its axes.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -80,6 +81,32 @@ double number_width(const Surface& s, double lo, double hi) {
     return widest;
 }
 
+// The step of an axis's numbers: the nice step, or a larger one where an edge short on the
+// screen (an axis running into the picture) would set the numbers on top of each other.
+double spaced_step(const Surface& s, const Box& b, int axis, double step) {
+    const double lo = b.lo(axis), hi = b.hi(axis);
+    double sx, sy, ex, ey;
+    b.on_axis(axis, lo, sx, sy);
+    b.on_axis(axis, hi, ex, ey);
+    const double length = std::hypot(ex - sx, ey - sy);
+    if (!(length > 0) || !(std::fabs(hi - lo) > 0)) return step;
+    const double ux = (ex - sx) / length, uy = (ey - sy) / length;
+    const double a = draw::text_angle(s) * 3.14159265358979323846 / 180.0, ca = std::cos(a), sa = std::sin(a);
+    for (int k = 0; k < 12; ++k) {
+        // The room a number takes along the edge: its box turned by the text angle.
+        double room = 0;
+        for (double t = std::ceil(std::min(lo, hi) / step) * step; t <= std::max(lo, hi) + step * 1e-9; t += step) {
+            double w, h;
+            draw::text_extent(s, number(t, step), w, h);
+            room = std::max(room, w * std::fabs(ca * ux - sa * uy) + h * std::fabs(sa * ux + ca * uy));
+        }
+        if (length * step / std::fabs(hi - lo) >= room) break;
+        const double p = std::pow(10.0, std::floor(std::log10(step) + 1e-9)), f = step / p;
+        step = (f < 1.5 ? 2.0 : f < 3.5 ? 5.0 : 10.0) * p;
+    }
+    return step;
+}
+
 // The ticks and numbers of one axis of the box, in the current colour: the program's
 // ticks for it, or the kit's.
 void draw_3d_scale(Surface& s, const Box& b, int axis, std::string_view option) {
@@ -92,8 +119,10 @@ void draw_3d_scale(Surface& s, const Box& b, int axis, std::string_view option) 
     const double lo = b.lo(axis), hi = b.hi(axis);
     double st = tick_step(lo, hi);
     std::vector<double> at;
-    if (!user_ticks(s, axis, lo, hi, at, st))
+    if (!user_ticks(s, axis, lo, hi, at, st)) {
+        if (numbers) st = spaced_step(s, b, axis, st);
         for (double t = std::ceil(std::min(lo, hi) / st) * st; t <= std::max(lo, hi) + st * 1e-9; t += st) at.push_back(t);
+    }
     for (double t : at) {
         double px, py;
         b.on_axis(axis, t, px, py);
@@ -102,6 +131,28 @@ void draw_3d_scale(Surface& s, const Box& b, int axis, std::string_view option) 
             label(s, px + dx * 1.6 * gap, py + dy * 1.2 * gap, number(t, st),
                   dx < -0.3 ? JustifyRight : dx > 0.3 ? JustifyLeft : JustifyCentre);
     }
+}
+
+// Moves the anchor of a title so that the whole text lies inside the picture, where it
+// fits: a title along a tall edge would otherwise run off the top.
+void keep_inside(const Surface& s, std::string_view title, int justify, double angle, double& x, double& y) {
+    double w, h;
+    draw::text_extent(s, title, w, h);
+    const double a = angle * 3.14159265358979323846 / 180.0, ca = std::cos(a), sa = std::sin(a);
+    const double start = justify == JustifyRight ? -w : justify == JustifyCentre ? -w / 2 : 0.0;
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (double t : {start, start + w})
+        for (double u : {-h / 2, h / 2}) {
+            const double cx = x + t * ca + u * sa, cy = y - t * sa + u * ca;
+            x0 = std::min(x0, cx), x1 = std::max(x1, cx), y0 = std::min(y0, cy), y1 = std::max(y1, cy);
+        }
+    auto fit = [](double lo, double hi, double limit, double& at) {
+        if (hi - lo > limit) return;
+        if (lo < 0) at -= lo;
+        else if (hi > limit) at -= hi - limit;
+    };
+    fit(x0, x1, s.raster.width - 1.0, x);
+    fit(y0, y1, s.raster.height - 1.0, y);
 }
 
 }  // namespace
@@ -160,7 +211,9 @@ void IPg3DAxisTitle(int axis, std::string_view title, double at, std::string_vie
             if (axis == 3 && !along) {
                 // Upright axis, title across: above the top of its edge.
                 b.on_axis(3, b.hi(3), px, py);
-                draw::text(*s, px, py - 1.6 * gap, title, justify, 0.0);
+                py -= 1.6 * gap;
+                keep_inside(*s, title, justify, 0.0, px, py);
+                draw::text(*s, px, py, title, justify, 0.0);
                 ++s->revision;
                 c.done();
                 return;
@@ -179,7 +232,22 @@ void IPg3DAxisTitle(int axis, std::string_view title, double at, std::string_vie
             }
             // Across a sideways edge the text runs away from the box, clear of the numbers.
             if (!along && std::fabs(dx) > 0.3) justify = dx > 0 ? JustifyLeft : JustifyRight;
-            draw::text(*s, px + dx * reach, py + dy * reach, title, justify, angle);
+            px += dx * reach, py += dy * reach;
+            if (!along && std::fabs(dx) > 0.3) {
+                // No room beyond the numbers of a sideways edge: above its upper end, on
+                // the outer side.
+                double w, h;
+                draw::text_extent(*s, title, w, h);
+                if (dx > 0 ? px + w > s->raster.width - 1.0 : px - w < 0) {
+                    double sx, sy, ex, ey;
+                    b.on_axis(axis, b.lo(axis), sx, sy);
+                    b.on_axis(axis, b.hi(axis), ex, ey);
+                    if (sy < ey) ex = sx, ey = sy;
+                    px = ex, py = ey - 1.6 * gap;
+                }
+            }
+            keep_inside(*s, title, justify, angle, px, py);
+            draw::text(*s, px, py, title, justify, angle);
             ++s->revision;
         }
     }

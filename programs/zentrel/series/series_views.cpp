@@ -146,29 +146,27 @@ void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float r
     gui::IPgElevation(elevation);
     const int sets = static_cast<int>(curves.size());
     gui::IPgNewPlot(gui::PgXYZPlot, std::clamp(sets, 1, Kit_Sets), m, 6);
-    // The kit's view looks across its x axis into its y axis: the pattern's x goes across,
-    // the pattern index (the series axis) into depth, the intensity up. With the pattern
-    // index on the first axis, at the entry angles (rotation 0) every curve would be seen
-    // edge-on, a vertical stroke: a stacked view that shows none of its curves.
+    // The pattern index on the first axis, which runs into the picture at rotation 0 (the
+    // first pattern at the back), the pattern's x on the second, across; the intensity up.
     double d0 = 0.0, d1 = std::max(0, sets - 1), x0 = xlo, x1 = xhi, z0 = ylo, z1 = yhi;
     open_range(d0, d1), open_range(x0, x1), open_range(z0, z1);
     if (sets == 1) d0 = 0.0, d1 = 1.0;
-    gui::IPgUnits(x0, d0, x1, d1);
+    gui::IPgUnits(d0, x0, d1, x1);
     gui::IPgUnitsZ(z0, z1);
 
     gui::IGrColourN(1);
     gui::WGrTextFont(gui::FontSans, 0, 0.013333, 0.04);
     gui::IPgTitle(ftext::trimmed(dp.graph3d_title), gui::JustifyCentre);
-    gui::IPg3DAxisTitle(2, "Patterns", 0.6, "C");
-    gui::IPg3DAxisTitle(1, ftext::trimmed(X_Axis_Title), 0.6, "C");
+    gui::IPg3DAxisTitle(1, "Patterns", 0.6, "C");
+    gui::IPg3DAxisTitle(2, ftext::trimmed(X_Axis_Title), 0.6, "C");
     gui::IPg3DAxisTitle(3, "Intensity (arb. units)", 0.8, "CV");
-    gui::IPg3DAxesOption("NT", "", "NT");
+    gui::IPg3DAxesOption("", "NT", "NT");
     for (int n = 1; n <= sets; ++n) {
         const int set = (n - 1) % Kit_Sets + 1;
         const int colour = set_colour(dp.curve_style[std::size_t((n - 1) % 12)].line_colour);
         gui::IPgStyle(set, 0, 0, 0, colour, colour);
         const Stacked_Curve& c = curves[std::size_t(n - 1)];
-        gui::IPg3DLine(set, c.x, c.depth, c.y);
+        gui::IPg3DLine(set, c.depth, c.x, c.y);
     }
     gui::IGrColourN(1);
     end_picture();

@@ -179,35 +179,51 @@ TEST_F(Series_Views_Test, StackedViewDrawsEachPatternInItsStyleColourAndTurnsWit
     const auto& dp = Display_Preferences;
     EXPECT_GT(count_of(c, pixel_of(dp.graph3d_background)), r.width * r.height / 3);
     for (int n = 0; n < 4; ++n) EXPECT_GT(count_near(c, pixel_of(dp.curve_style[std::size_t(n)].line_colour)), 300) << n;
-    // Each curve stands higher on the picture than the one before it (further back), and
-    // its peak lies where its pattern has it: across, in the order of the peaks.
-    std::vector<int> peak_col, base_row;
+    // Where the curves land: an orthographic projection of the box (pattern index 0..3 on
+    // the first axis, x 10..40 on the second, intensity 50..950 up, each scaled to -1..1
+    // and the height to 0.7 of that) seen from the first axis's far end (rotation 0) 22
+    // degrees up, fitted into the plot frame of the 1200 x 800 picture (pixel centres
+    // 179.5..1019.5 across, 119.5..679.5 down). Every curve spans the whole second axis
+    // across, the first pattern stands at the back (highest), the last at the front.
+    struct Expected {
+        double left, right, base_row, peak_col;
+    };
+    const Expected want[4] = {{326.0, 873.0, 474.6, 471.9}, {326.0, 873.0, 542.9, 526.6}, {326.0, 873.0, 611.2, 581.3}, {326.0, 873.0, 679.5, 636.0}};
     for (int n = 0; n < 4; ++n) {
-        const std::uint32_t want = pixel_of(dp.curve_style[std::size_t(n)].line_colour);
-        int top = r.height, top_x = 0, bottom = 0;
+        SCOPED_TRACE(n);
+        const std::uint32_t colour = pixel_of(dp.curve_style[std::size_t(n)].line_colour);
+        int top = r.height, top_x = 0, bottom = 0, left = r.width, right = -1;
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x)
-                if (count_near({{r.at(x, y), 1}}, want)) {
+                if (count_near({{r.at(x, y), 1}}, colour)) {
                     if (y < top) top = y, top_x = x;
-                    bottom = std::max(bottom, y);
+                    bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
                 }
-        peak_col.push_back(top_x), base_row.push_back(bottom);
+        const Expected& e = want[n];
+        EXPECT_NEAR(left, e.left, 3);
+        EXPECT_NEAR(right, e.right, 3);
+        EXPECT_NEAR(bottom, e.base_row, 3);
+        EXPECT_NEAR(top_x, e.peak_col, 3);
     }
-    for (int n = 1; n < 4; ++n) {
-        EXPECT_GT(peak_col[std::size_t(n)], peak_col[std::size_t(n - 1)] + 40) << n;
-        EXPECT_LT(base_row[std::size_t(n)], base_row[std::size_t(n - 1)] - 20) << n;
-    }
-    // The axis titles and the pattern axis left without a scale.
+    // The pattern index on the first axis, without a scale; the pattern's x on the second.
+    const auto units = gui::journal_calls("IPgUnits");
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(std::stod(units.back().arg("xmin")), 0.0);
+    EXPECT_EQ(std::stod(units.back().arg("xmax")), 3.0);
+    EXPECT_EQ(std::stod(units.back().arg("ymin")), 10.0);
+    EXPECT_EQ(std::stod(units.back().arg("ymax")), 40.0);
     const auto titles = gui::journal_calls("IPg3DAxisTitle");
     ASSERT_EQ(titles.size(), 3u);
     EXPECT_EQ(titles[0].arg("text"), "Patterns");
-    EXPECT_EQ(titles[0].int_arg("axis"), 2);
+    EXPECT_EQ(titles[0].int_arg("axis"), 1);
     EXPECT_EQ(titles[1].arg("text"), "2theta (deg)");
+    EXPECT_EQ(titles[1].int_arg("axis"), 2);
     EXPECT_EQ(titles[2].arg("text"), "Intensity (arb. units)");
     const auto axes = gui::journal_calls("IPg3DAxesOption");
     ASSERT_EQ(axes.size(), 1u);
-    EXPECT_EQ(axes[0].arg("x"), "NT");
-    EXPECT_EQ(axes[0].arg("y"), "");
+    EXPECT_EQ(axes[0].arg("x"), "");
+    EXPECT_EQ(axes[0].arg("y"), "NT");
+    EXPECT_EQ(axes[0].arg("z"), "NT");
     // The command writes each angle into 12 characters.
     EXPECT_EQ(status_texts(3).back(), " Rotation :         0.00");
     EXPECT_EQ(status_texts(4).back(), " Elevation :        22.00");

@@ -192,6 +192,36 @@ TEST_F(SeriesSession, ContourMapZoomsAndTheStackedViewTurnsWithTheMouse) {
     EXPECT_GT(near(colours(surface), 0xC1C184u), surface.width * surface.height / 5);
 }
 
+// "Graph 3D" on six patterns: each curve stands at its pattern's depth and runs across the
+// box, the first pattern at the back. Expected from an orthographic projection of the box
+// (patterns 0..5 on the first axis, 10..40 degrees on the second, both scaled to -1..1, the
+// height to 0.7 of that) seen from the first axis's far end 22 degrees up, fitted into the
+// plot frame of the 1240 x 425 picture: every curve from column 474.2 to 764.8, and each
+// pattern's base line 21.8 pixels below the one before it.
+TEST_F(SeriesSession, TheStackedViewStandsEachPatternAcrossTheBoxAtItsOwnDepth) {
+    ASSERT_EQ(run("command 40014\nfiles @/series|p6.xy|p5.xy|p4.xy|p3.xy|p2.xy|p1.xy\n"
+                  "command 40028\nsnapshot 0 @/stacked_entered.png\ncommand 40005\n"),
+              0)
+        << screen_;
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "stacked_entered.png").string(), r));
+    keep_picture(dir_ / "stacked_entered.png", "series_stacked_six.png");
+    const std::uint32_t styles[6] = {0xFF0000u, 0x0000FFu, 0xFFFF00u, 0x00FF00u, 0xFF00FFu, 0x00FFFFu};
+    std::vector<int> base;
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n + 1);
+        int left = r.width, right = -1, bottom = -1;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (near({{r.at(x, y) & 0xFFFFFFu, 1}}, styles[n])) left = std::min(left, x), right = std::max(right, x), bottom = std::max(bottom, y);
+        ASSERT_GE(right, 0) << "no curve";
+        EXPECT_NEAR(left, 474.2, 3);
+        EXPECT_NEAR(right, 764.8, 3);
+        base.push_back(bottom);
+    }
+    for (int n = 1; n < 6; ++n) EXPECT_NEAR(base[std::size_t(n)] - base[std::size_t(n - 1)], 21.8, 2) << n + 1;
+}
+
 TEST_F(SeriesSession, UnderXvfbTheFltkBackendRunsTheSeriesSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
