@@ -1271,6 +1271,23 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateKeepsTheTitleOfTheDataInMemory) {
     EXPECT_EQ(lines_of(contents(dir_ / "calc.pcr")).at(0), "Garnet Y3(Fe,Al)5O12, D1A neutrons 1.909 A");
 }
 
+// A stop of the engine's routines during a command shows its own text alone: the run-log
+// lines written before it in the same command (here the warnings of a damaged dimension
+// file, read as the template makes the arrays) are never shown.
+TEST_F(ParditTest, AStopOfTheResolutionReaderShowsItsTextWithoutTheRunLogLines) {
+    std::ofstream(dir_ / "bank.irf") << "Bank 1 ireso 5\n!     TwoThetaBank\nTWOTH        150.00000\n"
+                                        "LIST_SIG_GAM_ALF_BET 2\n 1.0 0.1\n";
+    std::ofstream(dir_ / "korvane.dim") << "MaxPOINT = many ! points\nMaxREFLX = 20000 ! reflections\n"
+                                           "MaxPARAM = 500 ! parameters\nMaxOVERL = 8000 ! overlaps\n";
+    ASSERT_EQ(run(command(cmd_simple_calculations) + "field 1384 1\nfield 1450 1\nfield 1370 bank.irf\nbutton 1\n" +
+                  command(cmd_exit)),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message: Error reading the LOOKUP table with items: d-spacing, "
+                                                "sigma^2, gamma, alpha & beta"})
+        << screen_;
+}
+
 // "IRF File" with an empty name is refused; a resolution file of type 5 is named for
 // pattern 1 and turns its peak shape into 9.
 TEST_F(ParditTest, TheSimpleCalculationTemplateTakesATimeOfFlightResolutionFile) {
