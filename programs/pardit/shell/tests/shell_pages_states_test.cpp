@@ -457,6 +457,40 @@ TEST_F(ShellPagesTest, TheAnnealingPageStoresTheEntriesItsListsShow) {
     }
 }
 
+// The size-strain page opened from the phase tab of the refinement page and confirmed
+// stores the formulation of the item its box shows: a Str it has no item for shows item 1
+// and is saved as 0.
+TEST_F(ShellPagesTest, TheSizeStrainPageStoresTheFormulationItsBoxShows) {
+    const fs::path examples = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    std::string text;
+    {
+        std::ifstream in(examples / "garnet.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string phase_line = "   6   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   7   0";
+    ASSERT_NE(text.find(phase_line), std::string::npos);
+    struct Case {
+        const char* str;  // as stored
+        const char* saved;
+    };
+    const Case cases[] = {{"7", "0"}, {"-5", "0"}, {"0", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.str);
+        use("str" + std::to_string(&c - cases));
+        fs::copy_file(examples / "garnet.raw", dir_ / "garnet.raw");
+        std::string file = text;
+        char line[96];
+        std::snprintf(line, sizeof line, "   6   0   0 0.0 0.0 1.0   0   0   0 %3s   0          0.0     0   7   0", c.str);
+        file.replace(file.find(phase_line), phase_line.size(), line);
+        std::ofstream(dir_ / "garnet.pcr") << file;
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1030\nin 263 button 1346\nbutton 1\nbutton 1\n" +
+                      command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0)
+            << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        EXPECT_EQ(value_under(dir_ / "saved.pcr", "Str"), c.saved) << screen_;
+    }
+}
+
 // The real/imaginary switch line lists basis-function numbers. The annealing page ticks the
 // rows of the listed coefficients; confirmed unchanged it saves the line as read, and the
 // rows ticked give the list when they are changed. The count is held to the twelve numbers
