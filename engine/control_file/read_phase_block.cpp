@@ -376,6 +376,8 @@ void symbol_from_hkl_files(Phase_Record& rec) {
         const bool two = rt::read_record(unit, first).ok() && rt::read_record(unit, second).ok();
         rt::close(unit);
         if (!two) continue;
+        // The editor reads the file's title line as a record of 132 characters.
+        if (Editor_Reading_Rules && second.size() > 132) second.resize(132);
         const auto colon = second.find(':');
         if (colon == std::string::npos) continue;
         const auto semi = second.find(';', colon + 1);

@@ -50,7 +50,9 @@ bool present(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-// The path of the dimension file, blank when there is none.
+// The path of the dimension file, blank when there is none. Paths use "/" on this
+// platform, whose tag is "LIN" in every program (the editor too); a folder that already
+// ends in "/" or a backslash gets no separator.
 std::string locate() {
     if (present(file_name)) return file_name;
     std::string dir = suite_folder();

@@ -196,6 +196,8 @@ void Deallocate_Refinement_Arrays() {
 void Allocation_Error(std::string_view name) {
     failure_lines(name);
     Deallocate_Refinement_Arrays();
+    // Status 1: the run (or the editor) ends without its arrays, and a script or a caller
+    // waiting on the process must not take that for a finished job.
     rt::stop_program(1);
 }
 

@@ -411,6 +411,37 @@ TEST_F(Phase_Block_Test, ReflectionFileNamesAndGivesTheSymbol) {
     EXPECT_EQ(Phase(1).Laue, 2);
 }
 
+// The editor takes the symbol from the first 132 characters of the reflection file's
+// second line; the engine from the whole line.
+TEST_F(Phase_Block_Test, TheEditorTakesTheReflectionFileSymbolFromItsFirst132Characters) {
+    struct Case {
+        bool editor;
+        int colon;             // column of the ":" (the ";" stands ten columns further)
+        const char* symbol;    // of the phase after reading
+    };
+    const Case cases[] = {
+        {true, 7, "P 21/c"},   {true, 122, "P 21/c"}, {true, 123, "P 1"},
+        {true, 140, "P 1"},    {false, 123, "P 21/c"}, {false, 140, "P 21/c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.editor) + " " + std::to_string(c.colon));
+        SetUp();
+        Editor_Reading_Rules = c.editor;
+        {
+            std::ofstream hkl("phase.hkl");
+            hkl << "Reflections\n" << std::string(static_cast<std::size_t>(c.colon - 1), 'x')
+                << ":  P 21/c ;  CELL: 5 6 7 90 95 90\n";
+        }
+        Open_Text("Intensities\nCOMMANDS\nFILE_HKL 1 phase.hkl\nEND\n"
+                  "   0   0   0 0.0 0.0 1.0   3   0   0   0   0    0.0    0   7   0\nP 1\n");
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        Editor_Reading_Rules = false;
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        EXPECT_EQ(Phase(1).Space_Group_Symbol, c.symbol);
+    }
+}
+
 TEST_F(Phase_Block_Test, IntegratedIntensityPatternsAndHklOutput) {
     struct Case {
         int cry;

@@ -245,11 +245,15 @@ float& Irf_2Theta(int i);
 float& Irf_Dtt1t(int i);
 float& Irf_Dtt2t(int i);
 
-// The last lines that the engine's routines compiled into the editor wrote, and whether
-// one of them asked to stop (the editor then refuses what it was doing and says why).
+// The texts of the stops that the engine's routines compiled into the editor asked for,
+// the last ones kept, and whether one was asked for (the editor then refuses what it was
+// doing and says why). Their run-log lines are not kept.
 inline constexpr std::size_t Engine_Message_Limit = 40;
 inline std::vector<std::string> Engine_Message_Lines;
 inline bool Engine_Stop_Requested = false;
+// Unset in the editor, so that the engine's run-log lines have no effect; a test sets it
+// to see the lines the engine's routines write.
+inline void (*Run_Log_Observer)(std::string_view line) = nullptr;
 // An engine line as a box shows it: without its leading "=>" mark and blanks.
 std::string Engine_Line_Text(std::string_view line);
 // The lines kept since the last call, and the stop request, taken and cleared.

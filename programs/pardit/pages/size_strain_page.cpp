@@ -4,9 +4,11 @@
 // reflections, spherical harmonics by Laue class, generalized size parameters), each
 // parameter beside its refine box.
 //
-// A choice box that is still on the item it showed when the page opened keeps the code
-// stored in the file, so that a code the boxes have no item for (a Str of 7, a strain
-// model 12 beside the additional parameters, a size model -1) survives an OK.
+// The formulation box stores the Str of its item on OK: a Str it has no item for shows
+// item 1 and becomes 0, except the spherical-harmonic strain formulation (Str 4), which
+// stays while the box is untouched. A model box that is still on the item it showed when
+// the page opened keeps the code stored in the file, so that a code the boxes have no item
+// for (a strain model 12 beside the additional parameters, a size model -1) survives an OK.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -605,8 +607,10 @@ void Dialog_Size_Strain(int phase, int pattern) {
         } else if (e.first == 1) {
             const int chosen = option_of(formulation);
             const bool keep = chosen == g.str_item;
-            if (!keep && chosen >= 1 && chosen <= 5) g.phase().Str = str_of_item[static_cast<std::size_t>(chosen - 1)];
-            else if (!keep) g.phase().Str = 0;
+            // Str 4 read as 0 would drop the harmonic strain coefficients from the file and
+            // make its strain model (a Laue class there) another strain model.
+            if (!(keep && g.stored_str == 4))
+                g.phase().Str = chosen >= 1 && chosen <= 5 ? str_of_item[static_cast<std::size_t>(chosen - 1)] : 0;
             const bool ok = store_strain_tab(g, keep) && store_size_tab(g);
             gui::WDialogSelect(dialog);
             if (ok) break;

@@ -117,8 +117,9 @@ void start_program(const char* name) { gui::IOsCommand(name, 0); }
 
 void help_page(std::string_view page) { Show_Help_Page(page); }
 
-// A stop that the engine's routines asked for during a command (for example a refused
-// dimension file when the arrays are first made): its lines in a box; the editor goes on.
+// A stop that the engine's routines asked for during a command (for example a resolution
+// file whose look-up table cannot be read): the text of each stop in a box (their run-log
+// lines are not kept); the editor goes on.
 void show_engine_stop() {
     bool stop = false;
     const std::vector<std::string> lines = Take_Engine_Messages(stop);

@@ -160,19 +160,19 @@ void Dialog_SimAnneal_Options() {
         Run_Flags_Record& w = Run_Flags;
         int option = 0;
         gui::WDialogGetOption(1220, option);
-        // A stored value that the list does not hold stays unless another entry is picked.
+        // Entries 1, 2, 3: conventional fixed steps, Corana from the whole interval, Corana
+        // from the user's interval.
         const int algorithms[] = {2, 0, 1};
-        if (option >= 1 && option <= 3 && !(w.NAlgor != 0 && w.NAlgor != 1 && w.NAlgor != 2 && option == 1))
-            w.NAlgor = algorithms[option - 1];
+        if (option >= 1 && option <= 3) w.NAlgor = algorithms[option - 1];
         gui::WDialogGetOption(1223, option);
         if (option == 1) w.InitConf = 1;
-        else if (option == 2 && (w.InitConf == 0 || w.InitConf == 1)) w.InitConf = 0;
+        else if (option == 2) w.InitConf = 0;
         bool on = false;
         gui::WDialogGetCheckBox(1228, on);
         w.ISwap = on ? get_integer(1229) : 0;
         w.Num_Ref = get_integer(1218);
         gui::WDialogGetCheckBox(1219, on);
-        if ((w.Nscalef != 0) != on) w.Nscalef = on ? 1 : 0;
+        w.Nscalef = on ? 1 : 0;
         w.Nsolu = get_integer(1217);
         Get_Real(1221, w.T_ini);
         Get_Real(1285, w.Anneal);
@@ -252,12 +252,9 @@ void Dialog_General_Info() {
             text = ftext::fit(text, 80);
             Run_Flags.Title = ftext::fit(Single_Pattern_Layout() ? "COMM " + text : text, korvane::Title_Length);
         }
-        // The kinds that the page does not offer (2 Monte Carlo search, 4 single-crystal
-        // simulation) stay unless another one is chosen: confirming the page unchanged must
-        // not turn such a job into a powder refinement.
-        const int chosen = Radio_Selected(1003) ? 3 : Radio_Selected(1002) ? 1 : 0;
-        const bool listed = cry == 0 || cry == 1 || cry == 3;
-        if (listed || chosen != 0) Run_Flags.Cry = chosen;
+        // The kind of the chosen button; a kind the page does not offer was announced and
+        // left the first button chosen.
+        Run_Flags.Cry = Radio_Selected(1003) ? 3 : Radio_Selected(1002) ? 1 : 0;
         bool on = false;
         gui::WDialogGetCheckBox(1038, on);
         Run_Flags.Opt_Switch = on;

@@ -1,8 +1,9 @@
 // The editor's bodies of the engine's run log. The engine routines that the editor
-// compiles write their lines here; the editor keeps the last of them, and a stop
-// request of those routines (a refused dimension file, a file the reader needs and
-// cannot open) is kept as well rather than ending the editor: the command that caused
-// it shows the lines in a box and the session goes on with the data in hand. A
+// compiles write their run-log lines here, and the editor shows none of them: the
+// dimension file's warnings, the lines of a failed allocation or release and the
+// reader's warnings all vanish. A stop request of those routines (a file the reader needs
+// and cannot open) is kept with its text rather than ending the editor: the command that
+// caused it shows that text in a box and the session goes on with the data in hand. A
 // question of the reader is answered blank, which takes the defaults.
 #include <string>
 
@@ -22,13 +23,16 @@ void keep(std::string_view text) {
 
 }  // namespace
 
-void Write_Message(std::string_view text) { keep(text); }
+void Write_Message(std::string_view text) {
+    if (pardit::Run_Log_Observer) pardit::Run_Log_Observer(text);
+}
 
 void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int kind) {
+    if (!pardit::Run_Log_Observer) return;
     std::string line(odx::ftext::trim_right(text));
     if (kind == 1 || kind == 3) line += " " + std::to_string(ivalue);
     if (kind == 2 || kind == 3) line += " " + std::to_string(rvalue);
-    keep(line);
+    pardit::Run_Log_Observer(line);
 }
 
 // A warning that does not stop has no effect; a stop is kept as a request (ending the

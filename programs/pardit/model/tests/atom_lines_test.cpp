@@ -64,12 +64,11 @@ TEST_F(AtomLines, OccupationWarningOfANuclearAtomBelowMinusOne) {
                      "Al     AL     0.00000  0.00000  0.35218  0.30000 " + std::string(occupation) + "   0   0   0    0");
         put("atoms.pcr", text);
         // The reader's warnings, which a load passes over, as the reader gives them.
-        bool stop = false;
-        Take_Engine_Messages(stop);
+        const Run_Log_Lines log;
         Editor_Reading_Rules = true;
         ASSERT_TRUE(engine_read_and_write("atoms", "atoms.out")) << reader_lines();
         bool said = false;
-        for (const std::string& l : Engine_Message_Lines)
+        for (const std::string& l : log.lines())
             if (l.find("Occupation factor of atom Al") != std::string::npos) said = true;
         EXPECT_EQ(said, warned);
     }

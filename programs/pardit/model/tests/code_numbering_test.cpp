@@ -123,11 +123,13 @@ TEST(CodeNumbering, DirectivesOfThePhaseNumberTheCodesAsTheEditorDescribes) {
     // Any of the editor's 7 pattern slots takes a limit, whatever NPATT is; the line of
     // the pair is built as (a,i3,f8.3).
     put("numbering.pcr", one_phase("Fe oxide DLIM 3 2.25", ""));
-    Engine_Message_Lines.clear();
-    read_only("numbering");
+    {
+        const Run_Log_Lines log;
+        read_only("numbering");
+        EXPECT_NE(std::find(log.lines().begin(), log.lines().end(), " Values of n_pat and dlim:   3   2.250"),
+                  log.lines().end());
+    }
     EXPECT_FLOAT_EQ(Phase_Dlim[0][2], 2.25f);
-    EXPECT_NE(std::find(Engine_Message_Lines.begin(), Engine_Message_Lines.end(), " Values of n_pat and dlim:   3   2.250"),
-              Engine_Message_Lines.end());
 }
 
 // The constraint listing: its head, then per phase two empty lines and the phase's

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control_file/pcr_lines.h"
@@ -37,6 +38,26 @@ inline std::string contents(const fs::path& p) {
 }
 
 inline void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The run-log lines that the engine's routines write while one of these lives (the
+// editor itself drops them).
+class Run_Log_Lines {
+public:
+    Run_Log_Lines() {
+        seen().clear();
+        Run_Log_Observer = [](std::string_view line) { seen().emplace_back(line); };
+    }
+    ~Run_Log_Lines() { Run_Log_Observer = nullptr; }
+    Run_Log_Lines(const Run_Log_Lines&) = delete;
+    Run_Log_Lines& operator=(const Run_Log_Lines&) = delete;
+    const std::vector<std::string>& lines() const { return seen(); }
+
+private:
+    static std::vector<std::string>& seen() {
+        static std::vector<std::string> v;
+        return v;
+    }
+};
 
 // Every control file that the suite ships or tests with, in a fixed order.
 inline std::vector<fs::path> all_control_files() {

@@ -235,6 +235,22 @@ TEST_F(ReadingFrame, DirectiveLinesAfterTheRadiationLine) {
     }
 }
 
+// The engine's run-log lines have no effect in the editor: nothing of them is kept for a
+// box, and they ask for nothing.
+TEST(StopWarning, RunLogLinesLeaveNothing) {
+    bool stop = false;
+    Take_Engine_Messages(stop);
+    Write_Message("=>       WARNING: error opening file korvane.dim");
+    Write_Message_Value(" => Error allocating", 12, 0.0f, 1);
+    EXPECT_TRUE(Take_Engine_Messages(stop).empty());
+    EXPECT_FALSE(stop);
+    // Lines written before a stop are not shown with it.
+    Write_Message(" Error reading the PCR file:");
+    Stop_Warning(" Program interrupted", 1);
+    EXPECT_EQ(Take_Engine_Messages(stop), std::vector<std::string>{" Program interrupted"});
+    EXPECT_TRUE(stop);
+}
+
 TEST(StopWarning, OnlyAStopIsKept) {
     bool stop = false;
     Take_Engine_Messages(stop);

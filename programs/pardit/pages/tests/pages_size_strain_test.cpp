@@ -60,14 +60,18 @@ TEST_F(Size_Strain_Page, TheGeneralStrainParametersRetitleTheirPage) {
 }
 
 // Models the page has no item for (a strain model the engine refines, such as 3, a size
-// model or a formulation out of the page's range) are shown as the first item, and OK
-// without a change keeps them: a look at the page must not drop a model from the file.
-TEST_F(Size_Strain_Page, OkWithoutAChangeKeepsModelsThePageCannotShow) {
+// model or a formulation out of the page's range) are shown as the first item. OK without
+// a change keeps a strain model: a look at the page must not drop it from the file; the
+// formulation becomes that of the first item, 0, but for the spherical-harmonic strain
+// formulation 4 of the control file, which stays until another item is chosen.
+TEST_F(Size_Strain_Page, OkWithoutAChangeKeepsStrainModelsThePageCannotShow) {
     struct Case {
-        int str, strain, size, size_after;
+        int str, strain, size, str_after, size_after;
     };
     // A size model the box shows as "None" is stored as 0.
-    const Case cases[] = {{7, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 5, 0}, {0, 3, 5, 0}, {-7, 0, 0, 0}};
+    const Case cases[] = {{7, 0, 0, 0, 0},  {0, 3, 0, 0, 0},  {0, 0, 5, 0, 0}, {0, 3, 5, 0, 0},
+                          {-7, 0, 0, 0, 0}, {7, 3, 0, 0, 0},  {-1, 0, 0, -1, 0}, {3, 0, 0, 3, 0},
+                          {4, 3, 0, 4, 0},  {5, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain) + " " + std::to_string(c.size));
         phase().Str = c.str;
@@ -75,7 +79,7 @@ TEST_F(Size_Strain_Page, OkWithoutAChangeKeepsModelsThePageCannotShow) {
         phase().Size_Model = c.size;
         start_session("button 1\n");
         Dialog_Size_Strain(1, 1);
-        EXPECT_EQ(phase().Str, c.str);
+        EXPECT_EQ(phase().Str, c.str_after);
         EXPECT_EQ(phase().Strain_Model, c.strain);
         EXPECT_EQ(phase().Size_Model, c.size_after);
         EXPECT_TRUE(message_box_texts().empty());

@@ -100,6 +100,25 @@ std::string without_own_name(std::string text) {
     return text;
 }
 
+// The kind of calculation of a control file: the value under "Cry" on the first line
+// headed by it.
+std::string job_kind(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("!", 0) != 0) continue;
+        std::istringstream head(line.substr(1));
+        const std::vector<std::string> names{std::istream_iterator<std::string>(head), std::istream_iterator<std::string>()};
+        const auto it = std::find(names.begin(), names.end(), "Cry");
+        if (it == names.end() || !std::getline(in, line)) continue;
+        std::istringstream row(line);
+        const std::vector<std::string> values{std::istream_iterator<std::string>(row), std::istream_iterator<std::string>()};
+        const auto at = static_cast<std::size_t>(it - names.begin());
+        return at < values.size() ? values[at] : "";
+    }
+    return "";
+}
+
 // The lines of a control file with every number replaced by "#" and runs of blanks
 // made one; the line of the file names, which each writer words its own way, left out.
 std::vector<std::string> shapes(const std::string& text) {
@@ -202,6 +221,15 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
         const bool lone_idle_phase = phase_blocks != std::string::npos &&
                                      ref.find("!Nat Dis Ang", phase_blocks + 1) == std::string::npos &&
                                      ref.find("==> Current R_Bragg for Pattern#  1") == std::string::npos;
+        // A kind of calculation that the general page does not offer (Monte Carlo search,
+        // single-crystal simulation) becomes a powder profile there; the pages after it
+        // leave that file as it is.
+        std::string expected = ref;
+        const std::string kind = job_kind(ref);
+        if (kind != "0" && kind != "1" && kind != "3") {
+            expected = without_own_name(contents(dir_ / "page0.pcr"));
+            EXPECT_EQ(job_kind(expected), "0") << f;
+        }
         std::string contributing;
         for (std::size_t p = 0; p < std::size(pages); ++p) {
             const std::string page = without_own_name(contents(dir_ / ("page" + std::to_string(p) + ".pcr")));
@@ -218,7 +246,7 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
                 EXPECT_NE(page.find(dir_.string() + "/page"), std::string::npos) << f << "\n" << page.substr(0, 900);
                 continue;
             }
-            EXPECT_EQ(page, contributing.empty() ? ref : contributing) << f << ": page " << pages[p].name;
+            EXPECT_EQ(page, contributing.empty() ? expected : contributing) << f << ": page " << pages[p].name;
         }
         fs::remove_all(dir_);
     }
@@ -1241,6 +1269,23 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateKeepsTheTitleOfTheDataInMemory) {
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
     expect_same_journal(headless, comparable(journal_, dir_));
     EXPECT_EQ(lines_of(contents(dir_ / "calc.pcr")).at(0), "Garnet Y3(Fe,Al)5O12, D1A neutrons 1.909 A");
+}
+
+// A stop of the engine's routines during a command shows its own text alone: the run-log
+// lines written before it in the same command (here the warnings of a damaged dimension
+// file, read as the template makes the arrays) are never shown.
+TEST_F(ParditTest, AStopOfTheResolutionReaderShowsItsTextWithoutTheRunLogLines) {
+    std::ofstream(dir_ / "bank.irf") << "Bank 1 ireso 5\n!     TwoThetaBank\nTWOTH        150.00000\n"
+                                        "LIST_SIG_GAM_ALF_BET 2\n 1.0 0.1\n";
+    std::ofstream(dir_ / "korvane.dim") << "MaxPOINT = many ! points\nMaxREFLX = 20000 ! reflections\n"
+                                           "MaxPARAM = 500 ! parameters\nMaxOVERL = 8000 ! overlaps\n";
+    ASSERT_EQ(run(command(cmd_simple_calculations) + "field 1384 1\nfield 1450 1\nfield 1370 bank.irf\nbutton 1\n" +
+                  command(cmd_exit)),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message: Error reading the LOOKUP table with items: d-spacing, "
+                                                "sigma^2, gamma, alpha & beta"})
+        << screen_;
 }
 
 // "IRF File" with an empty name is refused; a resolution file of type 5 is named for

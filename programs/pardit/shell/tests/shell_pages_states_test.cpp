@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -351,6 +352,143 @@ TEST_F(ShellPagesTest, TheAnnealingPageWritesBackTheSeedItShows) {
     std::vector<std::string> values{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
     ASSERT_FALSE(values.empty()) << line;
     EXPECT_EQ(values.back(), "0") << line;
+}
+
+// The value that a saved control file gives under a header word ("Cry", "NAlgor", ...):
+// the first line headed by that word, the value in the same place on the next line.
+std::string value_under(const fs::path& file, const std::string& word) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("!", 0) != 0) continue;
+        std::string head = line;
+        head[0] = ' ';
+        std::istringstream h(head);
+        const std::vector<std::string> names{std::istream_iterator<std::string>(h), std::istream_iterator<std::string>()};
+        const auto it = std::find(names.begin(), names.end(), word);
+        if (it == names.end()) continue;
+        if (!std::getline(in, line)) return "";
+        std::istringstream v(line);
+        const std::vector<std::string> values{std::istream_iterator<std::string>(v), std::istream_iterator<std::string>()};
+        const auto at = static_cast<std::size_t>(it - names.begin());
+        return at < values.size() ? values[at] : "";
+    }
+    return "";
+}
+
+// The general page confirmed stores the kind of the chosen button: a stored kind that the
+// page does not offer (Monte Carlo search, single-crystal simulation) is announced, leaves
+// the first button chosen and becomes a powder profile.
+TEST_F(ShellPagesTest, TheGeneralPageStoresTheKindOfTheChosenButton) {
+    struct Case {
+        const char* file;
+        const char* edits;  // on the general page
+        bool announced;     // "Option not available in Pardit"
+        const char* cry;    // saved
+    };
+    const Case cases[] = {
+        {"monte_carlo.pcr", "", true, "0"},
+        {"sx_calculation.pcr", "", false, "0"},
+        {"monte_carlo.pcr", "field 1002 1\n", true, "1"},
+        {"sx_calculation.pcr", "field 1003 1\n", false, "3"},
+        {"annealing.pcr", "", false, "3"},
+        {"annealing.pcr", "field 1001 1\n", false, "0"},
+    };
+    const fs::path data = fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.edits);
+        use("kind" + std::to_string(&c - cases));
+        fs::copy_file(data / c.file, dir_ / c.file);
+        fs::copy_file(data / "corundum_profile.spr", dir_ / "corundum_profile.spr");
+        ASSERT_EQ(run(command(cmd_open) + "file @/" + c.file + "\nbutton 1002\n" + c.edits + "button 1\n" +
+                      command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0) << screen_;
+        const std::vector<std::string> shown = boxes();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Information Message: Option not available in Pardit"),
+                  c.announced ? 1 : 0) << screen_;
+        EXPECT_EQ(value_under(dir_ / "saved.pcr", "Cry"), c.cry) << screen_;
+    }
+}
+
+// The annealing page confirmed stores the algorithm and the initial configuration of the
+// entries its lists show and the scale switch of its box, also where the stored value is
+// none of theirs: the lists then show their first entries.
+TEST_F(ShellPagesTest, TheAnnealingPageStoresTheEntriesItsListsShow) {
+    const fs::path data = fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data";
+    std::string text;
+    {
+        std::ifstream in(data / "annealing.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string init = "   8.000   0.950   -0.500       60      800       0     127";
+    const std::string algor = "     30      1       0       0      0";
+    ASSERT_NE(text.find(init), std::string::npos);
+    ASSERT_NE(text.find(algor), std::string::npos);
+    struct Case {
+        int init_conf, nscalef, nalgor;      // as stored
+        const char* edits;                   // on the annealing page
+        const char *init_saved, *scale_saved, *algor_saved;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "", "0", "0", "0"},
+        {1, 1, 1, "", "1", "1", "1"},
+        {5, 2, 7, "", "1", "1", "2"},
+        {-1, 0, -3, "", "1", "0", "2"},
+        {5, 2, 7, "field 1223 2\nfield 1220 3\nfield 1219 0\n", "0", "0", "1"},
+        {0, 0, 9, "field 1220 2\n", "0", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.init_conf) + " " + std::to_string(c.nscalef) + " " + std::to_string(c.nalgor) + " " +
+                     c.edits);
+        use("lists" + std::to_string(&c - cases));
+        fs::copy_file(data / "corundum_profile.spr", dir_ / "corundum_profile.spr");
+        std::string file = text;
+        char line[80];
+        std::snprintf(line, sizeof line, "   8.000   0.950   -0.500       60      800 %7d     127", c.init_conf);
+        file.replace(file.find(init), init.size(), line);
+        std::snprintf(line, sizeof line, "     30      1       0 %7d %6d", c.nscalef, c.nalgor);
+        file.replace(file.find(algor), algor.size(), line);
+        std::ofstream(dir_ / "annealing.pcr") << file;
+        ASSERT_EQ(run(command(cmd_open) + "file @/annealing.pcr\nbutton 1002\nbutton 1040\n" + c.edits +
+                      "button 1\nbutton 1\n" + command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0)
+            << screen_;
+        EXPECT_EQ(value_under(dir_ / "saved.pcr", "InitConf"), c.init_saved) << screen_;
+        EXPECT_EQ(value_under(dir_ / "saved.pcr", "Nscalef"), c.scale_saved) << screen_;
+        EXPECT_EQ(value_under(dir_ / "saved.pcr", "NAlgor"), c.algor_saved) << screen_;
+    }
+}
+
+// The size-strain page opened from the phase tab of the refinement page and confirmed
+// stores the formulation of the item its box shows: a Str it has no item for shows item 1
+// and is saved as 0.
+TEST_F(ShellPagesTest, TheSizeStrainPageStoresTheFormulationItsBoxShows) {
+    const fs::path examples = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    std::string text;
+    {
+        std::ifstream in(examples / "garnet.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string phase_line = "   6   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   7   0";
+    ASSERT_NE(text.find(phase_line), std::string::npos);
+    struct Case {
+        const char* str;  // as stored
+        const char* saved;
+    };
+    const Case cases[] = {{"7", "0"}, {"-5", "0"}, {"0", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.str);
+        use("str" + std::to_string(&c - cases));
+        fs::copy_file(examples / "garnet.raw", dir_ / "garnet.raw");
+        std::string file = text;
+        char line[96];
+        std::snprintf(line, sizeof line, "   6   0   0 0.0 0.0 1.0   0   0   0 %3s   0          0.0     0   7   0", c.str);
+        file.replace(file.find(phase_line), phase_line.size(), line);
+        std::ofstream(dir_ / "garnet.pcr") << file;
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1030\nin 263 button 1346\nbutton 1\nbutton 1\n" +
+                      command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0)
+            << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        EXPECT_EQ(value_under(dir_ / "saved.pcr", "Str"), c.saved) << screen_;
+    }
 }
 
 // The real/imaginary switch line lists basis-function numbers. The annealing page ticks the
