@@ -219,7 +219,7 @@ void Dialog_General_Info() {
     const std::string shown_title = Field_Text(1023);
     gui::WDialogShow(gui::Modal);
     const pages::Message_Kind_On field_changes(gui::FieldChanged);
-    bool ok = false;
+    bool ok = false, kind_chosen = false;
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -227,8 +227,10 @@ void Dialog_General_Info() {
         gui::WDialogSelect(General_Dialog);
         if (type == gui::CloseRequest) break;
         if (type == gui::FieldChanged) {
-            if (m.value1 == 1001 || m.value1 == 1002 || m.value1 == 1003)
+            if (m.value1 == 1001 || m.value1 == 1002 || m.value1 == 1003) {
+                kind_chosen = true;
                 gui::WDialogFieldState(1040, Radio_Selected(1003) ? gui::FieldEnabled : gui::FieldDisabled);
+            }
             continue;
         }
         if (type != gui::PushButton) continue;
@@ -252,9 +254,13 @@ void Dialog_General_Info() {
             text = ftext::fit(text, 80);
             Run_Flags.Title = ftext::fit(Single_Pattern_Layout() ? "COMM " + text : text, korvane::Title_Length);
         }
-        // The kind of the chosen button; a kind the page does not offer was announced and
-        // left the first button chosen.
-        Run_Flags.Cry = Radio_Selected(1003) ? 3 : Radio_Selected(1002) ? 1 : 0;
+        // The kind of the chosen button; the Monte Carlo kind was announced and left the
+        // first button chosen. A single-crystal simulation (4) is not announced: while no
+        // button is chosen it stays, since a powder kind would drop its single-crystal
+        // lines from the saved file without a word.
+        const bool silent_kind = cry != 0 && cry != 1 && cry != 2 && cry != 3;
+        if (!silent_kind || kind_chosen)
+            Run_Flags.Cry = Radio_Selected(1003) ? 3 : Radio_Selected(1002) ? 1 : 0;
         bool on = false;
         gui::WDialogGetCheckBox(1038, on);
         Run_Flags.Opt_Switch = on;

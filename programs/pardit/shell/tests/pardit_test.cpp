@@ -221,12 +221,11 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
         const bool lone_idle_phase = phase_blocks != std::string::npos &&
                                      ref.find("!Nat Dis Ang", phase_blocks + 1) == std::string::npos &&
                                      ref.find("==> Current R_Bragg for Pattern#  1") == std::string::npos;
-        // A kind of calculation that the general page does not offer (Monte Carlo search,
-        // single-crystal simulation) becomes a powder profile there; the pages after it
-        // leave that file as it is.
+        // The Monte Carlo kind, which the general page announces as not offered, becomes a
+        // powder profile there; the pages after it leave that file as it is.
         std::string expected = ref;
         const std::string kind = job_kind(ref);
-        if (kind != "0" && kind != "1" && kind != "3") {
+        if (kind == "2") {
             expected = without_own_name(contents(dir_ / "page0.pcr"));
             EXPECT_EQ(job_kind(expected), "0") << f;
         }

@@ -376,9 +376,10 @@ std::string value_under(const fs::path& file, const std::string& word) {
     return "";
 }
 
-// The general page confirmed stores the kind of the chosen button: a stored kind that the
-// page does not offer (Monte Carlo search, single-crystal simulation) is announced, leaves
-// the first button chosen and becomes a powder profile.
+// The general page confirmed stores the kind of the chosen button: the Monte Carlo kind,
+// which the page does not offer, is announced, leaves the first button chosen and becomes
+// a powder profile; a single-crystal simulation, not announced, stays unless a button is
+// chosen.
 TEST_F(ShellPagesTest, TheGeneralPageStoresTheKindOfTheChosenButton) {
     struct Case {
         const char* file;
@@ -388,7 +389,8 @@ TEST_F(ShellPagesTest, TheGeneralPageStoresTheKindOfTheChosenButton) {
     };
     const Case cases[] = {
         {"monte_carlo.pcr", "", true, "0"},
-        {"sx_calculation.pcr", "", false, "0"},
+        {"sx_calculation.pcr", "", false, "4"},
+        {"sx_calculation.pcr", "field 1001 1\n", false, "0"},
         {"monte_carlo.pcr", "field 1002 1\n", true, "1"},
         {"sx_calculation.pcr", "field 1003 1\n", false, "3"},
         {"annealing.pcr", "", false, "3"},
