@@ -726,6 +726,7 @@ int det_i(const odx::Mat3i& m) {
 
 void write_conventional_cell(const std::string& label, const std::string& msg, const odx::Mat3i& Tr, const Real33& NM,
                              Real33& Ftr, const odx::Cell_Type& Acc) {
+    trace("write_conventional_cell");
     Real33 T{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) T[i][j] = static_cast<float>(Tr[i][j]);
@@ -754,6 +755,7 @@ void write_conventional_cell(const std::string& label, const std::string& msg, c
 }
 
 void write_C_centred_equivalent(Real33& Ftr, const std::string& msg, const odx::Cell_Type& Acc) {
+    trace("write_C_centred_equivalent");
     std::string m = trim_right(msg);
     Real33 P{};
     odx::Cell_Type cell;
