@@ -445,6 +445,7 @@ int get_charge_from_ion(const std::string& ion) {
 }
 
 void calc_PDB(const odx::Atom_List_Type& atoms, float d_max, int channel) {
+    if (debug.debug_level_2) write_debug_trace(2, "calc_PDB");
     if (atoms.N_Atoms < 1) return;
     rt::write_record(channel, "");
     rt::write_record(channel, "  ---------------------------------------------");

@@ -149,6 +149,7 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
 
 void calcul_distances_all_images(const std::string& label1, const std::string& label2, const Position& position1,
                                  int atom2, std::string_view mode) {
+    if (debug.debug_level_2) write_debug_trace(2, "calcul_distances_all_images");
     const std::string kind = trim_right(mode);
     const bool dist = kind == "dist", diff = kind == "diff";
     // Cell translations -2..2 for the distances, -1..1 for the difference vectors.
@@ -277,6 +278,7 @@ float angle_calculation(const Position& A, const Position& B, const Position& C,
 }
 
 bool verif_linearity(std::string_view labels, int n) {
+    if (debug.debug_level_2) write_debug_trace(2, "verif_linearity");
     if (n <= 0) return false;
     auto label = [&](int i) {
         const std::size_t from = static_cast<std::size_t>(i * n);

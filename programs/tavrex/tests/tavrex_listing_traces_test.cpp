@@ -81,3 +81,32 @@ TEST(RoutineTraces, ConventionalCellReportsNameThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table builders, listings and file writers of the atomic-data, symmetry and geometry
+// keywords name themselves in the level-2 trace when they are entered.
+TEST(RoutineTraces, KeywordRoutinesNameThemselves) {
+    struct Case {
+        const char* keywords;
+        std::vector<const char*> routines;
+    } cases[] = {
+        {"MAG Mn3+\n", {"WRITE_MAG_ION_FEATURES", "INIT_MAG_3D_IONS", "INIT_MAG_4F_IONS"}},
+        {"MENDEL Fe\n",
+         {"WRITE_ATOMIC_FEATURES", "WRITE_ATOMIC_FEATURES_FROM__ODX", "WRITE_ATOMIC_FEATURES_FROM_ATOME_MODULE",
+          "WRITE_X_RAYS_SCATT_FACTORS", "WRITE_X_RAYS_ANOMALOUS_FACTORS", "INIT_ELEMENT_SYMBOLS", "INIT_ELEMENT_DATA",
+          "FILL_NEUTRON_SCATTERING_DATA", "FILL_RESONANCE_B_TABLES", "FILL_XRAY_ATTENUATION_TABLE"}},
+        {"SHANNON Fe\n", {"INIT_SHANNON_TABLE"}},
+        {"DATA_NEUTRONS PLOT\n", {"WRITE_PLOT_FILE_HEADER"}},
+        {"WAVE 1.0\nSTL 0.15\n", {"X_SPACE_CALCULATION"}},
+        {"CELL 5 5 5 90 90 90\nSPGR P m -3 m\n", {"CREATE_CELL_TYPE", "GET_OP_MAT"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove("tavrex_debug.txt");
+        run_keywords(std::string("&DEBUG_2\n") + c.keywords);
+        auto d = odx_test::file_lines("tavrex_debug.txt");
+        for (const char* r : c.routines) EXPECT_GE(find_line(d, routine(r)), 0) << c.keywords << r;
+    }
+}
+
+}  // namespace
