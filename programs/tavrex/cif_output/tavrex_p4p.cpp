@@ -121,7 +121,8 @@ bool READ_P4P_FILE(const std::string& file_name) {
             auto v = reals(from_column(line, 7), 2);
             for (std::size_t i = 0; i < v.size(); ++i) e.mosaicity[i] = v[i];
         } else if (k == "FACE") {
-            if (e.face_texts.size() < 100) e.face_texts.push_back(trim_right(from_column(line, 6)));
+            // The faces of the file follow those already held.
+            if (e.nb_face < max_faces) e.face_text[e.nb_face++] = trim_right(from_column(line, 6));
         } else if (k == "SAINGL") {
             auto v = words_of(from_column(line, 7));
             if (v.size() >= 3) {

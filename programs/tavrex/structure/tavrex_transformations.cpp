@@ -686,13 +686,15 @@ void transf_faces() {
         rt::write_record(unit, "# CELL " + rt::format("(6F10.4)", cell_state.new_cell));
     }
     const auto& M = transformation_state.Mat;
-    for (const auto& f : face_table) {
-        Real3 h{static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)}, n{};
+    const auto& e = experiment_state;
+    for (int i_face = 0; i_face < e.nb_face; ++i_face) {
+        const auto& f = e.face_hkl[i_face];
+        Real3 h{static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2])}, n{};
         for (int i = 0; i < 3; ++i) n[i] = M[i][0] * h[0] + M[i][1] * h[1] + M[i][2] * h[2];
         write_screen_and_log(rt::format("('  h1 k1 l1 : ',3F6.2,10X,'  h2 k2 l2 : ',3F6.2)", h, n));
         if (open)
             rt::write(unit, "('FACE ',3(1X,I5),1X,F9.4)", static_cast<int>(n[0]), static_cast<int>(n[1]),
-                      static_cast<int>(n[2]), f.distance);
+                      static_cast<int>(n[2]), e.face_dist[i_face]);
     }
     // A faces file that could not be created is not announced (the run then fails naming it).
     if (!open) return;
