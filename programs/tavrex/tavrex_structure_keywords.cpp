@@ -1059,8 +1059,9 @@ void run_supercell(const std::vector<std::string>&) {
 void run_p4p(const std::vector<std::string>&) {
     if (!p4p_requested) return;
     read_P4P(p4p_request);
+    // The volume and its deviation stay as the file gives them: the import CIF written next
+    // prints them.
     create_cell_type();
-    cell_state.cell_volume = 0.0f;
 }
 
 void run_therm(const std::vector<std::string>&) {

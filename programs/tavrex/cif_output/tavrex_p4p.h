@@ -32,7 +32,6 @@ struct experiment_state_type {
     std::array<std::array<float, 3>, 3> UB{};
     bool UB_known = false;
     std::string morphology, colour, crystal_system, centring, P4P_symbol;
-    float volume_esd = 0.0f;
     bool cell_esd_known = false;
 };
 inline experiment_state_type experiment_state;
