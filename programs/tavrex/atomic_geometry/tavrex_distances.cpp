@@ -77,6 +77,7 @@ bool is_ang(const std::string& k) { return k == "ANG" || k == "ANGLE"; }
 // Two labels and a value, the value last or first (C8 C10 1.2 or 1.2 C8 C10). A value of
 // (nearly) zero leaves `value` as it was; false when neither word 3 nor word 1 is a number.
 bool read_labels_and_value(const std::vector<std::string>& w, float& value, std::string& label1, std::string& label2) {
+    if (debug.debug_level_2) write_debug_trace(2, "read_labels_and_value");
     if (w.size() < 3 || w[0].empty() || w[1].empty()) return false;
     label1 = w[0].substr(0, 8);
     label2 = w[1].substr(0, 8);

@@ -667,6 +667,7 @@ const section_entry sections[] = {
 }  // namespace
 
 void set_CIF_header_text() {
+    if (debug.debug_level_2) write_debug_trace(2, "set_CIF_header_text");
     auto& lines = CIF_header_lines;
     lines.fill(std::string());
     const std::string hashes(59, '#');

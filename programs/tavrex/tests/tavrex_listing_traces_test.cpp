@@ -54,6 +54,9 @@ TEST(RoutineTraces, AccentTableNamesItself) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto d = odx_test::file_lines("accents_1/tavrex_debug.txt");
     EXPECT_GE(find_line(d, routine("SET_ACCENT_TABLE")), 0);
+    // The banner of the start, line by line in its frame.
+    for (const char* r : {"SET_HEADER_TEXT", "WRITE_HEADER_LINE", "WRITE_FRAMED_LINE"})
+        EXPECT_GE(find_line(d, routine(r)), 0) << r;
 }
 
 // Every line of the data-collection report passes through the tag converter, which names
@@ -100,6 +103,9 @@ TEST(RoutineTraces, KeywordRoutinesNameThemselves) {
         {"DATA_NEUTRONS PLOT\n", {"WRITE_PLOT_FILE_HEADER"}},
         {"WAVE 1.0\nSTL 0.15\n", {"X_SPACE_CALCULATION"}},
         {"CELL 5 5 5 90 90 90\nSPGR P m -3 m\n", {"CREATE_CELL_TYPE", "GET_OP_MAT"}},
+        {"DIST\n", {"WRITE_ARGUMENT_WARNING"}},
+        {"CELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0 0 0\nATOM C2 C 0.2 0 0\nCONN C1 2.0\n", {"TAKE_OPTION_WORD"}},
+        {"MAN_HTML\n", {"SET_PROGRAM_DESCRIPTION", "SET_COMMAND_LINE_HELP"}},
     };
     for (const auto& c : cases) {
         std::filesystem::remove("tavrex_debug.txt");
