@@ -24,9 +24,9 @@ struct experiment_state_type {
     // The crystal faces, one table for the P4P reader (the text of each FACE record) and the
     // faces-file reader (indices and distance), with one count.
     int nb_face = 0;
-    std::array<std::string, 100> face_text = unknown_face_texts();
-    std::array<std::array<int, 3>, 100> face_hkl{};
-    std::array<float, 100> face_dist{};
+    std::array<std::string, max_faces> face_text = unknown_face_texts();
+    std::array<std::array<int, 3>, max_faces> face_hkl{};
+    std::array<float, max_faces> face_dist{};
     int cell_reflections = 0;
     float cell_theta_min = 0.0f, cell_theta_max = 0.0f;
     std::array<std::array<float, 3>, 3> UB{};
