@@ -44,8 +44,11 @@ inline float Positive_Variance(float v) { return v > 0.0f ? v : 1.0f; }
 // columns were allocated shorter.
 int Point_Capacity();
 
-// Message to the run log and program stop.
+// Message to the run log and program stop: the file and the line read last are named first.
 [[noreturn]] void Stop_Reading(std::string_view text);
+// The same stop without naming the file: for a run log the reader has already completed
+// (the FindFMT lines quote the line and its number).
+[[noreturn]] void Stop_Reading_Text(std::string_view text);
 // Largest magnitude of an intensity, a count or an esd taken as data.
 inline constexpr float Max_Data_Value = static_cast<float>(odx::Max_Pattern_Value);
 // A constant step: finite and positive.

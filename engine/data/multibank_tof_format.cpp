@@ -22,7 +22,7 @@ int nearest(float v) { return static_cast<int>(std::lround(v)); }
 [[noreturn]] void data_line_error() {
     Write_Message(" Error reading a profile DATA file:");
     for (int k = 0; k < odx::FindFMT_Message_Lines.nlines; ++k) Write_Message(odx::FindFMT_Message_Lines.line[k]);
-    Stop_Reading(" Program interrupted");
+    Stop_Reading_Text(" Program interrupted");
 }
 
 void read_title_and_header(int n, std::string& bank_line) {
@@ -110,12 +110,13 @@ void Read_Multibank_Tof(int n) {
         std::string s(Trim(line));
         if (!s.empty() && (s[0] == '!' || s[0] == '#')) continue;
         odx::Reset_FindFMT(Data_Line_Count - 1);
-        odx::FindFMT(0, s, "fff", format, 0, static_cast<int>(Text_Line_Length));
+        // the line as it stands: a refusal quotes it and marks its own column
+        odx::FindFMT(0, line, "fff", format, 0, static_cast<int>(Text_Line_Length));
         if (odx::FindFMT_Status == -1) break;
         if (odx::FindFMT_Status != 0) data_line_error();
         float x = 0.0f, y = 0.0f, sd = 0.0f;
         // a line that does not read as three numbers is passed over
-        if (!rt::read_list_from(s, x, y, sd).ok()) continue;
+        if (!rt::read_list_from(line, x, y, sd).ok()) continue;
         // NaN or infinity would spread through every sum and fit of the pattern
         if (!Valid_Value(x) || !Valid_Value(y) || !Valid_Value(sd))
             Stop_Reading(" => Error in the multi-bank file: a value is not a number, infinite or too large!");

@@ -37,6 +37,10 @@ void Stop_Reading(std::string_view text) {
                                                  " at line: ", Data_Line_Count, " !"));
     else if (rt::is_open(Data_Unit))
         Write_Message(" => Please check the file " + rt::unit_file_name(Data_Unit) + " !");
+    Stop_Reading_Text(text);
+}
+
+void Stop_Reading_Text(std::string_view text) {
     Stop_Warning(text, 1);
     rt::stop_program(1);
 }

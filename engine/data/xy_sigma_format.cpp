@@ -21,7 +21,7 @@ namespace {
 [[noreturn]] void findfmt_stop() {
     Write_Message(" Error reading a profile DATA file:");
     for (int k = 0; k < odx::FindFMT_Message_Lines.nlines; ++k) Write_Message(odx::FindFMT_Message_Lines.line[k]);
-    Stop_Reading(" Program interrupted");
+    Stop_Reading_Text(" Program interrupted");
 }
 
 void heading_line(std::string& line) {

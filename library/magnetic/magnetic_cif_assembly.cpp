@@ -29,18 +29,8 @@ std::string chemical_symbol(const std::string& w) {
 }
 
 // The magnetic form-factor key of a scatterer, cut to the four characters of the table keys.
-// A charge written sign first ("Fe+3", "Mn+2") is the ion written "Fe3+", "Mn2+".
-std::string charge_after_digits(const std::string& scatt) {
-    const std::size_t p = scatt.find_first_of("+-");
-    if (p == std::string::npos || p == 0 || p + 1 >= scatt.size()) return scatt;
-    std::size_t e = p + 1;
-    while (e < scatt.size() && scatt[e] >= '0' && scatt[e] <= '9') ++e;
-    if (e == p + 1 || scatt.find_first_not_of(' ', e) != std::string::npos) return scatt;
-    return scatt.substr(0, p) + scatt.substr(p + 1, e - p - 1) + scatt[p];
-}
-
 std::string form_symbol_of_scatterer(const std::string& scatt) {
-    std::string sym(trim_right(Magnetic_Form_Symbol(charge_after_digits(scatt))));
+    std::string sym(trim_right(Magnetic_Form_Symbol(scatt)));
     if (sym.size() > 4) sym.resize(4);
     return sym;
 }

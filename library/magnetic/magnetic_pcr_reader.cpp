@@ -154,6 +154,9 @@ bool read_operator_line(const std::string& raw, int k, int& form_words, char& ki
     if (have_t) mo.Time_Reversal = static_cast<float>(t);
     int tr_dummy = 0;
     if (kind == 'P') {
+        // Any time-reversal value other than +1 counts as -1 (the operator is primed): t det(R) R
+        // with t = 0 or 2 would null or double the moments, no moment rotation of a group, and
+        // contradict the time reversal -1 the operator ends with.
         mo.Moment_Rotation = moment_of(so.Rot, t == 1 ? 1 : -1);
     } else if (kind == 'U') {
         Read_Magnetic_Operator(mom_text + ",0.0", mo.Moment_Rotation, tr_dummy);

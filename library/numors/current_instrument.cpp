@@ -73,10 +73,8 @@ void Read_Current_Instrm(const std::string& filename) {
     float wave = d.wave_min;
     Mat3 ub{}, setting = identity();
 
-    auto fail = [&](const char* what) {
-        Set_Numor_Error("Error in file: " + name + what);
-        rt::close(unit);
-    };
+    // A failing line returns at once: the file stays on its unit, as it stands.
+    auto fail = [&](const char* what) { Set_Numor_Error("Error in file: " + name + what); };
     std::string record;
     while (rt::read_record(unit, record).ok()) {
         if (record.size() > 120) record.resize(120);

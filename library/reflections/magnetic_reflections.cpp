@@ -107,7 +107,7 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
 }
 
 void Generate_Magnetic_Reflections(const Cell_Type& cell, const Magnetic_Space_Group_Type& mg, float smax, int& n,
-                                   std::vector<Reflection_Type>& reflections) {
+                                   std::vector<Reflection_Type>& reflections, Magnetic_Absence_Test absent) {
     reflections.clear();
     n = 0;
     const Vec3i top = Reflection_Index_Limits(cell, smax);
@@ -173,7 +173,7 @@ void Generate_Magnetic_Reflections(const Cell_Type& cell, const Magnetic_Space_G
 
     for (const Kept& k : reps) {
         const bool nuclear_absent = Is_Absent_Reflection_Magnetic_Group(k.h, mg);
-        const bool magnetic_absent = Is_Absent_Magnetic_Reflection(k.h, mg);
+        const bool magnetic_absent = absent(k.h, mg);
         if (nuclear_absent && magnetic_absent) continue;
         Reflection_Type r;
         r.Hkl = k.h;

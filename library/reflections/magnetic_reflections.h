@@ -10,13 +10,19 @@
 
 namespace odx {
 
-// Reflections up to smax, ordered by s; Contribution 0 nuclear only,
-// 1 magnetic only, 2 both. The array is replaced.
-void Generate_Magnetic_Reflections(const Cell_Type& cell, const Magnetic_Space_Group_Type& mg, float smax, int& n,
-                                   std::vector<Reflection_Type>& reflections);
-
 // True when h carries no magnetic intensity.
 bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Type& mg);
+
+// A magnetic absence test: the engine's build above, or the build the control-file
+// editor and the other programs link (editor_build::Is_Absent_Magnetic_Reflection).
+using Magnetic_Absence_Test = bool (*)(const Vec3i& h, const Magnetic_Space_Group_Type& mg);
+
+// Reflections up to smax, ordered by s; Contribution 0 nuclear only,
+// 1 magnetic only, 2 both. The array is replaced. absent is the magnetic absence
+// test of the program: the engine's build unless one is given.
+void Generate_Magnetic_Reflections(const Cell_Type& cell, const Magnetic_Space_Group_Type& mg, float smax, int& n,
+                                   std::vector<Reflection_Type>& reflections,
+                                   Magnetic_Absence_Test absent = Is_Absent_Magnetic_Reflection);
 // Nuclear systematic absence over all operators of the group.
 bool Is_Absent_Reflection_Magnetic_Group(const Vec3i& h, const Magnetic_Space_Group_Type& mg);
 // Equivalence under the reduced set, Friedel mates included.

@@ -144,6 +144,7 @@ std::string recorded_line(const std::string& line) {
 }  // namespace
 
 void write_argument_warning(std::string_view code, std::string_view keyword) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_argument_warning");
     std::string c = trim_right(code), k = trim_right(keyword), line;
     if (c == "0")
         line = "  Warning: Argument(s) is(are) mandatory for " + k + " keyword ...";
@@ -304,6 +305,7 @@ void identification_keywords(std::string_view line_in) {
 }
 
 void get_crystal_system_word(std::string_view word) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_crystal_system_word");
     const std::string w = odx::Lower_Case(std::string(trim_right(std::string(word))));
     auto& s = space_group_state;
     // The lattice letter of the current structure, "?" while none is known.

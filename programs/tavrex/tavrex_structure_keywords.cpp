@@ -59,7 +59,6 @@ void reset_structure_state() {
     supercell_request = supercell_request_type{};
     star_k_request = star_k_request_type{};
     shelx_state = shelx_state_type{};
-    face_table.clear();
     experiment_state = experiment_state_type{};
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
     x_space_requests = x_space_requests_type{};
@@ -840,7 +839,9 @@ void run_matrix_steps() {
     if (std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f && space_group_state.space_group.NumSpg != 0)
         find_new_group();
     run_writer_after_structure_tool("MATR");
-    if (!face_table.empty()) transf_faces();
+    // Faces are known for the transformation once a faces file gave their indices: the faces
+    // of a P4P file alone are texts.
+    if (experiment_state.nb_face > 0 && !structure_requests.faces_file_name.empty()) transf_faces();
 }
 
 // The space-group listing asked for, all of it with ALL.
@@ -1058,8 +1059,9 @@ void run_supercell(const std::vector<std::string>&) {
 void run_p4p(const std::vector<std::string>&) {
     if (!p4p_requested) return;
     read_P4P(p4p_request);
+    // The volume and its deviation stay as the file gives them: the import CIF written next
+    // prints them.
     create_cell_type();
-    cell_state.cell_volume = 0.0f;
 }
 
 void run_therm(const std::vector<std::string>&) {

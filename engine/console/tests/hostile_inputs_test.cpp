@@ -127,10 +127,20 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
           " =>                         Error in a code: ************",
           " =>     The maximum number of parameters is:  500"},
          [](const fs::path& d) { replace_field(d / "garnet.pcr", "      21.00     31.00", 0, "2147483648"); }},
-        // A blank line inside the bank of the multi-bank file is no data line.
+        // The data file read as a multi-bank file: a refused line is quoted as it stands,
+        // leading blanks included, and named by FindFMT's own line.
+        {"garnet_multibank_bad_line", garnet, "garnet", "garnet.raw",
+         {" =>  FindFMT: invalid character in a numeric field !", " =>  '   24.05  1x.0   1.0'",
+          " =>  ------------^", " => Please check your input file at line:      5 !", " =>  Program interrupted"},
+         [](const fs::path& d) {
+             replace_field(d / "garnet.pcr", "   0   0   1   0   1   0", 10, "14");
+             std::ofstream(d / "garnet.raw") << "garnet\nBANK 1\n   24.00  10.0   1.0\n   24.02  11.0   1.0\n"
+                                                "   24.05  1x.0   1.0\n   24.08  12.0   1.0\n";
+         }},
+        // A blank line inside the bank of the multi-bank file is no data line; FindFMT
+        // refuses an empty field without message lines.
         {"nac_blank_line", nac, "nac", gsa,
-         {" =>  Error reading a profile DATA file:", " => Please check the file PG3_22048.gsa at line:    115 !",
-          " =>  Program interrupted"},
+         {" =>  Error reading a profile DATA file:", " =>  Program interrupted"},
          line_115("")},
     };
     for (const Case& c : cases) {

@@ -137,6 +137,7 @@ TEST_F(MultibankTof, LinesThatAreNoThreeNumbersArePassedOver) {
         {"title\nfac_y 1\nBANK 1\n1000 1 1\n1010 1e39 1\n1020 3 1\n", 2, 1020.0f},
         {"title\nfac_y 1\nBANK 1\n1000 1 1\n1010 2 1\n1020\n", 2, 1010.0f},
         {"title\nfac_y 1\nBANK 1 3 9\n1000 1 1\n1010 2 1\n", 2, 1010.0f},
+        {"title\nfac_y 1\nBANK 1\n   1000 1 1\n 1010 2 1\n", 2, 1010.0f},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -160,6 +161,8 @@ TEST_F(MultibankTof, BadDataStop) {
         // A blank line is no comment: FindFMT refuses it.
         {"title\nBANK 1\n1000 1 1\n\n1010 2 1\n", " Program interrupted"},
         {"title\nBANK 1\n1000 1 1\n   \n", " Program interrupted"},
+        // The line is analysed as it stands: a tab opening it is refused.
+        {"title\nBANK 1\n1000 1 1\n\t1010 2 1\n", " Program interrupted"},
         // A RALF bin of no width.
         {"title\nBANK 1 RALF\n1000 1 1\n1000 2 1\n1010 2 1\n", "time of flight not increasing!"},
     };
@@ -168,6 +171,34 @@ TEST_F(MultibankTof, BadDataStop) {
         data_file(1, "bad", ".his", c.text);
         pat().Ins = 14;
         expect_stop(1, c.message);
+    }
+}
+
+// A refused data line is quoted as it stands in the file, leading blanks included, with the
+// marker under its own column; the FindFMT lines name the line, the run log gets nothing more.
+TEST_F(MultibankTof, RefusedDataLineIsQuotedAsItStands) {
+    struct Case {
+        const char* line;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {"   24.05  1x.0   1.0", " =>  ------------^"},
+        {"24.05  1x.0   1.0", " =>  ---------^"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "garnet", ".dat",
+                  std::string("title\nBANK 1\n   24.00  10.0   1.0\n   24.02  11.0   1.0\n") + c.line + "\n   24.08  12.0   1.0\n");
+        pat().Ins = 14;
+        EXPECT_THROW(Read_Profile_Data(1), Stopped);
+        const std::string expected = std::string(" =>  Error reading a profile DATA file:\n"
+                                                 " =>  FindFMT: invalid character in a numeric field !\n"
+                                                 " =>  '") + c.line + "'\n" + c.marker + "\n" +
+                                     " => Please check your input file at line:      5 !\n =>  Program interrupted\n";
+        const std::string l = log();
+        ASSERT_GE(l.size(), expected.size()) << l;
+        EXPECT_EQ(l.substr(l.size() - expected.size()), expected) << c.line;
+        EXPECT_EQ(l.find("Please check the file"), std::string::npos) << l;
     }
 }
 

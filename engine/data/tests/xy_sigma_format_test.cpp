@@ -125,6 +125,16 @@ TEST_F(XYSigma, BadFilesStop) {
         pat().Ins = 10;
         expect_stop(1, c.message);
     }
+    // A FindFMT refusal: its own lines name the line, the stop follows them directly.
+    SetUp();
+    data_file(1, "bad", ".dat", std::string(Six_Comments) + "1.0 2.0 3.0\n1.1 abc 3\n");
+    pat().Ins = 10;
+    EXPECT_THROW(Read_Profile_Data(1), Stopped);
+    const std::string l = log();
+    const std::string tail = " => Please check your input file at line:      8 !\n =>  Program interrupted\n";
+    ASSERT_GE(l.size(), tail.size()) << l;
+    EXPECT_EQ(l.substr(l.size() - tail.size()), tail) << l;
+    EXPECT_EQ(l.find("Please check the file"), std::string::npos) << l;
 }
 
 // A point whose values, as read or as the heading's multipliers scale them, are out of

@@ -140,8 +140,8 @@ TEST(MagneticCif, DetailsOfLaMnO3) {
     EXPECT_EQ(g.Transform_To_Standard, "");
 }
 
-// The magnetic form factor of an ion comes from its element and charge, the charge
-// written after its digits or before them.
+// The magnetic form factor of an ion comes from its element and the charge written after
+// the digit (Mn3+); a charge written sign first (Mn+3) names no table row and leaves index 0.
 TEST(MagneticCif, IonicTypeSymbolsGiveTheFormFactorOfTheirCharge) {
     const std::string text = odx_test::file_text(data("LaMnO3_magnetic.mcif"));
     const std::size_t p = text.find("\nMn Mn 0.00000");
@@ -149,21 +149,34 @@ TEST(MagneticCif, IonicTypeSymbolsGiveTheFormFactorOfTheirCharge) {
     auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif_ions";
     std::filesystem::create_directories(dir);
     Fill_Magnetic_Form_Table();
-    int mn3 = 0;
-    for (std::size_t r = 0; r < Magnetic_j0_Table.size(); ++r)
-        if (Magnetic_j0_Table[r].Symbol == "MMN3") mn3 = static_cast<int>(r) + 1;
-    ASSERT_GT(mn3, 0);
-    for (const char* type : {"Mn3+", "Mn+3"}) {
+    auto row_of = [](const std::string& key) {
+        for (std::size_t r = 0; r < Magnetic_j0_Table.size(); ++r)
+            if (Magnetic_j0_Table[r].Symbol == key) return static_cast<int>(r) + 1;
+        return 0;
+    };
+    struct Case {
+        const char* type;
+        const char* key;  // empty: no row
+    };
+    const Case cases[] = {{"Mn3+", "MMN3"}, {"Mn4+", "MMN4"}, {"Mn", "MMN2"}, {"Mn+3", ""}, {"Mn+2", ""}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const int expected = *c.key ? row_of(c.key) : 0;
+        if (*c.key) {
+            ASSERT_GT(expected, 0) << c.key;
+        }
         std::string t = text;
-        t.replace(p, 7, std::string("\nMn ") + type);
-        const auto path = dir / (std::string("ion") + (type[2] == '+' ? "b" : "a") + ".mcif");
+        t.replace(p, 6, std::string("\nMn ") + c.type);
+        const auto path = dir / ("ion" + std::to_string(++n) + ".mcif");
         std::ofstream(path) << t;
         Cell_Type cell;
         Magnetic_Space_Group_Type g;
         Magnetic_Atom_List_Type atoms;
         Magnetic_Structure_From_MCIF(path.string(), cell, g, atoms);
         ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
-        EXPECT_EQ(atoms.Atoms[1].Table_Index[1], mn3) << type;
+        EXPECT_EQ(atoms.Atoms[1].Scatt_Symbol, c.type);
+        EXPECT_FLOAT_EQ(atoms.Atoms[1].Coords[2], 0.5f) << c.type;
+        EXPECT_EQ(atoms.Atoms[1].Table_Index[1], expected) << c.type;
     }
 }
 

@@ -400,6 +400,19 @@ TEST(MagneticPcr, FormsModesAndErrors) {
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
     EXPECT_EQ(g.Magnetic_Operators[1].Time_Reversal, -1.0f);
     EXPECT_EQ(g.Magnetic_Operators[1].Moment_Rotation[0][0], -1);
+    // A time-reversal value other than +1 (0, 2) primes the operator: the moment rotation stays
+    // -det(R) R, never a null or doubled matrix.
+    for (const char* tv : {"0", "2", "-3"}) {
+        Reset_Magnetic_Symmetry_Error();
+        std::vector<std::string> q{"P-1' number: 2.6 <-- Magnetic Space", "N_Clat", "2 1 0 0", "S1 x,y,z,+1",
+                                   std::string("S2 -x,-y,-z,") + tv};
+        Read_PCR_Magnetic_Space_Group(q, 1, 5, g, "PCR");
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << tv << ": " << Magnetic_Symmetry_Error_Message;
+        EXPECT_EQ(g.Magnetic_Operators[1].Time_Reversal, -1.0f) << tv;
+        const Mat3i minus_det_r{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+        EXPECT_EQ(g.Magnetic_Operators[1].Moment_Rotation, minus_det_r) << tv;
+        EXPECT_EQ(g.Magnetic_Operator_Texts[1], "-u,-v,-w") << tv;
+    }
     EXPECT_EQ(Operator_To_Moment_Text("-x,-y,z", false), "-u,-v,w");
     EXPECT_EQ(Operator_To_Moment_Text("-x,-y,z", true), "-mx,-my,mz");
     EXPECT_EQ(Operator_To_Moment_Text("X,y,z", false), "X,v,w");

@@ -33,6 +33,8 @@ void Show_Error(std::string_view text, std::optional<int> unit, std::optional<st
         rt::write_record(rt::screen_unit, "");
         rt::write_record(rt::screen_unit, " => Press <enter> to finish ");
         wait_for_line();
+        // Status 1, not 0: a fatal error ending as a success would tell the shell or the
+        // script that ran the program that it worked.
         rt::stop_program(1);
     }
 }

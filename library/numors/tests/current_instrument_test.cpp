@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/channels.h"
+#include "text/findfmt.h"
 
 using namespace odx;
 
@@ -142,11 +143,23 @@ TEST(CurrentInstrument, ErrorsNameTheFileAndTheItem) {
     for (const auto& c : cases) {
         fresh_state();
         write_file("bad.geom", c.lines);
+        // The failure returns before the close: the file stays open on the unit it took.
+        const int unit = Find_Free_Unit();
         Read_Current_Instrm("bad.geom");
         EXPECT_TRUE(Numor_Error_Flag);
         EXPECT_EQ(Numor_Error_Message, "Error in file: bad.geom" + c.tail) << c.lines[0];
         EXPECT_FALSE(Current_Instrm_Set);
+        EXPECT_TRUE(rt::is_open(unit)) << c.lines[0];
+        EXPECT_EQ(rt::unit_file_name(unit), "bad.geom") << c.lines[0];
+        rt::close(unit);
     }
+    // A file read to its end is closed.
+    fresh_state();
+    write_file("good.geom", {"WAVE 1.5"});
+    const int unit = Find_Free_Unit();
+    Read_Current_Instrm("good.geom");
+    EXPECT_FALSE(Numor_Error_Flag);
+    EXPECT_FALSE(rt::is_open(unit));
     fresh_state();
     std::filesystem::create_directory("geomdir");
     Read_Current_Instrm("geomdir");

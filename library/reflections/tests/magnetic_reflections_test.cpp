@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "reflections/editor_reflection_utilities.h"
 #include "reflections/magnetic_reflections.h"
 #include "spacegroups/set_spacegroup.h"
 
@@ -106,6 +107,35 @@ TEST(MagneticReflections, MomentTraceSumDecidesTypesOneAndThree) {
     EXPECT_TRUE(Is_Absent_Magnetic_Reflection({1, 0, 0}, g));
     g.Magnetic_Type = 7;
     EXPECT_FALSE(Is_Absent_Magnetic_Reflection({1, 0, 0}, g));
+}
+
+// The generator applies the absence test it is given: the editor's build tests h against
+// the moment rotations, so an inversion at 1/4,0,0 (moments kept, trace 3) cancels the
+// identity for odd h, where the engine's build (h against -h) keeps the reflection.
+TEST(MagneticReflections, GeneratorTakesTheProgramsAbsenceTest) {
+    Magnetic_Space_Group_Type g = base(1);
+    add_op(g, "x,y,z", 1);
+    add_op(g, "-x+1/2,-y,-z", 1);
+    g.Reduced_Operator_Count = 2;
+    auto contribution = [&](Magnetic_Absence_Test test, const Vec3i& h) {
+        std::vector<Reflection_Type> r;
+        int n = 0;
+        if (test) Generate_Magnetic_Reflections(ortho(), g, 0.3f, n, r, test);
+        else Generate_Magnetic_Reflections(ortho(), g, 0.3f, n, r);
+        for (const auto& x : r)
+            if (x.Hkl == h) return x.Contribution;
+        return -1;
+    };
+    struct Case {
+        Vec3i h;
+        int engine, editor;
+    };
+    const Case cases[] = {{{1, 0, 0}, 2, 0}, {{2, 0, 0}, 2, 2}, {{1, 1, 0}, 2, 0}, {{0, 1, 1}, 2, 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(contribution(nullptr, c.h), c.engine) << c.h[0] << c.h[1] << c.h[2];
+        EXPECT_EQ(contribution(Is_Absent_Magnetic_Reflection, c.h), c.engine) << c.h[0] << c.h[1] << c.h[2];
+        EXPECT_EQ(contribution(editor_build::Is_Absent_Magnetic_Reflection, c.h), c.editor) << c.h[0] << c.h[1] << c.h[2];
+    }
 }
 
 TEST(MagneticReflections, CentringTranslationsFilterTheBox) {

@@ -37,6 +37,7 @@ bool ion_matches(const std::string& ion, const std::string& query) {
 }  // namespace
 
 void init_mag_3d_ions() {
+    if (debug.debug_level_2) write_debug_trace(2, "init_mag_3d_ions");
     mag_3d_ion_table = {{
         {"Ti3+", "3d1", "2D3/2", "4/5", "1.55", "1/2", "1.73", "1.8"},
         {"V4+", "3d1", "2D3/2", "4/5", "1.55", "1/2", "1.73", "1.8"},
@@ -55,6 +56,7 @@ void init_mag_3d_ions() {
 }
 
 void init_mag_4f_ions() {
+    if (debug.debug_level_2) write_debug_trace(2, "init_mag_4f_ions");
     mag_4f_ion_table = {{
         {"Ce3+", "4f1", "2F5/2", "3", "1/2", "5/2", "0.857", " 2.535", " 2.14"},
         {"Pr3+", "4f2", "3H4", "5", "1", "4", "0.8", " 3.577", " 3.2"},
@@ -73,6 +75,7 @@ void init_mag_4f_ions() {
 }
 
 void write_mag_ion_features() {
+    if (debug.debug_level_2) write_debug_trace(2, "write_mag_ion_features");
     if (!mag_ion_tables_ready) {
         init_mag_3d_ions();
         init_mag_4f_ions();
@@ -110,6 +113,7 @@ void write_mag_ion_features() {
 }
 
 void init_shannon_table() {
+    if (debug.debug_level_2) write_debug_trace(2, "init_shannon_table");
     shannon_radii_table.resize(odx::Shannon_Radii_Rows.size());
     for (std::size_t i = 0; i < shannon_radii_table.size(); ++i) {
         const auto& r = odx::Shannon_Radii_Rows[i];
@@ -151,6 +155,7 @@ std::string capitalise_symbol(const std::string& text) {
 }
 
 void write_atomic_features_from__ODX(const std::string& element) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_atomic_features_from__ODX");
     const std::string wanted = odx::Upper_Case(trim_right(element));
     const odx::Chemical_Element_Type* e = nullptr;
     for (const auto& row : odx::Chemical_Table)
@@ -187,6 +192,7 @@ void write_atomic_features_from__ODX(const std::string& element) {
 }
 
 void write_atomic_features_from_atome_module(const std::string& text) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_atomic_features_from_atome_module");
     const int k = element_number(adjust_left(text));
     // A blank text would find the first unnamed entry: only named elements count.
     if (k == 0 || trim_right(adjust_left(text)).empty()) {
@@ -230,6 +236,7 @@ void write_atomic_features_from_atome_module(const std::string& text) {
 }
 
 void write_X_rays_scatt_factors(const std::string& element) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_X_rays_scatt_factors");
     constexpr int points = 76;  // s = 0 to 1.50 in steps of 0.02
     allocate_ZGF_data(points);
     const std::string wanted = odx::Upper_Case(trim_right(element));
@@ -274,6 +281,7 @@ void write_X_rays_scatt_factors(const std::string& element) {
 }
 
 void write_X_rays_anomalous_factors(const std::string& element) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_X_rays_anomalous_factors");
     const std::string wanted = odx::Upper_Case(trim_right(element));
     const odx::Anomalous_Dispersion_Type* f = nullptr;
     for (const auto& row : odx::Anomalous_Dispersion_Table)
@@ -302,6 +310,7 @@ void write_X_rays_anomalous_factors(const std::string& element) {
 }
 
 void write_atomic_features() {
+    if (debug.debug_level_2) write_debug_trace(2, "write_atomic_features");
     fill_element_tables();
     odx::Fill_Chemical_Table();
     odx::Fill_Xray_Form_Table();

@@ -445,6 +445,7 @@ int get_charge_from_ion(const std::string& ion) {
 }
 
 void calc_PDB(const odx::Atom_List_Type& atoms, float d_max, int channel) {
+    if (debug.debug_level_2) write_debug_trace(2, "calc_PDB");
     if (atoms.N_Atoms < 1) return;
     rt::write_record(channel, "");
     rt::write_record(channel, "  ---------------------------------------------");
@@ -724,6 +725,7 @@ void calcul_connectivity_atom() {
 // by "_" and anything (the last such word counts); every SHAPE_A or SHAPE_C met on the
 // way chooses the Cartesian frame. The word found leaves the list.
 void take_option_word(const std::string& option, std::vector<std::string>& words, bool& found) {
+    if (debug.debug_level_2) write_debug_trace(2, "take_option_word");
     int at = -1;
     for (int i = 0; i < static_cast<int>(words.size()); ++i) {
         const std::string& x = words[i];

@@ -77,6 +77,7 @@ bool is_ang(const std::string& k) { return k == "ANG" || k == "ANGLE"; }
 // Two labels and a value, the value last or first (C8 C10 1.2 or 1.2 C8 C10). A value of
 // (nearly) zero leaves `value` as it was; false when neither word 3 nor word 1 is a number.
 bool read_labels_and_value(const std::vector<std::string>& w, float& value, std::string& label1, std::string& label2) {
+    if (debug.debug_level_2) write_debug_trace(2, "read_labels_and_value");
     if (w.size() < 3 || w[0].empty() || w[1].empty()) return false;
     label1 = w[0].substr(0, 8);
     label2 = w[1].substr(0, 8);
@@ -149,6 +150,7 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
 
 void calcul_distances_all_images(const std::string& label1, const std::string& label2, const Position& position1,
                                  int atom2, std::string_view mode) {
+    if (debug.debug_level_2) write_debug_trace(2, "calcul_distances_all_images");
     const std::string kind = trim_right(mode);
     const bool dist = kind == "dist", diff = kind == "diff";
     // Cell translations -2..2 for the distances, -1..1 for the difference vectors.
@@ -277,6 +279,7 @@ float angle_calculation(const Position& A, const Position& B, const Position& C,
 }
 
 bool verif_linearity(std::string_view labels, int n) {
+    if (debug.debug_level_2) write_debug_trace(2, "verif_linearity");
     if (n <= 0) return false;
     auto label = [&](int i) {
         const std::size_t from = static_cast<std::size_t>(i * n);

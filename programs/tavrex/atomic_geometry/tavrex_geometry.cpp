@@ -217,6 +217,7 @@ void calcul_dhkl() {
 }
 
 void X_space_calculation(std::string_view code_in) {
+    if (debug.debug_level_2) write_debug_trace(2, "X_space_calculation");
     std::string code = trim_right(code_in);
     const auto& r = x_space_requests;
     const bool wave = beam_state.keyword_WAVE;
@@ -290,6 +291,7 @@ void X_space_calculation(std::string_view code_in) {
 }
 
 void multi_matrix() {
+    if (debug.debug_level_2) write_debug_trace(2, "multi_matrix");
     std::array<std::array<float, 9>, 2> m{};
     for (int n = 0; n < 2; ++n) {
         const std::string number = n == 0 ? "1" : "2";

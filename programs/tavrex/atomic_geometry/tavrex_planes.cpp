@@ -48,6 +48,7 @@ std::string wrong_label_line(const std::string& label) {
 
 // BARY C31 > C35 C40: the labels C31 to C35, then C40.
 bool expand_label_range(std::vector<std::string>& labels) {
+    if (debug.debug_level_2) write_debug_trace(2, "expand_label_range");
     const std::string& first = labels[0];
     const std::string& last = labels[2];
     auto prefix_of = [](const std::string& w) {

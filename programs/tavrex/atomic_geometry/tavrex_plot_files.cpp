@@ -87,6 +87,7 @@ std::string point_comment(int entry, float value) {
 
 void write_ZGF_data_lines(int channel, const std::vector<float>& x, const std::vector<float>& y,
                           const std::vector<std::string>& comments, int n, std::size_t comment_length) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_ZGF_data_lines");
     for (int i = 0; i < n; ++i)
         rt::write_record(channel, rt::format("(F10.6,1X,F15.5)", x[i], y[i]) + std::string(5, ' ') + padded(comments[i], comment_length));
 }
@@ -115,6 +116,7 @@ void deallocate_ZGF_data() {
 void write_plot_file_header(const std::string& file_name, const std::vector<float>& x, const std::vector<float>& y,
                             const std::vector<std::string>& comments, int n, std::string_view key_in,
                             std::size_t comment_length) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_plot_file_header");
     std::string key = trim_right(key_in);
     const plot_kind* kind = nullptr;
     for (const auto& k : kinds)

@@ -116,6 +116,7 @@ void absorption_routine() {
 namespace {
 
 void neutron_cross_section() {
+    if (debug.debug_level_2) write_debug_trace(2, "neutron_cross_section");
     auto& c = chemical_content;
     const float lambda = beam_state.wavelength;
     const float v = 3952.0f / lambda;

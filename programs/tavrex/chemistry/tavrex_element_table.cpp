@@ -1,4 +1,6 @@
 #include "tavrex/chemistry/tavrex_element_table.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_keywords.h"
 
 #include "scattering/element_tables.h"
 #include "text/string_utilities.h"
@@ -135,11 +137,13 @@ std::string padded(std::string_view text, std::size_t width) {
 element_entry& element(int entry) { return element_data_table[entry - 1]; }
 
 void init_element_symbols() {
+    if (debug.debug_level_2) write_debug_trace(2, "init_element_symbols");
     for (auto& e : element_data_table) e.symbol = "    ";
     for (const auto& r : basic_rows) element(r.entry).symbol = padded(odx::Upper_Case(r.symbol), 4);
 }
 
 void init_element_data() {
+    if (debug.debug_level_2) write_debug_trace(2, "init_element_data");
     for (int k = 1; k <= 200; ++k) {
         element(k).atomic_weight = 0.0f;
         element(k).Z = k <= 103 ? k : 0;
@@ -164,6 +168,7 @@ void init_element_data() {
 }
 
 void fill_neutron_scattering_data() {
+    if (debug.debug_level_2) write_debug_trace(2, "fill_neutron_scattering_data");
     for (auto& e : element_data_table) e.b_coherent = e.sigma_incoherent = e.sigma_absorption = 0.0f;
     for (const auto& r : odx::Neutron_Element_Rows) {
         auto& e = element(r.Z);
@@ -182,6 +187,7 @@ int resonance_offset(int number) {
 }  // namespace
 
 void fill_resonance_b_tables() {
+    if (debug.debug_level_2) write_debug_trace(2, "fill_resonance_b_tables");
     for (int number = 1; number <= 14; ++number) {
         const auto& from = odx::Resonance_Tables[number - 1];
         const int n = resonance_point_counts[number - 1];
@@ -197,6 +203,7 @@ float resonance_b(int number, int row, int column) {
 }
 
 void fill_xray_attenuation_table() {
+    if (debug.debug_level_2) write_debug_trace(2, "fill_xray_attenuation_table");
     for (auto& e : element_data_table) {
         e.xray_mu_rho.fill(-1.0f);
         e.xray_sigma.fill(-1.0f);

@@ -563,6 +563,7 @@ std::string date_in_words(const std::string& date_in) {
 }
 
 std::string expand_month_name(const std::string& month) {
+    if (debug.debug_level_2) write_debug_trace(2, "expand_month_name");
     static const std::pair<const char*, const char*> names[] = {
         {"jan", "janvier"},   {"fev", "fevrier"}, {"sep", "septembre"}, {"oct", "octobre"}, {"nov", "novembre"},
         {"dec", "decembre"},  {"janv", "janvier"}, {"juil", "juillet"}, {"sept", "septembre"}};
@@ -573,11 +574,13 @@ std::string expand_month_name(const std::string& month) {
 }
 
 std::string complete_year(const std::string& year) {
+    if (debug.debug_level_2) write_debug_trace(2, "complete_year");
     const std::string y = trim_right(adjust_left(year));
     return y.size() == 2 ? "20" + y : year;
 }
 
 std::string expand_month_in_date(const std::string& date_in) {
+    if (debug.debug_level_2) write_debug_trace(2, "expand_month_in_date");
     const std::string date = trim_right(date_in);
     std::vector<std::size_t> marks;
     bool previous_numeric = true;  // the position before the first character
@@ -595,6 +598,7 @@ std::string expand_month_in_date(const std::string& date_in) {
 }
 
 std::string sample_ID_from_import_file() {
+    if (debug.debug_level_2) write_debug_trace(2, "sample_ID_from_import_file");
     for (const auto& line : file_lines("import.cif")) {
         std::string v;
         if (line.find("Sample ID") != std::string::npos && framed_value(line, v)) return v;

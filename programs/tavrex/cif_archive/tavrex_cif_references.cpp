@@ -114,6 +114,7 @@ void lines_block(const char* title, const std::array<std::string, N>& lines, int
 }  // namespace
 
 void test_CIF_argument(int argument_count) {
+    if (debug.debug_level_2) write_debug_trace(2, "test_CIF_argument");
     keyword_CIF_switch = false;
     for (int i = 0; i < argument_count && i < 20; ++i) {
         const std::string w = trim_right(keyword_input.argument[i]);

@@ -39,6 +39,7 @@ void remove_all(std::string& line, std::string_view sought) {
 }  // namespace
 
 void HTML_TO_TEXT(std::string& line) {
+    writer_trace("HTML_TO_TEXT");
     static const std::pair<std::string_view, std::string_view> steps[] = {
         {"&deg;", " deg."},
         {"&lt;", " < "},

@@ -37,9 +37,9 @@ void take_P4P_collection() {
         r.crystal_size = {e.crystal_size[2], e.crystal_size[1], e.crystal_size[0]};
         r.crystal_size_given = true;
     }
-    if (r.crystal_face_count == 0 && !e.face_texts.empty()) {
-        r.crystal_face_lines = e.face_texts;
-        r.crystal_face_count = static_cast<int>(e.face_texts.size());
+    if (r.crystal_face_count == 0 && e.nb_face > 0) {
+        r.crystal_face_lines.assign(e.face_text.begin(), e.face_text.begin() + e.nb_face);
+        r.crystal_face_count = e.nb_face;
     }
     if (r.cell_measurement_reflns_used < 0 && e.cell_reflections > 0) {
         r.cell_measurement_reflns_used = e.cell_reflections;

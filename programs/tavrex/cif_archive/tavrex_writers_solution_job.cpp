@@ -308,7 +308,7 @@ void create_INS_file_from_solve() {
             put_line(f, "HKLF    4");
             put_line(f, "END");
             break;
-        } else if (key == "END" && (line.size() == 3 || line[3] == ' ')) {
+        } else if (line.rfind("END", 0) == 0 && (line.size() == 3 || line[3] == ' ')) {
             put_line(f, line);
             break;
         } else {

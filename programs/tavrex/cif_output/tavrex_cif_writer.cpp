@@ -667,6 +667,7 @@ const section_entry sections[] = {
 }  // namespace
 
 void set_CIF_header_text() {
+    if (debug.debug_level_2) write_debug_trace(2, "set_CIF_header_text");
     auto& lines = CIF_header_lines;
     lines.fill(std::string());
     const std::string hashes(59, '#');
@@ -695,6 +696,7 @@ void write_CIF_file(std::string_view section_in) {
 }
 
 void write_CIF_section_header(std::string_view title, int unit) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_CIF_section_header");
     rt::write_record(unit, "");
     rt::write_record(unit, trim_right(box_separator_line));
     write_CIF_centred_box_line(title, unit);
@@ -703,6 +705,7 @@ void write_CIF_section_header(std::string_view title, int unit) {
 }
 
 void write_CIF_centred_box_line(std::string_view text_in, int unit) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_CIF_centred_box_line");
     std::string text = trim_right(text_in);
     int n = static_cast<int>(text.size());
     int k = std::max(0, (78 - n) / 2 - 1);
@@ -712,12 +715,16 @@ void write_CIF_centred_box_line(std::string_view text_in, int unit) {
 }
 
 void write_CIF_box_line(std::string_view text_in, int unit) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_CIF_box_line");
     std::string text = trim_right(text_in);
     int n = static_cast<int>(text.size());
     rt::write_record(unit, "# " + text + std::string(std::max(0, 75 - n), ' ') + "#");
 }
 
-void write_line_to_unit(int unit, std::string_view text) { rt::write_record(unit, trim_right(text)); }
+void write_line_to_unit(int unit, std::string_view text) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_line_to_unit");
+    rt::write_record(unit, trim_right(text));
+}
 
 bool rewrite_CIF_output_file(const std::function<bool(std::vector<std::string>&)>& edit) {
     if (!rt::is_open(out_unit)) return false;

@@ -103,12 +103,14 @@ bool READ_P4P_FILE(const std::string& file_name) {
                 return false;
             }
             for (std::size_t i = 0; i < 6; ++i) cell_state.cell_parameters[i] = v[i];
-            if (v.size() >= 7) cell_state.cell_volume = v[6];
+            // The volume of the record; without one, none is held (that of an earlier cell
+            // would be wrong for this one) and it is computed when needed.
+            cell_state.cell_volume = v.size() >= 7 ? v[6] : 0.0f;
             ok = true;
         } else if (k == "CELLSD") {
             auto v = reals(from_column(line, 7), 7);
             for (std::size_t i = 0; i < std::min<std::size_t>(6, v.size()); ++i) cell_state.cell_esd[i] = v[i];
-            if (v.size() >= 7) e.volume_esd = v[6];
+            if (v.size() >= 7) CIF_run_state.volume_esd = v[6];
             e.cell_esd_known = cell_state.cell_esd_given = true;
         } else if (k == "CSIZE") {
             if (word(1) != "?") {
@@ -121,7 +123,8 @@ bool READ_P4P_FILE(const std::string& file_name) {
             auto v = reals(from_column(line, 7), 2);
             for (std::size_t i = 0; i < v.size(); ++i) e.mosaicity[i] = v[i];
         } else if (k == "FACE") {
-            if (e.face_texts.size() < 100) e.face_texts.push_back(trim_right(from_column(line, 6)));
+            // The faces of the file follow those already held.
+            if (e.nb_face < max_faces) e.face_text[e.nb_face++] = trim_right(from_column(line, 6));
         } else if (k == "SAINGL") {
             auto v = words_of(from_column(line, 7));
             if (v.size() >= 3) {

@@ -6,6 +6,13 @@
 
 namespace tavrex {
 
+constexpr int max_faces = 100;
+inline std::array<std::string, max_faces> unknown_face_texts() {
+    std::array<std::string, max_faces> t;
+    t.fill("?");
+    return t;
+}
+
 struct experiment_state_type {
     std::string P4P_file_name;
     std::string sample_name, title, SAINT_version, SAINT_date, source_word;
@@ -14,13 +21,17 @@ struct experiment_state_type {
     std::array<float, 3> crystal_size{};
     bool crystal_size_known = false;
     std::array<float, 2> mosaicity{};
-    std::vector<std::string> face_texts;  // at most 100
+    // The crystal faces, one table for the P4P reader (the text of each FACE record) and the
+    // faces-file reader (indices and distance), with one count.
+    int nb_face = 0;
+    std::array<std::string, max_faces> face_text = unknown_face_texts();
+    std::array<std::array<int, 3>, max_faces> face_hkl{};
+    std::array<float, max_faces> face_dist{};
     int cell_reflections = 0;
     float cell_theta_min = 0.0f, cell_theta_max = 0.0f;
     std::array<std::array<float, 3>, 3> UB{};
     bool UB_known = false;
     std::string morphology, colour, crystal_system, centring, P4P_symbol;
-    float volume_esd = 0.0f;
     bool cell_esd_known = false;
 };
 inline experiment_state_type experiment_state;

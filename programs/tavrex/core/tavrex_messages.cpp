@@ -1,4 +1,5 @@
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_keywords.h"
 
 #include <algorithm>
 #include <array>
@@ -160,6 +161,7 @@ void write_command_log(std::string_view text) {
 
 // The banner frame: four blanks, "*" in column 5, 63 columns of text, "*" in column 69.
 void write_framed_line(std::string_view text) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_framed_line");
     std::string t = trim_right(text);
     std::string line = "    *" + t;
     if (t.size() < 63) line += std::string(63 - t.size(), ' ') + "*";
@@ -167,12 +169,14 @@ void write_framed_line(std::string_view text) {
 }
 
 void write_header_line(std::string_view text) {
+    if (debug.debug_level_2) write_debug_trace(2, "write_header_line");
     std::string t = trim_right(text);
     int c = (65 - static_cast<int>(t.size())) / 2;
     write_framed_line(std::string(c > 0 ? c : 0, ' ') + t);
 }
 
 void set_header_text() {
+    if (debug.debug_level_2) write_debug_trace(2, "set_header_text");
     auto& h = header_lines;
     h.fill(std::string());
     h[2] = h[25] = std::string(64, '*');

@@ -1,4 +1,5 @@
 #include "tavrex/settings_help/tavrex_manual.h"
+#include "tavrex/core/tavrex_keywords.h"
 
 #include <cstddef>
 #include <string_view>
@@ -482,6 +483,7 @@ void write_expert_keywords() {
 }
 
 void set_command_line_help() {
+    if (debug.debug_level_2) write_debug_trace(2, "set_command_line_help");
     static const std::vector<std::vector<const char*>> groups = {
         {"   > MAN  : ", "       Create 'tavrex.txt' file user's guide (text format).", "       ex : > tavrex man"},
         {"   > HTML  : ", "       Create 'tavrex.html' file user's guide (HTML format).", "       ex : > tavrex HTML"},
@@ -541,6 +543,7 @@ void set_command_line_help() {
 }
 
 void set_program_description() {
+    if (debug.debug_level_2) write_debug_trace(2, "set_program_description");
     static const char* const lines[description_line_count] = {
         " ",
         " ",

@@ -519,7 +519,8 @@ void read_faces_file(const std::string& file_name) {
     trace("read_faces_file");
     constexpr int u = 57;
     if (!rt::is_open(u) && !rt::open_read(u, file_name).ok()) return;
-    face_table.clear();
+    auto& e = experiment_state;
+    e.nb_face = 0;
     bool first = true;
     std::string line;
     while (next_line(u, line)) {
@@ -540,10 +541,15 @@ void read_faces_file(const std::string& file_name) {
             first = false;
             write_screen_and_log("     " + trim_right(l));
             auto w = words_of(l.substr(4));
-            face_record f;
-            bool ok = w.size() >= 4 && read_int(w[0], f.h) && read_int(w[1], f.k) && read_int(w[2], f.l) &&
-                      read_real_word(w[3], f.distance);
-            if (ok && static_cast<int>(face_table.size()) < max_faces) face_table.push_back(f);
+            std::array<int, 3> hkl{};
+            float distance = 0.0f;
+            bool ok = w.size() >= 4 && read_int(w[0], hkl[0]) && read_int(w[1], hkl[1]) && read_int(w[2], hkl[2]) &&
+                      read_real_word(w[3], distance);
+            if (ok && e.nb_face < max_faces) {
+                e.face_hkl[e.nb_face] = hkl;
+                e.face_dist[e.nb_face] = distance;
+                ++e.nb_face;
+            }
         }
     }
 }

@@ -23,15 +23,8 @@ void READ_RED_INPUT_FILE(const std::string& file_name, bool& status);
 void READ_X_INPUT_FILE(const std::string& file_name, bool& status);
 void READ_RMAT_INPUT_FILE(const std::string& file_name, bool& status);
 
-// The crystal faces of a faces file (or of a P4P file).
-struct face_record {
-    int h = 0, k = 0, l = 0;
-    float distance = 0.0f;
-};
-inline std::vector<face_record> face_table;  // at most 100 faces
-constexpr int max_faces = 100;
-
-// TIDY output on channel 66 (opened by the caller) and crystal-faces files.
+// TIDY output on channel 66 (opened by the caller) and crystal-faces files; the faces go into
+// the face table of experiment_state, counted from the first entry.
 void read_TIDY_out_input_file();
 void read_faces_file(const std::string& file_name);
 

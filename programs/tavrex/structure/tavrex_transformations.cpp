@@ -97,6 +97,7 @@ void write_cell_listing(const std::array<float, 6>& r, bool esd_given);
 }  // namespace
 
 void init_transf_matrices() {
+    if (debug.debug_level_2) write_debug_trace(2, "init_transf_matrices");
     // The thirds of R ==> P are the seven-digit values 0.3333333 and 0.6666667.
     constexpr float t1 = 0.3333333f, t2 = 0.6666667f, h = 0.5f;
     static const table_row rows[34] = {
@@ -156,6 +157,7 @@ void CHECK_MATRICE() {
 }
 
 void create_cell_type() {
+    if (debug.debug_level_2) write_debug_trace(2, "create_cell_type");
     auto& c = cell_state;
     odx::Define_Cell(odx::Vec3{c.cell_parameters[0], c.cell_parameters[1], c.cell_parameters[2]},
                      odx::Vec3{c.cell_parameters[3], c.cell_parameters[4], c.cell_parameters[5]}, c.crystal_cell,
@@ -684,13 +686,15 @@ void transf_faces() {
         rt::write_record(unit, "# CELL " + rt::format("(6F10.4)", cell_state.new_cell));
     }
     const auto& M = transformation_state.Mat;
-    for (const auto& f : face_table) {
-        Real3 h{static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)}, n{};
+    const auto& e = experiment_state;
+    for (int i_face = 0; i_face < e.nb_face; ++i_face) {
+        const auto& f = e.face_hkl[i_face];
+        Real3 h{static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2])}, n{};
         for (int i = 0; i < 3; ++i) n[i] = M[i][0] * h[0] + M[i][1] * h[1] + M[i][2] * h[2];
         write_screen_and_log(rt::format("('  h1 k1 l1 : ',3F6.2,10X,'  h2 k2 l2 : ',3F6.2)", h, n));
         if (open)
             rt::write(unit, "('FACE ',3(1X,I5),1X,F9.4)", static_cast<int>(n[0]), static_cast<int>(n[1]),
-                      static_cast<int>(n[2]), f.distance);
+                      static_cast<int>(n[2]), e.face_dist[i_face]);
     }
     // A faces file that could not be created is not announced (the run then fails naming it).
     if (!open) return;
@@ -726,6 +730,7 @@ int det_i(const odx::Mat3i& m) {
 
 void write_conventional_cell(const std::string& label, const std::string& msg, const odx::Mat3i& Tr, const Real33& NM,
                              Real33& Ftr, const odx::Cell_Type& Acc) {
+    trace("write_conventional_cell");
     Real33 T{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) T[i][j] = static_cast<float>(Tr[i][j]);
@@ -754,6 +759,7 @@ void write_conventional_cell(const std::string& label, const std::string& msg, c
 }
 
 void write_C_centred_equivalent(Real33& Ftr, const std::string& msg, const odx::Cell_Type& Acc) {
+    trace("write_C_centred_equivalent");
     std::string m = trim_right(msg);
     Real33 P{};
     odx::Cell_Type cell;
@@ -1006,6 +1012,7 @@ void Niggli_cell_ODX() {
 // ---------------------------------------------------------------- cell matching
 
 void get_cell_parameters_from_line(std::string_view line, std::string_view kind, std::array<float, 6>& v, bool& ok) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_cell_parameters_from_line");
     const std::string text(line.substr(0, 256));
     const bool cell_kind = kind.substr(0, 4) == "CELL";
     ok = false;

@@ -137,6 +137,19 @@ TEST(P4PStart, KeywordWritesP4PCif) {
     EXPECT_EQ(cif.back().substr(0, 31), "_exptl_absorpt_correction_T_max");
 }
 
+// The cell volume of the file's CELL record and its deviation from CELLSD reach P4P.cif,
+// and import.cif of the P4P start as well.
+TEST(P4PStart, CellVolumeOfTheFileReachesTheCif) {
+    std::filesystem::copy_file(fixture("readers/sample.p4p"), "sample.p4p");
+    const std::string volume = "_cell_volume                           230.050(30)";
+    auto r = tavrex_test::run_keywords("P4P sample.p4p\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(find_line(odx_test::file_lines("P4P.cif"), volume), 0);
+    write_file("sample.HKL", plain_reflections);
+    ASSERT_EQ(run_tavrex("sample.p4p"), 0);
+    EXPECT_GE(find_line(odx_test::file_lines("import.cif"), volume), 0);
+}
+
 TEST(P4PStart, ImportCifThatCannotBeWrittenIsNotReportedAsCreated) {
     std::filesystem::copy_file(fixture("readers/sample.p4p"), "sample.p4p");
     write_file("sample.HKL", plain_reflections);

@@ -12,6 +12,7 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/structure/tavrex_readers.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex_run.h"
@@ -352,9 +353,10 @@ TEST_F(StructureFiles, FacesFileKeywordsAreCapitals) {
     tavrex::cell_state.keyword_CELL = false;
     tavrex::read_faces_file("lower.faces");
     rt::close(57);
-    ASSERT_EQ(tavrex::face_table.size(), 1u);
-    EXPECT_EQ(tavrex::face_table[0].h, 1);
-    EXPECT_FLOAT_EQ(tavrex::face_table[0].distance, 0.1f);
+    const auto& e = tavrex::experiment_state;
+    ASSERT_EQ(e.nb_face, 1);
+    EXPECT_EQ(e.face_hkl[0], (std::array<int, 3>{1, 0, 0}));
+    EXPECT_FLOAT_EQ(e.face_dist[0], 0.1f);
     EXPECT_FALSE(tavrex::cell_state.keyword_CELL);
 }
 
@@ -380,7 +382,34 @@ TEST_F(StructureFiles, P4PFileRecords) {
     EXPECT_EQ(e.formula, "C4 H9 N1 O6");
     EXPECT_FLOAT_EQ(tavrex::cell_state.cell_parameters[4], 101.234f);  // the CELL after DATA is not read
     EXPECT_FLOAT_EQ(tavrex::cell_state.cell_esd[4], 0.010f);
-    ASSERT_EQ(e.face_texts.size(), 1u);
+    ASSERT_EQ(e.nb_face, 1);
+    EXPECT_EQ(e.face_text[0], "  1 0 0 0.05");
+}
+
+// The P4P reader and the faces-file reader fill one face table with one count: the faces
+// file counts its faces from the first entry again (the P4P texts stay in their entries),
+// and a later P4P file adds its faces after those held.
+TEST_F(StructureFiles, P4PAndFacesFilesShareOneFaceTable) {
+    auto& e = tavrex::experiment_state;
+    e = tavrex::experiment_state_type{};
+    write_file("two_faces.p4p", "CELL 5 6 7 90 90 90 210\nFACE   1 0 0 0.05\nFACE  -1 0 0 0.06\n");
+    write_file("three.faces", "FACE 0 1 0 0.2\nFACE 0 -1 0 0.3\nFACE 0 0 1 0.1\n");
+    ASSERT_TRUE(tavrex::READ_P4P_FILE("two_faces.p4p"));
+    ASSERT_EQ(e.nb_face, 2);
+    EXPECT_EQ(e.face_text[1], " -1 0 0 0.06");  // the text from column 6
+    tavrex::read_faces_file("three.faces");
+    rt::close(57);
+    ASSERT_EQ(e.nb_face, 3);
+    EXPECT_EQ(e.face_hkl[0], (std::array<int, 3>{0, 1, 0}));
+    EXPECT_EQ(e.face_hkl[2], (std::array<int, 3>{0, 0, 1}));
+    EXPECT_FLOAT_EQ(e.face_dist[1], 0.3f);
+    EXPECT_EQ(e.face_text[0], "  1 0 0 0.05");
+    EXPECT_EQ(e.face_text[2], "?");
+    ASSERT_TRUE(tavrex::READ_P4P_FILE("two_faces.p4p"));
+    ASSERT_EQ(e.nb_face, 5);
+    EXPECT_EQ(e.face_text[3], "  1 0 0 0.05");
+    EXPECT_EQ(e.face_text[4], " -1 0 0 0.06");
+    EXPECT_EQ(e.face_hkl[0], (std::array<int, 3>{0, 1, 0}));
 }
 
 // A SOURCE line without its wavelength keeps the anode's line: the word at that place on

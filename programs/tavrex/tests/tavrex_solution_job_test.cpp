@@ -70,3 +70,30 @@ TEST(SolutionJobFiles, AMissingInputEndsTheRunAsAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// END alone or followed by a blank ends the copy of the solution file; a longer word does not.
+TEST(SolutionJobFiles, EndCardEndsTheCopy) {
+    struct Case {
+        const char* end_card;
+        bool copy_ends;
+        const char* last;  // last line of the job file
+    } cases[] = {{"END", true, "END"}, {"END 1", true, "END 1"}, {"END   ", true, "END"}, {"ENDX", false, "END"}};
+    write_file("struct.cif", odx_test::file_text(solution_data + "struct.cif"));
+    write_file("import.hkl", odx_test::file_text(solution_data + "import.hkl"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end_card);
+        write_file("import.res", std::string("TITL t\nCELL 0.71073 7.12 10.57 12.00 90.00 101.2 90.00\nSFAC C\n") +
+                                     c.end_card + "\nREM after\nEND\n");
+        write_file("answers.txt", "20\nn\n");
+        ASSERT_EQ(std::system(("'" + std::string(TAVREX_BINARY) + "' SOLVE_TO_INS < answers.txt > screen.txt 2>&1").c_str()),
+                  0);
+        auto job = odx_test::file_lines("job.ins");
+        ASSERT_FALSE(job.empty());
+        EXPECT_EQ(find_line(job, "REM after") < 0, c.copy_ends);
+        EXPECT_EQ(job.back(), c.last);
+    }
+}
+
+}  // namespace
