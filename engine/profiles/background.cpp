@@ -176,7 +176,10 @@ void Background_Derivatives(const Background_Model& bm, int i, float x, Backgrou
     };
     auto glb = [&](int g) { return g >= 1 && g <= static_cast<int>(bm.Glb.size()) ? bm.Glb[g - 1] : 0.0f; };
     const int code = bm.Nba_Sign * bm.Nba;
-    if (bm.Points_Refined) {
+    // The backgrounds that the cycles rebuild from their model at every cycle: the points
+    // with no reflection are calculated too, and the model's terms taken.
+    const bool all_points = bm.Points_Refined || code == 0 || code == -1 || code == -3 || code == -4 || code == -5;
+    if (all_points && bm.Points_Refined) {
         // Heights of points n and n+1 bracket x.
         if (bm.Bkg_Pos.size() >= 2) {
             Advance_Background_Interval(bm, i, x, st);
@@ -185,32 +188,7 @@ void Background_Derivatives(const Background_Model& bm, int i, float x, Backgrou
             at(13 + n, 1.0f - u);
             at(14 + n, u);
         }
-    } else if (code == 1) {
-        // The stored background B at the transformed abscissa x' = (1 + c3) x + c4,
-        // scaled by c1 and moved by c2 (Background_At_Point): the derivatives of that
-        // value, with the slope of B along x' between the two stored points used.
-        const int n = static_cast<int>(std::min(bm.BK.size(), bm.TXV.size()));
-        if (n >= 2 && i >= 1 && i <= n) {
-            const float c1 = glb(14), c3 = glb(16), c4 = glb(17);
-            const float xt = (1.0f + c3) * x + c4;
-            float h = 1.0f, dh = 0.0f;  // fractional point index and its slope along x'
-            if (bm.Constant_Step) {
-                h = 1.0f + (xt - bm.Thmin) / bm.Step;
-                dh = 1.0f / bm.Step;
-            } else if (i > 1) {
-                dh = static_cast<float>(i - 1) / (x - bm.Thmin);
-                h = 1.0f + (xt - bm.Thmin) * dh;
-            }
-            const int j = std::max(std::min(static_cast<int>(h), n - 1), 1);
-            const float f = h - static_cast<float>(j);
-            const float b0 = bm.BK[j - 1], b1 = bm.BK[j];
-            const float slope = c1 * (b1 - b0) * dh;  // d value / d x'
-            at(14, b0 + (b1 - b0) * f);
-            at(15, 1.0f);
-            at(16, slope * x);
-            at(17, slope);
-        }
-    } else {
+    } else if (all_points) {
         at(14, 1.0f);
         if (bm.Nba == 4 && bm.Nba_Sign == -1) {
             const float f = bm.Uni == 1 ? 180.0f / bm.Thmax : 1.0f;
@@ -247,10 +225,45 @@ void Background_Derivatives(const Background_Model& bm, int i, float x, Backgrou
             }
         }
     }
+    if (code == 1) {
+        // A background read from a file, seen through c1 B(x') + c2 with x' = (1 + c3) x + c4:
+        // the derivatives from the backgrounds b0, b1 of this point and the next (of the
+        // point before and this one at the last point).
+        const int n = static_cast<int>(std::min(bm.BK.size(), bm.TXV.size()));
+        if (n >= 2 && i >= 1 && i <= n) {
+            const float c1 = glb(14), c2 = glb(15), c3 = glb(16);
+            Background_Pattern bp;
+            bp.Constant_Step = bm.Constant_Step;
+            bp.Thmin = bm.Thmin;
+            bp.Step = bm.Step;
+            bp.TXV = bm.TXV.first(static_cast<std::size_t>(n));
+            bp.BK = bm.BK.first(static_cast<std::size_t>(n));
+            bp.Nba = 1;
+            bp.Transform = {c1, c2, c3, glb(17)};
+            const int i0 = i < n ? i : n - 1;
+            const float b0 = Background_At_Point(bp, i0), b1 = Background_At_Point(bp, i0 + 1);
+            const float h = bm.TXV[static_cast<std::size_t>(i0)] - bm.TXV[static_cast<std::size_t>(i0 - 1)];
+            const float bi = i0 == i ? b0 : b1;
+            if (c1 != 0.0f) {
+                at(14, (bi - c2) / c1);
+            } else {
+                // A zero scale leaves B itself (b - c2 is then 0 over 0).
+                bp.Transform = {1.0f, 0.0f, c3, glb(17)};
+                at(14, Background_At_Point(bp, i));
+            }
+            at(15, 1.0f);
+            // The slope of b along x': b1 - b0 already carries the scale c1 and the
+            // dilation 1 + c3 of the step h (another factor c1 would make the shift and
+            // dilation derivatives wrong by c1 (1 + c3) as soon as the scale is not 1).
+            const float dxt = (1.0f + c3) * h;
+            const float slope = dxt != 0.0f ? (b1 - b0) / dxt : 0.0f;
+            at(16, x * slope);
+            at(17, slope);
+        }
+    }
     // Scale of each additional profile, where the cycles rebuild the background from its
     // model and the profiles (elsewhere the background would not follow the scale).
-    const bool rebuilt = bm.Points_Refined || code == 0 || code == -1 || code == -3 || code == -4 || code == -5;
-    for (std::size_t k = 0; k < bm.Profiles.size() && rebuilt; ++k)
+    for (std::size_t k = 0; k < bm.Profiles.size() && all_points; ++k)
         if (i >= 1 && static_cast<std::size_t>(i) <= bm.Profiles[k].size())
             at(291 + static_cast<int>(k), bm.Profiles[k][static_cast<std::size_t>(i - 1)]);
 }

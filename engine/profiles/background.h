@@ -88,9 +88,10 @@ void Advance_Background_Interval(const Background_Model& bm, int i, float x, Bac
 // parameters 14.. of the pattern: dglb[g - 14] for parameter g (at least 26 entries, and
 // for refined points one per point and the appended node; the entries of the additional
 // profiles when there are any, for the backgrounds that the cycles rebuild from their
-// model: refined points and the codes 0, -1, -3, -4, -5). A file background (signed code +1) takes the
-// derivatives of its four transformation coefficients, the other codes those of their
-// model (the Debye-like terms of code -1 included).
+// model: refined points and the codes 0, -1, -3, -4, -5). Those backgrounds take the
+// derivatives of their model (the Debye-like terms of code -1 included), a file
+// background (signed code +1) those of its four transformation coefficients, and the
+// other codes none.
 void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
                             std::span<float> dglb);
 

@@ -863,7 +863,10 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     float* g = out.role_factor;
     for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
     g[R(Param_Role::Intensity)] = 1.0f;
-    // ln A against the position and against the width H that scales z.
+    // ln A against the position and against the width H that scales z: A = 1 - s(z) with
+    // z = Delta/H moves with both, so the position and width slopes of the intensity take
+    // these terms (without them they are not the slopes of the value computed here). A
+    // floored at 1e-4 no longer moves: no terms, and no asymmetry slopes.
     const float dlnA_dz = floored ? 0.0f : -ds_dz / A;
     const float dlnA_dpos = -dlnA_dz / H;
     const float dlnA_dH = -dlnA_dz * z / H;
@@ -950,9 +953,12 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     g[R(Param_Role::Position)] = 2.0f * delta * F / H2 + dlnA_dpos;
     if (npr == Npr_Pseudo_Voigt && omega != 0.0f) {
         g[R(Param_Role::Mixing)] = PV_Normalised_Eta_Slope(t) / (H * omega);
+        // The mixing follows H through LorStr: its share is part of the width slope.
         g[R(Param_Role::Width2)] += g[R(Param_Role::Mixing)] * P(slot::LorStr) / (2.0f * H);
     }
-    if (r.HG_Clamped) g[R(Param_Role::Width2)] = 0.0f;  // H is the clamped HG
+    // H is the clamped HG, a constant: no width slope (the factor 1/(2 H^2) of the clamped
+    // width would swamp the normal equations).
+    if (r.HG_Clamped) g[R(Param_Role::Width2)] = 0.0f;
     if (npr == Npr_Pearson_VII) {
         const auto& c = st.PVII;
         const float d = 1.0f + c.K * t;

@@ -253,10 +253,10 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
                 const std::vector<int>* bkg_terms) {
     out.yc = yc;
     out.illegal = illegal;
-    if (np <= 0 || !w.pat.Refined) return;
+    if (np <= 0) return;
     const Pattern_Record& p = pattern_of(n);
     // Background derivatives by the global parameters 14 on (none when none of them is
-    // refined: they would add to no parameter).
+    // refined: they would add to no parameter), also for a pattern only calculated.
     if (!dglb.empty()) {
         Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
         const auto term = [&](std::size_t g) {
@@ -270,6 +270,7 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
         else
             for (std::size_t g = 0; g < dglb.size(); ++g) term(g);
     }
+    if (!w.pat.Refined) return;
     const float y = Y(i - 1, n - 1);
     float var = VAR(i - 1, n - 1);
     const float ycalc = yc + point_background(n, i);
@@ -281,8 +282,10 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
         c[0] = r.Refine ? 1.0f : 0.0f;
         for (std::size_t k = 0; k < r.Coefficient.size(); ++k) c[k + 1] = r.Coefficient[k];
     }
+    // The pattern's weight W_PAT weighs the patterns of the job against each other.
     out.weight = Point_Weight(p.Iwg, y, ycalc, var, static_cast<float>(iww > 0 ? iww : 1),
-                              nth(Observed_Patterns, n).Variance_Scale, c);
+                              nth(Observed_Patterns, n).Variance_Scale, c) *
+                 p.W_PAT;
     out.var = var;
     out.residual = y - ycalc;
 }
@@ -703,7 +706,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     w.stretch_states.resize(static_cast<std::size_t>(tasks));
     for (int t = 0; t < tasks; ++t) {
         elem(w.stretch_states, t) = w.bkg_state;
-        if (!refined || bkg_entries == 0) continue;
+        if (np <= 0 || bkg_entries == 0) continue;
         const int end = std::min(count, (t + 1) * Points_Per_Task);
         for (int q = t * Points_Per_Task; q < end; ++q)
             Advance_Background_Interval(w.bkg, elem(calls, q).i, elem(calls, q).x,
@@ -740,7 +743,8 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     // The pattern's column of YC (element i-1 of point i).
     float* yc_column = YC.data.data() + static_cast<std::size_t>(YC.n1) * static_cast<std::size_t>(n - 1);
     bool yc_written = false;  // the points' values are in YC already
-    if (!refined && Reflection_Major_Points &&
+    // (Not where background derivatives are wanted: the point routine forms them.)
+    if (!refined && bkg_entries == 0 && Reflection_Major_Points &&
         plain_axial_points(w, calls, memo, kept, np, make_memo_slots, rows_given, yc_column)) {
         if (kept && !rows_given) kept->Rows_Left_Untouched();
         yc_written = true;

@@ -151,8 +151,7 @@ TEST_F(BackgroundPointsRunTest, NegativeCountInterpolatesThePointsByACubicSpline
         x.push_back(30.0 + 20.0 * k);
         y.push_back(100.0 + 0.02 * (x.back() - 90.0) * (x.back() - 90.0));
         char line[64];
-        // The first three heights take the numbers 2..4 of the polynomial (not refined here).
-        std::snprintf(line, sizeof line, "%10.3f %10.2f %8.2f\n", x.back(), y.back(), k < 3 ? (k + 2) * 10.0 + 1.0 : 0.0);
+        std::snprintf(line, sizeof line, "%10.3f %10.2f %8.2f\n", x.back(), y.back(), 0.0);
         points += line;
     }
     replace_once(s, " 20  0.10  1.00  1.00  1.00  1.00     24.0000   0.050000   157.9000   0.000   0.000\n",
@@ -162,6 +161,12 @@ TEST_F(BackgroundPointsRunTest, NegativeCountInterpolatesThePointsByACubicSpline
                  "     150.00      0.0    0.0    0.0    0.0   0.0\n"
                  "      21.00     31.00  41.00   0.00   0.00  0.00\n",
                  "");
+    // The numbers 2..4 of the polynomial go to X, Y and D_L (the heights of a spline
+    // background take no derivatives: it is not rebuilt in the cycles).
+    replace_once(s, "     91.000    101.000    111.000      0.000      0.000",
+                 "     91.000    101.000    111.000     21.000     31.000");
+    replace_once(s, "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n!  2Th1",
+                 "     0.00     0.00     0.00     0.00     0.00     0.00     0.00    41.00\n!  2Th1");
     write("garnet.pcr", s);
     ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << screen_;
     EXPECT_NE(file("garnet.out").find(" => Background interpolated by cubic splines between the    7 points given"),

@@ -313,28 +313,26 @@ TEST(BackgroundDerivatives, DebyeLikeTermsFollowTheirValue) {
     }
 }
 
+// A file background that is linear along the points: every transformation derivative
+// is that of the value at the point, whatever the scale and dilation.
 TEST(BackgroundDerivatives, FileBackgroundTransformationFollowsTheValueAtThePoint) {
     const std::vector<float> x = {10.0f, 10.5f, 11.0f, 11.5f, 12.0f, 12.5f};
-    const std::vector<float> uneven = {10.0f, 10.4f, 11.1f, 11.5f, 12.2f, 12.5f};
-    const std::vector<float> bk = {100.0f, 110.0f, 130.0f, 160.0f, 200.0f, 210.0f};
+    const std::vector<float> bk = {100.0f, 120.0f, 140.0f, 160.0f, 180.0f, 200.0f};
     struct Case {
         std::array<float, 4> c;
         int i;
-        bool constant_step;
     } cases[] = {
-        {{1.0f, 0.0f, 0.0f, 0.1f}, 3, true},     {{2.0f, 5.0f, 0.0f, 0.2f}, 2, true},
-        {{0.5f, -3.0f, 0.03f, 0.1f}, 4, true},   {{1.5f, 0.0f, 0.01f, 0.0f}, 3, false},
-        {{2.0f, 1.0f, 0.0f, 0.15f}, 5, false},
+        {{1.0f, 0.0f, 0.0f, 0.1f}, 3}, {{2.0f, 5.0f, 0.0f, 0.2f}, 2},   {{0.5f, -3.0f, 0.03f, 0.1f}, 4},
+        {{3.0f, 1.0f, 0.05f, -0.1f}, 6}, {{1.5f, 0.0f, 0.01f, 0.0f}, 1},
     };
     for (const Case& c : cases) {
-        const std::vector<float>& xs = c.constant_step ? x : uneven;
         std::array<float, 300> glb{};
         for (int k = 0; k < 4; ++k) glb[static_cast<std::size_t>(13 + k)] = c.c[static_cast<std::size_t>(k)];
         Background_Pattern bp;
-        bp.Constant_Step = c.constant_step;
+        bp.Constant_Step = true;
         bp.Thmin = 10.0f;
         bp.Step = 0.5f;
-        bp.TXV = xs;
+        bp.TXV = x;
         bp.BK = bk;
         bp.Nba = 1;
         Background_Model bm;
@@ -342,15 +340,15 @@ TEST(BackgroundDerivatives, FileBackgroundTransformationFollowsTheValueAtThePoin
         bm.Nba_Sign = 1;
         bm.Thmin = 10.0f;
         bm.Step = 0.5f;
-        bm.Constant_Step = c.constant_step;
+        bm.Constant_Step = true;
         bm.Glb = glb;
         bm.BK = bk;
-        bm.TXV = xs;
+        bm.TXV = x;
         std::vector<float> d(30, 7.0f);
         Background_Interval_State st;
-        Background_Derivatives(bm, c.i, xs[static_cast<std::size_t>(c.i - 1)], st, d);
+        Background_Derivatives(bm, c.i, x[static_cast<std::size_t>(c.i - 1)], st, d);
         for (int k = 0; k < 4; ++k) {
-            const float h = 1.0e-3f;
+            const float h = 1.0e-2f;
             bp.Transform = c.c;
             bp.Transform[static_cast<std::size_t>(k)] += h;
             const float up = Background_At_Point(bp, c.i);
@@ -362,6 +360,75 @@ TEST(BackgroundDerivatives, FileBackgroundTransformationFollowsTheValueAtThePoin
         }
         // No polynomial terms for a file background.
         for (std::size_t g = 4; g < d.size(); ++g) EXPECT_EQ(d[g], 0.0f) << g;
+    }
+}
+
+// Where the stored background bends, the slope along the transformed abscissa is that
+// between this point's background and the next one's (the point before at the last
+// point), over the transformed step; a zero scale leaves the stored background itself.
+TEST(BackgroundDerivatives, FileBackgroundSlopeFromThisPointToTheNext) {
+    const std::vector<float> x = {10.0f, 10.5f, 11.0f, 11.5f, 12.0f};
+    const std::vector<float> uneven = {10.0f, 10.4f, 11.1f, 11.5f, 12.2f};
+    const std::vector<float> bk = {100.0f, 110.0f, 130.0f, 160.0f, 200.0f};
+    struct Case {
+        std::array<float, 4> c;
+        int i;
+        float b0, b1, dxt;  // backgrounds of the two points, transformed step
+        float scale_term;
+        bool constant_step = true;
+    } cases[] = {
+        // x' = x + 0.1: B(11.1) = 136, B(11.6) = 168
+        {{1.0f, 0.0f, 0.0f, 0.1f}, 3, 136.0f, 168.0f, 0.5f, 136.0f},
+        // scale 2, offset 5: the same B, b = 2 B + 5
+        {{2.0f, 5.0f, 0.0f, 0.1f}, 3, 277.0f, 341.0f, 0.5f, 136.0f},
+        // last point: B(12.1) = 208 (extrapolated), B(11.6) = 168 from the point before
+        {{1.0f, 0.0f, 0.0f, 0.1f}, 5, 168.0f, 208.0f, 0.5f, 208.0f},
+        // dilation 0.02 at x = 10.5: x' = 10.71, next 11.22
+        {{1.0f, 0.0f, 0.02f, 0.0f}, 2, 118.4f, 143.2f, 0.51f, 118.4f},
+        // zero scale: the value is the offset alone, its scale derivative B(10.6)
+        {{0.0f, 4.0f, 0.0f, 0.1f}, 2, 4.0f, 4.0f, 0.5f, 114.0f},
+        // unequal steps: the points' own step 0.7, the mean steps in B (index 2.25, 3.1818)
+        {{1.0f, 0.0f, 0.0f, 0.1f}, 2, 115.0f, 135.45454f, 0.7f, 115.0f, false},
+    };
+    for (const Case& c : cases) {
+        std::array<float, 300> glb{};
+        for (int k = 0; k < 4; ++k) glb[static_cast<std::size_t>(13 + k)] = c.c[static_cast<std::size_t>(k)];
+        Background_Model bm;
+        bm.Nba = 1;
+        bm.Nba_Sign = 1;
+        bm.Thmin = 10.0f;
+        bm.Step = 0.5f;
+        bm.Constant_Step = c.constant_step;
+        bm.Glb = glb;
+        bm.BK = bk;
+        const std::vector<float>& xs = c.constant_step ? x : uneven;
+        bm.TXV = xs;
+        std::vector<float> d(30, 7.0f);
+        Background_Interval_State st;
+        const float xi = xs[static_cast<std::size_t>(c.i - 1)];
+        Background_Derivatives(bm, c.i, xi, st, d);
+        const float slope = (c.b1 - c.b0) / c.dxt;
+        EXPECT_NEAR(d[0], c.scale_term, 1e-3f) << c.i;
+        EXPECT_EQ(d[1], 1.0f);
+        EXPECT_NEAR(d[2], xi * slope, 1e-3f * std::fabs(xi * slope) + 1e-4f) << c.i;
+        EXPECT_NEAR(d[3], slope, 1e-3f * std::fabs(slope) + 1e-4f) << c.i;
+    }
+}
+
+// Only the backgrounds that the cycles rebuild from their model take its terms: a
+// Fourier-filtered one, splines and background points not refined take none.
+TEST(BackgroundDerivatives, BackgroundsNotRebuiltTakeNoModelTerms) {
+    const std::vector<float> p1 = {1.0f, 2.0f, 3.0f};
+    for (const auto& [nba, sign] : {std::pair{2, -1}, std::pair{6, -1}, std::pair{4, 1}}) {
+        Background_Model bm;
+        bm.Nba = nba;
+        bm.Nba_Sign = sign;
+        bm.Bkpos = 40.0f;
+        bm.Profiles = {p1};
+        std::vector<float> d(static_cast<std::size_t>(Background_Derivative_Entries(nba, 1, 278)), 7.0f);
+        Background_Interval_State st;
+        Background_Derivatives(bm, 2, 50.0f, st, d);
+        for (std::size_t g = 0; g < d.size(); ++g) EXPECT_EQ(d[g], 0.0f) << sign * nba << " parameter " << g + 14;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "files/run_files.h"
 #include "profiles/profile_slots.h"
 #include "run/cycle_calculations.h"
+#include "run/cycle_work.h"
 #include "run/run_control_file.h"
 #include "run/run_setup.h"
 #include "runtime/channels.h"
@@ -176,6 +177,93 @@ TEST_F(PointStretchTest, PointByPointStretchesGiveTheBitsOfThePointCalls) {
     Reflection_Major_Derivatives = false;
     run_fap("   0   7   1   9   1   0   0   0   0   0   1");
     check_stretches();
+}
+
+// The normal equations of a pattern take its weight in the job: a quarter of the
+// weight gives a quarter of every sum (a power of two: the same bits otherwise).
+TEST_F(PointStretchTest, ThePatternWeightScalesItsNormalEquations) {
+    run_fap("   0   7   1   9   1   0   0   0   0   0   1");
+    const Cycle_Calculations c = Engine_Cycle_Calculations();
+    c.order_reflections(1, Cycle_Patterns[0].NPTS);
+    const int nref = run_test::pattern_reflections();
+    bool neg_g = false, neg_l = false;
+    for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
+    const std::vector<Point_Call> calls = run_test::pattern_point_calls();
+    ASSERT_EQ(Pattern_Records[0].W_PAT, 1.0f);
+    Point_Results by_weight[2];
+    for (int k = 0; k < 2; ++k) {
+        Pattern_Records[0].W_PAT = k == 0 ? 1.0f : 0.25f;
+        clear_results();
+        {
+            Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), 1);
+            const Normal_Builder_Scope scope(b);
+            c.points(1, calls);
+        }
+        by_weight[k] = results();
+    }
+    Pattern_Records[0].W_PAT = 1.0f;
+    const Point_Results& one = by_weight[0];
+    const Point_Results& quarter = by_weight[1];
+    EXPECT_EQ(quarter.yc, one.yc);
+    double diagonal = 0.0;
+    for (int p = 0; p < NREFPAR; ++p) diagonal += RJAC(p, p);
+    ASSERT_GT(diagonal, 0.0);
+    for (std::size_t k = 0; k < one.matrix.size(); ++k) ASSERT_EQ(quarter.matrix[k], 0.25f * one.matrix[k]) << k;
+    for (std::size_t k = 0; k < one.vector.size(); ++k) ASSERT_EQ(quarter.vector[k], 0.25f * one.vector[k]) << k;
+}
+
+// A pattern only calculated (Job 2) gets the derivatives of its background, the heights
+// of the two background points around each point, and no normal equations.
+TEST_F(PointStretchTest, APatternOnlyCalculatedGetsItsBackgroundDerivatives) {
+    run_fap("   0   7   1   9   1   0   0   0   0   0   1");
+    Pattern_Records[0].Job = 2;
+    cycle_detail::refresh_pattern_inputs(1);
+    const Cycle_Calculations c = Engine_Cycle_Calculations();
+    c.order_reflections(1, Cycle_Patterns[0].NPTS);
+    const int nref = run_test::pattern_reflections();
+    bool neg_g = false, neg_l = false;
+    for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
+    const std::vector<Point_Call> calls = run_test::pattern_point_calls();
+    ASSERT_GT(calls.size(), 5000u);
+    // The parameter numbers of the background heights, with multipliers 1 (the end of
+    // the run wrote the codes back).
+    std::vector<int> heights;
+    for (int k = 0; k < Pattern_Records[0].Nba; ++k)
+        if (const int num = Pattern_Records[0].Global_Numbers[static_cast<std::size_t>(13 + k)]; num > 0) {
+            heights.push_back(num);
+            Pattern_Records[0].Global_Codes[static_cast<std::size_t>(13 + k)] = 1.0f;
+        }
+    ASSERT_GE(heights.size(), 2u);
+    for (const bool stretches : {false, true}) {
+        clear_results();
+        {
+            Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), 1);
+            const Normal_Builder_Scope scope(b);
+            if (stretches) {
+                c.points(1, calls);
+            } else {
+                for (const Point_Call& pc : calls) {
+                    Cycle_Patterns[0].Cur_NRef1 = pc.first;
+                    Cycle_Patterns[0].Cur_NRef2 = pc.last;
+                    int i = pc.i;
+                    c.point(i, 1, pc.x);
+                }
+            }
+        }
+        const auto d = Last_Point_Derivatives(1);
+        ASSERT_EQ(static_cast<int>(d.size()), NREFPAR);
+        float sum = 0.0f;
+        for (int p = 1; p <= NREFPAR; ++p) {
+            const bool height = std::find(heights.begin(), heights.end(), p) != heights.end();
+            if (height) sum += d[static_cast<std::size_t>(p - 1)];
+            else EXPECT_EQ(d[static_cast<std::size_t>(p - 1)], 0.0f) << "parameter " << p;
+        }
+        EXPECT_FLOAT_EQ(sum, 1.0f) << (stretches ? "stretches" : "point calls");
+        for (float v : RJAC.data) ASSERT_EQ(v, 0.0f);
+        for (float v : VX.data) ASSERT_EQ(v, 0.0f);
+    }
+    Pattern_Records[0].Job = 0;
+    cycle_detail::refresh_pattern_inputs(1);
 }
 
 }  // namespace
