@@ -32,7 +32,9 @@ std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> 
 
 namespace {
 
-// The lines N_Ini..N_End as a CIF document.
+// The lines N_Ini..N_End as a CIF document. A "#" outside quotes and text fields opens a
+// comment: a commented-out item ("# _cell_length_a 9.99") is no item, while a "#" in a
+// quoted value or a text-field line is text.
 Cif_Document range_document(std::span<const std::string> lines, int N_Ini, int N_End) {
     const int first = std::max(N_Ini, 1);
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
@@ -77,19 +79,6 @@ const Cif_Value* item_value(const Cif_Document& doc, std::initializer_list<std::
     return nullptr;
 }
 
-// Text of a value on one line: a text field's lines joined by blanks.
-std::string one_line(const Cif_Value& v) {
-    std::string s;
-    std::size_t a = 0;
-    for (;;) {
-        const std::size_t b = v.text.find('\n', a);
-        const std::string part(ftext::trim_right(ftext::adjustl(v.text.substr(a, b == std::string::npos ? b : b - a))));
-        if (!part.empty()) s += (s.empty() ? "" : " ") + part;
-        if (b == std::string::npos) return s;
-        a = b + 1;
-    }
-}
-
 bool number(const Cif_Document& doc, std::string_view tag, int& N_Ini, float& value, float& sigma) {
     const Cif_Value* v = item_value(doc, {tag}, N_Ini);
     return v && Cif_Number(*v, value, sigma);
@@ -129,7 +118,10 @@ bool Read_CIF_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, st
     int gamma_line = N_Ini;
     bool sound = true;
     // Each item is read on its own: a damaged one keeps its default and names the first
-    // damaged value, the others are still read.
+    // damaged value, the others are still read. The failure is reported (false and the
+    // file-input error) because a damaged or impossible value (a length <= 0, an angle
+    // >= 180) would otherwise leave a cell of 1 A or 90 degrees that the caller computes
+    // with; "?" and "." are no value and keep the default silently.
     for (std::size_t k = 0; k < 6; ++k) {
         int line = N_Ini;
         const Cif_Value* value = item_value(doc, {cell_names[k]}, line);
@@ -151,9 +143,19 @@ bool Read_CIF_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, st
 void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& name) {
     name.clear();
     const Cif_Document doc = range_document(lines, N_Ini, N_End);
-    if (const Cif_Value* v = item_value(doc, {"_chemical_name_common", "_chemical_name_systematic"}, N_Ini))
-        name = one_line(*v);
-    if (name == "?") name.clear();
+    // The name stands on the item's own line; a value on a later line is not taken.
+    // "?" is the unknown mark, no name.
+    for (std::string_view tag : {"_chemical_name_common", "_chemical_name_systematic"}) {
+        int line = 0;
+        const int from = N_Ini;
+        const Cif_Value* v = find_value(doc, tag, line);
+        if (line < from) continue;  // the second name is looked for from the first one on
+        N_Ini = line;
+        if (v && v->line == line && !v->missing()) name = std::string(ftext::trim_right(v->text));
+        if (name == "?") name.clear();
+        if (!ftext::is_blank(name)) return;
+        name.clear();
+    }
 }
 
 void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_elements,
@@ -291,7 +293,14 @@ void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& N_Ini,
 void Read_CIF_Title(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& title) {
     title.clear();
     const Cif_Document doc = range_document(lines, N_Ini, N_End);
-    if (const Cif_Value* v = item_value(doc, {"_publ_section_title"}, N_Ini)) title = one_line(*v);
+    int line = 0;
+    const Cif_Value* v = find_value(doc, "_publ_section_title", line);
+    if (line > 0) N_Ini = line;
+    // The title stands on the item's line or on the next one; of a text field it is the
+    // first line (quotes in it are part of the text). "?" is the unknown mark, no title.
+    if (!v || v->missing() || v->line > line + 1) return;
+    title = v->text.substr(0, v->text.find('\n'));
+    title = std::string(ftext::trim_right(ftext::adjustl(title)));
     if (title == "?") title.clear();
 }
 

@@ -19,27 +19,31 @@ namespace {
 
 constexpr float eight_pi2 = 78.95683f;
 
-// The first instruction of lines N_Ini..N_End whose first word is the keyword (a whole
-// word, in any case: "CELL", not "CELLS" nor a "CELL" further on in the line), with the
-// text after it less any comment after "!"; the line number (1-based) or 0.
+// The first line of N_Ini..N_End that holds the keyword anywhere, in any case (after its
+// leading blanks; empty lines and lines beginning with "!" passed over), with the text
+// after the word that holds it, less any comment after "!"; the line number (1-based)
+// or 0. Free text (TITL and REM lines) is searched only for TITL itself.
 int find_instruction(std::span<const std::string> lines, int N_Ini, int N_End, std::string_view key,
                      std::string& after) {
     after.clear();
     const std::string k = Upper_Case(key);
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
     for (int i = std::max(N_Ini, 1); i <= last; ++i) {
-        std::string_view l = lines[static_cast<std::size_t>(i - 1)];
+        std::string_view l = ftext::skip_blanks(lines[static_cast<std::size_t>(i - 1)]);
+        if (l.empty() || l[0] == '!') continue;
+        const std::string head = Upper_Case(ftext::fit(l, 4));
+        const bool free_text = head == "TITL" || head.substr(0, 3) == "REM";
+        if (free_text && k != "TITL") continue;
         // Free text keeps its "!".
-        const std::string head = Upper_Case(ftext::fit(ftext::skip_blanks(l), 4));
-        if (head != "TITL" && head != "REM") {
+        if (!free_text) {
             const std::size_t bang = l.find('!');
             if (bang != std::string_view::npos) l = l.substr(0, bang);
         }
-        std::string_view t = ftext::skip_blanks(l);
-        std::size_t e = 0;
-        while (e < t.size() && t[e] != ' ' && t[e] != '\t') ++e;
-        if (e == 0 || Upper_Case(t.substr(0, e)) != k) continue;
-        after = ftext::adjustl(std::string(ftext::trim_right(t.substr(e))));
+        const std::size_t at = Upper_Case(l).find(k);
+        if (at == std::string::npos) continue;
+        std::size_t e = at;
+        while (e < l.size() && l[e] != ' ' && l[e] != '\t') ++e;
+        after = ftext::adjustl(std::string(ftext::trim_right(l.substr(e))));
         return i;
     }
     return 0;
@@ -284,9 +288,15 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
         if (first.rfind("HKLF", 0) == 0 || first == "END") break;
         if (is_instruction(first)) continue;
         auto fail = [&](std::string_view what) { Set_File_Input_Error(line_error(l.line, what, l.text), l.line); };
-        if (first[0] == '+') return fail("included files are not read");
         // label sfac x y z [sof [U]] [peak], or label sfac x y z sof U11 U22 U33 U23 U13 U12.
+        // A line whose second word is no element number (an instruction not listed above,
+        // an included file) is passed over.
         const std::size_t nw = w.size();
+        double second = 0.0;
+        if (nw < 2 || !word_double(w[1], second)) continue;
+        // A line that begins as an atom (a label and a number) but does not complete one is
+        // refused: passed over, a damaged or cut file would be read without that atom, and
+        // nothing would tell.
         if (nw < 5 || (nw > 8 && nw != 12))
             return fail("an atom is a label, the element number, x y z, the occupation factor and Uiso or six Uij");
         const std::size_t need = nw == 8 ? 7 : nw;
@@ -304,10 +314,12 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
         a.Label = ftext::fit(w[0], 4);
         const std::string& name = elements[static_cast<std::size_t>(x[1]) - 1];
         a.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(name);
+        // The form-factor tables and the structure writers look the atom up by this symbol.
         a.Scatt_Symbol = a.Chem_Symbol;
         bool ok = true;
         for (std::size_t k = 0; k < 3; ++k) ok = ok && decode(x[k + 2], n_fvar, fvar, a.Coords[k]);
-        // Without an occupation factor or U, SHELX takes 11 (fixed full site) and 0.05.
+        // Without an occupation factor or U, SHELX takes 11 (fixed full site) and 0.05;
+        // 0 for either would read the atom as empty or without thermal motion.
         ok = ok && decode(nw >= 6 ? x[5] : 11.0, n_fvar, fvar, a.Occ);
         a.Aniso_Kind = "u_ij";
         a.Thermal_Kind = "isotr";
@@ -361,7 +373,9 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
                 Vec3{s[3], s[4], s[5]});
     cell.lengths_sigma = {s[0], s[1], s[2]};
     cell.angles_sigma = {s[3], s[4], s[5]};
-    // Without a CELL instruction of seven numbers there is no structure to read.
+    // Without a CELL instruction of seven numbers there is no structure to read. The
+    // failure goes to the file-input error: the callers test that alone and would go on
+    // with a cell of zeros.
     if (cfl_detail::Cell_Failed(cell)) {
         Set_File_Input_Error(" Bad Cell Parameters...");
         return;
@@ -393,6 +407,7 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     }
     if (ops.empty()) ops.emplace_back("X,Y,Z");
     Set_SpaceGroup(" ", spg, ops, static_cast<int>(ops.size()), "gen");
+    // Likewise a group that cannot be built is not handed on as read.
     if (cfl_detail::Space_Group_Failed(spg)) {
         Set_File_Input_Error(" => The space group cannot be built from the SYMM and LATT instructions: " +
                              std::string(ftext::trim_right(Symmetry_Error_Message)));
@@ -401,7 +416,8 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
 
     // Elements: every SFAC instruction in turn, either a list of element names or one
     // element followed by the coefficients of its scattering factor. Free variables:
-    // every FVAR instruction in turn.
+    // every FVAR instruction in turn, all their numbers (atoms refer to free variables
+    // past the tenth, as sof 121.0 does to the twelfth).
     std::vector<std::string> elements;
     std::vector<float> fvar;
     for (const Instruction_Line& l : instruction_lines(lines, 1, n_lines)) {
@@ -434,6 +450,9 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     Read_SHELX_Atoms(lines, i, n_lines, nfvar, fvar, elements, cell, atoms);
     if (File_Input_Error_Flag) return;
     for (auto& a : atoms.Atoms) {
+        // Images closer than the merge distance count once: SHELX writes coordinates to four
+        // or five decimals, and 0.3333 0.6667 on a threefold axis would otherwise count as
+        // distinct images.
         a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;

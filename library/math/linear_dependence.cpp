@@ -87,36 +87,33 @@ void Linear_DependentR(std::span<const float> a, int na, const Matrix<float>& b,
 
 void Linear_DependentC(std::span<const std::complex<float>> a, int na, const Matrix<std::complex<float>>& b, int nb,
                        int mb, bool& dependent) {
+    // Each complex vector enters as two real ones, its real image and that of i times it,
+    // so the real rank is twice the complex rank.
+    const int N = 2 * std::max(std::max(nb, mb), 0) + 2;
+    Matrix<double> W(N, N, 0.0);
     if (!check_dimensions("Linear_DependentC", na, static_cast<int>(a.size()), nb, mb, b.rows(), b.cols(), dependent))
         return;
     auto re = [](std::complex<float> z) { return static_cast<double>(z.real()); };
     auto im = [](std::complex<float> z) { return static_cast<double>(z.imag()); };
-    // The vectors, each as two real ones (z and i z), are the columns of W: its rows are as
-    // many as their length and its columns as the vectors, the rank is that of the set. W is
-    // sized to what it holds, not padded to the larger side: the decomposition of a tall,
-    // narrow matrix costs its width squared, not the cube of its length.
     int full_rank;
-    Matrix<double> W;
     if (na == mb) {
         if (2 * nb + 1 >= 2 * mb) return;
-        W = Matrix<double>(2 * mb, 2 * nb + 2, 0.0);
         for (int i = 0; i < nb; ++i)
             for (int j = 0; j < mb; ++j) {
-                W(j, i) = re(b(i, j));
-                W(j + mb, i) = im(b(i, j));
-                W(j, i + nb) = -im(b(i, j));
-                W(j + mb, i + nb) = re(b(i, j));
+                W(i, j) = re(b(i, j));
+                W(i, j + mb) = im(b(i, j));
+                W(i + nb, j) = -im(b(i, j));
+                W(i + nb, j + mb) = re(b(i, j));
             }
         for (int j = 0; j < mb; ++j) {
-            W(j, 2 * nb) = re(a[j]);
-            W(j + mb, 2 * nb) = im(a[j]);
-            W(j, 2 * nb + 1) = -im(a[j]);
-            W(j + mb, 2 * nb + 1) = re(a[j]);
+            W(2 * nb, j) = re(a[j]);
+            W(2 * nb, j + mb) = im(a[j]);
+            W(2 * nb + 1, j) = -im(a[j]);
+            W(2 * nb + 1, j + mb) = re(a[j]);
         }
         full_rank = 2 * nb + 2;
     } else {
         if (2 * mb + 1 >= 2 * nb) return;
-        W = Matrix<double>(2 * nb, 2 * mb + 2, 0.0);
         for (int i = 0; i < nb; ++i)
             for (int j = 0; j < mb; ++j) {
                 W(i, j) = re(b(i, j));

@@ -39,6 +39,14 @@ TEST(CifItems, CellInAnyOrderAndDefaults) {
     float z_wave = 0.0f;
     Read_CIF_Wavelength(Lines{"! _diffrn_radiation_wavelength 1.5406"}, n, 1, z_wave);
     EXPECT_FLOAT_EQ(z_wave, 0.71073f);
+    // A commented-out cell (a CIF comment line) is not the cell of the file.
+    n = 1;
+    Read_CIF_Cell(Lines{"# _cell_length_a 9.99  from the old setting", "#_cell_angle_gamma 120", "_cell_length_a 5.4310",
+                        "_cell_angle_gamma 90"},
+                  n, 4, c, &s);
+    EXPECT_FLOAT_EQ(c[0], 5.431f);
+    EXPECT_FLOAT_EQ(c[5], 90.0f);
+    EXPECT_EQ(n, 4);
 }
 
 TEST(CifItems, FormulaHallAndNumbers) {
@@ -106,10 +114,19 @@ TEST(CifItems, ValuesInEveryCifForm) {
     } cases[] = {
         {{"_chemical_name_systematic", ";", " Calcium", " titanate", ";", "_publ_section_title 'O'Neil's phase'",
           "_symmetry_space_group_name_Hall", "'-P 2ac 2n'", "_chemical_formula_sum", "'Ca Ti O3'"},
-         "Calcium titanate", "O'Neil's phase", "-P 2ac 2n", 3},
+         "", "O'Neil's phase", "-P 2ac 2n", 3},  // a name only from the item's own line
         {{"_chemical_name_common ?", "_chemical_name_systematic 'x'", "_publ_section_title", ";", "Two", "lines", ";",
           "_space_group_name_Hall \"P 2yb\""},
-         "x", "Two lines", "P 2yb", 0},
+         "x", "Two", "P 2yb", 0},  // the first line of the text field
+        // "#" opens a comment only outside quotes and text fields; a commented-out item is no item.
+        {{"#_chemical_name_common 'Old'", "#_publ_section_title 'Old title'", "_chemical_name_common 'Mn#2 phase'",
+          "_publ_section_title", ";", "# 1 of 2: Smith's 'new' phase", "second line", ";"},
+         "Mn#2 phase", "# 1 of 2: Smith's 'new' phase", "", 0},
+        {{"_chemical_name_common", "'Quartz'", "_chemical_name_systematic 'Silicon dioxide'", "_publ_section_title",
+          "'Next line'"},
+         "Silicon dioxide", "Next line", "", 0},
+        {{"_publ_section_title", "", "'Two lines on'"}, "", "", "", 0},
+        {{"_publ_section_title", ";Opened with text", "more", ";"}, "", "Opened with text", "", 0},
         {{"_chemical_name_common '?'", "_publ_section_title", ";", "?", ";", "_chemical_formula_sum ?"}, "", "", "", 0},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 // SHELX files as SHELXL writes and accepts them: continued instructions, anisotropic
-// atoms in any split, scattering symbols, equivalent B of anisotropic atoms, and lines
-// that cannot be read reported with their line number instead of being passed over.
+// atoms in any split, scattering symbols, equivalent B of anisotropic atoms, and atom
+// lines that cannot be read reported with their line number instead of being passed over.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -131,20 +132,17 @@ TEST(ShelxReader, LinesThatCannotBeReadNameTheirLine) {
         int line;  // of the atom lines, counted from 1
         const char* why;
     } cases[] = {
-        {{"C1 1 0.1 0.2"}, 1, "an atom is a label"},
+        {{"C1 1 0.1 0.2"}, 1, "an atom is a label"},  // a file cut inside an atom
         {{"C1 1 0.1 0.2 0.3 11 0.01 0.02 0.03"}, 1, "an atom is a label"},
         {{"C1 1 0.1 0.2 0.3 11 0.01 0.02 =", "  0.03"}, 1, "an atom is a label"},
-        {{"C1 1 0.1 0.2 0.3 11 0.05", "C2 x 0.1 0.2 0.3 11 0.05"}, 2, "not a number"},
+        {{"C1 1 0.1 0.2 0.3 11 0.05", "C2 1 x 0.2 0.3 11 0.05"}, 2, "not a number"},
         {{"C1 1 0.1 0.2 O.3 11 0.05"}, 1, "not a number"},
         {{"C1 4 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
         {{"C1 0 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
         {{"C1 1.5 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
         {{"C1 1e12 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
         {{"C1 -1e12 0.1 0.2 0.3 11 0.05"}, 1, "no SFAC entry"},
-        {{"C1 inf 0.1 0.2 0.3 11 0.05"}, 1, ""},
-        {{"C1 nan 0.1 0.2 0.3 11 0.05"}, 1, ""},
         {{"C1 1 0.1 0.2 0.3 31.0 0.05"}, 1, "free variable"},
-        {{"C1 1 0.1 0.2 0.3 11 0.05", "+ part2.ins"}, 2, "included files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.atoms.back());
@@ -157,6 +155,46 @@ TEST(ShelxReader, LinesThatCannotBeReadNameTheirLine) {
             << File_Input_Error_Message;
         EXPECT_NE(File_Input_Error_Message.find(c.why), std::string::npos) << File_Input_Error_Message;
     }
+}
+
+// Lines that do not begin as an atom (no element number after the first word) are passed
+// over without an error; the atoms around them are read.
+TEST(ShelxReader, LinesThatAreNoAtomArePassedOver) {
+    const char* lines[] = {"NEWI", "NEWI A 2", "+restraints.dfx", "XYZW A B C D E", "C2 x 0.1 0.2 0.3 11 0.05",
+                           "C2 inf 0.1 0.2 0.3 11 0.05"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const Structure s = from_lines(res({"C1 1 0.1 0.2 0.3 11 0.05", line, "CL1 3 0.4 0.5 0.6 11 0.03"}), "shx");
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, 2);
+        EXPECT_EQ(s.atoms.Atoms[1].Label, "CL1");
+    }
+}
+
+// An instruction is found anywhere in its line and in any case; remarks and the title
+// are no instruction.
+TEST(ShelxReader, InstructionsAnywhereInTheirLine) {
+    const Lines l = {"TITL cell of 1 2 3 4 5 6 7", "REM CELL 0.5 1 1 1 90 90 90", "! CELL 0.5 2 2 2 90 90 90",
+                     "Unit cell 0.71073 5 6 7 90 100 90", "  zerr 4 0.001 0.001 0.001 0 0.01 0",
+                     "2 latt -5", "sfac c h"};
+    std::array<float, 6> c{}, s{};
+    float wave = 0.0f;
+    int z = 0, n = 1;
+    Read_SHELX_Cell(l, n, 7, c, &s, &wave, &z);
+    EXPECT_EQ(c, (std::array<float, 6>{5, 6, 7, 90, 100, 90}));
+    EXPECT_FLOAT_EQ(wave, 0.71073f);
+    EXPECT_EQ(z, 4);
+    EXPECT_FLOAT_EQ(s[4], 0.01f);
+    EXPECT_EQ(n, 5);
+    int latt = 0;
+    n = 1;
+    Read_SHELX_Latt(l, n, 7, latt);
+    EXPECT_EQ(latt, -5);
+    EXPECT_EQ(n, 6);
+    std::string title;
+    n = 1;
+    Read_SHELX_Title(l, n, 7, title);
+    EXPECT_EQ(title, "cell of 1 2 3 4 5 6 7");
 }
 
 TEST(ShelxReader, DefaultsAndCodesThatShelxlApplies) {

@@ -63,15 +63,21 @@ inline float pseudo_voigt(float delta, float eta, float H) {
 void fill_nodes(Axial_Cache_Type& c);
 void ensure_rule(int i);
 
-// Set-up of the weight function for a peak; reused while the key stays the same. Only
-// an identical key reuses it: a peak's profile then never depends on the peak set up
-// before it, whatever the order in which the threads meet the peaks.
+// Set-up of the weight function for a peak; reused while no key value (position, S_L,
+// D_L) has moved by more than 1e-6 and the pair rule is the same.
 void set_up(Axial_Cache_Type& c, float two_theta0, float S_L, float D_L, bool halves) {
-    if (c.valid && !c.plain && c.halves == halves && two_theta0 == c.two_theta0 && S_L == c.S_L && D_L == c.D_L)
+    if (c.valid && !c.plain && c.halves == halves && Axial_Key_Within(c, two_theta0, S_L, D_L)) {
+        // The nodes span the range from the lower end to the peak as it now stands.
+        if (std::bit_cast<std::uint32_t>(c.node_two_theta0) != std::bit_cast<std::uint32_t>(two_theta0)) {
+            c.node_two_theta0 = two_theta0;
+            fill_nodes(c);
+        }
         return;
+    }
     c.valid = true;
     c.plain = false;
     c.two_theta0 = two_theta0;
+    c.node_two_theta0 = two_theta0;
     c.S_L = S_L;
     c.D_L = D_L;
     c.halves = halves;
@@ -174,7 +180,7 @@ struct PointSums {
 
 // Node angles and weights of the current set-up.
 void fill_nodes(Axial_Cache_Type& c) {
-    const float tt0 = c.two_theta0;
+    const float tt0 = c.node_two_theta0;
     const float mid = (tt0 + c.two_phi_min) / 2.0f;
     const float half = (tt0 - c.two_phi_min) / 2.0f;
     const float c0sq = c.cos_two_theta0 * c.cos_two_theta0;
@@ -757,10 +763,8 @@ void PseudoVoigt_Peak_Derivs(float x, float x0, float eta, float H, float& d_x0,
 }
 
 float Axial_Weight_Integral(float a, float b) {
-    // Psi falls off like sqrt(b - a) below pi/2, so it is taken as pi/2 only at a = b:
-    // a cut at |a - b| < 1e-5 would shift it by up to 0.006 and with it the
-    // normalisation and the S_L and D_L derivatives. The clamps keep a = b finite.
-    if (a == b) return half_pi_sp;
+    // At a = b both quotients reach their clamps.
+    if (std::fabs(a - b) < 1.0e-5f) return half_pi_sp;
     const float sa = std::sin(a);
     const float sb = std::sin(b);
     const float sb2 = sb * sb;
@@ -872,6 +876,7 @@ void Axial_Divergence_Set_Up(Axial_Cache_Type& s, float S_L, float D_L, float tw
         s.valid = true;
         s.plain = true;
         s.two_theta0 = two_theta0;
+        s.node_two_theta0 = two_theta0;
         s.S_L = S_L;
         s.D_L = D_L;
         s.halves = halves;

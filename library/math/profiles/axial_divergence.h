@@ -32,6 +32,7 @@ struct Axial_Cache_Type {
     float S_L = 0.0f;
     float D_L = 0.0f;
     bool halves = false;
+    float node_two_theta0 = 0.0f;  // the peak position the nodes were placed for
     float J = 0.0f, K = 0.0f, E = 0.0f;  // effective pair and its sum
     float cos_two_theta0 = 0.0f;
     float two_phi_infl = 0.0f;  // inflection angle (degrees)
@@ -77,12 +78,18 @@ float Axial_Divergence_Profile_Value(float eta, float H, float S_L, float D_L, f
 // Axial_Divergence_Profile_Derivs; Axial_Set_Up_Matches tells whether s was made for them.
 void Axial_Divergence_Set_Up(Axial_Cache_Type& s, float S_L, float D_L, float two_theta0, bool use_asymmetry,
                              bool pair_mode);
+// Whether no key value of s differs from the given one by more than 1e-6.
+inline bool Axial_Key_Within(const Axial_Cache_Type& s, float two_theta0, float S_L, float D_L) {
+    return std::fabs(s.two_theta0 - two_theta0) <= 1.0e-6f && std::fabs(s.S_L - S_L) <= 1.0e-6f &&
+           std::fabs(s.D_L - D_L) <= 1.0e-6f;
+}
 inline bool Axial_Set_Up_Matches(const Axial_Cache_Type& s, float S_L, float D_L, float two_theta0,
                                  bool use_asymmetry, bool pair_mode) {
     const bool halves = pair_mode || D_L < 1.0e-6f;
     const bool plain = !use_asymmetry || (std::fabs(S_L) + std::fabs(D_L) < 1.0e-5f);
-    return s.valid && s.plain == plain && s.halves == halves && s.two_theta0 == two_theta0 && s.S_L == S_L &&
-           s.D_L == D_L;
+    if (!s.valid || s.plain != plain || s.halves != halves) return false;
+    if (plain) return s.two_theta0 == two_theta0 && s.S_L == S_L && s.D_L == D_L;
+    return Axial_Key_Within(s, two_theta0, S_L, D_L) && s.node_two_theta0 == two_theta0;
 }
 // Gives the set-up the width H its peak is evaluated at (the values at other widths
 // are those without it).
