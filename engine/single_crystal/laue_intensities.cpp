@@ -392,8 +392,9 @@ void Calc_Laue_Intensities_Domains(int pattern, int npar) {
             const std::array<int, 3> hkl{u.h, u.k, u.l};
             const odx::Vec3 h = with_vector(ph, hkl, IHKL(t, p));
             const float s2 = s2_of(k, n, h);
-            // Every Laue observation has its own wavelength; a pattern wavelength
-            // is not read for data kind 10.
+            // Every Laue observation has its own wavelength. No wavelength is read for
+            // the phase of a Laue pattern (it stays 0), and with lambda 0 every
+            // extinction model divides 0 by sin 2theta = 0: CORR would be NaN.
             const float lambda = REFS(t, 4, p);
             std::fill(deriv.begin(), deriv.end(), 0.0f);
             if (ICOD(t, p) == 0) {
