@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/unformatted.h"
 #include "runtime/unit_table.h"
 
 namespace rt::detail {

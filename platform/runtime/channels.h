@@ -55,10 +55,6 @@ IoResult open_unformatted_read(int unit, const std::string& path, Access access 
 IoResult open_unformatted_write(int unit, const std::string& path, Access access = Access::sequential,
                                 Replace how = Replace::in_place);
 
-// An unformatted sequential scratch file for writing and reading back (rewind between):
-// it has no name and is gone once the unit is closed or the program ends.
-IoResult open_scratch(int unit);
-
 // Closes the unit; a file that replaces another is renamed over it now. A write error
 // (now or earlier on the unit) keeps the old file and is returned.
 IoResult close(int unit);
