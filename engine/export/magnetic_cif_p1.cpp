@@ -240,6 +240,7 @@ void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
     odx::Stamp_Date_Time(stamp);
     L(ftext::trimmed(stamp));
     L(" ");
+    // A data block needs a name: a bare "data_" is no CIF, and strict readers refuse the file.
     L("data_" + Magnetic_Block_Name(r.Phase_Name, name));
     for (const char* s : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
                           "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?",

@@ -208,8 +208,10 @@ std::vector<std::string> fou_line(int fou, const Line_Values& v) {
     }
 }
 
-// observed: |Job| < 2 or Job 4, the patterns with counts (the same test chooses the
-// file's column header, so that header and lines agree).
+// observed: |Job| < 2 or Job 4, the patterns with counts. The same test chooses the
+// file's column header: a Job 4 file with the calculated-layout lines under the
+// observed header (Code ... Iobs Icalc io-ic) would mislabel every column for the
+// programs that read the reflection file back.
 std::vector<std::string> hkl_line(int hkl, bool observed, int nvk, bool tof, const Line_Values& v) {
     if (hkl == 1 && observed) {
         if (nvk == 0)

@@ -189,9 +189,9 @@ int first_atom_of(int k) {
     return first;
 }
 
-}  // namespace
-
-void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
+// The hub's body: the kernels keep the structure factor and the magnetic part at row;
+// the magnetic-domain file names the reflection by listed.
+void laue_sf_hub(int pattern, int row, int listed, int phase, int nsym, int nat, int first_atom, int cen,
                  const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, int ivk, float& out) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const int p = pattern - 1;
@@ -260,8 +260,21 @@ void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_a
         std::vector<float> v{out};
         v.insert(v.end(), terms.I.begin(), terms.I.end());
         v.insert(v.end(), terms.J.begin(), terms.J.end());
-        rt::write_list(Magnetic_Domain_Unit, row, v);
+        rt::write_list(Magnetic_Domain_Unit, listed, v);
     }
+}
+
+}  // namespace
+
+void Laue_SF_Hub(int pattern, int row, int phase, std::optional<int>, std::optional<int>, std::optional<int>,
+                 int nsym, int nat, int first_atom, int cen, const std::array<int, 3>& hkl, const odx::Vec3& h,
+                 float s2, int ivk, float& out) {
+    laue_sf_hub(pattern, row, row, phase, nsym, nat, first_atom, cen, hkl, h, s2, ivk, out);
+}
+
+void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
+                 const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, int ivk, float& out) {
+    Laue_SF_Hub(pattern, row, phase, pattern, row, phase, nsym, nat, first_atom, cen, hkl, h, s2, ivk, out);
 }
 
 void Calc_Laue_Intensities(int pattern, int npar) {
@@ -309,7 +322,8 @@ void Calc_Laue_Intensities(int pattern, int npar) {
             const float stl = g.Laue_Ref_stl[col][static_cast<std::size_t>(e - 1)];
             std::fill(deriv.begin(), deriv.end(), 0.0f);
             float f2 = 0.0f;
-            Laue_SF_Hub(n, r1, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl, h, stl * stl,
+            // Kept on the carrier row, listed under the generated reflection's number.
+            laue_sf_hub(n, r1, e, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl, h, stl * stl,
                         g.Laue_Ref_kvec[col][static_cast<std::size_t>(e - 1)], f2);
             g.Laue_Ref_F2[col][static_cast<std::size_t>(e - 1)] = f2;
             std::copy(deriv.begin(), deriv.end(),
@@ -392,8 +406,9 @@ void Calc_Laue_Intensities_Domains(int pattern, int npar) {
             const std::array<int, 3> hkl{u.h, u.k, u.l};
             const odx::Vec3 h = with_vector(ph, hkl, IHKL(t, p));
             const float s2 = s2_of(k, n, h);
-            // Every Laue observation has its own wavelength; a pattern wavelength
-            // is not read for data kind 10.
+            // Every Laue observation has its own wavelength. No wavelength is read for
+            // the phase of a Laue pattern (it stays 0), and with lambda 0 every
+            // extinction model divides 0 by sin 2theta = 0: CORR would be NaN.
             const float lambda = REFS(t, 4, p);
             std::fill(deriv.begin(), deriv.end(), 0.0f);
             if (ICOD(t, p) == 0) {

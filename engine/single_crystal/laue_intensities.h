@@ -4,6 +4,7 @@
 // Harmonics measured on one spot are written as partner rows (negative Iobs) before the
 // row that carries the spot's intensity; the group is compared as one observation.
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "geometry3d/vec3_types.h"
@@ -17,7 +18,12 @@ inline std::vector<float> Laue_Ref_Deriv;
 
 // F^2 of phase at real indices h (integer part hkl, propagation vector ivk); the
 // structure factor and magnetic part are kept at row (1-based) of the pattern, the
-// derivatives added to DERIV.
+// derivatives added to DERIV. The three optional integers after the phase are not
+// used by the Laue calculations; the short form passes pattern, row and phase in
+// their place, and both forms run the same body.
+void Laue_SF_Hub(int pattern, int row, int phase, std::optional<int> opt_pattern, std::optional<int> opt_row,
+                 std::optional<int> opt_phase, int nsym, int nat, int first_atom, int cen,
+                 const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, int ivk, float& out);
 void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
                  const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, int ivk, float& out);
 

@@ -13,6 +13,7 @@
 #include "math/index_sort.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/unformatted.h"
 #include "single_crystal/sx_intensities.h"
 #include "spacegroups/spacegroup_listing.h"
 #include "state/parameter_numbers.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int report_unit = 201;
 constexpr int int_unit = 15;
+constexpr int scratch_unit = 199;
 
 template <class... A>
 void put(int unit, const char* fmt, const A&... a) {
@@ -58,11 +60,38 @@ void summary_lines(int n, const Merge_Summary& s) {
     put(report_unit, "(a,f6.2)", " => Average sigfob  equivalent reflections   : ", s.Average_Sigma);
 }
 
+void put_reflection(rt::RecordWriter& w, const Merge_Reflection& r) {
+    w.put(r.h);
+    w.put(r.k);
+    w.put(r.l);
+    w.put(r.Fobs);
+    w.put(r.Sigma);
+    w.put(r.Stl);
+    w.put(r.Fcalc);
+    w.put(r.Phase);
+    w.put(r.Ivk);
+    w.put(r.Cod);
+    w.put(r.F2cal);
+}
+
+bool get_reflection(rt::RecordReader& rd, Merge_Reflection& r) {
+    rd.get(r.h);
+    rd.get(r.k);
+    rd.get(r.l);
+    rd.get(r.Fobs);
+    rd.get(r.Sigma);
+    rd.get(r.Stl);
+    rd.get(r.Fcalc);
+    rd.get(r.Phase);
+    rd.get(r.Ivk);
+    rd.get(r.Cod);
+    rd.get(r.F2cal);
+    return !rd.overrun;
+}
+
 }  // namespace
 
-Merge_Summary Merge_Sorted_Reflections(std::vector<Merge_Reflection>& refl,
-                                       const std::function<bool(const Merge_Reflection&, const Merge_Reflection&)>& same,
-                                       int unit, bool vectors) {
+void Order_By_Stl(std::vector<Merge_Reflection>& refl) {
     const int n = static_cast<int>(refl.size());
     // Index sort by sin(theta)/lambda (equal values in the order the sort leaves them).
     std::vector<float> stl(static_cast<std::size_t>(n));
@@ -71,9 +100,33 @@ Merge_Summary Merge_Sorted_Reflections(std::vector<Merge_Reflection>& refl,
     odx::SORT_Real(stl, n, order);
     std::vector<Merge_Reflection> sorted;
     sorted.reserve(refl.size());
-    for (int i : order) sorted.push_back(refl[static_cast<std::size_t>(i)]);
+    bool through_file = rt::open_scratch(scratch_unit).ok();
+    for (int i : order) {
+        if (!through_file) break;
+        rt::RecordWriter w;
+        put_reflection(w, refl[static_cast<std::size_t>(i)]);
+        through_file = rt::write_unformatted(scratch_unit, w).ok();
+    }
+    if (through_file) through_file = rt::rewind(scratch_unit).ok();
+    for (int j = 0; through_file && j < n; ++j) {
+        rt::RecordReader rd;
+        Merge_Reflection r;
+        through_file = rt::read_unformatted(scratch_unit, rd).ok() && get_reflection(rd, r);
+        if (through_file) sorted.push_back(r);
+    }
+    if (rt::is_open(scratch_unit)) rt::close(scratch_unit);
+    // A scratch file the system refuses: the same order, permuted in memory.
+    if (!through_file) {
+        sorted.clear();
+        for (int i : order) sorted.push_back(refl[static_cast<std::size_t>(i)]);
+    }
     refl.swap(sorted);
+}
 
+Merge_Summary Merge_Sorted_Reflections(std::vector<Merge_Reflection>& refl,
+                                       const std::function<bool(const Merge_Reflection&, const Merge_Reflection&)>& same,
+                                       int unit, bool vectors) {
+    const int n = static_cast<int>(refl.size());
     auto at = [&](int pos) -> const Merge_Reflection& { return refl[static_cast<std::size_t>(pos - 1)]; };
     auto line = [&](int pos) {
         const Merge_Reflection& r = at(pos);
@@ -159,6 +212,7 @@ void Merge_Equivalent_Reflections(int unit, int phase) {
         }
         rt::close(unit);
     }
+    Order_By_Stl(refl);
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const bool friedel = Pattern_Records[0].Job != 0;
     const std::string code(odx::ftext::trim_right(Control_File_Code));
@@ -213,6 +267,7 @@ void Merge_Magnetic_Intensities(int pattern, int phase, float& rf) {
                              std::to_string(pattern);
     if (rt::is_open(int_unit)) rt::close(int_unit);
     rf = 0.0f;
+    Order_By_Stl(refl);
     if (!rt::open_write(report_unit, stem + ".mrg", rt::Replace::at_close).ok()) return;
     put(report_unit, "(a,/)", " DATA REDUCTION FILE ");
     put(report_unit, "(a)", "");

@@ -28,9 +28,13 @@ struct Merge_Summary {
     float Average_Sigma = 0.0f;
 };
 
-// Sorts refl by sin(theta)/lambda (stable) and groups every reflection with the later
-// ones of the same sin(theta)/lambda (within 1e-5) that pass the test against the
-// group's head. With unit >= 0 the detailed lines go there; vectors writes ivk.
+// Puts refl into increasing sin(theta)/lambda order (index sort); the reflections go
+// through an unformatted scratch file on channel 199, closed again on return.
+void Order_By_Stl(std::vector<Merge_Reflection>& refl);
+
+// Groups every reflection of refl, in sin(theta)/lambda order, with the later ones of
+// the same sin(theta)/lambda (within 1e-5) that pass the test against the group's head.
+// With unit >= 0 the detailed lines go there; vectors writes ivk.
 Merge_Summary Merge_Sorted_Reflections(std::vector<Merge_Reflection>& refl,
                                        const std::function<bool(const Merge_Reflection&, const Merge_Reflection&)>& same,
                                        int unit, bool vectors);

@@ -445,9 +445,15 @@ void write_fourier_records(const SX_Pass& P, int j, const std::string& excl) {
         record({c.h, c.k, c.l, A, B, REFS(r, 3, p), f, f, 57.29578f * (FHASEN.allocated ? FHASEN(r, p) : 0.0f), 1.0e-6f});
         return;
     }
+    // An observation at or below zero has no square root: the amplitude is 0, and its
+    // sigma that of an amplitude at the detection limit (F^2 equal to its sigma). The
+    // roots of the observation itself would put NaN and infinities into the map file.
     const float fobs = FOBS(r, p);
-    const float e = P.Cluster_Sum > 0.0f ? std::sqrt(fobs / P.Cluster_Sum) : 1.0f;
-    const float r0 = SIGM(r, p) / (2.0f * fobs);
+    const bool unobserved = !(fobs > 0.0f);
+    const float f_sigma = unobserved ? SIGM(r, p) : fobs;
+    const float e_sigma = P.Cluster_Sum > 0.0f ? std::sqrt(std::max(f_sigma, 0.0f) / P.Cluster_Sum) : 1.0f;
+    const float e = unobserved ? 0.0f : e_sigma;
+    const float r0 = f_sigma > 0.0f ? SIGM(r, p) / (2.0f * f_sigma) : 0.0f;
     for (int q = P.first_partner != 0 ? P.first_partner : j; q >= j; --q) {
         const int rq = q - 1;
         if (ICOD(rq, p) == 0) continue;
@@ -455,7 +461,7 @@ void write_fourier_records(const SX_Pass& P, int j, const std::string& excl) {
         const float fcal = std::sqrt(std::max(0.0f, FF(rq, p)));
         const float fob = e * fcal;
         const float sc = P.scale_of(std::abs(ICOD(rq, p))) * CORR(rq, p);
-        const float sf = std::max(0.001f * fob, sc != 0.0f ? r0 * e / sc : 0.0f);
+        const float sf = std::max(0.001f * fob, sc != 0.0f ? r0 * e_sigma / sc : 0.0f);
         record({cq.h, cq.k, cq.l, ASFA(rq, p), BSFA(rq, p), REFS(rq, 3, p), fcal, fob,
                 57.29578f * (FHASEN.allocated ? FHASEN(rq, p) : 0.0f), sf});
     }

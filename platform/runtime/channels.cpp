@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/unformatted.h"
 #include "runtime/unit_table.h"
 
 namespace rt::detail {
@@ -63,6 +64,7 @@ const char* mode_name(Mode m) {
         case Mode::write: return "formatted writing";
         case Mode::unformatted_read: return "unformatted reading";
         case Mode::unformatted_write: return "unformatted writing";
+        case Mode::unformatted_readwrite: return "unformatted reading and writing";
         default: return "nothing";
     }
 }
@@ -589,7 +591,11 @@ Unit* unit_for(int unit, Mode want, IoResult& r) {
         r = fail(err_unit, "Unit " + std::to_string(unit) + " is not open");
         return nullptr;
     }
-    if (want != Mode::none && u.mode != want) {
+    if (u.mode == Mode::unformatted_readwrite && (want == Mode::unformatted_read || want == Mode::unformatted_write)) {
+        // A stream that turns from writing to reading, or back, is repositioned first.
+        if (u.last_use != Mode::none && u.last_use != want) std::fseek(u.file, 0, SEEK_CUR);
+        u.last_use = want;
+    } else if (want != Mode::none && u.mode != want) {
         r = fail(err_unit, "Unit " + std::to_string(unit) + " is open for " + mode_name(u.mode) + ", not for " +
                                mode_name(want));
         return nullptr;
@@ -630,6 +636,32 @@ IoResult open_unformatted_read(int unit, const std::string& path, Access access)
 }
 IoResult open_unformatted_write(int unit, const std::string& path, Access access, Replace how) {
     return open_file(unit, path, Mode::unformatted_write, access, false, how);
+}
+
+IoResult open_scratch(int unit) {
+    if (!valid_unit(unit)) return fail(err_unit, unit_range_message(unit));
+    Unit& u = table()[unit];
+    if (u.open) {
+        if (u.preconnected) {
+            std::fflush(u.file);
+            u = Unit{};
+        } else {
+            release(u);
+        }
+    }
+    // A file without a name: the system removes it at its close, or when the program ends.
+    std::FILE* f = std::tmpfile();
+    if (!f) {
+        const int e = errno;
+        if (unit == keyboard_unit || unit == screen_unit) connect_standard(u, unit == keyboard_unit);
+        return fail(err_os, "Cannot open a scratch file on unit " + std::to_string(unit) + ": " + std::strerror(e));
+    }
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    u.open = true;
+    u.mode = Mode::unformatted_readwrite;
+    u.access = Access::sequential;
+    u.file = f;
+    return {};
 }
 
 IoResult close(int unit) {
@@ -983,7 +1015,8 @@ IoResult backspace(int unit) {
     if (u->preconnected) return fail(err_unit, "Cannot backspace unit " + std::to_string(unit));
     std::fflush(u->file);
     long long start = 0;
-    if (u->mode == Mode::unformatted_read || u->mode == Mode::unformatted_write) {
+    if (u->mode == Mode::unformatted_read || u->mode == Mode::unformatted_write ||
+        u->mode == Mode::unformatted_readwrite) {
         if (u->access == Access::stream)
             return fail(err_unit, "Cannot backspace the stream unit " + std::to_string(unit));
         if (u->offset >= 8) {

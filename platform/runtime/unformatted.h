@@ -49,6 +49,10 @@ struct RecordReader {
     void get_text(std::string& s, std::size_t width);
 };
 
+// An unformatted sequential scratch file for writing and reading back (rewind between):
+// it has no name and is gone once the unit is closed or the program ends.
+IoResult open_scratch(int unit);
+
 // Sequential access: one whole record.
 IoResult write_unformatted(int unit, const RecordWriter& rec);
 IoResult read_unformatted(int unit, RecordReader& rec);

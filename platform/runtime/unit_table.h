@@ -8,7 +8,7 @@
 
 namespace rt::detail {
 
-enum class Mode { none, read, write, unformatted_read, unformatted_write };
+enum class Mode { none, read, write, unformatted_read, unformatted_write, unformatted_readwrite };
 
 struct Unit {
     bool open = false;
@@ -27,6 +27,7 @@ struct Unit {
     char* line = nullptr;            // getline buffer
     std::size_t line_cap = 0;
     std::string record;              // the record last read (formatted reads work on it)
+    Mode last_use = Mode::none;      // a read-write unit: the direction of its last transfer
 };
 
 constexpr int err_format = iostat_format_error;

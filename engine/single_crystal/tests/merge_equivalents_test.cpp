@@ -127,6 +127,7 @@ TEST(MergeEquivalents, GroupsSigmasAndWindow) {
     std::vector<Merge_Reflection> r = {refl(3, 3, 3, 100, 2, 0.5f),  refl(5, 1, 1, 40, 1, 0.5f),
                                        refl(3, -3, 3, 104, 2, 0.5f), refl(1, 5, 1, 44, 1, 0.5f),
                                        refl(1, 0, 0, 7, 0.5f, 0.1f), refl(0, 0, 1, 9, 0.5f, 0.100011f)};
+    Order_By_Stl(r);
     const Merge_Summary s = Merge_Sorted_Reflections(r, same, -1, false);
     ASSERT_EQ(s.Groups.size(), 4u);
     // 1 0 0 and 0 0 1 are equivalent but lie outside the window of 1e-5.
@@ -150,8 +151,46 @@ TEST(MergeEquivalents, GroupsSigmasAndWindow) {
     EXPECT_NEAR(s.R_Internal, 100.0 * (2 + 2 + 2 + 2) / (100 + 104 + 40 + 44), 1e-4);
 }
 
+// The reflections come back in increasing sin(theta)/lambda with every column they
+// carry, through a scratch channel that is closed again (a file left on it is closed).
+TEST(MergeEquivalents, OrderByStlCarriesEveryColumnAndFreesTheScratchChannel) {
+    std::vector<Merge_Reflection> r;
+    for (int i = 0; i < 5; ++i) {
+        Merge_Reflection x = refl(i + 1, -i, 2 * i, 10.0f + static_cast<float>(i), 0.5f + static_cast<float>(i),
+                                  0.1f * static_cast<float>((3 * i) % 5 + 1));
+        x.Fcalc = 20.0f + static_cast<float>(i);
+        x.Phase = -1.5f + static_cast<float>(i);
+        x.Ivk = i % 2;
+        x.Cod = i + 1;
+        x.F2cal = 100.0f * static_cast<float>(i);
+        r.push_back(x);
+    }
+    const std::vector<Merge_Reflection> before = r;
+    ASSERT_TRUE(rt::open_write(199, "left_on_199.txt").ok());
+    ASSERT_TRUE(rt::write_record(199, "kept").ok());
+    Order_By_Stl(r);
+    EXPECT_FALSE(rt::is_open(199));
+    EXPECT_EQ(lines_of("left_on_199.txt"), std::vector<std::string>{"kept"});
+    ASSERT_EQ(r.size(), before.size());
+    // stl of input i is 0.1 ((3 i) mod 5 + 1): order 0, 2, 4, 1, 3.
+    const int expected[] = {0, 2, 4, 1, 3};
+    for (std::size_t j = 0; j < r.size(); ++j) {
+        const Merge_Reflection& a = r[j];
+        const Merge_Reflection& b = before[static_cast<std::size_t>(expected[j])];
+        EXPECT_EQ(std::vector<int>({a.h, a.k, a.l, a.Ivk, a.Cod}), std::vector<int>({b.h, b.k, b.l, b.Ivk, b.Cod})) << j;
+        EXPECT_EQ(std::vector<float>({a.Fobs, a.Sigma, a.Stl, a.Fcalc, a.Phase, a.F2cal}),
+                  std::vector<float>({b.Fobs, b.Sigma, b.Stl, b.Fcalc, b.Phase, b.F2cal}))
+            << j;
+    }
+    std::vector<Merge_Reflection> none;
+    Order_By_Stl(none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(rt::is_open(199));
+}
+
 TEST(MergeEquivalents, NoEquivalentsGiveZeroAgreement) {
-    std::vector<Merge_Reflection> r = {refl(1, 0, 0, 5, 1, 0.1f), refl(2, 0, 0, 6, 1, 0.2f)};
+    std::vector<Merge_Reflection> r = {refl(2, 0, 0, 6, 1, 0.2f), refl(1, 0, 0, 5, 1, 0.1f)};
+    Order_By_Stl(r);
     const Merge_Summary s =
         Merge_Sorted_Reflections(r, [](const Merge_Reflection&, const Merge_Reflection&) { return false; }, -1, false);
     EXPECT_EQ(s.Groups.size(), 2u);

@@ -189,6 +189,41 @@ std::vector<double> numbers_of(const std::string& line) {
     return v;
 }
 
+// Map-file amplitudes: Fobs = e |Fcal| with e = sqrt(Fobs / Ical); an observation at or
+// below zero gives amplitude 0 and the sigma of one at the detection limit (F^2 = sigma),
+// never the NaN or infinity of its own root.
+TEST_F(Agreement, MapFileAmplitudesOfUnobservedRowsAreZeroWithAFiniteSigma) {
+    Pattern_Records[0].Fou = 1;
+    ASSERT_TRUE(rt::open_write(9, "sx.fou").ok());
+    // Scale 2: Ical = 2 FF corr.
+    fill({{1, 0, 0, 1, 50.0f, 1.0f, 110.0f, 1.0f},
+          {0, 1, 0, 1, 20.0f, 1.0f, -4.0f, 2.0f},
+          {0, 0, 1, 1, 30.0f, 1.0f, 0.0f, 15.0f}});
+    SX_Agreement_Factors(1, 1, 1, 1);
+    rt::close(9);
+    Pattern_Records[0].Fou = 0;
+    const std::vector<std::string> lines = lines_of("sx.fou");
+    ASSERT_EQ(lines.size(), 4u);
+    struct Case {
+        std::size_t line;
+        double fcal, fobs, sigma;
+    };
+    const Case cases[] = {
+        // sqrt(1.1) sqrt(50); sigma 0.001 Fobs above r0 e / 2 = 0.0024.
+        {1, std::sqrt(50.0), std::sqrt(1.1 * 50.0), 0.001 * std::sqrt(1.1 * 50.0)},
+        // F^2 at its sigma: e = sqrt(2 / 40), r0 = 1/2, sigma = r0 e / 2.
+        {2, std::sqrt(20.0), 0.0, 0.25 * std::sqrt(2.0 / 40.0)},
+        {3, std::sqrt(30.0), 0.0, 0.25 * std::sqrt(15.0 / 60.0)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> v = numbers_of(lines[c.line]);
+        ASSERT_EQ(v.size(), 7u) << lines[c.line];
+        EXPECT_NEAR(v[3], c.fcal, 1e-4) << lines[c.line];
+        EXPECT_NEAR(v[5], c.fobs, 1e-4) << lines[c.line];
+        EXPECT_NEAR(v[6], c.sigma, 1e-4) << lines[c.line];
+    }
+}
+
 TEST_F(Agreement, HalfWavelengthTermsComeOnlyFromRowsWithACompanion) {
     // Lambda/2 contamination x = 0.5: the calculation stores one companion row, below all
     // reflections, for the only row with IWW set (the second one processed).

@@ -12,6 +12,7 @@
 #include "report/setup_phase_notes.h"
 #include "runtime/channels.h"
 #include "single_crystal/laue_intensities.h"
+#include "single_crystal/laue_reflection_lists.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
@@ -322,8 +323,79 @@ TEST_F(SXMagneticDomains, LaueHubSumsTheMagneticDomainsAsTheSingleCrystalHub) {
             EXPECT_NEAR(out, expected, 1e-5f * std::max(expected, 1.0f)) << name;
             EXPECT_NEAR(DERIV[0], d0, 1e-4f * std::max(std::fabs(d0), 1.0f)) << name;
             EXPECT_FLOAT_EQ(BK(MaxPOINT - MaxREFLX, 0), out) << name;
+            // The long form, its optional triple absent, runs the same body.
+            const float d_short = DERIV[0];
+            std::fill(DERIV.data.begin(), DERIV.data.end(), 0.0f);
+            BK(MaxPOINT - MaxREFLX, 0) = -1.0f;
+            float long_out = -1.0f;
+            Laue_SF_Hub(1, 1, 1, std::nullopt, std::nullopt, std::nullopt, ph.Nsym, ph.Nat, 0, ph.Cen,
+                        {static_cast<int>(h[0]), static_cast<int>(h[1]), static_cast<int>(h[2])}, h, s2_of(h), 0,
+                        long_out);
+            EXPECT_FLOAT_EQ(long_out, out) << name;
+            EXPECT_FLOAT_EQ(DERIV[0], d_short) << name;
+            EXPECT_FLOAT_EQ(BK(MaxPOINT - MaxREFLX, 0), out) << name;
         }
     }
+}
+
+// A Laue pattern lists the domain contributions of the first cycle under the number of
+// the generated reflection; the structure factor and magnetic part stay on the first row
+// (in file order) that observes it.
+TEST_F(SXMagneticDomains, LaueDomainLinesNameTheGeneratedReflection) {
+    set_case("domains");
+    const std::array<odx::Vec3, 2> h{odx::Vec3{-2, 1, 1}, odx::Vec3{1, 0, 1}};
+    const std::array<float, 2> expected{intensity(h[0]), intensity(h[1])};
+    Phase_Records[0].Pattern[0].Irf = 4;
+    Pattern_Records[0].Hkl = 10;
+    NREFL[0][0] = 2;  // rows 3 and 4, read from 4 down
+    for (auto* a : {&FOBS, &SIGM, &FF, &CORR}) allocate(*a, 4);
+    allocate(KR, 4);
+    REFS.allocated = true;
+    REFS.rank = 3;
+    REFS.n1 = 4;
+    REFS.n2 = 6;
+    REFS.n3 = 1;
+    REFS.data.assign(24, 0.0f);
+    KR(3, 0) = 2;  // row 4 observes generated reflection 2, row 3 reflection 1
+    KR(2, 0) = 1;
+    for (int t = 2; t <= 3; ++t) {
+        REFS(t, 4, 0) = 1.5f;
+        FOBS(t, 0) = 1.0f;
+        SIGM(t, 0) = 0.1f;
+    }
+    Laue_Generated_Reflections_Record& g = Laue_Generated_Reflections;
+    g = Laue_Generated_Reflections_Record{};
+    g.Laue_Ref_hkl = {{odx::Vec3i{-2, 1, 1}, odx::Vec3i{1, 0, 1}}};
+    g.Laue_Ref_stl = {{std::sqrt(s2_of(h[0])), std::sqrt(s2_of(h[1]))}};
+    g.Laue_Ref_used = {{1, 1}};
+    g.Laue_Ref_kvec = {{0, 0}};
+    g.Laue_Ref_F2 = {{0.0f, 0.0f}};
+    g.NLaueRef[0] = 2;
+    ICYCLE = 1;
+    ASSERT_TRUE(rt::open_write(Magnetic_Domain_Unit, "laue_mdom.hkl").ok());
+    Calc_Laue_Intensities(1, 0);
+    rt::close(Magnetic_Domain_Unit);
+    ICYCLE = 0;
+    Pattern_Records[0].Hkl = 0;
+    Phase_Records[0].Pattern[0].Irf = 0;
+    NREFL[0][0] = 0;
+    g = Laue_Generated_Reflections_Record{};
+    std::istringstream lines(file_text("laue_mdom.hkl"));
+    std::string line;
+    for (int e = 1; e <= 2; ++e) {
+        ASSERT_TRUE(std::getline(lines, line)) << e;
+        std::istringstream items(line);
+        int listed = 0;
+        float f2 = 0.0f;
+        items >> listed >> f2;
+        EXPECT_EQ(listed, e) << line;
+        EXPECT_NEAR(f2, expected[static_cast<std::size_t>(e - 1)], 1e-4f) << line;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+    EXPECT_NEAR(FF(2, 0), expected[0], 1e-5f);
+    EXPECT_NEAR(FF(3, 0), expected[1], 1e-5f);
+    EXPECT_NEAR(BK(MaxPOINT - MaxREFLX + 2, 0), expected[0], 1e-5f);  // row 3
+    EXPECT_NEAR(BK(MaxPOINT - MaxREFLX + 3, 0), expected[1], 1e-5f);  // row 4
 }
 
 }  // namespace

@@ -303,6 +303,56 @@ TEST_F(Channels, UnformattedSequentialRecordsCarryLengthMarkers) {
     EXPECT_EQ(r.bytes.size(), 32u);
 }
 
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// A scratch file takes records, is read back after a rewind, has no name, refuses
+// formatted transfers and leaves nothing behind once closed.
+TEST_F(Channels, ScratchFileReadsBackWhatWasWrittenAndGoesAtItsClose) {
+    const std::size_t before = open_descriptors();
+    ASSERT_TRUE(rt::open_scratch(199).ok());
+    EXPECT_TRUE(rt::is_open(199));
+    EXPECT_EQ(rt::unit_file_name(199), "");
+    for (int i = 1; i <= 3; ++i) {
+        rt::RecordWriter w;
+        w.put(i);
+        w.put(0.5f * static_cast<float>(i));
+        ASSERT_TRUE(rt::write_unformatted(199, w).ok());
+    }
+    EXPECT_FALSE(rt::write_record(199, "text").ok());
+    ASSERT_TRUE(rt::rewind(199).ok());
+    rt::RecordReader r;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(rt::read_unformatted(199, r).ok()) << i;
+        int k = 0;
+        float x = 0;
+        r.get(k);
+        r.get(x);
+        EXPECT_EQ(k, i);
+        EXPECT_EQ(x, 0.5f * static_cast<float>(i));
+    }
+    EXPECT_TRUE(rt::read_unformatted(199, r).end_of_file());
+    // Writing on after the reads appends to the same file.
+    rt::RecordWriter w;
+    w.put(4);
+    ASSERT_TRUE(rt::write_unformatted(199, w).ok());
+    ASSERT_TRUE(rt::rewind(199).ok());
+    int records = 0;
+    while (rt::read_unformatted(199, r).ok()) ++records;
+    EXPECT_EQ(records, 4);
+    EXPECT_TRUE(rt::close(199).ok());
+    EXPECT_FALSE(rt::is_open(199));
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_TRUE(fs::is_empty(dir));
+    // Opened again, the unit holds a new, empty file.
+    ASSERT_TRUE(rt::open_scratch(199).ok());
+    EXPECT_TRUE(rt::read_unformatted(199, r).end_of_file());
+    rt::close(199);
+}
+
 TEST_F(Channels, DamagedUnformattedRecordsAreReportedNotTrusted) {
     spit(path("bad.bin"), std::string("\xff\xff\xff\x0f" "abc", 7));  // claims 268 MB
     ASSERT_TRUE(rt::open_unformatted_read(31, path("bad.bin")).ok());
