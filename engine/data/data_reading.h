@@ -46,9 +46,9 @@ int Point_Capacity();
 
 // Message to the run log and program stop: the file and the line read last are named first.
 [[noreturn]] void Stop_Reading(std::string_view text);
-// The same stop without naming the file: for a run log the reader has already completed
-// (the FindFMT lines quote the line and its number).
-[[noreturn]] void Stop_Reading_Text(std::string_view text);
+// Stop at a data line FindFMT refused: FindFMT's own lines, which quote the line and give
+// its number, follow the reader's message and the file is not named again.
+[[noreturn]] void Stop_On_FindFMT_Refusal();
 // Largest magnitude of an intensity, a count or an esd taken as data.
 inline constexpr float Max_Data_Value = static_cast<float>(odx::Max_Pattern_Value);
 // A constant step: finite and positive.

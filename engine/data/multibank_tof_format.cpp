@@ -18,13 +18,6 @@ namespace {
 
 int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
-// Data-line errors of FindFMT: the run log gets its lines, the run stops.
-[[noreturn]] void data_line_error() {
-    Write_Message(" Error reading a profile DATA file:");
-    for (int k = 0; k < odx::FindFMT_Message_Lines.nlines; ++k) Write_Message(odx::FindFMT_Message_Lines.line[k]);
-    Stop_Reading_Text(" Program interrupted");
-}
-
 void read_title_and_header(int n, std::string& bank_line) {
     Observed_Pattern& o = observed(n);
     fac_y = 1000.0f;
@@ -113,7 +106,7 @@ void Read_Multibank_Tof(int n) {
         // the line as it stands: a refusal quotes it and marks its own column
         odx::FindFMT(0, line, "fff", format, 0, static_cast<int>(Text_Line_Length));
         if (odx::FindFMT_Status == -1) break;
-        if (odx::FindFMT_Status != 0) data_line_error();
+        if (odx::FindFMT_Status != 0) Stop_On_FindFMT_Refusal();
         float x = 0.0f, y = 0.0f, sd = 0.0f;
         // a line that does not read as three numbers is passed over
         if (!rt::read_list_from(line, x, y, sd).ok()) continue;

@@ -37,11 +37,14 @@ void Stop_Reading(std::string_view text) {
                                                  " at line: ", Data_Line_Count, " !"));
     else if (rt::is_open(Data_Unit))
         Write_Message(" => Please check the file " + rt::unit_file_name(Data_Unit) + " !");
-    Stop_Reading_Text(text);
+    Stop_Warning(text, 1);
+    rt::stop_program(1);
 }
 
-void Stop_Reading_Text(std::string_view text) {
-    Stop_Warning(text, 1);
+void Stop_On_FindFMT_Refusal() {
+    Write_Message(" Error reading a profile DATA file:");
+    for (int k = 0; k < odx::FindFMT_Message_Lines.nlines; ++k) Write_Message(odx::FindFMT_Message_Lines.line[k]);
+    Stop_Warning(" Program interrupted", 1);
     rt::stop_program(1);
 }
 

@@ -18,12 +18,6 @@ namespace korvane::data {
 
 namespace {
 
-[[noreturn]] void findfmt_stop() {
-    Write_Message(" Error reading a profile DATA file:");
-    for (int k = 0; k < odx::FindFMT_Message_Lines.nlines; ++k) Write_Message(odx::FindFMT_Message_Lines.line[k]);
-    Stop_Reading_Text(" Program interrupted");
-}
-
 void heading_line(std::string& line) {
     if (!Next_Line(line)) Stop_Reading(" Error reading a profile DATA file: end of file in the heading!");
 }
@@ -82,9 +76,9 @@ void Read_XY_Sigma(int n) {
                 odx::Reset_FindFMT(Data_Line_Count);
                 odx::FindFMT(Data_Unit, line, "5ffif", format, 0, static_cast<int>(Text_Line_Length));
                 ++Data_Line_Count;
-                if (odx::FindFMT_Status != 0) findfmt_stop();
+                if (odx::FindFMT_Status != 0) Stop_On_FindFMT_Refusal();
                 std::string key;
-                if (!rt::read_from(line, format, key, fac_x, fac_y, Interpol, StepIn).ok()) findfmt_stop();
+                if (!rt::read_from(line, format, key, fac_x, fac_y, Interpol, StepIn).ok()) Stop_On_FindFMT_Refusal();
                 if (fac_x <= 0.0f) fac_x = 1.0f;
                 if (fac_y <= 0.0f) fac_y = 1.0f;
                 rt::write(Listing_Unit, "(a,f12.4)", " -> Input X-values multiplied internally by ", fac_x);
@@ -126,9 +120,9 @@ void Read_XY_Sigma(int n) {
         odx::FindFMT(Data_Unit, line, "fff", format, 0, static_cast<int>(Text_Line_Length));
         if (odx::FindFMT_Status == -1) break;
         Data_Line_Count = odx::FindFMT_Line_Counter;  // a stop names the line just read
-        if (odx::FindFMT_Status != 0) findfmt_stop();
+        if (odx::FindFMT_Status != 0) Stop_On_FindFMT_Refusal();
         float x = 0.0f, y = 0.0f, s = 0.0f;
-        if (!rt::read_from(line, format, x, y, s).ok()) findfmt_stop();
+        if (!rt::read_from(line, format, x, y, s).ok()) Stop_On_FindFMT_Refusal();
         // The values as read and as scaled.
         for (const float v : {x, y, s, fac_x * x, fac_y * y, fac_y * s})
             Check_Data("XYDATA", odx::Check_Pattern_Value(v));

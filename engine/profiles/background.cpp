@@ -179,7 +179,7 @@ void Background_Derivatives(const Background_Model& bm, int i, float x, Backgrou
     // The backgrounds that the cycles rebuild from their model at every cycle: the points
     // with no reflection are calculated too, and the model's terms taken.
     const bool all_points = bm.Points_Refined || code == 0 || code == -1 || code == -3 || code == -4 || code == -5;
-    if (all_points && bm.Points_Refined) {
+    if (bm.Points_Refined) {
         // Heights of points n and n+1 bracket x.
         if (bm.Bkg_Pos.size() >= 2) {
             Advance_Background_Interval(bm, i, x, st);

@@ -230,12 +230,11 @@ void IPg3DAxisTitle(int axis, std::string_view title, double at, std::string_vie
                 if (angle > 90) angle -= 180;
                 if (angle < -90) angle += 180;
             }
-            // Across a sideways edge the text runs away from the box, clear of the numbers.
-            if (!along && std::fabs(dx) > 0.3) justify = dx > 0 ? JustifyLeft : JustifyRight;
             px += dx * reach, py += dy * reach;
             if (!along && std::fabs(dx) > 0.3) {
-                // No room beyond the numbers of a sideways edge: above its upper end, on
-                // the outer side.
+                // Across a sideways edge the text runs away from the box, clear of the
+                // numbers; with no room there, above the edge's upper end, on the outer side.
+                justify = dx > 0 ? JustifyLeft : JustifyRight;
                 double w, h;
                 draw::text_extent(*s, title, w, h);
                 if (dx > 0 ? px + w > s->raster.width - 1.0 : px - w < 0) {
