@@ -116,7 +116,7 @@ void absorption_routine() {
 namespace {
 
 void neutron_cross_section() {
-    if (debug.debug_level_2) write_debug_trace(2, "neutron_cross_section");
+    trace("neutron_cross_section");
     auto& c = chemical_content;
     const float lambda = beam_state.wavelength;
     const float v = 3952.0f / lambda;
@@ -438,7 +438,7 @@ bool run_absorption_tool(const std::string& keyword) {
 }
 
 void GET_SADABS_RATIO() {
-    if (debug.debug_level_2) write_debug_trace(2, "GET_SADABS_RATIO");
+    trace("GET_SADABS_RATIO");
     rt::close(import_unit);
     const std::string file = "import.cif";
     bool exists = false;

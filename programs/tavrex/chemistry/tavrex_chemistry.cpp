@@ -433,7 +433,7 @@ void density_calculation() {
 }
 
 void estimate_Z_unit() {
-    if (debug.debug_level_2) write_debug_trace(2, "estimate_Z_unit");
+    trace(2, "estimate_Z_unit");
     auto& c = chemical_content;
     const float q = 0.90345f * cell_state.cell_volume / c.formula_weight;
     c.Z_unit = std::round(q + 0.5f);

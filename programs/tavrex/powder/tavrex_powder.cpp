@@ -222,7 +222,7 @@ void write_PM2K_head() {
 }
 
 void write_PM2K_peak(int n, const odx::Vec3i& h, float r) {
-    if (debug.debug_level_2) write_debug_trace(2, "write_PM2K_peak");
+    trace("write_PM2K_peak");
     if (!rt::is_open(pm2k_unit)) return;
     std::string line = "addPeak(" + rt::format("(I4,',',I4,',',I4,',')", h[0], h[1], h[2]) + " int_";
     line += n <= 9 ? rt::format("(I1)", n) : n <= 99 ? rt::format("(I2)", n) : n <= 999 ? rt::format("(I3)", n)

@@ -434,7 +434,7 @@ bool hkl_raw_record_cut(const std::string& line) {
 }
 
 void allocate_HKL_arrays() {
-    if (debug.debug_level_2) write_debug_trace(2, "allocate_HKL_arrays");
+    trace("allocate_HKL_arrays");
     auto& a = HKL_arrays;
     std::size_t n = a.Max_ref < 1 ? 0 : static_cast<std::size_t>(a.Max_ref);
     // An array that cannot be had is named in the stop message.
@@ -456,7 +456,7 @@ void allocate_HKL_arrays() {
 }
 
 void deallocate_HKL_arrays() {
-    if (debug.debug_level_2) write_debug_trace(2, "deallocate_HKL_arrays");
+    trace("deallocate_HKL_arrays");
     auto& a = HKL_arrays;
     auto release = [](auto& v) { std::decay_t<decltype(v)>().swap(v); };
     release(a.h), release(a.k), release(a.l), release(a.code), release(a.F2), release(a.F2c), release(a.sig_F2);

@@ -126,7 +126,7 @@ bool file_missing(const char* procedure) {
 }  // namespace
 
 void init_exti_rules() {
-    if (debug.debug_level_2) write_debug_trace(2, "init_exti_rules");
+    trace("init_exti_rules");
     for (int i = 0; i < 66; ++i) {
         exti_rule_table[i] = rule_texts[i];
         exti_rule_table[i].resize(32, ' ');

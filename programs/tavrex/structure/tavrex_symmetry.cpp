@@ -196,7 +196,7 @@ Op_Parts get_symm_op_string(const Real33& rot, const Real3& trans) {
 }
 
 void get_op_mat() {
-    if (debug.debug_level_2) write_debug_trace(2, "get_op_mat");
+    trace("get_op_mat");
     auto& s = space_group_state;
     s.symm_op_rot.resize(s.nb_symm_op);
     s.symm_op_trans.resize(s.nb_symm_op);
@@ -205,7 +205,7 @@ void get_op_mat() {
 }
 
 void decode_sym_op() {
-    if (debug.debug_level_2) write_debug_trace(2, "decode_sym_op");
+    trace("decode_sym_op");
     auto& s = space_group_state;
     if (s.nb_symm_op > 0) {
         if (s.symm_op_mat) {
@@ -245,7 +245,7 @@ bool check_polar_point_group(std::string_view pg) {
 }
 
 void write_hkl_permutation(int number) {
-    if (debug.debug_level_2) write_debug_trace(2, "write_hkl_permutation");
+    trace("write_hkl_permutation");
     if (number < 195) return;
     write_screen_and_log("");
     write_screen_and_log(number <= 206 ? "   > h,k,l cyclically permutable !!" : "   > h,k,l permutable.");
@@ -253,7 +253,7 @@ void write_hkl_permutation(int number) {
 }
 
 std::string get_MOVE_string() {
-    if (debug.debug_level_2) write_debug_trace(2, "get_MOVE_string");
+    trace("get_MOVE_string");
     int n = space_group_state.space_group.NumSpg;
     std::string A = "  1.00", B = "  1.00", C = "  1.00";
     if (n == 43) {
@@ -599,7 +599,7 @@ void list_space_groups() {
 }
 
 void init_laue_classes() {
-    if (debug.debug_level_2) write_debug_trace(2, "init_laue_classes");
+    trace("init_laue_classes");
     for (int n = 0; n < 14; ++n) {
         laue_class_table[n] = laue_class_texts[n];
         laue_class_table[n].resize(48, ' ');
@@ -1016,7 +1016,7 @@ void GET_SITE_INFO(std::string_view mode) {
 
 void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, const odx::Space_Group_Type& group,
                           int& counter, std::array<Pcr_Code_Word, 6>& codes) {
-    if (debug.debug_level_2) write_debug_trace(2, "site_ADP_constraints");
+    trace("site_ADP_constraints");
     std::array<int, 6> n{};
     std::array<float, 6> mult{};
     float total = 0.0f;
@@ -1145,7 +1145,7 @@ void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, con
 }
 
 int get_SHELX_nlatt() {
-    if (debug.debug_level_2) write_debug_trace(2, "get_SHELX_nlatt");
+    trace("get_SHELX_nlatt");
     const auto& g = space_group_state.space_group;
     // SHELX adds an inversion at the origin to a positive LATT: a group whose centre lies
     // off the origin lists all its operators and is given as non-centrosymmetric.

@@ -97,7 +97,7 @@ void write_cell_listing(const std::array<float, 6>& r, bool esd_given);
 }  // namespace
 
 void init_transf_matrices() {
-    if (debug.debug_level_2) write_debug_trace(2, "init_transf_matrices");
+    trace("init_transf_matrices");
     // The thirds of R ==> P are the seven-digit values 0.3333333 and 0.6666667.
     constexpr float t1 = 0.3333333f, t2 = 0.6666667f, h = 0.5f;
     static const table_row rows[34] = {
@@ -157,7 +157,7 @@ void CHECK_MATRICE() {
 }
 
 void create_cell_type() {
-    if (debug.debug_level_2) write_debug_trace(2, "create_cell_type");
+    trace("create_cell_type");
     auto& c = cell_state;
     odx::Define_Cell(odx::Vec3{c.cell_parameters[0], c.cell_parameters[1], c.cell_parameters[2]},
                      odx::Vec3{c.cell_parameters[3], c.cell_parameters[4], c.cell_parameters[5]}, c.crystal_cell,
@@ -1012,7 +1012,7 @@ void Niggli_cell_ODX() {
 // ---------------------------------------------------------------- cell matching
 
 void get_cell_parameters_from_line(std::string_view line, std::string_view kind, std::array<float, 6>& v, bool& ok) {
-    if (debug.debug_level_2) write_debug_trace(2, "get_cell_parameters_from_line");
+    trace("get_cell_parameters_from_line");
     const std::string text(line.substr(0, 256));
     const bool cell_kind = kind.substr(0, 4) == "CELL";
     ok = false;

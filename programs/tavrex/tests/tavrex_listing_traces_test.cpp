@@ -1,6 +1,7 @@
 // The listings of the current data name themselves in the level-2 trace of the debug file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,16 +34,6 @@ TEST(ListingTraces, MatrixCheckAndCelWriterTraceLines) {
     EXPECT_EQ(find_line(d, " . debug_level 2 :  routine = CREATE_CEL_FROM_CIF"), -1);
 }
 
-}  // namespace
-
-namespace {
-
-int count_line(const std::vector<std::string>& lines, const std::string& line) {
-    int n = 0;
-    for (const auto& l : lines) n += l == line;
-    return n;
-}
-
 std::string routine(const char* name) { return std::string(" . debug_level 2 :  routine = ") + name; }
 
 // An archive CIF given on the command line fills the accent table for the author's texts.
@@ -68,7 +59,7 @@ TEST(RoutineTraces, ReportConverterNamesItselfForEachLine) {
     int at = find_line(d, routine("READ_NREPORT_HTML"));
     ASSERT_GE(at, 0);
     EXPECT_EQ(find_line(d, routine("HTML_TO_TEXT"), at + 1), at + 1);
-    EXPECT_EQ(count_line(d, routine("HTML_TO_TEXT")), 3);
+    EXPECT_EQ(std::count(d.begin(), d.end(), routine("HTML_TO_TEXT")), 3);
 }
 
 // A C-centred monoclinic lattice gives conventional cells and their C-centred equivalents:
@@ -82,10 +73,6 @@ TEST(RoutineTraces, ConventionalCellReportsNameThemselves) {
     ASSERT_GT(cell, at);
     EXPECT_EQ(find_line(d, routine("WRITE_C_CENTRED_EQUIVALENT"), cell), cell + 1);
 }
-
-}  // namespace
-
-namespace {
 
 // The table builders, listings and file writers of the atomic-data, symmetry and geometry
 // keywords name themselves in the level-2 trace when they are entered.

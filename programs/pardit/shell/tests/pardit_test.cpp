@@ -21,6 +21,7 @@
 #include "gui/dialogs/kit_file_dialog.h"
 #include "gui/dialogs/kit_fields.h"
 #include "gui/dialogs/kit_resources.h"
+#include "pardit/shell/tests/saved_values.h"
 #include "pardit_ids.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -34,6 +35,7 @@ using odx_test::int_arg;
 using odx_test::lines_of;
 using odx_test::text_arg;
 using odx_test::tool_exists;
+using pardit_test::value_under;
 using namespace pardit_ids;
 
 // The script line of a command of the menus and the toolbar.
@@ -98,25 +100,6 @@ std::string without_own_name(std::string text) {
     const auto end = text.find('\n', line + 1);
     if (at != std::string::npos && at < end) text.erase(at + pcr.size(), end - at - pcr.size());
     return text;
-}
-
-// The kind of calculation of a control file: the value under "Cry" on the first line
-// headed by it.
-std::string job_kind(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("!", 0) != 0) continue;
-        std::istringstream head(line.substr(1));
-        const std::vector<std::string> names{std::istream_iterator<std::string>(head), std::istream_iterator<std::string>()};
-        const auto it = std::find(names.begin(), names.end(), "Cry");
-        if (it == names.end() || !std::getline(in, line)) continue;
-        std::istringstream row(line);
-        const std::vector<std::string> values{std::istream_iterator<std::string>(row), std::istream_iterator<std::string>()};
-        const auto at = static_cast<std::size_t>(it - names.begin());
-        return at < values.size() ? values[at] : "";
-    }
-    return "";
 }
 
 // The lines of a control file with every number replaced by "#" and runs of blanks
@@ -224,10 +207,9 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
         // The Monte Carlo kind, which the general page announces as not offered, becomes a
         // powder profile there; the pages after it leave that file as it is.
         std::string expected = ref;
-        const std::string kind = job_kind(ref);
-        if (kind == "2") {
+        if (value_under(ref, "Cry") == "2") {
             expected = without_own_name(contents(dir_ / "page0.pcr"));
-            EXPECT_EQ(job_kind(expected), "0") << f;
+            EXPECT_EQ(value_under(expected, "Cry"), "0") << f;
         }
         std::string contributing;
         for (std::size_t p = 0; p < std::size(pages); ++p) {

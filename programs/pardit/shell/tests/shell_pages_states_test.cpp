@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "pardit/shell/tests/saved_values.h"
 #include "pardit_ids.h"
+#include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 using odx_test::call_is;
 using odx_test::int_arg;
 using odx_test::text_arg;
+using pardit_test::value_under;
 using namespace pardit_ids;
 
 std::string command(int id) { return "command " + std::to_string(id) + "\n"; }
@@ -354,28 +357,6 @@ TEST_F(ShellPagesTest, TheAnnealingPageWritesBackTheSeedItShows) {
     EXPECT_EQ(values.back(), "0") << line;
 }
 
-// The value that a saved control file gives under a header word ("Cry", "NAlgor", ...):
-// the first line headed by that word, the value in the same place on the next line.
-std::string value_under(const fs::path& file, const std::string& word) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("!", 0) != 0) continue;
-        std::string head = line;
-        head[0] = ' ';
-        std::istringstream h(head);
-        const std::vector<std::string> names{std::istream_iterator<std::string>(h), std::istream_iterator<std::string>()};
-        const auto it = std::find(names.begin(), names.end(), word);
-        if (it == names.end()) continue;
-        if (!std::getline(in, line)) return "";
-        std::istringstream v(line);
-        const std::vector<std::string> values{std::istream_iterator<std::string>(v), std::istream_iterator<std::string>()};
-        const auto at = static_cast<std::size_t>(it - names.begin());
-        return at < values.size() ? values[at] : "";
-    }
-    return "";
-}
-
 // The general page confirmed stores the kind of the chosen button: the Monte Carlo kind,
 // which the page does not offer, is announced, leaves the first button chosen and becomes
 // a powder profile; a single-crystal simulation, not announced, stays unless a button is
@@ -407,7 +388,7 @@ TEST_F(ShellPagesTest, TheGeneralPageStoresTheKindOfTheChosenButton) {
         const std::vector<std::string> shown = boxes();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "Information Message: Option not available in Pardit"),
                   c.announced ? 1 : 0) << screen_;
-        EXPECT_EQ(value_under(dir_ / "saved.pcr", "Cry"), c.cry) << screen_;
+        EXPECT_EQ(value_under(odx_test::file_text((dir_ / "saved.pcr").string()), "Cry"), c.cry) << screen_;
     }
 }
 
@@ -453,9 +434,10 @@ TEST_F(ShellPagesTest, TheAnnealingPageStoresTheEntriesItsListsShow) {
         ASSERT_EQ(run(command(cmd_open) + "file @/annealing.pcr\nbutton 1002\nbutton 1040\n" + c.edits +
                       "button 1\nbutton 1\n" + command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0)
             << screen_;
-        EXPECT_EQ(value_under(dir_ / "saved.pcr", "InitConf"), c.init_saved) << screen_;
-        EXPECT_EQ(value_under(dir_ / "saved.pcr", "Nscalef"), c.scale_saved) << screen_;
-        EXPECT_EQ(value_under(dir_ / "saved.pcr", "NAlgor"), c.algor_saved) << screen_;
+        const std::string saved = odx_test::file_text((dir_ / "saved.pcr").string());
+        EXPECT_EQ(value_under(saved, "InitConf"), c.init_saved) << screen_;
+        EXPECT_EQ(value_under(saved, "Nscalef"), c.scale_saved) << screen_;
+        EXPECT_EQ(value_under(saved, "NAlgor"), c.algor_saved) << screen_;
     }
 }
 
@@ -489,7 +471,7 @@ TEST_F(ShellPagesTest, TheSizeStrainPageStoresTheFormulationItsBoxShows) {
                       command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0)
             << screen_;
         EXPECT_TRUE(boxes().empty()) << boxes().front();
-        EXPECT_EQ(value_under(dir_ / "saved.pcr", "Str"), c.saved) << screen_;
+        EXPECT_EQ(value_under(odx_test::file_text((dir_ / "saved.pcr").string()), "Str"), c.saved) << screen_;
     }
 }
 
