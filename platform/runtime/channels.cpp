@@ -453,20 +453,23 @@ std::FILE* open_temp_beside(const std::string& path, std::string& target, std::s
     return f;
 }
 
+// Reconnecting a unit closes its present file; the standard streams are left alone.
+void disconnect(Unit& u) {
+    if (!u.open) return;
+    if (u.preconnected) {
+        std::fflush(u.file);
+        u = Unit{};
+    } else {
+        release(u);
+    }
+}
+
 IoResult open_file(int unit, const std::string& path, Mode mode, Access access, bool append,
                    Replace how = Replace::in_place) {
     if (!valid_unit(unit)) return fail(err_unit, unit_range_message(unit));
     if (path.empty()) return fail(err_os, "Cannot open unit " + std::to_string(unit) + ": no file name given");
     Unit& u = table()[unit];
-    if (u.open) {
-        // Reconnecting a unit closes its present file; the standard streams are left alone.
-        if (u.preconnected) {
-            std::fflush(u.file);
-            u = Unit{};
-        } else {
-            release(u);
-        }
-    }
+    disconnect(u);
     // A failed open leaves units 5 and 6 on the keyboard and the screen.
     auto unconnected = [&u, unit](IoResult r) {
         if (unit == keyboard_unit || unit == screen_unit) connect_standard(u, unit == keyboard_unit);
@@ -641,14 +644,7 @@ IoResult open_unformatted_write(int unit, const std::string& path, Access access
 IoResult open_scratch(int unit) {
     if (!valid_unit(unit)) return fail(err_unit, unit_range_message(unit));
     Unit& u = table()[unit];
-    if (u.open) {
-        if (u.preconnected) {
-            std::fflush(u.file);
-            u = Unit{};
-        } else {
-            release(u);
-        }
-    }
+    disconnect(u);
     // A file without a name: the system removes it at its close, or when the program ends.
     std::FILE* f = std::tmpfile();
     if (!f) {
