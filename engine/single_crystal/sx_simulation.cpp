@@ -89,10 +89,15 @@ namespace {
 
 // Phases whose structure factors the atom-reflection table serves: nuclear and symmetry-
 // mode phases of point atoms, and the magnetic kinds whose kernels read its form factors
-// or compute them in place. Magnetic-group phases, flipping ratios, modulated phases and
-// atoms with scattering objects or SASH form factors go through the hub, which gives
-// the same values without derivatives in a simulation run; rigid bodies through their
-// kernel without derivatives.
+// or compute them in place. Flipping ratios and atoms with scattering objects or SASH
+// form factors go through the hub, which gives the same values without derivatives in a
+// simulation run; rigid bodies through their kernel without derivatives.
+// Three kinds have no table kernel that gives their intensities, and also go through the
+// hub: modulated phases (left uncalculated, every reflection would be simulated as zero),
+// and magnetic-space-group phases (type 10 with symmetry code 2, and type -6): their
+// moments are turned by the operators of the magnetic group, so the plain magnetic kernel,
+// which has no moment matrices for them, and the nuclear-only precomputed sum would drop
+// the magnetic part of every reflection.
 bool point_atoms(const Phase_Record& ph, int pattern, int first_atom) {
     for (int j = 1; j <= ph.Nat; ++j) {
         const int s = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(first_atom + j - 1)][0];
@@ -214,7 +219,20 @@ void Simulate_SX_Intensities(int n) {
             if (table) f2 = table_intensity(n, rows.last, r, k, ph, first_atom, v, s2);
             else if (ph.Jbt == 4 && Rigid_Body_SX_Search_Kernel != nullptr)
                 Rigid_Body_SX_Search_Kernel(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.h, s2, f2);
-            else SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.hkl, v.h, s2, f2);
+            else {
+                SX_Phase_Intensity(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.hkl, v.h, s2, f2);
+                // The hub adds the nuclear part of a type-10 fundamental only for a row that is
+                // refined or carries a half-wavelength companion; a simulation calculates
+                // every row.
+                const int icod = ICOD.allocated ? ICOD(t, p) : 0;
+                const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;
+                const int ivk = IHKL.allocated ? IHKL(t, p) : 0;
+                if (std::abs(ph.Jbt) == 10 && !flipping && ph.Isy != 2 && ivk == 0 && icod < 1 && iww < 1) {
+                    float nu = 0.0f;
+                    Nuclear_SF_Deriv(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.h, s2, nu);
+                    f2 += nu;
+                }
+            }
             FF(t, p) = f2;
             if (flipping) {
                 CORR(t, p) = 1.0f;

@@ -321,17 +321,14 @@ void read_free_atoms(int unit, std::vector<Atom_Type>& atoms, int& n) {
     }
     n = iv[0];
     if (n <= 0) return;
-    // The count is a claim of the file: atoms grows as the lines are read, and after a
-    // failure n is the number of atoms read.
-    const int claimed = n;
-    for (int i = 0; i < claimed; ++i) {
+    // n keeps the header's count also after a failure; atoms grows only as the lines are
+    // read, so a count the file does not back allocates nothing.
+    for (int i = 0; i < n; ++i) {
         if (!read_line(line)) {
-            n = i;
             detail::set_molecule_error("Free atoms Information was incomplete ");
             return;
         }
         if (atoms.size() <= static_cast<std::size_t>(i)) atoms.resize(static_cast<std::size_t>(i) + 1);
-        n = i + 1;
         std::string label, symbol;
         Cut_First_Word(line, nullptr, &label, nullptr);
         Cut_First_Word(line, nullptr, &symbol, nullptr);

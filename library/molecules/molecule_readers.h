@@ -32,9 +32,10 @@ void Read_Molecule_File(int unit, Molecule_Type& molecule);
 
 // Reads the header "ATOM n" (after any other lines) and n free-atom lines
 //   label species [x y z [Biso [Occ]]] [VARY ...]
-// each one ending in VARY followed by a line of 3 or 5 refinement codes. n is set as
-// soon as the header is accepted; atoms grows as the atom lines are read (the count is
-// a claim of the file), and after a failure n is the number of atoms read.
+// each one ending in VARY followed by a line of 3 or 5 refinement codes. n is set to the
+// header's count as soon as the header is accepted and keeps it after a later failure;
+// atoms grows as the atom lines are read, so after a failure only the records read are
+// filled (atoms may then be shorter than n).
 void Read_Free_Atoms(int unit, std::vector<Atom_Type>& atoms, int& n);
 
 }  // namespace odx

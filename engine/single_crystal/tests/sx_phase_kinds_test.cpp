@@ -177,6 +177,14 @@ protected:
         Magnetic_K_Flags[0][2] = Magnetic_K_Flags[0][3] = 1;
         Dependent_K_Flags[0][0] = Dependent_K_Flags[0][1] = Dependent_K_Flags[0][3] = 1;
     }
+    // Type 10 without propagation vectors: nuclear and magnetic parts on every reflection.
+    static void fundamentals() {
+        modulated();
+        Phase_Records[0].Jbt = 10;
+        Phase_Records[0].Nvk = 0;
+        Phase_Records[0].Propagation_Vectors.clear();
+        for (int a = 0; a < 3; ++a) Atom_Records[static_cast<std::size_t>(a)].Nki = 0;
+    }
     static void helices() {
         Phase_Records[0].Jbt = 1;
         Phase_Records[0].Hel = 2;
@@ -431,6 +439,7 @@ TEST_F(SXPhaseKinds, SimulationThroughTheAtomReflectionTableGivesTheHubsValues) 
         const char* name;
         void (*setup)();
         int ivk;
+        int icod = 1;  // the rows' scale code
     };
     const Sim_Case cases[] = {
         {"nuclear", [] { modulated(); Phase_Records[0].Jbt = 0; }, 0},
@@ -457,6 +466,16 @@ TEST_F(SXPhaseKinds, SimulationThroughTheAtomReflectionTableGivesTheHubsValues) 
              for (int a = 0; a < 3; ++a) Atom_Records[static_cast<std::size_t>(a)].Nki = 0;
          }, 0},
         {"modulated (through the hub)", &modulated, 3},
+        {"type 10 fundamentals, rows not refined", &fundamentals, 0, 0},
+        // an atom without a species of its own sends the phase through the hub
+        {"type 10 fundamentals through the hub", [] {
+             fundamentals();
+             Atom_Species_Index[0][2][0] = -3;
+         }, 0},
+        {"type 10 fundamentals through the hub, rows not refined", [] {
+             fundamentals();
+             Atom_Species_Index[0][2][0] = -3;
+         }, 0, 0},
     };
     const std::vector<std::array<int, 3>> hkls{{1, 0, 1}, {0, 1, 2}, {-1, 1, 1}, {1, -1, 2}, {0, 0, 1}, {2, 1, -1}};
     const int n = static_cast<int>(hkls.size());
@@ -485,7 +504,7 @@ TEST_F(SXPhaseKinds, SimulationThroughTheAtomReflectionTableGivesTheHubsValues) 
             IREFS(t, 0) = Pack_Reflection_Code(hkls[static_cast<std::size_t>(i)][0], hkls[static_cast<std::size_t>(i)][1],
                                                hkls[static_cast<std::size_t>(i)][2], 1, 1);
             IHKL(t, 0) = c.ivk;
-            ICOD(t, 0) = 1;
+            ICOD(t, 0) = c.icod;
         }
         BK.data.assign(BK.data.size(), -1.0f);
         Simulate_SX_Intensities(1);

@@ -158,21 +158,23 @@ TEST(ReadFreeAtoms, HeaderAndFailures) {
         std::vector<std::string> lines;
         const char* message;  // empty: success
         int n;
+        std::size_t filled;  // atom records read
     };
     const Case cases[] = {
-        {{"no header"}, "Atoms Information not found in file!", 0},
-        {{"ATOM"}, "Number of Free atoms not found in file!", 0},
-        {{"ATOM 2 3"}, "Number of Free atoms not found in file!", 0},
-        {{"ATOMIC 1 atom", "A B 1 2 3"}, "", 1},
-        {{"Atom 0"}, "", 0},
-        {{"ATOM -3"}, "", -3},
-        // The count is a claim: after a failure n is the number of atoms read.
-        {{"ATOM 3", "A B 1 2 3", ""}, "Free atoms Information was incomplete", 2},
-        {{"ATOM 10000000", "A B 1 2 3", "C D 1 2 3"}, "Free atoms Information was incomplete", 2},
-        {{"ATOM 2000000000", "A B 1 2 3"}, "Free atoms Information was incomplete", 1},
-        {{"ATOM 1", "A B 1 2 3 VARY"}, "Error reading the refinement codes of free atoms", 1},
-        {{"ATOM 1", "A B 1 2 3 VARY", "", "1 2 3"}, "Error reading the refinement codes of free atoms", 1},
-        {{"ATOM 1", "A B 1 2 3 VARY", "1 2 3 4 5 6"}, "Error reading the refinement codes of free atoms", 1},
+        {{"no header"}, "Atoms Information not found in file!", 0, 0},
+        {{"ATOM"}, "Number of Free atoms not found in file!", 0, 0},
+        {{"ATOM 2 3"}, "Number of Free atoms not found in file!", 0, 0},
+        {{"ATOMIC 1 atom", "A B 1 2 3"}, "", 1, 1},
+        {{"Atom 0"}, "", 0, 0},
+        {{"ATOM -3"}, "", -3, 0},
+        // after a failure n keeps the header's count; only the records read are filled
+        {{"ATOM 3", "A B 1 2 3", ""}, "Free atoms Information was incomplete", 3, 2},
+        {{"ATOM 10000000", "A B 1 2 3", "C D 1 2 3"}, "Free atoms Information was incomplete", 10000000, 2},
+        {{"ATOM 2000000000", "A B 1 2 3"}, "Free atoms Information was incomplete", 2000000000, 1},
+        {{"ATOM 1", "A B 1 2 3 VARY"}, "Error reading the refinement codes of free atoms", 1, 1},
+        {{"ATOM 3", "A B 1 2 3 VARY"}, "Error reading the refinement codes of free atoms", 3, 1},
+        {{"ATOM 1", "A B 1 2 3 VARY", "", "1 2 3"}, "Error reading the refinement codes of free atoms", 1, 1},
+        {{"ATOM 2", "A B 1 2 3 VARY", "1 2 3 4 5 6"}, "Error reading the refinement codes of free atoms", 2, 1},
     };
     for (const auto& c : cases) {
         open_with(c.lines, "free_fail.txt");
@@ -183,10 +185,10 @@ TEST(ReadFreeAtoms, HeaderAndFailures) {
         EXPECT_EQ(Molecule_Error_Flag, *c.message != '\0') << c.lines[0];
         EXPECT_EQ(Molecule_Error_Message, c.message) << c.lines[0];
         EXPECT_EQ(n, c.n) << c.lines[0];
-        EXPECT_LE(atoms.size(), std::max<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), 1)) << c.lines[0];
-        if (n > 0) {
-            ASSERT_GE(atoms.size(), static_cast<std::size_t>(n));
-            EXPECT_EQ(atoms[0].Coords, (Vec3{1, 2, 3}));
+        ASSERT_EQ(atoms.size(), c.filled) << c.lines[0];
+        if (c.filled > 0) {
+            EXPECT_EQ(atoms[0].Label, "A") << c.lines[0];
+            EXPECT_EQ(atoms[0].Coords, (Vec3{1, 2, 3})) << c.lines[0];
         }
     }
     rt::close(unit);
