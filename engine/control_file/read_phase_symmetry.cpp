@@ -308,8 +308,9 @@ bool time_reversal_line(Symmetry_Reading& s) {
             symbols[static_cast<std::size_t>(m)] * std::abs(rec.Operator_Table[static_cast<std::size_t>(m)].Rotation_Index);
         rec.Magnetic_Matrix_Phase[0][static_cast<std::size_t>(m)] = 0.0f;
     }
-    // The value after the operators' belongs to the centre of symmetry.
-    if (rec.Cen != 1 && symbols[static_cast<std::size_t>(rec.Nsym)] == -1) {
+    // A last symbol -1 (the centre's when the group is centric) gives the second half
+    // of the operators the negated matrices.
+    if (n > 0 && symbols[static_cast<std::size_t>(n - 1)] == -1) {
         for (int m = rec.Nsym; m < 2 * rec.Nsym; ++m) {
             rec.Magnetic_Matrix_Index[0][static_cast<std::size_t>(m)] =
                 -rec.Magnetic_Matrix_Index[0][static_cast<std::size_t>(m - rec.Nsym)];
