@@ -106,6 +106,8 @@ void cell_from_hkl_file(Block& b) {
     if (!two) return;
     const auto k = second.find("CELL:");
     if (k == std::string::npos) return;
+    // Read from right after the colon: a cell written straight after it ("CELL:9.43")
+    // would otherwise lose its leading digit and be taken as 0.43.
     std::array<float, 6> c{};
     if (!rt::read_list_from(second.substr(k + 5), c).ok()) return;
     float diff = 0.0f;
