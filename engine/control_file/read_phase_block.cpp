@@ -48,15 +48,15 @@ std::string after_keyword(const std::string& upper, std::string_view keyword) {
 }
 
 // CONTENT fills all 16 pairs of the table; the species are the leading pairs with a
-// non-zero count. A text that cannot be read leaves the number of species as it was, and
-// the pairs read before the failure stored.
+// non-zero count. The pairs are read into a copy: a text that cannot be read leaves the
+// table of an earlier CONTENT whole.
 bool read_content(const std::string& written) {
     std::string line = Columns(written, 8, Command_Length);
     std::string format;
     const int counter = odx::FindFMT_Line_Counter;
     const int status = odx::FindFMT_Status;
     const auto messages = odx::FindFMT_Message_Lines;
-    Content_Table_Record& t = Content_Table;
+    Content_Table_Record t = Content_Table;
     std::vector<rt::InItem> items;
     for (int k = 0; k < Max_Content_Entries; ++k) {
         items.push_back({rt::InItem::Kind::text, &t.Symbol[static_cast<std::size_t>(k)]});
@@ -81,6 +81,7 @@ bool read_content(const std::string& written) {
         odx::Chemical_Symbol_From_Label(label, t.Symbol[i], z);
         t.Atomic_Number[i] = z;
     }
+    Content_Table = t;
     return true;
 }
 

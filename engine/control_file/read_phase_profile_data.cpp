@@ -19,8 +19,6 @@ namespace {
 
 using phase_profile::Block;
 
-// The largest magnitude of a half-width parameter (U, V, W, X, Y).
-constexpr float Max_Width_Parameter = 1.0e6f;
 
 float& value(Block& b, int slot) { return b.slots.Value[static_cast<std::size_t>(slot - 1)]; }
 float& code(Block& b, int slot) { return b.slots.Code[static_cast<std::size_t>(slot - 1)]; }
@@ -79,18 +77,6 @@ bool width_lines(Block& b) {
     }
     std::array<float, 7> v{};
     if (!Read_Pcr_Record("fffffffi", v, b.rec.Size_Model)) return false;
-    // Widths beyond any pattern (deg^2 or us^2): refused where they stand.
-    static constexpr std::array<const char*, 5> angle_names = {"U", "V", "W", "X", "Y"};
-    static constexpr std::array<const char*, 5> tof_names = {"Sig-2", "Sig-1", "Sig-0", "Xt", "Yt"};
-    // The editor takes them as they stand, to be mended.
-    for (std::size_t k = 0; k < 5 && !Editor_Reading_Rules; ++k) {
-        if (std::abs(v[k]) <= Max_Width_Parameter) continue;
-        const std::string name = b.pat.Uni == 1 ? tof_names[k] : angle_names[k];
-        Set_Pcr_Error({rt::format_whole("(a,i6,a,es12.4,a)", " => " + rt::unit_file_name(Pcr_Unit) + ", line",
-                                        odx::FindFMT_Line_Counter, ": " + name + " =", v[k],
-                                        " is out of range (at most 1.0E+06 in magnitude)")});
-        return false;
-    }
     const int slots[7] = {3, 4, 5, 15, 16, 34, 51};
     float sum = 0.0f;
     for (int k = 0; k < 7; ++k) {
@@ -120,6 +106,8 @@ void cell_from_hkl_file(Block& b) {
     if (!two) return;
     const auto k = second.find("CELL:");
     if (k == std::string::npos) return;
+    // Read from right after the colon: a cell written straight after it ("CELL:9.43")
+    // would otherwise lose its leading digit and be taken as 0.43.
     std::array<float, 6> c{};
     if (!rt::read_list_from(second.substr(k + 5), c).ok()) return;
     float diff = 0.0f;

@@ -308,8 +308,9 @@ bool time_reversal_line(Symmetry_Reading& s) {
             symbols[static_cast<std::size_t>(m)] * std::abs(rec.Operator_Table[static_cast<std::size_t>(m)].Rotation_Index);
         rec.Magnetic_Matrix_Phase[0][static_cast<std::size_t>(m)] = 0.0f;
     }
-    // The value after the operators' belongs to the centre of symmetry.
-    if (rec.Cen != 1 && symbols[static_cast<std::size_t>(rec.Nsym)] == -1) {
+    // A last symbol -1 (the centre's when the group is centric) gives the second half
+    // of the operators the negated matrices.
+    if (n > 0 && symbols[static_cast<std::size_t>(n - 1)] == -1) {
         for (int m = rec.Nsym; m < 2 * rec.Nsym; ++m) {
             rec.Magnetic_Matrix_Index[0][static_cast<std::size_t>(m)] =
                 -rec.Magnetic_Matrix_Index[0][static_cast<std::size_t>(m - rec.Nsym)];
@@ -393,7 +394,9 @@ void Read_Phase_Symmetry(int phase, const std::string& symbol, int matrix_limit)
             odx::Add_To_Line_Counter(s.lines);
         }
 
-        // x,x,x or 2x,y,z: no symmetry operator, whatever the reference tables would match.
+        // x,x,x or 2x,y,z is no symmetry operator: kept with rotation index 0 it would act
+        // as a zero rotation in the structure factors, every atom sent to its translation,
+        // and the refinement would start from wrong intensities without a word.
         if (rec.Isy != 0 && !odx::Is_Sound_Rotation(rot)) {
             Set_Pcr_Error({" The operator " + odx::Operator_To_Text(rot, tr) +
                            " is no symmetry operator (its determinant is not 1 or -1)" +

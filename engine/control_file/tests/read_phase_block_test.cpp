@@ -30,7 +30,8 @@ const std::string Forsterite_Head =
 using Phase_Block_Test = Phase_Reading_Test;
 
 // CONTENT stores all sixteen pairs; the species are the leading pairs with a non-zero
-// count. A line that cannot be read keeps the number of species and the flag of before.
+// count. A line that cannot be read keeps the table and the flag of before, also when
+// its leading pairs could be read (a count out of the integer range, a bad exponent).
 TEST_F(Phase_Block_Test, ContentStoresEveryPairAndAnUnreadableLineKeepsTheSpecies) {
     struct Case {
         std::string second;   // the CONTENT text of a second read of the head
@@ -43,6 +44,8 @@ TEST_F(Phase_Block_Test, ContentStoresEveryPairAndAnUnreadableLineKeepsTheSpecie
         {"CONTENT Mg 8 Si 0 O 16", 1, true, {"Mg", "Si", "O"}, {8, 0, 16}, {12, 14, 8}},
         {"CONTENT Fe 2 Si 4", 2, true, {"Fe", "Si", ""}, {2, 4, 0}, {26, 14, 0}},
         {"CONTENT Fe 2 Si x", 3, false, {"Mg", "Si", "O"}, {8, 4, 16}, {12, 14, 8}},
+        {"CONTENT Fe 2 Si 99999999999", 3, false, {"Mg", "Si", "O"}, {8, 4, 16}, {12, 14, 8}},
+        {"CONTENT Fe 2 Si 4 O 1e", 3, false, {"Mg", "Si", "O"}, {8, 4, 16}, {12, 14, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);

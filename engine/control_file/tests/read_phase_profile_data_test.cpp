@@ -125,6 +125,20 @@ TEST_F(Phase_Profile_Test, ZeroWidthsNeedAResolutionFile) {
     EXPECT_EQ(Message(1), " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
 }
 
+// The width line takes any number it can read: large or negative widths are the
+// model's to judge.
+TEST_F(Phase_Profile_Test, LargeWidthsAreReadAsTheyStand) {
+    Open_Text(block(0, 0, "2.0E+06 -5.0E+06 1.0E+30 3.0E+07 -1.0E+10 0.0 0.0"));
+    Read_Phase_Profile_Data(1);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    auto& s = Slots(1);
+    EXPECT_FLOAT_EQ(Value(s, 3), 2.0e6f);
+    EXPECT_FLOAT_EQ(Value(s, 4), -5.0e6f);
+    EXPECT_FLOAT_EQ(Value(s, 5), 1.0e30f);
+    EXPECT_FLOAT_EQ(Value(s, 15), 3.0e7f);
+    EXPECT_FLOAT_EQ(Value(s, 16), -1.0e10f);
+}
+
 TEST_F(Phase_Profile_Test, IntegratedIntensityBlockWithTwentyScaleFactors) {
     Phase(1).Pattern[0].Irf = 4;
     Open_Text("  1 2 3 4 5 6  20\n  0 0 0 0 0 0\n" + filler(6) +

@@ -189,7 +189,7 @@ TEST_F(Phase_Symmetry_Test, TimeReversalSymbolsOfACentricGroup) {
     EXPECT_EQ(p.Magnetic_Matrix_Index[0][3], i2);
 }
 
-TEST_F(Phase_Symmetry_Test, TimeReversalOfAnAcentricGroupHasNoCentreValue) {
+TEST_F(Phase_Symmetry_Test, TimeReversalOfAnAcentricGroupTakesItsLastOperatorsSymbol) {
     Open_Text(head(10, 0, "P 2                 Mag") +
               "! Time Reversal Operations on Crystal Space Group\n"
               "   1  -1\n");
@@ -198,8 +198,24 @@ TEST_F(Phase_Symmetry_Test, TimeReversalOfAnAcentricGroupHasNoCentreValue) {
     ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
     const Phase_Record& p = Phase(1);
     ASSERT_EQ(p.Nsym, 2);
-    EXPECT_EQ(p.Magnetic_Matrix_Index[0][1], -std::abs(p.Operator_Table[1].Rotation_Index));
-    // The last operator's -1 is no centre: nothing follows the operators.
+    const int i2 = std::abs(p.Operator_Table[1].Rotation_Index);
+    EXPECT_EQ(p.Magnetic_Matrix_Index[0][1], -i2);
+    // No centre value: the last symbol read is the last operator's, and its -1 gives
+    // operators 3 and 4 the negated indices.
+    EXPECT_EQ(p.Magnetic_Matrix_Index[0][2], -1);
+    EXPECT_EQ(p.Magnetic_Matrix_Index[0][3], i2);
+}
+
+TEST_F(Phase_Symmetry_Test, TimeReversalOfAnAcentricGroupEndingWithPlusOneAddsNothing) {
+    Open_Text(head(10, 0, "P 2                 Mag") +
+              "! Time Reversal Operations on Crystal Space Group\n"
+              "  -1   1\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const Phase_Record& p = Phase(1);
+    ASSERT_EQ(p.Nsym, 2);
+    EXPECT_EQ(p.Magnetic_Matrix_Index[0][0], -1);
     EXPECT_EQ(p.Magnetic_Matrix_Index[0][2], 0);
     EXPECT_EQ(p.Magnetic_Matrix_Index[0][3], 0);
 }
