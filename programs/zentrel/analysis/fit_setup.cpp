@@ -11,9 +11,9 @@ namespace zentrel {
 void Rebuild_Background_From_Peaks() {
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     Picked_Background_Type& b = Picked_Background;
-    // A line of two points (drawn, or a file's start and end) gets a point under every
-    // other pick.
-    if (b.count > 2) {
+    // A table read from a peak-fit file is the file's model, kept as it is; only a drawn
+    // background line is filled in from the picks.
+    if (b.count > 2 || (s.pik_loaded && b.count == 2)) {
         s.Nbac = b.count;
         s.x_init = b.x[0];
         s.y_init = b.y[0];

@@ -1,6 +1,6 @@
 // A peak-fit input file read in stands for the picks it replaces: its peaks are the
 // picked peaks (not those of an earlier look), and its background table of two points
-// is filled in by the set-up from those peaks as a drawn line is.
+// is the file's model, not a drawn line that the set-up fills in from the picks.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -36,24 +36,23 @@ protected:
     }
 };
 
-TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsGetOneUnderEveryOtherPeak) {
+TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsStay) {
+    std::ofstream("line.pik") << "Two points and three peaks\n"
+                                 "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent\n"
+                                 " 10.0 20.0 2 3 30 0 0 0 0 50 0 0\n 1.5406 1.5406\n 0 0\n 0 0\n 0 0\n"
+                                 " 0.01 1\n -0.01 1\n 0.01 1\n 0 0\n 0.5 1\n 0 0\n"
+                                 " 10.0 100.0 1\n 20.0 200.0 1\n"
+                                 " 12.0 1000.0 0.0 0.0 1 1 0 0\n 15.0 800.0 0.0 0.0 1 1 0 0\n"
+                                 " 18.0 600.0 0.0 0.0 1 1 0 0\n";
+    bool error = false;
+    Read_Pik_File("line.pik", error);
+    ASSERT_FALSE(error) << (shown.empty() ? "" : shown.back());
+    ASSERT_EQ(Picked_Peaks.count, 3);
+    EXPECT_FLOAT_EQ(Picked_Peaks.records[1].position, 15.0f);
+    EXPECT_FLOAT_EQ(Picked_Peaks.records[1].intensity, 800.0f);
+    EXPECT_FLOAT_EQ(Picked_Peaks.records[1].background, 150.0f);  // on the file's background line
     for (const bool tof : {false, true}) {
         SCOPED_TRACE(tof);
-        Reset_Peak_Fit_State();
-        std::ofstream("line.pik") << "Two points and four peaks\n"
-                                     "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent\n"
-                                     " 10.0 20.0 2 4 30 0 0 0 0 50 0 0\n 1.5406 1.5406\n 0 0\n 0 0\n 0 0\n"
-                                     " 0.01 1\n -0.01 1\n 0.01 1\n 0 0\n 0.5 1\n 0 0\n"
-                                     " 10.0 100.0 1\n 20.0 200.0 1\n"
-                                     " 12.0 1000.0 0.0 0.0 1 1 0 0\n 15.0 800.0 0.0 0.0 1 1 0 0\n"
-                                     " 16.0 700.0 0.0 0.0 1 1 0 0\n 18.0 600.0 0.0 0.0 1 1 0 0\n";
-        bool error = false;
-        Read_Pik_File("line.pik", error);
-        ASSERT_FALSE(error) << (shown.empty() ? "" : shown.back());
-        ASSERT_EQ(Picked_Peaks.count, 4);
-        EXPECT_FLOAT_EQ(Picked_Peaks.records[1].position, 15.0f);
-        EXPECT_FLOAT_EQ(Picked_Peaks.records[1].intensity, 800.0f);
-        EXPECT_FLOAT_EQ(Picked_Peaks.records[1].background, 150.0f);  // on the file's background line
         if (tof) {
             int status = -1;
             Setup_Tof_Fit_Parameters(status);
@@ -62,16 +61,13 @@ TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsGetOneUnder
             Setup_Cw_Fit_Parameters(error);
             ASSERT_FALSE(error);
         }
-        // 4 / 2 + 2 points: the file's ends and the levels under the first and third peaks.
-        ASSERT_EQ(Picked_Background.count, 4);
-        EXPECT_EQ(Peak_Fit_Setup.Nbac, 4);
-        const float x[4] = {10.0f, 12.0f, 16.0f, 20.0f}, y[4] = {100.0f, 120.0f, 160.0f, 200.0f};
-        for (int j = 0; j < 4; ++j) {
-            EXPECT_FLOAT_EQ(Picked_Background.x[std::size_t(j)], x[j]) << j;
-            EXPECT_FLOAT_EQ(Picked_Background.y[std::size_t(j)], y[j]) << j;
-        }
+        ASSERT_EQ(Picked_Background.count, 2);
+        EXPECT_EQ(Peak_Fit_Setup.Nbac, 2);
+        EXPECT_FLOAT_EQ(Picked_Background.x[0], 10.0f);
+        EXPECT_FLOAT_EQ(Picked_Background.x[1], 20.0f);
+        EXPECT_FLOAT_EQ(Picked_Background.y[1], 200.0f);
     }
-    // A drawn line of two points (no file) is filled in the same way.
+    // A drawn line of two points (no file) is still filled in from every other pick.
     Reset_Peak_Fit_State();
     Peak_Fit_Setup.x_init = 10.0f;
     Peak_Fit_Setup.x_fin = 20.0f;
@@ -81,7 +77,6 @@ TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsGetOneUnder
         Picked_Peaks.records[std::size_t(i)] = {12.0f + 3.0f * float(i), 500.0f, 110.0f};
         Fit_Peaks[std::size_t(i)].use = 1;
     }
-    bool error = false;
     Setup_Cw_Fit_Parameters(error);
     ASSERT_FALSE(error);
     EXPECT_EQ(Picked_Background.count, 3);
