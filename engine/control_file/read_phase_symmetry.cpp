@@ -169,7 +169,9 @@ bool text_matrices(Symmetry_Reading& s, Operator_Matrices& m) {
     if (std::abs(s.rec.Jbt) == 15) {
         for (int k = 0; k < s.rec.DepMat; ++k) {
             std::string line;
-            // Displacement lines are kept with the comment lines before them.
+            // Displacement lines are kept with the comment lines before them; a comment takes
+            // no matrix place, else the lines after it (the magnetic matrices, the next
+            // operator) would each be read one place too early.
             if (!next_operator_line(s, line, true)) return end_of_file(s);
             odx::Mat3i d{};
             float ph = 0.0f;
@@ -222,6 +224,8 @@ bool read_header(Symmetry_Reading& s, const std::string& symbol, int matrix_limi
     } else {
         if (!Read_Pcr_Record("iiii", rec.Nsym, rec.Cen, rec.Laue, rec.MagMat)) return false;
     }
+    // A code below 1 means no centre: kept as read it would make the symmetry factors
+    // c*Cen zero, and every calculated intensity with them.
     if (rec.Cen < 1) rec.Cen = 1;
     if (rec.Isy == 2) rec.MagMat = 1;
     if (s.basis) {

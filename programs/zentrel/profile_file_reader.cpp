@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <span>
 #include <vector>
@@ -805,7 +806,8 @@ bool read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profil
         float skip = 0;
         int h = 0, k = 0, l = 0;
         // A blank line stands for a point of zeros; a line with text that is no number, or
-        // cut before its indices, is damage.
+        // cut before its indices, is damage: read on, it would show as a reflection of zero
+        // intensities at sin(theta)/lambda 0 or one indexed 0 0 0, without a word.
         if (!rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l).ok() &&
             !ftext::is_blank(s)) {
             message =
@@ -833,8 +835,9 @@ struct Pair_Entry {
     std::string label;
 };
 
-// The pairs of one pair file; false when the file cannot be opened.
-bool read_pair_file(const std::string& name, int phase, std::vector<Pair_Entry>& pairs) {
+// The pairs of one pair file; false when the file cannot be opened. announced adds up
+// the pair counts of the file's blocks, also of pairs a cut file no longer holds.
+bool read_pair_file(const std::string& name, int phase, std::vector<Pair_Entry>& pairs, int& announced) {
     Line_Cursor f;
     if (!load_lines(name, f.lines)) return false;
     std::string s;
@@ -845,12 +848,16 @@ bool read_pair_file(const std::string& name, int phase, std::vector<Pair_Entry>&
         rt::read_list_from(std::string_view(s).substr(colon + 1), nblocks);
     f.read(s);
     std::vector<int> counts;
+    std::int64_t file_total = 0;
     for (int b = 0; b < nblocks; ++b) {
         int n = 0;
         if (!f.read(s)) break;
         rt::read_from(s, "(I8)", n);
         counts.push_back(n);
+        // One line per pair at most: a damaged count allocates no more than the file holds.
+        file_total = std::min(file_total + std::int64_t(n), std::int64_t(f.lines.size()));
     }
+    announced += int(file_total);
     for (std::size_t b = 0; b < counts.size(); ++b) {
         std::string name_line;
         f.read(s);
@@ -908,13 +915,17 @@ bool read_pair_distribution(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
     for (auto* a : {&p.y, &p.ycalc, &p.sigma})
         for (float& v : *a) v *= 1000.0f;
 
+    // As many tick marks as the blocks announce; those of pairs a cut file lacks stay empty.
     std::vector<Pair_Entry> pairs;
+    int announced_pairs = 0;
     for (std::size_t k = 0; k < pair_files.size(); ++k)
-        if (!ftext::is_blank(pair_files[k])) read_pair_file(ftext::trimmed(pair_files[k]), int(k) + 1, pairs);
-    pr.nrefl = int(pairs.size());
+        if (!ftext::is_blank(pair_files[k]))
+            read_pair_file(ftext::trimmed(pair_files[k]), int(k) + 1, pairs, announced_pairs);
+    pr.nrefl = std::max(announced_pairs, 0);
     if (pr.nrefl >= 1) {
         allocate_reflections(pr, pr.nrefl);
-        for (std::size_t j = 0; j < pairs.size(); ++j) {
+        std::fill(pr.refl_phase.begin(), pr.refl_phase.end(), 1);
+        for (std::size_t j = 0; j < pairs.size() && j < std::size_t(pr.nrefl); ++j) {
             pr.refl_pos[j] = pairs[j].distance;
             pr.refl_phase[j] = pairs[j].phase;
             pr.refl_code[j] = pairs[j].block;

@@ -249,6 +249,35 @@ TEST_F(Phase_Symmetry_Test, CentringDuplicatesAreDroppedForMagneticPhasesOnly) {
     EXPECT_FLOAT_EQ(Phase(1).Symmetry_Factor, 2.0f);
 }
 
+// Operators given in the file with a centrosymmetry code of 0: no centre, and the
+// symmetry factors are those of the centring alone (not zero).
+TEST_F(Phase_Symmetry_Test, ACentrosymmetryCodeBelowOneMeansNoCentre) {
+    Open_Text(head(0, 3, "I 1") + "   2   0   1   0\nSYMM x,y,z\nSYMM x+1/2,y+1/2,z+1/2\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_EQ(Phase(1).Cen, 1);
+    EXPECT_FLOAT_EQ(Phase(1).Symmetry_Factor, 2.0f);
+    EXPECT_EQ(Phase(1).Symmetry_Factor_Squared, 4);
+}
+
+// A comment line among the atomic-shift matrices is kept for the writer but takes no
+// matrix place: the shift and the magnetic matrix after it are read as such.
+TEST_F(Phase_Symmetry_Test, ACommentAmongTheShiftMatricesTakesNoPlace) {
+    Open_Text(head(15, 3, "P 1") + "   1   1   1   1   1\nSYMM x,y,z\n! shift of the atom\n"
+                                   "DSYM -u,-v,-w, 0.0\nMSYM u,v,w, 0.5\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const Phase_Record& p = Phase(1);
+    EXPECT_EQ(p.Displacement_Matrix_Index[0][0], -1);
+    EXPECT_EQ(p.Magnetic_Matrix_Index[0][0], 1);
+    EXPECT_FLOAT_EQ(p.Magnetic_Matrix_Phase[0][0], 0.5f);
+    bool kept = false;
+    for (const std::string& l : p.Symmetry_Lines) kept = kept || l.rfind("! shift of the atom", 0) == 0;
+    EXPECT_TRUE(kept);
+}
+
 TEST_F(Phase_Symmetry_Test, FirstLineGenMakesTheOperatorsGenerators) {
     Open_Text(head(0, 3, "P 2 2 2") + "   2   1   3   0\nGEN  -x,-y,z\nGEN  -x,y,-z\n");
     int nat = 0;

@@ -12,7 +12,9 @@ void Rebuild_Background_From_Peaks() {
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     Picked_Background_Type& b = Picked_Background;
     // A table read from a peak-fit file is the file's model, kept as it is; only a drawn
-    // background line is filled in from the picks.
+    // background line is filled in from the picks. Filled in, a saved two-point fit would
+    // not come back: a refined point under the first peak trades with it and pulls its
+    // fitted position (a weak CaF2 peak between two strong ones moves by 1.6e-3 in TOF).
     if (b.count > 2 || (s.pik_loaded && b.count == 2)) {
         s.Nbac = b.count;
         s.x_init = b.x[0];

@@ -736,4 +736,25 @@ TEST_F(PrfOtherKinds, PairDistributionWithItsPairFiles) {
     EXPECT_EQ(pr.refl_label[2], " d=  1.5321 P-O mult=  12");
 }
 
+// A pair file cut inside a block still gives as many tick marks as its blocks announce;
+// those of the missing pairs stay at zero, unlabelled, on phase 1.
+TEST_F(PrfOtherKinds, ACutPairFileKeepsTheAnnouncedNumberOfPairs) {
+    const std::string pairs = put("cut.txt", "pairs of atoms\nBlocks: 1\nx\n       3\n-\nCa-F\n-\n1 2.3456 0 4\n");
+    const std::string text = "pdf\n# R G(R)\nPairs: " + pairs + "\nPoints: 1\nheader\nheader\n1.0 0.5 0.01 0.4\n";
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("cut.prf", text), p, pr, message), 0) << message;
+    EXPECT_EQ(pr.nphases, 1);
+    ASSERT_EQ(pr.nrefl, 3);
+    EXPECT_FLOAT_EQ(pr.refl_pos[0], 2.3456f);
+    EXPECT_EQ(pr.refl_label[0], " d=  2.3456 Ca-F mult=   4");
+    for (std::size_t j = 1; j < 3; ++j) {
+        EXPECT_FLOAT_EQ(pr.refl_pos[j], 0.0f);
+        EXPECT_EQ(pr.refl_phase[j], 1);
+        EXPECT_EQ(pr.refl_code[j], 0);
+        EXPECT_EQ(pr.refl_label[j], "");
+    }
+}
+
 }  // namespace
