@@ -15,6 +15,7 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 
 namespace pardit::testing {
 namespace {
@@ -383,6 +384,26 @@ TEST_F(Output_Page, TheClassicalLayoutBoxShowsTheFlag) {
         // The box ticked at OK puts "COMM " before a title that lacks it.
         EXPECT_EQ(Run_Flags.Title, flag ? "COMM Garnet at room temperature" : "Garnet at room temperature");
     }
+}
+
+// With two patterns the layout box is disabled and unchecked: OK clears the flag and a
+// "COMM " title loses it; the file written keeps its two patterns and opens again.
+TEST(Output_Page_Patterns, TwoPatternsDropCommFromTheTitleAndTheFileOpensAgain) {
+    const fs::path back = fs::current_path();
+    ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/multi_pattern.pcr", test_folder()))
+        << load_error_text();
+    ASSERT_EQ(Run_Flags.NPATT, 2);
+    Run_Flags.Title = "COMM Lead sulfate, X-rays and neutrons together";
+    start_session("in 326 button 1\n");
+    Dialog_Output();
+    EXPECT_EQ(Run_Flags.Title, "Lead sulfate, X-rays and neutrons together");
+    EXPECT_FALSE(Single_Pattern_Layout());
+    ASSERT_TRUE(Write_Control_Data("two.pcr")) << Error_Text();
+    ASSERT_TRUE(Load_Control_File("two")) << load_error_text();
+    EXPECT_EQ(Run_Flags.NPATT, 2);
+    EXPECT_FALSE(Single_Pattern_Layout());
+    EXPECT_EQ(odx::ftext::trim_right(Run_Flags.Title), "Lead sulfate, X-rays and neutrons together");
+    fs::current_path(back);
 }
 
 // The sub-tabs that have no use are switched off themselves: the reflections list while
