@@ -187,6 +187,9 @@ void Write_Global_Lines() {
         Line("!");
         for (int p = 1; p <= f.NPATT; ++p)
             if (Pattern(p).Iwg == 3) weighting_line(p);
+        // Written with every NPATT line, also while the old-layout flag is still set: the
+        // reader takes NPATT data-file names after the pattern lines, and without them it
+        // would take the output-flag lines for names and refuse the file.
         Line("!File names of data(patterns) files");
         for (int p = 1; p <= f.NPATT; ++p) {
             if (Sequential_Mode == 1 && Multi_Pattern_Flag) advance_data_code(p);
@@ -212,7 +215,9 @@ void Write_Control_File_To_Unit(int unit) {
     Run_Flags_Record& f = Run_Flags;
     // A one-pattern file moves to the multi-pattern layout unless its title begins with
     // "COMM"; integrated-intensity data keep the compact layout, the only one that holds
-    // their range.
+    // their range (the other has no range line for them, so Thmin, Step and Thmax would be
+    // lost); so does a file whose data file the editor does not know, since a blank data-file
+    // name makes the reader refuse the multi-pattern layout.
     if (f.NPATT == 1 && Trim(f.Title).substr(0, 4) != "COMM" && !Pattern(1).Integrated_Intensities &&
         !Keep_Single_Pattern_Layout)
         f.No_NPATT_Line = false;
@@ -254,6 +259,8 @@ void Write_Control_File() {
         rt::close(unit);
         if (!rt::open_write(unit, name, rt::Replace::at_close).ok()) {
             Control_File_Error_State = {true, ("Error opening file: " + name).substr(0, 150), 100};
+            // The reader's error state too, where the editor and the converter look.
+            Set_Pcr_Error({"Error opening file: " + name});
             return;
         }
     }

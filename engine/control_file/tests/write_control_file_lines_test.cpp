@@ -75,6 +75,25 @@ TEST(WriteControlFile, PatternFlagLineKeepsItsColumnsBeforeTheComment) {
     EXPECT_EQ(lines[2], "NPATT      3       1 0 1 <- Flags for patterns (1:refined, 0: excluded)");
 }
 
+// Two patterns while the old-layout flag is still set: the NPATT layout with its data-file
+// names, which the reader needs after the pattern lines.
+TEST(WriteControlFile, TwoPatternsUnderTheOldLayoutFlagKeepTheDataFileNames) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("multi_pattern.pcr"), 0) << messages();
+    ASSERT_EQ(Run_Flags.NPATT, 2);
+    Run_Flags.No_NPATT_Line = true;
+    const auto lines = written_lines();
+    EXPECT_TRUE(has_line_starting(lines, "NPATT"));
+    EXPECT_FALSE(has_line_starting(lines, "! Files => DAT-file: "));
+    const auto names = std::find(lines.begin(), lines.end(), "!File names of data(patterns) files");
+    ASSERT_NE(names, lines.end());
+    ASSERT_GE(lines.end() - names, 3);
+    EXPECT_EQ(names[1], "xray_a.dat");
+    EXPECT_EQ(names[2], "neut_b.dat");
+    ASSERT_EQ(read_pcr_file("written.pcr"), 0) << messages();
+    EXPECT_EQ(Run_Flags.NPATT, 2);
+}
+
 TEST(WriteControlFile, OutputFlagsWriteRpaMinusFiveAndMinusThreeAsMinusTwo) {
     struct Case {
         int rpa, written;
@@ -270,10 +289,15 @@ TEST(WriteControlFile, NewFileLeavesTheControlFileAndFailureSetsTheErrorState) {
     std::filesystem::create_directory("blocked.new");
     CODFIL[0] = "blocked";
     Run_Flags.Pcr = 2;
+    odx::FindFMT_Status = 0;
     Write_Control_File();
     EXPECT_TRUE(Control_File_Error_State.Flag);
     EXPECT_EQ(Control_File_Error_State.Status, 100);
     EXPECT_EQ(Control_File_Error_State.Text, "Error opening file: blocked.new");
+    // The reader's error state holds the same line.
+    EXPECT_EQ(odx::FindFMT_Status, 100);
+    ASSERT_EQ(odx::FindFMT_Message_Lines.nlines, 1);
+    EXPECT_EQ(odx::FindFMT_Message_Lines.line[0], "Error opening file: blocked.new");
 }
 
 TEST(WriteControlFile, InPlaceWriteReplacesTheFileOpenOnUnitOne) {

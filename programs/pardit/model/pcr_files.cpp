@@ -180,8 +180,9 @@ bool Load_Control_File(const std::string& code) {
     }
     if (!Run_Flags.No_NPATT_Line) Editor.Data_File_Known = true;
     // The engine's "Current global Chi2" comment is written back only when the file
-    // had one (the engine compares its next refinement with it); the reader's starting
-    // value is none.
+    // had one: the engine compares its next refinement with it and, when that one ends
+    // worse, writes a ".new" file instead of overwriting the values of this one; the
+    // reader's starting value is none.
     if (Run_Flags.Current_Global_Chi2 == korvane::Run_Flags_Record{}.Current_Global_Chi2) Run_Flags.Current_Global_Chi2 = 0.0f;
     if (Run_Flags.NPATT > Max_Editor_Patterns) {
         odx::FindFMT_Status = 100;

@@ -80,7 +80,6 @@ void Dialog_Background_Points(int p) {
             gui::WDialogGetInteger(1200, n);
             if (e.second == 1200) {
                 n = std::clamp(n, 0, max_points);
-                gui::WDialogFieldState(grid, gui::FieldEnabled);
                 gui::WGridRows(grid, n);
                 for (int i = 1; i <= n; ++i) gui::WGridLabelRow(grid, i, Row_Label("", i));
                 if (!linear) gui::WGridStateColumn(grid, 3, gui::FieldReadOnly);
@@ -141,7 +140,6 @@ void Dialog_Background_Points(int p) {
             }
             linear = !(codes || count == 0);
             gui::WDialogPutRadioButton(linear ? 1198 : 1199);
-            gui::WDialogFieldState(grid, gui::FieldEnabled);
             fill(count);
             continue;
         }
@@ -160,9 +158,9 @@ void Dialog_Background_Points(int p) {
         for (int i = 1; i <= n; ++i) {
             Get_Cell_Real(grid, 1, i, pattern_record(p).Background_Position[static_cast<std::size_t>(i - 1)], format);
             Get_Cell_Real(grid, 2, i, bck_value(p, i - 1), format);
-            // A ticked point keeps its number and multiplier, as on every other page: a
-            // constrained intensity stays constrained, and the numbers it leaves behind
-            // would be holes in the engine's normal matrix, which refuses to refine.
+            // A ticked point keeps its number and multiplier: OK on an untouched page must
+            // not drop a constraint of the file (points refined as one, a multiplier) nor
+            // renumber every refined parameter; a box ticked afresh (code 0) becomes 1.0.
             if (lin) Get_Grid_Code_Checkbox(grid, 3, i, bck_code(p, i - 1));
         }
         if (!Fields_Read()) continue;

@@ -491,14 +491,14 @@ void store_page() {
     int option = 1;
     gui::WDialogGetOption(update_combo, option);
     Run_Flags.Pcr = option == 2 ? 2 : 1;
-    if (patterns() < 2) {
-        const bool on = box(classical);
-        std::string& title = Run_Flags.Title;
-        const std::size_t comm = title.find("COMM");
-        if (on && comm == std::string::npos) title = ("COMM " + title).substr(0, std::min<std::size_t>(Title_Length, title.size() + 5));
-        if (!on && comm != std::string::npos) title = title.substr(std::min(title.size(), comm + 5));
-        Single_Pattern_Layout() = on;
-    }
+    // Several patterns: the box is disabled and unchecked, so the flag is cleared and a
+    // "COMM " title loses it (the NPATT line, not the title, gives the file its layout).
+    const bool on = box(classical);
+    std::string& title = Run_Flags.Title;
+    const std::size_t comm = title.find("COMM");
+    if (on && comm == std::string::npos) title = ("COMM " + title).substr(0, std::min<std::size_t>(Title_Length, title.size() + 5));
+    if (!on && comm != std::string::npos) title = title.substr(std::min(title.size(), comm + 5));
+    Single_Pattern_Layout() = on;
     if (box(rpa_box)) Run_Flags.Rpa = 1;
     if (box(cif_box)) Run_Flags.Rpa = -1;
     Run_Flags.Sym = box(sym_box) ? 1 : 0;

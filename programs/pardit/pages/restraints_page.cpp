@@ -250,9 +250,7 @@ void show_limits(Restraints_Page& g) {
         const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();
         gui::WGridPutCellReal(limits_grid, i, 2, known ? VLIM1[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
         gui::WGridPutCellReal(limits_grid, i, 3, known ? VLIM2[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
-        const float step = t < DVX.size() ? DVX[t] : 0.0f;
-        const bool negative = t < VX.size() && VX[t] > 0.01f;
-        gui::WGridPutCellReal(limits_grid, i, 4, negative ? -step : step, limit_format);
+        gui::WGridPutCellReal(limits_grid, i, 4, t < DVX.size() ? DVX[t] : 0.0f, limit_format);
         gui::WGridPutCellCheckBox(limits_grid, i, 5, t < JPOUT.size() && JPOUT[t] != 0);
     }
 }
@@ -455,11 +453,7 @@ bool read_limits(Restraints_Page& g, Restraint_Lists& l) {
             Get_Cell_Real(limits_grid, 2, i, l.VLIM1[static_cast<std::size_t>(number - 1)], limit_format);
             Get_Cell_Real(limits_grid, 3, i, l.VLIM2[static_cast<std::size_t>(number - 1)], limit_format);
         }
-        // A negative step stands for the step of a parameter whose flag VX is set.
-        float step = l.VX[t] > 0.01f ? -l.DVX[t] : l.DVX[t];
-        Get_Cell_Real(limits_grid, 4, i, step, limit_format);
-        l.DVX[t] = std::fabs(step);
-        l.VX[t] = step < 0.0f ? 1.0f : 0.0f;
+        Get_Cell_Real(limits_grid, 4, i, l.DVX[t], limit_format);
         const bool bp = Get_Cell_Check(limits_grid, 5, i);
         if (bp != (l.JPOUT[t] != 0)) l.JPOUT[t] = bp ? 1 : 0;
     }
@@ -552,9 +546,9 @@ bool read_distances(const Restraints_Page& g, Restraint_Lists& l) {
 
 bool read_angles(const Restraints_Page& g, Restraint_Lists& l) {
     gui::WDialogSelect(angle_page);
-    const int n = g.magnetic ? 0 : std::clamp(spinner(angle_page, angle_count), 0, g.ang_max);
-    // A magnetic phase heads its third count "Mom": the angle count is not its own.
-    if (!g.magnetic) l.Ang = n;
+    // A magnetic phase stores the count of its disabled angle tab too (0 when untouched).
+    const int n = std::clamp(spinner(angle_page, angle_count), 0, g.ang_max);
+    l.Ang = n;
     if (static_cast<int>(l.Angle_Restraints.size()) < n) l.Angle_Restraints.resize(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
         Angle_Restraint& a = l.Angle_Restraints[static_cast<std::size_t>(i - 1)];
@@ -575,7 +569,6 @@ bool read_angles(const Restraints_Page& g, Restraint_Lists& l) {
 }
 
 bool read_moments(const Restraints_Page& g, Restraint_Lists& l) {
-    if (!g.magnetic) return true;
     gui::WDialogSelect(moment_page);
     const int n = std::clamp(spinner(moment_page, moment_count), 0, g.mom_max);
     l.Mom = n;
@@ -592,8 +585,9 @@ bool read_moments(const Restraints_Page& g, Restraint_Lists& l) {
     return false;
 }
 
-// OK: every tab read in order, stopping at the first that cannot be. Each list is written as soon as its tab has been read, so that a failure on a later
-// tab leaves the earlier lists written and the next OK writes all of them again.
+// OK: every tab read in order, stopping at the first that cannot be. Each list is written as
+// it is read: a failure leaves its count and the rows read before it written, besides the
+// earlier lists, and the next OK writes all of them again.
 bool read_and_store(Restraints_Page& g) {
     using Step = bool (*)(Restraints_Page&, Restraint_Lists&);
     const Step steps[] = {read_limits, read_linear, [](Restraints_Page& p, Restraint_Lists& l) { return read_distances(p, l); },
@@ -602,8 +596,9 @@ bool read_and_store(Restraints_Page& g) {
     const int count = g.nph > 0 ? 5 : 2;
     for (int k = 0; k < count; ++k) {
         Restraint_Lists l = lists_of_data(g.nph > 0);
-        if (!steps[k](g, l)) return false;
+        const bool read = steps[k](g, l);
         store(std::move(l));
+        if (!read) return false;
     }
     return true;
 }

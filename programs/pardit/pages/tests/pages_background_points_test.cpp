@@ -69,6 +69,25 @@ TEST_F(Background_Points_Page, OkInLinearModeTakesTheBoxesAndCubicSplinesKeepThe
     EXPECT_EQ(signed_nba(), -5);
 }
 
+TEST_F(Background_Points_Page, AGridOpenedWithoutPointsStaysDisabled) {
+    // Neither a new count nor an import enables the grid of a page opened with no points.
+    {
+        std::ofstream f("plain.bgr");
+        f << "20.0 150.0\n30.0 140.0\n";
+    }
+    for (const std::string& script : {std::string("field 1200 4\nbutton 2\n"),
+                                      "button 1506\nfile " + (fs::current_path() / "plain.bgr").string() + "\nbutton 2\n"}) {
+        SCOPED_TRACE(script);
+        points(0);
+        start_session(script);
+        Dialog_Background_Points(1);
+        int state = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogFieldState"))
+            if (e.int_arg("field") == 1201) state = e.int_arg("value");
+        EXPECT_EQ(state, gui::FieldDisabled);
+    }
+}
+
 TEST_F(Background_Points_Page, AnImportedFileChoosesTheInterpolationByItsCodes) {
     {
         std::ofstream f("coded.bgr");

@@ -15,6 +15,7 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 
 namespace pardit::testing {
 namespace {
@@ -385,6 +386,26 @@ TEST_F(Output_Page, TheClassicalLayoutBoxShowsTheFlag) {
     }
 }
 
+// With two patterns the layout box is disabled and unchecked: OK clears the flag and a
+// "COMM " title loses it; the file written keeps its two patterns and opens again.
+TEST(Output_Page_Patterns, TwoPatternsDropCommFromTheTitleAndTheFileOpensAgain) {
+    const fs::path back = fs::current_path();
+    ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/multi_pattern.pcr", test_folder()))
+        << load_error_text();
+    ASSERT_EQ(Run_Flags.NPATT, 2);
+    Run_Flags.Title = "COMM Lead sulfate, X-rays and neutrons together";
+    start_session("in 326 button 1\n");
+    Dialog_Output();
+    EXPECT_EQ(Run_Flags.Title, "Lead sulfate, X-rays and neutrons together");
+    EXPECT_FALSE(Single_Pattern_Layout());
+    ASSERT_TRUE(Write_Control_Data("two.pcr")) << Error_Text();
+    ASSERT_TRUE(Load_Control_File("two")) << load_error_text();
+    EXPECT_EQ(Run_Flags.NPATT, 2);
+    EXPECT_FALSE(Single_Pattern_Layout());
+    EXPECT_EQ(odx::ftext::trim_right(Run_Flags.Title), "Lead sulfate, X-rays and neutrons together");
+    fs::current_path(back);
+}
+
 // The sub-tabs that have no use are switched off themselves: the reflections list while
 // the summary or the CIF is asked for, the overlapped peaks without a phase of type 2, the
 // distances and atoms without atoms.
@@ -549,7 +570,7 @@ TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLater
     EXPECT_FLOAT_EQ(VLIM1[static_cast<std::size_t>(n - 1)], 0.002f);
     EXPECT_FLOAT_EQ(VLIM2[static_cast<std::size_t>(n - 1)], 0.09f);
     // A new count: every "Variable" blank, the other cells kept; a blank one names no
-    // parameter, and OK says so and stays open.
+    // parameter, and OK says so and stays open, the count read already stored.
     start_session("in 294 field 1214 3\nin 139 button 1\nin 139 button 2\n");
     Dialog_Restraints_Relations();
     int blanked = 0;
@@ -557,7 +578,39 @@ TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLater
         blanked += e.int_arg("field") == 1215 && e.int_arg("value") == 1;
     EXPECT_EQ(blanked, 3);
     EXPECT_EQ(boxes(), std::vector<std::string>{"There are some fields undefined"});
-    EXPECT_EQ(Run_Flags.Nre, 2);  // nothing stored by an OK that failed
+    EXPECT_EQ(Run_Flags.Nre, 3);
+}
+
+// A limit's step is shown and stored as it is; a parameter's flag VX (a negative step in the
+// file) is kept by the page.
+TEST_F(Restraints_Page_Test, ALimitStepIsStoredAsTypedAndKeepsTheFlagOfItsParameter) {
+    struct Case {
+        const char* script;
+        float step;
+    } const cases[] = {{"button 1\n", 0.5f}, {"in 294 field 1215 1 4 0.25\nbutton 1\n", 0.25f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Run_Flags.Nre = 1;
+        ILI[0] = n;
+        DVX[0] = 0.5f, VX[0] = 1.0f;
+        start_session(c.script);
+        Dialog_Restraints_Relations();
+        std::string shown;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridPutCellReal"))
+            if (e.int_arg("field") == 1215 && e.int_arg("column") == 4) shown = e.arg("value");
+        EXPECT_EQ(shown, "0.5");
+        EXPECT_FLOAT_EQ(DVX[0], c.step);
+        EXPECT_FLOAT_EQ(VX[0], 1.0f);
+    }
+}
+
+// A tab that fails keeps what was read before the failure: the count and the earlier rows.
+TEST_F(Restraints_Page_Test, ADistanceTabThatFailsKeepsTheRowsReadBeforeIt) {
+    start_session("in 297 field 1256 2\nin 297 field 1320 1 6 2.22\nbutton 1\nbutton 2\n");
+    Dialog_Restraints_Relations();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Option no valid"});
+    EXPECT_EQ(phase().Dis, 2);
+    EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Distance, 2.22f);
 }
 
 // The focus moving from a count spinner into its grid is no change of the count: the
@@ -658,7 +711,7 @@ TEST_F(Restraints_Page_Test, ALoweredDistanceCountIsSavedAsAFileThatOpensAgain) 
 
 TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     phase().Jbt = 5;
-    phase().Ang = 0;
+    phase().Ang = 2;
     phase().Moment_Restraint_Count = 1;
     phase().Moment_Restraints = {Moment_Restraint{"Fe", 4.5f, 0.1f}};
     start_session("in 312 field 1261 1 2 4.25\nbutton 1\n");
@@ -669,12 +722,14 @@ TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.25f);
     EXPECT_EQ(phase().Ang, 0);
     EXPECT_EQ(phase().Moment_Restraint_Count, 1);
-    // A phase that is not magnetic has the angles and not the moments.
+    // A phase that is not magnetic has the angles and not the moments: OK stores the count
+    // of the untouched moment tab, 0.
     phase().Jbt = 0;
-    start_session("button 2\n");
+    start_session("button 1\n");
     Dialog_Restraints_Relations();
     EXPECT_EQ(tab_state(311), -1);
     EXPECT_EQ(tab_state(312), gui::FieldDisabled);
+    EXPECT_EQ(phase().Moment_Restraint_Count, 0);
 }
 
 // Every count spinner offers 0 to 100; a count above the rows its grid takes (50) goes
@@ -739,7 +794,9 @@ Restraint_Data restraint_data() {
 }
 
 // An OK that stops at a later tab has written the tabs before it, which stay written
-// after Cancel, and not the failing tab; once the cell is mended, the next OK stores every tab.
+// after Cancel, and of the failing tab what it read before the failure (a grid read whole
+// before its message: all its readable cells); once the cell is mended, the next OK stores
+// every tab.
 TEST_F(Restraints_Page_Test, AnOkThatFailsOnALaterTabKeepsTheEarlierTabsWritten) {
     struct Case {
         const char* tab;
@@ -782,9 +839,9 @@ TEST_F(Restraints_Page_Test, AnOkThatFailsOnALaterTabKeepsTheEarlierTabsWritten)
         EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
         EXPECT_FLOAT_EQ(VLIM1[static_cast<std::size_t>(n - 1)], 0.002f);
         EXPECT_FLOAT_EQ(DVX[0], 0.5f);
-        EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[0].Value, c.failing > 2 ? 2.5f : 1.0f);
+        EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[0].Value, 2.5f);
         EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Distance, c.failing > 3 ? 2.5f : 2.01f);
-        if (c.magnetic) EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.5f);
+        if (c.magnetic) EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.25f);
         else EXPECT_FLOAT_EQ(phase().Angle_Restraints[0].Angle, 109.5f);
 
         start_session(tab_edits + c.failure + "in 139 button 1\n" + c.mend + "in 139 button 1\n");
