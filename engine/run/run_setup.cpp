@@ -360,6 +360,8 @@ void phase_reflections(int k) {
         const int ajbt = std::abs(ph.Jbt);
         if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0))) {
             Species_Listing_Unit = out_unit;
+            // A powder phase leaves its radiation code at 0: it takes the pattern's job, or a
+            // neutron pattern would get X-ray scattering factors.
             const int radiation = ajtyp == 0 ? std::abs(p.Job) : ajtyp;
             Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation == 2 ? 0 : radiation);
             if (ajbt == 2 && Run_Flags.Cry != 4 && (pp.Irf == 0 || pp.Irf == -1)) structure_factor_start(k, n);
