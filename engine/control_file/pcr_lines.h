@@ -58,14 +58,6 @@ std::string Pcr_End_Of_File_Message();
 // Writes a line to the debug listing when it is open.
 void Echo_Pcr(std::string_view text);
 
-// Where each phase's cell stands in the control file (per phase and pattern: the line of
-// its values, 0 when not read), so that later steps can name it.
-struct Pcr_Cell_Place {
-    std::string File;
-    std::array<std::array<int, Max_Patterns>, NPHT> Line{};
-};
-inline Pcr_Cell_Place Pcr_Cell_Lines;
-
 // Where the lines that the set-up may refuse stand in the control file (0: not read): the
 // flag line of each pattern, the space-group line of each phase and the first line of each
 // atom; and every real number read through the cursor with its line, for the codes that

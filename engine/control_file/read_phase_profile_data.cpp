@@ -118,10 +118,6 @@ void cell_from_hkl_file(Block& b) {
 
 bool cell_lines(Block& b) {
     if (!Read_Slot_Range("ffffff", b.slots, 6, 11, false)) return false;
-    Pcr_Cell_Lines.File = rt::unit_file_name(Pcr_Unit);
-    if (b.phase >= 1 && b.phase <= NPHT && b.pattern >= 1 && b.pattern <= Max_Patterns)
-        Pcr_Cell_Lines.Line[static_cast<std::size_t>(b.phase - 1)][static_cast<std::size_t>(b.pattern - 1)] =
-            odx::FindFMT_Line_Counter;
     const auto hash = Pcr_Cursor.Line.find('#');
     if (hash != std::string::npos && b.pattern == 1) {
         std::string info = Pcr_Cursor.Line.substr(hash, 80);

@@ -140,13 +140,13 @@ odx::Space_Group_Type laue_group(Phase_Record& ph, int pattern) {
     if (ph.Isy != 0 && !shubnikov) {
         if (ajbt == 1 || ajbt == 5 || ajbt == 10) ph.Space_Group_Symbol = Centrosymmetric_Triclinic_Symbol(ph.Space_Group_Symbol);
         odx::Set_SpaceGroup(ph.Space_Group_Symbol, group);
-        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
-                pattern);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", odx::ftext::pad(group.Laue, 5),
+                " will be used to generate HKL for pattern# ", pattern);
     } else if ((ajbt == 10 || ajbt == 15) && ph.Mag_Marker() == 1) {
         const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];
         odx::Set_SpaceGroup(Lattice_Laue_Symbol(lattice, ph.Space_Group.Laue), group);
-        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
-                pattern);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", odx::ftext::pad(group.Laue, 5),
+                " will be used to generate HKL for pattern# ", pattern);
         listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
     } else if (shubnikov) {
         listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
@@ -154,8 +154,8 @@ odx::Space_Group_Type laue_group(Phase_Record& ph, int pattern) {
                 pattern);
     } else {
         group = ph.Space_Group;
-        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
-                pattern);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", odx::ftext::pad(group.Laue, 5),
+                " will be used to generate HKL for pattern# ", pattern);
     }
     return group;
 }
@@ -210,27 +210,20 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     rq.S_Min = pat.Uni == 1 ? 0.0f : smin;
     rq.S_Max = smax;
     rq.Capacity = maxreflx;
-    // A cell too large for the range: the sweep of its hkl box would not end in any
-    // useful time, and its list could not be held anyway.
-    {
-        const double estimate = Unique_Reflection_Estimate(ph.Cell.volume, shubnikov ? 0.0f : rq.S_Min, rq.S_Max,
-                                                           shubnikov ? ph.Magnetic_Group.Multip : group.Multip);
-        const int room_left = maxreflx - n0;
-        if (!(estimate <= static_cast<double>(room_left))) {
-            const int line = Pcr_Cell_Lines.Line[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
-            const odx::Cell_Type& cell = ph.Cell;
-            std::string where = Pcr_Cell_Lines.File.empty() ? std::string(" =>") : " => " + Pcr_Cell_Lines.File;
-            if (line > 0) where += rt::format_whole("(a,i6)", ", line", line);
-            const std::string text = rt::format_whole(
-                "(a,i3,a,3g12.5,3f9.3,a,es10.2,a,i9,a)", where + ": the cell of phase", phase, " (", cell.lengths[0],
-                cell.lengths[1], cell.lengths[2], cell.angles[0], cell.angles[1], cell.angles[2], ") gives about",
-                std::min(estimate, 9.9e99),
-                " reflections, more than the", room_left, " the run can hold (MaxREFLX)");
-            listing("(a)", text);
-            Write_Message(text);
-            Stop_Warning(" Too many reflections ", 1);
-            return;
-        }
+    auto too_many = [&]() {
+        listing("(1x,i4,a)", maxreflx, "  Too many reflections");
+        Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
+        Stop_Warning(" Too many reflections ", 1);
+    };
+    // A cell far too large for the range (an edge of 99999 A) would make the sweep of its
+    // hkl box run without end. The estimate stays below the true count of unique
+    // reflections, so when it already exceeds the room left the run stops here, as it
+    // would on the accepted reflection past the arrays' room.
+    if (!(Unique_Reflection_Estimate(ph.Cell.volume, shubnikov ? 0.0f : rq.S_Min, rq.S_Max,
+                                     shubnikov ? ph.Magnetic_Group.Multip : group.Multip) <=
+          static_cast<double>(maxreflx - 1 - n0))) {
+        too_many();
+        return;
     }
     std::vector<Laue_Candidate> list;
     const bool room = Generate_Laue_Candidates(rq, list);
@@ -271,11 +264,6 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     // 8. The reflection loop.
     const bool two_lambda = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);
     int count = n0;
-    auto too_many = [&]() {
-        listing("(1x,i4,a)", maxreflx, "  Too many reflections");
-        Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
-        Stop_Warning(" Too many reflections ", 1);
-    };
     for (const Laue_Candidate& c : list) {
         const float s = c.S;
         // The count is tested when a candidate is accepted, before its components meet

@@ -11,6 +11,7 @@
 #include "state/distance_limits.h"
 #include "state/pattern_records.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -116,7 +117,8 @@ void Generate_Reflections_Dmin(int maxreflx, int phase,
         group = ph.Space_Group;
     else
         odx::Set_SpaceGroup(ph.Space_Group_Symbol, group);
-    listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ", 1);
+    listing("(/,a,a5,a,i3)", " => Laue symmetry ", odx::ftext::pad(group.Laue, 5),
+            " will be used to generate HKL for pattern# ", 1);
 
     // Several phases: phase m takes entries N0 + 1 ... N0 + n and mirrors them below
     // the mirrored blocks of the earlier phases.

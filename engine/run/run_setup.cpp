@@ -278,6 +278,30 @@ void phase_reflections(int k) {
         Pattern_Record& p = pattern_of(n);
         Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
         if (pp.Contribution == 0 && Run_Flags.NPATT > 1) continue;
+        // Widths of both wavelengths and the internal cell parameters of the phase.
+        {
+            const auto& v =
+                Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
+                    .Value;
+            auto par = [&](int slot) { return v[static_cast<std::size_t>(slot - 1)]; };
+            Setup_Pattern_Record& sp = Setup_Patterns[static_cast<std::size_t>(n - 1)];
+            sp.UVW = {par(3), par(4), par(5)};
+            sp.UVW2 = p.Ratio_Sign == 1 ? std::array<float, 3>{par(43), par(44), par(45)} : sp.UVW;
+            if (pp.Npr == 7) {
+                sp.X = par(15);
+                sp.Y = par(16);
+            }
+            for (int i = 0; i < 3; ++i)
+                Internal_Cell_Matrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = par(6 + i);
+            Internal_Cell_Matrix[1][2] = par(9);
+            Internal_Cell_Matrix[0][2] = par(10);
+            Internal_Cell_Matrix[0][1] = par(11);
+        }
+        // A pattern excluded on the NPATT line gets no powder list of its own: none is
+        // left over from an earlier run in the same program either.
+        const bool powder_list = p.Flag == 1;
+        if (!powder_list && std::abs(pp.Irf) <= 3)
+            NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)] = 0;
         if (Run_Flags.Cry == 4) {
             // Single-crystal simulation: primary reflections of pattern 1 to the d limit.
             if (n == 1) {
@@ -287,17 +311,23 @@ void phase_reflections(int k) {
                     Generate_Reflections_Dmin(MaxREFLX, k);
             }
         } else if (pp.Irf == 0 || pp.Irf == -1) {
-            Write_Message_Value("Generating reflections for pattern: ", n, 0.0f, 1);
-            Write_Message_Value("                      Phase number: ", k, 0.0f, 1);
-            Generate_Hkl_Laue(n, MaxREFLX, k);
+            if (powder_list) {
+                Write_Message_Value("Generating reflections for pattern: ", n, 0.0f, 1);
+                Write_Message_Value("                      Phase number: ", k, 0.0f, 1);
+                Generate_Hkl_Laue(n, MaxREFLX, k);
+            }
         } else if (pp.Irf == 1) {
-            Write_Message_Value(" => Reading reflections for pattern: ", n, 0.0f, 1);
-            Write_Message_Value("                       Phase number: ", k, 0.0f, 1);
-            Generate_Reflections(n, MaxREFLX, k);
+            if (powder_list) {
+                Write_Message_Value(" => Reading reflections for pattern: ", n, 0.0f, 1);
+                Write_Message_Value("                       Phase number: ", k, 0.0f, 1);
+                Generate_Reflections(n, MaxREFLX, k);
+            }
         } else if (std::abs(pp.Irf) == 2 || std::abs(pp.Irf) == 3) {
-            Write_Message_Value("Reading reflections for pattern: ", n, 0.0f, 1);
-            Write_Message_Value("                   Phase number: ", k, 0.0f, 1);
-            Generate_Reflections(n, MaxREFLX, k);
+            if (powder_list) {
+                Write_Message_Value("Reading reflections for pattern: ", n, 0.0f, 1);
+                Write_Message_Value("                   Phase number: ", k, 0.0f, 1);
+                Generate_Reflections(n, MaxREFLX, k);
+            }
         } else if (std::abs(pp.Irf) == 4) {
             Setup_Integrated_Intensity_Phase(k, n);  // single crystal
         } else {
@@ -330,6 +360,8 @@ void phase_reflections(int k) {
         const int ajbt = std::abs(ph.Jbt);
         if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0))) {
             Species_Listing_Unit = out_unit;
+            // A powder phase leaves its radiation code at 0: it takes the pattern's job, or a
+            // neutron pattern would get X-ray scattering factors.
             const int radiation = ajtyp == 0 ? std::abs(p.Job) : ajtyp;
             Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation == 2 ? 0 : radiation);
             if (ajbt == 2 && Run_Flags.Cry != 4 && (pp.Irf == 0 || pp.Irf == -1)) structure_factor_start(k, n);

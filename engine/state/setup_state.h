@@ -22,8 +22,16 @@ struct Setup_Pattern_Record {
     bool Special_Background = false;  // background from a file or by splines: no point table
     int Correction_Kind = 0;          // Cor = 2: table kind 1 or 2 of the .cor file
     int Correction_Form = 0;          // Cor = 2: form number of the observed-point correction
+    // Widths of the phase last prepared for the pattern: Gaussian U, V, W of the first and
+    // of the second wavelength, and the Lorentzian X, Y of a phase with Npr 7.
+    std::array<float, 3> UVW{}, UVW2{};
+    float X = 0.0f, Y = 0.0f;
 };
 inline std::array<Setup_Pattern_Record, Max_Patterns> Setup_Patterns{};
+
+// The six internal cell parameters of the phase last prepared, as a symmetric work matrix:
+// diagonal from the first three, (2,3) from the fourth, (1,3) the fifth, (1,2) the sixth.
+inline odx::Mat3 Internal_Cell_Matrix{};
 
 // Numerical peak shape (Npr = 8), read once per run: NP points x(b) with NC pairs
 // p(b, j), q(b, j) under NC header values v(j).

@@ -262,6 +262,11 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
             const bool operator_factor = idx < 0 && mul;
             if (operator_factor) {
                 // The scattering vector seen by the image of this operator, in the local frame.
+                // The image is the atom's density turned by the operator, so it is probed at
+                // the scattering vector turned back: the direction of h R_j, then the local
+                // frame. Turning the local direction of h by the operator instead turns it the
+                // other way round and after the frame: a wrong magnetic structure factor
+                // (a three-fold axis of a hexagonal cell shows it).
                 const odx::Vec3 e = odx::Scattering_Direction_Cartesian(hr, ph.Cell);
                 odx::Vec3 d{};
                 for (int c = 0; c < 3; ++c) d[c] = M[c][0] * e[0] + M[c][1] * e[1] + M[c][2] * e[2];
@@ -326,7 +331,9 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
     if (ASFA.allocated) ASFA(r, p) = FM.real() * fc;
     if (BSFA.allocated) BSFA(r, p) = FM.imag() * fc;
     const float q = GAM.allocated ? GAM(r, p) : 0.0f;
-    // Beam polarisations of the intensity file, else of the run (simulations), else 1.
+    // Beam polarisations of the intensity file, else of the run, else 1: a simulation has
+    // no intensity file, and its ratios would otherwise be those of a fully polarised beam
+    // whatever polarisations the control file gives.
     const auto polarisation = [](float file, float run) { return file != 0.0f ? file : run != 0.0f ? run : 1.0f; };
     const float Pp = polarisation(list.R1, Run_Flags.Polarp), Pm = polarisation(list.R2, Run_Flags.Polarm);
     const float NM = FN.real() * FM.real() + FN.imag() * FM.imag();

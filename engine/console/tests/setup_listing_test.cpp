@@ -49,6 +49,29 @@ TEST_F(SetupListingTest, PropagationVectorsOfTheMagneticPhaseFollowItsProfilePar
     EXPECT_EQ(find_line(lines, " => Laue symmetry", count), count + 4);
 }
 
+// The Laue symbol of the generating group fills its five columns from the left.
+TEST_F(SetupListingTest, LaueLineOfTheGeneratedReflectionsWritesTheSymbolInFiveColumns) {
+    const struct {
+        const char* code;
+        const char* data;
+        const char* line;
+    } cases[] = {
+        {"fap", "FAP.XRA", " => Laue symmetry 6/m   will be used to generate HKL for pattern#   1"},
+        {"garnet", "garnet.raw", " => Laue symmetry m-3m  will be used to generate HKL for pattern#   1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        copy(c.data);
+        write(std::string(c.code) + ".pcr", example(std::string(c.code) + ".pcr"));
+        ASSERT_EQ(run({c.code, c.data}), 0) << screen_;
+        const auto lines = lines_of(file(std::string(c.code) + ".out"));
+        const std::size_t at = find_line(lines, " => Laue symmetry");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(lines[at], c.line);
+        EXPECT_EQ(lines[at - 1], "");
+    }
+}
+
 // Limits on the shared cell parameter a of both phases: the cycles refine it inside limits
 // on the reciprocal metric, the control file written back keeps the limits in angstrom.
 TEST_F(SetupListingTest, RewrittenControlFileKeepsTheUserLimitsOfACellParameter) {

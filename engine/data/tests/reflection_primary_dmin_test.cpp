@@ -1,14 +1,18 @@
+#include "data/reflection_primary_dmin.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "cell/cell_type.h"
 #include "data/reflection_lists.h"
-#include "data/reflection_primary_dmin.h"
 #include "math/degree_trigonometry.h"
 #include "reflections/reflection_generation.h"
+#include "runtime/channels.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
@@ -161,4 +165,30 @@ TEST(Reflection_Field_Factor, Identity_And_Absent_Matrix) {
     EXPECT_FLOAT_EQ(Field_Factor({1, 2, 2}, id), 1.0f - 4.0f / 9.0f);
     EXPECT_FLOAT_EQ(Field_Factor({0, 0, 3}, id), 0.0f);
     EXPECT_FLOAT_EQ(Field_Factor({1, 2, 2}, std::nullopt), 1.0f);
+}
+
+// The Laue symbol of the generating group fills its five columns from the left, so the
+// text after it starts in the same column whatever the class.
+TEST_F(Reflection_Primary, Laue_Line_Writes_The_Symbol_In_Five_Columns) {
+    const struct {
+        const char* group;
+        const char* line;
+    } cases[] = {
+        {"P -1", " => Laue symmetry -1    will be used to generate HKL for pattern#   1"},
+        {"P 6/m", " => Laue symmetry 6/m   will be used to generate HKL for pattern#   1"},
+        {"P m -3 m", " => Laue symmetry m-3m  will be used to generate HKL for pattern#   1"},
+        {"P 4/m m m", " => Laue symmetry 4/mmm will be used to generate HKL for pattern#   1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        odx::Set_SpaceGroup(c.group, Phase_Records[0].Space_Group);
+        rt::close_all();
+        ASSERT_TRUE(rt::open_write(7, "primary_laue.out").ok());
+        Generate_Reflections_Dmin(MaxREFLX, 1);
+        rt::close_all();
+        std::ifstream f("primary_laue.out");
+        std::vector<std::string> lines;
+        for (std::string s; std::getline(f, s);) lines.push_back(s);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(c.line)), lines.end());
+    }
 }

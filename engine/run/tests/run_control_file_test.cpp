@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/reflection_lists.h"
 #include "engine_run_fixture.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
@@ -84,6 +85,61 @@ TEST_F(RunControlFileTest, TwoPatternsSwitchThePatternSuffixOnAfterTheReading) {
     // The listings of the run keep the plain code.
     EXPECT_TRUE(fs::exists("multi.out"));
     EXPECT_FALSE(fs::exists("multi_1.out"));
+}
+
+// Only the patterns kept on the NPATT line get reflection lists of the phase; one runs
+// after the other in the same program, so no list of an earlier run is left behind.
+TEST_F(RunControlFileTest, PatternsExcludedOnTheNpattLineGetNoReflections) {
+    for (const char* data : {"xray_a.dat", "neut_b.dat"}) fs::copy_file(fs::path(TEST_DATA_DIR) / data, data);
+    const struct {
+        const char* flags;
+        bool first, second;
+    } cases[] = {{"1   1", true, true}, {"1   0", true, false}, {"0   1", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        copy_fixture("two_patterns.pcr", "multi");
+        std::string pcr = contents("multi.pcr");
+        pcr.replace(pcr.find("NPATT   2     1   1"), 19, std::string("NPATT   2     ") + c.flags);
+        std::ofstream("multi.pcr") << pcr;
+        rt::close(34);
+        fs::remove("run.log");
+        ASSERT_TRUE(rt::open_write(34, "run.log").ok());
+        Run_Control_File(0);
+        EXPECT_EQ(NREFL[0][0] > 0, c.first);
+        EXPECT_EQ(NREFL[0][1] > 0, c.second);
+        const std::string text = log();
+        EXPECT_EQ(text.find("reflections for pattern:       1") != std::string::npos, c.first) << text;
+        EXPECT_EQ(text.find("reflections for pattern:       2") != std::string::npos, c.second) << text;
+    }
+}
+
+// The set-up keeps per pattern the Gaussian widths of both wavelengths (those given for
+// lambda(2) only where the pattern has them) and the Lorentzian widths of a TCH phase, and
+// the internal cell parameters of the phase as a symmetric work matrix.
+TEST_F(RunControlFileTest, WidthsOfBothWavelengthsAndTheInternalCellMatrix) {
+    for (const char* data : {"xray_a.dat", "neut_b.dat"}) fs::copy_file(fs::path(TEST_DATA_DIR) / data, data);
+    copy_fixture("two_patterns.pcr", "multi");
+    std::string pcr = contents("multi.pcr");
+    pcr.replace(pcr.find("   0.010000  -0.005000   0.005000\n"), 33, "   0.012000  -0.006000   0.004000\n");
+    std::ofstream("multi.pcr") << pcr;
+    Setup_Patterns = {};
+    Internal_Cell_Matrix = {};
+    Internal_Cell_Matrix[1][0] = 7.0f;
+    Run_Control_File(0);
+    const Setup_Pattern_Record& a = Setup_Patterns[0];
+    const Setup_Pattern_Record& b = Setup_Patterns[1];
+    EXPECT_EQ(a.UVW, (std::array<float, 3>{0.010f, -0.005f, 0.005f}));
+    EXPECT_EQ(a.UVW2, (std::array<float, 3>{0.012f, -0.006f, 0.004f}));
+    EXPECT_EQ(a.X, 0.0f);
+    EXPECT_EQ(a.Y, 0.020f);
+    EXPECT_EQ(b.UVW, (std::array<float, 3>{0.300f, -0.400f, 0.200f}));
+    EXPECT_EQ(b.UVW2, b.UVW);
+    EXPECT_EQ(b.Y, 0.0f);  // a pseudo-Voigt phase leaves X and Y alone
+    // Orthorhombic: the three products vanish; the lower triangle keeps what it held.
+    for (int i = 0; i < 3; ++i) EXPECT_GT(Internal_Cell_Matrix[i][i], 0.0f);
+    EXPECT_NEAR(Internal_Cell_Matrix[0][1], 0.0f, 1.0e-12f);
+    EXPECT_NEAR(Internal_Cell_Matrix[1][2], 0.0f, 1.0e-12f);
+    EXPECT_EQ(Internal_Cell_Matrix[1][0], 7.0f);
 }
 
 TEST_F(RunControlFileTest, ModeOneRunsTheNewFile) {
