@@ -79,8 +79,9 @@ void Open_Run_File(int nopf, int pattern, int phase) {
     Pattern_Suffix = suffix_for(pattern);
     const std::string c(ftext::trim_right(CODFIL[0]));
     const bool has_pattern = pattern >= 1 && pattern <= Max_Patterns;
-    // Entry 0 is the control-file code: a call without a pattern has no data code.
-    const std::string d = has_pattern ? std::string(ftext::trim_right(CODFIL[pattern])) : std::string();
+    // The code of entry n; pattern 0 takes entry 0, the control-file code.
+    const bool has_code = pattern >= 0 && pattern <= Max_Patterns;
+    const std::string d = has_code ? std::string(ftext::trim_right(CODFIL[pattern])) : std::string();
     const std::string& s = Pattern_Suffix;
     const std::string p = Phase_Text(phase);
 
@@ -114,8 +115,8 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 if (ext) *ext = e;
                 if (open_as(4, d + e, How::read)) return;
             }
-            set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=", d,
-                                  " Unit:", unit_text(4)}),
+            set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
+                                  d.empty() ? std::string(" ") : d, " Unit:", unit_text(4)}),
                       message_line_length);
             return;
         }
