@@ -46,6 +46,8 @@ int Point_Capacity();
 
 // Message to the run log and program stop: the file and the line read last are named first.
 [[noreturn]] void Stop_Reading(std::string_view text);
+// Program stop on a reader's own message alone (the message says what is wrong).
+[[noreturn]] void Stop_Data(std::string_view text);
 // Stop at a data line FindFMT refused: FindFMT's own lines, which quote the line and give
 // its number, follow the reader's message and the file is not named again.
 [[noreturn]] void Stop_On_FindFMT_Refusal();
