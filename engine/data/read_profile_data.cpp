@@ -58,6 +58,12 @@ void Refuse_Data(std::string_view format, odx::Pattern_Data_Fault fault, int lin
     Stop_Reading(" => Error in the " + std::string(format) + " file: " + std::string(odx::Pattern_Fault_Text(fault)));
 }
 
+odx::Pattern_Data_Fault Grid_Fault(float thmin, float step, int npts) {
+    // A scan that runs down is checked from its last point up.
+    if (step < 0.0f) return odx::Check_Pattern_Step(thmin + static_cast<float>(npts - 1) * step, -step, npts);
+    return odx::Check_Pattern_Step(thmin, step, npts);
+}
+
 void Check_Pattern_Points(int n, std::string_view format) {
     using odx::Pattern_Data_Fault;
     const Observed_Pattern& o = observed(n);
@@ -71,11 +77,7 @@ void Check_Pattern_Points(int n, std::string_view format) {
         Check_Data(format, odx::Check_Pattern_Value(var_at(i, n)));
         if (!constant) Check_Data(format, odx::Check_Pattern_Value(x_at(i, n)));
     }
-    // A scan that runs down is checked from its last point up.
-    if (constant && npts >= 2)
-        Check_Data(format, p.Step < 0.0f ? odx::Check_Pattern_Step(p.Thmin + static_cast<float>(npts - 1) * p.Step,
-                                                                   -p.Step, npts)
-                                         : odx::Check_Pattern_Step(p.Thmin, p.Step, npts));
+    if (constant && npts >= 2) Check_Data(format, Grid_Fault(p.Thmin, p.Step, npts));
 }
 
 float TOF_Range_Min(int n) { return Resolution_Records[n - 1].Res_Tof_Min; }

@@ -421,8 +421,8 @@ TEST_F(CounterFormats, TripletsEndAtBlankLinesToTheEndOfTheFile) {
 namespace korvane::testing {
 namespace {
 
-// A zero esd in the file: GSAS data take a variance of 1; formats 4, 7 and 8 keep the
-// zero variance, which the run set-up treats as a zero count (its own message).
+// A zero esd in the file gives a zero variance (GSAS ESD and ALT, formats 4, 7 and 8),
+// which the run set-up treats as a zero count (its own message).
 TEST_F(CounterFormats, ZeroEsdsGiveTheVarianceOfTheirFormat) {
     struct Case { int ins; int job; std::string text; int point; float variance; };
     std::vector<float> yv(20, 50.0f), sv(20, 3.0f);
@@ -431,9 +431,9 @@ TEST_F(CounterFormats, ZeroEsdsGiveTheVarianceOfTheirFormat) {
     for (std::size_t k = 0; k < 20; ++k) two_blocks += rt::format("(f8.0)", yv[k]) + (k % 10 == 9 ? "\n" : "");
     for (std::size_t k = 0; k < 20; ++k) two_blocks += rt::format("(f8.0)", sv[k]) + (k % 10 == 9 ? "\n" : "");
     const Case cases[] = {
-        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 1, 1.0f},
-        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 2, 1.0f},
-        {12, -1, "t\nBANK 1 2 1 CONST 1000 10 0 0 ALT\n   32000 1.0000.0000   32320 0.0000.0000\n", 1, 1.0f},
+        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 1, 0.0f},
+        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 2, 0.0f},
+        {12, -1, "t\nBANK 1 2 1 CONST 1000 10 0 0 ALT\n   32000 1.0000.0000   32320 0.0000.0000\n", 1, 0.0f},
         {4, 0, "1 1 2\n       0     100\n     0.0     2.0\n", 1, 0.0f},
         {7, 0, rt::format("(i5,1x,f5.0,1x,a)", 2, 0.0f, "t") + "\n" +
                    rt::format("(2(f7.2,1x,f8.1,1x,f5.1,1x))", 1.0f, 10.0f, 0.0f, 1.1f, 0.0f, 0.0f) + "\n",
