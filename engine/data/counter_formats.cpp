@@ -274,7 +274,7 @@ void Read_Intensity_Sigma_Lines(int n) {
         a.read_or_stop("(10f8.0)", 10, 80);
         b.read_or_stop("(10f8.1)", 10, 80);
     }
-    var_at(1, n) = Positive_Variance(s[1] * s[1]);
+    var_at(1, n) = s[1] * s[1];
     for (int i = 2; i <= o.NPTS; ++i) {
         float& sd = s[static_cast<std::size_t>(i)];
         if (sd < Eps) sd = 1.0f;
@@ -304,6 +304,7 @@ void Read_Dead_Time_Sets(int n) {
     }
     const bool counts_first = code == "OCT85" || code == "FEB86";
     if (!counts_first && code != "AUG86") {
+        // No layout for the counts: the pattern would have no points read, so the run stops.
         Listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
         Stop_Reading(Bad_File);
     }
@@ -336,10 +337,10 @@ void Read_Dead_Time_Sets(int n) {
             const int i = total + k;
             const float r = c / time, d = 1.0f - r * tau;
             float yv = monitor * (r / d - cb) / (m - mb);
-            if (!std::isfinite(yv) || std::fabs(yv) < 0.01f) yv = 1.0f;
+            if (std::fabs(yv) < 0.01f) yv = 1.0f;
             y_at(i, n) = yv;
             const float q = d * time * (m - mb) / monitor;
-            var_at(i, n) = Positive_Variance(q != 0.0f ? c / (q * q) : 1.0f);
+            var_at(i, n) = c / (q * q);
         }
         total += points;
     }
@@ -475,6 +476,7 @@ void Read_X_Y_Sigma_Triples(int n) {
         it.integer(npts), it.real(o.Tsample), it.text(title);
         it.read_or_stop("(i5,1x,f5.0,1x,a72)");
     }
+    // The step is taken from the first two points.
     if (npts < 2) Stop_Reading(Bad_File);
     Check_Point_Limit(npts);
     o.Constant_Step = 0;
@@ -505,7 +507,7 @@ void Read_X_Y_Sigma_Triples(int n) {
                                               Data_Line_Count));
             y_at(got, n) = t[static_cast<std::size_t>(3 * k + 1)];
             const float s = t[static_cast<std::size_t>(3 * k + 2)];
-            var_at(got, n) = Positive_Variance(s * s / 2.0f);
+            var_at(got, n) = s * s / 2.0f;
         }
     }
     if (got < 2) Stop_Reading(Bad_File);
@@ -549,7 +551,7 @@ void Read_Two_Blocks(int n) {
         for (int k = 0; k < here; ++k) it.real(s[static_cast<std::size_t>(k)]);
         if (!rt::read_items_from_record(line, "(10f8.0)", it.v).ok()) Stop_Reading(Bad_File);
         for (const float v : s) Check_Data("data", odx::Check_Pattern_Value(v));
-        for (int k = 0; k < here; ++k) var_at(got + k + 1, n) = Positive_Variance(s[static_cast<std::size_t>(k)] * s[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < here; ++k) var_at(got + k + 1, n) = s[static_cast<std::size_t>(k)] * s[static_cast<std::size_t>(k)];
         got += here;
     }
     for (int i = got + 1; i <= o.NPTS; ++i) var_at(i, n) = std::max(y_at(i, n), 1.0f);

@@ -36,9 +36,6 @@ inline Observed_Pattern& observed(int n) { return Observed_Patterns[n - 1]; }
 float TOF_Range_Min(int n);
 float TOF_Range_Max(int n);
 
-// A variance of zero (an esd of 0 in the file) would give the point an infinite
-// weight: it becomes 1, as the floors of the other formats do.
-inline float Positive_Variance(float v) { return v > 0.0f ? v : 1.0f; }
 
 // Rows of a pattern column the readers may fill: MaxPOINT, or fewer when the
 // columns were allocated shorter.
@@ -46,6 +43,10 @@ int Point_Capacity();
 
 // Message to the run log and program stop: the file and the line read last are named first.
 [[noreturn]] void Stop_Reading(std::string_view text);
+// The fault of a constant-step grid of npts points from thmin (a negative step runs down).
+odx::Pattern_Data_Fault Grid_Fault(float thmin, float step, int npts);
+// Program stop on a reader's own message alone (the message says what is wrong).
+[[noreturn]] void Stop_Data(std::string_view text);
 // Stop at a data line FindFMT refused: FindFMT's own lines, which quote the line and give
 // its number, follow the reader's message and the file is not named again.
 [[noreturn]] void Stop_On_FindFMT_Refusal();

@@ -70,6 +70,8 @@ int read_point_records(int count, int per_record, std::string_view fmt, const Re
         check_columns(line, here, layout);
         std::vector<rt::InItem> items;
         for (int k = 1; k <= here; ++k) add(done + k, items);
+        // Passing a damaged record over would leave the rest of the bank's points unread
+        // while the bank keeps its NCHAN points.
         if (!rt::read_items_from_record(line, fmt, items).ok())
             Stop_Reading(" => Error in the input GSAS-file: a data record cannot be read!");
         for (const rt::InItem& item : items) {
@@ -231,7 +233,7 @@ void Read_GSAS_Bank(int n) {
                                            });
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
-            var_at(i, n) = Positive_Variance(var_at(i, n) * var_at(i, n));
+            var_at(i, n) = var_at(i, n) * var_at(i, n);
             x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
         }
         o.Variance_Scale = mean_variance_ratio(n, o.NPTS);
@@ -265,7 +267,7 @@ void Read_GSAS_Bank(int n) {
                 if (!(d > 0.0f)) Stop_Reading(" => Error in the input GSAS-file: time of flight not increasing!");
                 y_at(i, n) = 1000.0f * y_at(i, n) / d;
                 const float s = 1000.0f * var_at(i, n) / d;
-                var_at(i, n) = Positive_Variance(s * s);
+                var_at(i, n) = s * s;
                 sum += var_at(i, n) / std::max(y_at(i, n), 0.001f);
             }
             o.Variance_Scale = static_cast<float>(sum / o.NPTS);
@@ -274,7 +276,7 @@ void Read_GSAS_Bank(int n) {
             p.Thmin = bcoef[0] / 32.0f;
             p.Step = bcoef[1] / 32.0f;
         } else {
-            for (int i = 1; i <= o.NPTS; ++i) var_at(i, n) = Positive_Variance(var_at(i, n) * var_at(i, n));
+            for (int i = 1; i <= o.NPTS; ++i) var_at(i, n) = var_at(i, n) * var_at(i, n);
             o.Variance_Scale = mean_variance_ratio(n, o.NPTS);
             p.Thmin = bcoef[0];
             p.Step = bcoef[1];

@@ -41,6 +41,11 @@ void Stop_Reading(std::string_view text) {
     rt::stop_program(1);
 }
 
+void Stop_Data(std::string_view text) {
+    Stop_Warning(text, 1);
+    rt::stop_program(1);
+}
+
 void Stop_On_FindFMT_Refusal() {
     Write_Message(" Error reading a profile DATA file:");
     for (int k = 0; k < odx::FindFMT_Message_Lines.nlines; ++k) Write_Message(odx::FindFMT_Message_Lines.line[k]);
@@ -51,6 +56,12 @@ void Stop_On_FindFMT_Refusal() {
 void Refuse_Data(std::string_view format, odx::Pattern_Data_Fault fault, int line) {
     if (line >= 0) Data_Line_Count = line;
     Stop_Reading(" => Error in the " + std::string(format) + " file: " + std::string(odx::Pattern_Fault_Text(fault)));
+}
+
+odx::Pattern_Data_Fault Grid_Fault(float thmin, float step, int npts) {
+    // A scan that runs down is checked from its last point up.
+    if (step < 0.0f) return odx::Check_Pattern_Step(thmin + static_cast<float>(npts - 1) * step, -step, npts);
+    return odx::Check_Pattern_Step(thmin, step, npts);
 }
 
 void Check_Pattern_Points(int n, std::string_view format) {
@@ -66,7 +77,7 @@ void Check_Pattern_Points(int n, std::string_view format) {
         Check_Data(format, odx::Check_Pattern_Value(var_at(i, n)));
         if (!constant) Check_Data(format, odx::Check_Pattern_Value(x_at(i, n)));
     }
-    if (constant && npts >= 2) Check_Data(format, odx::Check_Pattern_Step(p.Thmin, p.Step, npts));
+    if (constant && npts >= 2) Check_Data(format, Grid_Fault(p.Thmin, p.Step, npts));
 }
 
 float TOF_Range_Min(int n) { return Resolution_Records[n - 1].Res_Tof_Min; }
@@ -130,7 +141,7 @@ void Check_Point_Limit(int npts) {
               " points were input");
     Write_Message(rt::format_whole("(a,i5,a,i5,a)", " => Program can handle", limit, " points, ", npts,
                              " points were input"));
-    Stop_Reading(" Too many points");
+    Stop_Data(" Too many points");
 }
 
 int Grid_Point_Count(float thmin, float step, float thmax, float add) {
@@ -177,7 +188,7 @@ void Read_Free_Format(int n) {
     Observed_Pattern& o = observed(n);
     std::string line;
     for (int titles = 0;;) {
-        if (!Next_Line(line)) Stop_Reading(" End of file *.DAT");
+        if (!Next_Line(line)) Stop_Data(" End of file *.DAT");
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
         if (Starts(line, "BANK")) {
             int bank = 0, npts = 0;
@@ -200,18 +211,21 @@ void Read_Free_Format(int n) {
             p.Thmin = a, p.Step = b, p.Thmax = c;
             float t = 0.0f;
             if (Tsamp_Value(line, t)) o.Tsample = t;
-            if (!Valid_Step(b) || !std::isfinite(a) || !std::isfinite(c) || !(c >= a))
-                Stop_Reading(" Error on Intensity file, check your instr parameter!");
+            // A scan may run down (negative step, Thmax below Thmin); a zero step or a
+            // value that is no number gives no point count.
+            if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || b == 0.0f)
+                Stop_Data(" Error on Intensity file, check your instr parameter!");
             o.NPTS = Grid_Point_Count(a, b, c, 1.5f);
             break;
         }
-        if (++titles == 8) Stop_Reading(" Error on Intensity file, check your instr parameter!");
+        if (++titles == 8) Stop_Data(" Error on Intensity file, check your instr parameter!");
     }
-    if (o.NPTS < 1) Stop_Reading(" Error on Intensity file, check your instr parameter!");
+    // A step against the range (or a count beyond the integers) gives no point to read.
+    if (o.NPTS < 1) Stop_Data(" Error on Intensity file, check your instr parameter!");
     Check_Point_Limit(o.NPTS);
     std::span<float> y = Y.column(n - 1).subspan(0, static_cast<std::size_t>(o.NPTS));
     const int header_line = Data_Line_Count;
-    if (!List_Read(y)) Stop_Reading(" Error on Intensity file, check your instr parameter!");
+    if (!List_Read(y)) Stop_Data(" Error on Intensity file, check your instr parameter!");
     for (int i = 1; i <= o.NPTS; ++i) {
         if (!Valid_Value(y_at(i, n))) {
             Data_Line_Count = List_Value_Line(header_line, i);
@@ -329,7 +343,7 @@ void Read_Profile_Data(int n) {
         Data_Line_Count = 0;
         odx::Reset_FindFMT();
         Open_Run_File(5, n, 0);
-        if (!rt::is_open(Data_Unit)) Stop_Reading(Engine_Error_Text);
+        if (!rt::is_open(Data_Unit)) Stop_Data(Engine_Error_Text);
     }
     Listing("");
     Listing(" => Reading Intensity data  =>>");
@@ -337,7 +351,7 @@ void Read_Profile_Data(int n) {
     std::span<int> iww = IWW.column(n - 1);
     std::fill(iww.begin(), iww.end(), 1);
 
-    if (!entry) Stop_Reading(" Invalid INSTR parameter");
+    if (!entry) Stop_Data(" Invalid INSTR parameter");
     entry->read(n);
     Check_Pattern_Points(n, "data");
     common_ending(n, entry->summary_at_end);

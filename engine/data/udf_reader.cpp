@@ -30,7 +30,7 @@ bool continues_number(char c) {
 // last line); a blank field is 0, as the F8.0 field reads it. A field that cannot be read
 // ends the line: the values before it are kept, the rest of the line's points are 0. A
 // field that runs into its skipped column, or text beyond the eight fields of a line,
-// stops the run.
+// stops the run: its digits would be read as another count.
 void read_fields(std::string_view line, int n, int first, int count) {
     if (odx::Check_Fixed_Columns(line, {}, 8 * 9) != odx::Pattern_Data_Fault::none)
         Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
@@ -86,6 +86,7 @@ void Read_UDF_Pattern(int n) {
         } else if (Starts(line, "ScanStepSize,")) {
             if (rt::read_list_from(value_columns(line, 14), v).ok()) p.Step = v;
             rt::write(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", p.Step);
+            // A step of 0 gives no count of points, a negative one no points from the range.
             if (!(p.Step > 0.0f)) Stop_Reading(" Error reading a profile UDF-DATA file: step not positive!");
             range_line = Data_Line_Count;
             o.NPTS = Grid_Point_Count(p.Thmin, p.Step, p.Thmax, 1.2f);

@@ -115,8 +115,9 @@ void Read_UXD_Pattern(int n) {
                 values.push_back(v);
             }
         }
-        // Blank lines are passed over; the block ends at the next keyword or comment, or at
-        // the first line that cannot be read (a file cut short of its _STEPCOUNT is told below).
+        // Blank lines are passed over: ending the block there would drop the counts after a
+        // stray blank line without a word. The block ends at the next keyword or comment, or
+        // at the first line that cannot be read (a file cut short of its _STEPCOUNT is told below).
         const std::string_view t = Trim(line);
         if (t.empty()) continue;
         if (t[0] == '_' || t[0] == ';') break;

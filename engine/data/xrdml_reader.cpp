@@ -53,7 +53,8 @@ void Read_XRDML_Pattern(int n) {
     if (!doc.start.found) xrdml_stop("<startPosition> string not found!");
     if (!doc.end.found) xrdml_stop("<endPosition> string not found!");
     if (doc.counts.empty()) xrdml_stop("<intensities unit=\"counts\"> string not found!");
-    // Read wide, so that a value beyond the reals is named as such.
+    // Read wide, so that a value beyond the reals is named as such. A position that does
+    // not read would leave the control file's range on the points without a word.
     double start = 0.0, end = 0.0;
     Data_Line_Count = static_cast<int>(doc.start.line);
     if (!rt::read_list_from(doc.start.text, start).ok()) xrdml_stop("error reading <startPosition>");
@@ -68,6 +69,7 @@ void Read_XRDML_Pattern(int n) {
     Data_Line_Count = static_cast<int>(doc.counts[0].line);
     if (first.empty() || !doc.counts[0].closed) xrdml_stop("error reading the intensities");
     o.NPTS = Count_Words(first);
+    // The step is the range over NPTS - 1 intervals.
     if (o.NPTS < 2) xrdml_stop("error reading the intensities");
     Check_Point_Limit(o.NPTS);
     check_at(odx::Check_Pattern_Range(p.Thmin, p.Thmax, o.NPTS), doc.start.line);

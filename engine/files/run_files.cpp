@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t message_line_length = 132;
 
-enum class How { read, replace, append, bac_unknown };
+enum class How { read, listing, replace, append, bac_unknown };
 
 std::string cut(std::string_view s, std::size_t n) { return ftext::fit(s, n); }
 
@@ -33,7 +33,11 @@ bool open_as(int unit, const std::string& name, How how) {
     rt::IoResult r;
     switch (how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
-        // The run's outputs replace the files of the last run only when it ends well.
+        // A listing is the record of this run, also of one that stops: emptied at its open.
+        case How::listing: r = rt::open_write(unit, Run_File_Name, rt::Replace::in_place); break;
+        // The data and control files a run writes (read by plotting programs and by the
+        // next run) replace those of the last run only when it ends well: a run that fails
+        // while writing them would leave them cut short.
         case How::replace:
         case How::bac_unknown: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
@@ -75,8 +79,9 @@ void Open_Run_File(int nopf, int pattern, int phase) {
     Pattern_Suffix = suffix_for(pattern);
     const std::string c(ftext::trim_right(CODFIL[0]));
     const bool has_pattern = pattern >= 1 && pattern <= Max_Patterns;
-    // Entry 0 is the control-file code: a call without a pattern has no data code.
-    const std::string d = has_pattern ? std::string(ftext::trim_right(CODFIL[pattern])) : std::string();
+    // The code of entry n; pattern 0 takes entry 0, the control-file code.
+    const bool has_code = pattern >= 0 && pattern <= Max_Patterns;
+    const std::string d = has_code ? std::string(ftext::trim_right(CODFIL[pattern])) : std::string();
     const std::string& s = Pattern_Suffix;
     const std::string p = Phase_Text(phase);
 
@@ -89,11 +94,11 @@ void Open_Run_File(int nopf, int pattern, int phase) {
         case -1: open_first(1, {c + ".new"}, How::read); return;
         case 1: open_first(1, {c + ".pcr"}, How::read); return;
         case 2:
-            if (!open_as(7, c + ".out", How::replace)) {
+            if (!open_as(7, c + ".out", How::listing)) {
                 File_Open_Error(7);
                 return;
             }
-            open_first(8, {c + ".sum"}, How::replace);
+            open_first(8, {c + ".sum"}, How::listing);
             return;
         case 3: open_first(3, {c + ".sym"}, How::replace); return;
         case 4: open_first(2, {c + ".rpa"}, How::append); return;
@@ -110,8 +115,8 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 if (ext) *ext = e;
                 if (open_as(4, d + e, How::read)) return;
             }
-            set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=", d,
-                                  " Unit:", unit_text(4)}),
+            set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
+                                  d.empty() ? std::string(" ") : d, " Unit:", unit_text(4)}),
                       message_line_length);
             return;
         }

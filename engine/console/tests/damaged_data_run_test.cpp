@@ -2,7 +2,7 @@
 // good copy in the same folder: a field beyond its columns, a record cut between its
 // fields, a header step that is not a step. Each is refused with its file and line and
 // status 1, and every file of the folder but the damaged one stays byte for byte (the
-// control file is not rewritten, the listings of the good run are kept).
+// control file is not rewritten; the listings are those of the failed run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -281,6 +281,8 @@ TEST_F(DamagedDataRun, EachDamageIsRefusedAtItsLineAndTheGoodRunsOutputsStay) {
             kept.erase(data_file);
             for (const auto& [name, content] : kept) {
                 ASSERT_TRUE(after.count(name)) << name;
+                // The listings are the failed run's own.
+                if (name == r.code + ".out" || name == r.code + ".sum") continue;
                 EXPECT_TRUE(after.at(name) == content) << name << " changed";
             }
             for (const auto& [name, content] : after) EXPECT_TRUE(kept.count(name)) << name << " left";

@@ -145,6 +145,28 @@ TEST_F(CounterFormats, DeadTimeSetsReadInTheLayoutOfTheDateCode) {
     }
 }
 
+// Counts of 0 give a variance of 0 (the run set-up's zero-count rule takes it); a monitor
+// equal to its background gives no number and the file is refused.
+TEST_F(CounterFormats, DeadTimeSetsTakeTheirVariancesAsComputed) {
+    auto file = [](float c2, float mb) {
+        std::string text = "OCT85title\n" + rt::format("(i8,f8.0,f10.0)", 1, 1000.0f, 0.0f) + "\n" +
+                           rt::format("(6f8.0)", 10.0f, 1.0f, 11.0f, 10.0f, mb, 0.0f) + "\n";
+        for (const float c : {1000.0f, c2}) text += std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", c, 2000.0f) + "\n";
+        return text;
+    };
+    data_file(1, "dm4", ".dat", file(0.0f, 0.0f));
+    pat().Ins = -4;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 2);
+    EXPECT_FLOAT_EQ(y(2), 1.0f);
+    EXPECT_EQ(var(2), 0.0f);
+
+    SetUp();
+    data_file(1, "dm4", ".dat", file(1000.0f, 2000.0f));
+    pat().Ins = -4;
+    expect_stop(1, "a value is not a number, infinite or too large!");
+}
+
 TEST_F(CounterFormats, HeadedMonitorFormatVarianceRules) {
     struct Case { int flag; float cnorm, mon; float scale; float var1; };
     for (const Case c : {Case{0, 1.0e6f, 2.0e6f, 0.5f, 50.0f}, Case{0, 1.0f, 1.0f, 1.0f, 100.0f},
@@ -399,23 +421,24 @@ TEST_F(CounterFormats, TripletsEndAtBlankLinesToTheEndOfTheFile) {
 namespace korvane::testing {
 namespace {
 
-// A zero esd in the file must not give a zero variance (an infinite weight).
-TEST_F(CounterFormats, ZeroEsdsNeverGiveZeroVariances) {
-    struct Case { int ins; int job; std::string text; int point; };
+// A zero esd in the file gives a zero variance (GSAS ESD and ALT, formats 4, 7 and 8),
+// which the run set-up treats as a zero count (its own message).
+TEST_F(CounterFormats, ZeroEsdsGiveTheVarianceOfTheirFormat) {
+    struct Case { int ins; int job; std::string text; int point; float variance; };
     std::vector<float> yv(20, 50.0f), sv(20, 3.0f);
     sv[4] = 0.0f;
     std::string two_blocks = "title\nsecond\n1.0 0.1 2.9\n";
     for (std::size_t k = 0; k < 20; ++k) two_blocks += rt::format("(f8.0)", yv[k]) + (k % 10 == 9 ? "\n" : "");
     for (std::size_t k = 0; k < 20; ++k) two_blocks += rt::format("(f8.0)", sv[k]) + (k % 10 == 9 ? "\n" : "");
     const Case cases[] = {
-        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 1},
-        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 2},
-        {12, -1, "t\nBANK 1 2 1 CONST 1000 10 0 0 ALT\n   32000 1.0000.0000   32320 0.0000.0000\n", 1},
-        {4, 0, "1 1 2\n       0     100\n     0.0     2.0\n", 1},
+        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 1, 0.0f},
+        {12, 0, "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100       0       0       0\n", 2, 0.0f},
+        {12, -1, "t\nBANK 1 2 1 CONST 1000 10 0 0 ALT\n   32000 1.0000.0000   32320 0.0000.0000\n", 1, 0.0f},
+        {4, 0, "1 1 2\n       0     100\n     0.0     2.0\n", 1, 0.0f},
         {7, 0, rt::format("(i5,1x,f5.0,1x,a)", 2, 0.0f, "t") + "\n" +
                    rt::format("(2(f7.2,1x,f8.1,1x,f5.1,1x))", 1.0f, 10.0f, 0.0f, 1.1f, 0.0f, 0.0f) + "\n",
-         1},
-        {8, 0, two_blocks, 5},
+         1, 0.0f},
+        {8, 0, two_blocks, 5, 0.0f},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -423,7 +446,7 @@ TEST_F(CounterFormats, ZeroEsdsNeverGiveZeroVariances) {
         pat().Ins = c.ins;
         pat().Job = c.job;
         Read_Profile_Data(1);
-        EXPECT_GT(var(c.point), 0.0f) << c.ins << " point " << c.point;
+        EXPECT_EQ(var(c.point), c.variance) << c.ins << " point " << c.point;
         EXPECT_TRUE(std::isfinite(obs().Variance_Scale)) << c.ins;
     }
 }

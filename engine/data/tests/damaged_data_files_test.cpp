@@ -147,9 +147,14 @@ TEST_F(DamagedDataFiles, FreeFormatBlocksNameTheLineOfTheDamagedRecord) {
         pat().Ins = c.ins;
         EXPECT_THROW(Read_Profile_Data(1), Stopped);
         const std::string l = log();
-        EXPECT_NE(l.find(rt::format_whole("(a,i6,a)", " => Please check the file d.dat at line: ", c.line, " !") + "\n"),
-                  std::string::npos)
-            << l;
+        // The free format's own stop is its message alone; a value refused is named at its line.
+        const bool own_stop = c.ins == 0 && c.message == unreadable;
+        const std::size_t named =
+            l.find(rt::format_whole("(a,i6,a)", " => Please check the file d.dat at line: ", c.line, " !") + "\n");
+        EXPECT_EQ(named == std::string::npos, own_stop) << l;
+        if (own_stop) {
+            EXPECT_EQ(l.find(" => Please check the file"), std::string::npos) << l;
+        }
         EXPECT_NE(l.find(c.message), std::string::npos) << l;
     }
 
@@ -164,7 +169,8 @@ TEST_F(DamagedDataFiles, FreeFormatBlocksNameTheLineOfTheDamagedRecord) {
     data_file(2, "two", ".dat", two);
     Read_Profile_Data(1);
     EXPECT_THROW(Read_Profile_Data(2), Stopped);
-    EXPECT_NE(log().find(" => Please check the file two.dat at line:      6 !\n"), std::string::npos) << log();
+    EXPECT_NE(log().find(unreadable), std::string::npos) << log();
+    EXPECT_EQ(log().find(" => Please check the file"), std::string::npos) << log();
 }
 
 // The XRDML file is read as XML: the same element with its attributes in another order,

@@ -36,6 +36,17 @@ TEST_F(ProfileReader, FreeFormatPointCountIsRoundedFromTheRange) {
     EXPECT_EQ(obs().NPTS, 34);
 }
 
+TEST_F(ProfileReader, AScanThatRunsDownIsReadFromItsHeader) {
+    // (10 - 20) / -0.5 + 1.5 = 21.5: 21 points from 20 down to 10.
+    data_file(1, "down", ".dat", "20.0 -0.5 10.0\n" + intensities(21));
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 21);
+    EXPECT_FLOAT_EQ(x(1), 20.0f);
+    EXPECT_FLOAT_EQ(x(21), 10.0f);
+    EXPECT_FLOAT_EQ(y(21), 21.0f);
+    EXPECT_FLOAT_EQ(pat().Step, -0.5f);
+}
+
 TEST_F(ProfileReader, NegativeCountsOfASubtractedPatternAreReadAsGiven) {
     // The run set-up deals with points that have no positive variance.
     data_file(1, "free", ".dat", "1 1 3\n5 -2 0\n");
@@ -162,6 +173,10 @@ TEST_F(ProfileReader, FailuresOfTheFreeFormatAndTheDispatch) {
         {0, "1 1 10\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
         {0, "1 1 10\n1 2 x 4 5 6 7 8 9 10\n", " Error on Intensity file, check your instr parameter!"},
         {0, "1 0 10\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
+        // A step against the range gives no point.
+        {0, "10.0 -0.5 20.0\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
+        {0, "title\n" "title\n" "title\n" "title\n" "title\n" "title\n" "title\n" "title\n1 1 3\n1 2 3\n",
+         " Error on Intensity file, check your instr parameter!"},
         {15, "1 1 3\n1 2 3\n", " Invalid INSTR parameter"},
         {-1, "1 1 3\n1 2 3\n", " Invalid INSTR parameter"},
         // A point count beyond any integer (a huge range or a tiny step) is too many points.
@@ -179,6 +194,10 @@ TEST_F(ProfileReader, FailuresOfTheFreeFormatAndTheDispatch) {
         data_file(1, "bad", ".dat", c.text);
         pat().Ins = c.ins;
         expect_stop(1, c.message);
+        // The reader's own stops give their message alone; a value refused is named at its line.
+        const bool own = std::string_view(c.message).find("count of point") == std::string_view::npos &&
+                         std::string_view(c.message).find("BANK") == std::string_view::npos;
+        EXPECT_EQ(log().find(" => Please check the file") == std::string::npos, own) << c.text << "\n" << log();
     }
 }
 

@@ -185,14 +185,30 @@ TEST_F(RunFilesTest, BackgroundFileIsLookedForBeforeOpening) {
     expect_opened(-12, 1, 0, "abc.bac", 12);
 }
 
-TEST_F(RunFilesTest, BackgroundFileWithoutAPatternHasNoDataCode) {
-    // The control-file code is not the data code of "pattern 0": its .bac is not tried twice.
+TEST_F(RunFilesTest, PatternZeroTakesTheControlFileCodeAsItsCode) {
     Open_Run_File(12, 0, 0);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening a BAC-file: abc.bac   - or - .bac");
+    EXPECT_EQ(Engine_Error_Text, " => Error opening a BAC-file: abc.bac   - or - abc.bac");
     Engine_Error_Flag = false;
     Open_Run_File(-12, 0, 0);
     EXPECT_FALSE(Engine_Error_Flag);
     EXPECT_EQ(Run_File_Name, "abc.bac");
+    rt::close(12);
+    // With the suffix on, the first name carries "_" and the second is the code's own file.
+    std::filesystem::remove("abc.bac");
+    touch("abc.bac");
+    Pattern_Suffix_On = true;
+    expect_opened(12, 0, 0, "abc.bac", 12);
+    EXPECT_FALSE(std::filesystem::exists("abc_.bac"));
+    Pattern_Suffix_On = false;
+    touch("abc.dat");
+    expect_opened(5, 0, 0, "abc.dat", 4);
+}
+
+TEST_F(RunFilesTest, MissingObservedDataOfABlankCodeShowsOneBlank) {
+    CODFIL[1].clear();
+    Open_Run_File(5, 1, 0);
+    EXPECT_EQ(Engine_Error_Text,
+              " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=  Unit: 4");
 }
 
 TEST_F(RunFilesTest, ShapeAndCorrectionFilesFallBackToSharedNames) {
