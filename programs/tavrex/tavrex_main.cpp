@@ -505,7 +505,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             bool exists = false;
             test_file_exist(name, exists, "out");
             if (!exists) c.input_file_name.clear();
-        } else if (!keyword_file_readable(name, false)) {
+        } else if (!keyword_file_readable(name)) {
             c.input_file_name.clear();
         }
     }
