@@ -535,7 +535,9 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
         v = trim_right(adjust_left(v));
         if (!unknown(v)) {
             // The decoder reports a formula it cannot read; the text is the content all the same.
-            DECODE_CHEM_STRING(v, get_number_of_fields(v));
+            std::string formula = v;
+            int count = get_number_of_fields(formula);
+            DECODE_CHEM_STRING(formula, count);
             chem.content_text = cut(v, 64);
             // Kept as the formula too: the viewer CIF and the input files written from this
             // file take it from there, and READ_CIF tests it before weighing the content.
