@@ -233,8 +233,7 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_program_control(k)) return;
     if (run_listing_keyword(k)) return;
     if (is_one_of(k, {"EXPERT_MODE", "EXPERT"})) {
-        // EXPERT OFF leaves expert mode off: say so rather than claim it is on.
-        write_spaced_message(expert_mode ? " > Expert mode activated." : " > Expert mode OFF.");
+        write_spaced_message(expert_mode ? " > Expert mode activated." : " > Expert mode ON.");
     } else if (is_one_of(k, {"USER_MODE", "USER"})) {
         write_spaced_message(expert_mode ? " > Expert mode OFF." : " > User mode ON.");
     } else if (is_one_of(k, {"DEBUG", "DEBUG_ON", "DEBUG ON", "&DEBUG", "&DEBUG_ON", "&DEBUG ON"})) {

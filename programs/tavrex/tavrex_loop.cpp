@@ -370,7 +370,7 @@ void check_CIF_input_file(const std::string& name) {
     // The archive file of the run is created now and written by the archive routines.
     const std::string archive = archive_settings.Include_HKL_file ? "archive_tavrex_hkl.cif" : "archive_tavrex.cif";
     if (!rt::open_write(CIF_output_unit, archive, rt::Replace::at_close).ok()) {
-        write_screen_and_log(" Error opening " + archive + " file. Program will be stopped.");
+        write_screen_and_log(" Error opening archive_tavrex.cif file. Program will be stopped.");
         stop_run(1);
     }
     rt::close(CIF_output_unit);
@@ -391,25 +391,20 @@ void check_CIF_input_file(const std::string& name) {
     write_CIF_author(CIF_output_unit);
 }
 
-bool keyword_file_readable(const std::string& name, bool refuse_empty) {
+bool keyword_file_readable(const std::string& name) {
     std::string problem;
     // A folder or a file that cannot be read would end the run as a finished one with no
-    // keyword read: both are refused as a missing file is.
+    // keyword read: both are refused as a missing file is. An empty file is a run of no keyword.
     if (rt::directory_exists(name)) {
         problem = " is a folder, not a keyword file !";
     } else if (!rt::file_exists(name)) {
         problem = " does not exist !";
     } else {
-        bool any = false;
         rt::close(keyword_file_unit);
-        if (rt::open_read(keyword_file_unit, name).ok()) {
-            std::string line;
-            while (!any && rt::read_record(keyword_file_unit, line).ok()) any = !trim_right(line).empty();
+        if (rt::open_read(keyword_file_unit, name).ok())
             rt::close(keyword_file_unit);
-            if (!any && refuse_empty) problem = " is empty !";
-        } else {
+        else
             problem = " can not be read !";
-        }
     }
     if (problem.empty()) return true;
     write_screen_and_log("");
@@ -534,7 +529,7 @@ void read_keywords_from_file(std::string name) {
         write_screen_and_log("");
         return;
     }
-    if (from_caller) {
+    if (from_caller && kind == "cfl") {
         keyword_source_file = name;
         interactive_mode("file");
     } else {

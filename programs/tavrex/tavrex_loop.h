@@ -15,7 +15,7 @@ void READ_CFL_INPUT_FILE(int channel);
 // True for a keyword file that can be run: a file (not a folder) that can be read and, when
 // `refuse_empty`, holds a line that is not blank. Otherwise the message names the file,
 // which becomes the run's failed input file.
-bool keyword_file_readable(const std::string& name, bool refuse_empty = true);
+bool keyword_file_readable(const std::string& name);
 void run_keywords();
 // Identifies every keyword line of the open file (from its start), then completes the beam
 // and checks that Z is known for a formula given by CHEM.

@@ -125,7 +125,8 @@ void P4P_import() {
     if (!formula.empty() && formula[0] == '?') {
         formula = "C4 H9 N1 O6";
     } else {
-        DECODE_CHEM_STRING(formula, get_number_of_fields(formula));
+        int count = get_number_of_fields(formula);
+        DECODE_CHEM_STRING(formula, count);
         atomic_identification();
         molecular_weight();
     }
@@ -505,7 +506,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             bool exists = false;
             test_file_exist(name, exists, "out");
             if (!exists) c.input_file_name.clear();
-        } else if (!keyword_file_readable(name, false)) {
+        } else if (!keyword_file_readable(name)) {
             c.input_file_name.clear();
         }
     }

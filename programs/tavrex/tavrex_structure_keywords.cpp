@@ -777,7 +777,7 @@ bool identify_matrix(const std::vector<std::string>& a) {
         current_matrix() = transf_matrix_table[number - 1].matrix;
     }
     current_matrix_given() = true;
-    CHECK_MATRICE();
+    CHECK_MATRICE(transformation_state.Mat);
     for (const auto& w : a) {
         if (w.size() >= 6 && w.substr(0, 6) == "UPDATE") {
             r.update_parameters = true;
@@ -933,7 +933,7 @@ void identify_user_matrix(const std::vector<std::string>& a) {
         }
     }
     current_matrix_given() = true;
-    CHECK_MATRICE();
+    CHECK_MATRICE(transformation_state.Mat);
     write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", t.Mat_det));
     empty_line();
 }

@@ -98,7 +98,7 @@ void identify_diag(const std::vector<std::string>& args) {
     transformation_state.Mat = m;
     transformation_state.Mat_number = 0;
     t.keyword_DIAG = true;
-    CHECK_MATRICE();
+    CHECK_MATRICE(transformation_state.Mat);
     write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", transformation_state.Mat_det));
     empty_line();
 }

@@ -277,7 +277,7 @@ bool run_atom_listing_keyword(const std::string& k) {
         return false;
     if (atom_list_state.atoms.empty()) {
         write_spaced_message(" > No input atoms !");
-    } else if (atom_listing_options.atom_list_cartesian && !atom_listing_options.keyword_WRITE_ADP) {
+    } else if (atom_listing_options.atom_list_cartesian) {
         write_atoms_list_cart();
     } else {
         write_atoms_list();

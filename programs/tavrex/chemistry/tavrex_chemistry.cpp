@@ -207,7 +207,7 @@ void INSERT_BLANK(std::string& formula, int& count) {
     count = k + 1;
 }
 
-int DECODE_CHEM_STRING(std::string formula, int count) {
+void DECODE_CHEM_STRING(std::string& formula, int& count) {
     trace(2, "DECODE_CHEM_STRING");
     auto& c = chemical_content;
     formula = trim_right(adjust_left(formula));
@@ -216,20 +216,20 @@ int DECODE_CHEM_STRING(std::string formula, int count) {
         formula = formula.substr(1, formula.size() - 2);
     if (count == 1) INSERT_BLANK(formula, count);
     auto words = words_of(formula);
-    count = std::min<int>({count, static_cast<int>(words.size()), max_species});
-    resize_species(count);
-    for (int i = 0; i < count; ++i) {
+    const int n = std::min<int>({count, static_cast<int>(words.size()), max_species});
+    resize_species(n);
+    for (int i = 0; i < n; ++i) {
         const std::string& w = words[i];
         if (numeric_character(w[0])) {
             wrong_formula();
-            return i;
+            return;
         }
         auto p = std::find_if(w.begin(), w.end(), numeric_character) - w.begin();
         if (p < static_cast<long>(w.size())) {
             float v = 0.0f;
             if (!read_real_word(w.substr(p), v)) {
                 wrong_formula();
-                return i;
+                return;
             }
             c.species_symbol[i] = w.substr(0, std::min<long>(p, 6));
             c.species_in_formula[i] = v;
@@ -243,10 +243,9 @@ int DECODE_CHEM_STRING(std::string formula, int count) {
         c.Z_unit_int = 1;
         c.keyword_ZUNIT = true;
     }
-    for (int i = 0; i < count; ++i) c.species_in_cell[i] = c.Z_unit * c.species_in_formula[i];
+    for (int i = 0; i < n; ++i) c.species_in_cell[i] = c.Z_unit * c.species_in_formula[i];
     build_content_string();
     set_content_flags(false, false, true);
-    return count;
 }
 
 void build_content_string() {
@@ -274,8 +273,10 @@ bool identify_content_keyword(const std::string& line) {
     } else if (is_one_of(keyword, {"CHEM", "CHEM_FORM", "CHEMICAL_FORMULA"})) {
         if (args.empty())
             write_argument_warning("0", "CHEM");
-        else
-            DECODE_CHEM_STRING(rest, get_number_of_fields(rest));
+        else {
+            int count = get_number_of_fields(rest);
+            DECODE_CHEM_STRING(rest, count);
+        }
     } else {
         identify_zunit(args);
     }

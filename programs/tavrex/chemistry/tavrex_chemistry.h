@@ -20,7 +20,8 @@ bool content_given();
 bool identify_content_keyword(const std::string& line);
 // The species of a formula of count words into the chemical content; the number of species
 // decoded before the end or a word it cannot read (whose message it writes).
-int DECODE_CHEM_STRING(std::string formula, int count);
+// The formula gets its blanks inserted in place; count: its words in, after insertion out.
+void DECODE_CHEM_STRING(std::string& formula, int& count);
 void INSERT_BLANK(std::string& formula, int& count);
 void build_content_string();
 

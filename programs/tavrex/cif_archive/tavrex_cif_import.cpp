@@ -224,13 +224,18 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
             f = trim_right(adjust_left(f));
             if (!f.empty() && f != "?") {
                 // Every formula goes to the decoder, which alone says what it cannot read.
-                const int decoded = DECODE_CHEM_STRING(f, get_number_of_fields(f));
+                std::string formula = f;
+                int count = get_number_of_fields(formula);
+                DECODE_CHEM_STRING(formula, count);
+                // A formula that begins with a number is refused at its first word.
+                const char lead = formula.empty() ? ' ' : formula.front();
+                const bool decoded = count >= 1 && !((lead >= '0' && lead <= '9') || lead == '.' || lead == '-');
                 atomic_identification();
                 molecular_weight();
                 r.chemical_formula_sum = f;
                 // Atoms of each species in the cell: the formula numbers times Z.
                 auto& c = chemical_content;
-                if (decoded >= 1)
+                if (decoded)
                     for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
             }
         } else if (starts_with(line, "_cell_measurement_temperature")) {

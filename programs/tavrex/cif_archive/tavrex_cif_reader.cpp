@@ -266,7 +266,9 @@ void read_CIF_space_group(std::span<const std::string> all, int n, const std::fu
             if (!symbol.empty()) set(symbol);
         }
     }
-    if (!symbol.empty() && g.NumSpg != 0) {
+    // A symbol that is written but not known leaves the group unknown: the Hall symbol and
+    // the operators are only read when the file gives no symbol.
+    if (!symbol.empty()) {
         list("");
         list("     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\" ");
         list("                               or  \"_space_group_name_H-M_alt\" CIF field");
@@ -422,7 +424,8 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         list("");
         list("  > No atoms founded in the CIF file !");
         list("");
-        // An archive being completed may hold no atoms yet; a structure must.
+        // A CIF cut before its atom loop, or a file that is no CIF, must not end as a
+        // successful run; an archive being completed may hold no atoms yet.
         if (!no_out && !cell_only && !run.archive_input_switch)
             note_input_error(file_name);
     } else {
@@ -532,7 +535,9 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
         v = trim_right(adjust_left(v));
         if (!unknown(v)) {
             // The decoder reports a formula it cannot read; the text is the content all the same.
-            DECODE_CHEM_STRING(v, get_number_of_fields(v));
+            std::string formula = v;
+            int count = get_number_of_fields(formula);
+            DECODE_CHEM_STRING(formula, count);
             chem.content_text = cut(v, 64);
             // Kept as the formula too: the viewer CIF and the input files written from this
             // file take it from there, and READ_CIF tests it before weighing the content.

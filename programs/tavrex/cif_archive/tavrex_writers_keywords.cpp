@@ -91,15 +91,13 @@ void identify_report(const std::vector<std::string>& a) {
             archive_CIF_file = "archive.cif";
         } else {
             plain();
-            archive_CIF_file = typed_file_name(a[0]);
         }
     } else if (a.size() == 2) {
         if (option(a[0])) {
             archive_CIF_file = typed_file_name(a[1]);
-        } else if (option(a[1])) {
-            archive_CIF_file = typed_file_name(a[0]);
         } else {
             plain();
+            if (option(a[1])) archive_CIF_file = typed_file_name(a[0]);
         }
     } else {
         plain();
@@ -210,7 +208,8 @@ bool run_writer_tool(const std::string& k) {
             framed_message("  !! Chemical formula is missing !!");
             return true;
         }
-        // Z from the cell volume and the formula weight while it is still 1.
+        // Z from the cell volume and the formula weight while it is still 1; without both
+        // the estimate is a division by zero or a Z of 1 marked as found from nothing.
         if (chemical_content.Z_unit_int == 1 && cell_state.keyword_CELL && chemical_content.formula_weight > 0.0f) {
             if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
             estimate_Z_unit();

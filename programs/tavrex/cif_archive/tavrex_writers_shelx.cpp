@@ -113,7 +113,8 @@ void write_fvar_line(output_file& f) {
 void write_atom_lines(output_file& f, std::size_t label_width) {
     for (const auto& a : atom_list_state.atoms)
         put_line(f, padded(a.label, label_width) + " " + rt::format("(I4)", get_SFAC_number(a.typ)) +
-                        rt::format("(5F10.5)", a.new_coord, 10.0f + a.occ, a.Biso / eight_pi2));
+                        rt::format("(5F10.5)", a.new_coord, 10.0f + a.occ,
+                                   std::isnan(a.U_read) ? a.Biso / eight_pi2 : a.U_read));
     put_line(f, "HKLF  4");
     put_line(f, "END");
 }

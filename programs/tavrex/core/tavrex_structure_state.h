@@ -3,6 +3,7 @@
 // operators, atoms and generated atoms, the transformation matrix and the option flags
 // of the structure tools. Reset by reset_structure_state().
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ struct atom_record {
     std::array<float, 6> adp{};  // U11 U22 U33 U12 U13 U23
     // 8 pi^2 Uiso (Ueq when anisotropic) of an atom read from a CIF; 0 for other atoms.
     float cif_B = 0.0f;
+    // The isotropic U of an instruction-file atom as its line gives it (a riding code such
+    // as -1.2 kept); NaN for other atoms.
+    float U_read = std::numeric_limits<float>::quiet_NaN();
 };
 struct generated_atom_record {
     std::string label;

@@ -620,7 +620,7 @@ void identify_HKLF5(const args_type& args) {
     auto& tr = transformation_state;
     tr.Mat = m;
     tr.Mat_number = 0;
-    CHECK_MATRICE();
+    CHECK_MATRICE(transformation_state.Mat);
     t.twin_matrix_known = true;
     keyword_HKLF5() = true;
     write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", tr.Mat_det));

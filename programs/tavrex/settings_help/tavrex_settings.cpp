@@ -547,7 +547,9 @@ void debug_text(const std::string& text) {
 
 std::string settings_folder(const std::string& variable) {
     std::string folder = trim_right(rt::get_env(variable));
-    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+    const auto first = folder.find_first_not_of(' ');
+    if (first != std::string::npos && folder.size() - first >= 2 && folder[first] == '"' && folder.back() == '"')
+        folder = folder.substr(first + 1, folder.size() - first - 2);
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();  // one separator
     return folder;
 }
@@ -849,15 +851,25 @@ void read_settings_file() {
     std::string zentrel_folder = settings_folder("ZENTREL");
     if (rt::file_exists("tavrex.ini"))
         TAVREX_ini = "tavrex.ini";
-    else if (!tavrex_folder.empty())
-        TAVREX_ini = tavrex_folder + "/tavrex.ini";
-    else if (!zentrel_folder.empty())
-        TAVREX_ini = zentrel_folder + "/tavrex.ini";
     auto& paths = settings_paths;
     paths = settings_paths_type{};
     if (!tavrex_folder.empty()) {
         paths.TAVREX_css = tavrex_folder + "/tavrex.css";
         paths.TAVREX_report_css = tavrex_folder + "/tavrex_report.css";
+    }
+    if (TAVREX_ini.empty() && !tavrex_folder.empty()) {
+        // A folder still in quotes keeps them around the whole file name.
+        const char q = tavrex_folder.front();
+        const bool quoted = tavrex_folder.size() >= 2 && (q == '"' || q == '\'') && tavrex_folder.back() == q;
+        auto in_folder = [&](const char* name) {
+            return quoted ? tavrex_folder.substr(0, tavrex_folder.size() - 1) + "/" + name + q
+                          : tavrex_folder + "/" + name;
+        };
+        TAVREX_ini = in_folder("tavrex.ini");
+        paths.TAVREX_css = in_folder("tavrex.css");
+        paths.TAVREX_report_css = in_folder("tavrex_report.css");
+    } else if (TAVREX_ini.empty() && !zentrel_folder.empty()) {
+        TAVREX_ini = zentrel_folder + "/tavrex.ini";
     }
     if (!zentrel_folder.empty()) {
         paths.Zentrel_path = zentrel_folder;
@@ -883,6 +895,8 @@ void read_settings_file() {
     write_debug_line("Zentrel_path", paths.Zentrel_path);
     write_debug_line("Zentrel_exe", paths.Zentrel_exe);
     write_debug_line("", "");
+    if (TAVREX_ini.size() >= 2 && TAVREX_ini.front() == '"' && TAVREX_ini.back() == '"')
+        TAVREX_ini = TAVREX_ini.substr(1, TAVREX_ini.size() - 2);
     if (!rt::file_exists(TAVREX_ini)) {
         const std::string message = "!! " + TAVREX_ini + " does not exist. Default values will be used.";
         // At start-up the log is not open yet: the message then goes to the screen alone.

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include <sstream>
+#include <cstdlib>
+#include <cmath>
+#include <limits>
 #include "atoms/shelx_reader.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -146,6 +150,29 @@ void read_crystal_size(const std::string& name, int unit) {
 
 }  // namespace
 
+namespace {
+
+// The isotropic U written on the atom line of label, searched from line at on; the
+// derived files keep it as written, so a riding code stays a riding code.
+float U_as_written(const std::vector<std::string>& lines, std::size_t& at, const std::string& label) {
+    const std::string want = odx::Upper_Case(trim_right(label));
+    for (std::size_t i = at; i < lines.size(); ++i) {
+        std::istringstream in(lines[i]);
+        std::vector<std::string> w;
+        for (std::string t; in >> t;) w.push_back(t);
+        if (w.size() < 5 || odx::Upper_Case(w[0].substr(0, 4)) != want) continue;
+        at = i + 1;
+        if (w.size() != 7 && w.size() != 8) break;
+        char* end = nullptr;
+        const float u = std::strtof(w[6].c_str(), &end);
+        if (end && *end == '\0' && std::isfinite(u)) return u;
+        break;
+    }
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+}  // namespace
+
 void read_INS_input_file(const std::string& file_name, std::string_view mode_in) {
     trace("read_INS_input_file");
     std::string mode = trim_right(mode_in);
@@ -249,6 +276,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     }
     auto& list = atom_list_state.atoms;
     list.clear();
+    std::size_t line_at = static_cast<std::size_t>(std::max(counter - 1, 0));
     empty_line();
     const auto& g = s.space_group;
     for (int i = 0; i < std::min(atoms.N_Atoms, max_atoms); ++i) {
@@ -277,6 +305,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         if (show)
             write_screen_and_log(rt::format("(2X,I3,2(1X,A4),5F10.5,I4,F10.5,6F10.5)", i + 1, label4, species4,
                                             r.coord, r.occ, u, r.mult, r.occ_perc, a.U));
+        r.U_read = U_as_written(lines, line_at, r.label);
         list.push_back(r);
     }
     if (!listing) {

@@ -144,16 +144,16 @@ void init_transf_matrices() {
     }
 }
 
-void CHECK_MATRICE() {
+void CHECK_MATRICE(const Real33& m) {
     // Its own line in the debug file, not the routine trace of the others.
     if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CHECK_MATRICE");
     auto& t = transformation_state;
     bool integer = true;
-    for (const auto& row : t.Mat)
+    for (const auto& row : m)
         for (float x : row)
             if (!(std::fabs(x - std::floor(x + 0.5f)) < 0.001f)) integer = false;
     t.Mat_integer = integer;
-    t.Mat_det = matrix_determinant(t.Mat);
+    t.Mat_det = matrix_determinant(m);
 }
 
 void create_cell_type() {

@@ -11,7 +11,8 @@
 namespace tavrex {
 
 void init_transf_matrices();
-void CHECK_MATRICE();
+// Sets the integer-matrix flag and the determinant of the current matrix from m.
+void CHECK_MATRICE(const Real33& m);
 
 void write_matrice();
 void transf_cell_parameters();

@@ -105,6 +105,18 @@ TEST(AtomListing, CartesianCoordinatesAndTheirFile) {
     EXPECT_EQ(xyz[3], "O2-     1.402548    1.402548    0.000000");
 }
 
+// The Cartesian option stays on after LIST_ATOMS CART: the displacement listing keyword
+// then lists Cartesian coordinates as well.
+TEST(AtomListing, DisplacementKeywordFollowsTheCartesianOption) {
+    auto r = run_keywords("TITL rutile\n" + rutile + "LIST_ATOMS CART_C\nWRITE_ADP\n");
+    int first = find_line(r.log, " Cartesian frame type : x // c");
+    ASSERT_GE(first, 0);
+    int adp = find_prefix(r.log, "    >> Input command: WRITE_ADP");
+    ASSERT_GT(adp, first);
+    std::vector<std::string> after(r.log.begin() + adp, r.log.end());
+    EXPECT_GE(find_line(after, " Cartesian frame type : x // c"), 0);
+}
+
 // With CIF output on, WAVE, ZUNIT, CELL with a wavelength and the atom listing write their items.
 TEST(CifSectionsOfKeywords, WavelengthZAndAtomLoops) {
     auto r = run_keywords("ACTA\nWAVE 0.71073\nZUNIT 4\n" + rutile + "ATOM_LIST\nCELL 1.5406 5 5 5 90 90 90\n");

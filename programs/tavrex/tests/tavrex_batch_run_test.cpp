@@ -234,3 +234,26 @@ TEST(BatchRun, SingularMatrixWritesNoTransformedReflectionFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A keyword file named on the command line runs line by line only as a .cfl file; a file of
+// another kind is read for its structure and keywords, and none of its keywords is run.
+TEST(BatchRun, CommandLineFileOfAnotherKindIsOnlyIdentified) {
+    const char* keywords = "CELL 5 5 5 90 90 90\nWRITE_CELL\n";
+    const struct {
+        const char* name;
+        bool run;
+    } cases[] = {{"job.cfl", true}, {"job.key", false}};
+    for (const auto& c : cases) {
+        write_file(c.name, keywords);
+        const std::string command = std::string("'") + TAVREX_BINARY + "' " + c.name + " < /dev/null > screen.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
+        auto screen = odx_test::file_lines("screen.txt");
+        EXPECT_GE(find_prefix(screen, "    Input TAVREX file: "), 0) << c.name;
+        EXPECT_EQ(find_prefix(screen, "      >> Input command: WRITE_CELL") >= 0, c.run) << c.name;
+        EXPECT_EQ(find_prefix(screen, "            Crystallographic unit cell") >= 0, c.run) << c.name;
+    }
+}
+
+}  // namespace

@@ -172,7 +172,11 @@ TEST_F(ChemicalFormula, DecodedPerFormulaUnitAndScaledByZ) {
     chemical_content.Z_unit = 4.0f;
     chemical_content.Z_unit_int = 4;
     chemical_content.keyword_ZUNIT = true;
-    DECODE_CHEM_STRING("C6H12O", 1);
+    std::string formula = "C6H12O";
+    int count = 1;
+    DECODE_CHEM_STRING(formula, count);
+    EXPECT_EQ(formula, "C6 H12 O");  // the blanks go into the caller's text
+    EXPECT_EQ(count, 3);
     const auto& c = chemical_content;
     ASSERT_EQ(c.species_count, 3);
     EXPECT_EQ(c.species_symbol[1], "H");
@@ -182,7 +186,9 @@ TEST_F(ChemicalFormula, DecodedPerFormulaUnitAndScaledByZ) {
     EXPECT_EQ(c.content_text, " C    24.00 H    48.00 O     4.00");
     EXPECT_TRUE(c.keyword_CHEM);
     // A formula that begins with a number is refused; the flags stay.
-    DECODE_CHEM_STRING("2C3H", 1);
+    formula = "2C3H";
+    count = 1;
+    DECODE_CHEM_STRING(formula, count);
     EXPECT_TRUE(c.keyword_CHEM);
     EXPECT_EQ(c.content_text, " C    24.00 H    48.00 O     4.00");
 }

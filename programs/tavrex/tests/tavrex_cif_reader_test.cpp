@@ -94,6 +94,8 @@ TEST(CifKeywordFile, SpaceGroupFromSymbolHallOrOperators) {
         {"Hall symbol only", "_space_group_name_Hall '-P 2ybc'\n",
          {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_Hall\" CIF field",
           "  . SPACE GROUP: P 1 21/c 1"}},
+        {"unknown symbol beside a Hall symbol", "_symmetry_space_group_name_H-M 'Q 99'\n_space_group_name_Hall '-P 2ybc'\n",
+         {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\"", "     >> Unknown space group !!"}},
         {"operators only", "loop_\n_space_group_symop_operation_xyz\n'x,y,z'\n'-x,-y,-z'\n",
          {"     >> Space group deduced from symmetry operators list !!", "  . SPACE GROUP: P -1"}},
         {"nothing", "",
@@ -104,6 +106,9 @@ TEST(CifKeywordFile, SpaceGroupFromSymbolHallOrOperators) {
         write_file("g.cif", head + c.items);
         auto r = run_keywords("READ_CIF g.cif\n");
         for (const auto& l : c.lines) EXPECT_GE(find_line(r.log, l), 0) << c.what << ": " << l;
+        if (c.items.find("Q 99") != std::string::npos) {
+            EXPECT_LT(find_prefix(r.log, "     >> SPACE GROUP extracted from \"_symmetry_space_group_name_Hall\""), 0);
+        }
     }
 }
 

@@ -215,8 +215,8 @@ TEST(StructureFileKeywords, DefaultExtensions) {
     }
 }
 
-// REPORT name option: LATEX after the name leaves the text form of an earlier REPORT TXT.
-TEST(ReportKeyword, NameThenLatexKeepsAnEarlierTextForm) {
+// REPORT name option: LATEX after the name clears the text form of an earlier REPORT TXT.
+TEST(ReportKeyword, NameThenLatexClearsAnEarlierTextForm) {
     const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif");
     write_file("first.cif", cif);
     write_file("dipy.cif", cif);
@@ -224,7 +224,7 @@ TEST(ReportKeyword, NameThenLatexKeepsAnEarlierTextForm) {
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(std::ifstream("first_structural_report.txt").good());
     EXPECT_GE(find_line(r.log, "    >>> dipy_structural_report.ltx file has been created."), 0);
-    EXPECT_TRUE(std::ifstream("dipy_structural_report.txt").good());
+    EXPECT_FALSE(std::ifstream("dipy_structural_report.txt").good());
 }
 
 // The SIR and SUPERFLIP references take no arguments: the CIF choice of the last reference

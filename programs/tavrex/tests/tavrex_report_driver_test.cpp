@@ -228,19 +228,21 @@ TEST(StructuralReport, UnreadableLoopLineKeepsTheReportWrittenSoFar) {
     }
 }
 
-// The options of REPORT come from either of two arguments; an option after the CIF name
-// adds to the forms an earlier REPORT asked for, as it does alone.
+// The options of REPORT come from either of two arguments; with the CIF name first the
+// forms an earlier REPORT asked for are cleared before the option acts. One word that is
+// no option keeps the CIF name of the earlier REPORT.
 TEST(StructuralReport, OptionAfterTheArchiveName) {
     write_file("dipy.cif", odx_test::file_text(archive));
     struct Case {
         const char* keywords;
         bool txt, ltx;
     } cases[] = {
-        {"REPORT TXT dipy.cif\nREPORT dipy.cif LATEX\n", true, true},
+        {"REPORT TXT dipy.cif\nREPORT dipy.cif LATEX\n", false, true},
         {"REPORT dipy.cif LATEX\n", false, true},
         {"REPORT LATEX dipy.cif\nREPORT dipy.cif TXT\n", true, false},
         {"REPORT TXT dipy.cif\nREPORT dipy.cif LONG\n", false, false},
         {"REPORT TXT dipy.cif\nREPORT dipy.cif\n", false, false},
+        {"REPORT TXT dipy.cif\nREPORT other.cif\n", false, false},
     };
     for (const Case& c : cases) {
         auto r = run_keywords(c.keywords);

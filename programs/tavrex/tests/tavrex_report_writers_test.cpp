@@ -596,6 +596,25 @@ TEST(WriterFiles, TransformedInstructionFileFromAKeywordFileAndThePrompt) {
     EXPECT_FALSE(rt::file_exists("TAVREX_new.ins"));
 }
 
+// The atom lines of the transformed file keep the U of the instruction file: a riding
+// hydrogen keeps its code, an isotropic atom its U.
+TEST(WriterFiles, TransformedInstructionFileKeepsTheUAsWritten) {
+    write_file("ride.ins",
+               "TITL riding\nCELL 0.71073 5.0 6.0 7.0 90 100 90\nLATT 1\nSYMM -X, Y+1/2, -Z+1/2\n"
+               "SFAC C H\nUNIT 8 8\nFVAR 1.0\nC1    1   0.100000   0.200000   0.300000   11.00000   0.02500\n"
+               "H1    2   0.150000   0.250000   0.350000   11.00000  -1.20000\nHKLF 4\nEND\n");
+    std::filesystem::remove("TAVREX_transf.ins");
+    auto r = run_keywords("READ_INS ride.ins\nMAT 0 1 0 1 0 0 0 0 -1\n");
+    ASSERT_EQ(r.status, 0);
+    auto transf = odx_test::file_lines("TAVREX_transf.ins");
+    int c1 = find_prefix(transf, "C1 "), h1 = find_prefix(transf, "H1 ");
+    ASSERT_GE(c1, 0);
+    ASSERT_GE(h1, 0);
+    EXPECT_EQ(transf[c1].substr(transf[c1].size() - 20), "  11.00000   0.02500");
+    EXPECT_EQ(transf[h1].substr(transf[h1].size() - 20), "  11.00000  -1.20000");
+    std::filesystem::remove("TAVREX_transf.ins");
+}
+
 // The browser of the settings gets the report as one argument; a browser that cannot
 // start is not reported and the run goes on.
 TEST(WriterFiles, DataCollectionReportInTheBrowserOfTheSettings) {

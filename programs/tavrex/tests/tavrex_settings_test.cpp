@@ -62,6 +62,29 @@ TEST_F(Settings, FolderWithoutSettingsFileNamesThePath) {
     EXPECT_EQ(lines[1], "  !! no_such_folder/tavrex.ini does not exist. Default values will be used.");
 }
 
+// The missing-file line names the path looked for: double quotes around the folder go,
+// leading blanks before them too; single quotes stay around the whole file name.
+TEST_F(Settings, QuotedFolderNamesTheFileInsideItsQuotes) {
+    const struct {
+        const char* folder;
+        const char* line;
+    } cases[] = {
+        {"'no_such_folder'", "  !! 'no_such_folder/tavrex.ini' does not exist. Default values will be used."},
+        {"  \"no_such_folder\"", "  !! no_such_folder/tavrex.ini does not exist. Default values will be used."},
+        {"no_such_folder", "  !! no_such_folder/tavrex.ini does not exist. Default values will be used."},
+    };
+    for (const auto& c : cases) {
+        rt::close(log_unit);
+        SetUp();  // a fresh log for each folder
+        setenv("TAVREX", c.folder, 1);
+        read_settings_file();
+        EXPECT_TRUE(TAVREX_ini.empty()) << c.folder;
+        auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 3u) << c.folder;
+        EXPECT_EQ(lines[1], c.line) << c.folder;
+    }
+}
+
 TEST_F(Settings, FileOfTheTavrexFolderIsRead) {
     std::filesystem::create_directory("suite");
     std::ofstream("suite/tavrex.ini") << "[OPTIONS]\nEXPERT_MODE = yes\n";

@@ -369,7 +369,7 @@ protected:
     void TearDown() override { rt::close(tavrex::log_unit); }
     void use_entry(int n) {
         tavrex::transformation_state.Mat = tavrex::transf_matrix_table[n - 1].matrix;
-        tavrex::CHECK_MATRICE();
+        tavrex::CHECK_MATRICE(tavrex::transformation_state.Mat);
     }
 };
 
