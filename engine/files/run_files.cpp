@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t message_line_length = 132;
 
-enum class How { read, listing, replace, append, bac_unknown };
+enum class How { read, replace, append, bac_unknown };
 
 std::string cut(std::string_view s, std::size_t n) { return ftext::fit(s, n); }
 
@@ -33,11 +33,7 @@ bool open_as(int unit, const std::string& name, How how) {
     rt::IoResult r;
     switch (how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
-        // A listing is the record of this run, also of one that stops: emptied at its open.
-        case How::listing: r = rt::open_write(unit, Run_File_Name, rt::Replace::in_place); break;
-        // The data and control files a run writes (read by plotting programs and by the
-        // next run) replace those of the last run only when it ends well: a run that fails
-        // while writing them would leave them cut short.
+        // The run's outputs replace the files of the last run only when it ends well.
         case How::replace:
         case How::bac_unknown: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
@@ -94,11 +90,11 @@ void Open_Run_File(int nopf, int pattern, int phase) {
         case -1: open_first(1, {c + ".new"}, How::read); return;
         case 1: open_first(1, {c + ".pcr"}, How::read); return;
         case 2:
-            if (!open_as(7, c + ".out", How::listing)) {
+            if (!open_as(7, c + ".out", How::replace)) {
                 File_Open_Error(7);
                 return;
             }
-            open_first(8, {c + ".sum"}, How::listing);
+            open_first(8, {c + ".sum"}, How::replace);
             return;
         case 3: open_first(3, {c + ".sym"}, How::replace); return;
         case 4: open_first(2, {c + ".rpa"}, How::append); return;

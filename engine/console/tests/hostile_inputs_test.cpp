@@ -1,6 +1,6 @@
 // korvcon on inputs that once broke it: each run stops with a message that names the
 // file and the line, exits 1, and changes no input file; a failed run after a good one
-// keeps the good run's outputs, its listings being its own.
+// keeps the good run's outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,14 +178,14 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
         const auto lines = lines_of(screen_);
         for (const std::string& e : c.expected)
             EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << c.folder << ": " << e << "\n" << screen_;
-        // The listings are this run's; a refinement that ended abnormally completes them.
-        // Nothing else is replaced.
+        // A refinement that ended abnormally completes its run: its listings, which hold
+        // the reason, are kept; nothing else is replaced.
         const bool ended = screen_.find(" => END   Date:") != std::string::npos;
         const auto after = snapshot();
         if (ended) listings_hold_the_end(after, c.code, c.folder);
         for (const auto& [name, text] : before) {
             ASSERT_TRUE(after.count(name)) << c.folder << ": " << name;
-            if (is_listing(name, c.code)) continue;
+            if (ended && is_listing(name, c.code)) continue;
             EXPECT_EQ(after.at(name), text) << c.folder << ": " << name << " changed";
         }
     }
@@ -238,9 +238,9 @@ TEST_F(HostileInputs, DamagedIntegratedIntensitiesAreRefusedAtTheirLine) {
     }
 }
 
-// The control file is rewritten (Pcr = 1) and the data outputs replaced only by a run
-// that ends well: a failed run leaves them as the good run wrote them, and no temporary
-// file; its listings are its own, emptied at their open and cut at the stop.
+// The control file is rewritten (Pcr = 1) and the listings replaced only by a run that
+// ends well: a failed run leaves the files of the good run as they were, and no
+// temporary file.
 TEST_F(HostileInputs, AFailedRunKeepsTheOutputsAndTheControlFileOfTheGoodRun) {
     stage({"garnet.pcr", "garnet.raw", "korvane.dim"}, "garnet_counts_nan");
     copy("garnet.raw");
@@ -254,20 +254,15 @@ TEST_F(HostileInputs, AFailedRunKeepsTheOutputsAndTheControlFileOfTheGoodRun) {
     EXPECT_EQ(run({"garnet", "garnet.raw"}), 1) << screen_;
     auto after = snapshot();
     EXPECT_NE(after.at("garnet.raw"), good.at("garnet.raw"));
-    for (const char* f : {"garnet.out", "garnet.sum"}) {
-        EXPECT_NE(good.at(f).find(" => Run finished at: "), std::string::npos) << f;
-        EXPECT_EQ(after.at(f).find(" => Run finished at: "), std::string::npos) << f;
-    }
-    EXPECT_NE(after.at("garnet.out").find(" => Reading Intensity data"), std::string::npos);
+    after.erase("garnet.raw");
     auto kept = good;
-    for (auto* m : {&after, &kept})
-        for (const char* f : {"garnet.raw", "garnet.out", "garnet.sum"}) m->erase(f);
+    kept.erase("garnet.raw");
     EXPECT_EQ(after, kept);
 }
 
 // A run that fails late, after its cycles (a write refused, a file-size limit, a
-// singular matrix), after a run that finished: every output of the finished run but the
-// listings stays byte for byte (the control file, the profile file and the viewer file,
+// singular matrix), after a run that finished: every output of the finished run stays
+// byte for byte (the control file, the listings, the profile file and the viewer file,
 // also the one written at every cycle), and no temporary file is left.
 TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
     struct Case {
@@ -326,7 +321,7 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
         if (ended) listings_hold_the_end(after, "garnet", c.name);
         for (const auto& [name, text] : good) {
             ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
-            if (is_listing(name, "garnet")) continue;
+            if (ended && is_listing(name, "garnet")) continue;
             EXPECT_EQ(after.at(name), text) << c.name << ": " << name << " changed";
         }
         for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";
@@ -335,7 +330,7 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
 
 // One damage of one input after a good run in the same folder: the run is refused with a
 // message that names the file (and the line, where one is to blame), status 1, and every
-// output of the good run but the listings stays byte for byte, with no file added. Grouped by the reader
+// output of the good run stays byte for byte, with no file added. Grouped by the reader
 // that meets the damage.
 TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheGoodOutputs) {
     struct Case {
@@ -436,7 +431,7 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         if (ended) listings_hold_the_end(after, c.arguments[0], c.name);
         for (const auto& [name, text] : good) {
             ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
-            if (is_listing(name, c.arguments[0])) continue;
+            if (ended && is_listing(name, c.arguments[0])) continue;
             EXPECT_TRUE(after.at(name) == text) << c.name << ": " << name << " changed";
         }
         for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";
