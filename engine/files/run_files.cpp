@@ -33,7 +33,9 @@ bool open_as(int unit, const std::string& name, How how) {
     rt::IoResult r;
     switch (how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
-        // The run's outputs replace the files of the last run only when it ends well.
+        // The run's outputs replace the files of the last run only when it ends well: emptied
+        // at their open, a run that stops would destroy the last good listing, summary and
+        // profile files (lost data).
         case How::replace:
         case How::bac_unknown: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
