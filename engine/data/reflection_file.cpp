@@ -180,7 +180,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     // 4. Block of the phase.
     const int offset = Reflection_Block_Offset(pattern, phase);
     int n = offset;
-    listing("(/,a,a5,a)", " => Given Laue symmetry ", ph.Space_Group.Laue, " Indices are read from file");
+    listing("(/,a,a5,a)", " => Given Laue symmetry ", odx::ftext::pad(ph.Space_Group.Laue, 5), " Indices are read from file");
 
     // 5. Opening.
     const std::string name = odx::ftext::adjustl(pp.Hkl_File_Name);

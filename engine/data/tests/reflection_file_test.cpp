@@ -105,6 +105,9 @@ TEST_F(Reflection_File, Indices_And_Multiplicities_From_The_File) {
     }
     EXPECT_NE(listing().find(" => The Number of Reflections read for phase     1 and pattern#   1 is:   4"),
               std::string::npos);
+    // The Laue class in its five-character field, left-adjusted.
+    EXPECT_NE(listing().find("\n => Given Laue symmetry m-3m  Indices are read from file\n"), std::string::npos)
+        << listing();
 }
 
 // A count of propagation vectors other than the phase's stops the run; the log shows the
