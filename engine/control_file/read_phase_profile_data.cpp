@@ -19,7 +19,6 @@ namespace {
 
 using phase_profile::Block;
 
-
 float& value(Block& b, int slot) { return b.slots.Value[static_cast<std::size_t>(slot - 1)]; }
 float& code(Block& b, int slot) { return b.slots.Code[static_cast<std::size_t>(slot - 1)]; }
 

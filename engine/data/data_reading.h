@@ -36,7 +36,6 @@ inline Observed_Pattern& observed(int n) { return Observed_Patterns[n - 1]; }
 float TOF_Range_Min(int n);
 float TOF_Range_Max(int n);
 
-
 // Rows of a pattern column the readers may fill: MaxPOINT, or fewer when the
 // columns were allocated shorter.
 int Point_Capacity();

@@ -37,8 +37,7 @@ void Stop_Reading(std::string_view text) {
                                                  " at line: ", Data_Line_Count, " !"));
     else if (rt::is_open(Data_Unit))
         Write_Message(" => Please check the file " + rt::unit_file_name(Data_Unit) + " !");
-    Stop_Warning(text, 1);
-    rt::stop_program(1);
+    Stop_Data(text);
 }
 
 void Stop_Data(std::string_view text) {
