@@ -22,6 +22,8 @@ bool identify_content_keyword(const std::string& line);
 // decoded before the end or a word it cannot read (whose message it writes).
 // The formula gets its blanks inserted in place; count: its words in, after insertion out.
 void DECODE_CHEM_STRING(std::string& formula, int& count);
+// A digit, '.' or '-': a character a formula's numbers are made of.
+bool numeric_character(char ch);
 void INSERT_BLANK(std::string& formula, int& count);
 void build_content_string();
 
