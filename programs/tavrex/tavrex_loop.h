@@ -12,9 +12,8 @@ void reset_program();
 void read_keywords_from_file(std::string name);
 // Identifies every line of the keyword file open on `channel`.
 void READ_CFL_INPUT_FILE(int channel);
-// True for a keyword file that can be run: a file (not a folder) that can be read and, when
-// `refuse_empty`, holds a line that is not blank. Otherwise the message names the file,
-// which becomes the run's failed input file.
+// True for a keyword file that can be run: a file (not a folder) that can be read, empty or
+// not. Otherwise the message names the file, which becomes the run's failed input file.
 bool keyword_file_readable(const std::string& name);
 void run_keywords();
 // Identifies every keyword line of the open file (from its start), then completes the beam

@@ -159,14 +159,14 @@ void identify_zunit(const std::vector<std::string>& args) {
     if (keyword_ACTA) write_CIF_file("ZUNIT");
 }
 
-bool numeric_character(char ch) { return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-'; }
-
 void wrong_formula() {
     write_screen_and_log("   ... WRONG CHEMICAL FORMULA ...");
     write_screen_and_log("");
 }
 
 }  // namespace
+
+bool numeric_character(char ch) { return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-'; }
 
 void reset_chemical_content() {
     auto& c = chemical_content;

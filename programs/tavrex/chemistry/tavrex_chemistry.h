@@ -18,10 +18,12 @@ bool content_given();
 
 // The content keywords of a keyword line; false when the line holds none of them.
 bool identify_content_keyword(const std::string& line);
-// The species of a formula of count words into the chemical content; the number of species
-// decoded before the end or a word it cannot read (whose message it writes).
-// The formula gets its blanks inserted in place; count: its words in, after insertion out.
+// The species of a formula of count words into the chemical content, up to the end or a
+// word it cannot read (whose message it writes). The formula gets its blanks inserted in
+// place; count: its words in, after insertion out.
 void DECODE_CHEM_STRING(std::string& formula, int& count);
+// A digit, '.' or '-': a character a formula's numbers are made of.
+bool numeric_character(char ch);
 void INSERT_BLANK(std::string& formula, int& count);
 void build_content_string();
 

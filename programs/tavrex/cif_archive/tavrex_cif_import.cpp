@@ -228,8 +228,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
                 int count = get_number_of_fields(formula);
                 DECODE_CHEM_STRING(formula, count);
                 // A formula that begins with a number is refused at its first word.
-                const char lead = formula.empty() ? ' ' : formula.front();
-                const bool decoded = count >= 1 && !((lead >= '0' && lead <= '9') || lead == '.' || lead == '-');
+                const bool decoded = count >= 1 && !formula.empty() && !numeric_character(formula.front());
                 atomic_identification();
                 molecular_weight();
                 r.chemical_formula_sum = f;

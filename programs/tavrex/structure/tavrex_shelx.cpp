@@ -3,11 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
-
-#include <sstream>
-#include <cstdlib>
-#include <cmath>
 #include <limits>
+
 #include "atoms/shelx_reader.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -148,24 +145,16 @@ void read_crystal_size(const std::string& name, int unit) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The isotropic U written on the atom line of label, searched from line at on; the
 // derived files keep it as written, so a riding code stays a riding code.
 float U_as_written(const std::vector<std::string>& lines, std::size_t& at, const std::string& label) {
     const std::string want = odx::Upper_Case(trim_right(label));
     for (std::size_t i = at; i < lines.size(); ++i) {
-        std::istringstream in(lines[i]);
-        std::vector<std::string> w;
-        for (std::string t; in >> t;) w.push_back(t);
+        const std::vector<std::string> w = words_of(lines[i]);
         if (w.size() < 5 || odx::Upper_Case(w[0].substr(0, 4)) != want) continue;
         at = i + 1;
-        if (w.size() != 7 && w.size() != 8) break;
-        char* end = nullptr;
-        const float u = std::strtof(w[6].c_str(), &end);
-        if (end && *end == '\0' && std::isfinite(u)) return u;
+        float u = 0.0f;
+        if ((w.size() == 7 || w.size() == 8) && read_real_word(w[6], u)) return u;
         break;
     }
     return std::numeric_limits<float>::quiet_NaN();
