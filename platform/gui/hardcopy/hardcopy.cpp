@@ -24,7 +24,7 @@ Hardcopy_State& hc() { return model().draw.hardcopy; }
 
 bool vector_device(int d) {
     return d == HardcopyPostScript || d == HardcopySVG || d == HardcopyDXF || d == HardcopyCGM || d == HardcopyPrinter ||
-           d == HardcopyWMF;
+           d == HardcopyWMF || d == HardcopyMetafile;
 }
 
 std::string printer_file(const std::string& fallback) {
@@ -72,6 +72,7 @@ void finish(Call& c) {
         case HardcopyDXF: error = hardcopy::write_dxf(ops, page, h.filename); break;
         case HardcopyCGM: error = hardcopy::write_cgm(ops, page, h.filename); break;
         case HardcopyWMF: error = hardcopy::write_wmf(ops, page, h.filename); break;
+        case HardcopyMetafile: error = hardcopy::write_emf(ops, page, h.filename); break;
         default: error = draw::save_image(raster, h.filename);
     }
     c.i("device", h.device).s("filename", h.filename).i("primitives", static_cast<int>(ops.size()));
@@ -86,9 +87,8 @@ void IGrHardcopySelect(int option, int device) {
     c.i("option", option).i("device", device);
     const bool known = device == HardcopyPostScript || device == HardcopySVG || device == HardcopyBitmap ||
                        device == HardcopyDXF || device == HardcopyCGM || device == HardcopyPrinter ||
-                       device == HardcopyWMF;
+                       device == HardcopyWMF || device == HardcopyMetafile;
     if (option != 1) c.refuse(ErrBadValue, "option 1 selects the device");
-    else if (device == HardcopyMetafile) c.refuse(ErrBadValue, "Windows metafiles are not available on this system");
     else if (!known) c.refuse(ErrBadValue, "no hard-copy device " + std::to_string(device));
     else if (hc().open) c.refuse(ErrBadValue, "a hard copy is open");
     else hc().device = device;
@@ -173,6 +173,8 @@ void WHardcopyOptions(std::string& filename, int mode) {
             filename = joined;
         }
     }
+    // The print dialog (mode 2) chooses the printer: an OK selects the printer device.
+    if (mode == 2 && m.exit_button == CommonOK && !hc().open) hc().device = HardcopyPrinter;
     c.s("chosen", filename).i("answer", m.exit_button).done();
 }
 

@@ -19,6 +19,8 @@ std::string write_dxf(const std::vector<Draw_Op>& ops, const Page& page, const s
 std::string write_cgm(const std::vector<Draw_Op>& ops, const Page& page, const std::string& path);
 // A placeable Windows metafile (hardcopy_wmf.cpp).
 std::string write_wmf(const std::vector<Draw_Op>& ops, const Page& page, const std::string& path);
+// An enhanced metafile (hardcopy_emf.cpp).
+std::string write_emf(const std::vector<Draw_Op>& ops, const Page& page, const std::string& path);
 // Pages of a text in Courier, with the file's name and the page number at the top.
 std::string write_text_postscript(const std::vector<std::string>& lines, bool portrait, const std::string& title,
                                   const std::string& path);

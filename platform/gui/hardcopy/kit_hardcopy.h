@@ -16,7 +16,7 @@ inline constexpr int HardcopyBitmap = 6;    // BMP, PCX, PNG (or JPEG) by the fi
 inline constexpr int HardcopyDXF = 8;       // ASCII DXF R12 entities
 inline constexpr int HardcopyCGM = 9;       // clear-text computer-graphics metafile
 inline constexpr int HardcopyPrinter = 10;  // a PostScript file, sent to lp when it is present
-inline constexpr int HardcopyMetafile = 11; // enhanced Windows metafiles: refused on this system
+inline constexpr int HardcopyMetafile = 11; // enhanced Windows metafile (.emf)
 inline constexpr int HardcopyWMF = 12;      // placeable 16-bit Windows metafile (.wmf)
 // Options.
 inline constexpr int HardcopyWidth = 1;        // pixels of the copy (0: the selected surface's)
@@ -39,7 +39,8 @@ int InfoHardcopy(int option);
 // when lp is on PATH.
 void IGrHardcopy(std::string_view filename);
 // The kit's hard-copy options dialog: headless it keeps the name unless the script answers
-// it (a "file" item); WInfoDialog(ExitButtonCommon) gives how it was left.
+// it (a "file" item); WInfoDialog(ExitButtonCommon) gives how it was left. Mode 2 is the
+// print dialog: left with OK it selects the printer device.
 void WHardcopyOptions(std::string& filename, int mode);
 // The kit's print-options dialog for text files (the copy IGrHardcopyTextFile makes):
 // headless it is left with OK unless the script answers it "cancel" (a "file" item);

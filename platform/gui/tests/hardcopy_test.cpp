@@ -735,12 +735,115 @@ while i < len(w):
     EXPECT_NE(out.find("text Rho at 200 baseline below the middle of the capitals True"), std::string::npos) << out;
 }
 
-TEST(Hardcopy, DevicesOptionsAndRefusals) {
+// An enhanced metafile of the same picture: its header (bounds, frame at 96 pixels an inch,
+// signature, size and record count), records of whole words chained to the end record,
+// the points in pixels, the colours and the text in UTF-16, as Pillow and a reader of the
+// records read them.
+TEST(Hardcopy, AnEnhancedMetafileHoldsTheLinesAreasAndTextsInPixels) {
+    if (!test::has_python_modules("PIL")) GTEST_SKIP() << "no python3-pil";
     reset_model();
     open_pixels(400, 300);
     IGrHardcopySelect(1, HardcopyMetafile);
-    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
-    EXPECT_EQ(journal_calls("IGrHardcopySelect").back().arg("error"), "Windows metafiles are not available on this system");
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    IGrHardcopy("picture.emf");
+    IGrUnits(0, 0, 1, 1);
+    IGrColourN(WRGB(200, 20, 20));
+    IGrLineType(LineDashed);
+    IGrLine(0.25, 0.5, 0.75, 0.5);
+    IGrLineType(LineSolid);
+    IGrFillPattern(FillSolid);
+    IGrColourN(WRGB(40, 90, 220));
+    IGrRectangle(0.0, 0.0, 0.5, 0.5);
+    IGrColourN(WRGB(0, 0, 0));
+    WGrTextFont(FontSerif, 0, 0.02, 0.05);
+    IGrCharJustify(JustifyCentre);
+    IGrCharOut(0.5, 0.8, "Rho");
+    IGrHardcopy("S");
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    const std::string out = test::python(R"(
+import struct
+from PIL import Image
+im = Image.open("picture.emf")
+print("pil", im.format, im.info["wmf_bbox"])
+b = open("picture.emf", "rb").read()
+t, size = struct.unpack_from("<II", b, 0)
+bounds = struct.unpack_from("<4i", b, 8)
+frame = struct.unpack_from("<4i", b, 24)
+sig, ver, nbytes, nrec = struct.unpack_from("<4I", b, 40)
+print("header", t, size, bounds, frame, hex(sig), hex(ver), nbytes == len(b))
+i, n, names = 0, 0, {87: "polyline", 86: "polygon", 38: "pen", 39: "brush", 84: "text", 82: "font"}
+while i < len(b):
+    t, size = struct.unpack_from("<II", b, i)
+    n += 1
+    if size % 4 or size < 8: print("bad size", size); break
+    if t == 14: print("end", i + size == len(b), "records", n == nrec); break
+    if t in (86, 87):
+        c = struct.unpack_from("<I", b, i + 24)[0]
+        print(names[t], list(struct.unpack_from("<%dh" % (2 * c), b, i + 28)), "bounds", struct.unpack_from("<4i", b, i + 8))
+    elif t == 38:
+        h, style, w, _, col = struct.unpack_from("<IIiiI", b, i + 8)
+        print("pen style", style, "colour %06x" % col)
+    elif t == 39:
+        h, style, col, hatch = struct.unpack_from("<IIII", b, i + 8)
+        print("brush colour %06x" % col)
+    elif t == 82:
+        face = b[i + 12 + 28:i + 12 + 92].decode("utf-16-le").rstrip("\0")
+        print("font", face, "height", struct.unpack_from("<i", b, i + 12)[0], "record", size)
+    elif t == 84:
+        x, y, chars, off = struct.unpack_from("<iiII", b, i + 36)
+        print("text", b[i + off:i + off + 2 * chars].decode("utf-16-le"), "at", x,
+              "baseline below the middle of the capitals", 60 < y < 70)
+    i += size
+)");
+    EXPECT_NE(out.find("pil WMF (0, 0, 399, 299)"), std::string::npos) << out;
+    // 399 pixels at 96 an inch are 10557 hundredths of a millimetre.
+    EXPECT_NE(out.find("header 1 108 (0, 0, 399, 299) (0, 0, 10557, 7911) 0x464d4520 0x10000 True"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("end True records True"), std::string::npos) << out;
+    EXPECT_EQ(out.find("bad size"), std::string::npos) << out;
+    EXPECT_NE(out.find("pen style 1 colour 1414c8"), std::string::npos) << out;
+    EXPECT_NE(out.find("polyline [100, 150, 300, 150] bounds (100, 150, 300, 150)"), std::string::npos) << out;
+    EXPECT_NE(out.find("brush colour dc5a28"), std::string::npos) << out;
+    EXPECT_NE(out.find("polygon ["), std::string::npos) << out;
+    EXPECT_NE(out.find("font Times New Roman height -15 record 332"), std::string::npos) << out;
+    EXPECT_NE(out.find("text Rho at 200 baseline below the middle of the capitals True"), std::string::npos) << out;
+}
+
+// The print dialog chooses the printer: a hard copy without a name goes to the printer's file.
+TEST(Hardcopy, ThePrintDialogSelectsThePrinter) {
+    reset_model();
+    open_pixels(200, 100);
+    IGrHardcopySelect(1, HardcopyPostScript);
+    std::string name;
+    WHardcopyOptions(name, 2);
+    ASSERT_EQ(WInfoDialog(ExitButtonCommon), CommonOK);
+    // A stand-in lp: nothing reaches a real printer.
+    const std::filesystem::path bin = std::filesystem::absolute("print_bin");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "lp") << "#!/bin/sh\necho \"$@\" > " << (bin / "lp.args").string() << "\n";
+    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+    ::setenv("GUI_PRINT_FILE", "dialog_printed.ps", 1);
+    IGrHardcopy("");
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    IGrUnits(0, 0, 1, 1);
+    IGrLine(0.1, 0.1, 0.9, 0.9);
+    IGrHardcopy("S");
+    ::unsetenv("GUI_PRINT_FILE");
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(journal_calls("IGrHardcopy").at(0).arg("file"), "dialog_printed.ps");
+    EXPECT_TRUE(std::filesystem::exists("dialog_printed.ps"));
+    std::ifstream args(bin / "lp.args");
+    std::string a;
+    std::getline(args, a);
+    EXPECT_EQ(a, "dialog_printed.ps");
+}
+
+TEST(Hardcopy, DevicesOptionsAndRefusals) {
+    reset_model();
+    open_pixels(400, 300);
     IGrHardcopySelect(1, 4);
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
     IGrHardcopy("S");  // none open

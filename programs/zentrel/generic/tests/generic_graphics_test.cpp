@@ -365,14 +365,24 @@ TEST(GenericMode, OpenDrawExportCloseAndExit) {
     const std::string w = std::to_string(win);
     const std::string script = "command 40200 " + w + "\nfile " + (data_dir / "lines.gdf").string() + "\n" +
                                "command 40195 " + w + "\nfile " + (dir / "plot.dat").string() + "\n" +
+                               "command 40201 " + w + "\nfile printer\n" +
                                "command 40203 " + w + "\n" +
                                "command 40200 " + w + "\nfile " + (dir / "other.txt").string() + "\n" +
                                "command 40205 " + w + "\n";
     ASSERT_TRUE(gui::set_event_script(script));
     std::ofstream(dir / "other.txt") << "x\n";
+    // Print goes to the printer's PostScript file (no lp on the test's PATH).
+    const fs::path printed = dir / "printed.ps";
+    fs::remove(printed);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("GUI_PRINT_FILE", printed.c_str(), 1);
+    ::setenv("PATH", "/nonexistent", 1);
     Generic_Graphics_Mode();
+    ::setenv("PATH", old_path.c_str(), 1);
+    ::unsetenv("GUI_PRINT_FILE");
     EXPECT_EQ(Generic_Graph.Generic_Window, win);
     EXPECT_TRUE(fs::exists(dir / "plot.ps")) << "plot.dat exported as plot.ps";
+    EXPECT_TRUE(fs::exists(printed)) << "the print command prints";
     // The start screen, then the plot, then the start screen again after Close.
     int starts = 0;
     for (const auto& e : gui::journal_calls("IGrCharOut")) starts += e.arg("text") == "Generic Graphics Mode";
@@ -429,6 +439,12 @@ TEST(GenericMode, ExportIntoADottedFolderKeepsTheFolder) {
     Generic_Graphics_Mode();
     EXPECT_TRUE(fs::exists(dir / "plot.emf"));
     EXPECT_FALSE(fs::exists(dir.parent_path() / "run.emf"));
+    // An enhanced metafile: its header record and signature.
+    std::ifstream emf(dir / "plot.emf", std::ios::binary);
+    std::string head(44, '\0');
+    emf.read(head.data(), 44);
+    EXPECT_EQ(head.substr(0, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(head.substr(40, 4), " EMF");
     fs::remove_all(dir.parent_path());
 }
 
