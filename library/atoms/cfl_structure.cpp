@@ -112,7 +112,6 @@ void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, 
     for (int i = 0; i < n; ++i) {
         Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
         a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
-        // A group that could not be built has no general multiplicity to divide by.
         if (a.Occ < 1.0e-5f && spg.Multip > 0)
             a.Occ = static_cast<float>(a.Mult) / static_cast<float>(spg.Multip);
         if (a.Thermal_Kind == "aniso") Anisotropic_Terms_To_Betas(cell, a);
