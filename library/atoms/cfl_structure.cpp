@@ -153,18 +153,24 @@ void Read_CFL_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         Text_After_Keyword(lines, i, last, "spaceg", text);
         text = ftext::fit(text, 20);
     }
-    // A group that cannot be built stays in the symmetry error state; the atoms are still read.
     if (!text.empty()) {
         Set_SpaceGroup(text, spg);
+        if (cfl_detail::Space_Group_Failed(spg)) {
+            Set_File_Input_Error(ftext::cat({bad_group, ": ", text}), i);
+            return;
+        }
     } else {
         Set_File_Input_Error(bad_group);
         std::vector<std::string> gen_ops, symm_ops;
+        std::vector<int> gen_lines, symm_lines;
         for (int k = first; k <= last; ++k) {
             const std::string a = adjusted_lower(lines[static_cast<std::size_t>(k - 1)]);
             if (a.rfind("symm", 0) == 0) {
                 symm_ops.push_back(ftext::fit(ftext::adjustl(a.size() > 5 ? a.substr(5) : std::string()), 40));
+                symm_lines.push_back(k);
             } else if (a.rfind("gen", 0) == 0) {
                 gen_ops.push_back(ftext::fit(ftext::adjustl(a.size() > 4 ? a.substr(4) : std::string()), 40));
+                gen_lines.push_back(k);
             }
         }
         if (!gen_ops.empty()) {
@@ -172,6 +178,11 @@ void Read_CFL_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         } else if (!symm_ops.empty()) {
             Set_SpaceGroup(" ", spg, symm_ops, static_cast<int>(symm_ops.size()), "fix");
         } else {
+            return;
+        }
+        if (cfl_detail::Space_Group_Failed(spg)) {
+            const int where = gen_ops.empty() ? symm_lines.front() : gen_lines.front();
+            Set_File_Input_Error(ftext::cat({bad_group, ": ", ftext::trim_right(Symmetry_Error_Message)}), where);
             return;
         }
     }

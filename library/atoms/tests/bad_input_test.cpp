@@ -37,6 +37,7 @@ TEST(BadInput, KeywordFileFailuresNameTheirLine) {
         int line;
     } cases[] = {
         {{"spgr P 1", "atom C1 C 0 0 0"}, " Bad Cell Parameters...", 0},
+        {{"cell 5 5 5 90 90 90", "spgr Q 9/z", "atom C1 C 0 0 0"}, " Problems reading the Space Group symbol/number: Q 9/z", 2},
         {{"cell 5 5 5 90 90 90", "spgr P 1", "atom C1 C 0.1 0.2", "atom C2 C 0 0 0"}, "Error reading Coordinates of atom:C1", 3},
         {{"cell 5 5 5 90 90 90", "spgr P 1", "atom C1 C 0.1 abc 0.3", "atom C2 C 0 0 0"}, "Error reading Coordinates of atom:C1", 3},
         {{"cell 5 5 5 90 90 90", "spgr P 1", "atom C1 C 0 0 0", "u_ij 0.1 0.1"}, "  Error reading the anisotropic thermal parameters of atom:C1", 4},

@@ -11,7 +11,6 @@
 #include "atoms/pcr_phase_reader.h"
 #include "atoms/shelx_reader.h"
 #include "atoms/structure_input.h"
-#include "spacegroups/symmetry_operators.h"
 #include "structure_test_support.h"
 #include "text/fixed_text.h"
 
@@ -60,31 +59,6 @@ TEST(KeywordStructure, GeneratorsWinOverSymmetryLines) {
     // Operators without any atom line leave the missing-symbol report set.
     from_lines({"cell 5 6 7 90 90 90", "symm x,y,z"}, nullptr);
     EXPECT_EQ(File_Input_Error_Message, " Problems reading the Space Group symbol/number");
-}
-
-// A group that cannot be built is the symmetry module's error: the atoms are still read,
-// and only the operator form leaves the missing-symbol report set (cleared by an atom read).
-TEST(KeywordStructure, UnbuildableGroupDoesNotStopTheAtoms) {
-    struct Case {
-        Lines lines;
-        int atoms;
-        const char* file_message;
-    } cases[] = {
-        {{"cell 5 5 5 90 90 90", "spgr Q 9/z", "atom C1 C 0.1 0.2 0.3", "atom C2 C 0 0 0"}, 2, ""},
-        {{"cell 5 5 5 90 90 90", "spaceg 999", "atom C1 C 0.1 0.2 0.3"}, 1, ""},
-        {{"cell 5 5 5 90 90 90", "gen x,q,z", "atom C1 C 0.1 0.2 0.3"}, 1, ""},
-        {{"cell 5 5 5 90 90 90", "symm x,y", "symm -x,-y,-z", "atom C1 C 0.1 0.2 0.3"}, 1, ""},
-        {{"cell 5 5 5 90 90 90", "gen x,q,z"}, 0, " Problems reading the Space Group symbol/number"},
-        {{"cell 5 5 5 90 90 90", "spgr Q 9/z"}, 0, ""},
-    };
-    for (const Case& c : cases) {
-        Structure s = from_lines(c.lines, nullptr);
-        EXPECT_TRUE(Symmetry_Error_Flag) << c.lines[1];
-        EXPECT_EQ(File_Input_Error_Flag, *c.file_message != '\0') << c.lines[1];
-        EXPECT_EQ(File_Input_Error_Message, c.file_message) << c.lines[1];
-        ASSERT_EQ(s.atoms.N_Atoms, c.atoms) << c.lines[1];
-        for (const Atom_Type& a : s.atoms.Atoms) EXPECT_EQ(a.Mult, 1) << c.lines[1];
-    }
 }
 
 TEST(KeywordStructure, IndentedAtomIsNotReadAndUijBecomesBeta) {

@@ -297,6 +297,8 @@ TEST(DiffrasimRun, JobFileMessagesAreTheReadersOwn) {
     } cases[] = {
         {"TITLE x\nSPGR P m -3 m\n", " => Message Error:  Bad Cell Parameters..."},
         {"CELL 4 0 4 90 90 90\nSPGR P m -3 m\n", " => Message Error:  Bad Cell Parameters..."},
+        {"TITLE x\nCELL 4 4 4 90 90 90\nSPGR Q 9/z\nATOM Fe Fe 0 0 0 0.5 1.0\n",
+         " => Message Error:  Problems reading the Space Group symbol/number: Q 9/z"},
     };
     for (const auto& c : cases) {
         write_file("cut.cfl", c.text);
