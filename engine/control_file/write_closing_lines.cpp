@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "control_file/read_control_file.h"
 #include "control_file/write_pcr_lines.h"
 #include "runtime/format.h"
 #include "state/parameter_numbers.h"
@@ -59,12 +60,15 @@ void Write_Closing_Blocks() {
             low = static_cast<float>(low * unit);
             high = static_cast<float>(high * unit);
             const std::string name = known && static_cast<std::size_t>(n) <= NAMPAR.size() ? NAMPAR[at(n)] : std::string();
-            // A step given negative is shown negative again.
+            // A step given negative is shown negative again. The run keeps the signed step
+            // (in its own unit); the editor leaves its records as read, so that saving twice
+            // writes the same file.
             float step = 0.0f;
             int boundary = 0;
             if (search) {
                 const float dvx = static_cast<float>(DVX[at(t)] * unit);
                 step = VX[at(t)] > 0.01f ? -std::max(dvx, 0.001f) : dvx;
+                if (VX[at(t)] > 0.01f && !Editor_Reading_Rules) DVX[at(t)] = static_cast<float>(step / unit);
                 boundary = JPOUT[at(t)];
             }
             Fmt("(I4,3F12.4,I4,2X,a)", n, low, high, step, boundary, Pad(name, 20));
@@ -74,7 +78,9 @@ void Write_Closing_Blocks() {
         Line("! Nconfg   Nsolu  Num_Ref  Nscalef");
         Fmt("(4I8)", f.Nconfg, f.Nsolu, f.Num_Ref, f.Nscalef);
     } else if (f.Cry == 3) {
+        // Likewise a negative Accept: the run keeps it negated, the editor only writes it so.
         const float accept = f.Negative_Accept ? -f.Accept : f.Accept;
+        if (f.Negative_Accept && !Editor_Reading_Rules) Run_Flags.Accept = accept;
         if (f.Seed_Random[0] != 0) {
             Line("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
             Fmt("(F9.5,F9.4,F9.5,3I9,I13)", f.T_ini, f.Anneal, accept, f.NumTemps, f.NumThCyc, f.InitConf, f.Seed_Random[0]);

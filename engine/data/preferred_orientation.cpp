@@ -60,6 +60,8 @@ bool Texture_Factor(const Orientation_Model& m, Orientation_Kind kind, float q, 
                     const Metric_Record& g, float x, Texture_Result& r, std::string& stop_text) {
     r = Texture_Result{};
     const bool ed = kind == Orientation_Kind::Energy_Dispersive;
+    // An inactive model is a factor of 1 whatever its code: only a computed model stops.
+    if (!Texture_Active(m, kind)) return true;
     const bool illegal = m.Nor < 0 || m.Nor > 3 || (m.Nor == 3 && kind != Orientation_Kind::Constant_Wavelength) ||
                          (m.Nor == 2 && ed);
     if (illegal) {
@@ -69,7 +71,6 @@ bool Texture_Factor(const Orientation_Model& m, Orientation_Kind kind, float q, 
         return false;
     }
     const float g1 = m.Pref1;
-    if (!Texture_Active(m, kind)) return true;
     const float g2 = m.Pref2;
 
     // cos^2 of the angle between each equivalent and the axis.

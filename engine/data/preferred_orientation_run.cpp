@@ -173,7 +173,7 @@ bool texture_and_temperature(int pattern, int phase, Orientation_Kind kind, floa
     const auto& v = Phase_Pattern_Parameters[m][p].Value;
     const auto& num = Phase_Pattern_Numbers[m][p];
     // The model's switches first: an inactive model needs neither its axes nor its
-    // equivalents (its factor is 1, or the stop of an illegal code).
+    // equivalents (its factor is 1, whatever its code).
     Orientation_Model model;
     model.Nor = Pattern_Records[p].Nor;
     model.Pref1 = v[Slot_Pref1 - 1];

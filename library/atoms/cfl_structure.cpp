@@ -153,6 +153,9 @@ void Read_CFL_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         Text_After_Keyword(lines, i, last, "spaceg", text);
         text = ftext::fit(text, 20);
     }
+    // A group that cannot be built stops the reader with the group's text: no caller tests
+    // the symmetry error state afterwards, so reading on would let a program run on without
+    // a group and end as if all went well (a background-only pattern from a misspelt SPGR).
     if (!text.empty()) {
         Set_SpaceGroup(text, spg);
         if (cfl_detail::Space_Group_Failed(spg)) {

@@ -16,6 +16,7 @@ using namespace pattern_text;
 namespace {
 
 constexpr std::string_view banks_error = " Error in Intensity file, wrong number of patterns !";
+constexpr std::string_view data_error = " Error reading an ISIS profile DATA file";
 
 // The records a GSAS-style BANK line announces ("BANK ibank nchan nrec ..."); 0 when the
 // line gives no such counts.
@@ -88,8 +89,8 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
     const bool ralf = find_key(line, "RALF") != 0;
     long long records_wanted = announced_records(adjustl(line));
     const std::string file = rt::unit_file_name(unit);
-    const auto refuse = [&](Pattern_Data_Fault f, std::string_view what = "Error reading an ISIS profile DATA file:") {
-        Set_Pattern_Error(Pattern_Fault_Message(file, rt::line_number(unit), f, what));
+    const auto refuse = [&](Pattern_Data_Fault f) {
+        Set_Pattern_Error(Pattern_Fault_Message(file, rt::line_number(unit), f, "Error reading an ISIS profile DATA file:"));
     };
     number_of_patterns = banks;
     for (int h = 0; h < banks; ++h)
@@ -115,9 +116,7 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
             float xv = 0.0f, yv = 0.0f, sv = 0.0f;
             if (n >= capacity || !free_read(line, xv, yv, sv)) {
                 p.npts = n;
-                double wide[3] = {};
-                refuse(free_read(line, wide[0], wide[1], wide[2]) ? Pattern_Data_Fault::value
-                                                                  : Pattern_Data_Fault::cut_record);
+                Set_Pattern_Error(data_error);
                 return;
             }
             if (std::fabs(xv) < 0.1f && yv < 0.1f && sv < 0.1f) {
@@ -139,11 +138,12 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
             ++n;
         }
         // A bank that ends before the records its BANK line announces was cut: ending it
-        // with the points read, as a plain failed read would, gives a shortened pattern
-        // without a word. Damaged banks are refused naming the file and the line.
+        // with the points read, as a plain failed read would, would pass a cut file off as
+        // a shorter pattern without a word. Such a bank is refused as unreadable data.
         if (!ended && records_wanted > 0 && n < records_wanted) {
             p.npts = n;
-            return refuse(Pattern_Data_Fault::beyond_data);
+            Set_Pattern_Error(data_error);
+            return;
         }
         records_wanted = announced_records(adjustl(next_bank));
         if (ralf) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "control_file/tests/control_file_fixture.h"
+#include "control_file/read_control_file.h"
 #include "control_file/write_control_file.h"
 #include "text/fixed_text.h"
 #include "state/atom_records.h"
@@ -237,6 +238,8 @@ TEST_P(Round_Trip, ReadWriteReadKeepsTheRecordsAndAWrittenFileIsStable) {
             float& bank = q.Global_Parameters[Global_Lambda - 1];
             bank = 2.0f * std::sin(bank * 3.14159265f / 360.0f);
         }
+    // A negative Accept stays negated after the write; the reader keeps its magnitude.
+    if (first.flags.Negative_Accept) first.flags.Accept = std::abs(first.flags.Accept);
     ASSERT_EQ(read_pcr_file("first.pcr", name.substr(0, name.find('.'))), 0) << messages() << w1;
     const Records second = snapshot();
     compare(first, second, 6.0e-4f);
@@ -244,6 +247,38 @@ TEST_P(Round_Trip, ReadWriteReadKeepsTheRecordsAndAWrittenFileIsStable) {
     EXPECT_EQ(w1, w2);
     ASSERT_EQ(read_pcr_file("second.pcr", name.substr(0, name.find('.'))), 0) << messages();
     compare(second, snapshot(), 0.0f);
+}
+
+// Writing a run's file leaves the steps given negative and a negative Accept negated in
+// the records, the lines unchanged; the editor's records stay as read, so a second write
+// of its records gives the same file.
+TEST(Closing_Blocks, A_Run_Keeps_The_Signed_Steps_And_Accept_The_Editor_Does_Not) {
+    struct Case {
+        bool editor;
+        float step1, step2, accept;
+    } cases[] = {{false, 0.01f, -0.02f, -0.5f}, {true, 0.01f, 0.02f, 0.5f}};
+    for (const char* data : {"xray_a.dat", "neut_b.dat", "corundum_profile.spr"}) copy_to_cwd(data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor);
+        ASSERT_EQ(read_pcr_fixture("annealing.pcr"), 0) << messages();
+        ASSERT_EQ(Run_Flags.Nre, 2);
+        EXPECT_FLOAT_EQ(DVX[1], 0.02f);
+        EXPECT_FLOAT_EQ(Run_Flags.Accept, 0.5f);
+        const bool kept = Editor_Reading_Rules;
+        Editor_Reading_Rules = c.editor;
+        const std::string w1 = write_to("first.pcr");
+        Editor_Reading_Rules = kept;
+        EXPECT_FLOAT_EQ(DVX[0], c.step1);
+        EXPECT_FLOAT_EQ(DVX[1], c.step2);
+        EXPECT_FLOAT_EQ(Run_Flags.Accept, c.accept);
+        EXPECT_NE(w1.find("   2      0.2500      0.3500     -0.0200   0  X_O"), std::string::npos) << w1;
+        EXPECT_NE(w1.find("  8.00000   0.9500 -0.50000       60      800        0          127"), std::string::npos) << w1;
+        if (c.editor) {
+            Editor_Reading_Rules = true;
+            EXPECT_EQ(write_to("second.pcr"), w1);
+            Editor_Reading_Rules = kept;
+        }
+    }
 }
 
 std::vector<std::string> fixtures() {

@@ -118,6 +118,44 @@ TEST(Preferred_Orientation, Illegal_Models_Stop_With_Their_Texts) {
     }
 }
 
+// The code is judged only when the model is computed: an inactive model is P = 1 for any
+// code; a code that makes the model active (Nor above 1 outside energy dispersion) or an
+// active parameter with an unsupported code stops.
+TEST(Preferred_Orientation, Only_An_Active_Model_Is_Judged_By_Its_Code) {
+    struct Case {
+        int nor;
+        float g1, g2;
+        bool refined;
+        Orientation_Kind kind;
+        const char* text;  // "" when the factor is 1 without a stop
+    };
+    using K = Orientation_Kind;
+    for (const Case& c : {Case{2, 0, 0, false, K::Energy_Dispersive, ""},
+                          Case{3, 0, 0, false, K::Energy_Dispersive, ""},
+                          Case{7, 0, 0, false, K::Energy_Dispersive, ""},
+                          Case{-1, 0, 0, false, K::Constant_Wavelength, ""},
+                          Case{-1, 5e-8f, -5e-8f, false, K::Time_Of_Flight, ""},
+                          Case{2, 0, 0, true, K::Energy_Dispersive, " P.Orient. Model not available "},
+                          Case{3, 0, 0.2f, false, K::Energy_Dispersive, " Illegal value of NORI  "},
+                          Case{-1, 0, 0, true, K::Constant_Wavelength, " Illegal value of NORI  "},
+                          Case{-1, 0.3f, 0, false, K::Time_Of_Flight, " Illegal value of NORI  "},
+                          Case{4, 0, 0, false, K::Constant_Wavelength, " Illegal value of NORI  "},
+                          Case{3, 0, 0, false, K::Time_Of_Flight, " Illegal value of NORI for TOF "}}) {
+        SCOPED_TRACE(testing::Message() << c.nor << " " << static_cast<int>(c.kind) << " " << c.text);
+        Orientation_Model m = model(c.nor, c.g1, c.g2);
+        m.Pref_Refined = c.refined;
+        Texture_Result r;
+        r.P = -1;
+        std::string stop;
+        const bool ok = Texture_Factor(m, c.kind, 1, {1, 0, 0}, Cubic4, 0.5f, r, stop);
+        EXPECT_EQ(ok, *c.text == '\0');
+        EXPECT_EQ(stop, c.text);
+        if (ok) {
+            EXPECT_EQ(r.P, 1.0f);
+        }
+    }
+}
+
 TEST(Preferred_Orientation, Derivatives_Match_Differences) {
     const odx::Vec3 h{1, 1, 2};
     for (int nor : {0, 1}) {

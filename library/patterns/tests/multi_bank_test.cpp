@@ -94,8 +94,7 @@ TEST(MultiBankLoading, Errors) {
     EXPECT_EQ(Pattern_Error_Message, " The file missing.dat doesn't exist");
     write_file("bad.dat", "t\nBANK 1\n1 1 1\n2 x 1\n");
     Load_Multiple_Patterns("bad.dat", p, n, "ISIS");
-    EXPECT_EQ(Pattern_Error_Message, " Please check the file bad.dat at line: 4 ! Error reading an ISIS profile DATA "
-                                     "file: a data record cannot be read!");
+    EXPECT_EQ(Pattern_Error_Message, " Error reading an ISIS profile DATA file");
     EXPECT_EQ(p[0].npts, 1);
     write_file("nobank.dat", "t\n  BANK 1\n1 1 1\n");
     Load_Multiple_Patterns("nobank.dat", p, n, "ISIS");
@@ -103,6 +102,34 @@ TEST(MultiBankLoading, Errors) {
     write_file("empty.dat", "t\n1 2 3\n");
     Load_Multiple_Patterns("empty.dat", p, n, "ISIS");
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, wrong number of patterns !");
+}
+
+// A record that does not read as three numbers, or a bank that ends before the records its
+// "BANK ibank nchan nrec" line announces, is unreadable data; a bank whose BANK line
+// announces nothing ends with the points read.
+TEST(MultiBankLoading, UnreadableOrCutBanks) {
+    struct Case {
+        const char* text;
+        bool refused;
+        int points;  // of the last bank read
+    } cases[] = {
+        {"t\nBANK 1\n1 1 1\n2 1\n", true, 1},
+        {"t\nBANK 1\n1 1 1\n2 1 1 \n3 a 1\n", true, 2},
+        {"t\nBANK 1 4 4 SLOG\n1 1 1\n2 1 1\n3 1 1\n", true, 3},
+        {"t\nBANK 1 2 2\n1 1 1\n2 1 1\nBANK 2 3 3\n1 1 1\n", true, 1},
+        {"t\nBANK 1 3 3\n1 1 1\n2 1 1\n3 1 1\n", false, 3},
+        {"t\nBANK 1\n1 1 1\n2 1 1\n", false, 2},
+        {"t\nBANK 1 9 9\n1 1 1\n2 1 1\n0 0 0\n", false, 2},
+    };
+    for (const Case& c : cases) {
+        write_file("cut.dat", c.text);
+        std::array<Diffraction_Pattern, 2> p;
+        int n = 2;
+        Load_Multiple_Patterns("cut.dat", p, n, "ISIS");
+        EXPECT_EQ(Pattern_Error_Flag, c.refused) << c.text;
+        EXPECT_EQ(Pattern_Error_Message, c.refused ? " Error reading an ISIS profile DATA file" : "") << c.text;
+        EXPECT_EQ(p[static_cast<std::size_t>(n - 1)].npts, c.points) << c.text;
+    }
 }
 
 TEST(MultiBankLoading, ZeroLineEndsTheLastBank) {
