@@ -6,9 +6,10 @@
 //
 // The formulation box stores the Str of its item on OK: a Str it has no item for shows
 // item 1 and becomes 0, except the spherical-harmonic strain formulation (Str 4), which
-// stays while the box is untouched. A model box that is still on the item it showed when
-// the page opened keeps the code stored in the file, so that a code the boxes have no item
-// for (a strain model 12 beside the additional parameters, a size model -1) survives an OK.
+// stays while the box is untouched. The model boxes store the code of their item (a strain
+// model 12 beside the additional parameters becomes 9, a model shown as "None" 0), but for
+// two codes that the boxes cannot show and that stay while the boxes are untouched: the
+// Laue class of the spherical-harmonic strain terms, and a quartic model without a class.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -330,33 +331,33 @@ bool store_strain_tab(const Page& g, bool keep_codes) {
     const int item = option_of(strain_model);
     gui::WDialogSelect(quartic_page);
     const int laue = option_of(quartic_laue);
-    // A box left as it opened keeps the stored model: with Str 0 the codes 1 to 11 are
-    // distinct strain models of the refinement (9 is not 10, 11 or 12), and any code but 0
-    // carries the Lorentzian strain line, so storing 0 or 9 would change what is refined.
     const bool untouched = keep_codes && item == g.strain_item && laue == g.quartic_item;
     if (item == 1) {
-        if (!untouched) r.Strain_Model = 0;
+        // With Str 4 the model is the Laue class of the spherical-harmonic strain terms,
+        // shown as "None": 0 would write the general strain parameters in their place.
+        r.Strain_Model = untouched && r.Str == 4 ? g.stored_strain : 0;
     } else if (item == 2) {
         r.Strain_Model = 7;
         gui::WDialogSelect(axial_page);
         for (int k = 0; k < 3; ++k) Get_Cell_Real(axial_grid, k + 1, 1, r.Strain_Axis[static_cast<std::size_t>(k)], "(f8.4)");
         if (Read_Error) return Show_Error_Box("Axial vector is undefined"), false;
     } else if (item == 3) {
-        const int str = r.Str;
-        int count = 12;
-        if (str == 0) {
-            count = 5;
-            if (!(untouched && g.stored_strain >= 9)) r.Strain_Model = 9;
-        } else if (!untouched) {
-            r.Strain_Model = 0;
-        }
+        const int count = r.Str == 0 ? 5 : 12;
+        r.Strain_Model = r.Str == 0 ? 9 : 0;
         gui::WDialogSelect(additional_page);
         store_pairs(g, additional_grid, count, 20);
         if (Read_Error) return Show_Error_Box("Additional Strain Parameters are undefined"), false;
     } else if (item == 4) {
         const Laue_Row* row = laue_row(quartic_classes(), laue);
-        if (untouched) row = laue_row(quartic_classes(), laue_item(quartic_classes(), r.Strain_Model));
-        else if (row) r.Strain_Model = row->model;
+        // A quartic model without a Laue class (-1: no coefficient lines) opens on the first
+        // class over an empty grid; read as that class, OK would fail on the empty cells
+        // with the model already turned into class 1. It stays, and no pair is read.
+        if (untouched && !laue_item(quartic_classes(), g.stored_strain)) {
+            r.Strain_Model = g.stored_strain;
+            row = nullptr;
+        } else if (row) {
+            r.Strain_Model = row->model;
+        }
         if (row) {
             gui::WDialogSelect(quartic_page);
             store_pairs(g, quartic_grid, static_cast<int>(row->labels.size()), 17);

@@ -75,7 +75,10 @@ void select_profiles(Operation op, bool& manual, std::vector<int>& selection, in
         if (f != 0) gui::WDialogPutReal(f, 0.0);
     gui::WDialogPutCheckBox(d.manual_box, true);
     set_operation_fields(d, true);
-    gui::WDialogShow(gui::Modeless);
+    // Centred and semi-modeless: the main window's commands and mouse wait while the
+    // dialog stands; its repaint requests still come and put the plot back.
+    gui::WDialogPlace(gui::DialogCentred);
+    gui::WDialogShow(gui::SemiModeless);
     int answer = 2;
     {
         // The manual check box reports itself by a field change.

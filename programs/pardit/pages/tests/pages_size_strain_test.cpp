@@ -30,7 +30,7 @@ TEST_F(Size_Strain_Page, TheTitleAndTheAdditionalStrainParametersOfAStrainModelA
     EXPECT_EQ(last_column_count(1398), 10);
     EXPECT_FLOAT_EQ(slots().Value[21], 0.5f);   // Str5 is parameter 22
     EXPECT_FLOAT_EQ(slots().Value[22], 0.023f);
-    EXPECT_EQ(phase().Strain_Model, 12);        // the item shown at opening keeps the stored model
+    EXPECT_EQ(phase().Strain_Model, 9);         // the additional parameters' own code
     EXPECT_TRUE(message_box_texts().empty());
 }
 
@@ -59,19 +59,23 @@ TEST_F(Size_Strain_Page, TheGeneralStrainParametersRetitleTheirPage) {
     }
 }
 
-// Models the page has no item for (a strain model the engine refines, such as 3, a size
-// model or a formulation out of the page's range) are shown as the first item. OK without
-// a change keeps a strain model: a look at the page must not drop it from the file; the
-// formulation becomes that of the first item, 0, but for the spherical-harmonic strain
-// formulation 4 of the control file, which stays until another item is chosen.
-TEST_F(Size_Strain_Page, OkWithoutAChangeKeepsStrainModelsThePageCannotShow) {
+// Models the page has no item for (a strain model such as 3 beside Str 0, a size model or
+// a formulation out of the page's range) are shown as the first item, and OK without a
+// change stores the codes of the items shown: a strain model shown as "None" becomes 0,
+// the additional parameters 9 (Str 0), the general ones 0. The formulation becomes that
+// of the first item, 0, but for the spherical-harmonic strain formulation 4, which stays
+// until another item is chosen and keeps its strain model, the Laue class of its
+// harmonics; a quartic model without a Laue class (-1) stays too.
+TEST_F(Size_Strain_Page, OkWithoutAChangeStoresTheCodesOfTheItemsShown) {
     struct Case {
-        int str, strain, size, str_after, size_after;
+        int str, strain, size, str_after, strain_after, size_after;
     };
     // A size model the box shows as "None" is stored as 0.
-    const Case cases[] = {{7, 0, 0, 0, 0},  {0, 3, 0, 0, 0},  {0, 0, 5, 0, 0}, {0, 3, 5, 0, 0},
-                          {-7, 0, 0, 0, 0}, {7, 3, 0, 0, 0},  {-1, 0, 0, -1, 0}, {3, 0, 0, 3, 0},
-                          {4, 3, 0, 4, 0},  {5, 0, 0, 0, 0}};
+    const Case cases[] = {{7, 0, 0, 0, 0, 0},   {0, 3, 0, 0, 0, 0},  {0, 0, 5, 0, 0, 0},   {0, 3, 5, 0, 0, 0},
+                          {-7, 0, 0, 0, 0, 0},  {7, 3, 0, 0, 0, 0},  {-1, 0, 0, -1, 0, 0}, {3, 0, 0, 3, 0, 0},
+                          {4, 3, 0, 4, 3, 0},   {5, 0, 0, 0, 0, 0},  {0, 12, 0, 0, 9, 0},  {0, 9, 0, 0, 9, 0},
+                          {0, 7, 0, 0, 7, 0},   {3, 5, 0, 3, 0, 0},  {-3, 12, 0, 0, 9, 0}, {2, 7, 0, 2, 0, 0},
+                          {1, 5, 0, 1, 5, 0},   {1, -1, 0, 1, -1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain) + " " + std::to_string(c.size));
         phase().Str = c.str;
@@ -80,7 +84,7 @@ TEST_F(Size_Strain_Page, OkWithoutAChangeKeepsStrainModelsThePageCannotShow) {
         start_session("button 1\n");
         Dialog_Size_Strain(1, 1);
         EXPECT_EQ(phase().Str, c.str_after);
-        EXPECT_EQ(phase().Strain_Model, c.strain);
+        EXPECT_EQ(phase().Strain_Model, c.strain_after);
         EXPECT_EQ(phase().Size_Model, c.size_after);
         EXPECT_TRUE(message_box_texts().empty());
     }

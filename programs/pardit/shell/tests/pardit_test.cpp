@@ -1163,6 +1163,45 @@ TEST_F(ParditTest, ThePatternsPageKeepsTheWeightTypedBeforeOk) {
     expect_same_journal(headless, comparable(journal_, dir_));
 }
 
+// Opened with no pattern, the disabled weight field shows 1.0000 from its resource: the
+// page looks as it does after a pattern was added (weight 1.0000) and deleted again.
+TEST_F(ParditTest, ThePatternsPageWithoutAPatternShowsTheWeightOne) {
+    std::ifstream in(source_root / "programs" / "pardit" / "resources" / "pardit.res");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const gui::Resource_Set set = gui::parse_resources(text, "pardit.res");
+    const auto d = std::find_if(set.dialogs.begin(), set.dialogs.end(), [](const auto& t) { return t.id == 107; });
+    ASSERT_NE(d, set.dialogs.end());
+    const auto f = std::find_if(d->fields.begin(), d->fields.end(), [](const auto& t) { return t.id == 1132; });
+    ASSERT_NE(f, d->fields.end());
+    EXPECT_EQ(f->initial_text, "1.0000");
+    EXPECT_TRUE(f->real_bounded);
+    EXPECT_EQ(f->real_minimum, 0.0);
+    EXPECT_EQ(f->real_maximum, 1.0);
+
+    ASSERT_EQ(run(command(cmd_new) + "button 1004\ndialogsnapshot 107 @/empty.png\nbutton 1138\nbutton 1139\n"
+                  "dialogsnapshot 107 @/deleted.png\nbutton 2\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    std::vector<std::string> weights;
+    bool shown = false;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogSavePNG")) shown = true;
+        if (odx_test::call_is(l, "WDialogPutReal") && int_arg(l, "field") == 1132)
+            weights.push_back(std::string(shown ? "after" : "before") + " " + text_arg(l, "text"));
+    }
+    ASSERT_EQ(weights.size(), 1u) << screen_;
+    EXPECT_EQ(weights[0].substr(0, 5), "after") << "only Add puts a weight";
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutString field=1035 text=\"Pattern: 0/0\""), journal_.end());
+    gui::Raster empty, deleted;
+    ASSERT_TRUE(gui::read_png((dir_ / "empty.png").string(), empty));
+    ASSERT_TRUE(gui::read_png((dir_ / "deleted.png").string(), deleted));
+    ASSERT_EQ(empty.width, deleted.width);
+    ASSERT_EQ(empty.height, deleted.height);
+    long differing = 0;
+    for (std::size_t i = 0; i < empty.pixels.size(); ++i) differing += empty.pixels[i] != deleted.pixels[i];
+    EXPECT_EQ(differing, 0);
+}
+
 // The walk's six buttons of the phases page carry their captions in dark blue.
 TEST_F(ParditTest, ThePhasesPagesWalkButtonsHaveDarkBlueCaptions) {
     ASSERT_EQ(run(command(cmd_new) + "button 1005\nbutton 2\n" + command(cmd_exit)), 0) << screen_;

@@ -500,6 +500,53 @@ TEST_F(ProfileListSession, ListAndValueDialogsStandCentredTheListsSemiModeless) 
     expect_same_journal(headless, journal_);
 }
 
+// The offset/align and the two scaling dialogs stand centred and semi-modeless: the copy
+// command given under each is dropped, a repaint request of the main window puts the plot
+// back while the offset dialog stands. The same session on FLTK under Xvfb writes the same
+// journal.
+TEST_F(ProfileListSession, OffsetAndScalingDialogsStandCentredAndSemiModeless) {
+    const std::string body =
+        "command 40149\ncommand 40102\nexpose 0\nbutton 2\n"
+        "command 40124\ncommand 40102\nbutton 2\ncommand 40115\ncommand 40102\nbutton 2\n";
+    auto check = [this] {
+        for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+        std::map<int, int> shown, placed;
+        for (const std::string& l : journal_) {
+            if (odx_test::call_is(l, "WDialogShow")) shown[int_arg(l, "dialog")] = int_arg(l, "type");
+            if (odx_test::call_is(l, "WDialogPlace")) placed[int_arg(l, "dialog")] = int_arg(l, "placement");
+        }
+        for (int dialog : {105, 154, 152}) {
+            EXPECT_EQ(shown[dialog], 3) << "dialog " << dialog << " semi-modeless";
+            EXPECT_EQ(placed[dialog], 1) << "dialog " << dialog << " centred";
+        }
+        const auto dropped = calls("WMessageDrop");
+        ASSERT_EQ(dropped.size(), 3u);
+        for (const std::string& l : dropped) EXPECT_EQ(int_arg(l, "value1"), 40102) << l;
+        int open = 0, repaints = 0;
+        for (const std::string& l : journal_) {
+            if (l == "WDialogLoad dialog=105") open = 1;
+            if (open && odx_test::call_is(l, "WDialogUnload")) open = 0;
+            if (open && odx_test::call_is(l, "WBitmapPut")) ++repaints;
+        }
+        EXPECT_GE(repaints, 1);
+    };
+    ASSERT_EQ(session(body), 0) << screen_;
+    check();
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    const fs::path data = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys";
+    for (const char* n : {"a.xys", "b.xys", "c.xys", "d.xys"}) fs::copy_file(data, dir_ / n);
+    std::string script;
+    for (const char* n : {"a", "b", "c", "d"}) script += std::string("command 40014\nfile @/") + n + ".xys\n";
+    ASSERT_EQ(run_with_environment(script + body + "command 40005\n", "HOME='" + dir_.string() + "' ", "", "fltk"), 0)
+        << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    check();
+    expect_same_journal(headless, journal_);
+}
+
 // Summation of all four, the average of two and the difference of two from their
 // dialogs: each a new profile of its kind at the end of the list.
 TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
