@@ -19,7 +19,7 @@ using odx::Pattern_Data_Fault;
 
 [[noreturn]] void xrdml_stop(std::string_view what) {
     Write_Message(std::string(" Error reading a profile XRDML-DATA file: ") + std::string(what));
-    Stop_Reading(" Program interrupted");
+    Stop_Data(" Program interrupted");
 }
 
 // Refuses a value of the file at the line of its element.
