@@ -202,22 +202,20 @@ TEST(StructureSweep, KeywordFilesOfTheShelxStructuresAgreeWithCctbx) {
 // Committed files whose disagreement is understood, with the start of the reason that the
 // comparison must give (any other result, agreement included, fails).
 const std::map<std::string, std::string> understood = {
+    // O2-: the library's table has a two-Gaussian o-2 row, cctbx's it1992 a four-Gaussian
+    // O2- (|F|^2 of low-angle reflections 0.1 to 0.5 % apart); the reading agrees.
+    {"pymatgen/garnet.cif", "X-ray |F|^2 of 1 2 1"},
+    {"cif2hkl/LaMnO3.cif", "X-ray |F|^2 of 1 0 1"},
     // The label O-H(1) read by cctbx as the ion O1-; the element is oxygen.
     {"pymatgen/Senegalite_implicit_hydrogen.cif", "X-ray |F|^2 of 0 1 1"},
     // A neutron reflection 1/220 of the strongest, where the hydrogen lengths cancel the
     // rest: single-precision sums over 368 atoms hold it to 2.4e-4.
     {"cctbx/cu3182sup1.cif", "neutron |F|^2 of 0 4 19"},
-    // Type symbols in the files' charge notation (Fe0+, O2-, Cl1-) are no keys of the X-ray
-    // table, which writes fe, o-2, cl-1; ions it has no row for (N5+) neither. The last
-    // species missing is reported and no X-ray structure factors are computed.
-    {"pymatgen/Fe.cif", "XRA structure factors: The Species fe0+ was not found"},
-    {"pymatgen/Graphite.cif", "XRA structure factors: The Species c0+  was not found"},
-    {"pymatgen/garnet.cif", "XRA structure factors: The Species o2-  was not found"},
-    {"cif2hkl/LaMnO3.cif", "XRA structure factors: The Species o2-  was not found"},
-    {"pyobjcryst/CaF2_fluorite.cif", "XRA structure factors: The Species f1-  was not found"},
+    // Ions the X-ray table has no row for (N5+, N3-, Te1+): the species is reported missing
+    // and no X-ray structure factors are computed.
     {"pymatgen/cif_finite_precision_frac_coord_error.cif", "XRA structure factors: The Species n5+  was not found"},
-    {"pymatgen/cif_implicit_hydrogens_cod_1011130.cif", "XRA structure factors: The Species cl1- was not found"},
-    {"pymatgen/surface_tests/icsd_TeI.cif", "XRA structure factors: The Species i1-  was not found"}};
+    {"pymatgen/cif_implicit_hydrogens_cod_1011130.cif", "XRA structure factors: The Species n3-  was not found"},
+    {"pymatgen/surface_tests/icsd_TeI.cif", "XRA structure factors: The Species te1+ was not found"}};
 
 TEST(StructureSweep, CommittedFilesAgreeWithCctbx) {
     const std::vector<Expected> all = load();
