@@ -70,6 +70,13 @@ int Nearest_Anode(float lambda);
 std::string Pad(std::string_view text, std::size_t n);
 // Index into Xray_Form_Table of the 4-character key, -1 when missing.
 int Find_Xray_Entry(std::string_view key);
+// The form-factor key of a species as structure files write it: "Ca2+", "CA+2" and
+// "ca2+" give "ca+2", "O2-" gives "o-2", "Cl-" gives "cl-1", "Fe0+" gives "fe"; any
+// other text comes back lower-cased as it stands.
+std::string Xray_Species_Key(std::string_view species);
+// Index into Xray_Form_Table of a scattering symbol: its own key, else its key as above;
+// -1 when the table has neither.
+int Find_Xray_Species_Entry(std::string_view symbol);
 // Index into Anomalous_Dispersion_Table of a lower-case element symbol, -1 when missing.
 int Find_Anomalous_Entry(std::string_view key);
 void Set_Error(std::string_view message);

@@ -124,7 +124,7 @@ Xray_Species Find_Species(const Atom_List_Type& atoms) {
     sp.entry.assign(na, -1);
     for (int i = 0; i < na; ++i) {
         std::string key = Pad(Lower_Case(atoms.Atoms[i].Scatt_Symbol), 4);
-        int t = Find_Xray_Entry(key);
+        int t = Find_Xray_Species_Entry(atoms.Atoms[i].Scatt_Symbol);
         if (t < 0) {
             sp.missing = true;
             sp.missing_key = key;

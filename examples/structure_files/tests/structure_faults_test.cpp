@@ -25,6 +25,7 @@
 #include "scattering/xray_form_table.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structure_factors/reflection_list_sf.h"
+#include "structure_factors/structure_factor_data.h"
 
 namespace odx {
 namespace {
@@ -191,10 +192,7 @@ TEST(StructureFaults, ShelxInstructionsAreWholeFirstWords) {
     ASSERT_EQ(s.atoms.N_Atoms, 1);
 }
 
-// Type symbols written as ions keep their charge; the X-ray set-up takes the lower-case
-// symbol as the table's key as it stands: "ca2+" and "o2-" are no keys, "ca+2" and
-// "o-2" are.
-TEST(StructureFaults, IonicTypeSymbolsAreTheFormFactorKeysAsWritten) {
+TEST(StructureFaults, IonicTypeSymbolsTakeTheIonicFactors) {
     Structure s = read(faults + "ion_types.cif");
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
     ASSERT_EQ(s.atoms.N_Atoms, 2);
@@ -202,38 +200,31 @@ TEST(StructureFaults, IonicTypeSymbolsAreTheFormFactorKeysAsWritten) {
     EXPECT_EQ(s.atoms.Atoms[1].Chem_Symbol, "O");
     EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Charge, 2.0f);
     EXPECT_FLOAT_EQ(s.atoms.Atoms[1].Charge, -2.0f);
-    {
-        Reflection_List_Type refl;
-        refl.Num_Reflections = 1;
-        refl.Reflections.resize(1);
-        refl.Reflections[0].Hkl = Vec3i{1, 1, 1};
-        refl.Reflections[0].S = 0.18f;
-        refl.Reflections[0].Mult = 1;
-        Structure_Factor_Error_Flag = false;
-        Set_Structure_Factor_Tables(refl, s.atoms, s.spg, "XRA");
-        EXPECT_TRUE(Structure_Factor_Error_Flag);
-        EXPECT_EQ(Structure_Factor_Error_Message, "The Species o2-  was not found");
-    }
-    // Neutrons: the lengths of the elements (cctbx, Neutron News 1992), in 1e-24 cm^2.
-    expect_f2(f2_of(s, "NUC"), {0.191276, 0.184671, 0.17827, 15.4585, 15.4585});
-    // The same file with the table's keys: the factors of Ca2+ and O2-, the values of the
-    // fixtures' README within 0.5 %, which is the difference between cctbx's
-    // four-Gaussian O2- and the two-Gaussian o-2 row of the library's table (with the
-    // table's rows, to four digits, below); the neutral atoms would give 1 0 0 some 25 %
-    // weaker.
-    std::ifstream in(faults + "ion_types.cif");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{" Ca2+ ", " Ca+2 "}, {" O2- ", " O-2 "}}) {
-        const auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    }
-    Structure keyed = read(write_temporary("ion_keys.cif", text));
-    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
-    const std::vector<double> xray = f2_of(keyed, "XRA");
+    // The factors of Ca2+ and O2-: the values of the fixtures' README within 0.5 %, which
+    // is the difference between cctbx's four-Gaussian O2- and the two-Gaussian o-2 row of
+    // the library's table (with the table's rows, to four digits, below); the neutral
+    // atoms would give 1 0 0 some 25 % weaker.
+    const std::vector<double> xray = f2_of(s, "XRA");
     const std::vector<double> readme{1088, 1081, 1002, 2347, 2347};
     for (std::size_t i = 0; i < xray.size(); ++i) EXPECT_NEAR(xray[i], readme[i], 5e-3 * readme[i]);
     expect_f2(xray, {1083.9, 1081.2, 1005.7, 2352.4, 2352.4});
+    // Neutrons: the lengths of the elements (cctbx, Neutron News 1992), in 1e-24 cm^2.
+    expect_f2(f2_of(s, "NUC"), {0.191276, 0.184671, 0.17827, 15.4585, 15.4585});
+}
+
+TEST(StructureFaults, SpeciesKeysOfIons) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Ca2+", "ca+2"}, {"O2-", "o-2"}, {"O-2", "o-2"}, {"Fe+3", "fe+3"}, {"FE3+", "fe+3"},
+        {"Cl-", "cl-1"},  {"Fe", "fe"},   {"Siv", "siv"}, {"Mn2+", "mn+2"}, {"Fe0+", "fe"}};
+    for (const auto& [species, key] : cases) EXPECT_EQ(sfac_detail::Xray_Species_Key(species), key) << species;
+    Fill_Xray_Form_Table();
+    const int ca = sfac_detail::Find_Xray_Species_Entry("Ca2+");
+    ASSERT_GE(ca, 0);
+    EXPECT_EQ(Xray_Form_Table[static_cast<std::size_t>(ca)].Symbol, "ca+2");
+    // An ion without a row of its own is missing, not the neutral atom.
+    EXPECT_EQ(sfac_detail::Find_Xray_Species_Entry("Ti1+"), -1);
+    EXPECT_EQ(sfac_detail::Find_Xray_Species_Entry("Qq3+"), -1);
+    Remove_Xray_Form_Table();
 }
 
 TEST(StructureFaults, ElementsComeFromLabelsWithoutTypeSymbols) {

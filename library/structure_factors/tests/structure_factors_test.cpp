@@ -113,9 +113,9 @@ TEST(SpeciesSetUp, FailuresNameTheSymbol) {
         Make_List({Make_Atom("O", "o", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Q3+", {0, 0, 0}, 1, 0)}));
     EXPECT_TRUE(Structure_Factor_Error_Flag);
     EXPECT_EQ(Structure_Factor_Error_Message, "The Species q3+  was not found");
-    // Ions written with the table's spelling are found.
+    // An ion as files write it is found under the table's spelling.
     Set_Species_Scattering_Factors(
-        Make_List({Make_Atom("O", "O-2", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe+3", {0, 0, 0}, 1, 0)}));
+        Make_List({Make_Atom("O", "O2-", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe3+", {0, 0, 0}, 1, 0)}));
     EXPECT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
     EXPECT_EQ(Sfac.Num_Species, 2);
     Set_Species_Scattering_Factors(
@@ -184,16 +184,16 @@ TEST(ScatteringTables, MultiplicityFactorsAreFoldedIn) {
     EXPECT_EQ(Sfac.AFPP[0], 0.0f);
 }
 
-// The lower-case symbol is the key, all four characters: no charge notation is
-// rewritten and an ion without a row of its own does not fall back to the atom.
-TEST(SpeciesSetUp, SymbolLookupComparesTheWholeLowerCaseKey) {
+// A scattering symbol is looked up as written, then as the ion the table spells its way;
+// an ion with no row of its own is a missing species, also where its element has one.
+TEST(SpeciesSetUp, SymbolLookupAndIonsWithoutARowOfTheirOwn) {
     struct Case {
         const char* symbol;
         const char* missing;  // the message's key, or nullptr when found
     };
     const Case cases[] = {
-        {"fe+3", nullptr}, {"Fe+3", nullptr}, {"LI+1", nullptr}, {"fe", nullptr},   {"Fe3+", "fe3+"},
-        {"FE3+", "fe3+"},  {"li1+", "li1+"},  {"li+", "li+ "},   {"Fe5+", "fe5+"}, {"q", "q   "},
+        {"fe+3", nullptr}, {"Fe+3", nullptr}, {"Fe3+", nullptr}, {"FE3+", nullptr}, {"fe", nullptr},
+        {"LI+1", nullptr}, {"Fe5+", "fe5+"},  {"Fe9+", "fe9+"},  {"Ca1+", "ca1+"},  {"q", "q   "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.symbol);
