@@ -12,8 +12,6 @@ targets=("${@:2}")
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev ccache
           libfltk1.3-dev xvfb
           libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev fonts-dejavu-core fonts-dejavu-extra)
-# expat reads the XML of XRDML pattern files (library and engine readers).
-packages+=(libexpat1-dev)
 # Independent readers of the kit's hard copies in its tests: Ghostscript for PostScript,
 # rsvg-convert for SVG, ezdxf for DXF, PIL and numpy for the rasters (Debian's python3);
 # contourpy makes the committed contour oracle (tools/contour_oracle.py).

@@ -21,7 +21,7 @@ constexpr const char* Bad_File = " Error on Intensity file, check your instr par
 
 std::string line_or_stop() {
     std::string line;
-    if (!Next_Line(line)) Stop_Reading(Bad_File);
+    if (!Next_Line(line)) Stop_Data(Bad_File);
     return line;
 }
 
@@ -64,10 +64,10 @@ struct Items {
         std::string line;
         for (std::size_t at = 0; at < std::max<std::size_t>(v.size(), 1); at += per) {
             const std::size_t here = std::min(per, v.size() - at);
-            if (!Next_Line(line)) Stop_Reading(Bad_File);
+            if (!Next_Line(line)) Stop_Data(Bad_File);
             check_record(line, width);
             const std::span<const rt::InItem> record(v.data() + at, here);
-            if (!rt::read_items_from_record(line, fmt, record).ok()) Stop_Reading(Bad_File);
+            if (!rt::read_items_from_record(line, fmt, record).ok()) Stop_Data(Bad_File);
             for (const rt::InItem& item : record)
                 if (item.kind == rt::InItem::Kind::real4)
                     Check_Data("data", odx::Check_Pattern_Value(*static_cast<const float*>(item.p)));
@@ -85,18 +85,18 @@ void free_values(A&... a) {
         text += line + " ";
         if (rt::read_list_from(text, a...).ok()) return;
     }
-    Stop_Reading(Bad_File);
+    Stop_Data(Bad_File);
 }
 
 // Grid x values and the point count of a Thmin, Step, Thmax header.
 int grid_count(const Pattern_Record& p, float add) {
-    if (!(p.Step > 0.0f) || !(p.Thmax >= p.Thmin)) Stop_Reading(Bad_File);
+    if (!(p.Step > 0.0f) || !(p.Thmax >= p.Thmin)) Stop_Data(Bad_File);
     return Grid_Point_Count(p.Thmin, p.Step, p.Thmax, add);
 }
 
 void read_range_line(int n, std::string_view line) {
     Pattern_Record& p = pattern(n);
-    if (!rt::read_list_from(line, p.Thmin, p.Step, p.Thmax).ok()) Stop_Reading(Bad_File);
+    if (!rt::read_list_from(line, p.Thmin, p.Step, p.Thmax).ok()) Stop_Data(Bad_File);
 }
 
 // Thmin, Step, Thmax read free-format from the next lines.
@@ -242,7 +242,7 @@ void Read_Multiset_Numor(int n) {
         rt::write(Archive_Unit, "(a,i8,i4,f12.2,7f8.3,a)", "DATT ", o.Numor, 1, o.Tsample, h[9], h[10], h[3], h[4],
                   h[5], h[6], h[7], text);
     rt::write(Summary_Unit, "(a,i6,f8.2)", " => Numor & Tsample: ", o.Numor, o.Tsample);
-    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    if (o.NPTS < 1) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
     // Whole lines of ten pairs: a last, partly filled line is read too.
     const int lines = (o.NPTS + 9) / 10;
@@ -264,7 +264,7 @@ void Read_Intensity_Sigma_Lines(int n) {
     while (Starts(Trim(line), "!"));
     read_range_line(n, line);
     o.NPTS = grid_count(pattern(n), 1.5f);
-    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    if (o.NPTS < 1) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
     std::vector<float> s(static_cast<std::size_t>(o.NPTS) + 1, 0.0f);
     for (int first = 1; first <= o.NPTS; first += 10) {
@@ -306,9 +306,9 @@ void Read_Dead_Time_Sets(int n) {
     if (!counts_first && code != "AUG86") {
         // No layout for the counts: the pattern would have no points read, so the run stops.
         Listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
-        Stop_Reading(Bad_File);
+        Stop_Data(Bad_File);
     }
-    if (nset < 1) Stop_Reading(Bad_File);
+    if (nset < 1) Stop_Data(Bad_File);
     constexpr float tau = 2.4621e-6f;
     int total = 0;
     for (int set = 1; set <= nset; ++set) {
@@ -318,7 +318,7 @@ void Read_Dead_Time_Sets(int n) {
             for (float* v : {&start, &step, &end, &time, &mb, &cb}) it.real(*v);
             it.read_or_stop("(6f8.0)");
         }
-        if (!(step > 0.0f) || !(end >= start) || !(time > 0.0f)) Stop_Reading(Bad_File);
+        if (!(step > 0.0f) || !(end >= start) || !(time > 0.0f)) Stop_Data(Bad_File);
         const int points = Grid_Point_Count(start, step, end, 1.5f);
         if (set == 1) p.Thmin = start, p.Step = step;
         p.Thmax = end;
@@ -367,19 +367,19 @@ void Read_Headed_Monitors(int n) {
     }
     float treg = 0.0f, cnorm = 0.0f, mon = 0.0f;
     int flag = 0;
-    if (!List_Read(o.NPTS, o.Tsample, treg, flag, cnorm, mon)) Stop_Reading(Bad_File);
+    if (!List_Read(o.NPTS, o.Tsample, treg, flag, cnorm, mon)) Stop_Data(Bad_File);
     rt::write(Listing_Unit, "(a,i5,a,2f8.2)", "   -> NPTS: ", o.NPTS, " Temperature (Sample & Regul): ", o.Tsample,
               treg);
-    if (!List_Read(p.Thmin, p.Step, p.Thmax)) Stop_Reading(Bad_File);
+    if (!List_Read(p.Thmin, p.Step, p.Thmax)) Stop_Data(Bad_File);
     rt::write(Listing_Unit, "(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, cnorm,
               mon);
-    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    if (o.NPTS < 1) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
     const std::size_t npts = static_cast<std::size_t>(o.NPTS);
     // A count or deviation that is no number is refused at its own line.
     auto read_block = [&](std::span<float> values) {
         const int start = Data_Line_Count;
-        if (!List_Read(values)) Stop_Reading(Bad_File);
+        if (!List_Read(values)) Stop_Data(Bad_File);
         for (std::size_t i = 0; i < values.size(); ++i)
             if (!Valid_Value(values[i]))
                 Refuse_Data("data", odx::Pattern_Data_Fault::value, List_Value_Line(start, static_cast<int>(i) + 1));
@@ -432,7 +432,7 @@ void Read_Headed_Counters(int n) {
         c.real(m1), c.real(m2);
         c.read_or_stop("(2f8.0)");
     }
-    if (!(p.Step > 0.0f)) Stop_Reading(Bad_File);
+    if (!(p.Step > 0.0f)) Stop_Data(Bad_File);
     if (m2 < 1.0f) {
         o.Variance_Scale = 1.0f;
         m2 = m1;
@@ -445,13 +445,13 @@ void Read_Headed_Counters(int n) {
     std::string line;
     for (; lines < max_lines; ++lines) {
         // The file ends with its -1000 line: a file that ends before it is cut.
-        if (!Next_Line(line)) Stop_Reading(Bad_File);
+        if (!Next_Line(line)) Stop_Data(Bad_File);
         check_record(line, 80);
         std::array<int, 10> c{};
         std::array<float, 10> v{};
         Items it;
         for (int j = 0; j < 10; ++j) it.integer(c[static_cast<std::size_t>(j)]), it.real(v[static_cast<std::size_t>(j)]);
-        if (!rt::read_items_from_record(line, "(10(i2,f6.0))", it.v).ok()) Stop_Reading(Bad_File);
+        if (!rt::read_items_from_record(line, "(10(i2,f6.0))", it.v).ok()) Stop_Data(Bad_File);
         for (const float x : v) Check_Data("data", odx::Check_Pattern_Value(x));
         if (std::fabs(v[0] + 1000.0f) < 0.001f) break;
         Check_Point_Limit(10 * lines + 10);
@@ -461,7 +461,7 @@ void Read_Headed_Counters(int n) {
         }
     }
     o.NPTS = 10 * lines - 10;
-    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    if (o.NPTS < 1) Stop_Data(Bad_File);
     p.Thmax = static_cast<float>(o.NPTS - 1) * p.Step + p.Thmin;
     counter_rule(n);
 }
@@ -477,7 +477,7 @@ void Read_X_Y_Sigma_Triples(int n) {
         it.read_or_stop("(i5,1x,f5.0,1x,a72)");
     }
     // The step is taken from the first two points.
-    if (npts < 2) Stop_Reading(Bad_File);
+    if (npts < 2) Stop_Data(Bad_File);
     Check_Point_Limit(npts);
     o.Constant_Step = 0;
     // The points the file reaches: the end of the file or blank lines to it end them; a
@@ -510,7 +510,7 @@ void Read_X_Y_Sigma_Triples(int n) {
             var_at(got, n) = s * s / 2.0f;
         }
     }
-    if (got < 2) Stop_Reading(Bad_File);
+    if (got < 2) Stop_Data(Bad_File);
     o.NPTS = got;
     p.Thmin = x_at(1, n);
     p.Step = x_at(2, n) - x_at(1, n);
@@ -529,7 +529,7 @@ void Read_Two_Blocks(int n) {
     Listing("");
     read_range(n);
     o.NPTS = grid_count(pattern(n), 1.005f);
-    if (o.NPTS < 20) Stop_Reading(Bad_File);
+    if (o.NPTS < 20) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
     {
         Items it;
@@ -549,7 +549,7 @@ void Read_Two_Blocks(int n) {
         const int here = std::min(10, o.NPTS - got);
         check_record(line, 80);
         for (int k = 0; k < here; ++k) it.real(s[static_cast<std::size_t>(k)]);
-        if (!rt::read_items_from_record(line, "(10f8.0)", it.v).ok()) Stop_Reading(Bad_File);
+        if (!rt::read_items_from_record(line, "(10f8.0)", it.v).ok()) Stop_Data(Bad_File);
         for (const float v : s) Check_Data("data", odx::Check_Pattern_Value(v));
         for (int k = 0; k < here; ++k) var_at(got + k + 1, n) = s[static_cast<std::size_t>(k)] * s[static_cast<std::size_t>(k)];
         got += here;
@@ -573,7 +573,7 @@ void Read_Variable_Time(int n) {
     read_range(n);
     o.NPTS = grid_count(p, 1.5f);
     rt::write(Listing_Unit, "(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, o.NPTS);
-    if (o.NPTS < 1) Stop_Reading(Bad_File);
+    if (o.NPTS < 1) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
     {
         Items it;
@@ -582,7 +582,7 @@ void Read_Variable_Time(int n) {
     }
     double sum = 0.0;
     for (int i = 1; i <= o.NPTS; ++i) {
-        if (bk_at(i, n) < 1.0e-6f) Stop_Reading(" Zero time in *.DAT");
+        if (bk_at(i, n) < 1.0e-6f) Stop_Data(" Zero time in *.DAT");
         sum += bk_at(i, n);
     }
     const float mean = static_cast<float>(sum / o.NPTS);

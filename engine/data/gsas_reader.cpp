@@ -143,9 +143,9 @@ void Read_GSAS_Bank(int n) {
             Listing("    " + std::string(line.substr(0, line.find_last_not_of(' ') + 1)));
             found = Starts(line, "BANK");
         }
-        if (!found) Stop_Reading(" => Error in the input GSAS-file: BANK not found!");
+        if (!found) Stop_Data(" => Error in the input GSAS-file: BANK not found!");
     } else if (!Next_Line(line, Gsas_Line_Length)) {
-        Stop_Reading(" => Error in the input GSAS-file: BANK not found!");
+        Stop_Data(" => Error in the input GSAS-file: BANK not found!");
     }
     const float f = p.Job < 0 ? 1.0f : 100.0f;
 
@@ -193,7 +193,7 @@ void Read_GSAS_Bank(int n) {
 
     if (dattyp == "STD") {
         o.Constant_Step = 1;
-        if (bintyp != "CONST") Stop_Reading(" => Only BINTYP=CONST is allowed for standard data");
+        if (bintyp != "CONST") Stop_Data(" => Only BINTYP=CONST is allowed for standard data");
         p.Thmin = bcoef[0] / f;
         p.Step = bcoef[1] / f;
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
@@ -220,7 +220,7 @@ void Read_GSAS_Bank(int n) {
         return;
     }
     if (dattyp == "ESD") {
-        if (bintyp != "CONST") Stop_Reading(" => Only BINTYP=CONST is allowed for ESD data");
+        if (bintyp != "CONST") Stop_Data(" => Only BINTYP=CONST is allowed for ESD data");
         p.Thmin = bcoef[0] / f;
         p.Step = bcoef[1] / f;
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
@@ -239,7 +239,7 @@ void Read_GSAS_Bank(int n) {
         o.Variance_Scale = mean_variance_ratio(n, o.NPTS);
     } else if (dattyp == "ALT") {
         const bool ralf = bintyp == "RALF";
-        if (!ralf && bintyp != "CONST") Stop_Reading(" => Only BINTYP=RALF or CONST is allowed for ALT data");
+        if (!ralf && bintyp != "CONST") Stop_Data(" => Only BINTYP=RALF or CONST is allowed for ALT data");
         if (ralf) {
             o.Constant_Step = 0;
             for (const char* t : {" => Input Data for format RALF are internally modified",

@@ -61,7 +61,7 @@ void Read_UDF_Pattern(int n) {
     for (;;) {
         if (!Next_Line(line)) {
             Write_Message(" Error reading a profile UDF-DATA file: end of file!");
-            Stop_Reading(" Program interrupted");
+            Stop_Data(" Program interrupted");
         }
         float v = 0.0f;
         if (Starts(line, "SampleIdent,")) {

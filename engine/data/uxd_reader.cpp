@@ -54,11 +54,11 @@ void Read_UXD_Pattern(int n) {
     int announced = 0, step_line = -1;  // _STEPCOUNT and the line of _STEPSIZE
     std::string line;
     for (;;) {
-        if (!Next_Line(line)) Stop_Reading(Bad_Uxd);
+        if (!Next_Line(line)) Stop_Data(Bad_Uxd);
         const std::size_t ts = line.find("TSAMP");
         if (ts != std::string::npos) {
             float t = 0.0f;
-            if (!rt::read_list_from(std::string_view(line).substr(ts + 5), t).ok()) Stop_Reading(Bad_Uxd);
+            if (!rt::read_list_from(std::string_view(line).substr(ts + 5), t).ok()) Stop_Data(Bad_Uxd);
             o.Tsample = t;
         }
         Listing("    " + odx::ftext::trimmed(line));
@@ -71,7 +71,7 @@ void Read_UXD_Pattern(int n) {
         if (data_follow) {
             if (line.find('=') != std::string::npos) {
                 std::string skipped;
-                if (!Next_Line(skipped)) Stop_Reading(Bad_Uxd);
+                if (!Next_Line(skipped)) Stop_Data(Bad_Uxd);
             }
             break;
         }
@@ -89,7 +89,7 @@ void Read_UXD_Pattern(int n) {
     }
     const bool two_columns = block == Block::two_theta_counts || block == Block::two_theta_cps;
 
-    if (!Next_Line(line)) Stop_Reading(Bad_Uxd);
+    if (!Next_Line(line)) Stop_Data(Bad_Uxd);
     char sep = 0;
     for (char c : {'\t', ';', ','})
         if (line.find(c) != std::string::npos) {
@@ -133,7 +133,7 @@ void Read_UXD_Pattern(int n) {
         ++lines;
     }
     o.NPTS = i;
-    if (o.NPTS < 1) Stop_Reading(Bad_Uxd);
+    if (o.NPTS < 1) Stop_Data(Bad_Uxd);
     // A file cut short of its _STEPCOUNT, and a step that cannot lay out the points.
     if (announced > 0) Check_Data("UXD", odx::Check_Points_Found(i, announced));
     Check_Data("UXD", odx::Check_Pattern_Step(p.Thmin, p.Step, o.NPTS), step_line);

@@ -132,6 +132,20 @@ struct Magnetic_Atom_Type {
     // of Table_Index, the one the magnetic readers set.
     int& Mag_Form_Index() { return Table_Index[1]; }
     int Mag_Form_Index() const { return Table_Index[1]; }
+
+    // The names the magnetic-structure reader gives to fields of the record.
+    std::string& Form_Symbol() { return Scatt_Symbol; }
+    const std::string& Form_Symbol() const { return Scatt_Symbol; }
+    int& N_Coef_Sets() { return N_Fourier; }
+    int N_Coef_Sets() const { return N_Fourier; }
+    std::array<int, 12>& Imat() { return imat; }
+    const std::array<int, 12>& Imat() const { return imat; }
+    Fourier_Set& Spher_Rk() { return Rk_Spher; }
+    const Fourier_Set& Spher_Rk() const { return Rk_Spher; }
+    Fourier_Set& Spher_Ik() { return Ik_Spher; }
+    const Fourier_Set& Spher_Ik() const { return Ik_Spher; }
+    std::string& Chi_Type() { return Chi_Kind; }
+    const std::string& Chi_Type() const { return Chi_Kind; }
 };
 
 struct Magnetic_Atom_List_Type {

@@ -258,6 +258,8 @@ void Powder_Numor_To_Pattern(const Powder_Numor_Type& numor, Diffraction_Pattern
         pattern.y[static_cast<std::size_t>(i)] *= f;
         pattern.sigma[static_cast<std::size_t>(i)] *= f * f;
     }
+    // The range must bound the scaled counts: plots and the counts-file writer's check of
+    // its fields take it from the record.
     y_extremes(pattern);
 }
 

@@ -1,15 +1,10 @@
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
-#include "patterns/xrdml_document.h"
 
 namespace odx {
 
@@ -17,25 +12,47 @@ using namespace pattern_text;
 
 namespace {
 
+// A whole scan's counts stand on one line.
+constexpr std::size_t line_width = 256000;
+
 constexpr std::string_view eof_prefix = " Error reading a profile XRDML-DATA file: end of file while trying to read ";
 
-// One count: a whole number of 32 bits. A word that is a number but not a value (NaN,
-// infinite, beyond 32 bits) is a value fault; any other word a record that cannot be read.
-Pattern_Data_Fault read_count(std::string_view word, int& count) {
-    const char* first = word.data() + (!word.empty() && word[0] == '+' ? 1 : 0);
-    const char* last = word.data() + word.size();
-    long long v = 0;
-    const auto r = std::from_chars(first, last, v);
-    if (r.ptr == last && r.ec == std::errc() && v >= std::numeric_limits<int>::min() &&
-        v <= std::numeric_limits<int>::max()) {
-        count = static_cast<int>(v);
-        return Pattern_Data_Fault::none;
+constexpr std::string_view alpha1_tag = "<kAlpha1 unit=\"Angstrom\">";
+constexpr std::string_view alpha2_tag = "<kAlpha2 unit=\"Angstrom\">";
+constexpr std::string_view beta_tag = "<kBeta unit=\"Angstrom\">";
+constexpr std::string_view ratio_tag = "<ratioKAlpha2KAlpha1>";
+constexpr std::string_view positions_tag = "<positions axis=\"2Theta\" unit=\"deg\">";
+constexpr std::string_view start_tag = "<startPosition>";
+constexpr std::string_view end_tag = "<endPosition>";
+constexpr std::string_view counts_tag = "<intensities unit=\"counts\">";
+constexpr std::string_view measurement_end = "</xrdMeasurement>";
+
+bool holds(std::string_view line, std::string_view tag) { return line.find(tag) != std::string_view::npos; }
+
+// The closing tag of an opening one: "<name ...>" gives "</name>".
+std::string closing_tag(std::string_view open) {
+    const std::size_t name_end = open.find_first_of(" >");
+    return "</" + std::string(open.substr(1, name_end - 1)) + ">";
+}
+
+// Text between the opening tag and its closing tag on the same line; false when the line
+// does not close it.
+bool tag_text(std::string_view line, std::string_view open, std::string& text) {
+    const std::size_t a = line.find(open) + open.size();
+    const std::size_t b = line.find(closing_tag(open), a);
+    if (b == std::string_view::npos) {
+        text = std::string(line.substr(a));
+        return false;
     }
-    if (r.ptr == last) return Pattern_Data_Fault::value;  // beyond 32 bits
-    double d = 0.0;
-    const auto rd = std::from_chars(first, last, d);
-    if (rd.ptr == last && (rd.ec == std::errc::result_out_of_range || !std::isfinite(d))) return Pattern_Data_Fault::value;
-    return Pattern_Data_Fault::cut_record;
+    text = std::string(line.substr(a, b - a));
+    return true;
+}
+
+// Reads lines up to the next one holding the tag; false at the end of the file.
+bool find_line(int unit, std::string& line, std::string_view tag) {
+    while (read_line(unit, line, line_width))
+        if (holds(line, tag)) return true;
+    return false;
 }
 
 }  // namespace
@@ -43,95 +60,93 @@ Pattern_Data_Fault read_count(std::string_view word, int& count) {
 void Read_XRDML_Pattern(int unit, Diffraction_Pattern& p) {
     Reset_Pattern_Error();
     clear_run_values(p);
-    // The whole file, read as XML.
-    std::string xml, line;
-    rt::rewind(unit);
-    while (rt::read_record(unit, line).ok()) {
-        xml += line;
-        xml += '\n';
-    }
-    const Xrdml_Document doc = Parse_Xrdml(xml);
-    const std::string file = rt::unit_file_name(unit);
     const auto fail = [](std::string_view what) { Set_Pattern_Error(ftext::cat({eof_prefix, what})); };
-    const auto refuse = [&](Pattern_Data_Fault f, long long at) {
-        Set_Pattern_Error(Pattern_Fault_Message(file, at, f, "Error in the XRDML file:"));
+    const auto refuse_value = [&] {
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
+                                                Pattern_Data_Fault::value, "Error in the XRDML file:"));
     };
-    // A fault of the XML itself; a file that merely ends early is read as far as it goes.
-    if (!doc.error.empty() && !doc.error_at_end) {
-        Set_Pattern_Error(ftext::cat({" Please check the file ", file, " at line: ", std::to_string(doc.error_line),
-                                      " ! Error in the XRDML file: ", doc.error, "!"}));
-        return;
+    // The value of a tag pair on the line, read wide so that a value beyond the reals is
+    // named as such; a text that is no number is refused.
+    const auto read_value = [&](const std::string& line, std::string_view tag, double& v) {
+        std::string text;
+        tag_text(line, tag, text);
+        if (free_read(text, v) && Check_Pattern_Value(v) == Pattern_Data_Fault::none) return true;
+        refuse_value();
+        return false;
+    };
+
+    // First pass: the scans of the first measurement.
+    std::string line;
+    int scans = 0;
+    while (read_line(unit, line, line_width)) {
+        if (holds(line, measurement_end)) break;
+        if (holds(line, counts_tag)) ++scans;
     }
-    if (!doc.ratio.closed) {
-        fail("Wavelength");
-        return;
-    }
-    // An absent kBeta keeps the value the record had; a value given must be a number.
-    for (const auto& [text, field] : {std::pair{&doc.alpha1, &p.wavelengths[0]}, std::pair{&doc.alpha2, &p.wavelengths[1]},
-                                      std::pair{&doc.beta, &p.kbeta_wavelength}, std::pair{&doc.ratio, &p.wavelengths[2]}}) {
-        if (!text->found) continue;
+    rt::rewind(unit);
+
+    // The wavelengths: four lines in a row, else the search starts again.
+    for (bool complete = false; !complete;) {
+        if (!find_line(unit, line, alpha1_tag)) return fail("Wavelength");
         double v = 0.0;
-        if (!free_read(text->text, v) || Check_Pattern_Value(v) != Pattern_Data_Fault::none)
-            return refuse(Pattern_Data_Fault::value, text->line);
-        *field = static_cast<float>(v);
+        if (!read_value(line, alpha1_tag, v)) return;
+        p.wavelengths[0] = static_cast<float>(v);
+        complete = true;
+        for (const auto& [tag, field] : {std::pair{alpha2_tag, &p.wavelengths[1]}, std::pair{beta_tag, &p.kbeta_wavelength},
+                                         std::pair{ratio_tag, &p.wavelengths[2]}}) {
+            if (!read_line(unit, line, line_width)) return fail("Wavelength");
+            if (!holds(line, tag)) {
+                complete = false;
+                break;
+            }
+            if (!read_value(line, tag, v)) return;
+            *field = static_cast<float>(v);
+        }
     }
-    if (!doc.positions_found) {
-        fail("positions axis=\"2Theta\" ");
-        return;
-    }
-    if (!doc.start.found) {
-        fail("2Theta_min");
-        return;
-    }
-    if (!doc.end.found) {
-        fail("<endPosition>");
-        return;
-    }
-    // Read wide, so that a value beyond the reals is named as such.
+
+    if (!find_line(unit, line, positions_tag)) return fail("positions axis=\"2Theta\" ");
     double start = 0.0, end = 0.0;
-    if (!free_read(doc.start.text, start) || Check_Pattern_Value(start) != Pattern_Data_Fault::none)
-        return refuse(Pattern_Data_Fault::value, doc.start.line);
-    if (!free_read(doc.end.text, end) || Check_Pattern_Value(end) != Pattern_Data_Fault::none)
-        return refuse(Pattern_Data_Fault::value, doc.end.line);
+    if (!find_line(unit, line, start_tag)) return fail("2Theta_min");
+    if (!read_value(line, start_tag, start)) return;
     p.xmin = static_cast<float>(start);
+    if (!find_line(unit, line, end_tag)) return fail("<endPosition>");
+    if (!read_value(line, end_tag, end)) return;
     p.xmax = static_cast<float>(end);
-    if (doc.counts.empty()) {
-        fail("<intensities unit=\"counts\">");
-        return;
+
+    const std::string counts_fault = ftext::cat({eof_prefix, "\"counts\""});
+    std::vector<std::string> texts;
+    for (int s = 0; s < scans; ++s) {
+        if (!find_line(unit, line, counts_tag)) return fail("<intensities unit=\"counts\">");
+        std::string text;
+        // Counts that do not close on their line (a file cut inside them, or counts spread
+        // over lines) would give a shorter pattern over the whole range, a wrong step and
+        // wrong positions.
+        if (!tag_text(line, counts_tag, text)) {
+            Set_Pattern_Error(counts_fault);
+            return;
+        }
+        texts.push_back(adjustl(text));
     }
-    // Counts without their closing tag: the file was cut inside them.
-    for (const Xrdml_Text& t : doc.counts)
-        if (!t.closed) return refuse(Pattern_Data_Fault::beyond_data, t.line);
-    const std::string first = adjustl(doc.counts[0].text);
+    if (texts.empty()) return fail("<intensities unit=\"counts\">");
+
+    const std::string& first = texts[0];
     int n = 1;
     for (std::size_t i = 1; i < first.size(); ++i)
         if (first[i] != ' ' && first[i - 1] == ' ') ++n;
     p.npts = n;
-    if (ftext::is_blank(first) || n < 1) {
+    if (n < 1) {
         Set_Pattern_Error(" Error reading a profile XRDML-DATA file: npts <= 0 !!! ");
         return;
     }
-    if (n >= 2) {
-        if (const Pattern_Data_Fault f = Check_Pattern_Range(start, end, n); f != Pattern_Data_Fault::none)
-            return refuse(f, doc.start.line);
-    }
     if (!allocate(p, n)) return;
+    // A single count has no step.
     p.step = n > 1 ? (p.xmax - p.xmin) / static_cast<float>(n - 1) : 0.0f;
-    // Each scan's first n counts, whole numbers; a bad one names its line.
-    for (const Xrdml_Text& t : doc.counts) {
-        std::size_t at = 0;
-        for (int i = 0; i < n; ++i) {
-            const std::size_t a = t.text.find_first_not_of(" ,", at);
-            if (a == std::string::npos) return refuse(Pattern_Data_Fault::beyond_data, t.line_at(t.text.size()));
-            std::size_t b = t.text.find_first_of(" ,", a);
-            if (b == std::string::npos) b = t.text.size();
-            int count = 0;
-            if (const Pattern_Data_Fault f = read_count(std::string_view(t.text).substr(a, b - a), count);
-                f != Pattern_Data_Fault::none)
-                return refuse(f, t.line_at(a));
-            p.y[i] += static_cast<float>(count);
-            at = b;
+    std::vector<int> counts(static_cast<std::size_t>(n));
+    for (const std::string& text : texts) {
+        if (!rt::read_list_from(text, counts).ok()) {
+            Set_Pattern_Error(counts_fault);
+            return;
         }
+        for (int i = 0; i < n; ++i) p.y[i] += static_cast<float>(counts[static_cast<std::size_t>(i)]);
     }
     for (int i = 0; i < n; ++i) p.sigma[i] = std::fabs(p.y[i]);
     regular_x(p);

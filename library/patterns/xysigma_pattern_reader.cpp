@@ -82,25 +82,6 @@ int field_count(std::string_view line) {
     return n;
 }
 
-// Whether a word of the line reads as a number that is not one (NaN, infinite, too large).
-bool holds_bad_value(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const std::size_t a = line.find_first_not_of(" \t,", i);
-        if (a == std::string_view::npos) break;
-        std::size_t b = line.find_first_of(" \t,", a);
-        if (b == std::string_view::npos) b = line.size();
-        const std::size_t first = line[a] == '+' ? a + 1 : a;
-        double v = 0.0;
-        const auto r = std::from_chars(line.data() + first, line.data() + b, v);
-        if (r.ptr == line.data() + b &&
-            (r.ec == std::errc::result_out_of_range || Check_Pattern_Value(v) != Pattern_Data_Fault::none))
-            return true;
-        i = b;
-    }
-    return false;
-}
-
 void set_constant_step(Diffraction_Pattern& p, int code) {
     if (code == 0)
         p.constant_step = false;
@@ -112,7 +93,6 @@ void set_constant_step(Diffraction_Pattern& p, int code) {
 struct Xy_Scaling {
     float x_multiplier = 1.0f, y_multiplier = 1.0f, interpolation_step = 0.0f;
     int interpolation_code = 0;
-    long long inter_line = 0;  // the line of the INTER values
 };
 
 // The five header lines after "XYDATA" (comment lines besides): title, variable, legends,
@@ -144,11 +124,9 @@ bool read_xydata_header(int unit, Diffraction_Pattern& p, const Header_Text& hea
             if (FindFMT_Status != 0 || !rt::read_from(data_line, format, word, s.x_multiplier, s.y_multiplier,
                                                       s.interpolation_code, s.interpolation_step)
                                             .ok()) {
-                Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
-                                                        Pattern_Data_Fault::cut_record, "Error reading the INTER line:"));
+                Set_Pattern_Error(" Error reading");
                 return false;
             }
-            s.inter_line = rt::line_number(unit);
             if (s.x_multiplier <= 0.0f) s.x_multiplier = 1.0f;
             if (s.y_multiplier <= 0.0f) s.y_multiplier = 1.0f;
         }
@@ -254,24 +232,22 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
     float difference_sum = 0.0f;
     std::string data_line, format;
     std::array<float, 4> values{};
-    // A damaged data line names the file and its line.
-    const auto refuse = [&](Pattern_Data_Fault f, long long at) {
-        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), at, f, "Error in the XYSIGMA file:"));
-    };
-    // The numbers of the data line before the last and of the last, and its line: a last
-    // line with fewer numbers than the one before was cut.
+    // Refusal of a data line whose numbers would be taken wrongly without a word.
+    const auto refuse = [] { Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file"); };
+    // The numbers of the data line before the last and of the last: a last line with fewer
+    // numbers than the one before was cut, and its missing columns would be read as zero.
     int fields_before = 0, fields_last = 0;
-    long long last_line = 0;
     bool ended = false;  // by the line of zeros
     for (int pass = 0; pass < allocated; ++pass) {
         float xv = 0.0f, yv = 0.0f, c3 = 0.0f, c4 = 0.0f;
         const bool got = rt::read_record(unit, data_line).ok();
         const bool direct = got && plain_numbers(columns(data_line, 1, line_width), values);
-        // A number that runs across the last column read would be taken as its first digits.
+        // A number that runs across the last column read would be taken as its first digits,
+        // a different number.
         if (direct && data_line.size() > line_width && data_line[line_width - 1] != ' ' &&
             data_line[line_width] != ' ' && data_line[line_width] != '\t' && data_line[line_width] != ',' &&
             field_count(columns(data_line, 1, line_width)) <= 4)
-            return refuse(Pattern_Data_Fault::cut_record, rt::line_number(unit));
+            return refuse();
         if (direct) {
             ++FindFMT_Line_Counter;
             FindFMT_Status = 0;
@@ -283,22 +259,18 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
             if (got) rt::backspace(unit);
             FindFMT(unit, data_line, "ffff", format, 0, static_cast<int>(line_width), static_cast<int>(line_width));
             if (FindFMT_Status == -1) break;
-            // A line that does not read names its line, and tells a value that is not a
-            // number from a record that was cut or damaged.
-            const auto unread = [&](std::string_view what) {
-                const Pattern_Data_Fault f =
-                    holds_bad_value(data_line) ? Pattern_Data_Fault::value : Pattern_Data_Fault::cut_record;
-                Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), f, what));
-            };
-            if (FindFMT_Status != 0) return unread("Error reading X,Y, Sigma Ycalc in profile DATA file:");
+            if (FindFMT_Status != 0) {
+                Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+                return;
+            }
             const std::string first = adjustl(data_line).substr(0, 1);
             if (first == "!" || first == "#") continue;
-            if (!rt::read_from(data_line, format, xv, yv, c3, c4).ok())
-                return unread("Error in Intensity file, check your instr parameter!");
+            if (!rt::read_from(data_line, format, xv, yv, c3, c4).ok()) {
+                Set_Pattern_Error(" Error in Intensity file, check your instr parameter!");
+                return;
+            }
         }
-        const long long at = rt::line_number(unit);
         const int fields = field_count(columns(data_line, 1, line_width));
-        if (fields < 2) return refuse(Pattern_Data_Fault::cut_record, at);
         const float sv = gr ? c4 : c3;
         const float cv = gr ? 0.0f : c4;
         if (n >= 10 && std::fabs(xv) < 1.0e-6f && yv < 1.0e-6f && sv < 1.0e-6f) {
@@ -307,20 +279,21 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
         }
         fields_before = n > 0 ? fields_last : fields;
         fields_last = fields;
-        last_line = at;
         p.x[n] = xv * s.x_multiplier;
         p.y[n] = yv * s.y_multiplier;
         p.ycalc[n] = cv * s.y_multiplier;
         const float sd = sv * s.y_multiplier;
         const float v = sd * sd;
+        // A value that is not a number, or a deviation whose square overflows, would corrupt
+        // every sum over the pattern.
         for (const float value : {p.x[n], p.y[n], p.ycalc[n], v})
-            if (Check_Pattern_Value(value) != Pattern_Data_Fault::none) return refuse(Pattern_Data_Fault::value, at);
+            if (Check_Pattern_Value(value) != Pattern_Data_Fault::none) return refuse();
         variance_sum += v;
         p.sigma[n] = v < 1.0e-6f ? 1.0f : v;
         if (n > 0) difference_sum += p.x[n] - p.x[n - 1];
         ++n;
     }
-    if (!ended && n >= 2 && fields_last < fields_before) return refuse(Pattern_Data_Fault::cut_record, last_line);
+    if (!ended && n >= 2 && fields_last < fields_before) return refuse();
     if (n == 0) {
         // No data line: an empty pattern rather than a range from unread points.
         p.npts = 0;
@@ -338,9 +311,9 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
         p.npts = n;
         p.step = mean_step;
     } else {
+        // A grid needs a positive step.
         if (!(s.interpolation_step > 0.0f) || !std::isfinite(s.interpolation_step)) {
-            Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), s.inter_line, Pattern_Data_Fault::step,
-                                                    "Error reading the INTER line:"));
+            Set_Pattern_Error(" Error reading");
             return;
         }
         int m = 0;

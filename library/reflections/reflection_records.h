@@ -39,6 +39,12 @@ struct Reflection_Data_Type {
     float F_Imag = 0.0f;
     float Aux_2 = 0.0f;
     float Aux_3 = 0.0f;
+
+    // Real and imaginary parts of the structure factor, as the structure-factor sums name them.
+    float& A() { return F_Real; }
+    float A() const { return F_Real; }
+    float& B() { return F_Imag; }
+    float B() const { return F_Imag; }
 };
 
 // A counted list that owns its records.

@@ -92,9 +92,9 @@ TEST_F(DamagedDataFiles, EachIsRefusedNamingItsFileAndLine) {
          {" => Please check the file d.xrdml at line:     16 !", xml + "the end of the range must lie beyond its start!"}},
         {"XRDML NaN start", "silicon.xrdml", 13, replaced("<startPosition>27.0000", "<startPosition>NaN"),
          {" => Please check the file d.xrdml at line:     16 !", xml + value}},
-        {"XRDML tags that do not match", "silicon.xrdml", 13,
+        {"XRDML end without its closing tag", "silicon.xrdml", 13,
          replaced("<endPosition>29.0000</endPosition>", "<endPosition>29.0000</startPosition>"),
-         {" => Please check the file d.xrdml at line:     17 !", xml + "mismatched tag!"}},
+         {" Error reading a profile XRDML-DATA file: error reading <endPosition>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,8 +147,8 @@ TEST_F(DamagedDataFiles, FreeFormatBlocksNameTheLineOfTheDamagedRecord) {
         pat().Ins = c.ins;
         EXPECT_THROW(Read_Profile_Data(1), Stopped);
         const std::string l = log();
-        // The free format's own stop is its message alone; a value refused is named at its line.
-        const bool own_stop = c.ins == 0 && c.message == unreadable;
+        // A reader's own stop is its message alone; a value refused is named at its line.
+        const bool own_stop = c.message == unreadable;
         const std::size_t named =
             l.find(rt::format_whole("(a,i6,a)", " => Please check the file d.dat at line: ", c.line, " !") + "\n");
         EXPECT_EQ(named == std::string::npos, own_stop) << l;
@@ -173,30 +173,76 @@ TEST_F(DamagedDataFiles, FreeFormatBlocksNameTheLineOfTheDamagedRecord) {
     EXPECT_EQ(log().find(" => Please check the file"), std::string::npos) << log();
 }
 
-// The XRDML file is read as XML: the same element with its attributes in another order,
-// or on lines of its own, gives the same pattern.
-TEST_F(DamagedDataFiles, XrdmlAttributesInAnyOrderAndLayout) {
+// The XRDML tags are found as text on single lines: the positions tag with its
+// attributes in another order is not the tag, counts over several lines do not read.
+TEST_F(DamagedDataFiles, XrdmlTagsAreFoundAsTextOnTheirLines) {
     const std::string original = text_of("silicon.xrdml");
-    const std::string variants[] = {
-        original,
-        replaced("<positions axis=\"2Theta\" unit=\"deg\">", "<positions unit=\"deg\" axis=\"2Theta\">")(original),
-        replaced("<positions axis=\"2Theta\" unit=\"deg\">", "<positions\n unit='deg'\n axis='2Theta'>")(original),
-        replaced("<intensities unit=\"counts\">120 121", "<intensities\tunit=\"counts\">\n120\n121")(original),
+    SetUp();
+    data_file(1, "s", ".xrdml", original);
+    pat().Ins = 13;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 41);
+    EXPECT_FLOAT_EQ(pat().Thmin, 27.0f);
+    EXPECT_NEAR(pat().Step, 0.05f, 1e-6f);
+    EXPECT_FLOAT_EQ(y(1), 120.0f);
+    EXPECT_FLOAT_EQ(y(13), 1013.0f);
+    EXPECT_FLOAT_EQ(y(41), 124.0f);
+    const std::pair<std::string, std::string> refused[] = {
+        {replaced("<positions axis=\"2Theta\" unit=\"deg\">", "<positions unit=\"deg\" axis=\"2Theta\">")(original),
+         " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength"},
+        {replaced("<intensities unit=\"counts\">120 121", "<intensities unit=\"counts\">\n120\n121")(original),
+         " Error reading a profile XRDML-DATA file: error reading the intensities"},
     };
-    for (std::size_t v = 0; v < std::size(variants); ++v) {
-        SCOPED_TRACE(v);
+    for (const auto& [text, message] : refused) {
+        SCOPED_TRACE(message);
         SetUp();
-        data_file(1, "s", ".xrdml", variants[v]);
+        data_file(1, "s", ".xrdml", text);
         pat().Ins = 13;
-        Read_Profile_Data(1);
-        ASSERT_EQ(obs().NPTS, 41);
-        EXPECT_FLOAT_EQ(pat().Thmin, 27.0f);
-        EXPECT_NEAR(pat().Step, 0.05f, 1e-6f);
-        EXPECT_FLOAT_EQ(y(1), 120.0f);
-        EXPECT_FLOAT_EQ(y(13), 1013.0f);
-        EXPECT_FLOAT_EQ(y(41), 124.0f);
+        EXPECT_THROW(Read_Profile_Data(1), Stopped);
+        EXPECT_NE(log().find(message + "\n"), std::string::npos) << log();
     }
 }
 
 }  // namespace
+
+// The stops of the counter formats and of the UXD, GSAS, XRDML and UDF readers give their
+// message alone, without the file-and-line note of the refusals.
+TEST_F(DamagedDataFiles, ReadersOwnStopsGiveTheirMessageAlone) {
+    const std::string instr = " Error on Intensity file, check your instr parameter!";
+    const std::string interrupted = " Program interrupted";
+    struct Case {
+        const char* what;
+        int ins;
+        const char* ext;
+        std::string text;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"counter pairs, a header that is no range", 1, ".dat", "ten\n", {instr}},
+        {"counter pairs, the pairs missing", 1, ".dat", "10.0 0.1 11.9\n", {instr}},
+        {"intensities and deviations, 19 points", 8, ".dat", "t\nt2\n1 1 19\n", {instr}},
+        {"variable time, a zero time", 11, ".dat", "t1\nt2\nt3\nt4\n1 1 2\n     0       100     0       100\n",
+         {" Zero time in *.DAT"}},
+        {"UXD, the end of the file in the heading", 9, ".uxd", "; title\n",
+         {" Error on Socabim UXD Intensity file, check your instr parameter!"}},
+        {"GSAS, no BANK line in seven", 12, ".gsa", "1\n2\n3\n4\n5\n6\n7\nBANK 1 2 1 CONST 1000 5 0 0 STD\n",
+         {" => Error in the input GSAS-file: BANK not found!"}},
+        {"GSAS, standard data not in constant steps", 12, ".gsa", "t\nBANK 1 2 1 LOG6 1000 5 0 0 STD\n 1   100 1   200\n",
+         {" => Only BINTYP=CONST is allowed for standard data"}},
+        {"XRDML, no positions", 13, ".xrdml", "<xrdMeasurements>\n</xrdMeasurements>\n",
+         {" Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength", interrupted}},
+        {"UDF, the end of the file in the heading", 13, ".udf", "SampleIdent,x ,/\n",
+         {" Error reading a profile UDF-DATA file: end of file!", interrupted}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        data_file(1, "d", c.ext, c.text);
+        pat().Ins = c.ins;
+        EXPECT_THROW(Read_Profile_Data(1), Stopped);
+        const std::string l = log();
+        for (const std::string& m : c.log) EXPECT_NE(l.find(m + "\n"), std::string::npos) << m << "\n" << l;
+        EXPECT_EQ(l.find("Please check the file"), std::string::npos) << l;
+    }
+}
+
 }  // namespace korvane::testing

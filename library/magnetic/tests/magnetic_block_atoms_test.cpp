@@ -186,3 +186,33 @@ TEST(MagneticBlockAtoms, ReadingFailures) {
         EXPECT_EQ(Magnetic_Symmetry_Error_Message, c.message) << c.body.back();
     }
 }
+
+// The reader's names of the record's fields read and write the same storage.
+TEST(MagneticBlockAtoms, FieldsUnderTheReadersNames) {
+    Cell_Type cell;
+    Define_Cell(Vec3{4.0f, 5.0f, 6.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
+    auto atoms = read_atoms({"spherical", "matom Mn1 MMN2 0 0 0 0 1", "skp 2 3 2 0 90 2 90 90 0", "chi 1 1 2 0 0 0"},
+                            &cell);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    Magnetic_Atom_Type& a = atoms.Atoms[0];
+    const Magnetic_Atom_Type& c = a;
+    EXPECT_EQ(c.Form_Symbol(), "MMN2");
+    EXPECT_EQ(c.N_Coef_Sets(), 1);  // one coefficient line
+    EXPECT_EQ(c.Imat()[1], 3);
+    EXPECT_EQ(c.Spher_Rk()[1], (Vec3{2.0f, 0.0f, 90.0f}));
+    EXPECT_EQ(c.Spher_Ik()[1], (Vec3{2.0f, 90.0f, 90.0f}));
+    EXPECT_EQ(c.Chi_Type(), "aniso");
+    EXPECT_EQ(c.Mag_Form_Index(), j0_row("MMN2"));
+    a.Form_Symbol() = "MFE3";
+    a.N_Coef_Sets() = 5;
+    a.Imat()[0] = 7;
+    a.Spher_Rk()[0] = Vec3{1.0f, 2.0f, 3.0f};
+    a.Spher_Ik()[0] = Vec3{4.0f, 5.0f, 6.0f};
+    a.Chi_Type() = "isotr";
+    EXPECT_EQ(a.Scatt_Symbol, "MFE3");
+    EXPECT_EQ(a.N_Fourier, 5);
+    EXPECT_EQ(a.imat[0], 7);
+    EXPECT_EQ(a.Rk_Spher[0], (Vec3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(a.Ik_Spher[0], (Vec3{4.0f, 5.0f, 6.0f}));
+    EXPECT_EQ(a.Chi_Kind, "isotr");
+}

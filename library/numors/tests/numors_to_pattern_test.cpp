@@ -6,6 +6,7 @@
 
 #include "numor_fixture.h"
 #include "numors/powder_numor_readers.h"
+#include "patterns/pattern_writers.h"
 
 using namespace odx;
 
@@ -77,6 +78,33 @@ TEST(NumorsToPattern, MonitorAndTimeNormalisation) {
     Powder_Numor_To_Pattern(r, p);
     EXPECT_FLOAT_EQ(p.norm_monitor, 500.0f);
     EXPECT_EQ(p.y, (std::vector<float>{4, 8}));
+}
+
+// The range of the normalised counts is what the counts-file writer checks against its
+// fields: counts scaled beyond them are reported, counts scaled down into them are not.
+TEST(NumorsToPattern, NormalisedRangeBoundsTheScaledCounts) {
+    struct Case {
+        float monitor, norm;
+        std::vector<float> counts;
+        float ymin, ymax;
+        bool too_high;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0e5f, {4.0e4f, 2.0e5f}, 4.0e9f, 2.0e10f, true},
+        {1.0e5f, 1.0f, {4.0e9f, 2.0e10f}, 4.0e4f, 2.0e5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.norm);
+        const Powder_Numor_Type r = pwd_run(1, 1.0f, c.monitor, 30, c.counts);
+        Diffraction_Pattern p;
+        Numor_Pattern_Options o;
+        o.norm = c.norm;
+        Powder_Numor_To_Pattern(r, p, o);
+        EXPECT_FLOAT_EQ(p.ymin, c.ymin);
+        EXPECT_FLOAT_EQ(p.ymax, c.ymax);
+        Write_Pattern_Instrument_Format("normalised.dat", p);
+        EXPECT_EQ(Pattern_Error_Flag, c.too_high) << Pattern_Error_Message;
+    }
 }
 
 TEST(NumorsToPattern, CalibratedAnglesFollowTheCellOrder) {

@@ -66,6 +66,7 @@ TEST(DamagedPatternFiles, EachIsRefusedNamingItsFileAndLine) {
     const std::string short_data = "the data end before the number of points announced!";
     const std::string udf_end = " Error reading a profile UDF-DATA file: end of file";
     const std::string dmc_counts = " Error in Intensity file (intensities), check your instr parameter!";
+    const std::string xrdml_counts = " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\"";
     const Case cases[] = {
         {"GSAS count NaN", "garnet.raw", "GSAS", replaced(" 1   166 1", " 1   NaN 1"), " at line: 3" + gsas + value},
         {"GSAS count 1e30", "garnet.raw", "GSAS", replaced(" 1   166 1", " 11e+30 1"), " at line: 3" + gsas + value},
@@ -83,26 +84,28 @@ TEST(DamagedPatternFiles, EachIsRefusedNamingItsFileAndLine) {
          " Error reading a profile CSV-DATA file: end of file"},
         {"CSV NaN count", "corundum.csv", "PANALYTICAL", replaced("25.0900,116", "25.0900,NaN"),
          " at line: 15 ! Error in the CSV file: " + value},
-        {"XRDML start after end", "silicon.xrdml", "PANALYTICAL", replaced("<startPosition>27.0000", "<startPosition>30"),
-         " at line: 16 ! Error in the XRDML file: the end of the range must lie beyond its start!"},
         {"XRDML NaN start", "silicon.xrdml", "PANALYTICAL", replaced("<startPosition>27.0000", "<startPosition>NaN"),
          " at line: 16 ! Error in the XRDML file: " + value},
         {"XRDML intensities without their closing tag", "silicon.xrdml", "PANALYTICAL",
-         [](std::string t) { return t.substr(0, t.find("</intensities>")) + "\n"; },
-         " at line: 24 ! Error in the XRDML file: " + short_data},
+         [](std::string t) { return t.substr(0, t.find("</intensities>")) + "\n"; }, xrdml_counts},
         {"XRDML NaN kBeta", "silicon.xrdml", "PANALYTICAL", replaced(">1.3922500<", ">NaN<"),
          " at line: 10 ! Error in the XRDML file: " + value},
         {"XRDML kAlpha1 not a number", "silicon.xrdml", "PANALYTICAL", replaced(">1.5405980<", ">1.54O5980<"),
          " at line: 8 ! Error in the XRDML file: " + value},
-        {"XRDML count with letters", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " 1O13 "),
-         " at line: 24 ! Error in the XRDML file: a data record cannot be read!"},
-        {"XRDML count beyond 32 bits", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " 99999999999 "),
-         " at line: 24 ! Error in the XRDML file: " + value},
-        {"XRDML count Inf", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " Inf "),
-         " at line: 24 ! Error in the XRDML file: " + value},
+        {"XRDML count with letters", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " 1O13 "), xrdml_counts},
+        {"XRDML count beyond 32 bits", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " 99999999999 "), xrdml_counts},
+        {"XRDML count Inf", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " Inf "), xrdml_counts},
+        {"XRDML count with a decimal point", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " 1013.0 "),
+         xrdml_counts},
         {"XRDML fewer counts than points", "silicon.xrdml", "PANALYTICAL",
-         replaced("</intensities>", "</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>"),
-         " at line: 26 ! Error in the XRDML file: " + short_data},
+         replaced("</intensities>", "</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>"), xrdml_counts},
+        {"XRDML counts over two lines", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", "\n1013 "), xrdml_counts},
+        {"XRDML without kBeta", "silicon.xrdml", "PANALYTICAL",
+         replaced("\t\t\t<kBeta unit=\"Angstrom\">1.3922500</kBeta>\n", ""),
+         " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength"},
+        {"XRDML positions attributes in another order", "silicon.xrdml", "PANALYTICAL",
+         replaced("<positions axis=\"2Theta\" unit=\"deg\">", "<positions unit=\"deg\" axis=\"2Theta\">"),
+         " Error reading a profile XRDML-DATA file: end of file while trying to read positions axis=\"2Theta\""},
         {"UDF NaN count", "sample5.udf", "PANALYTICAL", replaced("    1010,", "     NaN,"),
          udf_end},
         {"UDF count wider than its field", "sample5.udf", "PANALYTICAL", replaced("    1010,", "   101000,"), udf_end},
@@ -135,52 +138,36 @@ TEST(DamagedPatternFiles, EachIsRefusedNamingItsFileAndLine) {
     }
 }
 
-// The XRDML file is read as XML: attributes in another order, quoted otherwise or on
-// lines of their own give the same pattern.
-TEST(DamagedPatternFiles, XrdmlAttributesInAnyOrder) {
+// The tags are found as text on the lines that follow one another: a start beyond the end
+// reads as the file gives it.
+TEST(DamagedPatternFiles, XrdmlTagsFoundAsTextOnTheirLines) {
     const std::string original = bundled("silicon.xrdml");
-    for (const std::string& positions :
-         {std::string("<positions axis=\"2Theta\" unit=\"deg\">"), std::string("<positions unit=\"deg\" axis=\"2Theta\">"),
-          std::string("<positions\n unit='deg'\n axis='2Theta'>")}) {
-        SCOPED_TRACE(positions);
-        write_file("a.xrdml", replaced("<positions axis=\"2Theta\" unit=\"deg\">", positions)(original));
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> change;
+        float xmin, xmax, step;
+    };
+    const Case cases[] = {
+        {"as bundled", [](std::string t) { return t; }, 27.0f, 29.0f, 0.05f},
+        {"start after end", replaced("<startPosition>27.0000", "<startPosition>31"), 31.0f, 29.0f, -0.05f},
+        {"start and end on the positions line",
+         replaced("<positions axis=\"2Theta\" unit=\"deg\">",
+                  "<positions axis=\"2Theta\" unit=\"deg\"><startPosition>28</startPosition>"),
+         27.0f, 29.0f, 0.05f},  // the start is looked for on the lines after
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("a.xrdml", c.change(original));
         const Diffraction_Pattern p = load("a.xrdml", "PANALYTICAL");
         ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
         ASSERT_EQ(p.npts, 41);
-        EXPECT_FLOAT_EQ(p.xmin, 27.0f);
-        EXPECT_FLOAT_EQ(p.xmax, 29.0f);
+        EXPECT_FLOAT_EQ(p.xmin, c.xmin);
+        EXPECT_FLOAT_EQ(p.xmax, c.xmax);
+        EXPECT_FLOAT_EQ(p.step, c.step);
         EXPECT_FLOAT_EQ(p.y[12], 1013.0f);
         EXPECT_FLOAT_EQ(p.wavelengths[0], 1.540598f);
+        EXPECT_FLOAT_EQ(p.kbeta_wavelength, 1.39225f);
     }
-}
-
-// kBeta is optional: a wavelength group without it is read, and the record keeps the
-// K-beta wavelength it had. A bad count on a later line of its list names that line.
-TEST(DamagedPatternFiles, XrdmlWithoutKBetaAndCountsOverSeveralLines) {
-    const std::string original = bundled("silicon.xrdml");
-    write_file("nob.xrdml", replaced("\t\t\t<kBeta unit=\"Angstrom\">1.3922500</kBeta>\n", "")(original));
-    Diffraction_Pattern p;
-    p.kbeta_wavelength = 1.25f;
-    Load_Diffraction_Pattern("nob.xrdml", p, "PANALYTICAL");
-    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
-    EXPECT_EQ(p.npts, 41);
-    EXPECT_FLOAT_EQ(p.wavelengths[0], 1.540598f);
-    EXPECT_FLOAT_EQ(p.wavelengths[1], 1.544426f);
-    EXPECT_FLOAT_EQ(p.wavelengths[2], 0.5f);
-    EXPECT_FLOAT_EQ(p.kbeta_wavelength, 1.25f);
-
-    // The counts of the scan spread over three lines, the third holding a damaged one.
-    std::string split = replaced(" 1013 ", "\n1013\n")(original);
-    write_file("split.xrdml", split);
-    p = load("split.xrdml", "PANALYTICAL");
-    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
-    EXPECT_EQ(p.npts, 41);
-    EXPECT_FLOAT_EQ(p.y[12], 1013.0f);
-    write_file("split.xrdml", replaced(" 116 125 116", " 116 NaN 116")(split));
-    load("split.xrdml", "PANALYTICAL");
-    EXPECT_EQ(Pattern_Error_Message,
-              " Please check the file split.xrdml at line: 26 ! Error in the XRDML file: a value is not a number, "
-              "infinite or too large!");
 }
 
 // The shared check itself, at its edges.

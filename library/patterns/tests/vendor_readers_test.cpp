@@ -318,7 +318,7 @@ TEST(XrdmlReader, ScansAreSummed) {
         {head + "</xrdMeasurement>\n",
          " Error reading a profile XRDML-DATA file: end of file while trying to read <intensities unit=\"counts\">"},
         {head + "<intensities unit=\"counts\">1.5 2 3</intensities>\n",
-         " Please check the file bad.xrdml at line: 10 ! Error in the XRDML file: a data record cannot be read!"},
+         " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\""},
         {head.substr(0, head.find("<positions")),
          " Error reading a profile XRDML-DATA file: end of file while trying to read positions axis=\"2Theta\""},
     };

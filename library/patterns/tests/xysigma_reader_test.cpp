@@ -156,13 +156,13 @@ TEST(XYSigmaReader, ErrorsReportTheirMessages) {
         {"", " Error in Intensity/Profile file, Number of points negative or zero!"},
         {"XYDATA\nTITLE t\n", " Error reading a profile DATA file of XYSigma format"},
         {"title\n! only comments\n", " Error reading a profile DATA file of XYSigma format"},
-        {"XYDATA\nTITLE t\nCOND:\nFILE:\nINTER one two\n",
-         " Please check the file e.xy at line: 5 ! Error reading the INTER line: a data record cannot be read!"},
-        {"XYDATA\nTITLE t\nCOND:\nFILE:\nTEMP\nINTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n",
-         " Please check the file e.xy at line: 6 ! Error reading the INTER line: the step must be a positive number!"},
-        {"title\n1 2 3\n2 x 4\n",
-         " Please check the file e.xy at line: 3 ! Error reading X,Y, Sigma Ycalc in profile DATA file: a data record "
-         "cannot be read!"},
+        {"XYDATA\nTITLE t\nCOND:\nFILE:\nINTER one two\n", " Error reading"},
+        {"XYDATA\nTITLE t\nCOND:\nFILE:\nTEMP\nINTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n", " Error reading"},
+        {"title\n1 2 3\n2 x 4\n", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+        {"title\n1 2 3\n2 3 1e40\n", " Error in Intensity file, check your instr parameter!"},
+        // Taken wrongly without a word otherwise: a cut last line, a value that is no number.
+        {"title\n1 2 3\n2 3 4\n3 4\n", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+        {"title\n1 2 3\n2 3 1e30\n", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -205,8 +205,7 @@ TEST(XYSigmaReader, NumberAcrossTheLastColumnReadIsAnError) {
     const std::string wide = std::string(170, ' ') + "2 3 14.2500";  // 14.2500 over columns 175 to 181
     write_file("wide.xy", "t\n1 2 1\n" + wide + "\n3 4 1\n");
     read_xy("wide.xy");
-    EXPECT_EQ(Pattern_Error_Message,
-              " Please check the file wide.xy at line: 3 ! Error in the XYSIGMA file: a data record cannot be read!");
+    EXPECT_EQ(Pattern_Error_Message, " Error reading X,Y, Sigma Ycalc in profile DATA file");
     write_file("label.xy", "t\n1 2 1\n2 3 1" + std::string(180, ' ') + "label\n3 4 1\n");
     const Diffraction_Pattern p = read_xy("label.xy");
     ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
@@ -217,8 +216,20 @@ TEST(XYSigmaReader, CommaSeparatedDataLineIsAnError) {
     write_file("comma.xy", "t\n1 2 1\n2, 3, 1\n");
     read_xy("comma.xy");
     EXPECT_TRUE(Pattern_Error_Flag);
-    EXPECT_EQ(Pattern_Error_Message, " Please check the file comma.xy at line: 3 ! Error reading X,Y, Sigma Ycalc in "
-                                     "profile DATA file: a data record cannot be read!");
+    EXPECT_EQ(Pattern_Error_Message, " Error reading X,Y, Sigma Ycalc in profile DATA file");
+}
+
+// A line of one number is a point whose missing columns are zero.
+TEST(XYSigmaReader, LineOfOneNumberHasZeroCounts) {
+    write_file("one.xy", "t\n1 2 3\n2\n3 4 1\n");
+    const Diffraction_Pattern p = read_xy("one.xy");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    ASSERT_EQ(p.npts, 3);
+    EXPECT_FLOAT_EQ(p.x[1], 2.0f);
+    EXPECT_FLOAT_EQ(p.y[1], 0.0f);
+    EXPECT_FLOAT_EQ(p.sigma[1], 1.0f);
+    EXPECT_FLOAT_EQ(p.ycalc[1], 0.0f);
+    EXPECT_FLOAT_EQ(p.ymin, 0.0f);
 }
 
 TEST(XYSigmaReader, CommentLinesAfterTheDataEndCleanly) {

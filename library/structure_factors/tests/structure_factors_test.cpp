@@ -308,6 +308,27 @@ TEST(ListStructureFactors, PhasesUpdatesAndModes) {
     EXPECT_EQ(kept.Reflections[0].F_Real, fresh.Reflections[0].F_Real);
 }
 
+// A and B, the parts of F under the names of the sums, are the record's F_Real and F_Imag.
+TEST(ListStructureFactors, RealAndImaginaryPartsAsAAndB) {
+    Atom_List_Type atoms = Fe_O_Acentric();
+    Space_Group_Type g = Group("P 1 21 1");
+    Reflection_List_Type refl = Make_Reflections({{1, 1, 1}, {2, 3, -1}}, {0.15f, 0.31f});
+    Set_Structure_Factor_Tables(refl, atoms, g, "XRA", 1.54059f);
+    Reflection_List_Structure_Factors(atoms, g, refl, "XRA");
+    for (const Reflection_Data_Type& r : refl.Reflections) {
+        EXPECT_NE(r.B(), 0.0f);
+        EXPECT_NEAR(r.Fc, std::sqrt(r.A() * r.A() + r.B() * r.B()), 1e-4f);
+        float phase = std::atan2(r.B(), r.A()) * 180.0f / 3.14159265f;
+        if (phase < 0.0f) phase += 360.0f;
+        EXPECT_NEAR(r.Phase, phase, 1e-3f);
+    }
+    Reflection_Data_Type& r = refl.Reflections[0];
+    r.A() = 2.5f;
+    r.B() = -1.5f;
+    EXPECT_EQ(r.F_Real, 2.5f);
+    EXPECT_EQ(r.F_Imag, -1.5f);
+}
+
 TEST(ListStructureFactors, CentricNeutronPhasesAreZeroOr180) {
     Atom_List_Type atoms = Make_List({Make_Atom("Fe", "fe", {0.1f, 0.2f, 0.3f}, 1, 0.5f),
                                       Make_Atom("O", "o", {0.3f, 0.05f, 0.7f}, 1, 0.5f)});
