@@ -427,6 +427,27 @@ void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const 
     }
 }
 
+// The intensity factor of reflection r (0-based) of phase k in pattern n at its current
+// position (scattering vector h, sin^2 theta sin2, wavelength iw): the list's belongs to
+// the positions of the starting model, which the refined peaks have left (a run
+// restarted from the refined values would then move them). With the multiplicity and
+// the list's own factors: the layer factor, and the number of vectors for an effective
+// moment of vectors distinct from their opposites. A reflection file of code 2 gives
+// the intensity factor of its reflections itself: that of the list is kept.
+float intensity_factor(int r, int n, int k, const odx::Vec3& h, float sin2, int iw) {
+    const Phase_Record& ph = phase_of(k);
+    const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
+    const int irf = phase_pattern_of(k, n).Irf;
+    float lp = REFS(r, 2, n - 1);
+    if (irf == 2 && std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3) return lp;
+    const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
+    Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
+    lp *= static_cast<float>(MLT(r, n - 1)) * Layer_Factor(h, ph.Layer_Axis, ph.Layer_Order());
+    if ((irf == 0 || irf == -1) && ph.Minus_K_Distinct() == "Y" && ph.EFF_MOMENT)
+        lp *= static_cast<float>(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())));
+    return lp;
+}
+
 }  // namespace
 
 // Energy-dispersive reflection r (0-based) of pattern n. A reflection of a phase that
@@ -573,9 +594,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     const float corr = CORR(r, n - 1);
 
     const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
-    // The intensity factor of the list (Lorentz, polarisation, absorption, layer factor and
-    // multiplicity), made at the positions of the starting model.
-    const float lp = REFS(r, 2, n - 1);
+    const float lp = intensity_factor(r, n, k, h, sin2, iw);
 
     const std::array<float, 3> H{h[0], h[1], h[2]};
     // Anisotropic strain, size and hkl shift of the phase's models, then the profile by
@@ -676,6 +695,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         for (int i = 0; i < np; ++i) elem(dersto, i) += elem(DERIV, i);
     REFS(r, 0, n - 1) = out.Fwhm;
     REFS(r, 1, n - 1) = out.Two_Theta;
+    REFS(r, 2, n - 1) = lp;
     REFS(r, 3, n - 1) = 1.0f / std::sqrt(q);  // d-spacing, as in the time-of-flight branch
     HALFG(r, n - 1) = out.HG;
     HALFL(r, n - 1) = out.HL;

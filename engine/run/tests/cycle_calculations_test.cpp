@@ -464,23 +464,31 @@ TEST_F(CycleCalculationsTest, TimeOfFlightStructureFactorsFollowThePhaseType) {
     ph.Jbt = jbt;
 }
 
-// The intensity factor of a reflection is the one its list was built with (Lorentz,
-// polarisation and multiplicity at the starting positions): cycles whose cell, zero and
-// widths have moved the peaks read it and leave it as it was.
-TEST_F(CycleCalculationsTest, IntensityFactorStaysAsTheListWasBuilt) {
+// The intensity factor of a reflection, made at its current position, keeps the layer
+// factor of the list: the reflections along the axis with an index that is a multiple
+// of the layer order count that many times.
+TEST_F(CycleCalculationsTest, IntensityFactorKeepsTheLayerFactor) {
     run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    calculate();
     const int nref = NREFL[0][0];
-    ASSERT_GT(nref, 10);
-    std::vector<float> listed;
-    for (int r = 0; r < nref; ++r) listed.push_back(REFS(r, 2, 0));
-    const Pattern_Calculation before = calculate();
-    auto& slots = Phase_Pattern_Parameters[0][0].Value;
-    const std::vector<float> kept(slots.begin(), slots.end());
-    for (int s = 6; s <= 8; ++s) slots[static_cast<std::size_t>(s - 1)] *= 0.97f;  // a larger cell
-    const Pattern_Calculation after = calculate();
-    for (int r = 0; r < nref; ++r) EXPECT_EQ(REFS(r, 2, 0), listed[static_cast<std::size_t>(r)]) << "reflection " << r;
-    EXPECT_NE(before.yc, after.yc);  // the peaks did move
-    std::copy(kept.begin(), kept.end(), slots.begin());
+    std::vector<float> plain;
+    for (int r = 0; r < nref; ++r) plain.push_back(REFS(r, 2, 0));
+    const int axis = Phase_Records[0].Layer_Axis, order = Phase_Records[0].Supercell_Order;
+    Phase_Records[0].Layer_Axis = 1;
+    Phase_Records[0].Supercell_Order = 2;
+    calculate();
+    int layered = 0, other = 0;
+    for (int r = 0; r < nref; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+        const bool along = c.k == 0 && c.l == 0 && c.h % 2 == 0;
+        EXPECT_FLOAT_EQ(REFS(r, 2, 0), (along ? 2.0f : 1.0f) * plain[static_cast<std::size_t>(r)])
+            << c.h << " " << c.k << " " << c.l;
+        ++(along ? layered : other);
+    }
+    EXPECT_GT(layered, 0);
+    EXPECT_GT(other, 0);
+    Phase_Records[0].Layer_Axis = axis;
+    Phase_Records[0].Supercell_Order = order;
 }
 
 // A phase with a layer axis (here a): reflections with indices off the axis broaden by
