@@ -453,8 +453,8 @@ void closing_lines_of_block(const Block& b) {
         }
     }
     const int n = b.pp.Nsp_Ref;
-    // The editor heads any count but 0; a negative one gives no rows.
-    if (Editor_Reading_Rules ? n == 0 : (n <= 0 || Special_Reflection_Rows == 0)) return;
+    // Any count but 0 gets the block's heading; a negative one gives no rows.
+    if (n == 0) return;
     int c = 0;
     // The slots run on across the phases of the pattern; a negative count takes none.
     for (int q = 1; q < b.phase; ++q) c += std::max(0, Phase(q).Pattern[static_cast<std::size_t>(b.pattern - 1)].Nsp_Ref);

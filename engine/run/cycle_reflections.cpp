@@ -428,11 +428,14 @@ void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const 
 }
 
 // The intensity factor of reflection r (0-based) of phase k in pattern n at its current
-// position (scattering vector h, sin^2 theta sin2, wavelength iw): the list's belongs to
-// the positions of the starting model, which the refined peaks have left (a run
-// restarted from the refined values would then move them). With the multiplicity and
-// the list's own factors: the layer factor, and the number of vectors for an effective
-// moment of vectors distinct from their opposites. A reflection file of code 2 gives
+// position (scattering vector h, sin^2 theta sin2, wavelength iw). The list's factor
+// belongs to the Bragg angles of the starting cell, which the refined peaks have left:
+// taken as it is, every peak would carry the Lorentz and absorption factors of another
+// angle, so the refined intensities, displacement factors and chi2 depend on where the
+// refinement started, and a converged run restarted from its own values moves them again
+// (garnet started 0.2 % short: B(O6) 0.386(20) at chi2 3.72 against 0.359 at 3.69).
+// With the multiplicity and the list's own factors: the layer factor, and the number of
+// vectors for an effective moment of vectors distinct from their opposites. A reflection file of code 2 gives
 // the intensity factor of its reflections itself: that of the list is kept.
 float intensity_factor(int r, int n, int k, const odx::Vec3& h, float sin2, int iw) {
     const Phase_Record& ph = phase_of(k);

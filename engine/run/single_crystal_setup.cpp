@@ -127,10 +127,11 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
             Int_Data_Present = 1;
             if (Run_Flags.NPATT == 1) Single_Pattern_Format = true;
         }
+    // Every used pattern of a run with integrated intensities, whatever its Int flag: a
+    // phase with |Irf| 4 is calculated in any pattern, and a pattern without one adds nothing.
     c.integrated_intensities = [](int n) {
+        const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
         if (Run_Flags.Cry == 4) {
-            const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
-            if (!(p.Integrated_Intensities || p.Int != 0)) return;
             stack_generated_rows(n);
             if (Run_Flags.itypd == 2) {
                 Write_Message(" Simulation of flipping ratios");
@@ -142,8 +143,7 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
             }
             return;
         }
-        const bool laue = laue_pattern(n);
-        if (!integrated_pattern(n) && !laue) return;
+        const bool laue = p.Uni == 10;
         bool domains = false;
         for (int k = 1; k <= nphase(); ++k) domains = domains || Phase_Records[static_cast<std::size_t>(k - 1)].N_Domains != 0;
         const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, MaxPARAM);

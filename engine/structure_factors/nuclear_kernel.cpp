@@ -718,13 +718,18 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     np.Electrons = std::abs(pp.Jtyp) == 4;
     np.Scale_Factor = Phase_Scale_Factor(phase);
     np.Scale_Square = Phase_Scale_Square(phase);
-    np.Derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
-                     !Fixed_Structure[phase - 1];
+    // The fast routine modes' kernel forms them whenever something is refined, the run is
+    // no Monte Carlo search (|Cry| 2) and the phase has atoms.
+    np.Derivatives = fast ? Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) != 2 && nat >= 1
+                          : Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
+                                !Fixed_Structure[phase - 1];
     np.Stored_Values = pp.Irf == 3 || pp.Irf == -4;
     // Integrated intensities of a file (not flipping ratios) take |F(h)|^2 of the reflection
     // itself; powder and every other use take the Friedel average.
     np.Exact_Intensity = std::abs(pp.Irf) == 4 &&
                          std::abs(Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Itype) < 2;
+    // The fast kernel too: the CIF files of Rpa -1, -4 and -5 list every reflection's phase
+    // (_refln_phase_calc), which would otherwise be written as 0 in the fast modes.
     np.Phase_Wanted = pr.Fou != 0 || Run_Flags.Rpa == -1 || Run_Flags.Rpa == -4 || Run_Flags.Rpa == -5;
     np.Cell = &ph.Cell;
     np.Atoms.resize(nat);

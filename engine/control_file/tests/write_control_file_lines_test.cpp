@@ -765,10 +765,51 @@ TEST(WriteControlFile, SpecialReflectionsOfALaterPhaseSkipNoSlotsForANegativeCou
     Phase_Records = {};
     Special_Reflection_Table.clear();
     Special_Reflection_Rows = Special_Reflection_Phases = 0;
-    // The first phase writes no row; the second writes its own two from its first slots.
-    EXPECT_EQ(line_after(lines, "! Special reflections: ", 2),
+    // The first phase writes the heading and no row; the second writes its own two from
+    // its first slots.
+    std::vector<std::size_t> heads;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k] == "! Special reflections: ") heads.push_back(k);
+    ASSERT_EQ(heads.size(), 2u);
+    ASSERT_LT(heads[1] + 3, lines.size());
+    EXPECT_EQ(lines[heads[0] + 2].rfind("!", 0), 0u) << "a row after the first heading: " << lines[heads[0] + 2];
+    EXPECT_EQ(lines[heads[1] + 2],
               "   0   0   1    0  0.10000E-02       0.000     0.00200       0.000     0.00300       0.000     0.00400       0.000     0.00500       0.000");
-    EXPECT_EQ(line_after(lines, "! Special reflections: ", 3).substr(0, 42), "   1   1   0    0  0.10000E-01       0.000");
+    EXPECT_EQ(lines[heads[1] + 3].substr(0, 42), "   1   1   0    0  0.10000E-01       0.000");
+}
+
+// A negative count of special reflections is written with the block's two comment lines
+// and no row; the file reads back as it was and is written again the same.
+TEST(WriteControlFile, ANegativeSpecialReflectionCountRoundTrips) {
+    std::string text = file_text(data_path("profile_models.pcr"));
+    const std::string count = "0.0000    0      2      1      0";
+    const auto at = text.find(count);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, count.size(), "0.0000    0     -2      1      0");
+    const auto rows = text.find("   0   0   1    0      0.00100");
+    ASSERT_NE(rows, std::string::npos);
+    const auto end = text.find("!  2Th1/TOF1", rows);
+    ASSERT_NE(end, std::string::npos);
+    text.erase(rows, end - rows);
+    copy_data_files();
+    ASSERT_EQ(read_pcr_text(text), 0) << messages();
+    ASSERT_EQ(Phase_Records[0].Pattern[0].Nsp_Ref, -2);
+    const auto first = written_lines();
+    const std::string head = "! Special reflections: ";
+    ASSERT_EQ(std::count(first.begin(), first.end(), head), 1);
+    const auto h = std::find(first.begin(), first.end(), head);
+    ASSERT_LT(h + 2, first.end());
+    EXPECT_EQ(*(h + 1),
+              "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");
+    EXPECT_EQ((h + 2)->rfind("!", 0), 0u) << "no row after the heading: " << *(h + 2);
+    std::string again;
+    for (const std::string& l : first) again += l + "\n";
+    ASSERT_EQ(read_pcr_text(again, "again.pcr"), 0) << messages();
+    EXPECT_EQ(Phase_Records[0].Pattern[0].Nsp_Ref, -2);
+    EXPECT_EQ(written_lines(), first);
+    Phase_Records = {};
+    Special_Reflection_Table.clear();
+    Special_Reflection_Rows = Special_Reflection_Phases = 0;
 }
 
 // A limit entry on a cell parameter is written with the user limits the run set-up kept

@@ -233,6 +233,102 @@ TEST_F(Engine_State, EngineFormStoresStructureFactorAndPhase) {
     }
 }
 
+// The phase angles of the fast routine modes' kernel: stored, as by the general kernel,
+// when the pattern's Fou flag is set or Rpa asks for the CIF files (-1, -4, -5), whose
+// reflection loops list them; left alone otherwise.
+TEST_F(Engine_State, FastKernelStoresThePhaseWhereTheGeneralOneDoes) {
+    const Oracle_Structure s = testing::read_structure("fap_xray.txt");
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 2);
+    for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfp = sp.Dfpp = 0.0f;
+    Phase_Record& ph = Phase_Records[0];
+    ASSERT_TRUE(set_engine_operators(s, 25, 36));
+    const int nrefl = static_cast<int>(s.refl.size());
+    allocate_structure_factor_columns(nrefl);
+    const int rpa = Run_Flags.Rpa;
+    struct Case {
+        int fou, rpa;
+        bool stored;
+    };
+    for (const Case c : {Case{1, 0, true}, Case{0, -1, true}, Case{0, -4, true}, Case{0, -5, true},
+                         Case{0, 0, false}, Case{0, -2, false}, Case{0, 1, false}}) {
+        Pattern_Records[0].Fou = c.fou;
+        Run_Flags.Rpa = c.rpa;
+        int negative = 0;
+        for (int r = 0; r < nrefl; ++r) {
+            float value = 0.0f;
+            FHASEN(r, 0) = -9.0f;
+            Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, value);
+            const float general = FHASEN(r, 0);
+            FHASEN(r, 0) = -9.0f;
+            Nuclear_SF_Fast(1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, value);
+            const std::string what = "Fou " + std::to_string(c.fou) + " Rpa " + std::to_string(c.rpa) + " reflection " +
+                                     std::to_string(r);
+            if (!c.stored) {
+                EXPECT_EQ(general, -9.0f) << what;
+                EXPECT_EQ(FHASEN(r, 0), -9.0f) << what;
+                continue;
+            }
+            EXPECT_EQ(FHASEN(r, 0), general) << what;
+            if (ASFA(r, 0) < -1e-2f) {
+                ++negative;
+                EXPECT_NEAR(FHASEN(r, 0), 3.1415927f, 1e-5f) << what;
+            }
+        }
+        if (c.stored) {
+            EXPECT_GT(negative, 0);
+        }
+    }
+    Pattern_Records[0].Fou = 0;
+    Run_Flags.Rpa = rpa;
+}
+
+// The fast routine modes' kernel forms the derivatives whenever a parameter is refined,
+// the run is no Monte Carlo search (|Cry| 2) and the phase has atoms; the general kernel
+// only in refinements (|Cry| below 2) of a phase whose structure is not fixed.
+TEST_F(Engine_State, DerivativesOfTheFastAndTheGeneralKernel) {
+    const Oracle_Structure s = testing::read_structure("garnet_neutron.txt");
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 1);
+    Phase_Record& ph = Phase_Records[0];
+    ASSERT_TRUE(set_engine_operators(s, 1, 48));
+    allocate_structure_factor_columns(4);
+    constexpr int npar = 2;
+    const int saved = Run_Flags.Refined_Parameter_Count, cry = Run_Flags.Cry;
+    Run_Flags.Refined_Parameter_Count = npar;
+    const int last = ph.Nat - 1;
+    Atom_Numbers[static_cast<std::size_t>(last)][0] = 1;  // the last atom's x and Biso
+    Atom_Records[static_cast<std::size_t>(last)].Atom_Code_Table[0] = 11.0f;
+    Atom_Numbers[static_cast<std::size_t>(last)][3] = 2;
+    Atom_Records[static_cast<std::size_t>(last)].Atom_Code_Table[3] = 21.0f;
+    struct Case {
+        int cry;
+        bool fixed, fast, general;
+    };
+    for (const Case c : {Case{0, false, true, true}, Case{-1, false, true, true}, Case{3, false, true, false},
+                         Case{-3, false, true, false}, Case{2, false, false, false}, Case{-2, false, false, false},
+                         Case{0, true, true, false}}) {
+        Run_Flags.Cry = c.cry;
+        Fixed_Structure[0] = c.fixed;
+        for (const bool fast : {true, false}) {
+            std::array<float, npar> d{};
+            for (int r = 0; r < 4; ++r) {
+                float value = 0.0f;
+                if (fast)
+                    Nuclear_SF_Fast(1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, value, d);
+                else
+                    Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, value, d);
+            }
+            const bool formed = d[0] != 0.0f || d[1] != 0.0f;
+            EXPECT_EQ(formed, fast ? c.fast : c.general)
+                << (fast ? "fast" : "general") << " kernel, Cry " << c.cry << (c.fixed ? ", fixed structure" : "");
+        }
+    }
+    Fixed_Structure[0] = false;
+    Run_Flags.Cry = cry;
+    Run_Flags.Refined_Parameter_Count = saved;
+}
+
 // ---------------------------------------------------------------- derivatives
 struct Derivative_Case {
     const char* name;
