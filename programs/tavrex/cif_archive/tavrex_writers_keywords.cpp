@@ -147,10 +147,7 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
             return true;
         }
         std::string name = typed_file_name(a[0]);
-        if (name.find('.') == std::string::npos) {
-            // Folders here tell the letter case apart: the lower-case extension is found too.
-            name += rt::file_exists(name + ".INS") || !rt::file_exists(name + ".ins") ? ".INS" : ".ins";
-        }
+        if (name.find('.') == std::string::npos) name = with_default_extension(name, ".INS");
         if (!file_exists_out(name)) {
             shelx_state.INS_file_name.clear();
             return true;
