@@ -213,7 +213,6 @@ void run_keywords() {
     run_absorption_tool("SIZE");
     // Chemical content.
     run_content_steps();
-    run_absorption_tool("MU");
     // Space group and reflections given by their indices.
     if (space_group_selection.keyword_LST_SG) list_space_groups();
     if (!r.hkl_list.empty() && cell_state.keyword_CELL) calcul_dhkl();
@@ -341,7 +340,8 @@ void read_input_file_KEYWORDS(int unit) {
             return;
         }
         if (line.size() > 256) line.resize(256);
-        line = odx::Upper_Case(trim_right(adjust_left(line)));
+        line_as_typed = trim_right(adjust_left(line));  // file names keep their spelling
+        line = odx::Upper_Case(line_as_typed);
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         identification_keywords(line);
     }
@@ -419,7 +419,7 @@ bool keyword_file_readable(const std::string& name) {
 // The lines of the keyword file open on `channel`, each identified as it comes: comments and
 // blank lines skipped, a trailing comment cut; once a line was no structure keyword every
 // later line also reaches the general identification.
-void READ_CFL_INPUT_FILE(int channel) {
+void READ_CFL_INPUT_FILE(int channel, bool general_keywords) {
     if (debug.debug_level_2) write_debug_trace(2, "READ_CFL_INPUT_FILE");
     std::string line;
     while (rt::read_record(channel, line).ok()) {
@@ -429,7 +429,7 @@ void READ_CFL_INPUT_FILE(int channel) {
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         if (auto bang = line.find('!'); bang != std::string::npos) line = trim_right(line.substr(0, bang));
         IDENTIFICATION_CFL_KEYWORDS(line);
-        if (not_CFL_keyword) identification_keywords(line);
+        if (not_CFL_keyword && general_keywords) identification_keywords(line);
     }
 }
 
@@ -479,6 +479,15 @@ void read_keywords_from_file(std::string name) {
     write_screen_and_log("  Input TAVREX file: " + odx::Lower_Case(name));
     write_screen_and_log(" ");
     auto& run = CIF_run_state;
+    // The viewer CIF of a CIF input: "_pml" before the last ".". Other inputs keep the
+    // writer's name_kind_pml.CIF: the same rule would give a CIF the extension of an
+    // instruction or control file (x_pml.ins), which those programs would take as theirs.
+    run.PyMOL_CIF_name.clear();
+    if (file_creation_settings.create_CIF_PYMOL_switch && kind == "cif") {
+        const auto dot = name.rfind('.');
+        run.PyMOL_CIF_name = name.substr(0, dot) + "_pml" + name.substr(dot);
+        run.PyMOL_CIF_source = name;
+    }
     if (kind == "ins" || kind == "res") {
         run.INS_input_switch = true;
         run.INS_file_name = name;
@@ -534,14 +543,13 @@ void read_keywords_from_file(std::string name) {
         interactive_mode("file");
     } else {
         keyword_source_file = name;
-        READ_CFL_INPUT_FILE(keyword_file_unit);
-        const auto& c = chemical_content;
-        if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM))
-            INCIDENT_BEAM();
-        if (c.keyword_CHEM && !c.keyword_ZUNIT) {
-            write_spaced_message("  >> ZUNIT keyword is missing ! ");
-            stop_run(1);
-        }
+        // Structure keywords first, then every line once more for the general keywords,
+        // with a trailing comment kept as further arguments. The general keywords are
+        // identified in that second pass only: taken in both, each DIST, BARY or DIFF line
+        // would add its entry twice (distances and centroids listed twice) and each refused
+        // line would warn twice.
+        READ_CFL_INPUT_FILE(keyword_file_unit, false);
+        read_input_file_KEYWORDS(keyword_file_unit);
     }
     rt::close(keyword_file_unit);
 }

@@ -10,8 +10,10 @@ namespace tavrex {
 void interactive_mode(std::string_view mode);
 void reset_program();
 void read_keywords_from_file(std::string name);
-// Identifies every line of the keyword file open on `channel`.
-void READ_CFL_INPUT_FILE(int channel);
+// Identifies every line of the keyword file open on `channel`; with `general_keywords` off
+// only the structure keywords, for a caller that passes the file once more to
+// read_input_file_KEYWORDS.
+void READ_CFL_INPUT_FILE(int channel, bool general_keywords = true);
 // True for a keyword file that can be run: a file (not a folder) that can be read, empty or
 // not. Otherwise the message names the file, which becomes the run's failed input file.
 bool keyword_file_readable(const std::string& name);

@@ -1268,11 +1268,7 @@ void run_structure_file_input() {
 }
 
 void run_write_cell_step() {
-    if (!write_cell_requested || !cell_state.keyword_CELL) return;
-    if (cell_metrics_requested)
-        write_cell_metrics();
-    else
-        volume_calculation("out");
+    if (write_cell_requested) volume_calculation("out");
 }
 
 bool identify_structure_tool(const std::string& keyword, int argument_count) {

@@ -227,7 +227,7 @@ bool run_listing_keyword(const std::string& k) {
     const auto& q = listing_requests;
     if (is_one_of(k, {"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM",
                              "OUTPUT_CHEMICAL_FORMULA", "OUTPUT_MOLECULE"})) {
-        if (q.keyword_WRITE_CHEM) write_molecular_features();
+        write_molecular_features();
     } else if (is_one_of(k, {"WRITE_QVEC", "OUTPUT_QVEC"})) {
         if (q.keyword_WRITE_QVEC) write_QVEC();
     } else if (is_one_of(k, {"WRITE_SG", "WRITE_SPACE_GROUP"})) {

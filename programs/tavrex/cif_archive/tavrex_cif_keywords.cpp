@@ -38,7 +38,7 @@ void identify_read_CIF(int argument_count) {
         return;
     }
     std::string name = typed_file_name(keyword_input.argument[0]);
-    if (name.find('.') == std::string::npos) name += ".CIF";
+    if (name.find('.') == std::string::npos) name = with_default_extension(name, ".CIF");
     if (!rt::file_exists(name)) {
         write_spaced_message(" >>> " + name + " does not exist !");
         note_input_error(name);
@@ -51,6 +51,8 @@ void identify_read_CIF(int argument_count) {
     for (int i = 1; i < argument_count && i < 20; ++i)
         if (keyword_input.argument[i].rfind("PYMOL", 0) == 0) r.PYMOL_after_read = true;
     file_creation_settings.create_CIF_PYMOL_switch = r.PYMOL_after_read;
+    r.PyMOL_CIF_name = r.PYMOL_after_read ? PyMOL_file_name(name, false) : std::string();
+    r.PyMOL_CIF_source = name;
     cell_state.keyword_CELL = true;
 }
 
@@ -74,7 +76,6 @@ void run_read_CIF() {
     if (s.keyword_SPGR && s.space_group.NumSpg != 0) SPACE_GROUP_INFO();
     if (s.keyword_SYMM && s.space_group.NumSpg != 0) decode_sym_op();
     if (r.PYMOL_after_read) write_CIF_PYMOL_file(name, "cif");
-    if (r.create_PAT_PRF_switch) gen_HKL_with_CIF_radiation();
 }
 
 }  // namespace

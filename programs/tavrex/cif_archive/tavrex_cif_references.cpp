@@ -159,9 +159,15 @@ void request_reference(const std::string& code) {
     else if (code == "D8V_CU") q.D8V_CU = true;
     else if (code == "D8V_MO") q.D8V_MO = true;
     else if (code == "KCCD") q.KCCD = true;
+    else if (code == "SUPERNOVA") q.SUPERNOVA = true;
+    else if (code == "XCALIBUR") q.XCALIBUR = true;
     else if (code == "EVAL") q.EVAL = true;
     else if (code == "DENZO") q.DENZO = true;
+    else if (code == "SHELX") q.SHELX = true;
+    else if (code == "SIR") q.SIR = true;
+    else if (code == "SPF") q.SPF = true;
     else if (code == "SADABS") q.SADABS = true;
+    else if (code == "ABS_CRYSALIS") q.ABS_CRYSALIS = true;
 }
 
 void write_requested_references() {

@@ -12,14 +12,16 @@ void write_ref(std::string_view code);
 // The code of a REF_ keyword or one of its synonyms; empty for any other keyword.
 std::string reference_code(const std::string& keyword);
 
-// Reference blocks asked by the REF_ keywords of a keyword file (and by the diffractometer
-// of the settings for an archive CIF), written at the end of a batch run while ACTA is on.
+// Reference blocks asked by the REF_ keywords (and by the diffractometer of the settings for
+// an archive CIF), one per diffractometer or program; the end of a batch run writes the
+// devices and data-reduction programs among them while ACTA is on.
 struct reference_requests_type {
-    bool APEX = false, X2S = false, D8V_CU = false, D8V_MO = false, KCCD = false, EVAL = false, DENZO = false,
-         SADABS = false;
+    bool APEX = false, X2S = false, D8V_CU = false, D8V_MO = false, KCCD = false, SUPERNOVA = false,
+         XCALIBUR = false, EVAL = false, DENZO = false, SHELX = false, SIR = false, SPF = false, SADABS = false,
+         ABS_CRYSALIS = false;
 };
 inline reference_requests_type reference_requests;
-// Raises the request of a reference code; other codes are written at once only.
+// Raises the request of a reference code.
 void request_reference(const std::string& code);
 // The requested blocks in the batch order APEX, X2S, D8V_CU, D8V_MO, KCCD, EVAL, DENZO, SADABS.
 void write_requested_references();

@@ -94,7 +94,7 @@ void identify_report(const std::vector<std::string>& a) {
         }
     } else if (a.size() == 2) {
         if (option(a[0])) {
-            archive_CIF_file = typed_file_name(a[1]);
+            archive_CIF_file = typed_file_name(a[1], 1);
         } else {
             plain();
             if (option(a[1])) archive_CIF_file = typed_file_name(a[0]);
@@ -147,10 +147,7 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
             return true;
         }
         std::string name = typed_file_name(a[0]);
-        if (name.find('.') == std::string::npos) {
-            // Folders here tell the letter case apart: the lower-case extension is found too.
-            name += rt::file_exists(name + ".INS") || !rt::file_exists(name + ".ins") ? ".INS" : ".ins";
-        }
+        if (name.find('.') == std::string::npos) name = with_default_extension(name, ".INS");
         if (!file_exists_out(name)) {
             shelx_state.INS_file_name.clear();
             return true;

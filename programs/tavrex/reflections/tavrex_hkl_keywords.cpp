@@ -754,14 +754,18 @@ void run_hkl_keyword_file_steps() {
     file_accepted = false;
     allocate_HKL_arrays();
     init_exti_rules();
-    // The runner gives only the ordering; the output follows the details switch.
-    READ_AND_SORT_HKL(hkl_sort_requests.shell.empty() ? "sort" : "shell", details_on_screen ? "out" : "no_out");
+    READ_AND_SORT_HKL(hkl_sort_requests.shell.empty() ? "sort" : "shell", "out");
+    // The searches of a keyword file in their fixed order; each clears its own request.
+    auto run = [](const char* name) {
+        for (const auto& e : keyword_list())
+            if (name == std::string(e.names.front())) e.run();
+    };
+    for (const char* name : {"RINT", "SEARCH_EXTI", "SEARCH_SPGR", "FIND_HKL"}) run(name);
+    if (hkl_tools.selection_rule != 0) run("FIND_HKL_LIST");
+    hkl_keyword_flags.FIND_HKL_LIST = false;
+    for (const char* name : {"HKL_POS", "HKL_NEG", "ABSENT_HKL", "OBV_REV"}) run(name);
     if (space_group_state.space_group.NumSpg != 0 && a.n_ref > 0 && a.HKL_read_ok) get_numref_SPG();
-    for (const auto& e : keyword_list())
-        if (e.names.front() != std::string("FILE") && e.names.front() != std::string("SORT") &&
-            e.names.front() != std::string("SHELL") && std::string(e.names.front()).find("SD7") == std::string::npos &&
-            std::string(e.names.front()).find("ST25") == std::string::npos)
-            e.run();
+    for (const char* name : {"SEARCH_TETRA", "SEARCH_MONO"}) run(name);
 }
 
 void run_hkl_keyword_file_matrix_step() {

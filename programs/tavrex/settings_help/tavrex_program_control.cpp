@@ -46,7 +46,7 @@ void identify_set(int argument_count) {
     }
     auto& apps = external_applications;
     // The path keeps the spelling typed: file systems here tell the letter case apart.
-    const std::string path = typed_file_name(a[1]).substr(0, 64);
+    const std::string path = typed_file_name(a[1], 1).substr(0, 64);
     if (begins(a[0], "BROWSER")) {
         apps.BROWSER = path;
         apps.BROWSER_exists = setting_program_exists(path);
@@ -135,8 +135,8 @@ bool run_program_control(const std::string& k) {
         // interpreter as one argument.
         if (!p.keyword_SYST || p.system_command.empty()) return true;
         rt::flush_all();
-        if (run_outside_program({"/bin/sh", "-c", p.system_command}) < 0)
-            write_spaced_message("  Unable to run the command " + p.system_command + " .");
+        // The shell itself reports a command it cannot run.
+        run_outside_program({"/bin/sh", "-c", p.system_command});
     } else {
         return false;
     }

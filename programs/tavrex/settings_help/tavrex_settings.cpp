@@ -554,6 +554,13 @@ std::string settings_folder(const std::string& variable) {
     return folder;
 }
 
+// The plotting program's folder is taken as set, quotes included: only a final separator goes.
+std::string zentrel_folder_of_environment() {
+    std::string folder = trim_right(rt::get_env("ZENTREL"));
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+}
+
 // Outside programs are found on any line holding their key and an "=". The key is
 // matched in upper case; the command keeps its spelling, since paths here tell case apart.
 void take_outside_program(const std::string& line) {
@@ -848,7 +855,7 @@ void read_settings_file() {
     if (debug.debug_level_2) write_debug_trace(2, "read_settings_file");
     TAVREX_ini.clear();
     std::string tavrex_folder = settings_folder("TAVREX");
-    std::string zentrel_folder = settings_folder("ZENTREL");
+    std::string zentrel_folder = zentrel_folder_of_environment();
     if (rt::file_exists("tavrex.ini"))
         TAVREX_ini = "tavrex.ini";
     auto& paths = settings_paths;

@@ -13,6 +13,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
 #include "tavrex/core/tavrex_chemistry_state.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_settings_state.h"
@@ -67,10 +68,25 @@ void Set_SpaceGroup_from_symbol(const std::string& symbol) {
 
 }  // namespace
 
-// The file name as typed on the keyword line (the argument words are upper-cased).
-std::string typed_file_name(const std::string& word) {
-    std::string upper = odx::Upper_Case(line_as_typed);
-    auto p = upper.find(odx::Upper_Case(word));
+// The file name as typed on the keyword line (the argument words are upper-cased). The
+// arguments are looked for one after the other behind the keyword, each where a word starts,
+// so that a letter of the keyword or of an earlier argument never gives the spelling.
+std::string typed_file_name(const std::string& word, int index) {
+    const std::string upper = odx::Upper_Case(line_as_typed);
+    auto word_at = [&](const std::string& w, std::size_t from) {
+        for (auto p = upper.find(w, from); p != std::string::npos; p = upper.find(w, p + 1))
+            if (p == 0 || std::string(" ,='\"").find(upper[p - 1]) != std::string::npos) return p;
+        return std::string::npos;
+    };
+    std::size_t from = std::min(trim_right(adjust_left(keyword_input.keyword)).size(), upper.size());
+    for (int j = 0; j < index && j < 20; ++j) {
+        const std::string earlier = odx::Upper_Case(trim_right(keyword_input.argument[j]));
+        auto p = earlier.empty() ? std::string::npos : word_at(earlier, from);
+        if (p == std::string::npos) return word;
+        from = p + earlier.size();
+    }
+    const std::string wanted = odx::Upper_Case(word);
+    auto p = wanted.empty() ? std::string::npos : word_at(wanted, from);
     return p == std::string::npos ? word : line_as_typed.substr(p, word.size());
 }
 
@@ -558,12 +574,19 @@ namespace {
 
 // A name without its extension takes the default one, in capitals; folders here tell the
 // letter case apart, so the small-letter file is taken when only it is there.
+}  // namespace
+
 std::string with_default_extension(const std::string& name, const std::string& extension) {
     const std::string lower = odx::Lower_Case(extension);
     return name + (rt::file_exists(name + lower) && !rt::file_exists(name + extension) ? lower : extension);
 }
 
-}  // namespace
+std::string PyMOL_file_name(const std::string& file_name, bool extension_in_base) {
+    const auto dot = file_name.rfind('.');
+    if (dot == std::string::npos) return file_name + "_pml.CIF";
+    const std::string base = file_name.substr(0, dot), extension = file_name.substr(dot + 1);
+    return extension_in_base ? base + "_" + extension + "_pml.CIF" : base + "_pml." + extension;
+}
 
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind) {
     auto& r = structure_requests;
@@ -590,6 +613,8 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         }
         sh.INS_file_name = name;
         sh.keyword_read_INS = true;
+        CIF_run_state.PyMOL_CIF_name = viewer ? PyMOL_file_name(name, true) : std::string();
+        CIF_run_state.PyMOL_CIF_source = name;
         cell_state.keyword_CELL = true;  // the instruction file gives the cell, as a CIF does
         return;
     }
@@ -633,9 +658,12 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
     (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = true;
     if (!pcr) {
         // PYMOL among the arguments asks for the viewer CIF of the cell file.
-        file_creation_settings.create_CIF_PYMOL_switch =
-            args.size() >= 2 && std::any_of(args.begin() + 1, args.end(),
-                                            [](const std::string& w) { return w.rfind("PYMOL", 0) == 0; });
+        const bool viewer = args.size() >= 2 && std::any_of(args.begin() + 1, args.end(), [](const std::string& w) {
+                                return w.rfind("PYMOL", 0) == 0;
+                            });
+        file_creation_settings.create_CIF_PYMOL_switch = viewer;
+        CIF_run_state.PyMOL_CIF_name = viewer ? PyMOL_file_name(name, true) : std::string();
+        CIF_run_state.PyMOL_CIF_source = name;
     }
 }
 

@@ -31,8 +31,15 @@ void read_faces_file(const std::string& file_name);
 // READ_PCR and READ_CEL: the file named by the first argument ("PCR" or "CEL" kind).
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind);
 void run_reader(std::string_view kind);
-// The file name of a keyword argument as typed on the line (arguments are upper-cased).
-std::string typed_file_name(const std::string& word);
+// The file name of a keyword argument as typed on the line (arguments are upper-cased):
+// `word` is argument `index` (0 for the first) of the current keyword.
+std::string typed_file_name(const std::string& word, int index = 0);
+// A file name without extension completed with `extension` (upper case), or with its lower
+// case when only that file exists.
+std::string with_default_extension(const std::string& name, const std::string& extension);
+// The viewer CIF of a structure file: base_EXT_pml.CIF for a cell or instruction file
+// (`extension_in_base`), base_pml.EXT for a CIF.
+std::string PyMOL_file_name(const std::string& file_name, bool extension_in_base);
 
 // The anodes of the incident beam by code and their K-alpha1 lines (A).
 struct beam_anode {

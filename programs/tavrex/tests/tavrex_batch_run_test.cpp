@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrex_run.h"
@@ -90,6 +92,24 @@ TEST(BatchRun, WithoutPymolNoViewerFile) {
     auto r = run_from_menu("", "x.ins");
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists("x_ins_pml.CIF"));
+}
+
+// A structure file named on the command line with PYMOL: the viewer CIF of a CIF takes
+// "_pml" before its extension; that of an instruction file is name_ins_pml.CIF.
+TEST(BatchRun, ViewerCifOfAFileNamedOnTheCommandLine) {
+    write_file("x.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins"));
+    write_file("lamn.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif"));
+    const std::pair<const char*, const char*> cases[] = {{"lamn.cif", "lamn_pml.cif"}, {"x.ins", "x_ins_pml.CIF"}};
+    for (const auto& [input, viewer] : cases) {
+        SCOPED_TRACE(input);
+        for (const char* old : {"lamn_pml.cif", "lamn_cif_pml.CIF", "x_ins_pml.CIF"}) std::remove(old);
+        const std::string command = std::string("'") + TAVREX_BINARY + "' " + input + " PYMOL < /dev/null > screen.txt 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(std::filesystem::exists(viewer));
+        EXPECT_GE(find_line(odx_test::file_lines("screen.txt"),
+                            "     >> " + std::string(viewer) + " CIF file for Pymol has been created."),
+                  0);
+    }
 }
 
 // Tags of a CIF file, one per data item or loop column, leading blanks removed.

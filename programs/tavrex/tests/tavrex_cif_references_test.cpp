@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <utility>
+
 #include "runtime/channels.h"
+#include "tavrex/cif_archive/tavrex_cif_references.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -20,6 +23,27 @@ std::vector<std::string> after(const std::vector<std::string>& log, const std::s
     std::vector<std::string> lines;
     for (int i = at + 3; i < at + 3 + count && i < static_cast<int>(log.size()); ++i) lines.push_back(log[i]);
     return lines;
+}
+
+// Every REF_ keyword raises the request of its own diffractometer or program.
+TEST(CifReferences, EachReferenceKeywordRaisesItsOwnRequest) {
+    using q = tavrex::reference_requests_type;
+    const std::pair<const char*, bool q::*> cases[] = {
+        {"REF_KCCD", &q::KCCD},          {"APEXII", &q::APEX},         {"REF_D8V_CU", &q::D8V_CU},
+        {"REF_D8V_MO", &q::D8V_MO},      {"REF_SMART_X2S", &q::X2S},   {"REF_SUPERNOVA", &q::SUPERNOVA},
+        {"REF_XCALIBUR", &q::XCALIBUR},  {"EVALCCD", &q::EVAL},        {"DENZO", &q::DENZO},
+        {"REF_SHELX", &q::SHELX},        {"REF_SIR", &q::SIR},         {"REF_SUPERFLIP", &q::SPF},
+        {"REF_SAD", &q::SADABS},         {"REF_ABS_CRYSALIS", &q::ABS_CRYSALIS}};
+    for (const auto& [keyword, flag] : cases) {
+        SCOPED_TRACE(keyword);
+        tavrex::reference_requests = q{};
+        tavrex::request_reference(tavrex::reference_code(keyword));
+        EXPECT_TRUE(tavrex::reference_requests.*flag);
+        int raised = 0;
+        for (const auto& [other, other_flag] : cases) raised += (tavrex::reference_requests.*other_flag) ? 1 : 0;
+        EXPECT_EQ(raised, 1);
+    }
+    tavrex::reference_requests = q{};
 }
 
 TEST(CifReferences, ScreenBlocksOfDevicesAndPrograms) {

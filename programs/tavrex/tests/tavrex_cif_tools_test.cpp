@@ -132,8 +132,8 @@ TEST(CifTools, ViewerCifNamesAndAFileThatCannotBeWritten) {
 TEST(CifTools, ViewerCifAfterReadingKeepsTheResultsFile) {
     write_file("cif_dipyridyl.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
     auto r = tavrex_test::run_keywords("ACTA\nREAD_CIF cif_dipyridyl.cif PYMOL\nWAVE 1.5406\n");
-    EXPECT_GE(tavrex_test::find_line(r.log, "   >> cif_dipyridyl_cif_pml.CIF CIF file for Pymol has been created."), 0);
-    auto v = odx_test::file_lines("cif_dipyridyl_cif_pml.CIF");
+    EXPECT_GE(tavrex_test::find_line(r.log, "   >> cif_dipyridyl_pml.cif CIF file for Pymol has been created."), 0);
+    auto v = odx_test::file_lines("cif_dipyridyl_pml.cif");
     ASSERT_GT(v.size(), 10u);
     EXPECT_EQ(v[0], std::string(55, '#'));
     EXPECT_EQ(v[1], "data_s2dipy");

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/channels.h"
+#include "tavrex/atomic_geometry/tavrex_listings.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -84,6 +90,20 @@ TEST(TavrexListings, SupercellListingAndTwoThetaShift) {
     EXPECT_EQ(r.log[shift + 2], "     . sinTheta shift :   0.00000");
     EXPECT_GE(find_line(r.log, "  Warning: Argument(s) is(are) mandatory for SHIFT_2TH keyword ..."), 0);
     EXPECT_GE(find_line(r.log, " >> Error reading file at line: SHIFT_2TH !"), 0);  // the screen line, 3 blanks
+}
+
+// WRITE_CHEM lists the molecular features in every case, also when identification found
+// no formula to show.
+TEST(TavrexListings, WriteChemListsEvenWithoutAFormula) {
+    tavrex::init_program_defaults();
+    tavrex::chemical_content.molecular_formula.clear();
+    testing::internal::CaptureStdout();
+    tavrex::identify_listing_keyword("WRITE_CHEM", 0);
+    tavrex::run_listing_keyword("WRITE_CHEM");
+    rt::flush_all();
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find("  Chemical formula not known !"), std::string::npos);
+    EXPECT_NE(screen.find("  >> Molecular features:"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // before the reflections, and the quiet listing of a pattern setting made without output.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/format.h"
@@ -26,9 +28,10 @@ TEST(GenHklListing, ScatteringDataPrecedeTheReflections) {
     EXPECT_FALSE(rt::file_exists("sfac.txt"));
 }
 
-// The pattern of a CIF read under the create_PAT_PRF setting lists its reflections only when
-// the setting was given with "_out" or "_1". A range typed with MAX= ends the setting's pattern
-// file, and with it the quiet listing.
+// The pattern of a CIF named on the command line under the create_PAT_PRF setting lists its
+// reflections only when the setting was given with "_out" or "_1"; a CIF read by the READ_CIF
+// keyword gives no pattern of its own. A range typed with MAX= ends the setting's pattern file,
+// and with it the quiet listing.
 TEST(GenHklListing, PatternSettingWithoutOutputKeepsTheListingQuiet) {
     struct setting_case {
         const char* ini_line;
@@ -39,19 +42,33 @@ TEST(GenHklListing, PatternSettingWithoutOutputKeepsTheListingQuiet) {
                          "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
                          "_symmetry_space_group_name_H-M 'F d -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
                          "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi Si 0.125 0.125 0.125\n");
-    const setting_case cases[] = {{"create_PAT_PRF = 1", "READ_CIF si.cif\n", false},
-                                  {"create_PAT_PRF_out = 1", "READ_CIF si.cif\n", true},
-                                  {"create_PAT_PRF_1 = 1", "READ_CIF si.cif\n", true},
+    // keywords "" name si.cif on the command line
+    const setting_case cases[] = {{"create_PAT_PRF = 1", "", false},
+                                  {"create_PAT_PRF_out = 1", "", true},
+                                  {"create_PAT_PRF_1 = 1", "", true},
                                   {"create_PAT_PRF = 1", silicon, true},
                                   {"", silicon, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.ini_line) + " / " + c.keywords);
         write_file("tavrex.ini", std::string("[COMMAND LINE ARGUMENTS]\n") + c.ini_line + "\n");
-        auto r = run_keywords(c.keywords);
+        run_result r;
+        if (*c.keywords) {
+            r = run_keywords(c.keywords);
+        } else {
+            std::remove("tavrex.log");
+            const std::string command = std::string("'") + TAVREX_BINARY + "' si.cif < /dev/null > screen.txt 2>&1";
+            r.status = std::system(command.c_str());
+            for (auto& line : odx_test::file_lines("tavrex.log")) r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
+        }
         EXPECT_EQ(find_line(r.log, "    . hkl list generation (l= 1.54060 A)") >= 0, c.listed);
         EXPECT_EQ(find_line(r.log, "     ... generation of hkl reflections ...") >= 0, !c.listed);
         EXPECT_EQ(find_prefix(r.log, "    1      1   1   1      8") >= 0, c.listed);
     }
+    // The keyword reads the structure only.
+    write_file("tavrex.ini", "[COMMAND LINE ARGUMENTS]\ncreate_PAT_PRF_out = 1\n");
+    auto r = run_keywords("READ_CIF si.cif\n");
+    EXPECT_EQ(find_line(r.log, "    . hkl list generation (l= 1.54060 A)"), -1);
+    EXPECT_EQ(find_line(r.log, "     ... generation of hkl reflections ..."), -1);
     std::remove("tavrex.ini");
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "tavrex/core/tavrex_keywords.h"
@@ -331,6 +334,74 @@ TEST(TidyAndFaces, StructureFromTidyOutput) {
     EXPECT_GE(find_line(r.log, "     ATOM #:    3   BAD"), 0);
     // Nothing after TRANS is read.
     EXPECT_LT(find_line(r.log, "     ATOM #:    4  LATE"), 0);
+}
+
+// A file name keeps the spelling of its own argument, wherever the same letters stand
+// earlier in the line: in the keyword or in an earlier argument.
+TEST(TypedFileNames, SpellingComesFromTheArgumentItself) {
+    const struct {
+        const char* line;
+        std::vector<const char*> words;
+        int index;
+        const char* name;
+    } cases[] = {
+        {"READ_INS e", {"E"}, 0, "e"},
+        {"READ_CIF a PYMOL", {"A", "PYMOL"}, 0, "a"},
+        {"SET BROWSER browser", {"BROWSER", "BROWSER"}, 1, "browser"},
+        {"SET EDITOR ed", {"EDITOR", "ED"}, 1, "ed"},
+        {"WEB w", {"W"}, 0, "w"},
+        {"REPORT Txt txt.cif", {"TXT", "TXT.CIF"}, 1, "txt.cif"},
+        {"READ_CIF   'My Rut.cif'", {"MY RUT.CIF"}, 0, "My Rut.cif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        tavrex::line_as_typed = c.line;
+        std::string upper = c.line;
+        for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        tavrex::keyword_input.keyword = upper.substr(0, upper.find(' '));
+        tavrex::keyword_input.argument = {};
+        for (std::size_t i = 0; i < c.words.size(); ++i) tavrex::keyword_input.argument[i] = c.words[i];
+        EXPECT_EQ(tavrex::typed_file_name(c.words[c.index], c.index), c.name);
+    }
+}
+
+// The file keywords read the file named in lower case, and a name without extension finds
+// the file whose extension is in lower case.
+TEST(TypedFileNames, FileKeywordsFindTheFileTyped) {
+    write_file("e.ins", odx_test::file_text(data + "fe2o3.ins"));
+    write_file("a.ins", odx_test::file_text(data + "fe2o3.ins"));
+    write_file("c.cel", odx_test::file_text(data + "nacl.cel"));
+    write_file("r.pcr", odx_test::file_text(data + "two_atoms.pcr"));
+    write_file("f.ins", odx_test::file_text(data + "crystal.faces"));
+    write_file("t", odx_test::file_text(data + "tidy.out"));
+    write_file("a.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif"));
+    const char* const lines[] = {"READ_INS e", "READ_CEL c", "READ_PCR r", "READ_CIF a",
+                                 "READ_FACES f", "READ_TIDY_OUT t", "EXPERT\nABIN a"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        auto r = run_keywords(std::string(line) + "\n");
+        EXPECT_EQ(find_prefix(r.log, " >>> "), -1);
+    }
+}
+
+// The viewer CIF is named after the file at identification: base_EXT_pml.CIF for a cell or
+// instruction file, base_pml.EXT for a CIF.
+TEST(TypedFileNames, ViewerCifNamedAfterTheFileRead) {
+    write_file("X2.CEL", odx_test::file_text(data + "nacl.cel"));
+    write_file("e.ins", odx_test::file_text(data + "fe2o3.ins"));
+    write_file("rut.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif"));
+    const std::pair<const char*, const char*> cases[] = {{"READ_CEL X2.CEL PYMOL", "X2_CEL_pml.CIF"},
+                                                         {"READ_INS e.ins PYMOL", "e_ins_pml.CIF"},
+                                                         {"READ_CIF rut.cif PYMOL", "rut_pml.cif"},
+                                                         {"READ_CIF rut PYMOL", "rut_pml.cif"}};
+    for (const auto& [line, name] : cases) {
+        SCOPED_TRACE(line);
+        for (const char* old : {"X2_CEL_pml.CIF", "X2_cel_pml.CIF", "e_ins_pml.CIF", "rut_pml.cif", "rut_cif_pml.CIF"})
+            std::remove(old);
+        auto r = run_keywords(std::string(line) + "\n");
+        EXPECT_GE(find_line(r.log, "   >> " + std::string(name) + " CIF file for Pymol has been created."), 0);
+        EXPECT_TRUE(std::filesystem::exists(name));
+    }
 }
 
 TEST(TidyAndFaces, FacesAreListedAndCounted) {

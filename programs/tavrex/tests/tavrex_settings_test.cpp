@@ -85,6 +85,33 @@ TEST_F(Settings, QuotedFolderNamesTheFileInsideItsQuotes) {
     }
 }
 
+// The plotting program's folder loses only a final separator; quotes stay in its paths.
+TEST_F(Settings, ZentrelFolderKeepsItsQuotes) {
+    const struct {
+        const char* folder;
+        const char* path;
+        const char* line;
+    } cases[] = {
+        {"no_plot/", "no_plot", "  !! no_plot/tavrex.ini does not exist. Default values will be used."},
+        {"\"no_plot\"", "\"no_plot\"",
+         "  !! \"no_plot\"/tavrex.ini does not exist. Default values will be used."},
+        {"\"no_plot/\"", "\"no_plot/\"",
+         "  !! \"no_plot/\"/tavrex.ini does not exist. Default values will be used."},
+    };
+    for (const auto& c : cases) {
+        rt::close(log_unit);
+        SetUp();
+        setenv("ZENTREL", c.folder, 1);
+        read_settings_file();
+        EXPECT_EQ(settings_paths.Zentrel_path, c.path) << c.folder;
+        EXPECT_EQ(settings_paths.Zentrel_exe, std::string(c.path) + "/zentrel") << c.folder;
+        auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 3u) << c.folder;
+        EXPECT_EQ(lines[1], c.line) << c.folder;
+        unsetenv("ZENTREL");
+    }
+}
+
 TEST_F(Settings, FileOfTheTavrexFolderIsRead) {
     std::filesystem::create_directory("suite");
     std::ofstream("suite/tavrex.ini") << "[OPTIONS]\nEXPERT_MODE = yes\n";
