@@ -162,11 +162,18 @@ void write_argument_warning(std::string_view code, std::string_view keyword) {
 }
 
 void IDENTIFICATION_CFL_KEYWORDS(std::string_view line_in) {
-    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line_in) + ")");
+    std::string line(line_in);
+    IDENTIFICATION_CFL_KEYWORDS(line);
+}
+
+void IDENTIFICATION_CFL_KEYWORDS(std::string& line_in_out) {
+    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line_in_out) + ")");
     // Every line starts with the details on, unless NO_DETAILS turned them off; NO_DETAILS,
-    // NO_DET or NO_OUT among the arguments turn them off for the line and leave the line.
+    // NO_DET or NO_OUT among the arguments turn them off for the line and leave the line,
+    // also the line handed back for the general identification.
     if (!keyword_NO_DETAILS) details_on_screen = true;
-    std::string line = trim_right(line_in);
+    std::string& line = line_in_out;
+    line = trim_right(line);
     std::string keyword = first_item(line, 32);
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);

@@ -387,6 +387,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     c.cell_parameters = cell;
     c.cell_esd = esd;
     if (std::any_of(esd.begin(), esd.end(), [](float s) { return s > 0.0f; })) c.cell_esd_given = true;
+    c.keyword_CELL = true;
     create_cell_type();
     if (no_out) return;
     {
@@ -398,7 +399,6 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         volume_calculation("no_out");
         keyword_ACTA = acta;
     }
-    c.keyword_CELL = true;
     list("");
     list("  . CELL: " + rt::format("(6F10.4)", cell));
     list(rt::format("(10X,6F10.4)", esd));

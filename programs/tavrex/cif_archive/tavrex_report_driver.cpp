@@ -301,14 +301,17 @@ void close_structural_report() {
         std::string t = v(CIF_item.diffrn_ambient_temperature);
         t = t.substr(0, t.find('('));
         std::string structure_picture;
-        for (const std::string& name : {trim_right(CIF_data_block) + "_" + t + "K_ortep.gif", std::string("platon_ortep.gif"),
-                                        std::string("ortep.gif"), std::string("platon_jobte.gif"),
-                                        std::string("platon_Ite.gif")}) {
+        auto cut32 = [](const std::string& text) { return text.substr(0, std::min<std::size_t>(32, text.size())); };
+        for (const std::string& candidate :
+             {trim_right(CIF_data_block) + "_" + t + "K_ortep.gif", std::string("platon_ortep.gif"),
+              std::string("ortep.gif"), std::string("platon_jobte.gif"), std::string("platon_Ite.gif")}) {
+            // The picture name holds 32 characters: the name tested is the one the report gives.
             // A missing .gif is named without the empty lines around it.
+            const std::string name = cut32(candidate);
             bool exists = false;
             test_file_exist(name, exists, "out");
             if (exists) {
-                structure_picture = name.substr(0, std::min<std::size_t>(32, name.size()));
+                structure_picture = name;
                 break;
             }
         }
@@ -320,7 +323,7 @@ void close_structural_report() {
                 rt::write_record(HTML_unit, "<center><img width=600 src=\"" + structure_picture + "\"></center>");
             }
             if (r.report_LATEX) {
-                std::string png = structure_picture.substr(0, structure_picture.rfind('.') + 1) + "png";
+                std::string png = cut32(structure_picture.substr(0, structure_picture.rfind('.') + 1) + "png");
                 convert_picture(structure_picture, png);
                 for (const std::string& l :
                      {std::string(), std::string("\\newpage"), std::string("\\SousTitre{Structure visualisation}"),

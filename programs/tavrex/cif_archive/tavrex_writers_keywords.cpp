@@ -91,6 +91,7 @@ void identify_report(const std::vector<std::string>& a) {
             archive_CIF_file = "archive.cif";
         } else {
             plain();
+            archive_CIF_file = typed_file_name(a[0]);
         }
     } else if (a.size() == 2) {
         if (option(a[0])) {

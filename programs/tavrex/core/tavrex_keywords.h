@@ -9,7 +9,10 @@ void init_keyword_table();
 // Start values of the program state (also the reset step).
 void init_program_defaults();
 
-// Structure-description keywords; sets not_CFL_keyword for any other keyword.
+// Structure-description keywords; sets not_CFL_keyword for any other keyword. The line
+// given as a string loses the word NO_DETAILS, NO_DET or NO_OUT that the identification
+// took from its arguments: the general identification reads it without that word.
+void IDENTIFICATION_CFL_KEYWORDS(std::string& line);
 void IDENTIFICATION_CFL_KEYWORDS(std::string_view line);
 // General keywords; sets unknown_keyword when nothing matches.
 void identification_keywords(std::string_view line);

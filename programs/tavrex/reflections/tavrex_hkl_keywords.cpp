@@ -789,9 +789,14 @@ void run_hkl_after_structure_tool(const std::string& k) {
     auto& a = HKL_arrays;
     auto& f = hkl_file_state;
     if (is({"CELL", "CELL_PARAMETERS", "WAVE", "WAVELENGTH", "WL", "LAMBDA"})) {
-        // New cell or wavelength: d, sin(theta)/lambda and theta of the list held.
-        if (a.HKL_already_read && !a.theta_computed && cell_state.keyword_CELL && beam_state.keyword_WAVE)
+        // New cell or wavelength: d, sin(theta)/lambda and theta of the list held. Angles of
+        // the old cell would stay otherwise: equivalents of the new metric lie apart in theta
+        // and are never merged (a plainly wrong R_int), so they are computed again and the
+        // order by theta is made again by its next user.
+        if (a.HKL_already_read && cell_state.keyword_CELL && beam_state.keyword_WAVE) {
             calcul_theta();
+            a.sorted_by_theta = false;
+        }
         a.sorted_by_theta = a.sorted_by_theta && a.theta_computed;
     } else if (is({"SPGR", "SG", "SPACE_GROUP", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO",
                    "SG_EXTI", "SP_EXTI", "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS",

@@ -78,6 +78,61 @@ bool inverse(const Real33& m, Real33& inv) {
     return true;
 }
 
+// a, b, c, alpha, beta, gamma of the cell whose metric is M G M^T, G the metric of p.
+std::array<double, 6> transformed_parameters(const std::array<double, 6>& p, const Real33& M) {
+    constexpr double deg = 3.14159265358979323846 / 180.0;
+    double G[3][3];
+    const double cosines[3] = {std::cos(p[3] * deg), std::cos(p[4] * deg), std::cos(p[5] * deg)};
+    for (int i = 0; i < 3; ++i) G[i][i] = p[i] * p[i];
+    G[1][2] = G[2][1] = p[1] * p[2] * cosines[0];
+    G[0][2] = G[2][0] = p[0] * p[2] * cosines[1];
+    G[0][1] = G[1][0] = p[0] * p[1] * cosines[2];
+    double H[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l) sum += M[i][k] * G[k][l] * M[j][l];
+            H[i][j] = sum;
+        }
+    std::array<double, 6> q{};
+    for (int i = 0; i < 3; ++i) q[i] = std::sqrt(std::max(H[i][i], 0.0));
+    auto angle = [&](int i, int j) {
+        const double cosine = H[i][j] / (q[i] * q[j]);
+        return std::acos(std::clamp(cosine, -1.0, 1.0)) / deg;
+    };
+    q[3] = angle(1, 2);
+    q[4] = angle(0, 2);
+    q[5] = angle(0, 1);
+    return q;
+}
+
+// Standard deviations of the transformed cell to first order, the old parameters taken as
+// uncorrelated: sigma'_i^2 = sum_j (dp'_i/dp_j)^2 sigma_j^2, the derivatives by central
+// differences. Without them the new cell would be given as exact (zero uncertainties in
+// the SHELX ZERR cards, and the current cell losing its own on update).
+std::array<float, 6> transformed_esd(const std::array<float, 6>& cell, const std::array<float, 6>& esd,
+                                     const Real33& M) {
+    std::array<double, 6> p{};
+    for (int j = 0; j < 6; ++j) p[j] = cell[j];
+    std::array<double, 6> variance{};
+    for (int j = 0; j < 6; ++j) {
+        if (esd[j] <= 0.0f) continue;
+        const double h = 1.0e-6 * std::max(std::fabs(p[j]), 1.0);
+        auto up = p, down = p;
+        up[j] += h;
+        down[j] -= h;
+        const auto qu = transformed_parameters(up, M), qd = transformed_parameters(down, M);
+        for (int i = 0; i < 6; ++i) {
+            const double derivative = (qu[i] - qd[i]) / (2.0 * h);
+            variance[i] += derivative * derivative * static_cast<double>(esd[j]) * static_cast<double>(esd[j]);
+        }
+    }
+    std::array<float, 6> sigma{};
+    for (int i = 0; i < 6; ++i) sigma[i] = static_cast<float>(std::sqrt(variance[i]));
+    return sigma;
+}
+
 std::array<float, 6> params_of(const odx::Cell_Type& c) {
     return {c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]};
 }
@@ -315,6 +370,7 @@ void transf_cell_parameters() {
     odx::Cell_Type transformed;
     odx::Cell_From_Transformation(c.crystal_cell, to_mat3(t.Mat), transformed);
     c.new_cell = params_of(transformed);
+    c.new_cell_esd = transformed_esd(c.cell_parameters, c.cell_esd, t.Mat);
     if (details_on_screen) {
         empty_line();
         write_screen_and_log("  New cell parameters:");

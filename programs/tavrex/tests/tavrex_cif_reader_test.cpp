@@ -248,7 +248,9 @@ TEST_F(CifReaders, SiteFractionAndIsotropicB) {
     write_file("other.cif", "data_o\n_publ_section_title 'other'\n_cell_length_a 9\n_cell_length_b 9\n"
                             "_cell_length_c 9\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
                             "_symmetry_space_group_name_H-M 'F m -3 m'\n");
+    cell_state.keyword_CELL = false;
     READ_CIF_INPUT_FILE("other.cif", "NO_OUT");
+    EXPECT_TRUE(cell_state.keyword_CELL);  // the cell read is the given cell
     EXPECT_EQ(space_group_state.space_group.NumSpg, 47);
     EXPECT_EQ(atom_list_state.atoms.size(), 2u);
     EXPECT_EQ(cell_state.cell_parameters[0], 9.0f);

@@ -36,4 +36,37 @@ TEST(ReflectionAgreement, MeanGroupSigmaOfARealListAgreesWithCctbx) {
     EXPECT_GE(find_line(r.log, "  . <sig> for equiv. reflections   = " + std::string(8 - expected.size(), ' ') + expected), 0);
 }
 
+// A cell or wavelength given after the list was read: its angles are those of the new
+// values. In P 2 1 1, 1 1 1 and 1 -1 -1 are equivalent; under beta 110 their theta differ by
+// about 0.9 degrees, so angles left from that cell would merge none of the four pairs.
+TEST(ReflectionAgreement, NewCellOrWavelengthAfterTheFileGivesTheAnglesAgain) {
+    write_file("p211.hkl", "   1   1   1  100.00    5.00\n   1  -1  -1  200.00    5.00\n   2   1   0  300.00    5.00\n"
+                           "   2  -1   0  320.00    5.00\n   0   1   2  150.00    5.00\n   0  -1  -2  120.00    5.00\n"
+                           "   1   2   3   80.00    4.00\n   1  -2  -3   90.00    4.00\n");
+    const std::string cell = "CELL 10 10 10 90 90 90\n", wave = "WAVE 0.71073\n", rest = "SPGR P 2 1 1\nFILE p211.hkl\n";
+    auto figures = [](const std::vector<std::string>& log) {
+        std::vector<std::string> lines;
+        for (const char* prefix : {"  . Number of equivalent          reflections          :", "  . R_int (%)     =",
+                                   "  . Theta_min:", "  . Theta_max:"}) {
+            int i = find_prefix(log, prefix);
+            lines.push_back(i < 0 ? std::string("missing ") + prefix : log[i]);
+        }
+        return lines;
+    };
+    auto reference = figures(run_keywords(wave + cell + rest + "RINT\n").log);
+    ASSERT_EQ(reference[0], "  . Number of equivalent          reflections          :        8");
+    for (const std::string& keywords : {wave + "CELL 10 10 10 90 110 90\n" + rest + cell + "RINT\n",
+                                        "WAVE 1.5406\n" + cell + rest + wave + "RINT\n",
+                                        wave + "CELL 10 10 10 90 110 90\n" + rest + "RINT\n" + cell + "RINT\n"}) {
+        auto r = run_keywords(keywords);
+        ASSERT_EQ(r.status, 0) << keywords;
+        // The figures of the last RINT.
+        int last = -1;
+        for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
+            if (r.log[i] == "    >> Input command: RINT") last = i;
+        ASSERT_GE(last, 0) << keywords;
+        EXPECT_EQ(figures(std::vector<std::string>(r.log.begin() + last, r.log.end())), reference) << keywords;
+    }
+}
+
 }  // namespace

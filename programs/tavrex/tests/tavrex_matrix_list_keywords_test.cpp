@@ -227,6 +227,37 @@ TEST(ReportKeyword, NameThenLatexClearsAnEarlierTextForm) {
     EXPECT_FALSE(std::ifstream("dipy_structural_report.txt").good());
 }
 
+// The forms of REPORT: a word that is no option names the archive CIF, alone or beside an
+// option; the report always has its HTML form, with the text or LaTeX form beside it.
+TEST(ReportKeyword, FormsOfTheArguments) {
+    const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif");
+    write_file("archive.cif", cif);
+    write_file("my.cif", cif);
+    struct Case {
+        const char* line;
+        const char* base;  // the report files are named after this CIF
+        bool text, latex;
+    } cases[] = {
+        {"REPORT my.cif", "my", false, false},        {"REPORT", "archive", false, false},
+        {"REPORT TXT", "archive", true, false},       {"REPORT LONG", "archive", false, false},
+        {"REPORT LATEX my.cif", "my", false, true},   {"REPORT my.cif TXT", "my", true, false},
+        {"CREATE_REPORT my.cif", "my", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (const char* base : {"archive", "my"})
+            for (const char* ext : {".html", ".txt", ".ltx"})
+                std::remove((std::string(base) + "_structural_report" + ext).c_str());
+        auto r = run_keywords(std::string(c.line) + "\n");
+        ASSERT_EQ(r.status, 0);
+        const std::string other = std::string(c.base) == "my" ? "archive" : "my";
+        EXPECT_TRUE(std::ifstream(std::string(c.base) + "_structural_report.html").good());
+        EXPECT_EQ(std::ifstream(std::string(c.base) + "_structural_report.txt").good(), c.text);
+        EXPECT_EQ(std::ifstream(std::string(c.base) + "_structural_report.ltx").good(), c.latex);
+        EXPECT_FALSE(std::ifstream(other + "_structural_report.html").good());
+    }
+}
+
 // The SIR and SUPERFLIP references take no arguments: the CIF choice of the last reference
 // stays for the next.
 TEST(ReferenceKeywords, SirAndSuperflipKeepTheCifChoice) {

@@ -116,6 +116,46 @@ TEST(StructuralReport, StructurePictureFromTheFirstCandidateFound) {
     EXPECT_TRUE(h >= 0 && h < l && l < b && b < p) << h << " " << l << " " << b << " " << p;
 }
 
+// The picture name holds 32 characters: a longer candidate is tested, and named, cut, so
+// the report names only a file that is there.
+TEST(StructuralReport, LongPictureNamesAreTestedCut) {
+    std::string cif = odx_test::file_text(archive);
+    cif.replace(cif.find("data_s2dipy"), 11, "data_averylongdatablockname");
+    write_file("long.cif", cif + "\n_diffrn_ambient_temperature 150(2)\n");
+    const std::string full = "averylongdatablockname_150K_ortep.gif", cut = "averylongdatablockname_150K_orte";
+    struct Case {
+        std::vector<std::string> files;  // present besides the archive
+        const char* picture;             // "" when the report has no picture section
+        const char* png;                 // the LaTeX figure
+    } cases[] = {
+        {{full, "ortep.gif"}, "ortep.gif", "ortep.png"},
+        {{full}, "", ""},
+        {{cut, "ortep.gif"}, cut.c_str(), "png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " with " + c.files[0]);
+        for (const auto& f : c.files) write_file(f, "GIF89a");
+        auto r = run_keywords("REPORT LATEX long.cif\n");
+        for (const auto& f : c.files) std::filesystem::remove(f);
+        ASSERT_EQ(r.status, 0);
+        // The cut name is the one looked for, and missing unless it is there under that name.
+        EXPECT_EQ(find_line(r.log, " >>> " + cut + " does not exist !") >= 0, c.files[0] == full);
+        EXPECT_LT(find_line(r.log, " >>> " + full + " does not exist !"), 0);
+        auto html = odx_test::file_lines("long_structural_report.html");
+        auto ltx = odx_test::file_lines("long_structural_report.ltx");
+        int title = find_line(html, "<p class='title_2'>&nbsp;&nbsp;Structure visualisation</p>");
+        if (*c.picture == 0) {
+            EXPECT_LT(title, 0);
+            EXPECT_LT(find_prefix(html, "<center><img width=600 src="), 0);
+            EXPECT_LT(find_prefix(ltx, " \\includegraphics[width=350.pt]"), 0);
+            continue;
+        }
+        ASSERT_GT(title, 0);
+        EXPECT_EQ(html[title + 1], std::string("<center><img width=600 src=\"") + c.picture + "\"></center>");
+        EXPECT_GE(find_line(ltx, std::string(" \\includegraphics[width=350.pt]{") + c.png + "}"), 0);
+    }
+}
+
 TEST(StructuralReport, CommandLineTextReportAndMissingArchive) {
     for (const char* f : {"dipy_structural_report.html", "dipy_structural_report.ltx"}) std::filesystem::remove(f);
     write_file("dipy.cif", odx_test::file_text(archive));
@@ -230,9 +270,10 @@ TEST(StructuralReport, UnreadableLoopLineKeepsTheReportWrittenSoFar) {
 
 // The options of REPORT come from either of two arguments; with the CIF name first the
 // forms an earlier REPORT asked for are cleared before the option acts. One word that is
-// no option keeps the CIF name of the earlier REPORT.
+// no option names the CIF, in place of the name of the earlier REPORT.
 TEST(StructuralReport, OptionAfterTheArchiveName) {
     write_file("dipy.cif", odx_test::file_text(archive));
+    write_file("other.cif", odx_test::file_text(archive));
     struct Case {
         const char* keywords;
         bool txt, ltx;
@@ -242,7 +283,7 @@ TEST(StructuralReport, OptionAfterTheArchiveName) {
         {"REPORT LATEX dipy.cif\nREPORT dipy.cif TXT\n", true, false},
         {"REPORT TXT dipy.cif\nREPORT dipy.cif LONG\n", false, false},
         {"REPORT TXT dipy.cif\nREPORT dipy.cif\n", false, false},
-        {"REPORT TXT dipy.cif\nREPORT other.cif\n", false, false},
+        {"REPORT TXT other.cif\nREPORT dipy.cif\n", false, false},
     };
     for (const Case& c : cases) {
         auto r = run_keywords(c.keywords);

@@ -596,6 +596,38 @@ TEST(WriterFiles, TransformedInstructionFileFromAKeywordFileAndThePrompt) {
     EXPECT_FALSE(rt::file_exists("TAVREX_new.ins"));
 }
 
+// The uncertainties of the transformed cell follow from those of the file (5 6 7 90 100 90,
+// 0.001 0.001 0.001 0 0.01 0): permuted by an axis exchange, propagated for a' = a + c
+// (7.8641 with 0.0012, beta' 38.7658 with 0.0084), and kept with the current cell, which a
+// second matrix then transforms.
+TEST(WriterFiles, TransformedCellCarriesItsUncertainties) {
+    write_file("p21c.ins", odx_test::file_text(report_data + "p21c.ins"));
+    struct Case {
+        const char* matrices;
+        const char* cell;
+        const char* zerr;
+    } cases[] = {
+        {"MAT 0 0 1 0 -1 0 1 0 0\n", "CELL  0.71073   7.0000   6.0000   5.0000  90.0000 100.0000  90.0000",
+         "ZERR     4.00   0.0010   0.0010   0.0010   0.0000   0.0100   0.0000"},
+        {"MAT 1 0 1 0 1 0 0 0 1\n", "CELL  0.71073   7.8641   6.0000   7.0000  90.0000  38.7658  90.0000",
+         "ZERR     4.00   0.0012   0.0010   0.0010   0.0000   0.0084   0.0000"},
+        {"MAT 1 0 1 0 1 0 0 0 1\nMAT 0 0 1 0 -1 0 1 0 0\n",
+         "CELL  0.71073   7.0000   6.0000   7.8641  90.0000  38.7658  90.0000",
+         "ZERR     4.00   0.0010   0.0010   0.0012   0.0000   0.0084   0.0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.matrices);
+        std::filesystem::remove("TAVREX_transf.ins");
+        auto r = run_keywords(std::string("READ_INS p21c.ins\n") + c.matrices);
+        ASSERT_EQ(r.status, 0);
+        auto transf = odx_test::file_lines("TAVREX_transf.ins");
+        ASSERT_GE(transf.size(), 3u);
+        EXPECT_EQ(transf[1], c.cell);
+        EXPECT_EQ(transf[2], c.zerr);
+    }
+    std::filesystem::remove("TAVREX_transf.ins");
+}
+
 // The atom lines of the transformed file keep the U of the instruction file: a riding
 // hydrogen keeps its code, an isotropic atom its U.
 TEST(WriterFiles, TransformedInstructionFileKeepsTheUAsWritten) {

@@ -36,4 +36,32 @@ TEST(TolmanCone, ObliqueCellsAgreeWithCctbxOrthogonalisation) {
     }
 }
 
+// NO_DETAILS, NO_DET or NO_OUT on the line of a keyword file only shortens the listing:
+// the word is no radius, and radii on either side of it are read.
+TEST(TolmanCone, NoDetailsWordIsNoArgument) {
+    const std::string structure = "CELL 10 10 10 90 90 90\nATOM M1 NI 0 0 0\nATOM P1 P 0.2 0 0\nATOM C1 C 0.3 0.1 0\n"
+                                  "ATOM C2 C 0.3 -0.05 0.087\nATOM C3 C 0.3 -0.05 -0.087\n";
+    const std::string tolman = "           >>> Tolman cone angle = ";
+    auto angle = [&](const std::string& line, bool listed) {
+        auto r = run_keywords(structure + line + "\n");
+        EXPECT_EQ(r.status, 0) << line;
+        EXPECT_LT(find_prefix(r.log, "   >> Error reading file at line:"), 0) << line;
+        EXPECT_EQ(find_prefix(r.log, "           Metal atom    : M1") >= 0, listed) << line;
+        return value_after(r.log, tolman);
+    };
+    const double plain = angle("TOLMAN M1 P1 C1 C2 C3", true);
+    const double wide = angle("TOLMAN M1 P1 C1 C2 C3 2.0 2.0 2.0", true);
+    ASSERT_GT(plain, 0.0);
+    ASSERT_GT(wide, plain + 1.0);  // larger radii, a wider cone
+    struct Case {
+        const char* line;
+        bool radii;
+    } cases[] = {
+        {"TOLMAN M1 P1 C1 C2 C3 NO_DETAILS", false},
+        {"TOLMAN_ANGLE M1 P1 C1 C2 C3 NO_OUT 2.0 2.0 2.0", true},
+        {"CONE M1 P1 C1 C2 C3 2.0 2.0 2.0 NO_DET", true},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(angle(c.line, false), c.radii ? wide : plain, 0.005) << c.line;
+}
+
 }  // namespace
