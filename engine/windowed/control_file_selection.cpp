@@ -99,27 +99,27 @@ void Select_Control_File(int& cancelled) {
     }
     Multi_Pattern_Flag = false;
 
+    // Each step of the scan tests its own read and goes on after its box: the run that
+    // follows stops on the missing or broken file itself.
     const std::string shown(ftext::trim_right(CODFIL[0]));
+    const std::string reading_failed = "! Error reading the " + shown + " file !";
     int Job = 0;
-    if (!rt::open_read(scan_unit, CODFIL[0]).ok()) {
-        Error_Message_Box("! error opening the " + shown + " file !");
-    } else {
-        std::string line;
-        if (!rt::read_record(scan_unit, line).ok()) {
-            Error_Message_Box("! Error reading the " + shown + " file !");
-        } else {
-            bool found = false;
-            while (rt::read_record(scan_unit, line).ok()) {
-                const std::string head = line.substr(0, 5);
-                if (head == "NPATT") Multi_Pattern_Flag = true;
-                if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
-                found = true;
-                break;
-            }
-            if (!found || !rt::read_list_from(line, Job).ok()) Error_Message_Box("! Error reading the " + shown + " file !");
-        }
-        rt::close(scan_unit);
+    // A failed open must leave no earlier file on the unit, or the reads below would take
+    // that file's job.
+    if (rt::is_open(scan_unit)) rt::close(scan_unit);
+    if (!rt::open_read(scan_unit, CODFIL[0]).ok()) Error_Message_Box("! error opening the " + shown + " file !");
+    std::string line;
+    if (!rt::read_record(scan_unit, line).ok()) Error_Message_Box(reading_failed);
+    bool found = false;
+    while (rt::read_record(scan_unit, line).ok()) {
+        const std::string head = line.substr(0, 5);
+        if (head == "NPATT") Multi_Pattern_Flag = true;
+        if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
+        found = true;
+        break;
     }
+    if (!found || !rt::read_list_from(line, Job).ok()) Error_Message_Box(reading_failed);
+    if (rt::is_open(scan_unit)) rt::close(scan_unit);
     CODFIL[0] = without_extension(CODFIL[0]);
 
     if (Job == 2 || Job == 3 || Job == -3 || Multi_Pattern_Flag || Sequential_Mode == 1) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "cycles/cycle_state.h"
@@ -18,6 +19,7 @@
 #include "state/pattern_records.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "state/run_mode.h"
 #include "windowed/control_file_selection.h"
 #include "windowed/pattern_graph.h"
 #include "windowed/sequential_runs.h"
@@ -217,6 +219,121 @@ TEST(Helpers, WindowFractionFromTheDimensionFile) {
         EXPECT_FLOAT_EQ(Read_Window_Fraction("k.dim"), c.fraction) << c.text;
     }
     EXPECT_FLOAT_EQ(Read_Window_Fraction("no_such.dim"), 0.7f);
+}
+
+// Load's scan of the chosen control file: every failed step shows its box and the scan goes
+// on; the job line decides whether a data file is looked for beside it or asked for.
+TEST(ControlFileSelection, ScanBoxesAndTheDataFileOfEachKindOfControlFile) {
+    namespace fs = std::filesystem;
+    const std::string opening = "! error opening the x.pcr file !";
+    const std::string reading = "! Error reading the x.pcr file !";
+    struct Case {
+        const char* name;
+        const char* chosen;    // the control file chosen
+        const char* pcr;       // its text; nullptr: x.pcr is something that cannot be opened
+        const char* beside;    // a file put beside it (blank: none)
+        const char* answer;    // answer of the data-file dialog (folder "@" is the case's own)
+        std::vector<std::string> boxes;
+        const char* data_code;
+        const char* extension;
+        bool multi;
+        int dialogs;
+    };
+    const Case cases[] = {
+        {"empty", "x.pcr", "", "", "cancel", {reading, reading}, "", "", false, 2},
+        {"title_only", "x.pcr", "Garnet\n", "", "cancel", {reading}, "", "", false, 2},
+        {"bad_job", "x.pcr", "Garnet\n! Job\nabc 1\n", "", "cancel", {reading}, "", "", false, 2},
+        {"job_minus_2", "x.pcr", "Garnet\n!\n! Job Npr\n  -2   5\n", "x.dat", "", {}, "x", ".dat", false, 1},
+        {"job_2", "x.pcr", "Garnet\n   2   0   1\n", "x.dat", "", {}, "x", "", false, 1},
+        {"job_minus_3", "x.pcr", "Garnet\n  -3\n", "", "", {}, "x", "", false, 1},
+        {"multi", "x.pcr", "Garnet\nNPATT 2 1 1\nW_PAT 1.0 1.0\n! Job\n   0   5\n", "", "", {}, "x", "", true, 1},
+        {"lower_npatt", "x.pcr", "Garnet\nnpatt 2 1 1\n   0\n", "", "cancel", {reading}, "", "", false, 2},
+        {"only_1_int", "x.pcr", "Garnet\n   0\n", "x1.int", "", {}, "x", ".int", false, 1},
+        {"data_elsewhere", "x.pcr", "Garnet\n   0\n", "", "@/other/d1.xrdml", {}, "d1", ".xrdml", false, 2},
+        {"new_copied", "x.new", "Garnet\n   2\n", "", "", {}, "x", "", false, 1},
+        {"new_not_copied", "x.new", nullptr, "", "cancel", {opening, reading, reading}, "", "", false, 2},
+    };
+    const fs::path start = fs::current_path();
+    const fs::path root = start / "control_file_selection";
+    fs::remove_all(root);
+    for (const Case& c : cases) {
+        const fs::path dir = root / c.name;
+        fs::create_directories(dir / "other");
+        std::ofstream(dir / "other" / "d1.xrdml") << "data\n";
+        const std::string chosen = (dir / c.chosen).string();
+        if (std::string(c.chosen) == "x.new") {
+            // The ".new" file replaces x.pcr; when x.pcr is a folder the copy fails and
+            // there is no control file to open.
+            std::ofstream(chosen) << (c.pcr ? c.pcr : "Garnet\n   2\n");
+            if (c.pcr) std::ofstream(dir / "x.pcr") << "Old\n   0\n";
+            else fs::create_directory(dir / "x.pcr");
+        } else {
+            std::ofstream(chosen) << c.pcr;
+        }
+        if (*c.beside) std::ofstream(dir / c.beside) << "data\n";
+        open_log_window();
+        std::string script = "file " + chosen + "\n";
+        if (*c.answer) script += "file " + std::regex_replace(std::string(c.answer), std::regex("@"), dir.string()) + "\n";
+        ASSERT_TRUE(gui::set_event_script(script)) << c.name;
+        Current_Directory = dir.string() + "/";
+        Sequential_Mode = 1;
+        Multi_Pattern_Flag = true;
+        Data_Extension[0] = "?";
+        int cancelled = 5;
+        Select_Control_File(cancelled);
+        fs::current_path(start);
+
+        EXPECT_EQ(cancelled, 0) << c.name;
+        EXPECT_EQ(Sequential_Mode, 0) << c.name;
+        std::vector<std::string> shown;
+        for (const auto& b : gui::journal_calls("WMessageBox")) shown.push_back(b.arg("message"));
+        EXPECT_EQ(shown, c.boxes) << c.name;
+        EXPECT_EQ(CODFIL[0], "x") << c.name;
+        EXPECT_EQ(CODFIL[1], c.data_code) << c.name;
+        EXPECT_EQ(Data_Extension[0], c.extension) << c.name;
+        EXPECT_EQ(Multi_Pattern_Flag, c.multi) << c.name;
+        EXPECT_EQ(gui::journal_calls("WSelectFile").size(), static_cast<std::size_t>(c.dialogs)) << c.name;
+        const std::string folder = std::string(c.name) == "data_elsewhere" ? (dir / "other").string() : dir.string();
+        EXPECT_EQ(Current_Directory, folder + "/") << c.name;
+        if (std::string(c.name) == "new_copied") {
+            EXPECT_EQ(read_file((dir / "x.pcr").string()), c.pcr);
+        }
+        EXPECT_FALSE(rt::is_open(1)) << c.name;
+    }
+
+    // A control file that is not there once the dialog is left: an earlier file left on
+    // the scan's unit is not read in its place (its job 2 would skip the data file).
+    const fs::path dir = root / "dangling";
+    fs::create_directories(dir);
+    std::ofstream(dir / "x.new") << "Garnet\n   2\n";
+    fs::create_symlink("no_such_folder/x.pcr", dir / "x.pcr");
+    std::ofstream(dir / "stale.pcr") << "Stale\n   2\n";
+    ASSERT_TRUE(rt::open_read(1, (dir / "stale.pcr").string()).ok());
+    open_log_window();
+    ASSERT_TRUE(gui::set_event_script("file " + (dir / "x.new").string() + "\nfile cancel\n"));
+    Current_Directory = dir.string() + "/";
+    int cancelled = 5;
+    Select_Control_File(cancelled);
+    fs::current_path(start);
+    std::vector<std::string> shown;
+    for (const auto& b : gui::journal_calls("WMessageBox")) shown.push_back(b.arg("message"));
+    EXPECT_EQ(shown, (std::vector<std::string>{opening, reading, reading}));
+    EXPECT_EQ(CODFIL[1], "");
+    EXPECT_EQ(gui::journal_calls("WSelectFile").size(), 2u);
+    EXPECT_FALSE(rt::is_open(1));
+
+    // The dialog left without a choice changes nothing else.
+    open_log_window();
+    ASSERT_TRUE(gui::set_event_script("file cancel\n"));
+    CODFIL[1] = "kept";
+    Current_Directory = dir.string() + "/";
+    Select_Control_File(cancelled);
+    fs::current_path(start);
+    EXPECT_EQ(cancelled, -1);
+    EXPECT_EQ(CODFIL[0], Current_Directory);
+    EXPECT_EQ(CODFIL[1], "");
+    EXPECT_TRUE(gui::journal_calls("WMessageBox").empty());
+    fs::remove_all(root);
 }
 
 // One pattern of points x with counts y (and calculated counts equal to them).
