@@ -289,6 +289,9 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
         Next_Dialog_Event();
         const Dialog_Event_Record e = Dialog_Event;
         if (e.kind == gui::FieldChanged) {
+            // Only a change within one field counts; the focus moving on between two
+            // fields (a count typed and left, a box left) changes nothing on the page.
+            if (e.first != e.second) continue;
             gui::WDialogSelect(e.dialog == fwhm_page || e.dialog == asymmetry_page || e.dialog == orientation_page ? e.dialog : dialog);
             if (e.dialog == fwhm_page && e.first == second_box) {
                 bool on = false;

@@ -118,16 +118,16 @@ int number_of(const std::string& name) {
 }
 
 // The entry of the list that stands for parameter n: by the name of n (contained in the
-// entry with one phase, equal to it with more), else by the number of the entry's code.
+// entry with one phase, equal to it with more); the blank entry when none matches.
 int entry_of(const std::vector<std::string>& list, int n) {
     const std::string name = Parameter_Name(n);
+    // A parameter without a name matches nothing: an empty name is part of every entry
+    // and would show the row as another parameter.
     if (!name.empty())
         for (std::size_t k = 1; k < list.size(); ++k) {
             const std::string entry = odx::ftext::adjustl(list[k]);
             if (Run_Flags.Nph <= 1 ? entry.find(name) != std::string::npos : entry == name) return static_cast<int>(k) + 1;
         }
-    for (std::size_t k = 1; k < list.size() && n > 0; ++k)
-        if (number_of(list[k]) == n) return static_cast<int>(k) + 1;
     return 1;
 }
 

@@ -562,6 +562,7 @@ TEST_F(Restraints_Page_Test, ALinearRestraintTakesAtMostTenCoefficientsAndEightL
 TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLaterWins) {
     Run_Flags.Nre = 2;
     ILI[0] = n, ILI[1] = n;
+    NAMPAR[static_cast<std::size_t>(n - 1)] = "Scale";  // as the limit lines of a file name it
     start_session("in 294 field 1215 1 2 0.001\nin 294 field 1215 2 2 0.002\nin 294 field 1215 2 3 0.09\nbutton 1\n");
     Dialog_Restraints_Relations();
     EXPECT_EQ(gui::model().dialogs.size(), 0u);
@@ -579,6 +580,37 @@ TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLater
     EXPECT_EQ(blanked, 3);
     EXPECT_EQ(boxes(), std::vector<std::string>{"There are some fields undefined"});
     EXPECT_EQ(Run_Flags.Nre, 3);
+}
+
+// A row's "Variable" shows the entry of its parameter's name, and the blank entry when the
+// name matches none; a blank left as shown keeps the row's parameter on OK.
+TEST_F(Restraints_Page_Test, AVariableWhoseNameMatchesNoEntryIsShownBlankAndKeptOnOk) {
+    // The name of parameter n as a limit line of the file gives it (eight letters at most).
+    struct Case {
+        const char* stored_name;
+        bool blank;
+    } const cases[] = {{"Scale", false}, {"Scale_ol", true}, {"", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stored_name);
+        NAMPAR[static_cast<std::size_t>(n - 1)] = k.stored_name;
+        Run_Flags.Nre = 1;
+        ILI[0] = n;
+        Run_Flags.NLI = 1;
+        Run_Flags.Linear_Restraints[0] = {"OccSum", 1, 1.0f, 0.01f, {1.0f}, {n}};
+        start_session("button 1\n");
+        Dialog_Restraints_Relations();
+        EXPECT_EQ(boxes(), std::vector<std::string>{});
+        int variables = 0;  // the limit's and the restraint's first
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridPutCellOption")) {
+            if (e.int_arg("field") != 1215 && e.int_arg("field") != 1427) continue;
+            ++variables;
+            if (k.blank) EXPECT_EQ(e.int_arg("value"), 1) << e.line();
+            else EXPECT_GT(e.int_arg("value"), 1) << e.line();
+        }
+        EXPECT_EQ(variables, 2);
+        EXPECT_EQ(ILI[0], n);
+        EXPECT_EQ(Run_Flags.Linear_Restraints[0].Parameter[0], n);
+    }
 }
 
 // A limit's step is shown and stored as it is; a parameter's flag VX (a negative step in the

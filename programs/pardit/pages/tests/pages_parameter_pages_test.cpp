@@ -115,6 +115,40 @@ TEST_F(Profile_Page, TheOrientationListLocksTheRowsBeyondItsCount) {
     EXPECT_EQ(pp.naxes, 2);
 }
 
+// A change within one field redraws the page; the focus moving on from the count spinner
+// or from the second-wavelength box (a count typed and left) changes nothing.
+TEST_F(Profile_Page, OnlyAChangeWithinOneFieldRelocksTheOrientationRowsOrTheSecondWavelength) {
+    Pattern_Records[0].Nor = 2;
+    Phase_Records[0].Pattern[0].naxes = 3;
+    struct Case {
+        const char* script;
+        int row_states, box_states;  // kit calls on grid 1069 and on grid 1222 once shown
+    } const cases[] = {
+        {"in 287 focus 1511 1068\nbutton 2\n", 0, 0},
+        {"in 287 focus 1511 1069\nbutton 2\n", 0, 0},
+        {"in 287 focus 1068 1511\nbutton 2\n", 0, 0},
+        {"in 287 field 1511 5\nbutton 2\n", 36, 0},  // 35 cells, then the last fraction locked
+        {"in 143 focus 1104 1381\nbutton 2\n", 0, 0},
+        {"in 143 field 1104 0\nbutton 2\n", 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        start_session(k.script);
+        Dialog_Profile_Parameters(1, 1);
+        int rows = 0, box = 0;
+        bool shown = false;
+        for (const gui::Journal_Entry& e : gui::journal()) {
+            if (e.call == "WDialogShow") shown = true;
+            if (!shown) continue;
+            if (e.call == "WGridStateCell" && e.int_arg("field") == 1069) ++rows;
+            if (e.call == "WDialogFieldState" && e.int_arg("field") == 1222) ++box;
+        }
+        EXPECT_EQ(rows, k.row_states);
+        EXPECT_EQ(box, k.box_states);
+        EXPECT_EQ(Phase_Records[0].Pattern[0].naxes, 3);  // Cancel
+    }
+}
+
 // The instrumental page: the wavelength of a constant-wavelength pattern is refinable;
 // a time-of-flight pattern edits its bank angle and never touches the code of slot 9.
 TEST_F(Profile_Page, InstrumentalCellsFollowTheKindOfThePattern) {
