@@ -30,6 +30,7 @@
 #include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/cif_archive/tavrex_writers_keywords.h"
+#include "tavrex/structure/tavrex_readers.h"
 #include "tavrex/structure/tavrex_ub_matrix.h"
 
 namespace tavrex {
@@ -109,13 +110,6 @@ void identify_keys(int argument_count) {
     for (int k = 0; k < keyword_count; ++k)
         for (int i = 0; i < n; ++i)
             if (keyword_table.keyword_names[k] == a[i]) sel[k] = true;
-}
-
-// The spelling of an upper-cased argument word in the line as typed (file names).
-std::string as_typed(const std::string& word) {
-    std::string upper = odx::Upper_Case(line_as_typed);
-    auto p = upper.find(word);
-    return p == std::string::npos ? word : line_as_typed.substr(p, word.size());
 }
 
 // The line of the recording file: the identified line in the letter case typed, so that
@@ -269,7 +263,7 @@ void identification_keywords(std::string_view line_in) {
         }
         // The name as typed, else its lower-case form: the folders of this system tell the
         // letter case apart.
-        edit_file_name = as_typed(in.argument[0]);
+        edit_file_name = typed_file_name(in.argument[0]);
         bool exists = false;
         test_file_exist(edit_file_name, exists, "");
         if (!exists) {

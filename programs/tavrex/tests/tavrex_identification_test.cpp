@@ -234,10 +234,14 @@ TEST_F(Identification, EditOfMissingFileBlanksTheName) {
 TEST_F(Identification, EditTriesTheNameAsTypedThenInLowerCase) {
     std::ofstream("edit_case_notes.txt") << "x\n";
     std::ofstream("Edit_Mixed_Notes.TXT") << "x\n";
+    std::ofstream("It") << "x\n";
     const std::pair<const char*, const char*> cases[] = {
         {"EDIT edit_case_notes.txt", "edit_case_notes.txt"},
         {"EDIT Edit_Case_Notes.TXT", "edit_case_notes.txt"},
-        {"EDIT Edit_Mixed_Notes.TXT", "Edit_Mixed_Notes.TXT"}};
+        {"EDIT Edit_Mixed_Notes.TXT", "Edit_Mixed_Notes.TXT"},
+        // the spelling comes from the argument, never from the letters of the keyword
+        {"EDIT It", "It"},
+        {"edit  It", "It"}};
     for (auto [line, name] : cases) {
         keyword_EDIT = false;
         line_as_typed = line;
@@ -252,6 +256,7 @@ TEST_F(Identification, EditTriesTheNameAsTypedThenInLowerCase) {
     EXPECT_EQ(log_lines()[1], "   >>> EDIT_MIXED_NOTES.TXT does not exist !");
     std::remove("edit_case_notes.txt");
     std::remove("Edit_Mixed_Notes.TXT");
+    std::remove("It");
 }
 
 TEST_F(Identification, SearchCriteriaOfTheReflectionFile) {

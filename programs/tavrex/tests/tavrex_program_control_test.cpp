@@ -144,6 +144,23 @@ TEST(ProgramControl, SetChoosesOutsideProgramsAndRefusesOthers) {
     EXPECT_GE(find_line(r.log, "  Warning: 2 arguments are mandatory for SET keyword ..."), 0);
 }
 
+// The editor gets the file named as typed after EDIT: "EDIT e" opens e, not E, whose
+// capital is the first letter of the keyword.
+TEST(ProgramControl, EditOpensTheFileSpelledAsItsArgument) {
+    std::remove("tavrex.ini");
+    write_file("e", "note in small e\n");
+    write_file("E", "note in capital E\n");
+    write_file("Di", "note in Di\n");
+    auto r = run_keywords("SET EDITOR /bin/cat\nEDIT e\nEDIT Di\n");
+    EXPECT_EQ(r.status, 0);
+    const auto shown = screen();
+    EXPECT_GE(find_line(shown, "note in small e"), 0);
+    EXPECT_EQ(find_line(shown, "note in capital E"), -1);
+    EXPECT_GE(find_line(shown, "note in Di"), 0);
+    for (const auto& line : shown) EXPECT_EQ(line.find("does not exist"), std::string::npos) << line;
+    for (const char* name : {"e", "E", "Di"}) std::remove(name);
+}
+
 TEST(ProgramControl, DebugListsTheSettingsIntoTheDebugFile) {
     write_file("tavrex.ini", std::string(echo_browser) + "\n[CREATE INS]\ntemperature = 100 K\n");
     run_keywords("&DEBUG\n");
