@@ -52,7 +52,9 @@ void interpolate_points(Cycle_Background_Input& in, std::span<float> bk) {
         }
     }
     // A last point with no node above it (it lies on the node at Thmax) follows the point
-    // before it, as in the set-up, instead of keeping the height of an earlier cycle.
+    // before it, as in the set-up. Kept as it was, it would hold the background of the first
+    // cycle while the refined heights move: a calculated count that no longer belongs to
+    // the model at that point.
     if (!last_bracketed && npts >= 2) bk[npts - 1] = bk[npts - 2];
 }
 
