@@ -32,15 +32,15 @@ void states(std::initializer_list<int> fields, bool on) {
     for (int f : fields) gui::WDialogFieldState(f, on ? gui::FieldEnabled : gui::FieldDisabled);
 }
 
-// "Pattern: k/NPATT", one digit each, and the weight of the pattern shown.
-void show_pattern(int k) {
+// "Pattern: k/NPATT", one digit each, and (unless told not to) the weight of the pattern.
+void show_pattern(int k, bool weight = true) {
     std::string label = "Pattern: 0/0";
     label[9] = static_cast<char>('0' + std::clamp(k, 0, 9));
     label[11] = static_cast<char>('0' + std::clamp(Run_Flags.NPATT, 0, 9));
     gui::WDialogPutString(1035, label);
     if (k >= 1) {
         Current_Pattern = k;
-        Put_Real(1132, pattern(k).W_PAT, "(f6.4)");
+        if (weight) Put_Real(1132, pattern(k).W_PAT, "(f6.4)");
     }
 }
 
@@ -57,7 +57,8 @@ void Dialog_Patterns() {
     Clear_Shown_Reals(Patterns_Dialog);
     gui::WDialogRangeReal(1132, 0.0, 1.0);
     int k = Run_Flags.NPATT >= 1 ? 1 : 0;
-    show_pattern(k);
+    // A file of the single-pattern layout has no weight line: the field is only disabled.
+    show_pattern(k, !(Run_Flags.NPATT == 1 && Single_Pattern_Layout()));
     if (Run_Flags.NPATT == 1) {
         if (Single_Pattern_Layout()) gui::WDialogFieldState(1132, gui::FieldDisabled);
         states({1136, 1137, 1140, 1141}, false);

@@ -1202,6 +1202,19 @@ TEST_F(ParditTest, ThePatternsPageWithoutAPatternShowsTheWeightOne) {
     EXPECT_EQ(differing, 0);
 }
 
+// A file of the single-pattern layout has no weight: the page only disables the field,
+// which keeps its resource text, and puts no weight into it.
+TEST_F(ParditTest, ThePatternsPageOfASinglePatternFilePutsNoWeight) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+    bool disabled = false;
+    for (const std::string& l : calls("WDialogFieldState"))
+        if (int_arg(l, "field") == 1132) disabled = int_arg(l, "value") == gui::FieldDisabled;
+    EXPECT_TRUE(disabled) << screen_;
+    for (const std::string& l : calls("WDialogPutReal")) EXPECT_NE(int_arg(l, "field"), 1132) << l;
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutString field=1035 text=\"Pattern: 1/1\""), journal_.end());
+}
+
 // The walk's six buttons of the phases page carry their captions in dark blue.
 TEST_F(ParditTest, ThePhasesPagesWalkButtonsHaveDarkBlueCaptions) {
     ASSERT_EQ(run(command(cmd_new) + "button 1005\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
