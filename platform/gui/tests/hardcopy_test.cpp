@@ -667,16 +667,9 @@ TEST(Hardcopy, PrinterWritesPostScriptAndPassesItToLp) {
     EXPECT_NE(tt.str().find("%%Pages: 5"), std::string::npos);
 }
 
-// A Windows metafile of a line, a filled square and a text: its placeable header, its
-// records chained to the end, the points in the picture's pixels and the colours, as
-// Pillow and a reader of the records read them.
-TEST(Hardcopy, AWindowsMetafileHoldsTheLinesAreasAndTextsInPixels) {
-    if (!test::has_python_modules("PIL")) GTEST_SKIP() << "no python3-pil";
-    reset_model();
-    open_pixels(400, 300);
-    IGrHardcopySelect(1, HardcopyWMF);
-    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
-    IGrHardcopy("picture.wmf");
+// A dashed red line across the middle, the lower-left quarter in blue and the text "Rho"
+// centred near the top, in a unit square over the picture.
+void draw_line_square_and_text() {
     IGrUnits(0, 0, 1, 1);
     IGrColourN(WRGB(200, 20, 20));
     IGrLineType(LineDashed);
@@ -689,6 +682,19 @@ TEST(Hardcopy, AWindowsMetafileHoldsTheLinesAreasAndTextsInPixels) {
     WGrTextFont(FontSerif, 0, 0.02, 0.05);
     IGrCharJustify(JustifyCentre);
     IGrCharOut(0.5, 0.8, "Rho");
+}
+
+// A Windows metafile of a line, a filled square and a text: its placeable header, its
+// records chained to the end, the points in the picture's pixels and the colours, as
+// Pillow and a reader of the records read them.
+TEST(Hardcopy, AWindowsMetafileHoldsTheLinesAreasAndTextsInPixels) {
+    if (!test::has_python_modules("PIL")) GTEST_SKIP() << "no python3-pil";
+    reset_model();
+    open_pixels(400, 300);
+    IGrHardcopySelect(1, HardcopyWMF);
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    IGrHardcopy("picture.wmf");
+    draw_line_square_and_text();
     IGrHardcopy("S");
     ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
     const std::string out = test::python(R"(
@@ -746,18 +752,7 @@ TEST(Hardcopy, AnEnhancedMetafileHoldsTheLinesAreasAndTextsInPixels) {
     IGrHardcopySelect(1, HardcopyMetafile);
     ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
     IGrHardcopy("picture.emf");
-    IGrUnits(0, 0, 1, 1);
-    IGrColourN(WRGB(200, 20, 20));
-    IGrLineType(LineDashed);
-    IGrLine(0.25, 0.5, 0.75, 0.5);
-    IGrLineType(LineSolid);
-    IGrFillPattern(FillSolid);
-    IGrColourN(WRGB(40, 90, 220));
-    IGrRectangle(0.0, 0.0, 0.5, 0.5);
-    IGrColourN(WRGB(0, 0, 0));
-    WGrTextFont(FontSerif, 0, 0.02, 0.05);
-    IGrCharJustify(JustifyCentre);
-    IGrCharOut(0.5, 0.8, "Rho");
+    draw_line_square_and_text();
     IGrHardcopy("S");
     ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
     const std::string out = test::python(R"(
