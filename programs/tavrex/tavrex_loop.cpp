@@ -484,8 +484,7 @@ void read_keywords_from_file(std::string name) {
     // instruction or control file (x_pml.ins), which those programs would take as theirs.
     run.PyMOL_CIF_name.clear();
     if (file_creation_settings.create_CIF_PYMOL_switch && kind == "cif") {
-        const auto dot = name.rfind('.');
-        run.PyMOL_CIF_name = name.substr(0, dot) + "_pml" + name.substr(dot);
+        run.PyMOL_CIF_name = PyMOL_file_name(name, false);
         run.PyMOL_CIF_source = name;
     }
     if (kind == "ins" || kind == "res") {

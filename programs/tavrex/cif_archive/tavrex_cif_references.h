@@ -13,8 +13,8 @@ void write_ref(std::string_view code);
 std::string reference_code(const std::string& keyword);
 
 // Reference blocks asked by the REF_ keywords (and by the diffractometer of the settings for
-// an archive CIF), one per diffractometer or program; the end of a batch run writes the
-// devices and data-reduction programs among them while ACTA is on.
+// an archive CIF), one per diffractometer or program; the end of a batch run writes eight
+// of them while ACTA is on (write_requested_references), the others are only raised.
 struct reference_requests_type {
     bool APEX = false, X2S = false, D8V_CU = false, D8V_MO = false, KCCD = false, SUPERNOVA = false,
          XCALIBUR = false, EVAL = false, DENZO = false, SHELX = false, SIR = false, SPF = false, SADABS = false,

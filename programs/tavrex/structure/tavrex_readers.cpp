@@ -570,12 +570,8 @@ void read_faces_file(const std::string& file_name) {
     }
 }
 
-namespace {
-
 // A name without its extension takes the default one, in capitals; folders here tell the
 // letter case apart, so the small-letter file is taken when only it is there.
-}  // namespace
-
 std::string with_default_extension(const std::string& name, const std::string& extension) {
     const std::string lower = odx::Lower_Case(extension);
     return name + (rt::file_exists(name + lower) && !rt::file_exists(name + extension) ? lower : extension);

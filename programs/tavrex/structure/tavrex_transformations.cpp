@@ -80,9 +80,8 @@ bool inverse(const Real33& m, Real33& inv) {
 
 // a, b, c, alpha, beta, gamma of the cell whose metric is M G M^T, G the metric of p.
 std::array<double, 6> transformed_parameters(const std::array<double, 6>& p, const Real33& M) {
-    constexpr double deg = 3.14159265358979323846 / 180.0;
     double G[3][3];
-    const double cosines[3] = {std::cos(p[3] * deg), std::cos(p[4] * deg), std::cos(p[5] * deg)};
+    const double cosines[3] = {odx::Cos_Deg_dp(p[3]), odx::Cos_Deg_dp(p[4]), odx::Cos_Deg_dp(p[5])};
     for (int i = 0; i < 3; ++i) G[i][i] = p[i] * p[i];
     G[1][2] = G[2][1] = p[1] * p[2] * cosines[0];
     G[0][2] = G[2][0] = p[0] * p[2] * cosines[1];
@@ -97,10 +96,7 @@ std::array<double, 6> transformed_parameters(const std::array<double, 6>& p, con
         }
     std::array<double, 6> q{};
     for (int i = 0; i < 3; ++i) q[i] = std::sqrt(std::max(H[i][i], 0.0));
-    auto angle = [&](int i, int j) {
-        const double cosine = H[i][j] / (q[i] * q[j]);
-        return std::acos(std::clamp(cosine, -1.0, 1.0)) / deg;
-    };
+    auto angle = [&](int i, int j) { return odx::Acos_Deg_dp(H[i][j] / (q[i] * q[j])); };
     q[3] = angle(1, 2);
     q[4] = angle(0, 2);
     q[5] = angle(0, 1);
