@@ -37,7 +37,10 @@ void Calc_Reflection_Profiles_Fast(const Reflection_Setup_Inputs& in, const Poin
     out.Valid = false;
     out.Position_Ready = false;
     out.TCH_Slopes_Ready = false;
-    if (sin2 > 1.0f || Q <= 0.0f) return;   // beyond the wavelength's reach: nothing stored
+    // Beyond the wavelength's reach: nothing stored. Q <= 0 (the 000 term, or a metric gone
+    // non-positive in a diverging cycle) has no Bragg angle: its d-spacing and 1/tan(theta)
+    // would be infinite or NaN.
+    if (sin2 > 1.0f || Q <= 0.0f) return;
     out.Valid = true;
     const float cos2 = 1.0f - sin2;
     const float tan2 = sin2 / cos2;
