@@ -37,7 +37,10 @@ void Calc_Reflection_Profiles_Fast(const Reflection_Setup_Inputs& in, const Poin
     out.Valid = false;
     out.Position_Ready = false;
     out.TCH_Slopes_Ready = false;
-    if (sin2 > 1.0f || Q <= 0.0f) return;   // beyond the wavelength's reach: nothing stored
+    // Beyond the wavelength's reach: nothing stored. Q <= 0 (the 000 term, or a metric gone
+    // non-positive in a diverging cycle) has no Bragg angle: its d-spacing and 1/tan(theta)
+    // would be infinite or NaN.
+    if (sin2 > 1.0f || Q <= 0.0f) return;
     out.Valid = true;
     const float cos2 = 1.0f - sin2;
     const float tan2 = sin2 / cos2;
@@ -223,7 +226,13 @@ bool Fast_Peak_At_Point(float x, const Point_Pattern_Inputs& pat, const Point_Ph
     }
     e[R(Fast_Role::Unit)] = 1.0f;
     if (omega == 0.0f) return true;
-    // ln A against the position and against the width that scales z.
+    // ln A against the position and against the width that scales z: the exact slopes
+    // (ds/dz)/(A H) and their width share, as in the general point routine. The shortcut
+    // 2 Delta s/A for the position, with no width share, is not a slope of the value: on
+    // the garnet data with a pseudo-Voigt and Asy1, Asy2 refined it stops at a false
+    // minimum (chi2 2.783 against 2.737; a 12.18623(39) against 12.18464(45), Zero 0.065
+    // against -0.029(22), Asy1 0.26 against 0.09(5)), the esds of Zero, SySin and the
+    // asymmetry 35-50 % small; the exact slopes reach the general routine's minimum.
     const float dlnA_dz = floored ? 0.0f : -ds_dz / A;
     const float dlnA_dpos = -dlnA_dz / H, dlnA_dH = -dlnA_dz * (delta / H) / H;
     // ln Omega against the position, the width H and the mixing.
