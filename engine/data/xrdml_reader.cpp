@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/data_reading.h"
+#include "patterns/pattern_text.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/run_log.h"
@@ -25,12 +26,9 @@ constexpr std::size_t Xrdml_Line_Length = 256000;
 
 // Text between the opening tag and its closing tag on the line; empty when the line does
 // not close it.
-std::string_view tag_text(std::string_view line, std::string_view open) {
-    const std::size_t a = line.find(open) + open.size();
-    const std::size_t name_end = open.find_first_of(" >");
-    const std::string close = "</" + std::string(open.substr(1, name_end - 1)) + ">";
-    const std::size_t b = line.find(close, a);
-    return b == std::string_view::npos ? std::string_view() : line.substr(a, b - a);
+std::string tag_text(std::string_view line, std::string_view open) {
+    std::string text;
+    return odx::pattern_text::tag_text(line, open, text) ? text : std::string();
 }
 
 // Refuses a value of the file at the line of its tag.

@@ -46,6 +46,21 @@ inline bool starts_with(std::string_view line, std::string_view key) { return li
 
 inline std::string adjustl(std::string_view s) { return ftext::adjustl(s); }
 
+// Text between an opening tag ("<name ...>", found on the line) and its closing tag
+// ("</name>") on the same line; false, with the text to the line's end, when the line
+// does not close it.
+inline bool tag_text(std::string_view line, std::string_view open, std::string& text) {
+    const std::size_t a = line.find(open) + open.size();
+    const std::size_t name_end = open.find_first_of(" >");
+    const std::size_t b = line.find("</" + std::string(open.substr(1, name_end - 1)) + ">", a);
+    if (b == std::string_view::npos) {
+        text = std::string(line.substr(a));
+        return false;
+    }
+    text = std::string(line.substr(a, b - a));
+    return true;
+}
+
 // Free-format (list-directed) read of the values from a text.
 template <class... A>
 bool free_read(std::string_view text, A&... a) {

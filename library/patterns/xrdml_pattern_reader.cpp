@@ -29,25 +29,6 @@ constexpr std::string_view measurement_end = "</xrdMeasurement>";
 
 bool holds(std::string_view line, std::string_view tag) { return line.find(tag) != std::string_view::npos; }
 
-// The closing tag of an opening one: "<name ...>" gives "</name>".
-std::string closing_tag(std::string_view open) {
-    const std::size_t name_end = open.find_first_of(" >");
-    return "</" + std::string(open.substr(1, name_end - 1)) + ">";
-}
-
-// Text between the opening tag and its closing tag on the same line; false when the line
-// does not close it.
-bool tag_text(std::string_view line, std::string_view open, std::string& text) {
-    const std::size_t a = line.find(open) + open.size();
-    const std::size_t b = line.find(closing_tag(open), a);
-    if (b == std::string_view::npos) {
-        text = std::string(line.substr(a));
-        return false;
-    }
-    text = std::string(line.substr(a, b - a));
-    return true;
-}
-
 // Reads lines up to the next one holding the tag; false at the end of the file.
 bool find_line(int unit, std::string& line, std::string_view tag) {
     while (read_line(unit, line, line_width))

@@ -232,7 +232,8 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
     float difference_sum = 0.0f;
     std::string data_line, format;
     std::array<float, 4> values{};
-    // Refusal of a data line whose numbers would be taken wrongly without a word.
+    // Refusal of a data line that does not read, or whose numbers would be taken wrongly
+    // without a word.
     const auto refuse = [] { Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file"); };
     // The numbers of the data line before the last and of the last: a last line with fewer
     // numbers than the one before was cut, and its missing columns would be read as zero.
@@ -259,10 +260,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
             if (got) rt::backspace(unit);
             FindFMT(unit, data_line, "ffff", format, 0, static_cast<int>(line_width), static_cast<int>(line_width));
             if (FindFMT_Status == -1) break;
-            if (FindFMT_Status != 0) {
-                Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
-                return;
-            }
+            if (FindFMT_Status != 0) return refuse();
             const std::string first = adjustl(data_line).substr(0, 1);
             if (first == "!" || first == "#") continue;
             if (!rt::read_from(data_line, format, xv, yv, c3, c4).ok()) {

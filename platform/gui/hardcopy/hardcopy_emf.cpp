@@ -12,6 +12,7 @@
 #include "gui/core/kit_base.h"
 #include "gui/drawing/kit_draw.h"
 #include "gui/hardcopy/hardcopy_devices.h"
+#include "gui/hardcopy/windows_metafile_fields.h"
 
 namespace gui::hardcopy {
 
@@ -61,18 +62,10 @@ struct Emf {
 
 std::int32_t coord(double v) { return static_cast<std::int32_t>(std::lround(std::clamp(v, -32000.0, 32000.0))); }
 
-// COLORREF 0x00BBGGRR from the kit's 0xRRGGBB.
-std::uint32_t colour_ref(std::uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
-
 void pen(Emf& m, std::uint32_t colour, double width, int line_type) {
-    // PS_SOLID 0, PS_DASH 1, PS_DOT 2, PS_DASHDOT 3, PS_DASHDOTDOT 4; the width in pixels.
-    const std::uint32_t style = line_type == LineDotted       ? 2
-                                : line_type == LineDashed     ? 1
-                                : line_type == LineDashDot    ? 3
-                                : line_type == LineDashDotDot ? 4
-                                                              : 0;
+    // The pen's style and its width in pixels.
     m.u32(1);
-    m.u32(style);
+    m.u32(pen_style(line_type));
     m.i32(static_cast<std::int32_t>(std::max(1L, std::lround(width))));
     m.i32(0);
     m.u32(colour_ref(colour));
@@ -116,21 +109,17 @@ void text(Emf& m, const Draw_Op& op) {
     m.i32(tenths);
     m.i32(tenths);
     m.i32((op.style & StyleBold) ? 700 : 400);
-    const char* face = op.family == FontFixed ? "Courier New" : op.family == FontSerif ? "Times New Roman"
-                       : op.family == FontSymbol ? "Symbol" : "Arial";
     const unsigned char flags[8] = {static_cast<unsigned char>((op.style & StyleItalic) ? 1 : 0), 0, 0,
-                                    static_cast<unsigned char>(op.family == FontSymbol ? 2 : 0), 0, 0, 0,
-                                    static_cast<unsigned char>(op.family == FontFixed ? 0x31 : op.family == FontSerif ? 0x12 : 0x22)};
+                                    font_charset(op.family), 0, 0, 0, font_pitch_family(op.family)};
     for (unsigned char c : flags) m.body += static_cast<char>(c);
-    wide(m, face, 32);
+    wide(m, font_face(op.family), 32);
     m.body.append(320 - 92, '\0');
     m.record(Create_Font);
     m.u32(2);
     m.record(Select_Object);
     m.u32(colour_ref(op.colour));
     m.record(Set_Text_Colour);
-    // TA_BASELINE with TA_LEFT, TA_CENTER or TA_RIGHT.
-    m.u32(24u | (op.justify == JustifyRight ? 2u : op.justify == JustifyCentre ? 6u : 0u));
+    m.u32(text_align(op.justify));
     m.record(Set_Text_Align);
     // The kit places a text by the middle of its capitals; the metafile by its baseline.
     const double a = op.angle * 3.14159265358979323846 / 180;

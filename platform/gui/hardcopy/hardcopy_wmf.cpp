@@ -10,6 +10,7 @@
 #include "gui/core/kit_base.h"
 #include "gui/drawing/kit_draw.h"
 #include "gui/hardcopy/hardcopy_devices.h"
+#include "gui/hardcopy/windows_metafile_fields.h"
 
 namespace gui::hardcopy {
 
@@ -37,9 +38,9 @@ std::uint16_t coord(double v) {
     return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(v, -32000.0, 32000.0))));
 }
 
-// COLORREF 0x00BBGGRR from the kit's 0xRRGGBB.
+// The colour's COLORREF, low word first.
 void colour_words(std::vector<std::uint16_t>& p, std::uint32_t rgb) {
-    const std::uint32_t ref = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    const std::uint32_t ref = colour_ref(rgb);
     p.push_back(static_cast<std::uint16_t>(ref & 0xFFFF));
     p.push_back(static_cast<std::uint16_t>(ref >> 16));
 }
@@ -60,13 +61,8 @@ constexpr std::uint16_t Create_Pen = 0x02FA, Create_Brush = 0x02FC, Create_Font 
                         Set_Window_Ext = 0x020C, Set_Map_Mode = 0x0103, Set_Poly_Fill_Mode = 0x0106;
 
 void pen(Wmf& m, std::uint32_t colour, double width, int line_type, std::uint16_t slot) {
-    // PS_SOLID 0, PS_DASH 1, PS_DOT 2, PS_DASHDOT 3, PS_DASHDOTDOT 4; the pen's width in pixels.
-    const std::uint16_t style = line_type == LineDotted       ? 2
-                                : line_type == LineDashed     ? 1
-                                : line_type == LineDashDot    ? 3
-                                : line_type == LineDashDotDot ? 4
-                                                              : 0;
-    std::vector<std::uint16_t> p{style, static_cast<std::uint16_t>(std::max(1L, std::lround(width))), 0};
+    // The pen's style and its width in pixels.
+    std::vector<std::uint16_t> p{pen_style(line_type), static_cast<std::uint16_t>(std::max(1L, std::lround(width))), 0};
     colour_words(p, colour);
     m.record(Create_Pen, p);
     m.record(Select_Object, {slot});
@@ -93,14 +89,12 @@ void text(Wmf& m, const Draw_Op& op) {
     bytes += static_cast<char>((op.style & StyleItalic) ? 1 : 0);
     bytes += '\0';                                        // underline
     bytes += '\0';                                        // strike-out
-    bytes += static_cast<char>(op.family == FontSymbol ? 2 : 0);  // SYMBOL_CHARSET or ANSI
+    bytes += static_cast<char>(font_charset(op.family));
     bytes += '\0';
     bytes += '\0';
     bytes += '\0';
-    const char* face = op.family == FontFixed ? "Courier New" : op.family == FontSerif ? "Times New Roman"
-                       : op.family == FontSymbol ? "Symbol" : "Arial";
-    bytes += static_cast<char>(op.family == FontFixed ? 0x31 : op.family == FontSerif ? 0x12 : 0x22);
-    bytes += face;
+    bytes += static_cast<char>(font_pitch_family(op.family));
+    bytes += font_face(op.family);
     bytes += '\0';
     byte_words(f, bytes);
     m.record(Create_Font, f);
@@ -108,9 +102,7 @@ void text(Wmf& m, const Draw_Op& op) {
     std::vector<std::uint16_t> c;
     colour_words(c, op.colour);
     m.record(Set_Text_Colour, c);
-    // TA_BASELINE with TA_LEFT, TA_CENTER or TA_RIGHT.
-    const std::uint16_t align = 24 | (op.justify == JustifyRight ? 2 : op.justify == JustifyCentre ? 6 : 0);
-    m.record(Set_Text_Align, {align});
+    m.record(Set_Text_Align, {text_align(op.justify)});
     // The kit places a text by the middle of its capitals; the metafile by its baseline.
     const double a = op.angle * 3.14159265358979323846 / 180;
     const double down = cap_middle * op.height;
