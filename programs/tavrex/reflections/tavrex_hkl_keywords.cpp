@@ -86,6 +86,7 @@ void identify_FILE(const args_type& args) {
     file_accepted = false;
     clear_file_state();
     hkl_keyword_flags.READ_HKLF5 = false;
+    hkl_extension_added() = false;
     if (args.empty()) {
         write_argument_warning("0", "FILE");
         return;
@@ -99,12 +100,12 @@ void identify_FILE(const args_type& args) {
         name += ".hkl";
         f.kind_HKL = true;
     }
-    if (!rt::file_exists(name)) {
+    if (!rt::file_exists(name_on_disk(name))) {
         hkl_message(" >>> " + name + " does not exist !");
         note_input_error(name);
         return;
     }
-    a.HKL_file = name;
+    a.HKL_file = name_on_disk(name);
     f.keyword_FILE = true;
     f.HKL_format = HKL_default_format;
     file_accepted = true;

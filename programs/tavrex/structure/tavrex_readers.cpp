@@ -577,6 +577,12 @@ std::string with_default_extension(const std::string& name, const std::string& e
     return name + (rt::file_exists(name + lower) && !rt::file_exists(name + extension) ? lower : extension);
 }
 
+std::string name_on_disk(const std::string& name) {
+    if (rt::file_exists(name)) return name;
+    const std::string lower = odx::Lower_Case(name);
+    return rt::file_exists(lower) ? lower : name;
+}
+
 std::string PyMOL_file_name(const std::string& file_name, bool extension_in_base) {
     const auto dot = file_name.rfind('.');
     if (dot == std::string::npos) return file_name + "_pml.CIF";

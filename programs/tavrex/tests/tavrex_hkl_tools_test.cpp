@@ -282,6 +282,29 @@ TEST(ReflectionReading, BadInputGivesItsMessage) {
     }
 }
 
+// The name arrives upper-cased: the file is opened as typed, else in lower case.
+TEST(ReflectionReading, FileNameAsTypedThenInLowerCase) {
+    struct Case {
+        std::string on_disk, keywords, name_line;
+    };
+    const std::vector<Case> cases = {
+        {"data.hkl", "FILE DATA NO_STAT\n", "  >> HKL file name: data.hkl"},
+        {"data.hkl", "FILE DATA.HKL NO_STAT\n", "  >> HKL file name: data.hkl"},
+        {"DATA.hkl", "FILE DATA NO_STAT\n", "  >> HKL file name: DATA.hkl"},
+        {"Data.hkl", "FILE Data NO_STAT\n", "  >> HKL file name: Data.hkl"},
+    };
+    for (const auto& c : cases) {
+        for (const char* n : {"data.hkl", "DATA.hkl", "Data.hkl", "DATA.HKL"}) std::filesystem::remove(n);
+        write_file(c.on_disk, "   1   2   3  100.00   10.00\n");
+        auto r = run_keywords(c.keywords);
+        EXPECT_GE(find_line(r.log, c.name_line), 0) << c.keywords << " with " << c.on_disk;
+        EXPECT_EQ(find_prefix(r.log, " >>> "), -1) << c.keywords << " with " << c.on_disk;
+    }
+    for (const char* n : {"data.hkl", "DATA.hkl", "Data.hkl"}) std::filesystem::remove(n);
+    auto r = run_keywords("FILE DATA\n");
+    EXPECT_GE(find_line(r.log, " >>> DATA.hkl does not exist !"), 0);
+}
+
 TEST(SortedFiles, SortByDWritesTheListInIncreasingD) {
     write_file("s.hkl", "   1   0   0  100.00   10.00\n   3   0   0   20.00    2.00\n   2   0   0   50.00    5.00\n");
     // The d range is asked for: 0 0 keeps the experimental range.

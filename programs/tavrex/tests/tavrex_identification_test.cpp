@@ -423,6 +423,15 @@ TEST_F(Identification, HklfFiveFileAndAngleConversions) {
     EXPECT_EQ(hkl_file_name(), "DATA.hkl");
     EXPECT_TRUE(hkl_extension_added() && keyword_READ_HKLF5());
     EXPECT_FALSE(hkl_tools.hklf5_cluster_out);
+    // A FILE line (with or without its file) clears it again; the shortcuts leave it.
+    identify("READ_HKLF5 DATA");
+    identify("&FIC");
+    EXPECT_TRUE(hkl_extension_added());
+    identify("FILE NONE.HKL");
+    EXPECT_FALSE(hkl_extension_added());
+    identify("READ_HKLF5 DATA");
+    identify("FILE");
+    EXPECT_FALSE(hkl_extension_added());
     identify("READ_HKLF5 DATA.HKL OUT");
     EXPECT_FALSE(hkl_extension_added());
     EXPECT_TRUE(hkl_tools.hklf5_cluster_out);
