@@ -550,12 +550,12 @@ void identify_FCF_FILE(const args_type& args) {
     }
     std::string name = typed_name(args[0]);
     if (name.find('.') == std::string::npos) name += ".fcf";
-    if (!rt::file_exists(name)) {
+    if (!rt::file_exists(name_on_disk(name))) {
         hkl_message(" >>> " + name + " does not exist !");
         note_input_error(name);
         return;
     }
-    t.fcf_file_name = name;
+    t.fcf_file_name = name_on_disk(name);
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& w = args[i];
         if (w.size() < 4) continue;
@@ -577,7 +577,7 @@ void identify_HKL_DIFF(const args_type& args) {
         return;
     }
     for (int i = 0; i < 2; ++i) {
-        hkl_tools.diff_files[i] = typed_name(args[i]);
+        hkl_tools.diff_files[i] = name_on_disk(typed_name(args[i]));
         if (!rt::file_exists(hkl_tools.diff_files[i])) {
             hkl_message(" >>> " + hkl_tools.diff_files[i] + " does not exist !");
             note_input_error(hkl_tools.diff_files[i]);

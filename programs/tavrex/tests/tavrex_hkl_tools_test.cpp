@@ -303,6 +303,17 @@ TEST(ReflectionReading, FileNameAsTypedThenInLowerCase) {
     for (const char* n : {"data.hkl", "DATA.hkl", "Data.hkl"}) std::filesystem::remove(n);
     auto r = run_keywords("FILE DATA\n");
     EXPECT_GE(find_line(r.log, " >>> DATA.hkl does not exist !"), 0);
+    // The .fcf file and the two files of a difference are found the same way.
+    write_file("s.fcf",
+               "data_s\nloop_\n _refln_index_h\n _refln_index_k\n _refln_index_l\n _refln_F_squared_calc\n"
+               " _refln_F_squared_meas\n _refln_F_squared_sigma\n  _refln_observed_status\n"
+               "   1   0   0  100.00  121.00  2.00 o\n");
+    EXPECT_GE(find_line(run_keywords("FCF_FILE S\n").log, "      R1 =     0.0909"), 0);
+    write_file("one.hkl", "   1   0   0  100.00    3.00\n");
+    write_file("two.hkl", "   1   0   0   40.00    4.00\n");
+    r = run_keywords("HKL_DIFF ONE.HKL TWO.HKL\n");
+    EXPECT_GE(find_line(r.log, "  >> HKL_diff.hkl file has been created."), 0);
+    EXPECT_EQ(odx_test::file_lines("HKL_diff.hkl"), std::vector<std::string>{"   1   0   0   60.00    5.00"});
 }
 
 TEST(SortedFiles, SortByDWritesTheListInIncreasingD) {
