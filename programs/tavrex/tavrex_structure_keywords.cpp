@@ -1219,7 +1219,7 @@ const std::vector<tool_entry>& tool_table() {
              // Without an extension the data-collection file: .P4P, or .p4p where only that one is found.
              if (name.find('.') == std::string::npos)
                  name += !rt::file_exists(name + ".P4P") && rt::file_exists(name + ".p4p") ? ".p4p" : ".P4P";
-             p4p_request = name;
+             p4p_request = name_on_disk(name);
          }, run_p4p},
         {{"READ_TIDY_OUT"}, [](const auto& a) { identify_reader_file(a, "TIDY"); },
          [](const auto&) { run_reader("TIDY"); }},

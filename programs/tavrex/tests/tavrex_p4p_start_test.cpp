@@ -137,6 +137,19 @@ TEST(P4PStart, KeywordWritesP4PCif) {
     EXPECT_EQ(cif.back().substr(0, 31), "_exptl_absorpt_correction_T_max");
 }
 
+// Typed names arrive upper-cased: the file is found as typed, else in lower case.
+TEST(P4PStart, UpperCasedNameFindsTheLowerCaseFile) {
+    for (const char* line : {"P4P SAMPLE.P4P\n", "P4P SAMPLE\n"}) {
+        std::filesystem::remove("P4P.cif");
+        std::filesystem::remove("sample.p4p");
+        std::filesystem::copy_file(fixture("readers/sample.p4p"), "sample.p4p");
+        auto r = tavrex_test::run_keywords(line);
+        ASSERT_EQ(r.status, 0) << line;
+        EXPECT_GE(find_line(r.log, " > P4P.cif file has been created."), 0) << line;
+        EXPECT_LT(find_line(r.log, " !! Problem reading .P4P file !!"), 0) << line;
+    }
+}
+
 // The cell volume of the file's CELL record and its deviation from CELLSD reach P4P.cif,
 // and import.cif of the P4P start as well.
 TEST(P4PStart, CellVolumeOfTheFileReachesTheCif) {
