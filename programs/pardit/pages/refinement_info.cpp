@@ -101,11 +101,18 @@ void Show_Pattern_Tab(int& p) {
         gui::WDialogSelect(refinement_dialog);
         return;
     }
-    if (p < 1 || p > 7) return;
-    const int page = pattern_pages[static_cast<std::size_t>(p - 1)];
-    gui::WDialogSelect(refinement_dialog);
-    gui::WDialogSetTab(1051, page);
-    gui::WDialogSelect(page);
+    // Only a pattern with a tab page brings it to the front; the states below go to the
+    // current dialog either way. A number outside the pattern table has no data to read.
+    if (p >= 1 && p <= 7) {
+        const int page = pattern_pages[static_cast<std::size_t>(p - 1)];
+        gui::WDialogSelect(refinement_dialog);
+        gui::WDialogSetTab(1051, page);
+        gui::WDialogSelect(page);
+    }
+    if (p < 1 || p > Max_Patterns) {
+        gui::WDialogSelect(refinement_dialog);
+        return;
+    }
     const Pattern_Record& r = pattern_record(p);
     gui::WDialogRangeInteger(1094, 0, 1000);
     gui::WDialogPutInteger(1094, r.Ste);
@@ -125,11 +132,18 @@ void Show_Phase_Tab(int& ph) {
         gui::WDialogSelect(refinement_dialog);
         return;
     }
-    if (ph < 1 || ph > 8) return;
-    const int page = phase_pages[static_cast<std::size_t>(ph - 1)];
-    gui::WDialogSelect(refinement_dialog);
-    gui::WDialogSetTab(1093, page);
-    gui::WDialogSelect(page);
+    // As for the patterns: only phases 1 to 8 have a tab page; a number outside the phase
+    // table has no data to read.
+    if (ph >= 1 && ph <= 8) {
+        const int page = phase_pages[static_cast<std::size_t>(ph - 1)];
+        gui::WDialogSelect(refinement_dialog);
+        gui::WDialogSetTab(1093, page);
+        gui::WDialogSelect(page);
+    }
+    if (ph < 1 || ph > NPHT) {
+        gui::WDialogSelect(refinement_dialog);
+        return;
+    }
     const Phase_Record& r = phase_record(ph);
     const int n = std::clamp(Run_Flags.NPATT, 0, 7);
     for (int j = n + 1; j <= 7; ++j) gui::WDialogFieldState(1189 + j, gui::FieldDisabled);

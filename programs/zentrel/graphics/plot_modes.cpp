@@ -254,7 +254,8 @@ void Update_Recent_Files_Menu_Entries() {
             Set_Item_State(id, gui::ItemEnabled, false);
         } else {
             gui::WMenuSetString(id, std::to_string(i) + ". " + ftext::trimmed(name));
-            // As the Open commands: greyed in the modes whose plot a new file cannot remake.
+            // As the Open commands: greyed in the series views and the calculation mode, where
+            // Plot_ReMake refuses the mode and a file opened from here would stop the program.
             Set_Item_State(id, gui::ItemEnabled, Opening_Allowed());
         }
     }

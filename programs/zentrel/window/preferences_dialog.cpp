@@ -586,7 +586,7 @@ void PushButton_Preferences(int id) {
             Read_Preferences(path, error, message);
             if (error) {
                 Show_Info_Box("ERROR: Reading local preferences file.\r" + ftext::trimmed(message) +
-                                  "\rThe preferences default will be restore",
+                                  "The preferences default will be restore",
                               "Loading preferences file");
                 Init_Multi_Plot_Styles();
             }

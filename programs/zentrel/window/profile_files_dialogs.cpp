@@ -95,10 +95,12 @@ void Shift_Multiply_Dialog(int& ierr, std::string& message) {
         gui::Win_Message m;
         gui::WMessage(type, m);
         if (type == gui::Expose && m.win != 159) Plot_Redraw();
-        const bool closed = type == gui::CloseRequest && (m.win == 159 || m.win == gui::root_window);
-        if (!closed && (type != gui::PushButton || m.win != 159)) continue;
+        // Only the push buttons act; a close request of the dialog or the main window is dropped
+        // (the end of all input, in a session that runs out of it, stands for Close).
+        const bool ended = type == gui::CloseRequest && gui::WMessageInputEnded();
+        if (!ended && (type != gui::PushButton || m.win != 159)) continue;
         gui::WDialogSelect(159);
-        const int b = closed ? 1533 : m.value1;
+        const int b = ended ? 1533 : m.value1;
         if (b == 1332 || b == 1333) {
             for (int i = 1; i <= r; ++i) gui::WGridPutCellCheckBox(1527, i, 2, b == 1332);
         } else if (b == 1528) {

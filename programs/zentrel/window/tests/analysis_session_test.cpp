@@ -231,6 +231,26 @@ TEST_F(AnalysisSession, PeaksSavedForDicvolAndAProfileShiftedAndScaled) {
 // The key stands at the x of its position preference ("In right", 0.7 of the 1200 units)
 // however long the file name: the line from there, the name 40 units further on, in the
 // picture the name's red running on towards the frame's right border.
+// Only the dialog's push buttons act on the shift/multiplier dialog: a close request of the
+// main window or of the dialog leaves it open, and its Close button ends it.
+TEST_F(AnalysisSession, CloseRequestsLeaveTheShiftDialogOpenUntilItsCloseButton) {
+    const std::string script =
+        "command 40014\nfile @/synth_cw.xys\ncommand 40162\nclose 0\nclose 159\nbutton 1332\nbutton 1533\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_EQ(loaded_dialogs(), (std::vector<int>{159}));
+    std::size_t ticked = journal_.size(), unloaded = journal_.size();
+    for (std::size_t i = 0; i < journal_.size(); ++i) {
+        const std::string& l = journal_[i];
+        if (call_is(l, "WGridPutCellCheckBox") && int_arg(l, "field") == 1527 && int_arg(l, "column") == 2 &&
+            int_arg(l, "value") == 1 && ticked == journal_.size())
+            ticked = i;
+        if (call_is(l, "WDialogUnload") && unloaded == journal_.size()) unloaded = i;
+    }
+    ASSERT_LT(ticked, journal_.size()) << "Selec. All after the close requests ticked no profile";
+    ASSERT_LT(unloaded, journal_.size());
+    EXPECT_LT(ticked, unloaded) << "the dialog was unloaded before its Close button";
+}
+
 TEST_F(AnalysisSession, TheKeyOfALongFileNameStaysAtItsPosition) {
     const std::string name = "synthetic_copper_doublets_linear_background.xys";
     fs::copy_file(dir_ / "synth_cw.xys", dir_ / name);

@@ -55,20 +55,20 @@ TEST_F(PreferencesSession, ACloseRequestOfAnyWindowLeavesTheDialog) {
 }
 
 // "Load local pref." on a local file cut short: the box's heading on a line of its own,
-// the reader's message and the closing text each on a line of its own.
+// then the reader's message with the closing text right after it (no break between them).
 const std::string Local_Read_Script = "command 40033\nbutton 1393\nbutton 2\ncommand 40005\n";
 
 void put_cut_local_file(const fs::path& dir) {
     std::ofstream(dir / "zentr050.set") << "<<<<< Preferences setting file (do not edit and modify) >>>>>\n";
 }
 
-TEST_F(PreferencesSession, AFailedLocalReadTellsHeadingMessageAndClosingTextOnLinesOfTheirOwn) {
+TEST_F(PreferencesSession, AFailedLocalReadTellsHeadingThenMessageJoinedToClosingText) {
     put_cut_local_file(dir_);
     ASSERT_EQ(session(Local_Read_Script), 0) << screen_;
     bool told = false;
     for (const std::string& b : boxes())
         told = told || b == "Loading preferences file: ERROR: Reading local preferences file.\r"
-                            "Error reading line 2 of header\rThe preferences default will be restore";
+                            "Error reading line 2 of headerThe preferences default will be restore";
     EXPECT_TRUE(told) << screen_;
 }
 

@@ -475,6 +475,23 @@ TEST(ZentrelMenu, TheManualOfTheEngineIsAPopupOfItsTwoForms) {
     EXPECT_EQ(texts, (std::vector<std::string>{"Korvane user's guide (ASCII)", "Korvane Manual", "Kaleidon user's guide"}));
 }
 
+// The two pattern exports sit in the File menu's popup "Save Data as...".
+TEST(ZentrelMenu, ThePatternExportsArePopupSaveDataAsOfTheFileMenu) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    const gui::Menu_Item* exports = nullptr;
+    for (const auto& [id, bar] : set.menus)
+        if (id == 30001 && !bar.empty())
+            for (const gui::Menu_Item& p : bar[0].popup)
+                for (const gui::Menu_Item& q : p.popup)
+                    if (q.id == 40208) exports = &p;
+    ASSERT_NE(exports, nullptr);
+    EXPECT_EQ(exports->text, "Save Data as...");
+    ASSERT_EQ(exports->popup.size(), 2u);
+    EXPECT_EQ(exports->popup[0].text, "Free Format File (.dat)");
+    EXPECT_EQ(exports->popup[1].id, 40209);
+    EXPECT_EQ(exports->popup[1].text, "XY / XYS Data File (.xys)");
+}
+
 // The cell fields of the generator take lengths of 0.00001 to 1000 and angles of 0 to 180.
 TEST(ZentrelDialogs, TheGeneratorsCellFieldsHaveTheirRanges) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
