@@ -618,7 +618,7 @@ TEST(PictureExport, TheMetafileIsGreyedAndABlankNameWritesNothing) {
     EXPECT_EQ(gui::journal_calls("WSelectFile").at(0).arg("title"), "Exporting Graphics");
 }
 
-TEST(RecentFiles, EntriesMoveAsThePartSays) {
+TEST(RecentFiles, AListedEntrySwapsWithTheTopAndANewOnePushesTheOldestOut) {
     struct Case {
         std::vector<std::string> before;
         const char* added;
