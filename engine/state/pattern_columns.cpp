@@ -84,6 +84,8 @@ bool change_columns(int columns, const Column_Map& source) {
         }
         delta += j.delta();
     }
+    // The byte counter is 32-bit: a change that would carry it past INT32_MAX is refused
+    // (nothing swapped in) rather than letting the counter wrap to a wrong, negative figure.
     if (Allocated_Memory_Bytes + delta > INT32_MAX) {
         Write_Message(" => Error Allocating the incremented Pattern Arrays");
         return false;

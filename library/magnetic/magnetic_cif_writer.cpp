@@ -131,8 +131,10 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
         }
     }
 
-    // Operators under the standard item names, time reversal after the position part,
-    // the moment part in a column of its own.
+    // Operators under the magnetic CIF dictionary's item names, time reversal after the
+    // position part, the moment part in a column of its own. Readers of magnetic CIF (this
+    // library's included) find the operators only under these names: any other spelling
+    // gives a file that reads back with no symmetry operators at all.
     line("");
     line("loop_");
     line("_space_group_symop_magn_operation.id");

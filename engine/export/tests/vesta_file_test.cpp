@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/integrated_intensity_file.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -30,6 +31,7 @@ protected:
         Run_Flags.Title = "COMM Fe3O4 at 300K";
         Run_Flags.NPATT = 1;
         Run_Flags.Rpa = -1;
+        for (auto& row : Intensity_Summaries) row.fill(Intensity_File_Summary{});
         CODFIL[0] = "mag";
         Phase_Records[0] = Phase_Record{};
         Phase_Records[0].Nat = 3;
@@ -74,6 +76,34 @@ TEST_F(Vesta_File, DensityGridOfThePatternTreated) {
     const auto got = lines_of("mag2.vesta");
     ASSERT_GE(got.size(), 12u);
     EXPECT_EQ(got[11], "+1.000000E+000 mag_2.pgrid");
+}
+
+// Only the flipping-ratio data of phase 1 in pattern 1 selects the spin-density grid,
+// not such data of another phase or pattern of the run.
+TEST_F(Vesta_File, SpinDensityGridFromPhaseOneInPatternOne) {
+    struct Case {
+        int phase1_pattern1, phase2_pattern1, phase1_pattern2, npatt;
+        const char* want;
+    };
+    const Case cases[] = {
+        {2, 0, 0, 1, "+1.000000E+000 mag_dens.pgrid"},
+        {0, 2, 0, 1, "+1.000000E+000 mag.pgrid"},
+        {0, 0, 2, 2, "+1.000000E+000 mag_1.pgrid"},
+        {2, 0, 0, 2, "+1.000000E+000 mag_dens.pgrid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        Run_Flags.NPATT = c.npatt;
+        Run_Flags.itypd = c.phase1_pattern1 == 2 || c.phase2_pattern1 == 2 || c.phase1_pattern2 == 2 ? 2 : 0;
+        Intensity_Summaries[0][0].Itype = c.phase1_pattern1;
+        Intensity_Summaries[1][0].Itype = c.phase2_pattern1;
+        Intensity_Summaries[0][1].Itype = c.phase1_pattern2;
+        Write_VESTA_File(0, 1);
+        const auto got = lines_of("mag.vesta");
+        ASSERT_GE(got.size(), 12u);
+        EXPECT_EQ(got[11], c.want);
+    }
+    for (auto& row : Intensity_Summaries) row.fill(Intensity_File_Summary{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,6 +139,31 @@ TEST_F(PatternColumnsTest, LimitsAreRefusedWithTheirLines) {
               " => Error decreasing the number of Patterns. You have 0 Patterns to delete!\n"
               " => Error increasing the number of Patterns. You have the maximum possible!\n"
               " => Error increasing the number of Patterns. You have the maximum possible!\n");
+}
+
+// A change the 32-bit byte counter cannot hold is refused whole: shapes, data and the
+// counter stay as they were (no wrapped, negative figure).
+TEST_F(PatternColumnsTest, ChangePastTheByteCounterRangeIsRefusedWhole) {
+    allocate(2);
+    const int grow = 168 * MaxREFLX + 28 * MaxPOINT;
+    for (const int slack : {grow - 1, 0}) {
+        SCOPED_TRACE(slack);
+        Allocated_Memory_Bytes = INT32_MAX - slack;
+        EXPECT_FALSE(Increase_Patterns());
+        EXPECT_EQ(Allocated_Memory_Bytes, INT32_MAX - slack);
+        EXPECT_EQ(IREFS.columns(), 2);
+        EXPECT_EQ(Y.columns(), 2);
+        expect_column(0, 1);
+        expect_column(1, 2);
+    }
+    EXPECT_EQ(log(),
+              " => Error Allocating the incremented Pattern Arrays\n"
+              " => Error Allocating the incremented Pattern Arrays\n");
+    // Exactly reaching the top of the range still fits.
+    Allocated_Memory_Bytes = INT32_MAX - grow;
+    EXPECT_TRUE(Increase_Patterns());
+    EXPECT_EQ(Allocated_Memory_Bytes, INT32_MAX);
+    EXPECT_EQ(IREFS.columns(), 3);
 }
 
 TEST_F(PatternColumnsTest, SeventyNineGrowToEighty) {
