@@ -465,8 +465,7 @@ void read_keywords_from_file(std::string name) {
         // File names keep the spelling typed: folders here tell the letter case apart.
         name = typed;
         if (name.find('.') == std::string::npos) name += ".cfl";
-        if (!rt::file_exists(name) && !rt::directory_exists(name) && rt::file_exists(odx::Lower_Case(name)))
-            name = odx::Lower_Case(name);
+        if (!rt::directory_exists(name)) name = name_on_disk(name);
         if (keyword_file_readable(name)) {
             failed_input_file.clear();  // a file chosen at the prompt runs in place of the one that failed
             break;
