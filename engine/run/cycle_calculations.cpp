@@ -255,7 +255,7 @@ void Prepare_Cycle_Calculations() {
             in.Plan = &nth(w.plans, k);
             in.Fast_Roles = nullptr;
             in.Beyond_AsyLim = nullptr;
-            if (npr == Npr_TCH || npr == Npr_Axial_PV) {
+            {  // the roles of the phase's peaks beyond AsyLim, where they differ
                 opt.Asym_On = false;
                 auto beyond = Build_Parameter_Roles(opt, std::span<const int>(num.data(), num.size()),
                                                     std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
