@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <vector>
 
-#include "reflections/fourier_transforms.h"
 
 namespace korvane {
 
@@ -30,26 +28,44 @@ namespace {
 
 bool power_of_two(int n) { return n >= 1 && (n & (n - 1)) == 0; }
 
-// Complex points z(0..n-1) transformed in place, angle sign by dir; the twiddles in
-// double precision.
-void radix2(std::vector<std::complex<float>>& z, int dir) {
-    const int n = static_cast<int>(z.size());
-    for (int i = 1, j = 0; i < n; ++i) {
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(z[i], z[j]);
-    }
-    for (int len = 2; len <= n; len <<= 1) {
-        const double theta = (dir >= 0 ? 1.0 : -1.0) * 6.28318530717959 / len;
-        for (int k = 0; k < len / 2; ++k) {
-            const std::complex<float> w(static_cast<float>(std::cos(theta * k)), static_cast<float>(std::sin(theta * k)));
-            for (int i = k; i < n; i += len) {
-                const std::complex<float> t = w * z[i + len / 2];
-                z[i + len / 2] = z[i] - t;
-                z[i] += t;
-            }
+// n complex points d(0..2n-1) (real, imaginary) transformed in place, angle sign by
+// dir: bit reversal, then the butterflies of the stages of length L with the twiddles
+// carried by a double-precision recurrence from the angle 2 pi/L.
+void radix2(float* d, int n, int dir) {
+    const int nn = 2 * n;
+    for (int i = 0, j = 0; i < nn; i += 2) {
+        if (j > i) {
+            std::swap(d[j], d[i]);
+            std::swap(d[j + 1], d[i + 1]);
         }
+        int m = n;
+        while (m >= 2 && j >= m) {
+            j -= m;
+            m >>= 1;
+        }
+        j += m;
+    }
+    for (int mmax = 2; nn > mmax;) {
+        const int step = 2 * mmax;
+        const double theta = (dir >= 0 ? 1.0 : -1.0) * 6.28318530717959 / static_cast<double>(mmax);
+        const double half = std::sin(0.5 * theta);
+        const double wpr = -2.0 * half * half, wpi = std::sin(theta);
+        double wr = 1.0, wi = 0.0;
+        for (int m = 0; m < mmax; m += 2) {
+            for (int i = m; i < nn; i += step) {
+                const int j = i + mmax;
+                const float tr = static_cast<float>(wr * d[j] - wi * d[j + 1]);
+                const float ti = static_cast<float>(wr * d[j + 1] + wi * d[j]);
+                d[j] = d[i] - tr;
+                d[j + 1] = d[i + 1] - ti;
+                d[i] += tr;
+                d[i + 1] += ti;
+            }
+            const double t = wr;
+            wr = t * wpr - wi * wpi + wr;
+            wi = wi * wpr + t * wpi + wi;
+        }
+        mmax = step;
     }
 }
 
@@ -57,37 +73,52 @@ void radix2(std::vector<std::complex<float>>& z, int dir) {
 
 void Complex_FFT(std::span<float> v, int n, int dir) {
     if (!power_of_two(n) || static_cast<int>(v.size()) < 2 * n) return;
-    std::vector<std::complex<float>> z(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) z[i] = {v[2 * i], v[2 * i + 1]};
-    radix2(z, dir);
-    for (int i = 0; i < n; ++i) {
-        v[2 * i] = z[i].real();
-        v[2 * i + 1] = z[i].imag();
-    }
+    // A transform of one point is the point itself.
+    if (n >= 2) radix2(v.data(), n, dir);
 }
 
+// The n real points as n/2 complex ones: one complex transform and the untangling of
+// the two interleaved halves with the angle pi/(n/2) (forward), or the reverse steps.
 void Real_FFT(std::span<float> v, int n, int dir) {
     if (!power_of_two(n) || n < 2 || static_cast<int>(v.size()) < n) return;
-    std::vector<std::complex<float>> z(static_cast<std::size_t>(n));
+    float* d = v.data();
+    const int h = n / 2;
+    double theta = 3.141592653589793 / static_cast<double>(h);
+    const float c1 = 0.5f;
+    float c2;
     if (dir >= 0) {
-        for (int i = 0; i < n; ++i) z[i] = {v[i], 0.0f};
-        radix2(z, 1);
-        v[0] = z[0].real();
-        v[1] = z[n / 2].real();
-        for (int j = 1; j < n / 2; ++j) {
-            v[2 * j] = z[j].real();
-            v[2 * j + 1] = z[j].imag();
-        }
-        return;
+        c2 = -0.5f;
+        if (h >= 2) radix2(d, h, 1);
+    } else {
+        c2 = 0.5f;
+        theta = -theta;
     }
-    z[0] = {v[0], 0.0f};
-    z[n / 2] = {v[1], 0.0f};
-    for (int j = 1; j < n / 2; ++j) {
-        z[j] = {v[2 * j], v[2 * j + 1]};
-        z[n - j] = std::conj(z[j]);
+    const double half = std::sin(0.5 * theta);
+    const double wpr = -2.0 * half * half, wpi = std::sin(theta);
+    double wr = 1.0 + wpr, wi = wpi;
+    for (int i = 1; i < n / 4; ++i) {
+        const int i1 = 2 * i, i2 = i1 + 1, i3 = n - i1, i4 = i3 + 1;
+        const float h1r = c1 * (d[i1] + d[i3]);
+        const float h1i = c1 * (d[i2] - d[i4]);
+        const float h2r = -c2 * (d[i2] + d[i4]);
+        const float h2i = c2 * (d[i1] - d[i3]);
+        d[i1] = static_cast<float>(h1r + wr * h2r - wi * h2i);
+        d[i2] = static_cast<float>(h1i + wr * h2i + wi * h2r);
+        d[i3] = static_cast<float>(h1r - wr * h2r + wi * h2i);
+        d[i4] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
+        const double t = wr;
+        wr = t * wpr - wi * wpi + wr;
+        wi = wi * wpr + t * wpi + wi;
     }
-    radix2(z, -1);
-    for (int i = 0; i < n; ++i) v[i] = 0.5f * z[i].real();
+    const float d0 = d[0];
+    if (dir >= 0) {
+        d[0] = d0 + d[1];
+        d[1] = d0 - d[1];
+    } else {
+        d[0] = c1 * (d0 + d[1]);
+        d[1] = c1 * (d0 - d[1]);
+        if (h >= 2) radix2(d, h, -1);
+    }
 }
 
 bool FFT_Smooth(std::span<float> v, int n, float w) {
@@ -97,27 +128,24 @@ bool FFT_Smooth(std::span<float> v, int n, float w) {
     const float c = (w / static_cast<float>(m)) * (w / static_cast<float>(m));
     for (int i = n; i < m; ++i) v[i] = 0.0f;
     const int M = m / 2;
-    // Spectrum of the real sequence v(1..M).
-    std::vector<std::complex<float>> z(M);
-    for (int i = 0; i < M; ++i) z[i] = {v[i], 0.0f};
-    odx::Split_Radix_FFT_In_Place(z);
-    // Filter factors by term j = 0..M/2, in units of the unnormalised transforms.
-    std::vector<float> g(M / 2 + 1, 0.0f);
-    g[0] = 1.0f;
+    const float div = static_cast<float>(M);
+    Real_FFT(v, M, 1);
+    // Term 0, the terms j (real and imaginary parts) and the term M/2 packed into v(2).
+    v[0] /= div;
     float f = 1.0f;
-    for (int j = 1; j < M / 2; ++j) {
+    for (int j = 1; j <= M - 1; ++j) {
         if (std::fabs(f) <= 1.0e-8f) {
-            g[j] = 0.0f;
-            continue;
+            v[2 * j] = 0.0f;
+            v[2 * j + 1] = 0.0f;
+        } else {
+            f = std::max(0.0f, (1.0f - c * static_cast<float>(j) * static_cast<float>(j)) / div);
+            v[2 * j] *= f;
+            v[2 * j + 1] *= f;
         }
-        f = std::max(0.0f, (1.0f - c * static_cast<float>(j) * static_cast<float>(j)) / static_cast<float>(M));
-        g[j] = f * static_cast<float>(M);
     }
-    g[M / 2] = std::max(0.0f, 1.0f - 0.25f * w * w);
-    for (int j = 0; j < M; ++j) z[j] *= g[j <= M / 2 ? j : M - j];
-    odx::Split_Radix_FFT_In_Place(z, "INV");
-    // Half of the filtered sequence, as the packed real transforms leave it.
-    for (int i = 0; i < M; ++i) v[i] = 0.5f * z[i].real();
+    v[1] *= std::max(0.0f, (1.0f - 0.25f * w * w) / div);
+    // The unnormalised inverse gives M/2 times the points: half of the filtered sequence.
+    Real_FFT(v, M, -1);
     return true;
 }
 

@@ -142,7 +142,9 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
                 range(slot::U2, slot::W2, Param_Role::Width2);
             }
             positions();
-            asymmetry();
+            // Beyond AsyLim the coefficients are left without a role: their stored entries
+            // are zero there, and a parameter they share keeps the factor of its other slot.
+            if (opt.Asym_On) asymmetry();
             cell();
             if (opt.Npr == Npr_Satellite_PV) {
                 slot_set(slot::Shape1, Param_Role::Sat_Eta);

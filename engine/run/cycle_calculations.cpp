@@ -255,7 +255,7 @@ void Prepare_Cycle_Calculations() {
             in.Plan = &nth(w.plans, k);
             in.Fast_Roles = nullptr;
             in.Beyond_AsyLim = nullptr;
-            if (npr == Npr_TCH || npr == Npr_Axial_PV) {
+            {  // the roles of the phase's peaks beyond AsyLim, where they differ
                 opt.Asym_On = false;
                 auto beyond = Build_Parameter_Roles(opt, std::span<const int>(num.data(), num.size()),
                                                     std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
@@ -359,8 +359,13 @@ float Reflection_Value_At(int n, int j, float x, float f2) {
         if (!Evaluate_Peak_ED(x, w.pat.Wdt, nth(w.ed_phases, r.Phase), r, false, pk)) return 0.0f;
         return f2 < 0.0f ? pk.value : pk.term * f2 * r.Corr;
     }
-    const Reflection_Profile& r = elem(w.prof, j);
+    // The peak sits where the zero and the displacements put it now: the position kept by
+    // the last cycle's set-up predates that cycle's shifts (and so does a shape memo made
+    // for it; an axial set-up made elsewhere is not taken).
+    Reflection_Profile r = elem(w.prof, j);
     if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size())) return 0.0f;
+    r.Position_Ready = false;
+    r.Memo = nullptr;
     Point_Pattern_Inputs pat = w.pat;
     if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
     bool illegal = false;

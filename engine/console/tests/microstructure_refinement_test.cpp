@@ -253,6 +253,53 @@ TEST_F(MicrostructureRefinementTest, PhaseContributionFileHoldsThePhaseWithOrWit
     EXPECT_LE(range_ends.size(), 12u) << testing::PrintToString(range_ends);
 }
 
+// The contribution file of a run that ends on its last cycle without convergence puts
+// the peaks where the zero refined by that cycle puts them, not where they were when the
+// cycle began.
+TEST_F(MicrostructureRefinementTest, PhaseContributionFollowsTheZeroOfTheLastCycle) {
+    const std::string model = fixture("caf2_microstructure.pcr");
+    write("caf2.pcr", model);
+    flat_data("flat.dat", 20.0, 0.05, 150.0);
+    ASSERT_EQ(run({"caf2", "flat.dat"}), 0) << screen_;
+    const std::string at_zero = file("caf21.sub");
+    noisy_data("caf21.sub", "sim.dat");
+
+    std::string start = model;
+    replace_once(start, "    0    !Number", "    1    !Number");
+    replace_once(start, "  0.0000    0.0  0.00000    0.0  0.00000", "  0.0600   11.0  0.00000    0.0  0.00000");
+    write("caf2.pcr", start);
+    ASSERT_EQ(run({"caf2", "sim.dat"}), 0) << screen_;
+    const std::map<int, Refined> r = refined("caf2.out");
+    ASSERT_TRUE(r.count(1)) << file("caf2.out");
+    const double zero = r.at(1).value;
+    ASSERT_GT(std::fabs(zero - 0.06), 0.02) << "the cycle moves the zero";
+    const std::string after = file("caf21.sub");
+
+    auto values = [](const std::string& text) {
+        std::istringstream in(text.substr(text.find('\n') + 1));
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        return v;
+    };
+    const std::vector<double> a = values(at_zero), b = values(after);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    std::size_t top = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] > a[top]) top = i;
+    // Centroids above the flat background over 1 degree around the strongest peak.
+    auto centroid = [&](const std::vector<double>& v) {
+        double s = 0.0, sx = 0.0;
+        for (std::size_t i = top - 10; i <= top + 10; ++i) {
+            const double x = 20.0 + 0.05 * static_cast<double>(i);
+            s += v[i] - 50.0;
+            sx += (v[i] - 50.0) * x;
+        }
+        return sx / s;
+    };
+    EXPECT_NEAR(centroid(b) - centroid(a), zero, 0.005) << "zero " << zero;
+}
+
 // A negative squared Gaussian width is replaced, once per reflection and sweep recorded
 // on the listing and once per pattern warned on the screen; the run goes on.
 TEST_F(MicrostructureRefinementTest, NegativeGaussianWidthsAreRecordedPerReflection) {

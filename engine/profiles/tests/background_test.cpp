@@ -153,6 +153,18 @@ TEST(FourierFilter, BackgroundTakesTheSmoothedResidualOutsideExcludedRegions) {
     for (float b : bk2) EXPECT_NEAR(b, 10.0f, 1e-5f);
 }
 
+// A pattern of more than a million points: a transform of 2^21 values, filtered like a
+// short one (a flat residual comes back flat away from the ends).
+TEST(FourierFilter, LongPatternIsFilteredLikeAShortOne) {
+    const int N = 1100000;
+    Point_Grid grid;
+    grid.Thmin = 5.0f;
+    grid.Step = 1.0e-4f;
+    std::vector<float> Y(N, 13.0f), YC(N, 0.0f), BK(N, 10.0f);
+    ASSERT_TRUE(Fourier_Filter_Background(grid, Y, YC, BK, {}, 20.0f));
+    for (int i = N / 4; i < 3 * N / 4; i += 997) EXPECT_NEAR(BK[i], 13.0f, 1e-2f) << i;
+}
+
 }  // namespace
 }  // namespace korvane
 

@@ -206,6 +206,37 @@ TEST(DerivativeDistribution, SharedAxialAndAsymmetryParametersBeyondAsyLimKeepTh
     }
 }
 
+// The general codes likewise: beyond AsyLim the asymmetry coefficients move nothing, and
+// one that shares its parameter with W leaves W's share to it (a finite difference).
+TEST(DerivativeDistribution, GeneralCodesBeyondAsyLimKeepTheWidthShareOfASharedAsymmetryParameter) {
+    for (int npr : {Npr_Pseudo_Voigt, Npr_Pearson_VII}) {
+        Peak_Case c;
+        c.npr = npr;
+        c.asylim = 20.0f;
+        c.name = npr == Npr_Pseudo_Voigt ? "pseudo-Voigt" : "Pearson VII";
+        c.par = base_par(npr);
+        if (npr == Npr_Pearson_VII) c.par[slot::Shape1 - 1] = 1.8f;
+        c.refined = {{slot::Scale}, {slot::U}, {slot::W, slot::Asy1}, {slot::Asy2}};
+        const Peak_Set_Up s = set_up(c);
+        const float H = s.refl[0].Fwhm, centre = s.refl[0].Two_Theta;
+        for (float z : {-0.8f, 0.3f, 1.4f}) {
+            const float x = centre + z * H;
+            std::vector<float> d, dp, dm;
+            const float y = point_row(c, s, x, false, d);
+            ASSERT_GT(y, 0.0f) << c.name;
+            Peak_Case cp = c, cm = c;
+            const float h = 1e-3f;
+            cp.par[slot::W - 1] += h;
+            cm.par[slot::W - 1] -= h;
+            const double fd =
+                (point_row(cp, set_up(cp), x, false, dp) - point_row(cm, set_up(cm), x, false, dm)) / (2.0 * h);
+            ASSERT_NE(fd, 0.0) << c.name;
+            EXPECT_NEAR(d[2], fd, 2e-2 * std::fabs(fd) + 3e-6 * y / h) << c.name << " z=" << z;
+            EXPECT_EQ(d[3], 0.0f) << c.name << " Asy2 moves nothing beyond AsyLim";
+        }
+    }
+}
+
 // The peak taken reflection by reflection (eight points at a time, in lanes where its
 // asymmetry is 1) at sixteen points from x on, where Omega A stays below 1e-10.
 void reflection_major_rows_are_zero(const Peak_Case& c, Peak_Set_Up s, float x) {
