@@ -1,4 +1,6 @@
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,8 +19,7 @@
 #include "runtime/system.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
-#include "tavrex/chemistry/tavrex_absorption.h"
-#include "tavrex/chemistry/tavrex_chemistry.h"
+#include "text/string_utilities.h"
 #include "tavrex/cif_output/tavrex_cif_lookup.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
@@ -28,15 +29,12 @@
 #include "tavrex/structure/tavrex_readers.h"
 #include "tavrex/structure/tavrex_symmetry.h"
 #include "tavrex/structure/tavrex_transformations.h"
-#include "text/string_utilities.h"
 
 namespace tavrex {
 
 namespace {
 
-bool unknown(std::string_view s) {
-    return s.empty() || s[0] == '?';
-}
+bool unknown(std::string_view s) { return s.empty() || s[0] == '?'; }
 
 // A number read in free format from the start of a value: "27.50" and "27.50(3)" give
 // 27.5; "." and "?" or any text that is no number give false.
@@ -124,9 +122,8 @@ void split_operator(const std::string& text, Op_Parts& p) {
     auto first = t.find(' '), last = t.rfind(' ');
     p[0] = t.substr(0, std::min<std::size_t>(first, 12));
     p[2] = last == std::string::npos ? std::string() : t.substr(last + 1, 12);
-    p[1] = first == std::string::npos || last <= first
-               ? std::string()
-               : t.substr(first + 1, std::min<std::size_t>(last - first - 1, 12));
+    p[1] = first == std::string::npos || last <= first ? std::string()
+                                                       : t.substr(first + 1, std::min<std::size_t>(last - first - 1, 12));
 }
 
 // The archive items read after the cell volume when the archive CIF is being built.
@@ -186,8 +183,7 @@ void read_archive_items(const item_reader& in) {
     // The absolute-structure text, line by line with its ";" lines; five lines at most
     // are kept, the closing ";" always among them.
     std::string v;
-    if (in.get("_refine_ls_abs_structure_details", v) &&
-        trim_right(r.refine_ls_abs_structure_details[0]) == "?") {
+    if (in.get("_refine_ls_abs_structure_details", v) && trim_right(r.refine_ls_abs_structure_details[0]) == "?") {
         auto& d = r.refine_ls_abs_structure_details;
         int& count = r.refine_ls_abs_structure_details_count;
         count = 1;
@@ -246,8 +242,7 @@ namespace {
 
 // The space group of a CIF: from the Hermann-Mauguin symbol, else the Hall symbol, else the
 // operators; listed through list.
-void read_CIF_space_group(std::span<const std::string> all, int n,
-                          const std::function<void(const std::string&)>& list) {
+void read_CIF_space_group(std::span<const std::string> all, int n, const std::function<void(const std::string&)>& list) {
     int first = 1;
     auto& s = space_group_state;
     auto& g = s.space_group;
@@ -256,8 +251,7 @@ void read_CIF_space_group(std::span<const std::string> all, int n,
     // The hexagonal axes (:H) are the symbol's own setting; an origin choice (:1, :2) or the
     // rhombohedral axes (:R) name another one, and the symbol keeps them while the library
     // knows the setting they name.
-    for (auto p = symbol.find("::R"); p != std::string::npos; p = symbol.find("::R"))
-        symbol.replace(p, 3, ":R");
+    for (auto p = symbol.find("::R"); p != std::string::npos; p = symbol.find("::R")) symbol.replace(p, 3, ":R");
     if (auto p = symbol.find(":H"); p != std::string::npos) symbol = symbol.substr(0, p);
     symbol = trim_right(adjust_left(symbol));
     bool built = false;
@@ -267,8 +261,7 @@ void read_CIF_space_group(std::span<const std::string> all, int n,
         // a blank after the lattice letter is tried when the symbol as written is not known.
         auto set = [&](std::string text) {
             odx::Set_SpaceGroup(text, g);
-            if (g.NumSpg == 0 && text.size() > 1 && text[1] != ' ')
-                odx::Set_SpaceGroup(text.insert(1, " "), g);
+            if (g.NumSpg == 0 && text.size() > 1 && text[1] != ' ') odx::Set_SpaceGroup(text.insert(1, " "), g);
         };
         set(symbol);
         const auto colon = symbol.find(':');
@@ -327,8 +320,7 @@ void read_CIF_space_group(std::span<const std::string> all, int n,
         list(g.NumSpg != 0 ? "     >> Space group deduced from symmetry operators list !!"
                            : "     >> Space group can not be deduced from symmetry operators list !!");
     }
-    s.space_group_symbol =
-        trim_right(g.SPG_Symb).substr(0, std::min<std::size_t>(20, trim_right(g.SPG_Symb).size()));
+    s.space_group_symbol = trim_right(g.SPG_Symb).substr(0, std::min<std::size_t>(20, trim_right(g.SPG_Symb).size()));
     list("");
     if (g.NumSpg != 0) {
         s.keyword_SPGR = true;
@@ -338,6 +330,7 @@ void read_CIF_space_group(std::span<const std::string> all, int n,
         s.space_group_symbol.clear();
         list("     >> Unknown space group !!");
     }
+
 }
 
 }  // namespace
@@ -391,8 +384,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     // A damaged cell value stops the run: no calculation goes on with a cell of 1 or of 0.
     odx::Reset_File_Input_Error();
     if (!odx::Read_CIF_Cell(all, first, n, cell, &esd)) {
-        write_screen_and_log(" >>> " + trim_right(file_name) + ":" +
-                             trim_right(odx::File_Input_Error_Message));
+        write_screen_and_log(" >>> " + trim_right(file_name) + ":" + trim_right(odx::File_Input_Error_Message));
         write_screen_and_log(" > The cell cannot be read. Program will be stopped");
         stop_run(1);
     }
@@ -438,7 +430,8 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         list("");
         // A CIF cut before its atom loop, or a file that is no CIF, must not end as a
         // successful run; an archive being completed may hold no atoms yet.
-        if (!no_out && !cell_only && !run.archive_input_switch) note_input_error(file_name);
+        if (!no_out && !cell_only && !run.archive_input_switch)
+            note_input_error(file_name);
     } else {
         list("");
         list("  . ATOM LIST: ");
@@ -467,8 +460,8 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             atoms.push_back(r);
             std::string label = r.label;
             label.resize(16, ' ');
-            std::string row =
-                rt::format("(2X,1X,A6,1X,A6,2X,4F10.5,I4)", label, trim_right(r.typ), r.coord, a.Occ, r.mult);
+            std::string row = rt::format("(2X,1X,A6,1X,A6,2X,4F10.5,I4)", label, trim_right(r.typ), r.coord, a.Occ,
+                                         r.mult);
             row += r.aniso ? rt::format("(6F10.5)", r.adp) : rt::format("(F10.5)", ueq);
             list(row);
         }
@@ -503,8 +496,7 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
     }
     in.unset_text("_exptl_crystal_description", r.exptl_crystal_description, 32);
     in.unset_text("_exptl_crystal_colour", r.exptl_crystal_colour, 32);
-    const char* size_items[3] = {"_exptl_crystal_size_max", "_exptl_crystal_size_mid",
-                                 "_exptl_crystal_size_min"};
+    const char* size_items[3] = {"_exptl_crystal_size_max", "_exptl_crystal_size_mid", "_exptl_crystal_size_min"};
     float* size_fields[3] = {&r.exptl_crystal_size_max, &r.exptl_crystal_size_mid, &r.exptl_crystal_size_min};
     bool max_found = false;
     for (int i = 0; i < 3; ++i) {

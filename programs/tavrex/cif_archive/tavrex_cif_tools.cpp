@@ -1,3 +1,4 @@
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_tools.h"
 
 #include <cmath>
@@ -6,17 +7,16 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "scattering/chemical_table.h"
-#include "tavrex/chemistry/tavrex_chemistry.h"
+#include "text/string_utilities.h"
 #include "tavrex/cif_output/tavrex_cif_lookup.h"
-#include "tavrex/cif_output/tavrex_cif_writer.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/powder/tavrex_powder.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
-#include "tavrex/core/tavrex_text_tools.h"
-#include "tavrex/powder/tavrex_powder.h"
-#include "text/string_utilities.h"
 
 namespace tavrex {
 
@@ -28,9 +28,7 @@ constexpr int import_unit = 12;
 constexpr int extract_in_unit = 57;
 constexpr int extract_out_unit = 22;
 
-void empty_line() {
-    write_screen_and_log("");
-}
+void empty_line() { write_screen_and_log(""); }
 
 std::string pad(std::string s, std::size_t width) {
     if (s.size() < width) s.resize(width, ' ');
@@ -41,14 +39,10 @@ std::string pad(std::string s, std::size_t width) {
 // INS and PCR; empty when none was read.
 bool source_file(std::string& name, std::string& kind) {
     const auto& r = CIF_run_state;
-    if (r.CIF_input_switch)
-        name = r.CIF_file_name, kind = "cif";
-    else if (r.INS_input_switch)
-        name = r.INS_file_name, kind = "ins";
-    else if (r.PCR_input_switch)
-        name = r.PCR_file_name, kind = "pcr";
-    else
-        return false;
+    if (r.CIF_input_switch) name = r.CIF_file_name, kind = "cif";
+    else if (r.INS_input_switch) name = r.INS_file_name, kind = "ins";
+    else if (r.PCR_input_switch) name = r.PCR_file_name, kind = "pcr";
+    else return false;
     name = trim_right(name);
     return true;
 }
@@ -58,9 +52,7 @@ std::string cut_before_last_dot(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string left_number(std::string_view format, float value) {
-    return trim_right(adjust_left(rt::format(format, value)));
-}
+std::string left_number(std::string_view format, float value) { return trim_right(adjust_left(rt::format(format, value))); }
 
 void created(const std::string& name) {
     empty_line();
@@ -72,8 +64,7 @@ void created(const std::string& name) {
 
 void CREATE_CEL_FROM_CIF() {
     // This writer's trace line goes to the debug file as it stands.
-    if (debug.debug_level_2 && debug.debug_on)
-        rt::write_record(debug.debug_unit, " . routine : CREATE_CEL_FROM_CIF");
+    if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CREATE_CEL_FROM_CIF");
     odx::Fill_Chemical_Table();
     std::string source, kind;
     if (!source_file(source, kind)) {
@@ -152,8 +143,7 @@ void CREATE_ACE_FROM_CIF() {
     line("Only Non Equivalent Positions are listed");
     line("Number of positions in Cell=" + std::to_string(atoms.size()));
     line("");
-    line("Atom" + tab + "Oxi." + tab + "X" + tab + "Y" + tab + "Z" + tab + "R(" + A_ring + ")" + tab +
-         "Occ.");
+    line("Atom" + tab + "Oxi." + tab + "X" + tab + "Y" + tab + "Z" + tab + "R(" + A_ring + ")" + tab + "Occ.");
     for (const auto& a : atoms)
         line(trim_right(adjust_left(a.typ)) + tab + "0+" + tab + left_number("(F8.5)", a.coord[0]) + tab +
              left_number("(F8.5)", a.coord[1]) + tab + left_number("(F8.5)", a.coord[2]) + tab + "1" + tab +
@@ -214,29 +204,19 @@ std::string build_column_format(const std::vector<std::string>& values, int mode
         int width = 0;
         auto positive = [&] { element = i == 0 ? "1x,a" : ",1x,a", width = 12; };
         if (mode == 0) {
-            if (negative)
-                element = ",a", width = 13;
-            else
-                positive();
+            if (negative) element = ",a", width = 13;
+            else positive();
         } else if (mode == 100) {
             // Angles: only a value above 99.99 takes the first of the 13 characters.
-            if (x > 99.99)
-                element = ",a", width = 13;
-            else
-                positive();
+            if (x > 99.99) element = ",a", width = 13;
+            else positive();
         } else if (mode == -100) {
-            if (x < -99.99)
-                element = ",a", width = 13;
-            else if (x < -9.99)
-                element = ",1x,a", width = 12;
-            else if (negative)
-                element = ",2x,a", width = 11;
-            else if (x < 9.99)
-                element = ",3x,a", width = 10;
-            else if (x >= 99.99)
-                element = ",1x,a", width = 12;
-            else
-                element = ",2x,a", width = 11;
+            if (x < -99.99) element = ",a", width = 13;
+            else if (x < -9.99) element = ",1x,a", width = 12;
+            else if (negative) element = ",2x,a", width = 11;
+            else if (x < 9.99) element = ",3x,a", width = 10;
+            else if (x >= 99.99) element = ",1x,a", width = 12;
+            else element = ",2x,a", width = 11;
         } else {
             continue;
         }
@@ -283,8 +263,8 @@ void read_CIF_geometry(std::string_view mode_in) {
             if (mode == "BONDS") {
                 out = rt::format("(2a5,a12)", tokens[0], tokens[1], tokens[2]);
             } else if (mode == "HTAB") {
-                out = rt::format("(3a5,4a12,a6)", tokens[0], tokens[1], tokens[2], tokens[3], tokens[4],
-                                 tokens[5], tokens[6], tokens[7]);
+                out = rt::format("(3a5,4a12,a6)", tokens[0], tokens[1], tokens[2], tokens[3], tokens[4], tokens[5],
+                                 tokens[6], tokens[7]);
             } else if (mode == "ANGLES") {
                 std::string part = trim_right(build_column_format({tokens[3]}, 100));
                 out = rt::format("(3a5," + part + ")", tokens[0], tokens[1], tokens[2], tokens[3]);
@@ -318,10 +298,8 @@ void create_struct_CIF() {
     line("data_" + (dot == std::string::npos ? std::string() : input.substr(0, dot)));
     line("_audit_creation_method                 'TAVREX routine'");
     const auto t = rt::now();
-    line("_audit_creation_date  '" +
-         rt::format("(I2.2,'-',I2.2,'-',I4,'  at ',I2.2,':',I2.2,':',I2.2)", t.day, t.month, t.year, t.hour,
-                    t.minute, t.second) +
-         "'");
+    line("_audit_creation_date  '" + rt::format("(I2.2,'-',I2.2,'-',I4,'  at ',I2.2,':',I2.2,':',I2.2)", t.day, t.month,
+                                               t.year, t.hour, t.minute, t.second) + "'");
     line("");
     line("loop_");
     line("  _atom_type_symbol");

@@ -18,24 +18,21 @@ using namespace tavrex_test;
 
 namespace {
 
-run_result run_from_menu(const std::string& arguments, const std::string& file,
-                         const std::string& after = "0\n", const std::string& settings = "") {
+run_result run_from_menu(const std::string& arguments, const std::string& file, const std::string& after = "0\n",
+                         const std::string& settings = "") {
     write_file("tavrex.ini", "[OPTIONS]\nskip_start_menu = 0\n\n" + settings);
     write_file("menu.txt", "2\n" + file + "\n" + after);
-    std::string command =
-        std::string("'") + TAVREX_BINARY + "' " + arguments + " < menu.txt > screen.txt 2>&1";
+    std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < menu.txt > screen.txt 2>&1";
     run_result r;
     r.status = std::system(command.c_str());
-    for (auto& line : odx_test::file_lines("tavrex.log"))
-        r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
+    for (auto& line : odx_test::file_lines("tavrex.log")) r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
     return r;
 }
 
-const std::string structure = "CELL 5 6 7 90 90 90\nSPGR P 1\nATOM C1 C 0 0 0\nATOM C2 C 0.2 0 0\n";
-const std::string data_collection =
-    "#                   DATA COLLECTION                                          #";
-const std::string absorption =
-    "#                   ABSORPTION CORRECTION                                    #";
+const std::string structure =
+    "CELL 5 6 7 90 90 90\nSPGR P 1\nATOM C1 C 0 0 0\nATOM C2 C 0.2 0 0\n";
+const std::string data_collection = "#                   DATA COLLECTION                                          #";
+const std::string absorption = "#                   ABSORPTION CORRECTION                                    #";
 
 TEST(BatchRun, StepsRunInTheirFixedOrderAndTheReferencesLast) {
     // References and wavelengths come first in the file, distances last.
@@ -102,13 +99,11 @@ TEST(BatchRun, WithoutPymolNoViewerFile) {
 TEST(BatchRun, ViewerCifOfAFileNamedOnTheCommandLine) {
     write_file("x.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins"));
     write_file("lamn.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif"));
-    const std::pair<const char*, const char*> cases[] = {{"lamn.cif", "lamn_cif_pml.CIF"},
-                                                         {"x.ins", "x_ins_pml.CIF"}};
+    const std::pair<const char*, const char*> cases[] = {{"lamn.cif", "lamn_cif_pml.CIF"}, {"x.ins", "x_ins_pml.CIF"}};
     for (const auto& [input, viewer] : cases) {
         SCOPED_TRACE(input);
         for (const char* old : {"lamn_pml.cif", "lamn_cif_pml.CIF", "x_ins_pml.CIF"}) std::remove(old);
-        const std::string command =
-            std::string("'") + TAVREX_BINARY + "' " + input + " PYMOL < /dev/null > screen.txt 2>&1";
+        const std::string command = std::string("'") + TAVREX_BINARY + "' " + input + " PYMOL < /dev/null > screen.txt 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_TRUE(std::filesystem::exists(viewer));
         EXPECT_GE(find_line(odx_test::file_lines("screen.txt"),
@@ -141,11 +136,10 @@ TEST(BatchRun, CifChosenAtTheMenuIsReadAgainWithoutRewritingItsCifOutput) {
     ASSERT_GT(cif.size(), 2u);
     EXPECT_EQ(cif[1], "#                   CIF file created by TAVREX            #");
     auto tags = cif_tags("tavrex.cif");
-    for (const char* tag :
-         {"_publ_contact_author_name", "_cell_length_a", "_cell_measurement_theta_min",
-          "_cell_measurement_reflns_used", "_chemical_formula_sum", "_chemical_formula_weight",
-          "_exptl_crystal_density_diffrn", "_exptl_crystal_size_max", "_exptl_absorpt_coefficient_mu",
-          "_space_group_symop_operation_xyz"})
+    for (const char* tag : {"_publ_contact_author_name", "_cell_length_a", "_cell_measurement_theta_min",
+                            "_cell_measurement_reflns_used", "_chemical_formula_sum", "_chemical_formula_weight",
+                            "_exptl_crystal_density_diffrn", "_exptl_crystal_size_max",
+                            "_exptl_absorpt_coefficient_mu", "_space_group_symop_operation_xyz"})
         EXPECT_EQ(std::count(tags.begin(), tags.end(), tag), 1) << tag;
 }
 
@@ -183,15 +177,13 @@ TEST(BatchRun, PauseWaitsForEnterAfterTheLastStep) {
 const std::string swap_a_c = "MAT 0 0 1 0 -1 0 1 0 0\n";
 
 TEST(BatchRun, MatrixTransformsIndicesAndTheReflectionFileBeforeTheAtoms) {
-    write_file("x.hkl",
-               "   1   0   0  100.00    2.00\n   0   1   1   50.00    1.00\n   1   2   3   10.00    0.50\n");
+    write_file("x.hkl", "   1   0   0  100.00    2.00\n   0   1   1   50.00    1.00\n   1   2   3   10.00    0.50\n");
     write_file("run.cfl", "CELL 5 6 7 90 100 90\nSPGR P 21/c\nATOM C1 C 0.1 0.2 0.3\n" + swap_a_c +
                               "FILE x.hkl\nHKL 1 0 0\n");
     auto r = run_from_menu("", "run.cfl");
     EXPECT_EQ(r.status, 0);
     int cell = find_line(r.log, "  New cell parameters:");
-    int indices =
-        find_line(r.log, "  h1 k1 l1 :   1.00  0.00  0.00            h2 k2 l2 :   0.00  0.00  1.00");
+    int indices = find_line(r.log, "  h1 k1 l1 :   1.00  0.00  0.00            h2 k2 l2 :   0.00  0.00  1.00");
     int file = find_line(r.log, "  >> HKL file after matrix transformation: x_trans.HKL");
     int atoms = find_line(r.log, "  New atomic coordinates:");
     int group = find_line(r.log, "  > New Space group: P 1 21/a 1");
@@ -202,10 +194,9 @@ TEST(BatchRun, MatrixTransformsIndicesAndTheReflectionFileBeforeTheAtoms) {
     EXPECT_LT(atoms, group);
     EXPECT_GE(find_line(r.log, "  ATOM     C1     C   0.300000  -0.200000   0.100000", atoms), 0);
     // Each reflection with its indices in the new axes, intensities and code kept.
-    EXPECT_EQ(
-        odx_test::file_lines("x_trans.HKL"),
-        (std::vector<std::string>{"   0   0   1  100.00    2.00   0", "   1  -1   0   50.00    1.00   0",
-                                  "   3  -2   1   10.00    0.50   0"}));
+    EXPECT_EQ(odx_test::file_lines("x_trans.HKL"),
+              (std::vector<std::string>{"   0   0   1  100.00    2.00   0", "   1  -1   0   50.00    1.00   0",
+                                        "   3  -2   1   10.00    0.50   0"}));
     // The reflection steps read the file afterwards.
     EXPECT_GT(find_prefix(r.log, "  >> HKL file name: x.hkl"), group);
 }
@@ -216,17 +207,15 @@ TEST(BatchRun, MatrixOfAnInstructionFileWritesTheNewFileThenTheGroupOnce) {
     auto r = run_from_menu("", "x.ins");
     EXPECT_EQ(r.status, 0);
     // The file's species, Z and free variables come with it.
-    EXPECT_EQ(
-        odx_test::file_lines("TAVREX_new.ins"),
-        (std::vector<std::string>{
-            "TITL  after transformation with matrix:   0.0000  0.0000  1.0000    0.0000 -1.0000  0.0000    "
-            "1.0000  "
-            "0.0000  0.0000",
-            "CELL  0.71073   7.0000   6.0000   5.0000  90.0000 100.0000  90.0000",
-            "ZERR     4.00   0.0010   0.0010   0.0010   0.0000   0.0100   0.0000", "LATT    1",
-            "SYMM -x+1/2,y+1/2,-z", "SFAC   C   O ", "UNIT    8.0   8.0", "FVAR   1.0000  0.5000",
-            "C1                  1   0.30000  -0.20000   0.10000  11.00000   0.02000",
-            "O1                  2   0.15000  -0.25000   0.40000  11.00000   0.03000", "HKLF  4", "END"}));
+    EXPECT_EQ(odx_test::file_lines("TAVREX_new.ins"),
+              (std::vector<std::string>{
+                  "TITL  after transformation with matrix:   0.0000  0.0000  1.0000    0.0000 -1.0000  0.0000    1.0000  "
+                  "0.0000  0.0000",
+                  "CELL  0.71073   7.0000   6.0000   5.0000  90.0000 100.0000  90.0000",
+                  "ZERR     4.00   0.0010   0.0010   0.0010   0.0000   0.0100   0.0000", "LATT    1",
+                  "SYMM -x+1/2,y+1/2,-z", "SFAC   C   O ", "UNIT    8.0   8.0", "FVAR   1.0000  0.5000",
+                  "C1                  1   0.30000  -0.20000   0.10000  11.00000   0.02000",
+                  "O1                  2   0.15000  -0.25000   0.40000  11.00000   0.03000", "HKLF  4", "END"}));
     // The new file first, then the operators of the old axes carried over once: the
     // matrix is its own inverse, so carrying the new group again would give P 21/c back.
     int written = find_line(r.log, "  TAVREX_new.INS file has been created");
@@ -253,8 +242,7 @@ TEST(BatchRun, MatrixThatChangesTheLatticeWritesNoInstructionFileAndKeepsTheGrou
 // A singular matrix projects every reflection onto a plane: the reflection file is not
 // rewritten, and the list is read as given.
 TEST(BatchRun, SingularMatrixWritesNoTransformedReflectionFile) {
-    write_file("x.hkl",
-               "   1   0   0  100.00    2.00\n   0   1   1   50.00    1.00\n   1   2   3   10.00    0.50\n");
+    write_file("x.hkl", "   1   0   0  100.00    2.00\n   0   1   1   50.00    1.00\n   1   2   3   10.00    0.50\n");
     write_file("run.cfl", "CELL 5 6 7 90 100 90\nATOM C1 C 0.1 0.2 0.3\nMAT 1 0 0 0 1 0 0 0 0\nFILE x.hkl\n");
     auto r = run_from_menu("", "run.cfl");
     EXPECT_EQ(r.status, 0);
@@ -279,8 +267,7 @@ TEST(BatchRun, CommandLineFileOfAnotherKindIsOnlyIdentified) {
     } cases[] = {{"job.cfl", true}, {"job.key", false}};
     for (const auto& c : cases) {
         write_file(c.name, keywords);
-        const std::string command =
-            std::string("'") + TAVREX_BINARY + "' " + c.name + " < /dev/null > screen.txt 2>&1";
+        const std::string command = std::string("'") + TAVREX_BINARY + "' " + c.name + " < /dev/null > screen.txt 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
         auto screen = odx_test::file_lines("screen.txt");
         EXPECT_GE(find_prefix(screen, "    Input TAVREX file: "), 0) << c.name;

@@ -1,7 +1,6 @@
 // CIF input of the built calculator: READ_CIF with its listing, the CIF written with ACTA,
 // the cell files, the geometry tables and the refusals; then the two readers in process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,15 +12,15 @@
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
+#include <sys/wait.h>
+
 using namespace tavrex_test;
 
 namespace {
 
 const std::string data = std::string(TEST_DATA_DIR) + "/";
 
-void copy_fixture(const std::string& name) {
-    write_file(name, odx_test::file_text(data + name));
-}
+void copy_fixture(const std::string& name) { write_file(name, odx_test::file_text(data + name)); }
 
 TEST(CifKeywordFile, StructureListingCifAndCellFiles) {
     copy_fixture("cif_dipyridyl.cif");
@@ -44,11 +43,9 @@ TEST(CifKeywordFile, StructureListingCifAndCellFiles) {
         " ",
         "  . ATOM LIST:",
         " ",
-        "   N1A         N     0.41020   0.74970   0.05416   1.00000   4   0.03550   0.02970   0.03310  "
-        "-0.00680   "
+        "   N1A         N     0.41020   0.74970   0.05416   1.00000   4   0.03550   0.02970   0.03310  -0.00680   "
         "0.00050   0.00250",
-        "   C2A         C     0.40875   0.74740  -0.00387   1.00000   4   0.04410   0.03540   0.03630  "
-        "-0.00430   "
+        "   C2A         C     0.40875   0.74740  -0.00387   1.00000   4   0.04410   0.03540   0.03630  -0.00430   "
         "0.00360   0.00670",
         "   H2A         H     0.43570   0.87700  -0.02170   1.00000   4   0.04600",
     };
@@ -56,23 +53,19 @@ TEST(CifKeywordFile, StructureListingCifAndCellFiles) {
     ASSERT_GT(at, 0);
     for (std::size_t i = 0; i < listing.size(); ++i) EXPECT_EQ(r.log[at - 1 + i], listing[i]) << i;
     // The tables of the CIF as written there, labels in five columns.
-    for (const char* line :
-         {"N1A  C6A  1.3312(18)", "S1A  S2A  2.0222(5)", "C6A  N1A  C2A  116.66(13)", "N1A  C2A  H2A  118.2",
-          "C6A  N1A  C2A  C3A     1.0(2)", "C2A  N1A  C6A  S1A  -177.91(11)",
-          "  No hydrogen bonds founded in the CIF file !!",
-          "   >> cif_dipyridyl_cif.CEL file has been created.",
-          "   >> cif_dipyridyl_cif.ACE file has been created."})
+    for (const char* line : {"N1A  C6A  1.3312(18)", "S1A  S2A  2.0222(5)", "C6A  N1A  C2A  116.66(13)",
+                             "N1A  C2A  H2A  118.2", "C6A  N1A  C2A  C3A     1.0(2)",
+                             "C2A  N1A  C6A  S1A  -177.91(11)", "  No hydrogen bonds founded in the CIF file !!",
+                             "   >> cif_dipyridyl_cif.CEL file has been created.",
+                             "   >> cif_dipyridyl_cif.ACE file has been created."})
         EXPECT_GE(find_line(r.log, line), 0) << line;
     // The formula of the file with its Z of 8 gives the published weight and density.
     for (const char* line : {"   >> Molecular formula:  C10 H8 N2 S2", "   >> Molecular weight:   220.31",
                              "    >> Density (g/cm3)                      =     1.463"})
         EXPECT_GE(find_line(r.log, line), 0) << line;
-    EXPECT_EQ(odx_test::file_lines("tavrex.cif"),
-              odx_test::file_lines(data + "cif_dipyridyl_expected_tavrex.cif"));
-    EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.CEL"),
-              odx_test::file_text(data + "cif_dipyridyl_expected.CEL"));
-    EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.ACE"),
-              odx_test::file_text(data + "cif_dipyridyl_expected.ACE"));
+    EXPECT_EQ(odx_test::file_lines("tavrex.cif"), odx_test::file_lines(data + "cif_dipyridyl_expected_tavrex.cif"));
+    EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.CEL"), odx_test::file_text(data + "cif_dipyridyl_expected.CEL"));
+    EXPECT_EQ(odx_test::file_text("cif_dipyridyl_cif.ACE"), odx_test::file_text(data + "cif_dipyridyl_expected.ACE"));
 }
 
 TEST(CifKeywordFile, GeometryKeywordsNeedExpertModeAndACif) {
@@ -87,44 +80,34 @@ TEST(CifKeywordFile, GeometryKeywordsNeedExpertModeAndACif) {
 // How the space group is found: symbol, symbol without blanks, setting suffix, Hall
 // symbol, operator list, nothing.
 TEST(CifKeywordFile, SpaceGroupFromSymbolHallOrOperators) {
-    const std::string head =
-        "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 7\n"
-        "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n";
+    const std::string head = "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 7\n"
+                             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n";
     struct Case {
         const char* what;
         std::string items;
         std::vector<std::string> lines;
     } cases[] = {
-        {"symbol without blanks",
-         "_symmetry_space_group_name_H-M 'P21/c'\n",
-         {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\"",
-          "  . SPACE GROUP: P 21/c"}},
+        {"symbol without blanks", "_symmetry_space_group_name_H-M 'P21/c'\n",
+         {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\"", "  . SPACE GROUP: P 21/c"}},
         {"hexagonal suffix", "_space_group_name_H-M_alt 'R -3 :H'\n", {"  . SPACE GROUP: R -3"}},
         {"suffix without blank", "_symmetry_space_group_name_H-M 'R-3:H'\n", {"  . SPACE GROUP: R -3"}},
-        {"Hall symbol only",
-         "_space_group_name_Hall '-P 2ybc'\n",
+        {"Hall symbol only", "_space_group_name_Hall '-P 2ybc'\n",
          {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_Hall\" CIF field",
           "  . SPACE GROUP: P 1 21/c 1"}},
-        {"unknown symbol beside a Hall symbol",
-         "_symmetry_space_group_name_H-M 'Q 99'\n_space_group_name_Hall '-P 2ybc'\n",
-         {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\"",
-          "     >> Unknown space group !!"}},
-        {"operators only",
-         "loop_\n_space_group_symop_operation_xyz\n'x,y,z'\n'-x,-y,-z'\n",
+        {"unknown symbol beside a Hall symbol", "_symmetry_space_group_name_H-M 'Q 99'\n_space_group_name_Hall '-P 2ybc'\n",
+         {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\"", "     >> Unknown space group !!"}},
+        {"operators only", "loop_\n_space_group_symop_operation_xyz\n'x,y,z'\n'-x,-y,-z'\n",
          {"     >> Space group deduced from symmetry operators list !!", "  . SPACE GROUP: P -1"}},
-        {"nothing",
-         "",
-         {"     >> Space group can not be deduced from symmetry operators list !!",
-          "     >> Unknown space group !!", "  > No atoms founded in the CIF file !"}},
+        {"nothing", "",
+         {"     >> Space group can not be deduced from symmetry operators list !!", "     >> Unknown space group !!",
+          "  > No atoms founded in the CIF file !"}},
     };
     for (const auto& c : cases) {
         write_file("g.cif", head + c.items);
         auto r = run_keywords("READ_CIF g.cif\n");
         for (const auto& l : c.lines) EXPECT_GE(find_line(r.log, l), 0) << c.what << ": " << l;
         if (c.items.find("Q 99") != std::string::npos) {
-            EXPECT_LT(
-                find_prefix(r.log, "     >> SPACE GROUP extracted from \"_symmetry_space_group_name_Hall\""),
-                0);
+            EXPECT_LT(find_prefix(r.log, "     >> SPACE GROUP extracted from \"_symmetry_space_group_name_Hall\""), 0);
         }
     }
 }
@@ -133,11 +116,8 @@ TEST(CifKeywordFile, CellKeywordTakesTheCellOfACif) {
     copy_fixture("cif_dipyridyl.cif");
     auto r = run_keywords("CELL cif_dipyridyl.cif\n");
     EXPECT_GE(find_line(r.log, "  . CELL:    15.8489    5.5008   23.1180   90.0000   96.9160   90.0000"), 0);
-    EXPECT_GE(
-        find_line(
-            r.log,
-            "  > CELL PARAMETERS:     15.84890     5.50080    23.11800    90.00000    96.91600    90.00000"),
-        0);
+    EXPECT_GE(find_line(r.log, "  > CELL PARAMETERS:     15.84890     5.50080    23.11800    90.00000    96.91600    90.00000"),
+              0);
     // The cell alone: no group, no atoms.
     EXPECT_LT(find_prefix(r.log, "  . SPACE GROUP:"), 0);
     EXPECT_LT(find_prefix(r.log, "  . ATOM LIST:"), 0);
@@ -183,15 +163,12 @@ TEST(CifKeywordFile, DamagedCellValueStopsTheRunAtItsLine) {
         {"READ_CIF bad.cif\n", 17, "nan", "The value nan of _cell_length_a (line 17) is no cell length"},
         {"READ_CIF bad.cif\n", 18, "abc", "The value abc of _cell_length_b (line 18) is no cell length"},
         {"READ_CIF bad.cif\n", 19, "0", "The value 0 of _cell_length_c (line 19) is no cell length"},
-        {"READ_CIF bad.cif\n", 17, "-15.8489(14)",
-         "The value -15.8489(14) of _cell_length_a (line 17) is no cell length"},
+        {"READ_CIF bad.cif\n", 17, "-15.8489(14)", "The value -15.8489(14) of _cell_length_a (line 17) is no cell length"},
         {"READ_CIF bad.cif\n", 18, "1e40", "The value 1e40 of _cell_length_b (line 18) is no cell length"},
         {"READ_CIF bad.cif\n", 20, "0", "The value 0 of _cell_angle_alpha (line 20) is no cell angle"},
-        {"READ_CIF bad.cif\n", 21, "180.0(3)",
-         "The value 180.0(3) of _cell_angle_beta (line 21) is no cell angle"},
+        {"READ_CIF bad.cif\n", 21, "180.0(3)", "The value 180.0(3) of _cell_angle_beta (line 21) is no cell angle"},
         {"READ_CIF bad.cif\n", 22, "NaN", "The value NaN of _cell_angle_gamma (line 22) is no cell angle"},
-        {"READ_CIF bad.cif\n", 21, "ninety",
-         "The value ninety of _cell_angle_beta (line 21) is no cell angle"},
+        {"READ_CIF bad.cif\n", 21, "ninety", "The value ninety of _cell_angle_beta (line 21) is no cell angle"},
         {"CELL bad.cif\n", 19, "-inf", "The value -inf of _cell_length_c (line 19) is no cell length"},
     };
     for (const Case& c : cases) {
@@ -234,7 +211,7 @@ namespace {
 using namespace tavrex;
 
 class CifReaders : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         init_program_defaults();
         init_CIF_item_record();
@@ -268,10 +245,9 @@ TEST_F(CifReaders, SiteFractionAndIsotropicB) {
     EXPECT_NEAR(a[1].occ, 0.5f, 1e-6f);
     EXPECT_EQ(space_group_state.space_group.NumSpg, 47);
     // NO_OUT takes title and cell only; the group and atoms stay.
-    write_file("other.cif",
-               "data_o\n_publ_section_title 'other'\n_cell_length_a 9\n_cell_length_b 9\n"
-               "_cell_length_c 9\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-               "_symmetry_space_group_name_H-M 'F m -3 m'\n");
+    write_file("other.cif", "data_o\n_publ_section_title 'other'\n_cell_length_a 9\n_cell_length_b 9\n"
+                            "_cell_length_c 9\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                            "_symmetry_space_group_name_H-M 'F m -3 m'\n");
     cell_state.keyword_CELL = false;
     READ_CIF_INPUT_FILE("other.cif", "NO_OUT");
     EXPECT_TRUE(cell_state.keyword_CELL);  // the cell read is the given cell
@@ -290,11 +266,10 @@ TEST_F(CifReaders, QuietReadingRestoresScreenOutput) {
 }
 
 TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
-    read_items("one.cif",
-               "data_one\n_diffrn_radiation_wavelength 0.71073\n_exptl_crystal_colour red\n"
-               "_exptl_crystal_size_mid 0.2\n_exptl_crystal_size_min 0.1\n_cell_formula_units_Z 1\n"
-               "_chemical_formula_sum\n'C12 H10 N2 O'\n_cell_volume 1234.5(3)\n"
-               "_refine_ls_R_factor_gt 0.05\n_cell_length_a 10.1234(5)\n");
+    read_items("one.cif", "data_one\n_diffrn_radiation_wavelength 0.71073\n_exptl_crystal_colour red\n"
+                          "_exptl_crystal_size_mid 0.2\n_exptl_crystal_size_min 0.1\n_cell_formula_units_Z 1\n"
+                          "_chemical_formula_sum\n'C12 H10 N2 O'\n_cell_volume 1234.5(3)\n"
+                          "_refine_ls_R_factor_gt 0.05\n_cell_length_a 10.1234(5)\n");
     EXPECT_EQ(CIF_item.sample_ID, "one");
     EXPECT_EQ(CIF_item.exptl_crystal_colour, "red");
     EXPECT_FLOAT_EQ(beam_state.wavelength, 0.70932f);  // locked to the Mo K-alpha1 line
@@ -308,20 +283,17 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_EQ(chemical_content.molecular_formula, "C12 H10 N2 O");
     EXPECT_EQ(chemical_content.content_text, "C12 H10 N2 O");  // the formula as the file gives it
     ASSERT_EQ(chemical_content.species_count, 4);
-    EXPECT_EQ(std::vector<std::string>(chemical_content.species_symbol.begin(),
-                                       chemical_content.species_symbol.begin() + 4),
+    EXPECT_EQ(std::vector<std::string>(chemical_content.species_symbol.begin(), chemical_content.species_symbol.begin() + 4),
               (std::vector<std::string>{"C", "H", "N", "O"}));
-    EXPECT_EQ(std::vector<float>(chemical_content.species_in_cell.begin(),
-                                 chemical_content.species_in_cell.begin() + 4),
+    EXPECT_EQ(std::vector<float>(chemical_content.species_in_cell.begin(), chemical_content.species_in_cell.begin() + 4),
               (std::vector<float>{12.0f, 10.0f, 2.0f, 1.0f}));
     EXPECT_FLOAT_EQ(cell_state.cell_volume, 1234.5f);
     EXPECT_NEAR(CIF_run_state.volume_esd, 0.3f, 1e-6f);
     EXPECT_EQ(CIF_item.cell_length_a, "10.1234(5)");
     EXPECT_EQ(CIF_item.refine_ls_R_factor_gt, "?");  // archive items only for the archive
-    read_items("two.cif",
-               "data_two\n_diffrn_radiation_wavelength 1.5418\n_exptl_crystal_colour blue\n"
-               "_exptl_crystal_size_max 0.30\n_exptl_crystal_size_mid 0.20\n_exptl_crystal_size_min 0.10\n"
-               "_cell_formula_units_Z 12\n_cell_volume 987(2)\n");
+    read_items("two.cif", "data_two\n_diffrn_radiation_wavelength 1.5418\n_exptl_crystal_colour blue\n"
+                          "_exptl_crystal_size_max 0.30\n_exptl_crystal_size_mid 0.20\n_exptl_crystal_size_min 0.10\n"
+                          "_cell_formula_units_Z 12\n_cell_volume 987(2)\n");
     EXPECT_EQ(CIF_item.exptl_crystal_colour, "red");
     EXPECT_FLOAT_EQ(beam_state.wavelength, 1.5406f);  // the second file's, locked to Cu
     EXPECT_TRUE(CIF_item.crystal_size_given);
@@ -330,8 +302,7 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_EQ(chemical_content.Z_unit_int, 12);
     EXPECT_EQ(CIF_item.cell_formula_units_Z, "12");
     EXPECT_EQ(CIF_item.cell_volume, "1234.5(3)");  // the first volume text stays
-    read_items("zero.cif",
-               "data_z\n_exptl_crystal_size_max 0\n_exptl_crystal_size_mid 0\n_exptl_crystal_size_min 0\n");
+    read_items("zero.cif", "data_z\n_exptl_crystal_size_max 0\n_exptl_crystal_size_mid 0\n_exptl_crystal_size_min 0\n");
     EXPECT_FALSE(CIF_item.crystal_size_given);
 }
 
@@ -341,11 +312,8 @@ TEST_F(CifReaders, FormulaTextsGoToTheDecoder) {
         const char* value;
         const char* content;
         int wrong;  // lines of the decoder's message
-    } cases[] = {{"'C6 H6'", "C6 H6", 0},
-                 {"C6H6", "C6H6", 0},
-                 {"'2 C6 H6'", "2 C6 H6", 1},
-                 {"?", "?", 0},
-                 {"''", "?", 0}};
+    } cases[] = {{"'C6 H6'", "C6 H6", 0}, {"C6H6", "C6H6", 0}, {"'2 C6 H6'", "2 C6 H6", 1},
+                 {"?", "?", 0}, {"''", "?", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         init_program_defaults();
@@ -400,9 +368,8 @@ TEST_F(CifReaders, ArchiveItems) {
     EXPECT_EQ(r.refine_ls_abs_structure_details[0], ";");
     EXPECT_EQ(r.refine_ls_abs_structure_details[1], "Flack x determined");
     EXPECT_EQ(r.refine_ls_abs_structure_details[3], ";");
-    read_items("b.cif",
-               "data_b\n_refine_ls_R_factor_gt 0.09\n_diffrn_measured_fraction_theta_full 0.95\n"
-               "_computing_structure_refinement 'other'\n");
+    read_items("b.cif", "data_b\n_refine_ls_R_factor_gt 0.09\n_diffrn_measured_fraction_theta_full 0.95\n"
+                        "_computing_structure_refinement 'other'\n");
     EXPECT_EQ(r.refine_ls_R_factor_gt, "0.0286");
     EXPECT_EQ(r.diffrn_measured_fraction_theta_full, "0.95");
     EXPECT_EQ(r.computing_structure_refinement, "'other'");
@@ -433,8 +400,7 @@ TEST(CifReaderKeyword, ArchiveReadByItsKeywordOpensTheCifOutput) {
         EXPECT_EQ(find_line(r.log, "   Results in CIF format are stored in TAVREX.CIF file.") >= 0, archive);
         EXPECT_EQ(rt::file_exists("tavrex.cif"), archive);
         if (archive) {
-            EXPECT_EQ(odx_test::file_lines("tavrex.cif").at(1),
-                      "#                   CIF file created by TAVREX            #");
+            EXPECT_EQ(odx_test::file_lines("tavrex.cif").at(1), "#                   CIF file created by TAVREX            #");
         }
     }
 }
@@ -449,7 +415,7 @@ TEST_F(CifReaders, SampleIdentifierFromTheDataLine) {
     struct Case {
         std::string text;
         std::string id;    // "?" when no data_ line counts
-        std::string next;  // the record read after the call
+        std::string next;  // the record read after the call; empty at the end of the file
     } cases[] = {
         {"# head\ndata_sample1\n_cell_length_a 4\n", "sample1", "_cell_length_a 4"},
         {"  data_x1\nnext\n", "a_x1", "next"},  // always from column 6

@@ -1,7 +1,5 @@
 // Files derived from a CIF: the SADABS ratio of import.cif, the SHELX files embedded in a
 // CIF, the viewer CIF and the column formats of the geometry tables.
-#include "tavrex/cif_archive/tavrex_cif_tools.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "runtime/channels.h"
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/cif_archive/tavrex_cif_tools.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
@@ -67,17 +66,15 @@ TEST(CifTools, ColumnFormatsOfGeometryValues) {
         const char* value;
         int mode;
         const char* format;
-    } cases[] = {{"-120.5(3)", -100, "a13"},  {"5.1(2)", -100, "3x,a10"},
-                 {"-5.1(2)", -100, "2x,a11"}, {"-50.2(2)", -100, "1x,a12"},
-                 {"50.2(2)", -100, "2x,a11"}, {"150.2(2)", -100, "1x,a12"},
-                 {"109.5(2)", 100, "a13"},    {"98.1(3)", 100, "1x,a12"},
-                 {"-5.1(2)", 100, "1x,a12"},  {"1.0", 7, ""}};
+    } cases[] = {{"-120.5(3)", -100, "a13"}, {"5.1(2)", -100, "3x,a10"},  {"-5.1(2)", -100, "2x,a11"},
+                 {"-50.2(2)", -100, "1x,a12"}, {"50.2(2)", -100, "2x,a11"}, {"150.2(2)", -100, "1x,a12"},
+                 {"109.5(2)", 100, "a13"},    {"98.1(3)", 100, "1x,a12"}, {"-5.1(2)", 100, "1x,a12"},
+                 {"1.0", 7, ""}};
     for (const auto& c : cases) EXPECT_EQ(build_column_format({c.value}, c.mode), c.format) << c.value;
 }
 
 std::string run_tavrex(const std::string& arguments) {
-    std::string command =
-        std::string("'") + TAVREX_BINARY + "' " + arguments + " < /dev/null > screen.txt 2>&1";
+    std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < /dev/null > screen.txt 2>&1";
     return std::to_string(std::system(command.c_str()));
 }
 
@@ -104,8 +101,7 @@ TEST(CifTools, EmbeddedShelxFilesExtracted) {
     // A CIF that is not there fails the run, naming it.
     EXPECT_NE(run_tavrex("EXTRACT"), "0");
     auto screen = odx_test::file_lines("screen.txt");
-    EXPECT_GE(tavrex_test::find_line({screen.begin(), screen.end()}, "   >>> archive.cif does not exist !"),
-              0);
+    EXPECT_GE(tavrex_test::find_line({screen.begin(), screen.end()}, "   >>> archive.cif does not exist !"), 0);
     // The existence message is the only word of it.
     EXPECT_LT(tavrex_test::find_prefix({screen.begin(), screen.end()}, "   >>> Input error"), 0);
 }
@@ -116,8 +112,7 @@ TEST(CifTools, ViewerCifNamesAndAFileThatCannotBeWritten) {
     open_log(false);
     struct Case {
         const char *input, *kind, *output;
-    } cases[] = {{"job.ins", "ins", "job_ins_pml.CIF"},
-                 {"my.job.cif", "cif", "my_cif_pml.CIF"},
+    } cases[] = {{"job.ins", "ins", "job_ins_pml.CIF"}, {"my.job.cif", "cif", "my_cif_pml.CIF"},
                  {"sample", "cif", "sample_cif_pml.CIF"}};
     for (const auto& c : cases) {
         write_CIF_PYMOL_file(c.input, c.kind);
@@ -130,11 +125,8 @@ TEST(CifTools, ViewerCifNamesAndAFileThatCannotBeWritten) {
     rt::forget_write_errors();
     auto log = odx_test::file_lines("tavrex.log");
     EXPECT_GE(tavrex_test::find_line(log, "     >> my_cif_pml.CIF CIF file for Pymol has been created."), 0);
-    EXPECT_GE(tavrex_test::find_line(log, "   ! Unable to create the no_such_folder/job_cif_pml.CIF file !"),
-              0);
-    EXPECT_LT(tavrex_test::find_line(
-                  log, "     >> no_such_folder/job_cif_pml.CIF CIF file for Pymol has been created."),
-              0);
+    EXPECT_GE(tavrex_test::find_line(log, "   ! Unable to create the no_such_folder/job_cif_pml.CIF file !"), 0);
+    EXPECT_LT(tavrex_test::find_line(log, "     >> no_such_folder/job_cif_pml.CIF CIF file for Pymol has been created."), 0);
 }
 
 TEST(CifTools, ViewerCifAfterReadingKeepsTheResultsFile) {

@@ -20,9 +20,7 @@ std::vector<std::string> block_after(const run_result& r, const std::string& com
     std::vector<std::string> lines;
     if (start < 0) return lines;
     for (int i = start + 1; i < static_cast<int>(r.log.size()); ++i) {
-        if (r.log[i].rfind("    >> Input command:", 0) == 0 ||
-            r.log[i].rfind("   All TAVREX results", 0) == 0)
-            break;
+        if (r.log[i].rfind("    >> Input command:", 0) == 0 || r.log[i].rfind("   All TAVREX results", 0) == 0) break;
         lines.push_back(r.log[i]);
     }
     return lines;
@@ -49,10 +47,9 @@ TEST(TwinLawKeyword, FractionsAndDeterminant) {
         EXPECT_GE(find_line(b, "  >> hkl file not known !"), 0) << c.keywords;
     }
     auto few = run_keywords("HKLF5 1 0 0 0 1 0 0 0\n");
-    EXPECT_GE(
-        find_line(few.log,
-                  "  Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ..."),
-        0);
+    EXPECT_GE(find_line(few.log,
+                        "  Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ..."),
+              0);
     EXPECT_LT(find_prefix(few.log, "  > Matrix determinant:"), 0);
 }
 
@@ -67,8 +64,7 @@ TEST(TwinLawKeyword, HklfFiveFileNameTakesTheDefaultExtension) {
 // USER_MAT 0 keeps the current matrix, as USER_MAT alone does; other numbers outside the
 // user matrices are refused.
 TEST(UserMatrixKeyword, NumberZeroKeepsTheCurrentMatrix) {
-    write_file("tavrex.ini",
-               odx_test::file_text(std::string(TEST_DATA_DIR) + "/structure_settings/tavrex.ini"));
+    write_file("tavrex.ini", odx_test::file_text(std::string(TEST_DATA_DIR) + "/structure_settings/tavrex.ini"));
     auto r = run_keywords("CELL 5 6 7\nMAT 2 0 0 0 1 0 0 0 1\nUSER_MAT 0\nUSER_MAT 3\n");
     std::remove("tavrex.ini");
     auto zero = block_after(r, "USER_MAT 0");
@@ -98,10 +94,8 @@ TEST(ExpertFileKeyword, AbinOutsideExpertModeIsSilent) {
     auto r = run_keywords("ABIN job\nABIN\n");
     EXPECT_LT(find_prefix(r.log, "  > Unknown ABIN"), 0);
     EXPECT_LT(find_prefix(r.log, "  Warning:"), 0);
-    EXPECT_TRUE(block_after(r, "ABIN JOB").empty() ||
-                find_prefix(block_after(r, "ABIN JOB"), "ABIN keyword") < 0);
-    EXPECT_EQ(odx_test::file_lines("job.ins"),
-              (std::vector<std::string>{"TITL job", "L.S. 10", "HKLF 4", "END"}));
+    EXPECT_TRUE(block_after(r, "ABIN JOB").empty() || find_prefix(block_after(r, "ABIN JOB"), "ABIN keyword") < 0);
+    EXPECT_EQ(odx_test::file_lines("job.ins"), (std::vector<std::string>{"TITL job", "L.S. 10", "HKLF 4", "END"}));
 }
 
 // A generation range typed by the user (MAX= given) ends the pattern file that the settings
@@ -157,8 +151,7 @@ TEST(ArgumentWarnings, NameTheFamilysFirstKeyword) {
 
 // The manual written from the command line is traced at debug level 2.
 TEST(CommandLineManual, TracedAtDebugLevelTwo) {
-    const std::string command =
-        std::string("'") + TAVREX_BINARY + "' MAN CELL DEBUG_2 < /dev/null > screen.txt 2>&1";
+    const std::string command = std::string("'") + TAVREX_BINARY + "' MAN CELL DEBUG_2 < /dev/null > screen.txt 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto trace = odx_test::file_lines("tavrex_debug.txt");
     EXPECT_GE(find_line(trace, " . debug_level 2 :  routine = WRITE_HELP"), 0);
@@ -169,9 +162,7 @@ TEST(CommandLineManual, TracedAtDebugLevelTwo) {
 // itself) writes the viewer CIF of the structure read, named base_kind_pml.CIF.
 TEST(StructureFileKeywords, PymolWordWritesTheViewerCif) {
     write_file("dipy.CEL", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl_expected.CEL"));
-    write_file(
-        "job.ins",
-        "TITL job\nCELL 0.71073 5 6 7 90 90 90\nSFAC C\nUNIT 4\nC1 1 0.1 0.2 0.3 11.0 0.05\nHKLF 4\nEND\n");
+    write_file("job.ins", "TITL job\nCELL 0.71073 5 6 7 90 90 90\nSFAC C\nUNIT 4\nC1 1 0.1 0.2 0.3 11.0 0.05\nHKLF 4\nEND\n");
     struct row {
         const char* keywords;
         const char* viewer_file;
@@ -187,8 +178,7 @@ TEST(StructureFileKeywords, PymolWordWritesTheViewerCif) {
         std::remove(c.viewer_file);
         auto r = run_keywords(std::string(c.keywords) + "\n");
         ASSERT_EQ(r.status, 0) << c.keywords;
-        const std::string message =
-            "   >> " + std::string(c.viewer_file) + " CIF file for Pymol has been created.";
+        const std::string message = "   >> " + std::string(c.viewer_file) + " CIF file for Pymol has been created.";
         EXPECT_EQ(find_line(r.log, message) >= 0, c.written) << c.keywords;
         EXPECT_EQ(std::ifstream(c.viewer_file).good(), c.written) << c.keywords;
     }
@@ -276,15 +266,13 @@ TEST(ReferenceKeywords, SirAndSuperflipKeepTheCifChoice) {
         auto r = run_keywords(std::string("REF_APEX CIF\n") + middle + "\nREF_SADABS\n");
         ASSERT_EQ(r.status, 0) << middle;
         bool sadabs = false;
-        for (const auto& l : odx_test::file_lines("tavrex.cif"))
-            sadabs = sadabs || l.find("SADABS") != std::string::npos;
+        for (const auto& l : odx_test::file_lines("tavrex.cif")) sadabs = sadabs || l.find("SADABS") != std::string::npos;
         EXPECT_TRUE(sadabs) << middle;
     }
     // Another reference with an argument that is no CIF word ends the CIF choice.
     std::remove("tavrex.cif");
     run_keywords("REF_APEX CIF\nREF_KCCD X\nREF_SADABS\n");
-    for (const auto& l : odx_test::file_lines("tavrex.cif"))
-        EXPECT_EQ(l.find("SADABS"), std::string::npos) << l;
+    for (const auto& l : odx_test::file_lines("tavrex.cif")) EXPECT_EQ(l.find("SADABS"), std::string::npos) << l;
 }
 
 // Any word beginning with BROWSE opens the data-collection report in the browser of the
@@ -295,16 +283,13 @@ TEST(ReportKeyword, NreportBrowsedOnAnyBrowseWord) {
     struct row {
         const char* keywords;
         bool browsed;
-    } rows[] = {{"READ_NREPORT BROWSE", true},
-                {"READ_NREPORT BROWSER", true},
-                {"READ_NREPORT", false},
+    } rows[] = {{"READ_NREPORT BROWSE", true}, {"READ_NREPORT BROWSER", true}, {"READ_NREPORT", false},
                 {"READ_NREPORT X", false}};
     for (const auto& c : rows) {
         auto r = run_keywords(std::string(c.keywords) + "\n");
         ASSERT_EQ(r.status, 0) << c.keywords;
-        EXPECT_EQ(
-            find_line(odx_test::file_lines("screen.txt"), "<HTML><HEAD><TITLE>Report</TITLE></HEAD>") >= 0,
-            c.browsed)
+        EXPECT_EQ(find_line(odx_test::file_lines("screen.txt"), "<HTML><HEAD><TITLE>Report</TITLE></HEAD>") >= 0,
+                  c.browsed)
             << c.keywords;
     }
 }
@@ -317,9 +302,7 @@ TEST(ReportKeyword, NreportBrowsedThroughASettingWithOptions) {
         write_file("tavrex.ini", std::string("[EXTERNAL APPLICATIONS]\nbrowser     = ") + setting + "\n");
         auto r = run_keywords("READ_NREPORT BROWSE\n");
         ASSERT_EQ(r.status, 0) << setting;
-        EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), "<HTML><HEAD><TITLE>Report</TITLE></HEAD>"),
-                  0)
-            << setting;
+        EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), "<HTML><HEAD><TITLE>Report</TITLE></HEAD>"), 0) << setting;
     }
     std::remove("tavrex.ini");
 }

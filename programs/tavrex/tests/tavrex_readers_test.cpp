@@ -1,7 +1,5 @@
 // Structure input from control files and cell files: the state they fill (read in this
 // process) and the messages of the built calculator for files it cannot use.
-#include "tavrex/structure/tavrex_readers.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +12,10 @@
 #include <vector>
 
 #include "runtime/channels.h"
-#include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/structure/tavrex_readers.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex_run.h"
@@ -29,7 +28,7 @@ namespace {
 const std::string data = std::string(TEST_DATA_DIR) + "/readers/";
 
 class StructureFiles : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         tavrex::init_program_defaults();
         tavrex::open_log(false);
@@ -128,9 +127,8 @@ TEST(StructureFileMessages, ReadsEndedByTheirMessageKeepTheRunGoing) {
         {"P4P missing.p4p", " !! Problem reading .P4P file !!"},
         {"READ_INS no_atoms.ins", "  No atomic coordinates in the .INS file !"},
     };
-    write_file("no_atoms.ins",
-               "TITL empty\nCELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0\nZERR 2 0.001 0.001 0.001 0 0 0\n"
-               "LATT 1\nSFAC C\nUNIT 8\nL.S. 3\nFVAR 1.0\nHKLF 4\nEND\n");
+    write_file("no_atoms.ins", "TITL empty\nCELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0\nZERR 2 0.001 0.001 0.001 0 0 0\n"
+                               "LATT 1\nSFAC C\nUNIT 8\nL.S. 3\nFVAR 1.0\nHKLF 4\nEND\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
         write_file("t.hkl", "   1   2   3  100.00   10.00\n");
@@ -141,8 +139,7 @@ TEST(StructureFileMessages, ReadsEndedByTheirMessageKeepTheRunGoing) {
         EXPECT_GE(find_line(r.log, c.message), 0);
         EXPECT_GE(find_line(r.log, "  >> t_hklf5.hkl has been created (hklf5 format):"), 0);
         EXPECT_EQ(odx_test::file_lines("t_hklf5.hkl"),
-                  (std::vector<std::string>{"   1   2   3  100.00   10.00  -2",
-                                            "   1   2   3  100.00   10.00   1"}));
+                  (std::vector<std::string>{"   1   2   3  100.00   10.00  -2", "   1   2   3  100.00   10.00   1"}));
         EXPECT_LT(find_prefix(r.log, " >>> Input error"), 0);
         if (std::string(c.read).rfind("P4P", 0) == 0) {
             EXPECT_GE(find_line(r.log, " > P4P.cif file has been created."), 0);
@@ -179,8 +176,7 @@ TEST(StructureFileMessages, FilesThatCannotBeUsed) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_GE(find_line(r.log, c.message), 0);
         if (*c.file) {
-            EXPECT_LT(find_line(r.log, std::string(" >>> Input error in ") + c.file),
-                      0);  // the message alone
+            EXPECT_LT(find_line(r.log, std::string(" >>> Input error in ") + c.file), 0);  // the message alone
         }
     }
     // The atoms of a cell file without its RGNR line are kept.
@@ -196,12 +192,9 @@ TEST(StructureKeywords, CellShorthandsAndRefusals) {
         int status = 0;  // 256: a refused line fails the run, which goes on to its end
     };
     const cell_case cases[] = {
-        {"CELL 5.4",
-         "  > CELL PARAMETERS:      5.40000     5.40000     5.40000    90.00000    90.00000    90.00000"},
-        {"CELL 4 7",
-         "  > CELL PARAMETERS:      4.00000     4.00000     7.00000    90.00000    90.00000    90.00000"},
-        {"CELL 5 6 7 100",
-         "  > CELL PARAMETERS:      5.00000     6.00000     7.00000    90.00000   100.00000    90.00000"},
+        {"CELL 5.4", "  > CELL PARAMETERS:      5.40000     5.40000     5.40000    90.00000    90.00000    90.00000"},
+        {"CELL 4 7", "  > CELL PARAMETERS:      4.00000     4.00000     7.00000    90.00000    90.00000    90.00000"},
+        {"CELL 5 6 7 100", "  > CELL PARAMETERS:      5.00000     6.00000     7.00000    90.00000   100.00000    90.00000"},
         {"CELL 5 6 7 90 90", "  Warning: 6 arguments are mandatory for CELL keyword ..."},
         {"CELL 0.71073 5 6 7 90 90 90", "  > WAVELENGTH (A):   0.71073"},
         {"CELL 5.4321(3) 5.4321(3) 5.4321(3) 90 90 90",
@@ -209,8 +202,7 @@ TEST(StructureKeywords, CellShorthandsAndRefusals) {
         {"CELL a b c", " >> Error reading file at line: CELL !", 256},
         {"ATOM O1 O 0.1", "  Warning: 5 arguments are mandatory for ATOM keyword ..."},
         {"ATOM O1 O x 0.2 0.3", "... Wrong x atomic coordinate ...", 256},
-        {"ATOM O1 O 1/2 1/3 0.3 1.5 0.5",
-         "  > ATOM:     O1     O  0.500000  0.333333  0.300000  1.500000  0.500000"},
+        {"ATOM O1 O 1/2 1/3 0.3 1.5 0.5", "  > ATOM:     O1     O  0.500000  0.333333  0.300000  1.500000  0.500000"},
         {"ATOM C1 C 0.1(2) 0.2 0.3", "  > ATOM:     C1     C  0.100000  0.200000  0.300000"},
         // Fractions: B and the occupancy are echoed with their start values.
         {"ATOM O1 O 1/2 1/3 0.3", "  > ATOM:     O1     O  0.500000  0.333333  0.300000  0.000000  1.000000"},
@@ -244,17 +236,13 @@ TEST(CellFiles, CellsOfM50RedDenzoAndDiraxFiles) {
     };
     const cell_file_case cases[] = {
         // The lambda line after esdcell is not read.
-        {"test.m50",
-         "  > CELL PARAMETERS:      5.10000     6.20000     7.30000    90.00000   101.50000    90.00000",
+        {"test.m50", "  > CELL PARAMETERS:      5.10000     6.20000     7.30000    90.00000   101.50000    90.00000",
          "    . hkl list generation (l= 0.71073 A)"},
-        {"test.red",
-         "  > CELL PARAMETERS:      4.00000     5.00000     6.00000    90.00000    90.00000    90.00000",
+        {"test.red", "  > CELL PARAMETERS:      4.00000     5.00000     6.00000    90.00000    90.00000    90.00000",
          "    . hkl list generation (l= 0.55940 A)"},
-        {"test.x",
-         "  > CELL PARAMETERS:      3.10000     3.20000     3.30000    91.00000    92.00000    93.00000",
+        {"test.x", "  > CELL PARAMETERS:      3.10000     3.20000     3.30000    91.00000    92.00000    93.00000",
          "    . hkl list generation (l= 0.80000 A)"},
-        {"test.rmat",
-         "  > CELL PARAMETERS:      7.00000     8.00000     9.00000    90.00000    90.00000    90.00000",
+        {"test.rmat", "  > CELL PARAMETERS:      7.00000     8.00000     9.00000    90.00000    90.00000    90.00000",
          "    . hkl list generation"},
     };
     for (const auto& c : cases) {
@@ -265,10 +253,7 @@ TEST(CellFiles, CellsOfM50RedDenzoAndDiraxFiles) {
         EXPECT_GE(find_line(r.log, c.wave), 0);
     }
     auto m = run_keywords("CELL test.m50\n");
-    EXPECT_GE(
-        find_line(m.log, std::string(21, ' ') +
-                             "     0.00100     0.00200     0.00300     0.00000     0.01000     0.00000"),
-        0);
+    EXPECT_GE(find_line(m.log, std::string(21, ' ') + "     0.00100     0.00200     0.00300     0.00000     0.01000     0.00000"), 0);
 }
 
 // The SPGR record of a .red file builds the group silently; a symbol the tables cannot read
@@ -276,9 +261,7 @@ TEST(CellFiles, CellsOfM50RedDenzoAndDiraxFiles) {
 TEST(CellFiles, RedFileSpaceGroupRecord) {
     write_file("test.red", odx_test::file_text(data + "test.red"));
     auto red = run_keywords("CELL test.red\n");
-    int read_at = find_line(
-        red.log,
-        "  > CELL PARAMETERS:      4.00000     5.00000     6.00000    90.00000    90.00000    90.00000");
+    int read_at = find_line(red.log, "  > CELL PARAMETERS:      4.00000     5.00000     6.00000    90.00000    90.00000    90.00000");
     ASSERT_GT(read_at, 0);
     EXPECT_LT(find_prefix(red.log, "          > HM symbol :"), 0);
     tavrex::init_program_defaults();
@@ -310,14 +293,11 @@ TEST(CellFiles, DiraxReaderWritesItsOwnDebugLine) {
         EXPECT_EQ(find_line(d, " . debug_level 2 :  routine = READ_RMAT_INPUT_FILE"), -1);
     }
     run_keywords("&DEBUG_2\nCELL test.x\n");
-    EXPECT_GE(find_line(odx_test::file_lines("tavrex_debug.txt"),
-                        " . debug_level 2 :  routine = READ_X_INPUT_FILE"),
-              0);
+    EXPECT_GE(find_line(odx_test::file_lines("tavrex_debug.txt"), " . debug_level 2 :  routine = READ_X_INPUT_FILE"), 0);
     std::remove("tavrex_debug.txt");
     run_keywords("CELL test.rmat\n");
     EXPECT_FALSE(std::filesystem::exists("tavrex_debug.txt") &&
-                 find_line(odx_test::file_lines("tavrex_debug.txt"), " . routine : READ_RMAT_INPUT_FILE") >=
-                     0);
+                 find_line(odx_test::file_lines("tavrex_debug.txt"), " . routine : READ_RMAT_INPUT_FILE") >= 0);
 }
 
 TEST(CellFiles, MissingFileOrCellRecord) {
@@ -395,7 +375,7 @@ TEST(TypedFileNames, FileKeywordsFindTheFileTyped) {
     write_file("f.ins", odx_test::file_text(data + "crystal.faces"));
     write_file("t", odx_test::file_text(data + "tidy.out"));
     write_file("a.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif"));
-    const char* const lines[] = {"READ_INS e",   "READ_CEL c",      "READ_PCR r",    "READ_CIF a",
+    const char* const lines[] = {"READ_INS e", "READ_CEL c", "READ_PCR r", "READ_CIF a",
                                  "READ_FACES f", "READ_TIDY_OUT t", "EXPERT\nABIN a"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -421,8 +401,7 @@ TEST(TypedFileNames, ViewerCifNamedAfterTheFileRead) {
         for (const char* old : {"X2_cel_pml.CIF", "e_ins_pml.CIF", "rut_cif_pml.CIF", "my_cif_pml.CIF"})
             std::remove(old);
         auto r = run_keywords(std::string(line) + "\n");
-        EXPECT_GE(find_line(r.log, "   >> " + std::string(name) + " CIF file for Pymol has been created."),
-                  0);
+        EXPECT_GE(find_line(r.log, "   >> " + std::string(name) + " CIF file for Pymol has been created."), 0);
         EXPECT_TRUE(std::filesystem::exists(name));
     }
 }
@@ -442,7 +421,8 @@ TEST(TidyAndFaces, FacesAreListedAndCounted) {
 
 // Keywords of a faces file are capitals: small-letter CELL and FACE lines are other lines.
 TEST_F(StructureFiles, FacesFileKeywordsAreCapitals) {
-    write_file("lower.faces", "cell 9 9 9 90 90 90\nface 0 1 0 0.2\n  FACE 1 0 0 0.1\nFace 0 0 1 0.3\n");
+    write_file("lower.faces",
+               "cell 9 9 9 90 90 90\nface 0 1 0 0.2\n  FACE 1 0 0 0.1\nFace 0 0 1 0.3\n");
     tavrex::cell_state.keyword_CELL = false;
     tavrex::read_faces_file("lower.faces");
     rt::close(57);
@@ -541,15 +521,11 @@ namespace {
 TEST(StructureKeywords, NoDetailsHoldsForItsLineOnly) {
     auto r = run_keywords("CELL 0.71073 5 6 7 90 90 90 NO_DETAILS\nCELL 6\n");
     EXPECT_LT(find_line(r.log, "  > WAVELENGTH (A):   0.71073"), 0);
-    EXPECT_GE(
-        find_line(
-            r.log,
-            "  > CELL PARAMETERS:      6.00000     6.00000     6.00000    90.00000    90.00000    90.00000"),
-        0);
+    EXPECT_GE(find_line(r.log, "  > CELL PARAMETERS:      6.00000     6.00000     6.00000    90.00000    90.00000    90.00000"),
+              0);
     EXPECT_LT(find_prefix(r.log, "  > CELL PARAMETERS:      5.00000"), 0);
     // The wavelength of a seven-number CELL line is kept as given (no anode is looked for).
-    auto w =
-        run_keywords("CELL 0.71073 5 6 7 90 90 90 NO_DETAILS\nCELL 5\nSPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.1\n");
+    auto w = run_keywords("CELL 0.71073 5 6 7 90 90 90 NO_DETAILS\nCELL 5\nSPGR P 1\nGEN_HKL STL_MIN=0 MAX=0.1\n");
     EXPECT_GE(find_line(w.log, "    . hkl list generation (l= 0.71073 A)"), 0);
 }
 
@@ -591,16 +567,11 @@ TEST(DamagedRecords, P4PCellAndTidyAtomAreRefused) {
     EXPECT_GE(find_line(p.log, " !! Problem reading .P4P file !!"), 0);
     EXPECT_GE(find_line(p.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
 
-    write_file("bad.out",
-               " ( 141) I 41/a m d   -  origin choice 2\n CELL   6.5000  5.9000\n"
-               " ATOM  Zr1    4(a)   0       3/4     1/8      4/m2\n"
-               " ATOM  O1     8(e)   0       1/4     x.1750   2mm.\n");
+    write_file("bad.out", " ( 141) I 41/a m d   -  origin choice 2\n CELL   6.5000  5.9000\n"
+                          " ATOM  Zr1    4(a)   0       3/4     1/8      4/m2\n"
+                          " ATOM  O1     8(e)   0       1/4     x.1750   2mm.\n");
     auto t = run_keywords("READ_TIDY_OUT bad.out\nSITE_INFO\n");
-    EXPECT_GE(
-        find_line(
-            t.log,
-            " >>> Wrong ATOM line in the TIDY output: ATOM  O1     8(E)   0       1/4     X.1750   2MM."),
-        0);
+    EXPECT_GE(find_line(t.log, " >>> Wrong ATOM line in the TIDY output: ATOM  O1     8(E)   0       1/4     X.1750   2MM."), 0);
     EXPECT_GE(find_line(t.log, "     ATOM #:    1   ZR1"), 0);
     EXPECT_LT(find_prefix(t.log, "     ATOM #:    2"), 0);
 }
