@@ -593,7 +593,15 @@ void Read_Control_File(std::optional<int> plot_request) {
     Deallocate_Refinement_Arrays();
     Read_Dimension_File();
     Allocate_Refinement_Arrays();
-    Reset_Run_Arrays(Arrays_Fresh::yes);
+    if (Editor_Reading_Rules && Editor_Model_Reset) {
+        // The global Chi2 of the comment lines read above stays: the engine compares its
+        // next refinement with it before it overwrites the file.
+        const float chi2 = Run_Flags.Current_Global_Chi2;
+        Editor_Model_Reset();
+        Run_Flags.Current_Global_Chi2 = chi2;
+    } else {
+        Reset_Run_Arrays(Arrays_Fresh::yes);
+    }
 
     normalise_weights();
     odx::Reset_FindFMT(lines_read);

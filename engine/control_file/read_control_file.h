@@ -33,6 +33,9 @@ void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 //   multipolar species with the values their headers name, and bond-valence ion-name
 //   lines that end with the last name (the engine's keep a blank after every name).
 inline bool Editor_Reading_Rules = false;
+// The editor's reset of its data model, run (with the editor's rules) once the arrays have
+// been made again for the file's dimensions; the engine resets its run arrays instead.
+inline void (*Editor_Model_Reset)() = nullptr;
 
 // Second half of the reading: the number of refined parameters, the pattern blocks,
 // every phase in order, and the closing sections (limits, search and single-crystal

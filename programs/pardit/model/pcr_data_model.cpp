@@ -96,6 +96,9 @@ void Clear_Control_File_Names() {
     for (auto& e : Data_Extension) e.clear();
 }
 
+// The control-file reader resets the model the same way after re-dimensioning.
+[[maybe_unused]] const bool model_reset_set = (korvane::Editor_Model_Reset = Init_Pcr_Data, true);
+
 void Init_Pcr_Data() {
     using namespace korvane;
     Editor_Reading_Rules = true;

@@ -227,11 +227,15 @@ void read_archive_items(const item_reader& in) {
 
 void get_sample_ID(int unit) {
     if (debug.debug_level_2) write_debug_trace(2, "get_sample_ID");
-    for (const auto& line : read_all_lines(unit))
-        if (line.find("data_") != std::string::npos) {
-            CIF_item.sample_ID = trim_right(line.size() > 5 ? line.substr(5) : std::string());
-            return;
-        }
+    // Records of 256 characters from the start; the file is left after the data_ line.
+    if (!rt::rewind(unit).ok()) return;
+    std::string line;
+    while (rt::read_record(unit, line).ok()) {
+        if (line.size() > 256) line.resize(256);
+        if (line.find("data_") == std::string::npos) continue;
+        CIF_item.sample_ID = trim_right(line.size() > 5 ? line.substr(5) : std::string());
+        return;
+    }
 }
 
 namespace {

@@ -155,15 +155,9 @@ void CREATE_ACE_FROM_CIF() {
 void write_CIF_PYMOL_file(const std::string& input_name, std::string_view kind) {
     if (debug.debug_level_2) write_debug_trace(2, "write_CIF_PYMOL_file");
     std::string name = trim_right(input_name);
-    const auto& r = CIF_run_state;
-    if (!r.PyMOL_CIF_name.empty() && name == trim_right(r.PyMOL_CIF_source)) {
-        // The name given to the viewer CIF when its structure file was identified.
-        CIF_item.current_file_name = r.PyMOL_CIF_name;
-    } else {
-        auto dot = name.find('.');
-        if (dot != std::string::npos) name = name.substr(0, dot);
-        CIF_item.current_file_name = name + "_" + trim_right(kind) + "_pml.CIF";
-    }
+    auto dot = name.find('.');
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    CIF_item.current_file_name = name + "_" + trim_right(kind) + "_pml.CIF";
     if (!create_CIF_file_for_PYMOL()) return;
     empty_line();
     write_screen_and_log("   >> " + CIF_item.current_file_name + " CIF file for Pymol has been created.");

@@ -1170,6 +1170,8 @@ void write_space_group_info_CIF() {
     }
     if (!cell_state.keyword_CELL) return;
     if (cell_state.cell_volume < 0.1f) volume_calculation("out");
+    // A cell read from a CIF is not written by the cell step (it keeps the texts of its file):
+    // without this block the output CIF would hold no cell at all.
     if (!cell_in_CIF_output) {
         write_CIF_file("UNIT_CELL_INFO");
         write_CIF_file("CELL_PARAM_ESD");
@@ -1181,7 +1183,9 @@ void write_space_group_info_CIF() {
     }
     const auto& atoms = atom_list_state.atoms;
     if (atoms.empty()) return;
-    // Both atom loops, the anisotropic one included: the atom listing writes only one of them.
+    // The atoms go to the CIF whatever the screen switch, which only governs the listing: a
+    // quiet run would otherwise give a CIF without its structure. Both loops are written, as
+    // the listing writes only one of them and sites marked Uani must carry their U(ij).
     if (!atom_sites_in_CIF_output) {
         write_CIF_file("ATOMS_HEADER");
         write_CIF_file("ATOMS_HEADER_LOOP");

@@ -94,12 +94,12 @@ TEST(BatchRun, WithoutPymolNoViewerFile) {
     EXPECT_FALSE(std::filesystem::exists("x_ins_pml.CIF"));
 }
 
-// A structure file named on the command line with PYMOL: the viewer CIF of a CIF takes
-// "_pml" before its extension; that of an instruction file is name_ins_pml.CIF.
+// A structure file named on the command line with PYMOL: the viewer CIF is named after the
+// name before its first dot and the kind read, name_cif_pml.CIF or name_ins_pml.CIF.
 TEST(BatchRun, ViewerCifOfAFileNamedOnTheCommandLine) {
     write_file("x.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins"));
     write_file("lamn.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif"));
-    const std::pair<const char*, const char*> cases[] = {{"lamn.cif", "lamn_pml.cif"}, {"x.ins", "x_ins_pml.CIF"}};
+    const std::pair<const char*, const char*> cases[] = {{"lamn.cif", "lamn_cif_pml.CIF"}, {"x.ins", "x_ins_pml.CIF"}};
     for (const auto& [input, viewer] : cases) {
         SCOPED_TRACE(input);
         for (const char* old : {"lamn_pml.cif", "lamn_cif_pml.CIF", "x_ins_pml.CIF"}) std::remove(old);

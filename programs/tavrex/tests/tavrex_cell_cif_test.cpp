@@ -2,6 +2,8 @@
 // parameters, with their standard deviations when these are known.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,38 @@ TEST(CellInCif, OneCellBlockWhenTheSpaceGroupFollows) {
 TEST(CellInCif, NoCifOutputWithoutActa) {
     run_keywords("CELL 10 11 12 90 95 90\nWRITE_CELL\n");
     EXPECT_TRUE(odx_test::file_lines("tavrex.cif").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The CIF sections that follow a space group: each data name once in the block, the cell,
+// the group and the atom sites, whether or not the run lists on the screen.
+TEST(SpaceGroupInCif, SectionsOfTheFileWithAndWithoutScreenListing) {
+    const std::string keywords = "ACTA\nCELL 4.594 4.594 2.959 90 90 90\nATOM Ti1 Ti 0 0 0 0.4\n"
+                                 "ATOM O1 O 0.3053 0.3053 0 0.5\nSPGR P 42/m n m\n";
+    for (const char* option : {"", " NO_OUT"}) {
+        SCOPED_TRACE(option);
+        std::remove("tavrex.cif");
+        write_file("run.cfl", keywords);
+        ASSERT_EQ(std::system(("'" + std::string(TAVREX_BINARY) + "' run.cfl" + option + " < /dev/null > screen.txt 2>&1")
+                                  .c_str()),
+                  0);
+        auto cif = odx_test::file_lines("tavrex.cif");
+        for (const char* name : {"_cell_length_a ", "_cell_volume ", "_space_group_IT_number ", "_space_group_name_H-M_alt",
+                                 "_cell_measurement_theta_min ", "_atom_site_label"})
+            EXPECT_EQ(count_prefix(cif, name) + count_prefix(cif, std::string("   ") + name), 1) << name;
+        int loop = find_prefix(cif, "   _atom_site_label");
+        ASSERT_GE(loop, 0);
+        int ti = -1, o = -1;
+        for (int i = loop; i < static_cast<int>(cif.size()); ++i) {
+            if (cif[i].rfind("TI1 ", 0) == 0) ti = i;
+            if (cif[i].rfind("O1 ", 0) == 0) o = i;
+        }
+        EXPECT_GT(ti, loop);
+        EXPECT_GT(o, ti);
+    }
 }
 
 }  // namespace

@@ -406,3 +406,38 @@ TEST(CifReaderKeyword, ArchiveReadByItsKeywordOpensTheCifOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample identifier: columns 6 on of the first record (256 characters) holding data_;
+// the file is left on the record after it.
+TEST_F(CifReaders, SampleIdentifierFromTheDataLine) {
+    struct Case {
+        std::string text;
+        std::string id;    // "?" when no data_ line counts
+        std::string next;  // the record read after the call; empty at the end of the file
+    } cases[] = {
+        {"# head\ndata_sample1\n_cell_length_a 4\n", "sample1", "_cell_length_a 4"},
+        {"  data_x1\nnext\n", "a_x1", "next"},  // always from column 6
+        {std::string(256, ' ') + "data_far\nlast\n", "?", ""},
+        {std::string(251, ' ') + "data_z\nafter\n", std::string(246, ' ') + "data_", "after"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        write_file("id.cif", c.text);
+        CIF_item.sample_ID = "?";
+        ASSERT_TRUE(rt::open_read(CIF_read_unit, "id.cif").ok());
+        get_sample_ID(CIF_read_unit);
+        EXPECT_EQ(CIF_item.sample_ID, c.id);
+        std::string line;
+        if (c.next.empty()) {
+            EXPECT_FALSE(rt::read_record(CIF_read_unit, line).ok());
+        } else {
+            ASSERT_TRUE(rt::read_record(CIF_read_unit, line).ok());
+            EXPECT_EQ(line, c.next);
+        }
+        rt::close(CIF_read_unit);
+    }
+}
+
+}  // namespace

@@ -130,10 +130,13 @@ TEST(CifTools, ViewerCifNamesAndAFileThatCannotBeWritten) {
 }
 
 TEST(CifTools, ViewerCifAfterReadingKeepsTheResultsFile) {
-    write_file("cif_dipyridyl.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
-    auto r = tavrex_test::run_keywords("ACTA\nREAD_CIF cif_dipyridyl.cif PYMOL\nWAVE 1.5406\n");
-    EXPECT_GE(tavrex_test::find_line(r.log, "   >> cif_dipyridyl_pml.cif CIF file for Pymol has been created."), 0);
-    auto v = odx_test::file_lines("cif_dipyridyl_pml.cif");
+    // Named after the part before the first dot of the name read and its kind.
+    write_file("my.dipy.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    std::remove("my.dipy_pml.cif");
+    auto r = tavrex_test::run_keywords("ACTA\nREAD_CIF my.dipy.cif PYMOL\nWAVE 1.5406\n");
+    EXPECT_GE(tavrex_test::find_line(r.log, "   >> my_cif_pml.CIF CIF file for Pymol has been created."), 0);
+    EXPECT_FALSE(rt::file_exists("my.dipy_pml.cif"));
+    auto v = odx_test::file_lines("my_cif_pml.CIF");
     ASSERT_GT(v.size(), 10u);
     EXPECT_EQ(v[0], std::string(55, '#'));
     EXPECT_EQ(v[1], "data_s2dipy");

@@ -159,7 +159,7 @@ TEST(CommandLineManual, TracedAtDebugLevelTwo) {
 }
 
 // PYMOL among the arguments of READ_CEL (any word beginning so) and READ_INS (the word
-// itself) writes the viewer CIF of the structure read, named base_EXT_pml.CIF.
+// itself) writes the viewer CIF of the structure read, named base_kind_pml.CIF.
 TEST(StructureFileKeywords, PymolWordWritesTheViewerCif) {
     write_file("dipy.CEL", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl_expected.CEL"));
     write_file("job.ins", "TITL job\nCELL 0.71073 5 6 7 90 90 90\nSFAC C\nUNIT 4\nC1 1 0.1 0.2 0.3 11.0 0.05\nHKLF 4\nEND\n");
@@ -168,8 +168,8 @@ TEST(StructureFileKeywords, PymolWordWritesTheViewerCif) {
         const char* viewer_file;
         bool written;
     } rows[] = {
-        {"READ_CEL dipy.CEL PYMOL_CIF", "dipy_CEL_pml.CIF", true},
-        {"READ_CEL dipy.CEL", "dipy_CEL_pml.CIF", false},
+        {"READ_CEL dipy.CEL PYMOL_CIF", "dipy_cel_pml.CIF", true},
+        {"READ_CEL dipy.CEL", "dipy_cel_pml.CIF", false},
         {"READ_INS job PYMOL", "job_ins_pml.CIF", true},
         {"READ_INS job PYMOLX", "job_ins_pml.CIF", false},
         {"READ_INS job", "job_ins_pml.CIF", false},

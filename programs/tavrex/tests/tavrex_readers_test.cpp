@@ -384,19 +384,21 @@ TEST(TypedFileNames, FileKeywordsFindTheFileTyped) {
     }
 }
 
-// The viewer CIF is named after the file at identification: base_EXT_pml.CIF for a cell or
-// instruction file, base_pml.EXT for a CIF.
+// The viewer CIF is named after the file read: its name before the first dot, then
+// _kind_pml.CIF (my.job.cif read as a CIF gives my_cif_pml.CIF).
 TEST(TypedFileNames, ViewerCifNamedAfterTheFileRead) {
     write_file("X2.CEL", odx_test::file_text(data + "nacl.cel"));
     write_file("e.ins", odx_test::file_text(data + "fe2o3.ins"));
     write_file("rut.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif"));
-    const std::pair<const char*, const char*> cases[] = {{"READ_CEL X2.CEL PYMOL", "X2_CEL_pml.CIF"},
+    write_file("my.job.cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif"));
+    const std::pair<const char*, const char*> cases[] = {{"READ_CEL X2.CEL PYMOL", "X2_cel_pml.CIF"},
                                                          {"READ_INS e.ins PYMOL", "e_ins_pml.CIF"},
-                                                         {"READ_CIF rut.cif PYMOL", "rut_pml.cif"},
-                                                         {"READ_CIF rut PYMOL", "rut_pml.cif"}};
+                                                         {"READ_CIF rut.cif PYMOL", "rut_cif_pml.CIF"},
+                                                         {"READ_CIF rut PYMOL", "rut_cif_pml.CIF"},
+                                                         {"READ_CIF my.job.cif PYMOL", "my_cif_pml.CIF"}};
     for (const auto& [line, name] : cases) {
         SCOPED_TRACE(line);
-        for (const char* old : {"X2_CEL_pml.CIF", "X2_cel_pml.CIF", "e_ins_pml.CIF", "rut_pml.cif", "rut_cif_pml.CIF"})
+        for (const char* old : {"X2_cel_pml.CIF", "e_ins_pml.CIF", "rut_cif_pml.CIF", "my_cif_pml.CIF"})
             std::remove(old);
         auto r = run_keywords(std::string(line) + "\n");
         EXPECT_GE(find_line(r.log, "   >> " + std::string(name) + " CIF file for Pymol has been created."), 0);

@@ -6,6 +6,11 @@
 
 #include "pardit/model/pcr_files.h"
 #include "pardit/model/tests/pcr_test_support.h"
+#include "control_file/pcr_lines.h"
+#include "control_file/read_control_file.h"
+#include "runtime/channels.h"
+#include "state/record_access.h"
+#include "state/resolution_records.h"
 #include "state/phase_records.h"
 #include "state/run_log.h"
 #include "text/fixed_text.h"
@@ -260,6 +265,26 @@ TEST(StopWarning, OnlyAStopIsKept) {
     Stop_Warning(" => a stop", 1);
     EXPECT_EQ(Take_Engine_Messages(stop), std::vector<std::string>{" => a stop"});
     EXPECT_TRUE(stop);
+}
+
+}  // namespace
+}  // namespace pardit::testing
+
+namespace pardit::testing {
+namespace {
+
+// The reader resets the model as the editor does once the arrays are made again: a second
+// read keeps the second time-of-flight zero and clears what the first one left.
+TEST_F(ReadingFrame, SecondReadResetsTheModelAsTheEditorDoes) {
+    ASSERT_TRUE(Load_Control_File("cw_xray")) << Error_Text();
+    Resolution_Records[0].Zerot_i = 3.5f;
+    pattern_of(3).Background_Sign = -1;
+    ASSERT_TRUE(rt::open_read(Pcr_Unit, "cw_xray.pcr").ok());
+    Read_Control_File();
+    rt::close(Pcr_Unit);
+    ASSERT_FALSE(Pcr_Error_Flag()) << Error_Text();
+    EXPECT_FLOAT_EQ(Resolution_Records[0].Zerot_i, 3.5f);
+    EXPECT_EQ(pattern_of(3).Background_Sign, 0);
 }
 
 }  // namespace
