@@ -437,6 +437,8 @@ bool read_file_head(int& lines_read) {
         std::vector<float> w(static_cast<std::size_t>(npatt), 1.0f);
         if (!Read_Free(tail_from(wline, 6), w)) w.assign(w.size(), 1.0f);
         for (int i = 1; i <= npatt; ++i) pattern_of(i).W_PAT = w[static_cast<std::size_t>(i - 1)];
+        // The NPATT and W_PAT lines are both counted already: one more count would put
+        // every later line number in the messages one line past the faulty record.
         Run_Flags.No_NPATT_Line = false;
     } else {
         Step_Back_Pcr();

@@ -150,6 +150,8 @@ void apply_directives(int i) {
     }
     if (Vary_Has(i, "multiphase")) p.Multiphase = true;
     if (Fix_Number(i, "flux_", n))
+        // Fluxes n to 260 (codes 40 + n on); a number below 1 fixes them all but never reaches
+        // code 40 and below, the Chebychev absorption coefficients the file may refine.
         for (int k = std::max(40 + n, First_Flux_Parameter); k <= Max_Global_Parameters; ++k) Global_Code(i, k) = 0.0f;
     if (Fix_Number(i, "abs_", n)) {
         // Coefficients n to 12 of both sets; below the first lie the other absorption terms.

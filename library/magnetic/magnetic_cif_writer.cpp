@@ -88,7 +88,7 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
             std::string row = t(g.Irrep_Id[i]) + "  " + t(num) + "   " + t(g.Irrep_Direction_Type[i]) + "  " +
                               t(g.Irrep_Action[i]);
             if (i < g.Irrep_Modes_Number.size() && g.Irrep_Modes_Number[i] > 0)
-                row += rt::format("(i4)", g.Irrep_Modes_Number[i]);
+                row = std::string(trim_right(row)) + rt::format("(i4)", g.Irrep_Modes_Number[i]);
             line(trim_right(row));
         }
     }

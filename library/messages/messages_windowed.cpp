@@ -62,6 +62,9 @@ void Show_Error(std::string_view text, std::optional<int> unit, std::optional<st
     if (routine) echo(*unit, joined("**** Subroutine: ", *routine));
     if (stop && *stop) {
         rt::write(*unit, "(/,1x,a)", "**** The Program Will Stop Here.");
+        // A fatal error: a zero exit status would report the failed run as a success, and
+        // committing the outputs still open would put their half-written versions over the
+        // user's earlier good files; those keep their old contents, new files what was written.
         rt::stop_program(1);
     }
 }

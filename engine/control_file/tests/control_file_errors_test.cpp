@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         Letter_Case{"cw_neutron.pcr", "     80.00   180.0", "180.0", "18O.0"},                  // point after VARY/FIX
         Letter_Case{"cw_neutron.pcr", "Ni2+", "1.0300", "l.0300"},                              // scattering factor
         Letter_Case{"multi_pattern.pcr", "    5.0000   0.050000", "155.0000", "l55.0000"},      // range of pattern 2
+        Letter_Case{"multi_pattern.pcr", "   1   0   0   0   0   0   0", "   1   0", "   x   0"}, // first line after W_PAT
         Letter_Case{"multi_pattern.pcr", "   1   5  -1   1", "   3   0", "   x   0"},           // pattern flag line
         Letter_Case{"multi_pattern.pcr", "  0.5000    0.00   0.2000", "0.2000", "O.2000"},       // microabsorption
         Letter_Case{"tof.pcr", "   5000.0   2.0   2", "   2", "   Z"},                           // time-of-flight line

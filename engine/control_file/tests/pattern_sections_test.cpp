@@ -471,6 +471,37 @@ TEST(SingleCrystalBlock, AbsorptionWordsKeepToTheirTwoSets) {
     }
 }
 
+// The flux words act on the spectrum codes 41-300 only: FIX flux_ n fixes fluxes n on, and
+// a number below 1 fixes every flux but leaves the absorption coefficients (17-40) refined.
+TEST(SingleCrystalBlock, FluxWordsKeepToTheSpectrum) {
+    write_file("laue_1.int", "reflections\n");
+    struct Case {
+        const char* lines;
+        int last_refined_flux;  // codes 41 to this one end as 1, the rest of 41-300 as 0
+    };
+    const std::vector<Case> cases = {
+        {"VARY abs_12 flux_5\n", 45},
+        {"VARY abs_12 flux_5\nFIX flux_3\n", 42},
+        {"VARY abs_12 flux_5\nFIX flux_1\n", 40},
+        {"VARY abs_12 flux_5\nFIX flux_0\n", 40},
+        {"VARY abs_12 flux_5\nFIX flux_-6\n", 40},
+        {"VARY abs_12 flux_300\nFIX flux_261\n", 300},
+    };
+    for (const Case& c : cases) {
+        const std::string block =
+            "!  SXtal_Sets Inc_Spect. Abs_Model Det_Eff  SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)\n"
+            "   1   0   1   0   0.05   0.75   0.01\nlaue_1.int\n" + std::string(c.lines) +
+            "! absorption model 1\n  1 2 3 4\n  1 1 1 1\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
+        const std::string text = edited("integrated.pcr", {{"   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0",
+                                                            "   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10"},
+                                                           {"!\n!NCY", "!\n" + block + "!NCY"}});
+        ASSERT_EQ(read_pcr_text(text), 0) << c.lines << messages();
+        for (int k = 13; k <= 40; ++k) EXPECT_FLOAT_EQ(global_code(1, k), 1.0f) << c.lines << "code " << k;
+        for (int k = 41; k <= 300; ++k)
+            EXPECT_FLOAT_EQ(global_code(1, k), k <= c.last_refined_flux ? 1.0f : 0.0f) << c.lines << "code " << k;
+    }
+}
+
 // A blank line where a reflection-file name is expected is that name: no such file.
 TEST(SingleCrystalBlock, ABlankNameLineIsAMissingFile) {
     write_file("laue_1.int", "reflections\n");

@@ -353,13 +353,13 @@ TEST(MagneticCif, WrittenLoopsHaveOneValuePerTag) {
     Magnetic_Space_Group_From_Database("P_S-1", "", g, std::nullopt, true, true);
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
     g.Magnetic_Cell = true;
-    g.Irrep_Count = 2;
-    g.Irrep_Id = {"mGM1+", "mY2"};
-    g.Irrep_Dimension = {1, 2};
-    g.Small_Irrep_Dimension = {0, 1};
-    g.Irrep_Direction_Type = {"(a)", "(a,0)"};
-    g.Irrep_Action = {"primary", "secondary"};
-    g.Irrep_Modes_Number = {3, 0};
+    g.Irrep_Count = 4;
+    g.Irrep_Id = {"mGM1+", "mY2", "mZ1", "mX1"};
+    g.Irrep_Dimension = {1, 2, 1, 2};
+    g.Small_Irrep_Dimension = {0, 1, 0, 0};
+    g.Irrep_Direction_Type = {"(a)", "(a,0)", "(a)", ""};
+    g.Irrep_Action = {"primary", "secondary", "", ""};
+    g.Irrep_Modes_Number = {3, 0, 2, 12};
     Cell_Type cell;
     Define_Cell(Vec3{5.25f, 6.0f, 7.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
     Magnetic_Atom_List_Type none;
@@ -382,10 +382,14 @@ TEST(MagneticCif, WrittenLoopsHaveOneValuePerTag) {
         const std::string& row = lines[head + 3 + static_cast<std::size_t>(k)];
         EXPECT_EQ(odx_test::words(row).size(), 3u) << row;
     }
-    // Irrep rows: the dimension texts as written in (i4) and (2i4), the modes right after.
+    // Irrep rows: the dimension texts as written in (i4) and (2i4), the modes right after
+    // the last non-blank character, also when the action or the direction type is blank.
     struct Row {
         const char* text;
-    } rows[] = {{"mGM1+     1   (a)  primary   3"}, {"mY2     2   1   (a,0)  secondary"}};
+    } rows[] = {{"mGM1+     1   (a)  primary   3"},
+                {"mY2     2   1   (a,0)  secondary"},
+                {"mZ1     1   (a)   2"},
+                {"mX1     2  12"}};
     for (const auto& r : rows) EXPECT_LT(at(r.text), lines.size()) << r.text;
     // A value without deviation keeps the blank in front of it.
     const std::size_t a = static_cast<std::size_t>(

@@ -1,11 +1,13 @@
 #include "messages/messages.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "gui/kit.h"
@@ -101,6 +103,38 @@ TEST_F(MessagesTest, ErrorWithUnitAndStopAsksTheRunTimeToStop) {
     // The stop has flushed (and closed) the channel: the echo is complete.
     EXPECT_EQ(echoed(), (std::vector<std::string>{" ****", " **** ERROR: fatal", " ****", "  ", "",
                                                   " **** The Program Will Stop Here."}));
+}
+
+// Without a handler the fatal stop ends the process with status 1: an output that was
+// replacing an earlier file leaves that file whole, a new echo file keeps the error records.
+TEST_F(MessagesTest, ErrorWithUnitAndStopEndsAFailedRunAndKeepsTheEarlierFiles) {
+    const std::string summary = (dir_ / "run.sum").string();
+    const std::string log = (dir_ / "run.out").string();
+    std::ofstream(summary) << "the good summary of the last run\n";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        rt::set_stop_handler({});
+        if (!rt::open_write(41, summary, rt::Replace::at_close).ok() || !rt::open_write(42, log).ok()) ::_exit(3);
+        rt::write_record(41, "half of a new summary");
+        Show_Error("fatal", 42, "Calc", true);
+        ::_exit(4);  // never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(summary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "the good summary of the last run\n");
+    std::ifstream out(log);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(out, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{" ****", " **** ERROR: fatal", " ****", "  ", " **** Subroutine: Calc", "",
+                                               " **** The Program Will Stop Here."}));
+    std::size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) entries += e.path().filename().string().starts_with(".") ? 1 : 0;
+    EXPECT_EQ(entries, 0u);  // no temporary file left behind
 }
 
 TEST_F(MessagesTest, QuestionTakesTheScriptedAnswer) {
