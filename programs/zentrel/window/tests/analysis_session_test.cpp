@@ -701,10 +701,9 @@ TEST_F(AnalysisSession, APeakFileWithATwoPointBackgroundIsSetUpWithItFilledIn) {
                                         " 30.0 1000.0 0.0 0.0 1 1 0 0\n 35.0 800.0 0.0 0.0 1 1 0 0\n"
                                         " 40.0 600.0 0.0 0.0 1 1 0 0\n";
     ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40095\ncommand 40224\nfile @/line.pik\n"
-                      "command 40150\ndialogsnapshot 170 @/dialog170_pik.png\nbutton 2\ncommand 40005\n"),
+                      "command 40150\nbutton 2\ncommand 40005\n"),
               0)
         << screen_;
-    keep_picture(dir_ / "dialog170_pik.png", "analysis_dialog170_pik.png");
     ASSERT_EQ(grid_rows(1624), 3);
     std::vector<double> x, y;
     for (const std::string& l : calls("WGridPutCellReal")) {
