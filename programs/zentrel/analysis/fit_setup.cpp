@@ -11,9 +11,11 @@ namespace zentrel {
 void Rebuild_Background_From_Peaks() {
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     Picked_Background_Type& b = Picked_Background;
-    // More than two points: the table is the background model. Two or fewer stand for a
-    // line over the range, filled in with a point under every other pick.
-    if (b.count > 2) {
+    // A table read from a peak-fit file is the file's model, kept as it is; only a drawn
+    // background line is filled in from the picks. Filled in, a saved two-point fit would
+    // not come back: a refined point under the first peak trades with it and pulls its
+    // fitted position (a weak CaF2 peak between two strong ones moves by 1.6e-3 in TOF).
+    if (b.count > 2 || (s.pik_loaded && b.count == 2)) {
         s.Nbac = b.count;
         s.x_init = b.x[0];
         s.y_init = b.y[0];

@@ -36,10 +36,7 @@ protected:
     }
 };
 
-// A file's background of two points is a line over the range, as a drawn one: the set-up
-// fills it in with a point under every other pick, for the constant-wavelength and the
-// time-of-flight fit alike.
-TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsAreFilledIn) {
+TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsStay) {
     std::ofstream("line.pik") << "Two points and three peaks\n"
                                  "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent\n"
                                  " 10.0 20.0 2 3 30 0 0 0 0 50 0 0\n 1.5406 1.5406\n 0 0\n 0 0\n 0 0\n"
@@ -48,15 +45,14 @@ TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsAreFilledIn
                                  " 12.0 1000.0 0.0 0.0 1 1 0 0\n 15.0 800.0 0.0 0.0 1 1 0 0\n"
                                  " 18.0 600.0 0.0 0.0 1 1 0 0\n";
     bool error = false;
+    Read_Pik_File("line.pik", error);
+    ASSERT_FALSE(error) << (shown.empty() ? "" : shown.back());
+    ASSERT_EQ(Picked_Peaks.count, 3);
+    EXPECT_FLOAT_EQ(Picked_Peaks.records[1].position, 15.0f);
+    EXPECT_FLOAT_EQ(Picked_Peaks.records[1].intensity, 800.0f);
+    EXPECT_FLOAT_EQ(Picked_Peaks.records[1].background, 150.0f);  // on the file's background line
     for (const bool tof : {false, true}) {
         SCOPED_TRACE(tof);
-        Read_Pik_File("line.pik", error);
-        ASSERT_FALSE(error) << (shown.empty() ? "" : shown.back());
-        ASSERT_EQ(Picked_Peaks.count, 3);
-        EXPECT_FLOAT_EQ(Picked_Peaks.records[1].position, 15.0f);
-        EXPECT_FLOAT_EQ(Picked_Peaks.records[1].intensity, 800.0f);
-        EXPECT_FLOAT_EQ(Picked_Peaks.records[1].background, 150.0f);  // on the file's background line
-        ASSERT_EQ(Picked_Background.count, 2);
         if (tof) {
             int status = -1;
             Setup_Tof_Fit_Parameters(status);
@@ -65,14 +61,11 @@ TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsAreFilledIn
             Setup_Cw_Fit_Parameters(error);
             ASSERT_FALSE(error);
         }
-        // 3/2 + 2 points: the ends of the range and the first pick on the line.
-        ASSERT_EQ(Picked_Background.count, 3);
-        EXPECT_EQ(Peak_Fit_Setup.Nbac, 3);
-        const float x[3] = {10.0f, 12.0f, 20.0f}, y[3] = {100.0f, 120.0f, 200.0f};
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_FLOAT_EQ(Picked_Background.x[i], x[i]) << i;
-            EXPECT_FLOAT_EQ(Picked_Background.y[i], y[i]) << i;
-        }
+        ASSERT_EQ(Picked_Background.count, 2);
+        EXPECT_EQ(Peak_Fit_Setup.Nbac, 2);
+        EXPECT_FLOAT_EQ(Picked_Background.x[0], 10.0f);
+        EXPECT_FLOAT_EQ(Picked_Background.x[1], 20.0f);
+        EXPECT_FLOAT_EQ(Picked_Background.y[1], 200.0f);
     }
     // A drawn line of two points (no file) is still filled in from every other pick.
     Reset_Peak_Fit_State();

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -688,32 +687,6 @@ TEST_F(AnalysisSession, AFitRefusedByItsSetUpDrawsNothingMore) {
         if (odx_test::call_is(journal_[i], "WMessageBox")) refused = i;
     ASSERT_LT(refused, journal_.size());
     for (std::size_t i = refused; i < journal_.size(); ++i) EXPECT_FALSE(odx_test::call_is(journal_[i], "WBitmapCreate")) << journal_[i];
-}
-
-// A peak file whose background is two points, the line over the range: the set-up dialog
-// shows it filled in with a point under every other peak of the file (3 peaks: 3/2 + 2).
-TEST_F(AnalysisSession, APeakFileWithATwoPointBackgroundIsSetUpWithItFilledIn) {
-    std::ofstream(dir_ / "line.pik") << "Two points and three peaks\n"
-                                        "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr\n"
-                                        " 25.0 45.0 2 3 30 0 0 0 0 50 0 0\n 1.5406 1.5444\n 0.5 0\n 0 0\n 0 0\n"
-                                        " 0.01 1\n -0.01 1\n 0.01 1\n 0 0\n 0.5 1\n 0 0\n"
-                                        " 25.0 200.0 1\n 45.0 240.0 1\n"
-                                        " 30.0 1000.0 0.0 0.0 1 1 0 0\n 35.0 800.0 0.0 0.0 1 1 0 0\n"
-                                        " 40.0 600.0 0.0 0.0 1 1 0 0\n";
-    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40095\ncommand 40224\nfile @/line.pik\n"
-                      "command 40150\nbutton 2\ncommand 40005\n"),
-              0)
-        << screen_;
-    ASSERT_EQ(grid_rows(1624), 3);
-    std::vector<double> x, y;
-    for (const std::string& l : calls("WGridPutCellReal")) {
-        if (int_arg(l, "field") == 1624 && int_arg(l, "column") == 1) x.push_back(std::stod(text_arg(l, "text")));
-        if (int_arg(l, "field") == 1624 && int_arg(l, "column") == 2) y.push_back(std::stod(text_arg(l, "text")));
-    }
-    ASSERT_EQ(x.size(), 3u);
-    EXPECT_EQ(x, (std::vector<double>{25.0, 30.0, 45.0}));
-    ASSERT_EQ(y.size(), 3u);
-    EXPECT_EQ(y, (std::vector<double>{200.0, 210.0, 240.0}));  // the middle one on the file's line
 }
 
 }  // namespace
