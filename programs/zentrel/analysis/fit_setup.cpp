@@ -12,9 +12,11 @@ void Rebuild_Background_From_Peaks() {
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     Picked_Background_Type& b = Picked_Background;
     // A table read from a peak-fit file is the file's model, kept as it is; only a drawn
-    // background line is filled in from the picks. Filled in, a saved two-point fit would
-    // not come back: a refined point under the first peak trades with it and pulls its
-    // fitted position (a weak CaF2 peak between two strong ones moves by 1.6e-3 in TOF).
+    // background line is filled in from the picks. Filled in, a .pik file the program wrote
+    // with Nbac 2 would be read back as a model of n/2 + 2 points: the stored fit does not
+    // come back (a refined point under the first peak trades with it and pulls its fitted
+    // position: a weak CaF2 peak between two strong ones moves by 1.6e-3 in TOF, and the
+    // synthetic pattern's background leaves scipy's fit of the stored model by 77 esd).
     if (b.count > 2 || (s.pik_loaded && b.count == 2)) {
         s.Nbac = b.count;
         s.x_init = b.x[0];
