@@ -65,6 +65,7 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     float t = a1.Atom_Parameter_Table[4];
     if (nat >= 2 && same_site(a1, Atom_Records[static_cast<std::size_t>(first)]))
         t += Atom_Records[static_cast<std::size_t>(first)].Atom_Parameter_Table[4];
+    // Rounded special positions (0.3333 for 1/3): images within the site tolerance count once.
     const int m1 = odx::Merged_Site_Multiplicity(position(a1), g);
     const float multip = static_cast<float>(g.Multip);
     const float f = m1 > 0 ? multip * t / static_cast<float>(m1) : 0.0f;

@@ -11,6 +11,7 @@
 
 #include "atoms/atoms_in_cell.h"
 #include "atoms/site_images.h"
+#include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structure_test_support.h"
 
@@ -40,6 +41,15 @@ const Site_Case sites[] = {
     {"F d -3 m", {0.625f, 0.625f, 0.625f}, 8},      {"R -3 m", {0.0f, 0.0f, 0.8333f}, 6},
     {"P 1", {0.3333f, 0.6667f, 0.25f}, 1},
 };
+
+// The exact count of distinct images takes a rounded special site for a general one:
+// the reason the listings and the occupancy ratios use the merged count.
+TEST(SiteImages, TheExactCountMultipliesARoundedSpecialSite) {
+    const Space_Group_Type g = group("P 63/m m c");
+    EXPECT_EQ(Site_Multiplicity(Vec3{0.33333333f, 0.66666667f, 0.25f}, g), 2);
+    EXPECT_GT(Site_Multiplicity(Vec3{0.3333f, 0.6667f, 0.25f}, g), 2);
+    EXPECT_EQ(Merged_Site_Multiplicity(Vec3{0.3333f, 0.6667f, 0.25f}, g), 2);
+}
 
 TEST(SiteImages, RoundedSpecialPositionsKeepTheirMultiplicity) {
     for (const Site_Case& c : sites) {
