@@ -196,14 +196,41 @@ void Median_Value(std::span<float> a, int n, float& med) {
         med = (a[0] + a[1]) / 2.0f;
         return;
     }
-    const int mid = n / 2;  // 0-based position of the upper middle element
-    std::nth_element(a.begin(), a.begin() + mid, a.begin() + n);
-    if (n % 2 == 1) {
-        med = a[mid];
-        return;
+    // Selection by Hoare partitions of the window l..r around the median of its two ends
+    // and its middle, narrowed to the side holding the middle position(s) until at most
+    // two elements remain (0-based: lo = n/2 - 1 and hi = n/2 for even n, lo = hi = n/2
+    // for odd n).
+    const int hi = n / 2, lo = n % 2 == 1 ? hi : hi - 1;
+    int l = 0, r = n - 1;
+    while (r - l > 1) {
+        const float x = a[l], y = a[(l + r) / 2], z = a[r];
+        const float pivot = std::max(std::min(x, y), std::min(std::max(x, y), z));
+        int i = l, j = r;
+        while (i <= j) {
+            while (a[i] < pivot) ++i;
+            while (a[j] > pivot) --j;
+            if (i <= j) {
+                std::swap(a[i], a[j]);
+                ++i;
+                --j;
+            }
+        }
+        // Now a(l..j) <= pivot <= a(i..r), and a(j+1..i-1), if any, equal the pivot.
+        if (hi <= j) {
+            r = j;
+        } else if (lo >= i) {
+            l = i;
+        } else {
+            // A middle position in the run equal to the pivot, or the two middle positions
+            // parted: the largest of the lower part and the smallest of the upper part.
+            const float lower = lo <= j ? *std::max_element(a.begin() + l, a.begin() + j + 1) : pivot;
+            const float upper = hi >= i ? *std::min_element(a.begin() + i, a.begin() + r + 1) : pivot;
+            med = lo == hi ? pivot : (lower + upper) / 2.0f;
+            return;
+        }
     }
-    const float lower = *std::max_element(a.begin(), a.begin() + mid);
-    med = (lower + a[mid]) / 2.0f;
+    if (r > l && a[l] > a[r]) std::swap(a[l], a[r]);
+    med = lo == hi ? a[lo] : (a[lo] + a[hi]) / 2.0f;
 }
 
 }  // namespace odx

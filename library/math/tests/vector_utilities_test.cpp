@@ -162,4 +162,19 @@ TEST(Median, Values) {
         Median_Value(a, n, med);
         EXPECT_EQ(med, expected);
     }
+    // Many equal values: runs equal to the pivot, and the two middle positions parted.
+    std::uniform_int_distribution<int> few(0, 3);
+    for (int n = 3; n <= 40; ++n)
+        for (int trial = 0; trial < 20; ++trial) {
+            FV a(n);
+            for (auto& v : a) v = static_cast<float>(few(gen));
+            FV s = a;
+            std::sort(s.begin(), s.end());
+            const float expected = n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2.0f;
+            float med;
+            Median_Value(a, n, med);
+            EXPECT_EQ(med, expected) << n;
+            std::sort(a.begin(), a.end());
+            EXPECT_EQ(a, s);
+        }
 }
