@@ -399,7 +399,9 @@ void create_TIDY_file(std::string_view input_name, std::string_view source_tag) 
     writer_trace("create_TIDY_file");
     output_file f{tidy_unit, writer_file_name(input_name, source_tag, "_tidy.dat", "tavrex_tidy.dat")};
     if (!open_output_file(f)) return;
-    put_line(f, " " + odx::Upper_Case(trim_right(space_group_state.space_group_symbol)));
+    // The start placeholder of the symbol stands for no space group: the line is then blank.
+    const std::string symbol = trim_right(space_group_state.space_group_symbol);
+    put_line(f, " " + (symbol == "ZZZ" ? std::string() : odx::Upper_Case(symbol)));
     put_line(f, rt::format("(6F10.4)", cell_state.cell_parameters));
     put_line(f, "");
     for (const auto& a : atom_list_state.atoms) {

@@ -50,7 +50,6 @@ struct hkl_file_state_type {
     bool HKL_keep_negative = false;
     bool plot = false;
     bool out = false;  // OUT_n echo while reading
-    bool statistics_option = true;
     std::string HKL_extension = ".hkl";
     bool hkl_extension_added = false;  // ".hkl" appended to a typed name without "."
     std::array<std::string, 5> sorted_file_names{};  // d, stl, theta, int, isig

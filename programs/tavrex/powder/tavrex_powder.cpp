@@ -311,7 +311,9 @@ void calcul_new_profile(float H, float two_theta, float& H_new, float& eta_new) 
 
 void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request) {
     auto& p = powder_requests;
-    // The range kind of this request replaces that of an earlier one.
+    // The range kind of this request replaces that of an earlier one: the list is made in the
+    // first kind set (sin(theta)/lambda, Q, d, 2theta, theta), so a kind left from an earlier
+    // line would read a 2theta range as d spacings and generate a wrong list.
     auto select = [&p](bool& kind) {
         p.kind_STL = p.kind_Q = p.kind_D = p.kind_2TH = p.kind_TH = false;
         kind = true;

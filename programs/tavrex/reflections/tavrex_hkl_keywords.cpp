@@ -15,6 +15,7 @@
 #include "tavrex/core/tavrex_fractions.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/structure/tavrex_readers.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
@@ -120,9 +121,9 @@ void identify_FILE(const args_type& args) {
             int n = 0;
             if (read_int(w.substr(4), n)) hkl_tools.out_step = n, f.out = true;
         } else if (starts(w, "STAT")) {
-            f.statistics_option = true;
+            hkl_statistics = true;
         } else if (starts(w, "NO_STAT")) {
-            f.statistics_option = false;
+            hkl_statistics = false;
         } else if (starts(w, "FREE")) {
             f.HKL_free_format = true;
         } else if (starts(w, "SHELX")) {

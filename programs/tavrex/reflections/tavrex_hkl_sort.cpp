@@ -12,6 +12,7 @@
 #include "tavrex/reflections/tavrex_hkl_tools.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/atomic_geometry/tavrex_plot_files.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
@@ -169,7 +170,7 @@ void read_list_statistics(const std::string& key, int position) {
     auto& f = hkl_file_state;
     const int n = a.n_ref;
     const bool cell = cell_state.keyword_CELL, wave = beam_state.keyword_WAVE;
-    const bool stats = f.statistics_option && details_on_screen;
+    const bool stats = hkl_statistics && details_on_screen;
     if ((key == "no_sort" || key == "sort_") && position <= 1) {
         if (stats) test_ratio_I_sig();
         if (cell) {

@@ -104,6 +104,28 @@ TEST_F(KeywordHelp, LongestAndShortestEntries) {
     EXPECT_EQ(entry(number_of("HEADER"))[1], " > HEADER:");
 }
 
+// The related-keyword items of the whole manual, keyed by the keyword of the entry.
+TEST_F(KeywordHelp, RelatedKeywordItems) {
+    const std::map<std::string, std::string> expected = {{"EDIT", "SET, SETTING"},   {"HKL_NEG", "HKL_POS"},
+                                                         {"HKL_POS", "HKL_NEG"},     {"NIGGLI", "CELL"},
+                                                         {"SF_HKL", "BEAM"}};
+    std::map<std::string, std::string> found;
+    for (int k = 1; k <= tavrex::keyword_count; ++k) {
+        for (const auto& line : entry(k)) {
+            for (const char* label : {"    . related keyword:     ", "    . related keywords:    "}) {
+                const std::string l = label;
+                if (line.rfind(l, 0) == 0) {
+                    std::string value = line.substr(l.size());
+                    value.erase(value.find_last_not_of(' ') + 1);
+                    found[tavrex::keyword_table.keyword_names[static_cast<std::size_t>(k - 1)]] = value;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(entry(number_of("FIND_HKL_LIST")).size(), 61u);
+}
+
 TEST_F(KeywordHelp, EntriesShownInFull) {
     const std::vector<std::string> absorption = {
         "", "  > ABSORPTION:", "", "    . type:                CALCULATION keyword",

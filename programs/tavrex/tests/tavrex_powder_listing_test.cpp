@@ -73,3 +73,35 @@ TEST(GenHklListing, PatternSettingWithoutOutputKeepsTheListingQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each list request is generated in its own range kind: a kind given on an earlier line
+// (tested first when the list is made) does not take over the range of a later one.
+TEST(GenHklListing, LaterRequestKeepsItsOwnRangeKind) {
+    struct kind_case {
+        const char* requests;
+        const char* first;
+        const char* second;
+    };
+    const kind_case cases[] = {
+        {"GEN_HKL D_MIN=1 MAX=5\nGEN_HKL 2TH_MIN=10 MAX=40\n",
+         "   Nb of reflections in the  1.00000 -  5.00000 d_hkl(A) range:     26",
+         "   Number of reflections in the   10.00 -   40.00 2Theta (deg.) range:      4"},
+        {"GEN_HKL STL_MIN=0.05 MAX=0.3\nGEN_HKL TH_MIN=5 MAX=20\n",
+         "   Number of reflections in the  0.05000 -  0.30000 SinTheta/lambda (A-1) range:      9",
+         "   Number of reflections in the    5.00 -   20.00 Theta (deg.) range:      4"},
+        {"GEN_HKL Q_MIN=1 MAX=3\n&PDP\n", "   Number of reflections in the  1.00000 -  3.00000 Q (A-1) range:      5",
+         "   Number of reflections in the    0.00 -  120.00 2Theta (deg.) range:     33"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requests);
+        std::remove("tavrex.ini");
+        auto r = run_keywords(std::string("WAVE 1.5406\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\n") + c.requests);
+        const int first = find_line(r.log, c.first);
+        EXPECT_GE(first, 0);
+        EXPECT_GT(find_line(r.log, c.second), first);
+    }
+}
+
+}  // namespace

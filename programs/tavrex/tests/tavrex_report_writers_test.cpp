@@ -73,6 +73,29 @@ TEST(WriterFiles, TidyInputShiftsEachCoordinateOnce) {
                                         "A1    -0.40000   1.50000   0.75000   1.00000", "END"}));
 }
 
+// Without a space group the first line of the TIDY input is a single blank, also with no
+// atoms (then only the cell, the empty line and END follow).
+TEST(WriterFiles, TidyInputWithoutSpaceGroupStartsWithABlank) {
+    struct tidy_case {
+        const char* keywords;
+        std::vector<std::string> lines;
+    };
+    const std::string cell = "    6.0000    6.0000    6.0000   90.0000   90.0000   90.0000";
+    const tidy_case cases[] = {
+        {"CELL 6 6 6 90 90 90\nATOM A1 C 0.1 0.2 0.3\nCREATE_TIDY\n",
+         {" ", cell, "", "A1     0.10000   0.20000   0.30000   1.00000", "END"}},
+        {"CELL 6 6 6 90 90 90\nCREATE_TIDY\n", {" ", cell, "", "END"}},
+        {"CELL 6 6 6 90 90 90\nSPGR p 21/c\nCREATE_TIDY\n", {" P 21/C", cell, "", "END"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        std::remove("tavrex_tidy.dat");
+        auto r = run_keywords(c.keywords);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(lines_of("tavrex_tidy.dat"), c.lines);
+    }
+}
+
 TEST(WriterFiles, KeywordFileWrittenReadsBackToTheSameFile) {
     run_keywords(odx_test::file_text(data + "writers.cfl"));
     std::string first = odx_test::file_text("tavrex_.CFL");

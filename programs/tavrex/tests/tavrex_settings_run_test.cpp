@@ -58,3 +58,37 @@ TEST(SettingsRun, CommandLineChoiceOfTheHklFileWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statistics of a reflection file follow the settings key, and STAT / NO_STAT of a FILE
+// line change that same key, which then lasts for later files and shows in SETTINGS.
+TEST(SettingsRun, ReflectionStatisticsFollowTheSettingsKey) {
+    struct Case {
+        const char* ini;
+        const char* keywords;
+        bool statistics;
+        const char* listed;  // hkl_statistics as SETTINGS lists it
+    };
+    const Case cases[] = {
+        {"[OPTIONS]\nhkl_statistics = 0\n", "FILE s.hkl\n", false, "0"},
+        {"[OPTIONS]\nhkl_statistics = 0\n", "FILE s.hkl STAT\n", true, "1"},
+        {"[OPTIONS]\nhkl_statistics = 1\n", "FILE s.hkl\n", true, "1"},
+        {"[OPTIONS]\nhkl_statistics = 1\n", "FILE s.hkl NO_STAT\n", false, "0"},
+        {"[OPTIONS]\nhkl_statistics = 1\n", "FILE s.hkl NO_STAT\nFILE s.hkl\n", false, "0"},
+    };
+    write_file("s.hkl", "   1   0   0  100.00   10.00\n   2   0   0   50.00    5.00\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ini) + c.keywords);
+        write_file("tavrex.ini", c.ini);
+        auto r = run_keywords(std::string("CELL 10 10 10 90 90 90\n") + c.keywords + "SETTINGS\n");
+        EXPECT_EQ(find_line(r.log, "   ---- Statistics on F2/sig:") >= 0, c.statistics);
+        EXPECT_GE(find_line(r.log, std::string(" >  hkl_statistics             = ") + c.listed +
+                                       "           ! Output statistics on hkl reflections"),
+                  0);
+    }
+    std::remove("tavrex.ini");
+    std::remove("s.hkl");
+}
+
+}  // namespace

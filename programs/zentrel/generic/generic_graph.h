@@ -74,6 +74,7 @@ struct Seq_Import_State {
 };
 inline Seq_Import_State Seq_Import;
 void Read_Seq_File(const std::string& file_name, bool read_file, int& status);
+// Empties the import tables and frees the lines of the file last read.
 void Release_Seq_Tables();
 
 }  // namespace zentrel

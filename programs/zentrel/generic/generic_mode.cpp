@@ -101,6 +101,7 @@ void Open_Generic_File(int& status) {
 
 void Release_Seq_Tables() {
     Seq_Import = Seq_Import_State{};
+    std::vector<std::string>().swap(Generic_File_Lines);
 }
 
 void Generic_Menu_Command(int command, int& status) {

@@ -76,6 +76,20 @@ TEST_F(Atom_Type_Page, AnUnreadableBlockCellEndsTheBlockAtItsAtom) {
     }
 }
 
+// The atom count of a block is stepped with the spin buttons of its cell: one step down
+// leaves two atoms in the block, and the internal-coordinate grid follows at once.
+TEST_F(Atom_Type_Page, TheBlockAtomCountIsASpinCell) {
+    open(rigid_fixture);
+    start_session("grid 1407 1 2 down\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    int rows = -1;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridRows"))
+        if (e.int_arg("field") == 1408) rows = e.int_arg("rows");
+    EXPECT_EQ(rows, 2);
+    ASSERT_EQ(Phase_Records[0].Nat, 3);
+    EXPECT_EQ(labels(3), (std::vector<std::string>{"Sr", "Ti1", "Ti2"}));
+}
+
 TEST_F(Atom_Type_Page, ARenamedBlockWritesItsLabelsAndAnotherCountReordersTheList) {
     open(rigid_fixture);
     start_session("field 1407 1 1 Ca\nbutton 1\n");

@@ -123,6 +123,19 @@ TEST(PagesResources, TheRotationSetAndVectorColumnsOfTheMagneticAtomGridsAreSpin
     }
 }
 
+// The atom count of a rigid block is a spinner column of the block grid.
+TEST(PagesResources, TheAtomCountOfARigidBlockIsASpinnerColumn) {
+    for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages3()).dialogs)
+        for (const gui::Field_Template& f : d.fields)
+            if (d.id == 167 && f.id == 1407) {
+                EXPECT_EQ(f.spin_columns, std::vector<int>{2});
+                ASSERT_GE(f.column_kinds.size(), 2u);
+                EXPECT_EQ(f.column_kinds[1], gui::Cell_Kind::Integer);
+                return;
+            }
+    FAIL() << "no grid 1407 in dialog 167";
+}
+
 // A dialog with a grid fits a 1280 x 1024 screen with the window's frame: a grid of many
 // columns scrolls across instead of widening its dialog past the screen, where OK and
 // Cancel could only be reached by scrolling the whole window.

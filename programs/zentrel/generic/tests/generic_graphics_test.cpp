@@ -421,6 +421,34 @@ TEST(GenericMode, ReloadAsOpenRootCloseIgnoredAndOwnCloseBoxLeaves) {
     EXPECT_EQ(Generic_Graph.Generic_File, "");
 }
 
+// Close and Exit release the lines of the file read with the import tables; the window's
+// own close box leaves the mode without releasing them.
+TEST(GenericMode, CloseAndExitReleaseTheFileLines) {
+    struct Case {
+        const char* ending;  // after the file is opened; %w is the mode's window
+        bool released;
+    };
+    const Case cases[] = {{"command 40203 %w\nclose %w\n", true},
+                          {"command 40205 %w\n", true},
+                          {"close %w\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        open_window();
+        int probe = 0;
+        gui::WindowOpenChild(probe);
+        gui::WindowCloseChild(probe);
+        const std::string w = std::to_string(probe + 1);
+        std::string ending = c.ending;
+        for (std::size_t at; (at = ending.find("%w")) != std::string::npos;) ending.replace(at, 2, w);
+        Generic_File_Lines.clear();
+        ASSERT_TRUE(gui::set_event_script("command 40200 " + w + "\nfile " + (data_dir / "lines.gdf").string() + "\n" +
+                                          ending));
+        Generic_Graphics_Mode();
+        EXPECT_EQ(Generic_File_Lines.empty(), c.released);
+        EXPECT_EQ(Seq_Import.N_Columns, 0);
+    }
+}
+
 // An export name without an extension in a folder whose name holds a dot takes the
 // extension after the name, in that folder.
 TEST(GenericMode, ExportIntoADottedFolderKeepsTheFolder) {
