@@ -70,7 +70,10 @@ void Read_PWA_PWC_Pattern(int unit, Diffraction_Pattern& p) {
         if (std::fabs(p.y[10 * r] + 1000.0f) < 0.001f) break;
         ++read;
     }
-    // The ten points of the record before the end record are not counted.
+    // The ten points of the record before the end record are not counted. An end record
+    // as the first record would give -10 points, a negative size that every later loop and
+    // allocation over the pattern takes as a huge or invalid count: it gives none instead
+    // (xmax then follows from the count as usual).
     p.npts = read >= 1 ? 10 * read - 10 : 0;
     p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
     for (int i = 0; i < p.npts; ++i) {

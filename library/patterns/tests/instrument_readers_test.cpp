@@ -45,6 +45,16 @@ TEST(PwaPwcReader, EndRecordCutsTheLastDataRecord) {
     EXPECT_EQ(p.instrument_text, "  6  - PWA");
 }
 
+// An end record as the first record: no points (the count of the records before it less
+// ten would be -10).
+TEST(PwaPwcReader, EndRecordFirstGivesNoPoints) {
+    std::string text = pwa_header(0.05f, 10.0f, 2.0e5f, 1.0e5f) + rt::format("(I2,F6.0)", 0, -1000.0f) + "\n";
+    write_file("empty.pwa", text);
+    const Diffraction_Pattern p = load("empty.pwa", "PWA");
+    EXPECT_EQ(p.npts, 0);
+    EXPECT_NEAR(p.xmax, 10.0f - 0.05f, 1e-4f);
+}
+
 TEST(PwaPwcReader, SmallSecondMonitorGivesNoFactorAndMinus1000ElsewhereIsData) {
     std::string text = pwa_header(0.1f, 5.0f, 2.0e5f, 0.5f);
     text += pairs(10, 4, 500.0f);
