@@ -22,6 +22,8 @@ AC+3 VI; AG+1 II, IV, IVsq, V, VI, VIII; AG+2 IVsq, VI; AG+3 IVsq; AL+3 IV, V, V
 
 EXTRA = {("D+1", "II", ""): (0.04, -0.10), ("OH-1", "II", ""): (1.18, 1.32), ("OH-1", "III", ""): (1.20, 1.34),
          ("OH-1", "IV", ""): (1.21, 1.35), ("OH-1", "VI", ""): (1.23, 1.37)}
+# Ac3+ VI is 1.26 (crystal) and 1.12 (ionic) as published: crystal radii exceed ionic
+# radii by 0.14 throughout the table, so a crystal radius of 1.23 would be a misprint.
 # Ru7+ is tabulated in fourfold coordination only (CR 0.52, IR 0.38, just above Ru8+ IV
 # and far below Ru5+ VI): a sixfold row would give the tetrahedral radius to an octahedral
 # site, so the row keeps CN IV.
