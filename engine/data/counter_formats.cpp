@@ -1,6 +1,7 @@
 // Fixed-layout files of constant-step diffractometers: counters, monitors, counting
 // times and standard deviations. Points lie on the grid Thmin + (i-1)*Step.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -271,6 +272,16 @@ void Read_Intensity_Sigma_Lines(int n) {
         const int count = std::min(10, o.NPTS - first + 1);
         Items a, b;
         for (int i = first; i < first + count; ++i) a.real(y_at(i, n)), b.real(s[static_cast<std::size_t>(i)]);
+        a.read_or_stop("(10f8.0)", 10, 80);
+        b.read_or_stop("(10f8.1)", 10, 80);
+    }
+    // NPTS/10 + 1 pairs: a count that fills its last pair is followed by one more pair,
+    // whose values are not points. A file that ends, or holds only blank lines, after
+    // its last point is complete all the same and is not refused for the missing pair.
+    if (o.NPTS % 10 == 0 && !only_blank_lines_follow()) {
+        std::array<float, 10> extra_y{}, extra_s{};
+        Items a, b;
+        for (std::size_t i = 0; i < 10; ++i) a.real(extra_y[i]), b.real(extra_s[i]);
         a.read_or_stop("(10f8.0)", 10, 80);
         b.read_or_stop("(10f8.1)", 10, 80);
     }

@@ -149,9 +149,21 @@ int magnetic_atoms(const Phase_Record& ph, int offset) {
     return n;
 }
 
+// The helix kernel without derivatives, with the domain and chirality arguments of the
+// search kernels; it evaluates its own magnetic form factors.
+void helix_kernel(int pattern, int, int row, int phase, int nsym, int nat, int first, int icent, const odx::Vec3& h,
+                  float s2, float& out, const Magnetic_SF_Options& o) {
+    Magnetic_Domain d;
+    d.T = o.Rotation;
+    d.Shift = o.Translation;
+    d.Mode = o.Mode;
+    Magnetic_SF_Hel_Deriv(pattern, row, phase, nsym, nat, first, icent, h, s2, out, o.Chirality, -1, d, false);
+}
+
 // Helices (Hel = 2) before basis functions (Isy = -2), as in the refinement.
 Magnetic_Search_Kernel magnetic_kernel_of(const Phase_Record& ph) {
-    return ph.Hel != 2 && ph.Isy == -2 ? &Magnetic_SF_Basis : &Magnetic_SF;
+    if (ph.Hel == 2) return &helix_kernel;
+    return ph.Isy == -2 ? &Magnetic_SF_Basis : &Magnetic_SF;
 }
 
 // Calculated |F|^2 of one row by the phase type; false when the type has no kernel here.

@@ -640,7 +640,7 @@ void list_solutions(const Annealing_Walk& w) {
 // The search of one phase; false when its costs cannot be calculated.
 bool search_phase(Annealing_Walk& w) {
     Phase_Record& ph = w.ph;
-    rt::write(Anl_Unit, "(A,A30)", "! ", ph.Phase_Name);
+    rt::write(Anl_Unit, "(A,A30)", "! ", odx::ftext::pad(ph.Phase_Name, 30));
     rt::write(Anl_Unit, "(A)", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + logged_names());
     rt::write(Cfg_Unit, "(A)", "! NT    Temp   R-optimum" + logged_names());
     if (w.frames) frame_header(ph, w.pattern);

@@ -162,6 +162,11 @@ void sites(Listing& out, bool with_unit, const Magnetic_Database_Group& g, bool 
 
 }  // namespace
 
+// The point-operator number is an index into the database's own lists (hexagonal for
+// the BNS families 143 to 194), not into the reference lists of the rotation look-ups,
+// which are numbered in another order; and the windowed calculator leaves the module's
+// hexagonal flag as it finds it. The list is therefore chosen from the group itself:
+// through the flag a hexagonal group would be named from the cubic list (3z as 2y).
 std::string Database_Point_Operator_Text(int group, int point_op, int time_reversal, const Vec3& tr, std::size_t length) {
     std::string symbol;
     const auto* g = group_at(group);

@@ -124,6 +124,39 @@ TEST_F(CounterFormats, IntensityAndSigmaLines) {
     EXPECT_FLOAT_EQ(var(12), 4.0f);
 }
 
+// Format 4 with a count that fills its last pair of records: one further pair follows
+// and is read, not taken as points; a file that ends after its last point is complete.
+TEST_F(CounterFormats, IntensityAndSigmaLinesOfAFullLastPair) {
+    std::vector<float> yv, sv;
+    for (int i = 1; i <= 10; ++i) yv.push_back(100.0f * i), sv.push_back(3.0f);
+    const std::string head = "! ten points\n1 1 10\n" + ten_f8(yv) + ten_f8(sv, 1);
+    const std::string more = ten_f8(std::vector<float>(10, 7.0f)) + ten_f8(std::vector<float>(10, 1.0f), 1);
+    struct Case { const char* what; std::string tail; bool read; };
+    const std::vector<Case> cases = {
+        {"nothing after the points", "", true},
+        {"blank lines after the points", "\n   \n", true},
+        {"the further pair", more, true},
+        {"the further pair, then blank lines", more + "\n", true},
+        {"only the intensities of the further pair", ten_f8(std::vector<float>(10, 7.0f)), false},
+        {"a damaged further record", "   12.0    abc\n" + ten_f8(std::vector<float>(10, 1.0f), 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        data_file(1, "d4", ".dat", head + c.tail);
+        pat().Ins = 4;
+        if (!c.read) {
+            expect_stop(1, " Error on Intensity file, check your instr parameter!");
+            continue;
+        }
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, 10);
+        EXPECT_FLOAT_EQ(y(10), 1000.0f);
+        EXPECT_FLOAT_EQ(var(10), 9.0f);
+        EXPECT_FLOAT_EQ(x(10), 10.0f);
+    }
+}
+
 TEST_F(CounterFormats, DeadTimeSetsReadInTheLayoutOfTheDateCode) {
     for (const char* code : {"OCT85", "AUG86"}) {
         SetUp();

@@ -903,6 +903,15 @@ TEST_F(Magnetic_Search, HelicesScatterAsTheirRealAndImaginaryMoments) {
     ph.Hel = 2;
     search_costs();
     const std::vector<float> searched(FF.data.begin(), FF.data.begin() + nref_);
+    {
+        // The helix kernel evaluates its own form factors: a spoilt magnetic column of
+        // the table leaves the helix intensities as they were.
+        std::fill(Atom_Reflection_Table.Magnetic.begin(), Atom_Reflection_Table.Magnetic.end(), 0.0f);
+        float cost = 0.0f;
+        Annealing_Cost(1, 1, 0, nref_, 1, 1.0f, cost);
+        for (int r = 1; r <= nref_; ++r)
+            EXPECT_EQ(FF.data[static_cast<std::size_t>(r - 1)], searched[static_cast<std::size_t>(r - 1)]) << r;
+    }
     for (int r = 1; r <= nref_; ++r) {
         odx::Vec3 h = vector_of(r);
         h[0] += 0.31f;

@@ -327,6 +327,30 @@ TEST_F(Annealing, TheFirstTemperatureRunsWhateverTheCountOfTemperatures) {
     }
 }
 
+// The phase header of the log holds the first 30 characters of the name from
+// column 3, a short name padded on the right.
+TEST_F(Annealing, LogHeaderHoldsTheFirstThirtyCharactersOfThePhaseName) {
+    struct Case { std::string name, header; };
+    const std::vector<Case> cases = {
+        {"Chloropyridine ring", "! Chloropyridine ring" + std::string(11, ' ')},
+        {"Exactly thirty characters long", "! Exactly thirty characters long"},
+        {"A name longer than thirty characters", "! A name longer than thirty char"},
+        {"  Leading blanks", "!   Leading blanks" + std::string(14, ' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Phase_Records[0].Phase_Name = c.name;
+        Run_Flags.NumTemps = 1;
+        Run_Flags.Nconfg = 3;
+        Simulated_Annealing(1, 6);
+        std::stringstream in(file_text("ring.anl"));
+        std::string line;
+        std::getline(in, line);
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line, c.header);
+    }
+}
+
 TEST_F(Annealing, RejectedMovesGiveEveryLocationItsValueBack) {
     // Parameter 1 drives X0 and, with multiplier -1, the occupancy of atom 2;
     // parameter 7 drives two phase slots.

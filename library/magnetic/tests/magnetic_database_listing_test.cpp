@@ -10,6 +10,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/unformatted.h"
+#include "spacegroups/symmetry_operators.h"
 #include "test_support/channel_capture.h"
 
 using namespace odx;
@@ -226,4 +227,27 @@ TEST(MagneticDatabaseListing, RecordsReadBackInTheirOrder) {
     r.get_text(s, 35);
     EXPECT_EQ(s, "(x,y,z;u,v,w)");
     rt::close(86);
+}
+
+// Point operators are named from the group's own list, hexagonal for the families 143 to
+// 194, whatever hexagonal flag a caller left behind.
+TEST(MagneticDatabaseListing, HexagonalGroupsNameTheirOperatorsFromTheHexagonalList) {
+    ensure_loaded();
+    const bool saved = Hexagonal_Reference_Flag;
+    struct Case { int group; const char* line; };
+    for (const Case c : {Case{1400, "   #  2:            (3z | 0,0,2/3)"},
+                         Case{number_of("P2_1/c"), "   #  2:          (2y | 0,1/2,1/2)"}}) {
+        SCOPED_TRACE(c.group);
+        std::vector<std::vector<std::string>> seen;
+        for (const bool flag : {false, true}) {
+            Hexagonal_Reference_Flag = flag;
+            seen.push_back(listing(c.group));
+        }
+        EXPECT_EQ(seen[0], seen[1]);
+        const auto& l = seen[0];
+        const auto two = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.find("   #  2: ") != std::string::npos; });
+        ASSERT_NE(two, l.end());
+        EXPECT_NE(two->find(c.line), std::string::npos) << *two;
+    }
+    Hexagonal_Reference_Flag = saved;
 }
