@@ -389,6 +389,9 @@ void twelve_strain(const Block& b, const char* header) {
 void size_strain_lines(const Block& b) {
     const Phase_Record& r = b.r;
     const int sm = r.Size_Model, str = r.Str, m = r.Strain_Model;
+    // The lines follow the reader's layout exactly, else the file read back shifts by
+    // whole lines: the size model's lines only for Str < 2 or 4 (for Str 2 and 3 slots
+    // 51-56 hold the quadratic size form, written once below).
     if (str < 2 || str == 4) {
         if (sm == 1 || sm == -1) {
             Fmt("(3F8.4,12X,a)", r.Size_Axis, " Platelet-Needle vector (Size)");
@@ -402,7 +405,7 @@ void size_strain_lines(const Block& b) {
         } else if (std::abs(sm) >= 15 && sm != 30) {
             if (const auto it = size_tables().find(std::abs(sm)); it != size_tables().end())
                 table(b, it->second, "(6F11.6)", "(6F11.2)");
-            else
+            else  // a harmonic size code without its own table still has the reader's six coefficients
                 Slot_Range_Lines(b.s, 51, 56, "(6F11.6)", "(6F11.2)");
         }
         if (str == 0) {
@@ -436,6 +439,7 @@ void size_strain_lines(const Block& b) {
         generalised_size(b, false);
         twelve_strain(b, "! 12 Additional strain parameters:");
     }
+    // General strain (Strain-Model 0) takes no Lorentzian strain line: the reader expects none.
     if (m != 0 && b.pp.Npr > 6) {
         Line("!  Lorentzian strain coeff.+ code ");
         Fmt("(2F14.5)", Value(b.s, 33), Code(b.s, 33));

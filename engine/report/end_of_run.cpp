@@ -97,19 +97,19 @@ void structure_files_of_phases(int p) {
             const int mode = (jbt == 1 || jbt == 5) ? -1 : (jbt == 10 || r.Jbt == -6) ? -10 : 0;
             int linked = 0;
             if (jbt == 1 || jbt == 5) {
-                // A magnetic phase goes into the file of an earlier phase titled
-                // "magph" and its number.
+                // A magnetic phase goes into the file of the first earlier phase whose
+                // title holds "magph" and its number anywhere, as in the per-cycle files.
                 std::string tag = "magph" + std::to_string(ph);
                 tag.resize(7, ' ');
                 for (int q = 1; q < ph && linked == 0; ++q) {
-                    // export: the tag may stand anywhere in the title
                     if (ftext::pad(phase(q).Phase_Name, 164).find(tag) != std::string::npos) linked = q;
                 }
             }
             if (!w.viewer_file) {
                 // No viewer writer in this build: no empty file either.
             } else if (linked != 0) {
-                // export: the block alone (mode = the linked phase), appended to its file
+                // The magnetic block alone (mode = the linked phase): a file's header and
+                // cell records would land a second time inside the linked phase's file.
                 w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, linked);
             } else {
                 const std::string name = code() + phase_digits(ph) + ".kvs";

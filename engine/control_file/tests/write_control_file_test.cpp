@@ -281,6 +281,66 @@ TEST(Closing_Blocks, A_Run_Keeps_The_Signed_Steps_And_Accept_The_Editor_Does_Not
     }
 }
 
+// Size and strain models whose lines the reader takes only under certain Str values:
+// the file written reads back into the same coefficients and writes again unchanged.
+TEST(Size_Strain_Lines, EveryModelChoiceReadsBackIntoTheSameSlots) {
+    struct Case {
+        int str, size_model, strain_model;
+        bool harmonic_size_lines, six_size_values, lorentzian;
+    } cases[] = {
+        {3, 15, 3, false, false, true},   // quadratic size form and 12 strain terms, no Y00 lines
+        {2, 18, 0, false, false, false},  // quadratic size form only
+        {0, 25, 0, false, true, false},   // harmonic code without a table: six coefficients
+        {0, -30, 0, false, true, false},
+        {0, 31, 7, false, true, true},
+        {4, 15, 0, true, false, false},
+        {1, 0, 0, false, false, false},   // 12 general strain terms, no Lorentzian strain
+        {3, 0, 0, false, false, false},
+    };
+    for (const char* data : {"xray_a.dat", "neut_b.dat", "corundum_profile.spr"}) copy_to_cwd(data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.size_model) + " " + std::to_string(c.strain_model));
+        ASSERT_EQ(read_pcr_fixture("profile_models.pcr"), 0) << messages();
+        Phase_Record& r = Phase_Records[0];
+        r.Str = c.str;
+        r.Size_Model = c.size_model;
+        r.Strain_Model = c.strain_model;
+        ASSERT_GE(r.Pattern[0].Npr, 7);
+        Phase_Pattern_Slots& s = Phase_Pattern_Parameters[0][0];
+        for (int k = 18; k <= 33; ++k) s.Value[static_cast<std::size_t>(k - 1)] = 0.01f * static_cast<float>(k);
+        for (int k = 51; k <= 59; ++k) s.Value[static_cast<std::size_t>(k - 1)] = 0.001f * static_cast<float>(k);
+        const std::string w1 = write_to("first.pcr");
+        EXPECT_EQ(w1.find("\n!   Y00 ") != std::string::npos, c.harmonic_size_lines) << w1;
+        EXPECT_EQ(w1.find("\n   0.051000   0.052000   0.053000   0.054000   0.055000   0.056000\n") != std::string::npos,
+                  c.six_size_values || c.harmonic_size_lines)
+            << w1;
+        EXPECT_EQ(w1.find("!  Lorentzian strain coeff.+ code") != std::string::npos, c.lorentzian) << w1;
+        const Phase_Pattern_Slots written = s;
+        ASSERT_EQ(read_pcr_file("first.pcr", "profile_models"), 0) << messages() << w1;
+        EXPECT_EQ(Phase_Records[0].Str, c.str);
+        EXPECT_EQ(Phase_Records[0].Size_Model, c.size_model);
+        EXPECT_EQ(Phase_Records[0].Strain_Model, c.strain_model);
+        const Phase_Pattern_Slots& back = Phase_Pattern_Parameters[0][0];
+        if (c.six_size_values || c.harmonic_size_lines || c.str == 2 || c.str == 3) {
+            for (int k = 51; k <= 56; ++k) {
+                EXPECT_NEAR(back.Value[static_cast<std::size_t>(k - 1)], written.Value[static_cast<std::size_t>(k - 1)], 1e-6f)
+                    << k;
+            }
+        }
+        if (c.str == 3 || (c.str == 1 && c.strain_model == 0)) {
+            for (int k = 21; k <= 32; ++k) {
+                EXPECT_NEAR(back.Value[static_cast<std::size_t>(k - 1)], written.Value[static_cast<std::size_t>(k - 1)], 1e-5f)
+                    << k;
+            }
+        }
+        if (c.lorentzian) {
+            EXPECT_NEAR(back.Value[32], written.Value[32], 1e-5f);
+        }
+        EXPECT_EQ(Phase_Records[0].Pattern[0].Nsp_Ref, 2) << "the special reflections after the model lines";
+        EXPECT_EQ(write_to("second.pcr"), w1);
+    }
+}
+
 std::vector<std::string> fixtures() {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(TEST_DATA_DIR))

@@ -310,8 +310,11 @@ TEST(EndOfRunReport, MagneticPhaseTagAnywhereInTheTitleFollowedByABlank) {
         const char* title;
         const char* second_call;
     };
-    const Case cases[] = {{"LaMnO3 nuclear magph2 part", "2 3 131 1"}, {"LaMnO3 nuclear magph2", "2 3 131 1"},
-                          {"LaMnO3 magph2x", "2 3 132 -1"}};
+    const Case cases[] = {{"magph2 LaMnO3 nuclear part", "2 3 131 1"},
+                          {"LaMnO3 nuclear magph2 part", "2 3 131 1"},
+                          {"LaMnO3 nuclear magph2", "2 3 131 1"},
+                          {"LaMnO3 magph2x", "2 3 132 -1"},
+                          {"LaMnO3 magph3 part", "2 3 132 -1"}};
     for (const Case& c : cases) {
         final_test::Final_Run run;
         Run_Flags.Nph = 2;
