@@ -109,6 +109,8 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
         case Npr_TCH:
             range(slot::U, slot::W, Param_Role::Width2);
             range(slot::Strain_First, slot::Strain_Last, Param_Role::TCH_Strain);
+            // GauSiz is stored per unit HG^2 (K/cos^2 theta), like U, V, W: its factor is
+            // theirs, (dOmega/dHG)/(2 HG); twice that would double its shift and esd.
             slot_set(slot::GauSiz, Param_Role::Width2);
             range(slot::U2, slot::W2, Param_Role::Width2);
             slot_set(slot::X, Param_Role::Lorentz_Tan);
