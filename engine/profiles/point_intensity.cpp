@@ -900,7 +900,10 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         const float eta_l = st.Shape_Value, eta_r = st.Shape_Value_Right;
         const float Hr = st.Fwhm_Right;
         const float Hl2 = H * H, Hr2 = Hr * Hr;
-        // Normalisation share of each side, per unit squared width.
+        // Normalisation share of each side, per unit squared width. S_n holds both widths
+        // and both mixings, so the side that does not hold the point still moves its value:
+        // a zero width or mixing slope there (a factor of 1 for the mixing) is a wrong
+        // derivative of the computed peak.
         const float nl = 0.25f * (dl * eta_l + sg) / (2.0f * H * Sn);
         const float nr = 0.25f * (dl * eta_r + sg) / (2.0f * Hr * Sn);
         float wl = -nl, wr = -nr;
