@@ -130,7 +130,7 @@ void Calc_Reflection_Profiles_Fast(const Reflection_Setup_Inputs& in, const Poin
 }
 
 std::vector<Fast_Role> Build_Fast_Parameter_Roles(int npr, std::span<const int> par_num, std::span<const int> glb_num,
-                                                  int npar) {
+                                                  int npar, bool asym_on) {
     std::vector<Fast_Role> roles(static_cast<std::size_t>(std::max(npar, 0)), Fast_Role::Unit);
     auto set = [&](int n, Fast_Role r) {
         if (n > 0 && n <= npar) roles[static_cast<std::size_t>(n - 1)] = r;
@@ -149,6 +149,9 @@ std::vector<Fast_Role> Build_Fast_Parameter_Roles(int npr, std::span<const int> 
         slot_set(slot::X, Fast_Role::Mixing);
         slot_set(slot::Shape1, Fast_Role::Mixing);
     }
+    // Beyond AsyLim the axial pair and the asymmetry coefficients have no entries and
+    // take no role: a parameter they share keeps the factor of its other slot.
+    if (!asym_on) return roles;
     slot_set(slot::S_L, Fast_Role::Axial_SL);
     slot_set(slot::D_L, Fast_Role::Axial_DL);
     slot_set(slot::Asy1, Fast_Role::Asy_Fa);

@@ -39,9 +39,10 @@ enum class Fast_Role : unsigned char {
     Count
 };
 // Role of every parameter 1..npar (at [p-1]) of a phase with profile npr, from the
-// parameter numbers of its slots and of the pattern's global parameters.
+// parameter numbers of its slots and of the pattern's global parameters; asym_on false
+// gives the table of peaks beyond AsyLim.
 std::vector<Fast_Role> Build_Fast_Parameter_Roles(int npr, std::span<const int> par_num, std::span<const int> glb_num,
-                                                  int npar);
+                                                  int npar, bool asym_on = true);
 
 // The profile value of the current peak st (its width, mixing, axial pair and point
 // filled in) at t = (Delta/H)^2 for the fast pair's three functions, with the slopes
@@ -61,7 +62,8 @@ bool Fast_Peak_At_Point(float x, const Point_Pattern_Inputs& pat, const Point_Ph
 
 // Point routine of the fast pair: the profile sum at x over refl[first..last] and, when
 // the pattern is refined, the derivatives: entry of parameter p times the peak's term
-// times the factor of p's role (ph.Fast_Roles). *illegal is set (and 0 returned, deriv
+// times the factor of p's role (ph.Fast_Roles, or ph.Fast_Roles_Beyond for a peak beyond
+// AsyLim where the phase has them). *illegal is set (and 0 returned, deriv
 // cleared) when a reflection that reaches the point has a profile function other than
 // 5, 7 or 12.
 template <class Dersto>
@@ -88,7 +90,8 @@ float Calc_Yi_Point_Fast(float x, const Point_Pattern_Inputs& pat, std::span<con
         sum += pk.value;
         if (!want) continue;
         const float* d = dersto(j);
-        const Fast_Role* role = ph.Fast_Roles;
+        const Fast_Role* role =
+            ph.Fast_Roles_Beyond && !(r.Two_Theta <= pat.AsyLim) ? ph.Fast_Roles_Beyond : ph.Fast_Roles;
         for (int p = 0; p < npar; ++p)
             deriv[p] += d[p] * pk.term * (role ? pk.factor[static_cast<int>(role[p])] : 1.0f);
     }

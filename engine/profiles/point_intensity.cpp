@@ -109,6 +109,8 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
         case Npr_TCH:
             range(slot::U, slot::W, Param_Role::Width2);
             range(slot::Strain_First, slot::Strain_Last, Param_Role::TCH_Strain);
+            // GauSiz is stored per unit HG^2 (K/cos^2 theta), like U, V, W: its factor is
+            // theirs, (dOmega/dHG)/(2 HG); twice that would double its shift and esd.
             slot_set(slot::GauSiz, Param_Role::Width2);
             range(slot::U2, slot::W2, Param_Role::Width2);
             slot_set(slot::X, Param_Role::Lorentz_Tan);
@@ -898,7 +900,10 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         const float eta_l = st.Shape_Value, eta_r = st.Shape_Value_Right;
         const float Hr = st.Fwhm_Right;
         const float Hl2 = H * H, Hr2 = Hr * Hr;
-        // Normalisation share of each side, per unit squared width.
+        // Normalisation share of each side, per unit squared width. S_n holds both widths
+        // and both mixings, so the side that does not hold the point still moves its value:
+        // a zero width or mixing slope there (a factor of 1 for the mixing) is a wrong
+        // derivative of the computed peak.
         const float nl = 0.25f * (dl * eta_l + sg) / (2.0f * H * Sn);
         const float nr = 0.25f * (dl * eta_r + sg) / (2.0f * Hr * Sn);
         float wl = -nl, wr = -nr;

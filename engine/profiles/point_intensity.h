@@ -91,6 +91,9 @@ struct Point_Phase_Inputs {
     // The fast pair's role of every parameter (at [p-1]); null outside the fast routine
     // modes.
     const Fast_Role* Fast_Roles = nullptr;
+    // The fast pair's roles of the peaks beyond AsyLim, where these differ; null where
+    // they do not.
+    const Fast_Role* Fast_Roles_Beyond = nullptr;
     // The same phase with the roles and plan of its peaks beyond AsyLim
     // (Role_Options::Asym_On false), where these differ; null where they do not.
     const Point_Phase_Inputs* Beyond_AsyLim = nullptr;

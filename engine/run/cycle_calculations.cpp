@@ -219,6 +219,7 @@ void Prepare_Cycle_Calculations() {
         w.beyond_plans.assign(static_cast<std::size_t>(nphase()), {});
         w.beyond_phases.assign(static_cast<std::size_t>(nphase()), {});
         w.fast_roles.resize(static_cast<std::size_t>(nphase()));
+        w.fast_beyond_roles.assign(static_cast<std::size_t>(nphase()), {});
         w.specials.assign(static_cast<std::size_t>(nphase()), {});
         for (int r = 0; r < w.nref; ++r) {
             const int c = special_slot(r, n);
@@ -254,6 +255,7 @@ void Prepare_Cycle_Calculations() {
             nth(w.plans, k) = Build_Role_Plan(in.Roles);
             in.Plan = &nth(w.plans, k);
             in.Fast_Roles = nullptr;
+            in.Fast_Roles_Beyond = nullptr;
             in.Beyond_AsyLim = nullptr;
             {  // the roles of the phase's peaks beyond AsyLim, where they differ
                 opt.Asym_On = false;
@@ -274,6 +276,13 @@ void Prepare_Cycle_Calculations() {
                     Build_Fast_Parameter_Roles(npr, std::span<const int>(num.data(), num.size()),
                                                std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
                 in.Fast_Roles = nth(w.fast_roles, k).data();
+                auto beyond = Build_Fast_Parameter_Roles(npr, std::span<const int>(num.data(), num.size()),
+                                                         std::span<const int>(p.Global_Numbers.data(), glb::Count),
+                                                         np, false);
+                if (beyond != nth(w.fast_roles, k)) {
+                    nth(w.fast_beyond_roles, k) = std::move(beyond);
+                    in.Fast_Roles_Beyond = nth(w.fast_beyond_roles, k).data();
+                }
             }
         }
         w.tof = p.Uni == 1;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cycles/cycle_state.h"
 #include "data/observed_data.h"
 #include "data/reflection_generation_run.h"
 #include "files/run_files.h"
@@ -49,14 +50,18 @@ void Write_Phase_Contributions(int n, int k, bool magnetic) {
         rt::write_list(sub_unit, "! Phase No: ", k, ph.Phase_Name);
     Write_Message_Value(" Contribution to Yi for phase: ", k, 0.0f, 1);
 
-    // The reflections that reach each point, as the sweeps take them from KR; a magnetic
-    // request takes the magnetic part of |F|^2 that the last cycle kept.
+    // The reflections that reach each point, as the sweeps take them from KR (the run of
+    // the last point outside the excluded regions is left in the pattern's current run);
+    // a magnetic request takes the magnetic part of |F|^2 that the last cycle kept.
     const std::vector<float>* magnetic_ff = magnetic ? Magnetic_Parts(n) : nullptr;
+    Cycle_Pattern_Record& cp = Cycle_Patterns[static_cast<std::size_t>(n - 1)];
     for (int i = 1; i <= npts; ++i) {
         const int kr = KR(i - 1, n - 1);
         float sum = 0.0f;
         if (kr != MaxREFLX) {
             const int first = kr % MaxREFLX, last = (kr / MaxREFLX) % MaxREFLX;
+            cp.Cur_NRef1 = first;
+            cp.Cur_NRef2 = last;
             if (first != 0 && last != 0 && last >= first) {
                 const float x = TXV(i - 1, n - 1);
                 for (int j = first - 1; j <= last - 1; ++j)

@@ -125,6 +125,7 @@ struct Pattern_Work {
     std::vector<std::vector<Param_Role>> roles;  // per phase
     std::vector<Role_Plan> plans;                // per phase, the roles grouped
     std::vector<std::vector<Fast_Role>> fast_roles;  // per phase, the fast pair's roles
+    std::vector<std::vector<Fast_Role>> fast_beyond_roles;  // and those beyond AsyLim
     std::vector<std::vector<int>> specials;      // per phase: first slots of its special reflections
     std::vector<Point_Phase_Inputs> phases;
     // Per phase of code 7 or 12, the roles, plan and inputs of its peaks beyond AsyLim

@@ -15,7 +15,7 @@ namespace korvane {
 namespace {
 
 constexpr const char* file_name = "korvane.dim";
-constexpr int dimension_unit = 498;
+constexpr int dimension_unit = 99;
 
 struct Dimension_Record {
     int* field;

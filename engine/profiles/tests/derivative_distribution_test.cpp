@@ -237,6 +237,41 @@ TEST(DerivativeDistribution, GeneralCodesBeyondAsyLimKeepTheWidthShareOfASharedA
     }
 }
 
+// GauSiz enters HG^2 as GauSiz/cos^2(theta), like W: its share per unit entry is that of
+// U, V, W (half the HG slope over HG), on the point path and in the code-7 distribution.
+TEST(DerivativeDistribution, GaussianSizeShareIsTheSlopeOfTheComputedIntensity) {
+    for (float gausiz : {0.0f, 0.02f}) {
+        Peak_Case c;
+        c.npr = Npr_TCH;
+        c.name = "tch GauSiz " + std::to_string(gausiz);
+        c.par = base_par(Npr_TCH);
+        c.par[slot::GauSiz - 1] = gausiz;
+        c.refined = {{slot::Scale}, {slot::GauSiz}};
+        const Peak_Set_Up s = set_up(c);
+        const float H = s.refl[0].Fwhm, centre = s.refl[0].Two_Theta;
+        for (bool planned : {false, true})
+            for (float z : {-1.3f, 0.0f, 0.6f, 2.1f}) {
+                const float x = centre + z * H;
+                std::vector<float> d, dp, dm;
+                const float y = point_row(c, s, x, planned, d);
+                ASSERT_GT(y, 0.0f) << c.name;
+                Peak_Case cp = c, cm = c;
+                const float h = 2e-3f;
+                cp.par[slot::GauSiz - 1] += h;
+                cm.par[slot::GauSiz - 1] -= h;
+                const double fd = (point_row(cp, set_up(cp), x, planned, dp) -
+                                   point_row(cm, set_up(cm), x, planned, dm)) / (2.0 * h);
+                ASSERT_GT(std::fabs(fd), 1e-3 * y) << c.name << " z=" << z;
+                EXPECT_NEAR(d[1], fd, 2e-2 * std::fabs(fd) + 3e-6 * y / h)
+                    << c.name << (planned ? " planned" : "") << " z=" << z;
+                if (!planned) {
+                    EXPECT_NEAR(distributed_row(c, s, x)[1], fd, 2e-2 * std::fabs(fd) + 3e-6 * y / h)
+                        << c.name << " distribution z=" << z;
+                }
+            }
+    }
+}
+
 // The peak taken reflection by reflection (eight points at a time, in lanes where its
 // asymmetry is 1) at sixteen points from x on, where Omega A stays below 1e-10.
 void reflection_major_rows_are_zero(const Peak_Case& c, Peak_Set_Up s, float x) {

@@ -80,7 +80,9 @@ Point_Result at(const Pair_Setup& s, float x, bool fast, const std::array<float,
     ph.Par = s.par.data();
     ph.Roles = roles;
     const std::vector<Fast_Role> fast_roles = Build_Fast_Parameter_Roles(npr_point, s.num, s.glb_num, s.npar);
+    const std::vector<Fast_Role> beyond = Build_Fast_Parameter_Roles(npr_point, s.num, s.glb_num, s.npar, false);
     if (fast) ph.Fast_Roles = fast_roles.data();
+    if (fast && beyond != fast_roles) ph.Fast_Roles_Beyond = beyond.data();
     Point_Result r;
     r.deriv.assign(static_cast<std::size_t>(s.npar), 0.0f);
     auto ds = [&](int) { return static_cast<const float*>(dersto.data()); };
@@ -157,6 +159,42 @@ TEST(FastPair, ValuesOfTheGeneralPairAndTheirOwnDerivatives) {
                 }
             }
         }
+}
+
+// Beyond AsyLim the axial pair and the asymmetry coefficients have no entries: a
+// parameter that U shares with S_L, or W with Asy1, keeps the width factor there (a
+// finite difference of the fast pair's own value), and Asy3 alone moves nothing.
+TEST(FastPair, BeyondAsyLimASharedAxialOrAsymmetryParameterKeepsItsWidthShare) {
+    const std::array<float, 3> H{2, 1, 1};
+    for (int npr : {Npr_Pseudo_Voigt, Npr_TCH, Npr_Axial_PV}) {
+        Pair_Setup s = make(npr, false);
+        s.in.AsyLim = s.pat.AsyLim = 20.0f;  // the peak (near 38 degrees) lies beyond it
+        s.num[slot::S_L - 1] = s.num[slot::U - 1];
+        s.num[slot::Asy1 - 1] = s.num[slot::W - 1];
+        Reflection_Profile r;
+        int g = 0, l = 0;
+        Calc_Reflection_Profiles(s.in, H, 1, 0, 0, 0, 0, 0, 1, 1, 0, {}, r, g, l);
+        ASSERT_GT(r.Two_Theta, s.pat.AsyLim);
+        for (float dx : {-0.2f, -0.05f, 0.04f, 0.25f}) {
+            const float x = r.Two_Theta + dx;
+            const Point_Result b = at(s, x, true, H, npr);
+            const std::string what = "npr " + std::to_string(npr) + " dx " + std::to_string(dx);
+            for (int sl : {slot::U, slot::W}) {
+                const int p = s.num[sl - 1];
+                Pair_Setup up = s, down = s;
+                const float step = 1e-3f * std::max(std::fabs(up.par[sl - 1]), 0.01f);
+                up.par[sl - 1] += step;
+                down.par[sl - 1] -= step;
+                sync_pattern(up);
+                sync_pattern(down);
+                const double fd =
+                    (static_cast<double>(at(up, x, true, H, npr).yc) - at(down, x, true, H, npr).yc) / (2.0 * step);
+                ASSERT_GT(std::fabs(fd), 1e-3 * b.yc) << what << " slot " << sl;
+                EXPECT_NEAR(b.deriv[p - 1], fd, 2e-2 * std::fabs(fd) + 1e-6 * b.yc / step) << what << " slot " << sl;
+            }
+            EXPECT_EQ(b.deriv[s.num[slot::Asy3 - 1] - 1], 0.0f) << what;
+        }
+    }
 }
 
 // A negative squared Gaussian width is fixed to 1e-10 and flagged, and the widths'

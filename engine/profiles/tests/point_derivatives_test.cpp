@@ -284,6 +284,44 @@ TEST(PointDerivatives, AgreeWithCentralDifferencesForEveryShape) {
     for (const auto& c : cases) check_case(c);
 }
 
+// A split peak is normalised by both halves: the widths and mixings of the side that
+// does not hold the point still move its value (through the area), so their slopes there
+// are not zero. Points on each side, every width and mixing of both sides.
+TEST(PointDerivatives, SplitPeakWidthsAndMixingsOfTheOtherSideMoveThePointThroughTheArea) {
+    const std::vector<Param> params = {{"U", slot::U},         {"W", slot::W},   {"Shape1", slot::Shape1},
+                                       {"Ur", slot::Ur},       {"Wr", slot::Wr}, {"Etar0", slot::Etar0}};
+    Model m = base_model(Npr_Split_PV, false);
+    m.par[slot::S_L - 1] = m.par[slot::D_L - 1] = 0.0f;
+    Reflection_Setup_Inputs in;
+    in.Npr = m.npr;
+    in.Par = m.par.data();
+    in.Glb = m.glb;
+    in.Lambda1 = m.lambda1;
+    Reflection_Profile r;
+    int ng = 0, nl = 0;
+    Calc_Reflection_Profiles(in, m.hkl, 1, 0, 0, 0, 0, m.cci, 1, 1, 0, {}, r, ng, nl);
+    for (float z : {-1.6f, -0.5f, 0.5f, 1.6f}) {
+        const float x = r.Two_Theta + z * r.Fwhm;
+        std::vector<float> d;
+        const float y = calculate(m, params, x, &d);
+        ASSERT_GT(y, 0.0f);
+        // Left slots 0..2, right slots 3..5; the point is on the right for z > 0 (the
+        // shift of the peak is far below these steps).
+        const std::size_t other = z > 0.0f ? 0 : 3;
+        for (std::size_t p = 0; p < params.size(); ++p) {
+            Model mp = m, mm = m;
+            const float h = 1e-3f;
+            mp.par[static_cast<std::size_t>(params[p].slot - 1)] += h;
+            mm.par[static_cast<std::size_t>(params[p].slot - 1)] -= h;
+            const double fd = (calculate(mp, params, x, nullptr) - calculate(mm, params, x, nullptr)) / (2.0 * h);
+            if (p >= other && p < other + 3) {
+                EXPECT_GT(std::fabs(fd), 0.02 * y) << params[p].name << " z=" << z << " (side not in use)";
+            }
+            EXPECT_NEAR(d[p], fd, 1e-2 * std::fabs(fd) + 3e-6 * y / h) << params[p].name << " z=" << z;
+        }
+    }
+}
+
 // The axial-divergence peak of the point routine: its centre, width and mixing.
 struct Axial_Peak {
     float x0 = 0.0f, H = 0.0f, eta = 0.0f, pos = 0.0f;

@@ -19,6 +19,7 @@
 #include "cycles/cycle_state.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
+#include "report/end_of_run.h"
 #include "run/run_control_file.h"
 #include "run/run_setup.h"
 #include "runtime/channels.h"
@@ -262,6 +263,28 @@ TEST_F(CycleCalculationsTest, ReflectionPeaksAtAPointAddUpToTheCalculatedProfile
         // Each routine serves its own kind of pattern only.
         EXPECT_EQ(c.tof ? Reflection_Contribution_At_Point(1, 1, 1) : TOF_Reflection_Value(1, 1, 1), 0.0f);
     }
+}
+
+// The contribution file walks the points as a sweep does: afterwards the pattern's
+// current run is that of the last point outside the excluded regions.
+TEST_F(CycleCalculationsTest, PhaseContributionFileLeavesTheRunOfItsLastPointCurrent) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    calculate();
+    Cycle_Pattern_Record& cp = Cycle_Patterns[0];
+    const int npts = cp.NPTS;
+    ASSERT_GT(npts, 20);
+    // The last five points excluded; the one before them reached by some reflection.
+    for (int i = npts - 4; i <= npts; ++i) KR(i - 1, 0) = MaxREFLX;
+    const int kr = KR(npts - 6, 0);
+    const int first = kr % MaxREFLX, last = (kr / MaxREFLX) % MaxREFLX;
+    ASSERT_GT(first, 0);
+    ASSERT_GE(last, first);
+    cp.Cur_NRef1 = cp.Cur_NRef2 = -1;
+    ASSERT_TRUE(End_Of_Run_Writers.phase_contributions);
+    End_Of_Run_Writers.phase_contributions(1, 1, 0);
+    EXPECT_EQ(cp.Cur_NRef1, first);
+    EXPECT_EQ(cp.Cur_NRef2, last);
+    EXPECT_TRUE(fs::exists("model1.sub"));
 }
 
 // A time-of-flight phase whose profile function gives no position of its own keeps the

@@ -88,6 +88,20 @@ TEST_F(DimensionFileTest, ValuesAreTakenAsReadWithoutBounds) {
     EXPECT_EQ(log(), "");
 }
 
+// The file is read on unit 99, which it leaves closed: a file left connected to that
+// unit is replaced by it, one on another unit stays where it was.
+TEST_F(DimensionFileTest, ReadOnUnitNinetyNineAndClosedAfter) {
+    write("korvane.dim", good_file);
+    write("other.txt", "x\n");
+    ASSERT_TRUE(rt::open_read(99, "other.txt").ok());
+    ASSERT_TRUE(rt::open_read(41, "other.txt").ok());
+    Read_Dimension_File();
+    expect_limits(120000, 30000, 0, 512);
+    EXPECT_FALSE(rt::is_open(99));
+    EXPECT_TRUE(rt::is_open(41));
+    rt::close(41);
+}
+
 TEST_F(DimensionFileTest, WorkingFolderWinsOverTheSuiteFolder) {
     write("suite/korvane.dim", "a = 1 !\nb = 2 !\nc = 3 !\nd = 4 !\n");
     Read_Dimension_File();
