@@ -237,6 +237,8 @@ void run_keyword_interactive(std::string_view keyword_in) {
     } else if (is_one_of(k, {"USER_MODE", "USER"})) {
         write_spaced_message(expert_mode ? " > Expert mode OFF." : " > User mode ON.");
     } else if (is_one_of(k, {"DEBUG", "DEBUG_ON", "DEBUG ON", "&DEBUG", "&DEBUG_ON", "&DEBUG ON"})) {
+        // debug_on is off here only when tavrex_debug.txt could not be opened: that failure is
+        // not confirmed as debugging switched on, nor are settings listed to the closed unit.
         if ((k[0] == '&' || expert_mode) && debug.debug_on) {
             write_spaced_message(" > Debug mode activated.");
             write_settings_to_debug_file();

@@ -228,6 +228,48 @@ TEST(ProgramControl, DebugFileThatCannotBeOpenedIsReportedAndTracingStaysOff) {
     EXPECT_GE(count_prefix(r.log, "  > CELL PARAMETERS:"), 1);
 }
 
+// The debug keywords confirm only what they switched on: the plain forms in expert mode, the
+// "&" forms always; the first level also lists the settings into the debug file. A debug file
+// that cannot be opened is not confirmed at all.
+TEST(ProgramControl, DebugConfirmationsFollowTheModeAndTheOpenedFile) {
+    const struct {
+        const char* keywords;
+        bool blocked;         // tavrex_debug.txt cannot be written
+        const char* message;  // nullptr: no confirmation
+        bool settings;        // the settings listed in the debug file
+    } cases[] = {
+        {"DEBUG\n", false, nullptr, false},
+        {"EXPERT\nDEBUG\n", false, " > Debug mode activated.", true},
+        {"&DEBUG\n", false, " > Debug mode activated.", true},
+        {"DEBUG_2\n", false, nullptr, false},
+        {"&DEBUG_2\n", false, " > Debug mode (level 2) activated.", false},
+        {"EXPERT\nDEBUG_3\n", false, " > Debug mode (level 3) activated.", false},
+        {"&DEBUG_3\n", false, " > Debug mode (level 3) activated.", false},
+        {"&DEBUG\n", true, nullptr, false},
+        {"EXPERT\nDEBUG_3\n", true, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keywords) + (c.blocked ? " (blocked)" : ""));
+        std::filesystem::remove_all("tavrex_debug.txt");
+        if (c.blocked) std::filesystem::create_directory("tavrex_debug.txt");
+        auto r = run_keywords(c.keywords);
+        EXPECT_EQ(r.status, 0);
+        const int at = find_prefix(r.log, " > Debug mode");
+        if (c.message) {
+            ASSERT_GE(at, 1);
+            EXPECT_EQ(r.log[at], c.message);
+            EXPECT_EQ(r.log[at - 1], " ");
+            EXPECT_EQ(r.log[at + 1], " ");
+        } else {
+            EXPECT_LT(at, 0);
+        }
+        EXPECT_EQ(find_line(r.log, "  !! Problem opening tavrex_debug.txt file !!") >= 0, c.blocked);
+        const auto d = c.blocked ? std::vector<std::string>{} : odx_test::file_lines("tavrex_debug.txt");
+        EXPECT_EQ(find_prefix(d, " USER_name") >= 0, c.settings);
+    }
+    std::filesystem::remove_all("tavrex_debug.txt");
+}
+
 // A reset gives the trace and the screen their start values, whatever the command line
 // asked: the wavelength before RAZ is traced and not shown, the one after it shown and not traced.
 TEST(ProgramControl, ResetTurnsTheTraceOffAndTheScreenOn) {
