@@ -82,6 +82,22 @@ TEST(ProgramControl, BrowserSettingKeepsItsOptions) {
     std::remove("tavrex.ini");
 }
 
+// The editor setting is read by the shell (a variable, an arithmetic expansion); the file
+// name follows it whole, "&" and ";" included.
+TEST(ProgramControl, EditorCommandOfTheShellGetsTheFileWhole) {
+    write_file("show.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > launched.txt\n");
+    std::filesystem::permissions("show.sh", std::filesystem::perms::owner_all);
+    write_file("a&b;c.txt", "notes\n");
+    write_file("tavrex.ini", "[EXTERNAL APPLICATIONS]\neditor = ./show.sh ${PWD##*/} $((6*7))\n");
+    std::remove("launched.txt");
+    auto r = run_keywords("EDIT a&b;c.txt\nCELL 5 5 5 90 90 90\n");
+    EXPECT_EQ(r.status, 0);
+    const std::string folder = std::filesystem::current_path().filename().string();
+    EXPECT_EQ(odx_test::file_lines("launched.txt"), (std::vector<std::string>{"[" + folder + "]", "[42]", "[a&b;c.txt]"}));
+    EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+    for (const char* f : {"launched.txt", "show.sh", "a&b;c.txt", "tavrex.ini"}) std::remove(f);
+}
+
 // A blank browser setting leaves the target alone on the command line, and it is run as
 // the command: an address fails unreported, a program named as the target runs.
 TEST(ProgramControl, BlankBrowserRunsTheTargetAlone) {
