@@ -7,6 +7,7 @@
 #include "text/string_utilities.h"
 #include <unistd.h>
 
+#include "tavrex/cif_archive/tavrex_report_launch.h"
 #include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
@@ -184,17 +185,17 @@ void write_debug_trace(int level, std::string_view text) {
         rt::write_record(debug.debug_unit, "         level 3 :  ..." + odx::Lower_Case(t));
 }
 
-// The editor of the settings on the named file; editor and file reach it as two arguments.
+// The editor command of the settings, read by the shell, on the named file, which reaches
+// it whole as the command's last argument.
 void edit_file() {
     const auto& apps = external_applications;
     if (!apps.EDITOR_exists) {
         write_spaced_message("  No editor defined in the TAVREX.ini setting file .");
         return;
     }
-    std::string editor = trim_right(apps.EDITOR);
-    if (editor.size() >= 2 && editor.front() == '"' && editor.back() == '"') editor = editor.substr(1, editor.size() - 2);
+    const std::string editor = trim_right(apps.EDITOR);
     rt::flush_all();
-    if (run_outside_program({editor, trim_right(edit_file_name)}) < 0)
+    if (run_command_on_file(editor, edit_file_name) < 0)
         write_spaced_message("  Unable to start the editor " + editor + " .");
 }
 
@@ -237,6 +238,8 @@ void run_keyword_interactive(std::string_view keyword_in) {
     } else if (is_one_of(k, {"USER_MODE", "USER"})) {
         write_spaced_message(expert_mode ? " > Expert mode OFF." : " > User mode ON.");
     } else if (is_one_of(k, {"DEBUG", "DEBUG_ON", "DEBUG ON", "&DEBUG", "&DEBUG_ON", "&DEBUG ON"})) {
+        // debug_on is off here only when tavrex_debug.txt could not be opened: that failure is
+        // not confirmed as debugging switched on, nor are settings listed to the closed unit.
         if ((k[0] == '&' || expert_mode) && debug.debug_on) {
             write_spaced_message(" > Debug mode activated.");
             write_settings_to_debug_file();

@@ -1,8 +1,8 @@
-// The outside programs are started without a command interpreter: the setting is split into
-// the program and its options as the shell splits words, and the document name is added as
-// one argument, whole, whatever characters it holds. The setting comes from the settings file
-// and the name from the user's files; through a shell a ";", "&", "$(...)" or quote in either
-// would be read as further commands. The exit status is not examined.
+// The outside programs are started through the command interpreter: the setting is the
+// user's own command line, read by /bin/sh (variables, "~", quotes and options as the shell
+// reads them), and the document name or address follows it as one positional argument,
+// "$1", never pasted into the shell text, so a ";", "&", "$(...)" or quote in a file name
+// stays part of the name. The exit status is not examined.
 #include "tavrex/cif_archive/tavrex_report_launch.h"
 
 #include <string>
@@ -20,12 +20,14 @@ namespace {
 // A blank setting leaves the document alone on the command line: it is run as the command,
 // which fails for a document or an address, unreported.
 void launch(std::string_view setting, std::string_view argument) {
-    std::vector<std::string> command = setting_words(setting);
-    command.push_back(trim_right(argument));
-    (void)run_outside_program(command);
+    (void)run_command_on_file(setting, argument);
 }
 
 }  // namespace
+
+int run_command_on_file(std::string_view command, std::string_view file) {
+    return run_outside_program({"/bin/sh", "-c", trim_right(command) + " \"$1\"", "sh", trim_right(file)});
+}
 
 std::vector<std::string> setting_words(std::string_view setting) { return rt::command_words(setting, "\"'"); }
 

@@ -13,6 +13,9 @@ std::vector<std::string> setting_words(std::string_view setting);
 // or "?" names none.
 bool setting_program_exists(std::string_view setting);
 
+// Runs a command line of the settings through /bin/sh with the file name or address as its
+// last word, passed whole as the shell's "$1"; returns the exit status (-1: not started).
+int run_command_on_file(std::string_view command, std::string_view file);
 // The browser on a file name or a web address, passed to it as one argument.
 void launch_browser(std::string_view target);
 // pdflatex on the LaTeX file, passed as one argument.

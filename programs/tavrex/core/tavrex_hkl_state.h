@@ -117,7 +117,10 @@ struct hkl_tools_state_type {
     std::string spgr_crystal_system = "?";
     float intensity_threshold = 0.03f;
     // SEARCH_SPGR sets them all; GSG and its twins and the tetragonal-axis search keep those
-    // of the last search, all groups of the system at first.
+    // of the last search, all groups of the system at first. spgr_all starts on: off, with an
+    // unknown lattice, it drops every primitive group from the candidates while the search
+    // reports no restriction, so a tetragonal-axis search before any SEARCH_SPGR would find
+    // no group for a primitive crystal.
     bool spgr_allow_centred = true, spgr_only_centred = false, spgr_all = true, spgr_mono_axis_only = false,
          spgr_get = false;
     bool spgr_mono_axis_setting = false;  // from the settings file

@@ -277,3 +277,37 @@ TEST(BatchRun, CommandLineFileOfAnotherKindIsOnlyIdentified) {
 }
 
 }  // namespace
+
+namespace {
+
+// Structure factors of SF_HKL: the calculation reports missing atoms or a missing group itself;
+// atoms in a known group without a cell are not computed in a zero cell.
+TEST(BatchRun, StructureFactorsReportWhatTheyLack) {
+    const std::string sfac_heading = "    . Structure factor calculation (X-rays)";
+    const struct {
+        const char* lines;
+        const char* expected;  // nullptr: no message of the calculation at all
+        bool computed;
+    } cases[] = {
+        {"CELL 5 6 7 90 90 90\nSPGR P 1\nATOM C1 C 0 0 0\nSF_HKL 1 0 0\n", nullptr, true},
+        {"CELL 5 6 7 90 90 90\nATOM C1 C 0 0 0\nSF_HKL 1 0 0\n", "  !! No defined space group !!", false},
+        {"SPGR P 1\nSF_HKL 1 0 0\n", "  !! No input atoms !!", false},
+        {"SF_HKL 1 0 0\n", "  !! No input atoms !!", false},
+        {"SPGR P 1\nATOM C1 C 0 0 0\nSF_HKL 1 0 0\n", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        write_file("sf.cfl", c.lines);
+        auto r = run_from_menu("", "sf.cfl");
+        EXPECT_EQ(r.status, 0) << c.lines;
+        const int start = find_line(r.log, std::string(68, '%'));
+        ASSERT_GE(start, 0) << c.lines;
+        EXPECT_EQ(find_line(r.log, sfac_heading, start) >= 0, c.computed) << c.lines;
+        for (const char* message : {"  !! No defined space group !!", "  !! No input atoms !!"}) {
+            const bool wanted = c.expected != nullptr && std::string(c.expected) == message;
+            EXPECT_EQ(find_line(r.log, message, start) >= 0, wanted) << c.lines << message;
+        }
+        EXPECT_LT(find_line(r.log, " => Bad cell parameters!", start), 0) << c.lines;
+    }
+}
+
+}  // namespace

@@ -82,6 +82,22 @@ TEST(ProgramControl, BrowserSettingKeepsItsOptions) {
     std::remove("tavrex.ini");
 }
 
+// The editor setting is read by the shell (a variable, an arithmetic expansion); the file
+// name follows it whole, "&" and ";" included.
+TEST(ProgramControl, EditorCommandOfTheShellGetsTheFileWhole) {
+    write_file("show.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > launched.txt\n");
+    std::filesystem::permissions("show.sh", std::filesystem::perms::owner_all);
+    write_file("a&b;c.txt", "notes\n");
+    write_file("tavrex.ini", "[EXTERNAL APPLICATIONS]\neditor = ./show.sh ${PWD##*/} $((6*7))\n");
+    std::remove("launched.txt");
+    auto r = run_keywords("EDIT a&b;c.txt\nCELL 5 5 5 90 90 90\n");
+    EXPECT_EQ(r.status, 0);
+    const std::string folder = std::filesystem::current_path().filename().string();
+    EXPECT_EQ(odx_test::file_lines("launched.txt"), (std::vector<std::string>{"[" + folder + "]", "[42]", "[a&b;c.txt]"}));
+    EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+    for (const char* f : {"launched.txt", "show.sh", "a&b;c.txt", "tavrex.ini"}) std::remove(f);
+}
+
 // A blank browser setting leaves the target alone on the command line, and it is run as
 // the command: an address fails unreported, a program named as the target runs.
 TEST(ProgramControl, BlankBrowserRunsTheTargetAlone) {
@@ -226,6 +242,48 @@ TEST(ProgramControl, DebugFileThatCannotBeOpenedIsReportedAndTracingStaysOff) {
     EXPECT_EQ(r.log[at + 1], " ");
     EXPECT_LT(find_prefix(r.log, " > Debug mode"), 0);
     EXPECT_GE(count_prefix(r.log, "  > CELL PARAMETERS:"), 1);
+}
+
+// The debug keywords confirm only what they switched on: the plain forms in expert mode, the
+// "&" forms always; the first level also lists the settings into the debug file. A debug file
+// that cannot be opened is not confirmed at all.
+TEST(ProgramControl, DebugConfirmationsFollowTheModeAndTheOpenedFile) {
+    const struct {
+        const char* keywords;
+        bool blocked;         // tavrex_debug.txt cannot be written
+        const char* message;  // nullptr: no confirmation
+        bool settings;        // the settings listed in the debug file
+    } cases[] = {
+        {"DEBUG\n", false, nullptr, false},
+        {"EXPERT\nDEBUG\n", false, " > Debug mode activated.", true},
+        {"&DEBUG\n", false, " > Debug mode activated.", true},
+        {"DEBUG_2\n", false, nullptr, false},
+        {"&DEBUG_2\n", false, " > Debug mode (level 2) activated.", false},
+        {"EXPERT\nDEBUG_3\n", false, " > Debug mode (level 3) activated.", false},
+        {"&DEBUG_3\n", false, " > Debug mode (level 3) activated.", false},
+        {"&DEBUG\n", true, nullptr, false},
+        {"EXPERT\nDEBUG_3\n", true, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keywords) + (c.blocked ? " (blocked)" : ""));
+        std::filesystem::remove_all("tavrex_debug.txt");
+        if (c.blocked) std::filesystem::create_directory("tavrex_debug.txt");
+        auto r = run_keywords(c.keywords);
+        EXPECT_EQ(r.status, 0);
+        const int at = find_prefix(r.log, " > Debug mode");
+        if (c.message) {
+            ASSERT_GE(at, 1);
+            EXPECT_EQ(r.log[at], c.message);
+            EXPECT_EQ(r.log[at - 1], " ");
+            EXPECT_EQ(r.log[at + 1], " ");
+        } else {
+            EXPECT_LT(at, 0);
+        }
+        EXPECT_EQ(find_line(r.log, "  !! Problem opening tavrex_debug.txt file !!") >= 0, c.blocked);
+        const auto d = c.blocked ? std::vector<std::string>{} : odx_test::file_lines("tavrex_debug.txt");
+        EXPECT_EQ(find_prefix(d, " USER_name") >= 0, c.settings);
+    }
+    std::filesystem::remove_all("tavrex_debug.txt");
 }
 
 // A reset gives the trace and the screen their start values, whatever the command line
