@@ -266,6 +266,9 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     if (n_fvar > 1) ++counter;
     odx::Atom_List_Type atoms;
     odx::Read_SHELX_Atoms(lines, counter, last, n_fvar, fvar, sfac, cell.crystal_cell, atoms);
+    // The kept list is the one of this read: a read that lists frees it, a file without atoms
+    // leaves it empty, so a solution file gives none of an earlier file's atoms.
+    sh.atoms = listing ? odx::Atom_List_Type{} : atoms;
     if (atoms.N_Atoms == 0) {
         write_spaced_message("  No atomic coordinates in the .INS file !");
         return;

@@ -160,4 +160,29 @@ TEST(ShelxFileNoOut, RepeatedLabelsMadeUniqueAndNothingListed) {
     EXPECT_LT(find_prefix(log, "    . TITL:"), 0);
 }
 
+// The kept atom list is that of the last read: a listing read frees it and a file without
+// atoms leaves it empty, while a file without SFAC card ends before the atoms.
+TEST(ShelxFileNoOut, TheKeptAtomListIsThatOfTheLastRead) {
+    write_file("no_atoms.ins", "TITL none\nCELL 1.54056 5 6 7 90 90 90\nSFAC C\nUNIT 4\nFVAR 1.0\nEND\n");
+    struct Case {
+        const char* second;
+        const char* mode;
+        std::size_t atoms_left;
+    } cases[] = {
+        {"fe2o3.ins", "ALL", 0},
+        {"no_atoms.ins", "NO_OUT", 0},
+        {"no_sfac.ins", "NO_OUT", 4},
+    };
+    for (const auto& c : cases) {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+        tavrex::read_INS_input_file(data + "three_c1.ins", "NO_OUT");
+        ASSERT_EQ(tavrex::shelx_state.atoms.Atoms.size(), 4u);
+        const std::string second = std::string(c.second) == "no_atoms.ins" ? c.second : data + c.second;
+        tavrex::read_INS_input_file(second, c.mode);
+        rt::close(tavrex::log_unit);
+        EXPECT_EQ(tavrex::shelx_state.atoms.Atoms.size(), c.atoms_left) << c.second;
+    }
+}
+
 }  // namespace
