@@ -106,6 +106,10 @@ void read_latt_and_symm(const std::vector<std::string>& lines, int& counter, int
     }
     odx::Set_SpaceGroup("", s.space_group, texts, static_cast<int>(texts.size()), "GEN");
     s.space_group_symbol = trim_right(s.space_group.SPG_Symb).substr(0, 20);
+    // Operators of no tabulated group leave the group unknown, with no symbol. Kept as "unknown"
+    // with the group flag set, the listing of a known group would rebuild the record from that
+    // word, and the operators of the file would be lost: a derived instruction file without its
+    // SYMM cards, connectivity without symmetry.
     if (s.space_group.NumSpg == 0 || trim_right(s.space_group_symbol) == "unknown") s.space_group_symbol.clear();
     if (show) {
         write_screen_and_log(" ");
@@ -236,6 +240,9 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     sh.sfac = sfac;
     sh.unit = unit_numbers;
     sh.fvar = fvar;
+    // The species flag is set with the species themselves (take_species_content). A file
+    // without SFAC card has none, and the flag alone would pass a content of "?" to the input
+    // files of the structure-solution programs in place of their refusal.
     if (n_species == 0) {
         write_spaced_message("  SFAC/UNIT is missing in the .INS file !");
         return;
@@ -259,6 +266,9 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     if (n_fvar > 1) ++counter;
     odx::Atom_List_Type atoms;
     odx::Read_SHELX_Atoms(lines, counter, last, n_fvar, fvar, sfac, cell.crystal_cell, atoms);
+    // The kept list is the one of this read: a read that lists frees it, a file without atoms
+    // leaves it empty, so a solution file gives none of an earlier file's atoms.
+    sh.atoms = listing ? odx::Atom_List_Type{} : atoms;
     if (atoms.N_Atoms == 0) {
         write_spaced_message("  No atomic coordinates in the .INS file !");
         return;

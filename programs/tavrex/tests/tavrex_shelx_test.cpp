@@ -58,6 +58,42 @@ TEST(ShelxFile, CellOnlyAndRefusals) {
     EXPECT_NE(e.status, 0);
 }
 
+// A fourfold screw of a third and a twofold of a quarter along c close on no tabulated group.
+const char* const odd_operators_ins =
+    "TITL odd operators\nCELL 0.71073 5 5 7 90 90 90\nZERR 4 0.001 0.001 0.001 0 0 0\nLATT -1\n"
+    "SYMM -X+1/2,-Y+1/2,Z+1/4\nSYMM -Y,X,Z+1/3\nSFAC C O\nUNIT 8 8\nFVAR 1.0\n"
+    "C1   1   0.1 0.2 0.3 11.0 0.05\nO1   2   0.3 0.1 0.2 11.0 0.05\nEND\n";
+
+// Such operators leave the group unknown: the record keeps the group they generate, so a
+// derived instruction file keeps their SYMM cards, and what needs a known group refuses.
+TEST(ShelxFile, OperatorsOfNoKnownGroupLeaveTheGroupUnknownWithItsOperators) {
+    write_file("odd.ins", odd_operators_ins);
+    std::filesystem::remove("tavrex.ins");
+    auto r = run_keywords("READ_INS odd.ins\nCREATE_INS\nCONN C1\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(find_line(r.log, "     >> Unknown space group !!"), 0);
+    EXPECT_LT(find_prefix(r.log, "     >> SPACE GROUP :"), 0);
+    EXPECT_LT(find_line(r.log, " >>> Erroneous space group !!!"), 0);
+    EXPECT_GE(find_line(r.log, " SPGR keyword is mandatory for connectivity calculations"), 0);
+    auto ins = odx_test::file_lines("tavrex.ins");
+    EXPECT_GE(find_prefix(ins, "SYMM -x+1/2,-y+1/2,z+1/4"), 0);
+    EXPECT_GE(find_prefix(ins, "SYMM -y,x,z+1/3"), 0);
+    EXPECT_LT(find_prefix(ins, "LATT"), 0);
+}
+
+// A file without SFAC card gives no species: the input file of a structure-solution program
+// still asks for the cell content.
+TEST(ShelxFile, AFileWithoutSpeciesLeavesTheContentMissing) {
+    write_file("no_sfac.ins", odx_test::file_text(data + "no_sfac.ins"));
+    write_file("x.hkl", "   1   0   0  10.0   1.0\n");
+    std::filesystem::remove("tavrex_SIR97.in");
+    auto r = run_keywords("FILE x.hkl\nREAD_INS no_sfac.ins\nSIR\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(find_line(r.log, "  SFAC/UNIT is missing in the .INS file !"), 0);
+    EXPECT_GE(find_prefix(r.log, "  >>> Atom content (keywords: CONT, SFAC/UNIT, CHEM/ZUNIT) is mandatory"), 0);
+    EXPECT_FALSE(std::filesystem::exists("tavrex_SIR97.in"));
+}
+
 // The species of the SFAC and UNIT cards serve the chemistry keywords that follow.
 // A READ_INS of a missing file blanks the stored name: a later writer does not take the
 // file of an earlier line as its input.
@@ -122,6 +158,31 @@ TEST(ShelxFileNoOut, RepeatedLabelsMadeUniqueAndNothingListed) {
     EXPECT_EQ(tavrex::atom_list_state.atoms[1].label, "C1");
     auto log = odx_test::file_lines("tavrex.log");
     EXPECT_LT(find_prefix(log, "    . TITL:"), 0);
+}
+
+// The kept atom list is that of the last read: a listing read frees it and a file without
+// atoms leaves it empty, while a file without SFAC card ends before the atoms.
+TEST(ShelxFileNoOut, TheKeptAtomListIsThatOfTheLastRead) {
+    write_file("no_atoms.ins", "TITL none\nCELL 1.54056 5 6 7 90 90 90\nSFAC C\nUNIT 4\nFVAR 1.0\nEND\n");
+    struct Case {
+        const char* second;
+        const char* mode;
+        std::size_t atoms_left;
+    } cases[] = {
+        {"fe2o3.ins", "ALL", 0},
+        {"no_atoms.ins", "NO_OUT", 0},
+        {"no_sfac.ins", "NO_OUT", 4},
+    };
+    for (const auto& c : cases) {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+        tavrex::read_INS_input_file(data + "three_c1.ins", "NO_OUT");
+        ASSERT_EQ(tavrex::shelx_state.atoms.Atoms.size(), 4u);
+        const std::string second = std::string(c.second) == "no_atoms.ins" ? c.second : data + c.second;
+        tavrex::read_INS_input_file(second, c.mode);
+        rt::close(tavrex::log_unit);
+        EXPECT_EQ(tavrex::shelx_state.atoms.Atoms.size(), c.atoms_left) << c.second;
+    }
 }
 
 }  // namespace
