@@ -49,12 +49,15 @@ inline constexpr int PgXYPlot = 6;
 inline constexpr int PgPolar = 7;
 inline constexpr int PgGridPlot = 8;   // contours and surfaces of a grid
 inline constexpr int PgXYZPlot = 9;    // stacked 3-D lines
+// Style of a grid plot drawn as a 3-D surface (IPgSurface): its colour range runs from the
+// style of data set 1 to that of set 2, which both stand also for a grid of one data set.
+inline constexpr int PgSurfaceStyle = 8;
 // Style codes of IPgStyle.
 inline constexpr int PgFillSolid = 4;   // first value: bars, segments and bands filled
 inline constexpr int PgMarkersOn = 4;   // second value: markers at the points
 
 // Starts a new plot: kind, number of data sets (at most 64), values per set, style and
-// layout (kept for the journal). The sets take the kit's styles: solid lines, no markers,
+// layout (kept for the journal; a surface grid plot passes its surface option there). The sets take the kit's styles: solid lines, no markers,
 // colours of the palette entries 2, 3, 4, ...
 void IPgNewPlot(int kind, int sets, int values, int style = 0, int layout = 1);
 // Style of data set 1..sets: line type or fill code (0 solid line, 1 dotted, 2 dashed, 3 dash-dot;

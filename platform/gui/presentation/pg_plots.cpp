@@ -26,7 +26,12 @@ Surface* surface_for(Call& c) {
 
 std::uint32_t colour_value(int colour) { return detail::colour_number(colour); }
 
-bool set_ok(const Surface& s, int set) { return set >= 1 && set <= std::max(1, s.g.d.plot_sets) && set <= 64; }
+// A grid plot keeps the styles of sets 1 and 2 whatever its number of sets: they are the two
+// ends of a surface's colour range.
+bool set_ok(const Surface& s, int set) {
+    const int sets = std::max(s.g.d.plot_kind == PgGridPlot ? 2 : 1, s.g.d.plot_sets);
+    return set >= 1 && set <= sets && set <= 64;
+}
 
 std::uint32_t set_colour(const Surface& s, int set) { return s.g.d.set_colour[static_cast<std::size_t>(std::clamp(set, 1, 64) - 1)]; }
 

@@ -416,6 +416,36 @@ TEST(Plots, ContourLinesAndFilledBandsLandOnTheGrid) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
 }
 
+// A surface plot of one data set still takes its high colour from the style of set 2.
+TEST(Plots, ASurfaceOfOneDataSetRunsFromTheStyleOfSetOneToThatOfSetTwo) {
+    reset_model();
+    const int h = open_plot();
+    const Raster& r = raster_of(h);
+    std::vector<float> z;
+    for (int j = 0; j < 10; ++j)
+        for (int i = 0; i < 10; ++i) z.push_back(static_cast<float>(std::exp(-((i - 4.5) * (i - 4.5) + (j - 4.5) * (j - 4.5)) / 8)));
+    IPgNewPlot(PgGridPlot, 1, 100, PgSurfaceStyle, 2065);
+    IPgUnits(0, 0, 9, 9);
+    IPgUnitsZ(0, 1);
+    IPgStyle(1, 0, 0, 0, WRGB(0, 0, 255), 0);
+    IPgStyle(2, 0, 0, 0, WRGB(255, 0, 1), 0);
+    EXPECT_EQ(WInfoError(ErrorLast), 0);
+    IPgRotation(30);
+    IPgElevation(30);
+    IPgSurface(z, 10, 10, 2065);
+    int reddish = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const std::uint32_t p = r.at(x, y);
+            reddish += (p >> 16 & 0xFF) > 2 * (p & 0xFF) + 20;
+        }
+    EXPECT_GT(reddish, 100);
+    // Other plots of one set have no second style.
+    IPgNewPlot(PgXYPlot, 1, 10);
+    IPgStyle(2, 0, 0, 0, WRGB(255, 0, 1), 0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+}
+
 TEST(Plots, SurfacesAndStackedLinesTurnWithTheView) {
     reset_model();
     const int h = open_plot();

@@ -886,9 +886,8 @@ void Print_Plot() {
     std::string file = "filename.ps";
     if (Op_System == "LINU" || Op_System == "MACO") {
         gui::IGrHardcopySelect(1, gui::HardcopyPostScript);
+        // The options dialog may change the name; only a blank one stops the print.
         gui::WHardcopyOptions(file, 0);
-        // Cancelled in the options dialog: nothing is printed.
-        if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
         if (ftext::is_blank(file)) {
             Show_Zentrel_Error("Incorrect Filename");
             return;
@@ -898,7 +897,6 @@ void Print_Plot() {
         gui::IGrHardcopySelect(1, gui::HardcopyPrinter);
         // The options dialog for printing.
         gui::WHardcopyOptions(file, 2);
-        if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
         hard_copy(ftext::trimmed(file));
     } else {
         Show_Zentrel_Error("Error detecting the Operating System");
@@ -929,8 +927,8 @@ void Export_Graphics_File() {
     std::string file = "filename";
     gui::WSelectFile("Saving Graphics", gui::SaveDialog, file, "Exporting Graphics");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
+    // Past the file dialog only a blank name stops the export.
     gui::WHardcopyOptions(file, 0);
-    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     if (ftext::is_blank(file)) {
         Show_Zentrel_Error("Incorrect Filename ");
         return;

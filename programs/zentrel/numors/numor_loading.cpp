@@ -248,7 +248,9 @@ bool pick_numors(std::string& directory, std::vector<std::string>& names, std::s
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
     if (!answer.empty() && answer.back() == '\0') answer.pop_back();
     Split_Selection(answer, directory, names);
-    instrument = Instrument_From_Path(directory);
+    // The rule reads the whole path of a single picked file, the directory of several.
+    const bool single = answer.find('\0') == std::string::npos;
+    instrument = Instrument_From_Path(single ? ftext::trimmed(answer) : directory);
     if (instrument.empty()) instrument = Select_Instrument_Dialog();
     return !ftext::trimmed(instrument).empty() && !names.empty();
 }
@@ -366,8 +368,8 @@ bool Expand_Numor(std::string& full_path, std::string& file_name) {
     gui::IOsCopyFile(full_path, temp + file_name);
     const std::string back = current_directory();
     gui::IOsDirChange(temp);
-    // A bare gzip would compress the file again (it leaves names ending in .Z alone): the
-    // expansion is its -d.
+    // gzip without -d leaves a file whose name ends in .Z unchanged: the numor would never
+    // be expanded and no compressed numor could be read. Its expansion is gzip -d.
     std::string program = ftext::trimmed(Environment_Preferences.compression_program);
     if (program == "gzip") program = "gzip -d";
     gui::IOsCommand(program + " " + argument(ftext::trimmed(file_name)), gui::ProcBlocked);

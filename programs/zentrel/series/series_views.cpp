@@ -180,8 +180,9 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
     gui::IPgRotation(rotation);
     clear_picture(dp.surface_background);
     const int nx = grid.nx(), ny = grid.ny();
-    // The kit's surface takes its low and high colours from sets 1 and 2.
-    gui::IPgNewPlot(gui::PgGridPlot, 2, nx * ny, surface_option(dp.surface_type));
+    // One data set of nx by ny values drawn as a surface; its low and high colours are the
+    // styles of sets 1 and 2.
+    gui::IPgNewPlot(gui::PgGridPlot, 1, nx * ny, gui::PgSurfaceStyle, surface_option(dp.surface_type));
     const int low = set_colour(dp.surface_min_z_colour), high = set_colour(dp.surface_max_z_colour);
     gui::IPgStyle(1, 0, 0, 0, low, low);
     gui::IPgStyle(2, 0, 0, 0, high, high);

@@ -46,15 +46,16 @@ void show_centred_semi_modeless() {
 
 // The message loop of a semi-modeless dialog of these commands: the plot repainted on a
 // repaint request of the main window, push buttons of the dialog handed on, and 40009
-// of the main menu passed to save_buffer when given. Returns when on_button says so, or
-// with 2 when the dialog or the main window is closed.
+// of the main menu passed to save_buffer when given. Returns when on_button says so; a
+// close request of the dialog or the main window is dropped (the end of all input, in a
+// session that runs out of it, stands for button 2).
 template <class On_Button>
 void dialog_loop(int dialog, On_Button on_button, bool save_buffer = false) {
     for (;;) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == dialog || m.win == gui::root_window)) {
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) {
             on_button(2);
             return;
         }
@@ -140,8 +141,7 @@ void Delete_Profiles_Dialog() {
 }
 
 void Sort_Profiles_Dialog() {
-    if (nperfiles < 1) return;
-    std::vector<float> custom(static_cast<std::size_t>(nperfiles));
+    std::vector<float> custom(static_cast<std::size_t>(std::max(nperfiles, 0)));
     for (int j = 0; j < nperfiles; ++j) custom[std::size_t(j)] = float(j + 1);
     gui::WDialogLoad(142);
     gui::WDialogFieldState(1020, gui::FieldDisabled);

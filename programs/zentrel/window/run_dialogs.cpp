@@ -136,7 +136,9 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == 151 || m.win == gui::root_window)) break;
+        // Only the push buttons act; a close request of the dialog or the main window is dropped
+        // (the end of all input, in a session that runs out of it, stands for Cancel).
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         if (type == gui::Expose && m.win != 151) Plot_Repaint();
         if (type != gui::PushButton || m.win != 151) continue;
         gui::WDialogSelect(151);

@@ -134,6 +134,31 @@ TEST_F(RawFilesSession, MultidetectorCellsNumorRangeAndHeaderViewer) {
     EXPECT_GE(sets, 53) << "50 cells and 3 numors drawn";
 }
 
+// The instrument of picked numors: the path rule reads the whole path of a single file
+// (a numor right in a folder "data" gives the first four characters of its own name, an
+// instrument the reader refuses) and the directory of several (no component after "data":
+// the instrument table is asked).
+TEST_F(RawFilesSession, ASinglePickedNumorTakesTheInstrumentFromItsWholePath) {
+    for (const char* n : {"001002", "001003"})
+        fs::copy_file(dir_ / "data" / "PWB" / n, dir_ / "data" / n);
+    const struct {
+        const char* pick;
+        bool table;
+    } cases[] = {{"file @/data/001002\n", false}, {"files @/data|001002|001003\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pick);
+        ASSERT_EQ(run(std::string("command 40212\n") + c.pick + "command 40005\n"), 0) << screen_;
+        bool table = false;
+        for (const std::string& l : journal_) table = table || l == "WDialogLoad dialog=180";
+        EXPECT_EQ(table, c.table);
+        if (!c.table) {
+            const auto b = boxes();
+            ASSERT_FALSE(b.empty());
+            EXPECT_NE(b.back().find("0010"), std::string::npos) << b.back();
+        }
+    }
+}
+
 TEST_F(RawFilesSession, UnderXvfbTheFltkBackendRunsTheRawFilesSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";

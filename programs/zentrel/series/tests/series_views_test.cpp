@@ -254,6 +254,15 @@ TEST_F(Series_Views_Test, SurfaceViewSpansTheWholeGridFromTheLowToTheHighColour)
     ASSERT_EQ(surf.size(), 1u);
     EXPECT_EQ(surf[0].int_arg("option"), 2065);
     EXPECT_EQ(surf[0].int_arg("ny"), 6);
+    // A grid plot of one data set in the kit's surface style, with the surface option.
+    const auto plot = gui::journal_calls("IPgNewPlot");
+    ASSERT_EQ(plot.size(), 1u);
+    EXPECT_EQ(plot[0].int_arg("kind"), gui::PgGridPlot);
+    EXPECT_EQ(plot[0].int_arg("sets"), 1);
+    EXPECT_EQ(plot[0].int_arg("values"), surf[0].int_arg("nx") * 6);
+    EXPECT_EQ(plot[0].int_arg("style"), 8);
+    EXPECT_EQ(plot[0].int_arg("layout"), 2065);
+    for (const auto& st : gui::journal_calls("IPgStyle")) EXPECT_EQ(st.arg("error"), "") << "set " << st.int_arg("set");
     const gui::Raster r = picture("series_surface.png");
     const auto c = colours(r);
     EXPECT_GT(count_of(c, pixel_of(Display_Preferences.surface_background)), r.width * r.height / 4);

@@ -578,11 +578,13 @@ TEST(PictureExport, PrintingNeedsAFileNameAndAKnownSystem) {
         const char* system;
         const char* answer;
         std::vector<std::string> shown;
+        bool printed;
     };
-    const std::vector<Case> cases{{"LINU", " ", {"Incorrect Filename"}},
-                                  {"LINU", "cancel", {}},
-                                  {"WIND", "cancel", {}},
-                                  {"SOLA", "print.ps", {"Error detecting the Operating System"}}};
+    // A Cancel in the options dialogs prints all the same, under the proposed name.
+    const std::vector<Case> cases{{"LINU", " ", {"Incorrect Filename"}, false},
+                                  {"LINU", "cancel", {}, true},
+                                  {"WIND", "cancel", {}, true},
+                                  {"SOLA", "print.ps", {"Error detecting the Operating System"}, false}};
     for (const Case& c : cases) {
         Op_System = c.system;
         errors.clear();
@@ -591,7 +593,13 @@ TEST(PictureExport, PrintingNeedsAFileNameAndAKnownSystem) {
         Print_Plot();
         gui::model().file_answers.clear();
         EXPECT_EQ(errors, c.shown) << c.answer;
-        EXPECT_TRUE(gui::journal_calls("IGrHardcopy").empty()) << c.answer;
+        const auto hardcopy = gui::journal_calls("IGrHardcopy");
+        EXPECT_EQ(hardcopy.empty(), !c.printed) << c.system << " " << c.answer;
+        if (c.printed) {
+            EXPECT_EQ(hardcopy.at(0).arg("file"), "filename.ps");
+        }
+        std::error_code ec;
+        fs::remove("filename.ps", ec);
         // Windows prints through the options dialog for printing.
         if (std::string(c.system) == "WIND") {
             EXPECT_EQ(gui::journal_calls("WHardcopyOptions").at(0).int_arg("mode"), 2);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -100,6 +101,64 @@ TEST_F(ProfileListSession, SortingByADescendingCustomKeyReversesTheStore) {
     // Equal temperatures (all zero) keep the order.
     ASSERT_EQ(session("command 40025\nbutton 1320\nbutton 1\ncommand 40023\nbutton 2\n"), 0) << screen_;
     EXPECT_EQ(shown_lists().at(0), (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys"}));
+}
+
+// The list dialogs and the sequential-run dialog act only on their push buttons: close
+// requests of the main window and of the dialog itself are dropped, and the button given
+// after them still acts in the open dialog.
+TEST_F(ProfileListSession, CloseRequestsLeaveTheListAndRunDialogsOpen) {
+    struct Case {
+        int dialog;
+        std::string script;
+        std::function<bool(const std::string&)> acted;  // the journal line of the later button
+    };
+    const auto grid_ticked = [](int grid) {
+        return [grid](const std::string& l) {
+            return odx_test::call_is(l, "WGridPutCellCheckBox") && int_arg(l, "field") == grid && int_arg(l, "value") == 1;
+        };
+    };
+    const std::vector<Case> cases{
+        {138, "command 40037\nclose 0\nclose 138\nbutton 1409\nbutton 2\n", grid_ticked(1220)},
+        {119, "command 40023\nclose 0\nclose 119\nbutton 1043\nbutton 2\n", grid_ticked(1033)},
+        {142, "command 40025\nclose 0\nclose 142\nbutton 1320\nbutton 1\n",
+         // Apply fills the grid a second time.
+         [n = 0](const std::string& l) mutable {
+             return odx_test::call_is(l, "WGridRows") && int_arg(l, "field") == 1290 && ++n == 2;
+         }},
+        {151, "command 40161\nclose 0\nclose 151\nfield 1407 abc\nbutton 1\n",
+         [](const std::string& l) {
+             return odx_test::call_is(l, "IOsCommand") && text_arg(l, "command").find(" seq ") != std::string::npos;
+         }},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(session(c.script), 0) << screen_;
+        std::size_t loaded = journal_.size(), unloaded = journal_.size(), acted = journal_.size();
+        for (std::size_t i = 0; i < journal_.size(); ++i) {
+            const std::string& l = journal_[i];
+            if (l == "WDialogLoad dialog=" + std::to_string(c.dialog)) loaded = i;
+            if (loaded < i && unloaded == journal_.size() && odx_test::call_is(l, "WDialogUnload")) unloaded = i;
+            if (loaded < i && acted == journal_.size() && c.acted(l)) acted = i;
+        }
+        ASSERT_LT(loaded, journal_.size());
+        ASSERT_LT(acted, journal_.size()) << "the button after the close requests did not act";
+        if (c.dialog != 151) {
+            EXPECT_LT(acted, unloaded) << "the dialog was closed by a close request";
+        }
+    }
+}
+
+// With no profile loaded the sort dialog still opens, on an empty grid, and Apply sorts
+// nothing.
+TEST_F(ProfileListSession, TheSortDialogOpensOnAnEmptyStore) {
+    ASSERT_EQ(run_with_environment("command 40025\nbutton 1320\nbutton 1\ncommand 40005\n",
+                                   "HOME='" + dir_.string() + "' "),
+              0)
+        << screen_;
+    EXPECT_EQ(calls("WDialogShow"), (std::vector<std::string>{"WDialogShow dialog=142 type=3"}));
+    const std::vector<std::string> rows = calls("WGridRows");
+    EXPECT_EQ(rows, (std::vector<std::string>(2, "WGridRows field=1290 rows=0")));
+    EXPECT_EQ(calls("WDialogUnload").size(), 1u);
 }
 
 TEST_F(ProfileListSession, AProfileUncheckedInTheShowDialogIsNotDrawn) {
@@ -334,7 +393,7 @@ TEST_F(ProfileListSession, ThePreferencesAndThePlayerLeaveFieldChangesOff) {
         int dialog;
     } cases[] = {{"command 40033\nbutton 2\n", 115},  {"command 40033\nclose 0\n", 115},
                  {"command 40158\nbutton 1351\n", 147}, {"command 40158\nbutton 1348\ntimer 147\nclose 147\n", 147}};
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.script);
         ASSERT_EQ(session(c.script), 0) << screen_;
         std::vector<std::string> seen;  // the switches of field changes and the unloading, in order

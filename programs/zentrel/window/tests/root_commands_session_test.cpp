@@ -4,6 +4,7 @@
 // folder, the profile-fitting switches and the cursor of the dragging mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -447,6 +448,28 @@ TEST(ZentrelDialogs, TheProfileGridsTakeThreeThousandRows) {
             for (const gui::Field_Template& f : d.fields)
                 if (f.id == grid) most = f.most_rows;
         EXPECT_EQ(most, 3000);
+    }
+}
+
+// The custom colours of the contour page: colour k is a "C" button 1463 + k beside its
+// swatch 1443 + k, after a label with its number.
+TEST(ZentrelDialogs, TheCustomContourColoursAreCButtonsLabelledWithTheirNumbers) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    const gui::Dialog_Template* page = nullptr;
+    for (const gui::Dialog_Template& d : set.dialogs)
+        if (d.id == 125) page = &d;
+    ASSERT_NE(page, nullptr);
+    const auto& f = page->fields;
+    for (int k = 1; k <= 20; ++k) {
+        SCOPED_TRACE(k);
+        const auto button = std::find_if(f.begin(), f.end(), [k](const gui::Field_Template& t) { return t.id == 1463 + k; });
+        ASSERT_NE(button, f.end());
+        EXPECT_EQ(button->kind, gui::Field_Kind::PushButton);
+        EXPECT_EQ(button->label, "C");
+        ASSERT_GE(button - f.begin(), 2);
+        EXPECT_EQ((button - 1)->id, 1443 + k);
+        EXPECT_EQ((button - 2)->kind, gui::Field_Kind::Label);
+        EXPECT_EQ((button - 2)->label, std::to_string(k));
     }
 }
 

@@ -742,6 +742,24 @@ TEST_F(ZentrelSession, TheFormatDialogShowsTheFormatItExportsWhenNoneIsPicked) {
     check();
 }
 
+// A Cancel in the hard-copy options dialog does not stop the output: the print goes to the
+// name proposed there, the export to the file chosen before.
+TEST_F(ZentrelSession, ACancelledOptionsDialogStillWritesThePicture) {
+    const struct {
+        const char* script;
+        const char* file;
+    } cases[] = {{"command 40122\nfile cancel\n", "filename.ps"},
+                 {"command 40044\nbutton 1\nfile @/plot.ps\nfile cancel\n", "plot.ps"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove(dir_ / c.file);
+        ASSERT_EQ(run(std::string("command 40016\nfile @/garnet.prf\n") + c.script + "command 40005\n"), 0) << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        ASSERT_TRUE(fs::exists(dir_ / c.file));
+        EXPECT_EQ(odx_test::file_text((dir_ / c.file).string()).substr(0, 4), "%!PS");
+    }
+}
+
 // A picture file holds the format of the button chosen, whatever extension its name has
 // (plot.svg is PostScript when PostScript is left chosen); a bitmap's kind is its name's.
 TEST_F(ZentrelSession, AnExportedPictureHasTheFormatOfTheChosenButton) {
