@@ -236,7 +236,6 @@ void Dialog_Refinement_Info() {
             else if (e.first == 1273) Dialog_Propagation_Vectors(phase);
             else if (const int p = chosen_pattern(phase_pages[static_cast<std::size_t>(k - 1)]); p && p <= npatt) {
                 const int irf = phase_record(phase).Pattern[static_cast<std::size_t>(p - 1)].Irf;
-                // Micro-structure and shifts: no page in this editor yet.
                 if (e.first == 1271 && std::abs(irf) == 4) Dialog_Integrated_Intensities(phase, p);
                 else if (e.first == 1271) Dialog_Profile_Parameters(phase, p);
                 else if (e.first == 1396) Dialog_Further_Parameters(phase, p);
