@@ -236,7 +236,6 @@ void Dialog_Refinement_Info() {
             else if (e.first == 1273) Dialog_Propagation_Vectors(phase);
             else if (const int p = chosen_pattern(phase_pages[static_cast<std::size_t>(k - 1)]); p && p <= npatt) {
                 const int irf = phase_record(phase).Pattern[static_cast<std::size_t>(p - 1)].Irf;
-                // Micro-structure and shifts: no page in this editor yet.
                 if (e.first == 1271 && std::abs(irf) == 4) Dialog_Integrated_Intensities(phase, p);
                 else if (e.first == 1271) Dialog_Profile_Parameters(phase, p);
                 else if (e.first == 1396) Dialog_Further_Parameters(phase, p);
@@ -259,19 +258,21 @@ void Dialog_Refinement_Info() {
         Get_Field_Real(1054, Run_Flags.R_an, factor_format);
         Get_Field_Real(1053, Run_Flags.R_pr, factor_format);
         Get_Field_Real(1055, Run_Flags.R_gl, factor_format);
-        // A stored value that no control shows stays as it is unless the user picks one.
-        if (ticked(1212)) Run_Flags.Ias = 0;
-        else if (ticked(1213)) Run_Flags.Ias = 1;
+        // The ticked button's place in its group less one (no button ticked: -1).
+        Run_Flags.Ias = ticked(1212) ? 0 : ticked(1213) ? 1 : -1;
         int option = 1;
         gui::WDialogGetOption(1041, option);
-        if (checked(1059)) Run_Flags.Dum = 3;
-        else if ((dum >= 0 && dum <= 3) || option != 1) Run_Flags.Dum = option - 1;
+        Run_Flags.Dum = checked(1059) ? 3 : option - 1;
         for (int p = 1; p <= npatt; ++p) {
             gui::WDialogSelect(pattern_pages[static_cast<std::size_t>(p - 1)]);
             Pattern_Record& r = pattern_record(p);
             Get_Field_Integer(1094, r.Ste);
+            int iwg = -1;
             for (int k = 0; k < 3; ++k)
-                if (ticked(1209 + k)) r.Iwg = k;
+                if (ticked(1209 + k)) iwg = k;
+            // Weights given on WGHT lines (Iwg 3) have no button; with none ticked they
+            // stay, or the saved file would lose the pattern's WGHT lines.
+            if (iwg >= 0 || r.Iwg != 3) r.Iwg = iwg;
         }
         break;
     }

@@ -108,6 +108,65 @@ TEST_F(Pages_Edit, TheRefinementPageStoresCyclesAndWeightingOnOkOnly) {
     EXPECT_NE(saved().find("\n  7  0.10  1.00"), std::string::npos);
 }
 
+// OK stores the stop criterion, the reflection ordering and the weighting from what the
+// controls show, also where the stored value had no control: the list's entry less one,
+// the ticked button's place less one (-1 with none ticked).
+TEST_F(Pages_Edit, OkStoresTheStopCriterionOrderingAndWeightingTheControlsShow) {
+    struct Case {
+        int dum, ias, iwg;
+        std::string script;
+        int want_dum, want_ias, want_iwg;
+    } cases[] = {
+        {5, 2, 4, "button 1\n", 0, -1, -1},
+        {-1, 0, 1, "button 1\n", 0, 0, 1},
+        {5, 2, 4, "field 1041 3\nfield 1213 1\nin 124 field 1210 1\nbutton 1\n", 2, 1, 1},
+        {3, 1, 2, "field 1059 0\nbutton 1\n", 0, 1, 2},
+        {3, 1, 2, "field 1059 0\nfield 1041 2\nbutton 1\n", 1, 1, 2},
+        {0, 1, 0, "field 1059 1\nbutton 1\n", 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Run_Flags.Dum = c.dum;
+        Run_Flags.Ias = c.ias;
+        Pattern_Records[0].Iwg = c.iwg;
+        start_session(c.script);
+        Dialog_Refinement_Info();
+        EXPECT_EQ(Run_Flags.Dum, c.want_dum) << c.script;
+        EXPECT_EQ(Run_Flags.Ias, c.want_ias) << c.script;
+        EXPECT_EQ(Pattern_Records[0].Iwg, c.want_iwg) << c.script;
+    }
+    // The values stored from blank controls go into the flag line as they are.
+    Run_Flags.Dum = 5;
+    Run_Flags.Ias = 2;
+    Pattern_Records[0].Iwg = 4;
+    start_session("button 1\n");
+    Dialog_Refinement_Info();
+    EXPECT_NE(saved().find("\n   1   7   1   0   0   0   0   0  -1   0  -1   0"), std::string::npos);
+}
+
+// Weights given on WGHT lines have no button: OK with none ticked keeps them and the
+// saved file keeps the pattern's WGHT line; a ticked button replaces them.
+TEST_F(Pages_Edit, OkKeepsWeightsFromWghtLinesUnlessAButtonIsTicked) {
+    std::string text = contents("garnet.pcr");
+    const std::string flags = "\n   1   7   1   0   0   0   0   0   0   0   1";
+    const auto at = text.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 36, 1, "3");
+    text.insert(text.find('\n', at + 1) + 1, "WGHT   0.5 0.1 0 0 0 0.33 refine\n");
+    { std::ofstream("garnet.pcr") << text; }
+    ASSERT_TRUE(Load_Control_File("garnet")) << load_error_text();
+    ASSERT_EQ(Pattern_Records[0].Iwg, 3);
+    start_session("button 1\n");
+    Dialog_Refinement_Info();
+    EXPECT_EQ(Pattern_Records[0].Iwg, 3);
+    const std::string out = saved();
+    EXPECT_NE(out.find("   0   0   3   0   1"), std::string::npos);
+    EXPECT_NE(out.find("\nWGHT    0.5000"), std::string::npos) << out;
+    start_session("in 124 field 1209 1\nbutton 1\n");
+    Dialog_Refinement_Info();
+    EXPECT_EQ(Pattern_Records[0].Iwg, 0);
+    EXPECT_EQ(saved().find("\nWGHT "), std::string::npos);
+}
+
 // Four vectors with -k added are two shown vectors with the box ticked; OK without a
 // change keeps the four, and the title names the phase in two places.
 TEST_F(Pages_Edit, PairedVectorsAreShownHalvedAndStoredDoubled) {
