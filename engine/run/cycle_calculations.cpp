@@ -245,9 +245,9 @@ void Prepare_Cycle_Calculations() {
             opt.No_Size = ph.Size_Model == 0 && ph.Str < 2;
             opt.Special_Slots = nth(w.specials, k);
             const auto& num = numbers_of(k, n);
-            nth(w.roles, k) =
-                Build_Parameter_Roles(opt, std::span<const int>(num.data(), num.size()),
-                                      std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
+            const std::span<const int> slot_nums(num.data(), num.size());
+            const std::span<const int> glb_nums(p.Global_Numbers.data(), glb::Count);
+            nth(w.roles, k) = Build_Parameter_Roles(opt, slot_nums, glb_nums, np);
             Point_Phase_Inputs& in = nth(w.phases, k);
             in.Npr = npr;
             in.Par = slots_of(k, n).Value.data();
@@ -259,8 +259,7 @@ void Prepare_Cycle_Calculations() {
             in.Beyond_AsyLim = nullptr;
             {  // the roles of the phase's peaks beyond AsyLim, where they differ
                 opt.Asym_On = false;
-                auto beyond = Build_Parameter_Roles(opt, std::span<const int>(num.data(), num.size()),
-                                                    std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
+                auto beyond = Build_Parameter_Roles(opt, slot_nums, glb_nums, np);
                 if (beyond != nth(w.roles, k)) {
                     nth(w.beyond_roles, k) = std::move(beyond);
                     nth(w.beyond_plans, k) = Build_Role_Plan(nth(w.beyond_roles, k));
@@ -272,13 +271,9 @@ void Prepare_Cycle_Calculations() {
                 }
             }
             if (w.pair == Routine_Pair::Fast) {
-                nth(w.fast_roles, k) =
-                    Build_Fast_Parameter_Roles(npr, std::span<const int>(num.data(), num.size()),
-                                               std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
+                nth(w.fast_roles, k) = Build_Fast_Parameter_Roles(npr, slot_nums, glb_nums, np);
                 in.Fast_Roles = nth(w.fast_roles, k).data();
-                auto beyond = Build_Fast_Parameter_Roles(npr, std::span<const int>(num.data(), num.size()),
-                                                         std::span<const int>(p.Global_Numbers.data(), glb::Count),
-                                                         np, false);
+                auto beyond = Build_Fast_Parameter_Roles(npr, slot_nums, glb_nums, np, false);
                 if (beyond != nth(w.fast_roles, k)) {
                     nth(w.fast_beyond_roles, k) = std::move(beyond);
                     in.Fast_Roles_Beyond = nth(w.fast_beyond_roles, k).data();

@@ -57,8 +57,9 @@ inline constexpr int PgFillSolid = 4;   // first value: bars, segments and bands
 inline constexpr int PgMarkersOn = 4;   // second value: markers at the points
 
 // Starts a new plot: kind, number of data sets (at most 64), values per set, style and
-// layout (kept for the journal; a surface grid plot passes its surface option there). The sets take the kit's styles: solid lines, no markers,
-// colours of the palette entries 2, 3, 4, ...
+// layout (kept for the journal; a surface grid plot passes its surface option there).
+// The sets take the kit's styles: solid lines, no markers, colours of the palette
+// entries 2, 3, 4, ...
 void IPgNewPlot(int kind, int sets, int values, int style = 0, int layout = 1);
 // Style of data set 1..sets: line type or fill code (0 solid line, 1 dotted, 2 dashed, 3 dash-dot;
 // PgFillSolid fills), marker code (PgMarkersOn shows markers), a third value kept,
