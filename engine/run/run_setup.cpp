@@ -304,6 +304,9 @@ void phase_reflections(int k) {
             NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)] = 0;
         if (Run_Flags.Cry == 4) {
             // Single-crystal simulation: primary reflections of pattern 1 to the d limit.
+            // The optional matrix is the orientation (UB) matrix of the field factors; the
+            // phase's zero and displacement shifts belong to powder patterns, and taken as
+            // a matrix they would give meaningless field factors (NaN where UB h is 0).
             if (n == 1) {
                 if (Run_Flags.UB_mat != 0)
                     Generate_Reflections_Dmin(MaxREFLX, k, Run_Flags.UB_matrix);
