@@ -10,6 +10,7 @@
 #include "control_file/refinement_codes.h"
 #include "control_file/write_pcr_lines.h"
 #include "state/atom_records.h"
+#include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 
 namespace korvane::pcr_write {
@@ -284,6 +285,26 @@ const char* internal_format(int kind, bool degrees) {
     return "F9.5,F9.3,F9.3";
 }
 
+// Search limits of the orientation angles that the annealing set-up turned into
+// radians go back to degrees, limits and step together, once.
+void angular_limits_to_degrees() {
+    if (!ILI.allocated || !VL_Ch.allocated || !NAMPAR.allocated) return;
+    const int nre = std::min<int>(Run_Flags.Nre, static_cast<int>(std::min(ILI.size(), VL_Ch.size())));
+    for (int t = 1; t <= nre; ++t) {
+        const auto line = static_cast<std::size_t>(t - 1);
+        const int n = ILI[line];
+        if (n < 1 || static_cast<std::size_t>(n) > NAMPAR.size() || static_cast<std::size_t>(n) > VLIM1.size() ||
+            VL_Ch[line] == 0)
+            continue;
+        const std::string name = Pad(NAMPAR[static_cast<std::size_t>(n - 1)], 20);
+        if (name.rfind("PhiIn", 0) != 0 && name.substr(1, 4) != "hRGB") continue;
+        VL_Ch[line] = 0;
+        VLIM1[static_cast<std::size_t>(n - 1)] = static_cast<float>(VLIM1[static_cast<std::size_t>(n - 1)] * 57.29577951308232);
+        VLIM2[static_cast<std::size_t>(n - 1)] = static_cast<float>(VLIM2[static_cast<std::size_t>(n - 1)] * 57.29577951308232);
+        DVX[line] = static_cast<float>(DVX[line] * 57.29577951308232);
+    }
+}
+
 void rigid_body_atoms(const Phase_Atoms& pa) {
     Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
     bool p6_four = false;
@@ -309,6 +330,7 @@ void rigid_body_atoms(const Phase_Atoms& pa) {
                 p[9] *= to_degrees;
             }
         }
+        if (deg > 0 && Run_Flags.Cry == 3) angular_limits_to_degrees();
         if (no_nonzero_digit(Trim(a.Atom))) {
             std::vector<float> v;
             for (int s = 1; s <= 5; ++s) v.push_back(P(a, s) * pa.mult[static_cast<std::size_t>(s - 1)]);
@@ -321,6 +343,8 @@ void rigid_body_atoms(const Phase_Atoms& pa) {
                 Line("! Form-factor refinable parameters");
                 form_factor_pairs(a, 2);
                 if (Trim(a.Typ) == "SASH") sash_lines(a);
+                // Betas only for type 5: the reader takes none after a type -5 atom, and
+                // would read them as the next atom.
                 if (a.N_t == 5) beta_lines(a, " <- Betas 11,22,33,12,13,21");
             }
         } else if (first) {
@@ -342,6 +366,9 @@ void rigid_body_atoms(const Phase_Atoms& pa) {
                                             static_cast<int>(std::lround(P(a, 8)))};
             Fmt("(a,1x,a,2x,5f9.5,8X,3I4,7X,I3,2x,a)", label(a), species(a), Ps(a, 1, 5), links, a.Spc, note(a));
             Fmt("(13X,5F9.2)", Cs(a, 1, 5));
+            // A description the degree layout does not know keeps the plain layout: the
+            // reader takes three more lines for every member of a body, and would take the
+            // next atom's records for them.
             Fmt(std::string("(4X,") + internal_format(kind, deg >= 1 && kind >= 0 && kind <= 3) + ")", Ps(a, 9, 11));
             Fmt("(4X,3F9.2)", Cs(a, 9, 11));
         }

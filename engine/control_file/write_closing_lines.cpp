@@ -15,9 +15,6 @@
 
 namespace korvane::pcr_write {
 
-namespace {
-constexpr double Radians_To_Degrees = 57.29577951308232;
-}  // namespace
 
 void Update_Cell_Limits() {
     const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
@@ -53,22 +50,17 @@ void Write_Closing_Blocks() {
         for (int t = 1; t <= entries; ++t) {
             const int n = ILI[at(t)];
             const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size();
-            float low = known ? VLIM1[at(n)] : 0.0f, high = known ? VLIM2[at(n)] : 0.0f;
-            // Angular limits that the set-up turned into radians go back in degrees.
-            const bool radians = search && VL_Ch.allocated && static_cast<std::size_t>(t) <= VL_Ch.size() && VL_Ch[at(t)] != 0;
-            const double unit = radians ? Radians_To_Degrees : 1.0;
-            low = static_cast<float>(low * unit);
-            high = static_cast<float>(high * unit);
+            const float low = known ? VLIM1[at(n)] : 0.0f, high = known ? VLIM2[at(n)] : 0.0f;
             const std::string name = known && static_cast<std::size_t>(n) <= NAMPAR.size() ? NAMPAR[at(n)] : std::string();
-            // A step given negative is shown negative again. The run keeps the signed step
-            // (in its own unit); the editor leaves its records as read, so that saving twice
+            // A step given negative is shown negative again. The run keeps the signed step;
+            // the editor leaves its records as read, so that saving twice
             // writes the same file.
             float step = 0.0f;
             int boundary = 0;
             if (search) {
-                const float dvx = static_cast<float>(DVX[at(t)] * unit);
+                const float dvx = DVX[at(t)];
                 step = VX[at(t)] > 0.01f ? -std::max(dvx, 0.001f) : dvx;
-                if (VX[at(t)] > 0.01f && !Editor_Reading_Rules) DVX[at(t)] = static_cast<float>(step / unit);
+                if (VX[at(t)] > 0.01f && !Editor_Reading_Rules) DVX[at(t)] = step;
                 boundary = JPOUT[at(t)];
             }
             Fmt("(I4,3F12.4,I4,2X,a)", n, low, high, step, boundary, Pad(name, 20));

@@ -304,6 +304,9 @@ void phase_reflections(int k) {
             NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)] = 0;
         if (Run_Flags.Cry == 4) {
             // Single-crystal simulation: primary reflections of pattern 1 to the d limit.
+            // The optional matrix is the orientation (UB) matrix of the field factors; the
+            // phase's zero and displacement shifts belong to powder patterns, and taken as
+            // a matrix they would give meaningless field factors (NaN where UB h is 0).
             if (n == 1) {
                 if (Run_Flags.UB_mat != 0)
                     Generate_Reflections_Dmin(MaxREFLX, k, Run_Flags.UB_matrix);
@@ -363,7 +366,10 @@ void phase_reflections(int k) {
             // A powder phase leaves its radiation code at 0: it takes the pattern's job, or a
             // neutron pattern would get X-ray scattering factors.
             const int radiation = ajtyp == 0 ? std::abs(p.Job) : ajtyp;
-            Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation == 2 ? 0 : radiation);
+            Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation);
+            // Profile matching with atoms starts from their |F|^2. The generated list comes
+            // before the phase's scattering factors, so it is computed here: taken with the
+            // list it would be zero in a first run, and the extracted intensities would stay 0.
             if (ajbt == 2 && Run_Flags.Cry != 4 && (pp.Irf == 0 || pp.Irf == -1)) structure_factor_start(k, n);
         }
         form_factor_tables(k, n);

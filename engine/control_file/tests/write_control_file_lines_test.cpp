@@ -16,6 +16,7 @@
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/phase_records.h"
+#include "state/refinement_arrays.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
 #include "state/run_mode.h"
@@ -1061,6 +1062,54 @@ TEST(WriteControlFile, SashTermsAreTripletsForYlmpPairsForKljAndNoneOtherwise) {
         const auto lines = written_lines();
         EXPECT_EQ(line_after(lines, c.head), c.term_line);
     }
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// An annealing run holds the search limits of the body's angles in radians; the file
+// gets them in degrees, the held limits and step go back to degrees once, and a second
+// writing of the file shows the same line.
+TEST(WriteControlFile, AnnealingLimitsOfBodyAnglesGoBackToDegreesOnce) {
+    ASSERT_EQ(read_pcr_fixture("phase_rigid_body.pcr"), 0) << messages();
+    ASSERT_EQ(Atom_Records[0].Vek[0], 1);  // Ti1: DEG 1
+    ASSERT_TRUE(ILI.allocated && VL_Ch.allocated && NAMPAR.allocated);
+    Run_Flags.Cry = 3;
+    Run_Flags.Nre = 2;
+    ILI[0] = 4;  // THETA of Ti1
+    ILI[1] = 3;  // an occupancy-like parameter that stays as it is
+    NAMPAR[3] = "ThRGB_Ti1";
+    NAMPAR[2] = "B_Ti1";
+    VLIM1[3] = 0.1f;
+    VLIM2[3] = 0.5f;
+    DVX[0] = 0.02f;
+    VL_Ch[0] = 1;
+    VLIM1[2] = 0.1f;
+    VLIM2[2] = 0.5f;
+    DVX[1] = 0.02f;
+    VL_Ch[1] = 1;  // a name that is not an orientation angle keeps its values
+    VX[0] = VX[1] = 0.0f;
+    Rigid_Body_Angles_In_Radians[0] = true;
+    const std::string head = "! Limits for selected parameters (+ steps & BoundCond for SA):";
+    const std::string theta = "   4      5.7296     28.6479      1.1459   0  ThRGB_Ti1           ";
+    const std::string b = "   3      0.1000      0.5000      0.0200   0  B_Ti1               ";
+    auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, head, 1), theta);
+    EXPECT_EQ(line_after(lines, head, 2), b);
+    EXPECT_NEAR(VLIM1[3], 5.72958f, 1e-4f);
+    EXPECT_NEAR(VLIM2[3], 28.6479f, 1e-3f);
+    EXPECT_NEAR(DVX[0], 1.14592f, 1e-4f);
+    EXPECT_EQ(VL_Ch[0], 0);
+    EXPECT_FLOAT_EQ(VLIM1[2], 0.1f);
+    lines = written_lines();
+    EXPECT_EQ(line_after(lines, head, 1), theta);
+    EXPECT_NEAR(VLIM1[3], 5.72958f, 1e-4f);
+    Run_Flags.Cry = 0;
+    Run_Flags.Nre = 0;
+    VL_Ch[0] = VL_Ch[1] = 0;
 }
 
 }  // namespace

@@ -319,3 +319,39 @@ TEST_F(RunControlFileTest, APointWithoutCountsIsRepairedAndListed) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Profile matching of a phase with atoms starts from the |F|^2 of those atoms, taken
+// once the phase's scattering factors are set; from nothing every intensity would stay 0.
+TEST_F(RunControlFileTest, ProfileMatchingWithAtomsStartsFromTheirStructureFactors) {
+    std::string pcr = contents(run_test::examples / "fap.pcr");
+    const std::string phase = "   7   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   7   0";
+    const std::size_t at = pcr.find(phase);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, phase.size(), "   7   0   0 0.0 0.0 1.0   2   0   0   0   0          0.0     0   7   0");
+    // Automatic codes: the atoms' own codes are dropped in profile matching.
+    const std::string flags = "   0   7   1   9   1   0   0   0   0   0   1   0   0   0   0   0   0   0   0";
+    const std::size_t job = pcr.find(flags);
+    ASSERT_NE(job, std::string::npos);
+    pcr.replace(job + flags.size() - 1, 1, "1");
+    const std::size_t ncy = pcr.find("!NCY");
+    ASSERT_NE(ncy, std::string::npos);
+    pcr.replace(pcr.find('\n', ncy) + 1, 4, "  1 ");
+    std::ofstream("fap.pcr") << pcr;
+    fs::copy_file(run_test::examples / "FAP.XRA", "FAP.XRA", fs::copy_options::overwrite_existing);
+    fs::copy_file(run_test::examples / "korvane.dim", "korvane.dim", fs::copy_options::overwrite_existing);
+    CODFIL[0] = "fap";
+    CODFIL[1] = "FAP";
+    Data_Extension[0] = ".XRA";
+    ASSERT_NO_THROW(Run_Control_File(0)) << log();
+    const int count = NREFL[0][0];
+    ASSERT_GT(count, 10);
+    int positive = 0;
+    for (int r = 0; r < count; ++r) positive += FF(r, 0) > 0.0f ? 1 : 0;
+    EXPECT_GT(positive, count / 2) << "of " << count << " reflections";
+}
+
+}  // namespace
+}  // namespace korvane
