@@ -116,11 +116,18 @@ struct Distance_Row {
     std::vector<std::string> cells;  // columns 1..7 and the names, as texts
 };
 
-void distance_row_states(int row) {
+bool distances_ticked(int row) {
+    gui::WDialogSelect(dis_page);
+    return Get_Cell_Check(dis_grid, 1, row) || Get_Cell_Check(dis_grid, 4, row);
+}
+
+// The cells of a phase row that its ticks open: the two distances when open_distances, the
+// counts, the tolerance and the names when "BVS" is ticked.
+void distance_row_states(int row, bool open_distances) {
     gui::WDialogSelect(dis_page);
     const int columns = gui::WInfoGrid(dis_grid, gui::GridColumns);
-    const bool gc = Get_Cell_Check(dis_grid, 1, row), bvs = Get_Cell_Check(dis_grid, 4, row);
-    for (int c : {2, 3}) gui::WGridStateCell(dis_grid, row, c, gc || bvs ? gui::FieldEnabled : gui::FieldReadOnly);
+    const bool bvs = Get_Cell_Check(dis_grid, 4, row);
+    for (int c : {2, 3}) gui::WGridStateCell(dis_grid, row, c, open_distances ? gui::FieldEnabled : gui::FieldReadOnly);
     for (int c = 5; c <= columns; ++c)
         if (c != 4) gui::WGridStateCell(dis_grid, row, c, bvs ? gui::FieldEnabled : gui::FieldReadOnly);
 }
@@ -176,7 +183,7 @@ void Build_Distance_Grid(int cations, int anions, const std::string& mode) {
                 const int to = cation ? (j <= cations ? fixed_columns + j : 0) : (j <= anions ? fixed_columns + cations + j : 0);
                 if (to) gui::WGridPutCellString(dis_grid, r, to, cells[static_cast<std::size_t>(c - 1)]);
             }
-            distance_row_states(r);
+            distance_row_states(r, distances_ticked(r));
         }
         return;
     }
@@ -198,7 +205,9 @@ void Build_Distance_Grid(int cations, int anions, const std::string& mode) {
             for (int k = 1; k <= std::min(ph.N_anions, anions); ++k)
                 gui::WGridPutCellString(dis_grid, r, fixed_columns + cations + k, ph.Anion_Names[static_cast<std::size_t>(k - 1)]);
         }
-        distance_row_states(r);
+        // On opening the distances are open only where the file computes them (Jdi 3 or 4);
+        // a tick given on the page opens them.
+        distance_row_states(r, ph.Jdi == 3 || ph.Jdi == 4);
     }
 }
 
@@ -397,7 +406,7 @@ void Output_Phase_Tab(char mode) {
                 for (int r = 1; r <= rows_of(grid); ++r)
                     if (r != row) put_check(grid, r, column, false);
         } else if (grid == dis_grid && row >= 1 && row <= nph) {
-            if (column == 1 || column == 4) distance_row_states(row);
+            if (column == 1 || column == 4) distance_row_states(row, distances_ticked(row));
             if (column == 5 || column == 6) {
                 gui::WDialogSelect(dis_page);
                 int cations = 0, anions = 0;

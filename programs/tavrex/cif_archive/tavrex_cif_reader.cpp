@@ -250,12 +250,12 @@ void read_CIF_space_group(std::span<const std::string> all, int n, const std::fu
     odx::Read_CIF_HM_Symbol(all, first, n, symbol);
     // The hexagonal axes (:H) are the symbol's own setting; an origin choice (:1, :2) or the
     // rhombohedral axes (:R) name another one, and the symbol keeps them while the library
-    // knows the setting they name.
+    // knows the setting they name: the bare symbol gives the origin-2 or hexagonal-axes group,
+    // whose operators would expand the file's atoms into a wrong structure.
     for (auto p = symbol.find("::R"); p != std::string::npos; p = symbol.find("::R")) symbol.replace(p, 3, ":R");
     if (auto p = symbol.find(":H"); p != std::string::npos) symbol = symbol.substr(0, p);
     symbol = trim_right(adjust_left(symbol));
     bool built = false;
-    s.keyword_SYMM = false;
     if (!symbol.empty()) {
         // The library reads spaced and compact symbols ("P 21/c", "P21/c", "Pbca", "P4_2/mnm");
         // a blank after the lattice letter is tried when the symbol as written is not known.
@@ -303,6 +303,8 @@ void read_CIF_space_group(std::span<const std::string> all, int n, const std::fu
         odx::Read_CIF_Symmetry_Operators(all, first, n, count, ops);
         count = std::min<int>({count, 48, static_cast<int>(ops.size())});
         ops.resize(std::max(count, 0));
+        // The operator count goes with its operators: texts, parts and matrices of an earlier
+        // list beside this count would expand the atoms by operators of another structure.
         s.nb_symm_op = count;
         s.symm_op_text = ops;
         s.symm_op_string.assign(ops.size(), Op_Parts{});
@@ -310,7 +312,6 @@ void read_CIF_space_group(std::span<const std::string> all, int n, const std::fu
         if (count > 0) {
             s.symm_op_xyz = true;
             s.symm_op_mat = false;
-            s.keyword_SYMM = true;
             get_op_mat();
         }
         // Without any operator the group stays unknown; species and atoms are still read.

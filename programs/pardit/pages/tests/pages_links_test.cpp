@@ -481,6 +481,40 @@ TEST_F(Output_Page, DistancesAndBondValencesOfAPhase) {
     EXPECT_EQ(r.BVS_Switch, "BVS");
 }
 
+// On opening, the two distance cells of a phase are open only when its Jdi is 3 or 4; a "BVS"
+// marker alone ticks its box and leaves them read-only until a box is ticked on the page.
+TEST_F(Output_Page, TheDistanceCellsOpenWithJdiThreeOrFour) {
+    Phase_Record& r = phase();
+    auto distance_state = [] {
+        int v = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridStateCell"))
+            if (e.int_arg("field") == 1524 && e.int_arg("row") == 1 && e.int_arg("column") == 2) v = e.int_arg("value");
+        return v;
+    };
+    const struct {
+        int Jdi;
+        const char* marker;
+        int state;
+    } cases[] = {
+        {3, "   ", gui::FieldEnabled}, {4, "   ", gui::FieldEnabled},  {4, "BVS", gui::FieldEnabled},
+        {0, "BVS", gui::FieldReadOnly}, {1, "BVS", gui::FieldReadOnly}, {0, "   ", gui::FieldReadOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Jdi) + " '" + c.marker + "'");
+        r.Jdi = c.Jdi;
+        r.BVS_Switch = c.marker;
+        start_session("button 2\n");
+        Dialog_Output();
+        EXPECT_EQ(distance_state(), c.state);
+    }
+    // A tick of "GC" opens them.
+    r.Jdi = 0;
+    r.BVS_Switch = "BVS";
+    start_session("in 318 grid 1524 1 1 check\nbutton 2\n");
+    Dialog_Output();
+    EXPECT_EQ(distance_state(), gui::FieldEnabled);
+}
+
 // The cation and anion counts are spinners: a press of the up button of "N. Cations"
 // adds a cation column at once, and OK stores the count.
 TEST_F(Output_Page, TheIonCountsSpin) {
