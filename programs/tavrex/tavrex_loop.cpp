@@ -479,14 +479,6 @@ void read_keywords_from_file(std::string name) {
     write_screen_and_log("  Input TAVREX file: " + odx::Lower_Case(name));
     write_screen_and_log(" ");
     auto& run = CIF_run_state;
-    // The viewer CIF of a CIF input: "_pml" before the last ".". Other inputs keep the
-    // writer's name_kind_pml.CIF: the same rule would give a CIF the extension of an
-    // instruction or control file (x_pml.ins), which those programs would take as theirs.
-    run.PyMOL_CIF_name.clear();
-    if (file_creation_settings.create_CIF_PYMOL_switch && kind == "cif") {
-        run.PyMOL_CIF_name = PyMOL_file_name(name, false);
-        run.PyMOL_CIF_source = name;
-    }
     if (kind == "ins" || kind == "res") {
         run.INS_input_switch = true;
         run.INS_file_name = name;
