@@ -2,7 +2,6 @@
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
-#include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
 #include <cmath>
 
@@ -217,13 +216,8 @@ void run_keywords() {
     // Space group and reflections given by their indices.
     if (space_group_selection.keyword_LST_SG) list_space_groups();
     if (!r.hkl_list.empty() && cell_state.keyword_CELL) calcul_dhkl();
-    if (!sfac_hkl_list.empty() && keyword_SFAC_HKL) {
-        // Missing atoms or group are reported by the calculation itself; with both known and no
-        // cell it would compute the structure factors in a zero cell, so it is not run.
-        odx::Space_Group_Type group;
-        odx::Set_SpaceGroup(adjust_left(sg.space_group_symbol), group);
-        if (cell_state.keyword_CELL || !has_atoms || group.NumSpg == 0) calcul_SFAC_hkl();
-    }
+    // The calculation reports missing atoms or group itself and passes over a missing cell.
+    if (!sfac_hkl_list.empty() && keyword_SFAC_HKL) calcul_SFAC_hkl();
     if (sg.keyword_SPGR) SPACE_GROUP_INFO();
     if (star_k_request.keyword_STAR_K) run_structure_tool("STAR_K");
     // Transformation of cell, reflections and atoms.
@@ -485,14 +479,6 @@ void read_keywords_from_file(std::string name) {
     write_screen_and_log("  Input TAVREX file: " + odx::Lower_Case(name));
     write_screen_and_log(" ");
     auto& run = CIF_run_state;
-    // The viewer CIF of a CIF input: "_pml" before the last ".". Other inputs keep the
-    // writer's name_kind_pml.CIF: the same rule would give a CIF the extension of an
-    // instruction or control file (x_pml.ins), which those programs would take as theirs.
-    run.PyMOL_CIF_name.clear();
-    if (file_creation_settings.create_CIF_PYMOL_switch && kind == "cif") {
-        run.PyMOL_CIF_name = PyMOL_file_name(name, false);
-        run.PyMOL_CIF_source = name;
-    }
     if (kind == "ins" || kind == "res") {
         run.INS_input_switch = true;
         run.INS_file_name = name;

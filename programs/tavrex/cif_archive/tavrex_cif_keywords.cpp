@@ -51,8 +51,6 @@ void identify_read_CIF(int argument_count) {
     for (int i = 1; i < argument_count && i < 20; ++i)
         if (keyword_input.argument[i].rfind("PYMOL", 0) == 0) r.PYMOL_after_read = true;
     file_creation_settings.create_CIF_PYMOL_switch = r.PYMOL_after_read;
-    r.PyMOL_CIF_name = r.PYMOL_after_read ? PyMOL_file_name(name, false) : std::string();
-    r.PyMOL_CIF_source = name;
     cell_state.keyword_CELL = true;
 }
 

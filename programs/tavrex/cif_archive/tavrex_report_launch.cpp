@@ -15,16 +15,8 @@
 
 namespace tavrex {
 
-namespace {
-
-// A blank setting leaves the document alone on the command line: it is run as the command,
-// which fails for a document or an address, unreported.
-void launch(std::string_view setting, std::string_view argument) {
-    (void)run_command_on_file(setting, argument);
-}
-
-}  // namespace
-
+// A blank command leaves the file alone on the command line: it is run as the command, which
+// fails for a document or an address.
 int run_command_on_file(std::string_view command, std::string_view file) {
     return run_outside_program({"/bin/sh", "-c", trim_right(command) + " \"$1\"", "sh", trim_right(file)});
 }
@@ -38,12 +30,12 @@ bool setting_program_exists(std::string_view setting) {
 
 void launch_browser(std::string_view target) {
     writer_trace("launch_browser");
-    launch(external_applications.BROWSER, target);
+    (void)run_command_on_file(external_applications.BROWSER, target);
 }
 
 void laucnh_pdflatex(std::string_view latex_file) {
     writer_trace("laucnh_pdflatex");
-    launch(external_applications.PDFLATEX, latex_file);
+    (void)run_command_on_file(external_applications.PDFLATEX, latex_file);
 }
 
 }  // namespace tavrex

@@ -200,8 +200,6 @@ struct CIF_run_state_type {
     std::string CIF_file_name, INS_file_name, PCR_file_name;
     bool keyword_READ_CIF = false;  // READ_CIF accepted a file
     bool PYMOL_after_read = false;  // a viewer CIF follows the reading
-    // The viewer CIF named when its structure file was identified, and that file.
-    std::string PyMOL_CIF_name, PyMOL_CIF_source;
     bool keyword_CREATE_CEL = false, keyword_CREATE_ACE = false;
     std::string geometry_mode;      // loop asked by the last WRITE_ geometry keyword
     // Volume of the cell with its standard deviation, as a CIF gave it.

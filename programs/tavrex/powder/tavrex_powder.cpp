@@ -708,6 +708,8 @@ void calcul_SFAC_hkl() {
         write_spaced_message("  !! No defined space group !!");
         return;
     }
+    // With atoms and group known but no cell the factors would be those of a zero cell.
+    if (!cell_state.keyword_CELL) return;
     if (cell_state.cell_volume < 0.1f) volume_calculation("out");
     create_cell_type();
     set_reciprocal_metrics();

@@ -583,13 +583,6 @@ std::string name_on_disk(const std::string& name) {
     return rt::file_exists(lower) ? lower : name;
 }
 
-std::string PyMOL_file_name(const std::string& file_name, bool extension_in_base) {
-    const auto dot = file_name.rfind('.');
-    if (dot == std::string::npos) return file_name + "_pml.CIF";
-    const std::string base = file_name.substr(0, dot), extension = file_name.substr(dot + 1);
-    return extension_in_base ? base + "_" + extension + "_pml.CIF" : base + "_pml." + extension;
-}
-
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind) {
     auto& r = structure_requests;
     if (kind == "INS") {
@@ -615,8 +608,6 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         }
         sh.INS_file_name = name;
         sh.keyword_read_INS = true;
-        CIF_run_state.PyMOL_CIF_name = viewer ? PyMOL_file_name(name, true) : std::string();
-        CIF_run_state.PyMOL_CIF_source = name;
         cell_state.keyword_CELL = true;  // the instruction file gives the cell, as a CIF does
         return;
     }
@@ -664,8 +655,6 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
                                 return w.rfind("PYMOL", 0) == 0;
                             });
         file_creation_settings.create_CIF_PYMOL_switch = viewer;
-        CIF_run_state.PyMOL_CIF_name = viewer ? PyMOL_file_name(name, true) : std::string();
-        CIF_run_state.PyMOL_CIF_source = name;
     }
 }
 

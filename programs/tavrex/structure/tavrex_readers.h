@@ -40,9 +40,6 @@ std::string with_default_extension(const std::string& name, const std::string& e
 // The spelling of a file name to open: as given when that file exists, else in lower case
 // when only that one exists (typed names arrive upper-cased; folders here tell case apart).
 std::string name_on_disk(const std::string& name);
-// The viewer CIF of a structure file: base_EXT_pml.CIF for a cell or instruction file
-// (`extension_in_base`), base_pml.EXT for a CIF.
-std::string PyMOL_file_name(const std::string& file_name, bool extension_in_base);
 
 // The anodes of the incident beam by code and their K-alpha1 lines (A).
 struct beam_anode {
