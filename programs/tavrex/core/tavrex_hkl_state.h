@@ -46,6 +46,7 @@ struct hkl_file_state_type {
          kind_INT = false, kind_COL = false;
     std::string HKL_format = HKL_default_format;
     bool HKL_free_format = false;
+    bool HKL_shelx_format = false;  // SHELX layout: set again by every FILE line and by SHELX
     bool HKL_keep_negative = false;
     bool plot = false;
     bool out = false;  // OUT_n echo while reading

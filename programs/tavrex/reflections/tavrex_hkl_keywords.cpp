@@ -108,6 +108,7 @@ void identify_FILE(const args_type& args) {
     }
     a.HKL_file = name_on_disk(name);
     f.keyword_FILE = true;
+    f.HKL_shelx_format = true;
     f.HKL_format = HKL_default_format;
     file_accepted = true;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -126,6 +127,7 @@ void identify_FILE(const args_type& args) {
         } else if (starts(w, "FREE")) {
             f.HKL_free_format = true;
         } else if (starts(w, "SHELX")) {
+            f.HKL_shelx_format = true;
             f.HKL_format = HKL_default_format;
         } else if (starts(w, "FMT=")) {
             // The text after FMT= kept in 32 characters, stripped of quotes and parentheses,
