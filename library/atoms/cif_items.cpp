@@ -273,7 +273,10 @@ void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& N_Ini,
             if (tag_line > 0) break;
         }
         if (tag_line == 0) continue;
-        // Operators are the quoted texts; bare words (row numbers, "?") are passed over.
+        // Operators are the quoted texts of the item's own values; bare words (row numbers,
+        // "?") are passed over. The quoted texts of a loop that follows without an empty
+        // line (atom labels such as 'Fe 1', a reference) are no operators: taken as such
+        // they would build a wrong space group without a word.
         for (const Cif_Value* v : values) {
             if (v->quote != '\'' && v->quote != '"') continue;
             if (ops.size() <= static_cast<std::size_t>(n_ops)) ops.resize(static_cast<std::size_t>(n_ops) + 1);

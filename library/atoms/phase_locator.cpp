@@ -46,7 +46,10 @@ void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<
     if (!read_lines(name, 150, lines)) return;
     // A block starts on a line that begins (after its leading blanks) with "data_" and
     // is not a data_global line. Lines inside a text field (between lines that begin
-    // with ";") are values, never block headers.
+    // with ";") are values, never block headers: a field that quotes a "data_" line (an
+    // embedded instruction or structure file, a reference) would otherwise split the
+    // block there, cutting off its remaining items and adding a block that is not in the
+    // file.
     bool in_text_field = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& raw = lines[i];

@@ -350,7 +350,10 @@ void Set_Magnetic_Space_Group(std::string_view setting_text, const Magnetic_Spac
     }
     const std::size_t wanted = static_cast<std::size_t>(points) - 1;
 
-    // New centring translations, closed under addition modulo the new cell.
+    // New centring translations, closed under addition modulo the new cell. Every vector is
+    // listed once: the images of two old axes (or of an old centring and an axis) can be the
+    // same translation of the new cell (a-b,a+b,c gives (1/2,1/2,0) twice), and a repeated
+    // centring would count the lattice points twice.
     std::vector<Vec3> L;
     for (int h = 1; h < gin.Centring_Count; ++h) {
         Vec3 v = Reduce_Vector_To_Cell(mat_vec(Q, gin.Centring_Vectors[static_cast<std::size_t>(h)]));
@@ -360,6 +363,11 @@ void Set_Magnetic_Space_Group(std::string_view setting_text, const Magnetic_Spac
         Vec3 v = Reduce_Vector_To_Cell(Vec3{Q[0][j], Q[1][j], Q[2][j]});
         if (is_new_translation(L, v)) L.push_back(v);
     }
+    // The new lattice points of integer old coordinates, up to the whole count of lattice
+    // points the new cell must hold (a limit of only n - 1 further vectors stops short when
+    // old centrings and new points combine), then the sums of those found: an old centring
+    // plus a new point (C2 in a,b,2c: (1/2,1/2,0) + (0,0,1/2)) is a centring that no scan of
+    // old lattice points reaches.
     const int nd = static_cast<int>(std::lround(d));
     if (d > 1.0f) {
         for (int i = 0; i < nd && L.size() < wanted; ++i)
@@ -415,6 +423,10 @@ void Set_Magnetic_Space_Group(std::string_view setting_text, const Magnetic_Spac
         w.tr = Reduce_Vector_To_Cell(mat_vec(Q, Vec3{so.Tr[0] + wp[0] - p[0], so.Tr[1] + wp[1] - p[1], so.Tr[2] + wp[2] - p[2]}));
         append_unique(ops, w);
     }
+    // Every operator shifted by every new centring, repeats left out. The images of the old
+    // centrings give only operators already listed; they are not skipped by position, as an
+    // old centring that became a lattice translation of the new cell leaves no image and
+    // would shift the positions.
     const std::size_t nbase = ops.size();
     for (const auto& c : L)
         for (std::size_t k = 0; k < nbase; ++k) {

@@ -227,7 +227,8 @@ TEST(PhaseLocator, CifBlocksAndPcrPhases) {
 }
 
 // A block header is a line that begins with "data_" (after its blanks), in that case;
-// a data_global line, a comment and a line inside a text field start none.
+// a data_global line, a comment and a line inside a text field start none: the first
+// block runs over its text field to the next real block.
 TEST(PhaseLocator, CifBlocksStartOnDataLines) {
     const std::string path = ::testing::TempDir() + "/syntax.cif";
     write_file(path, {"# data_comment", "   data_first", "_publ_section_title", ";", "data_inside", ";",

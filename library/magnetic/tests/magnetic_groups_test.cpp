@@ -192,6 +192,43 @@ TEST(MagneticSetting, DoubledCellAndShiftedOrigin) {
     (void)p;
 }
 
+// Settings whose centrings are not all images of old lattice points: each lattice point of
+// the new cell once, every operator shifted by each of them.
+TEST(MagneticSetting, CentringsOfTheNewCellAreCompleteAndListedOnce) {
+    struct Case {
+        const char* group;
+        const char* setting;
+        int multip, centrings;
+        Vec3 needed;  // a centring that only a sum of others reaches
+    };
+    const Case cases[] = {
+        {"C2", "a,b,2c;0,0,0", 8, 4, {0.5f, 0.5f, 0.5f}},
+        {"I222", "2a,b,c;0,0,0", 16, 4, {0.75f, 0.5f, 0.5f}},
+        // The old centring is a translation of the new cell: no image of it is listed.
+        {"C2", "1/2a+1/2b,-a+b,2c;0,0,0", 8, 4, {0.0f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        auto g = group_of(c.group, c.setting);
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << c.setting << ": " << Magnetic_Symmetry_Error_Message;
+        EXPECT_EQ(g.Multip, c.multip) << c.setting;
+        ASSERT_EQ(g.Centring_Count, c.centrings) << c.setting;
+        int found = 0;
+        for (int i = 0; i < g.Centring_Count; ++i)
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(near(g.Centring_Vectors[std::size_t(i)], g.Centring_Vectors[std::size_t(j)]))
+                    << c.setting << ": centring " << i << " repeats " << j;
+        for (const auto& v : g.Centring_Vectors) found += near(v, c.needed) ? 1 : 0;
+        EXPECT_EQ(found, 1) << c.setting;
+        for (int i = 0; i < g.Multip; ++i)
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(g.Operators[std::size_t(i)].Rot == g.Operators[std::size_t(j)].Rot &&
+                             near(g.Operators[std::size_t(i)].Tr, g.Operators[std::size_t(j)].Tr) &&
+                             g.Magnetic_Operators[std::size_t(i)].Time_Reversal ==
+                                 g.Magnetic_Operators[std::size_t(j)].Time_Reversal)
+                    << c.setting << ": operator " << i << " repeats " << j;
+    }
+}
+
 TEST(MagneticSetting, RefusedSettings) {
     for (const char* s : {"1/2a,b,c;0,0,0", "-a,b,c;0,0,0"}) {
         auto g = group_of("P-1", s);

@@ -815,7 +815,9 @@ void derivs_from(const Axial_Cache_Type& c, float eta, float H, float two_theta,
     // the normalisation from the same nodes. The closed-form normalisation L (with
     // LJ, LK) is exact but the node sums are not: the difference of the two terms,
     // each of the order value/K, then keeps the quadrature error of one of them
-    // only and can come out with the wrong sign.
+    // only. Against central differences of the exact convolution, SJ/D - value*LJ/L
+    // and its K twin are off by up to a fifth of the peak height near the peak (wrong
+    // asymmetry shifts and standard deviations); these stay within half a per cent.
     const float dJ = (s.SJ - value * s.WJ) / D;
     const float dK = (s.SK - value * s.WK) / D;
     if (c.halves) {
