@@ -9,6 +9,7 @@
 #include "control_file/read_phase_atoms.h"
 #include "control_file/refinement_codes.h"
 #include "control_file/write_pcr_lines.h"
+#include "math/degree_trigonometry.h"
 #include "state/atom_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
@@ -299,9 +300,8 @@ void angular_limits_to_degrees() {
         const std::string name = Pad(NAMPAR[static_cast<std::size_t>(n - 1)], 20);
         if (name.rfind("PhiIn", 0) != 0 && name.substr(1, 4) != "hRGB") continue;
         VL_Ch[line] = 0;
-        VLIM1[static_cast<std::size_t>(n - 1)] = static_cast<float>(VLIM1[static_cast<std::size_t>(n - 1)] * 57.29577951308232);
-        VLIM2[static_cast<std::size_t>(n - 1)] = static_cast<float>(VLIM2[static_cast<std::size_t>(n - 1)] * 57.29577951308232);
-        DVX[line] = static_cast<float>(DVX[line] * 57.29577951308232);
+        for (float* v : {&VLIM1[static_cast<std::size_t>(n - 1)], &VLIM2[static_cast<std::size_t>(n - 1)], &DVX[line]})
+            *v = static_cast<float>(*v * odx::Degrees_Per_Radian);
     }
 }
 
