@@ -24,8 +24,6 @@ bool is_listing(const std::string& name, const std::string& code) {
     return name == code + ".out" || name == code + ".sum";
 }
 
-// The listings of a run that reached its end, as the snapshot holds them: both there and
-// closed with the run's end time.
 // The listings of a failed run after a good one: its own, not the good run's.
 void listings_are_the_failed_runs(const std::map<std::string, std::string>& good,
                                   const std::map<std::string, std::string>& after, const std::string& code,
@@ -35,6 +33,8 @@ void listings_are_the_failed_runs(const std::map<std::string, std::string>& good
     EXPECT_NE(out->second, good.at(code + ".out")) << what << ": the good run's listing left";
 }
 
+// The listings of a run that reached its end, as the snapshot holds them: both there and
+// closed with the run's end time.
 void listings_hold_the_end(const std::map<std::string, std::string>& files, const std::string& code,
                            const std::string& what) {
     for (const std::string& name : {code + ".out", code + ".sum"}) {
