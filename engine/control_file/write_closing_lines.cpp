@@ -15,7 +15,6 @@
 
 namespace korvane::pcr_write {
 
-
 void Update_Cell_Limits() {
     const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
     if (nre < 1) return;
@@ -53,8 +52,7 @@ void Write_Closing_Blocks() {
             const float low = known ? VLIM1[at(n)] : 0.0f, high = known ? VLIM2[at(n)] : 0.0f;
             const std::string name = known && static_cast<std::size_t>(n) <= NAMPAR.size() ? NAMPAR[at(n)] : std::string();
             // A step given negative is shown negative again. The run keeps the signed step;
-            // the editor leaves its records as read, so that saving twice
-            // writes the same file.
+            // the editor leaves its records as read, so that saving twice writes the same file.
             float step = 0.0f;
             int boundary = 0;
             if (search) {
