@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t message_line_length = 132;
 
-enum class How { read, listing, replace, append, bac_unknown };
+enum class How { read, replace, append, bac_unknown };
 
 std::string cut(std::string_view s, std::size_t n) { return ftext::fit(s, n); }
 
@@ -33,13 +33,9 @@ bool open_as(int unit, const std::string& name, How how) {
     rt::IoResult r;
     switch (how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
-        // The listings are emptied at their open: a run that stops leaves its own listing,
-        // with its error, in place of the last run's.
-        case How::listing: r = rt::open_write(unit, Run_File_Name); break;
-        // The data files that viewers and later runs read (profiles, reflection lists, maps,
-        // background points, control files) take the place of the old ones only at a clean
-        // close: emptied at the open, a run that fails while writing them (a full disk, a
-        // size limit) would leave a cut file that is read as a shorter pattern or list.
+        // The run's outputs replace the files of the last run only when it ends well: emptied
+        // at their open, a run that stops would destroy the last good listing, summary and
+        // profile files (lost data).
         case How::replace:
         case How::bac_unknown: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
@@ -81,8 +77,9 @@ void Open_Run_File(int nopf, int pattern, int phase) {
     Pattern_Suffix = suffix_for(pattern);
     const std::string c(ftext::trim_right(CODFIL[0]));
     const bool has_pattern = pattern >= 1 && pattern <= Max_Patterns;
-    // The data code of pattern n; empty for pattern 0.
-    const std::string d = has_pattern ? std::string(ftext::trim_right(CODFIL[pattern])) : std::string();
+    // The code of entry n; pattern 0 takes entry 0, the control-file code.
+    const bool has_code = pattern >= 0 && pattern <= Max_Patterns;
+    const std::string d = has_code ? std::string(ftext::trim_right(CODFIL[pattern])) : std::string();
     const std::string& s = Pattern_Suffix;
     const std::string p = Phase_Text(phase);
 
@@ -95,13 +92,13 @@ void Open_Run_File(int nopf, int pattern, int phase) {
         case -1: open_first(1, {c + ".new"}, How::read); return;
         case 1: open_first(1, {c + ".pcr"}, How::read); return;
         case 2:
-            if (!open_as(7, c + ".out", How::listing)) {
+            if (!open_as(7, c + ".out", How::replace)) {
                 File_Open_Error(7);
                 return;
             }
-            open_first(8, {c + ".sum"}, How::listing);
+            open_first(8, {c + ".sum"}, How::replace);
             return;
-        case 3: open_first(3, {c + ".sym"}, How::listing); return;
+        case 3: open_first(3, {c + ".sym"}, How::replace); return;
         case 4: open_first(2, {c + ".rpa"}, How::append); return;
         case 5: {
             static const std::array<const char*, 6> others = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
@@ -117,7 +114,7 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 if (open_as(4, d + e, How::read)) return;
             }
             set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
-                                  d, " Unit:", unit_text(4)}),
+                                  d.empty() ? std::string(" ") : d, " Unit:", unit_text(4)}),
                       message_line_length);
             return;
         }

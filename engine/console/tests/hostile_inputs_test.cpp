@@ -1,6 +1,6 @@
 // korvcon on inputs that once broke it: each run stops with a message that names the
 // file and the line, exits 1, and changes no input file; a failed run after a good one
-// keeps the good run's data files, and its listings are its own.
+// keeps the good run's outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,15 +22,6 @@ const fs::path hostile = fs::path(TEST_DATA_DIR) / "hostile";
 // The output listing and the summary of the run of code.
 bool is_listing(const std::string& name, const std::string& code) {
     return name == code + ".out" || name == code + ".sum";
-}
-
-// The listings of a failed run after a good one: its own, not the good run's.
-void listings_are_the_failed_runs(const std::map<std::string, std::string>& good,
-                                  const std::map<std::string, std::string>& after, const std::string& code,
-                                  const std::string& what) {
-    const auto out = after.find(code + ".out");
-    ASSERT_NE(out, after.end()) << what;
-    EXPECT_NE(out->second, good.at(code + ".out")) << what << ": the good run's listing left";
 }
 
 // The listings of a run that reached its end, as the snapshot holds them: both there and
@@ -250,7 +241,7 @@ TEST_F(HostileInputs, DamagedIntegratedIntensitiesAreRefusedAtTheirLine) {
 // The control file is rewritten (Pcr = 1) and the listings replaced only by a run that
 // ends well: a failed run leaves the files of the good run as they were, and no
 // temporary file.
-TEST_F(HostileInputs, AFailedRunKeepsTheDataFilesAndTheControlFileOfTheGoodRunAndListsItself) {
+TEST_F(HostileInputs, AFailedRunKeepsTheOutputsAndTheControlFileOfTheGoodRun) {
     stage({"garnet.pcr", "garnet.raw", "korvane.dim"}, "garnet_counts_nan");
     copy("garnet.raw");
     ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << screen_;
@@ -264,17 +255,15 @@ TEST_F(HostileInputs, AFailedRunKeepsTheDataFilesAndTheControlFileOfTheGoodRunAn
     auto after = snapshot();
     EXPECT_NE(after.at("garnet.raw"), good.at("garnet.raw"));
     after.erase("garnet.raw");
-    listings_are_the_failed_runs(good, after, "garnet", "counts_nan");
     auto kept = good;
-    for (auto* m : {&after, &kept})
-        for (const char* f : {"garnet.raw", "garnet.out", "garnet.sum"}) m->erase(f);
+    kept.erase("garnet.raw");
     EXPECT_EQ(after, kept);
 }
 
 // A run that fails late, after its cycles (a write refused, a file-size limit, a
-// singular matrix), after a run that finished: every data file of the finished run stays
-// byte for byte (the control file, the profile file and the viewer file, also the one
-// written at every cycle), the listings are the failed run's, and no temporary file is left.
+// singular matrix), after a run that finished: every output of the finished run stays
+// byte for byte (the control file, the listings, the profile file and the viewer file,
+// also the one written at every cycle), and no temporary file is left.
 TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
     struct Case {
         const char* name;
@@ -330,10 +319,9 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
         auto after = snapshot();
         after.erase(c.folder_in_the_way ? c.folder_in_the_way : "");
         if (ended) listings_hold_the_end(after, "garnet", c.name);
-        listings_are_the_failed_runs(good, after, "garnet", c.name);
         for (const auto& [name, text] : good) {
             ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
-            if (is_listing(name, "garnet")) continue;
+            if (ended && is_listing(name, "garnet")) continue;
             EXPECT_EQ(after.at(name), text) << c.name << ": " << name << " changed";
         }
         for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";
@@ -341,9 +329,8 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
 }
 
 // One damage of one input after a good run in the same folder: the run is refused with a
-// message that names the file (and the line, where one is to blame), status 1, every
-// data file of the good run stays byte for byte, with no file added, and the listings are
-// the failed run's. Grouped by the reader
+// message that names the file (and the line, where one is to blame), status 1, and every
+// output of the good run stays byte for byte, with no file added. Grouped by the reader
 // that meets the damage.
 TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheGoodOutputs) {
     struct Case {
@@ -442,10 +429,9 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         auto after = snapshot();
         after.erase(c.damaged);
         if (ended) listings_hold_the_end(after, c.arguments[0], c.name);
-        listings_are_the_failed_runs(good, after, c.arguments[0], c.name);
         for (const auto& [name, text] : good) {
             ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
-            if (is_listing(name, c.arguments[0])) continue;
+            if (ended && is_listing(name, c.arguments[0])) continue;
             EXPECT_TRUE(after.at(name) == text) << c.name << ": " << name << " changed";
         }
         for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";

@@ -185,50 +185,30 @@ TEST_F(RunFilesTest, BackgroundFileIsLookedForBeforeOpening) {
     expect_opened(-12, 1, 0, "abc.bac", 12);
 }
 
-TEST_F(RunFilesTest, PatternZeroHasNoDataCode) {
+TEST_F(RunFilesTest, PatternZeroTakesTheControlFileCodeAsItsCode) {
     Open_Run_File(12, 0, 0);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening a BAC-file: abc.bac   - or - .bac");
+    EXPECT_EQ(Engine_Error_Text, " => Error opening a BAC-file: abc.bac   - or - abc.bac");
     Engine_Error_Flag = false;
-    touch(".bac");
-    expect_opened(12, 0, 0, ".bac", 12);
     Open_Run_File(-12, 0, 0);
     EXPECT_FALSE(Engine_Error_Flag);
     EXPECT_EQ(Run_File_Name, "abc.bac");
     rt::close(12);
-    // The control file's own data file is no data file of pattern 0.
+    // With the suffix on, the first name carries "_" and the second is the code's own file.
+    std::filesystem::remove("abc.bac");
+    touch("abc.bac");
+    Pattern_Suffix_On = true;
+    expect_opened(12, 0, 0, "abc.bac", 12);
+    EXPECT_FALSE(std::filesystem::exists("abc_.bac"));
+    Pattern_Suffix_On = false;
     touch("abc.dat");
-    Open_Run_File(5, 0, 0);
-    EXPECT_TRUE(Engine_Error_Flag);
-    EXPECT_EQ(Engine_Error_Text, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL= Unit: 4");
+    expect_opened(5, 0, 0, "abc.dat", 4);
 }
 
-TEST_F(RunFilesTest, MissingObservedDataOfABlankCodeShowsNoCode) {
+TEST_F(RunFilesTest, MissingObservedDataOfABlankCodeShowsOneBlank) {
     CODFIL[1].clear();
     Open_Run_File(5, 1, 0);
     EXPECT_EQ(Engine_Error_Text,
-              " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL= Unit: 4");
-}
-
-// A listing is emptied when it is opened, before anything is written or the unit closed;
-// a data file keeps its old contents until its unit is closed.
-TEST_F(RunFilesTest, ListingsAreEmptiedAtTheOpenDataFilesAtTheClose) {
-    struct Case {
-        int kind;
-        const char* name;
-        int unit;
-        bool emptied;
-    };
-    const Case cases[] = {{2, "abc.out", 7, true},     {2, "abc.sum", 8, true},    {3, "abc.sym", 3, true},
-                          {11, "abc.prf", 17, false},  {16, "abc.new", 19, false}, {-12, "abc.bac", 12, false}};
-    for (const Case& c : cases) {
-        std::ofstream(c.name) << "OLD RUN\n";
-        Open_Run_File(c.kind, 1, 0);
-        EXPECT_FALSE(Engine_Error_Flag) << c.name;
-        EXPECT_TRUE(rt::is_open(c.unit)) << c.name;
-        EXPECT_EQ(std::filesystem::file_size(c.name), c.emptied ? 0u : 8u) << c.name;
-        rt::close_all();
-        EXPECT_EQ(std::filesystem::file_size(c.name), 0u) << c.name;
-    }
+              " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=  Unit: 4");
 }
 
 TEST_F(RunFilesTest, ShapeAndCorrectionFilesFallBackToSharedNames) {
