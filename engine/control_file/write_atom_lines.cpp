@@ -140,11 +140,17 @@ int group_end(int first, int named) { return first + named - 1; }
 
 void multipole_form_factor(const Atom_Record& a) {
     const std::string t = Trim(a.Typ);
-    const Multipole_Record* m = a.Spc >= 1 && a.Spc <= Multipole_Count ? &Multipole_Records[static_cast<std::size_t>(a.Spc - 1)] : nullptr;
+    // The object is the atom's own (its Spc), not the k-th counted: once a species of
+    // the table is changed to or from a multipolar one, counting would give the atoms
+    // after it another atom's exponents and local frame. An atom without an object of
+    // its own writes an empty one, so that its exponents and frame lines still stand
+    // where the reader takes them.
+    const Multipole_Record none{};
+    const Multipole_Record* m = a.Spc >= 1 && a.Spc <= Multipole_Count ? &Multipole_Records[static_cast<std::size_t>(a.Spc - 1)] : &none;
     auto exponents = [&](const char* head, int n) {
         Line(head);
         std::vector<int> e;
-        for (int i = 0; i < n; ++i) e.push_back(m ? m->Radial_Exponents[static_cast<std::size_t>(i)] : 0);
+        for (int i = 0; i < n; ++i) e.push_back(m->Radial_Exponents[static_cast<std::size_t>(i)]);
         Fmt("(6I3)", e);
     };
     // Groups of seven as the reader takes them (pairs of lines from slot 19).
@@ -190,7 +196,7 @@ void multipole_form_factor(const Atom_Record& a) {
         ff_group(a, 26, 32);
     }
     // The reader takes a frame line for every multipolar species, MULT included.
-    if (m != nullptr && (is_orbital(t) || t == "MULT")) {
+    if (is_orbital(t) || t == "MULT") {
         if (m->Frame_Flag) {
             Line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
             Line(Trim(m->Frame_Text));

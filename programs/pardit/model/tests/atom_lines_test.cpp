@@ -122,6 +122,30 @@ TEST_F(AtomLines, MultipoleFrameLineOfAtomsIsKeptAsTheLineItself) {
     EXPECT_EQ(korvane::Multipole_Records[0].Frame_Text, frame);
 }
 
+TEST_F(AtomLines, MultipoleObjectsFollowTheirAtomsAfterASpeciesIsMadeMultipolar) {
+    // The nickel atom before the MULT copper atom is made an orbital species with no
+    // object of its own: it writes an empty one, and copper keeps its own frame.
+    ASSERT_TRUE(Load_Control_File("phase_multipolar")) << Error_Text();
+    ASSERT_EQ(N_Multipole(), 1);
+    Atom_Record& ni = Atom_Records[0];
+    ni.Typ = "DIPO";
+    ni.N_t = 4;
+    ni.Spc = 0;
+    ASSERT_TRUE(Write_Control_Data("orbital.pcr"));
+    const std::string written = contents("orbital.pcr");
+    EXPECT_NE(written.find("! Exponent(n) & Radial Model :\n  0  0\n! Angle and axis of rotation matrix to local orthogonal frame\n"
+                           "  0.0000    0.0000  0.0000  0.0000\n"),
+              std::string::npos)
+        << written;
+    ASSERT_TRUE(Load_Control_File("orbital")) << Error_Text();
+    ASSERT_EQ(N_Multipole(), 2);
+    EXPECT_EQ(Atom_Records[0].Spc, 1);
+    EXPECT_EQ(Atom_Records[1].Spc, 2);
+    EXPECT_FLOAT_EQ(korvane::Multipole_Records[0].Rotation_Angle, 0.0f);
+    EXPECT_FLOAT_EQ(korvane::Multipole_Records[1].Rotation_Angle, 30.0f);
+    EXPECT_EQ(korvane::Multipole_Records[1].Rotation_Axis, (odx::Vec3{0, 0, 1}));
+}
+
 TEST_F(AtomLines, AtomSlotsAndPhaseFlagsByTheReadersNames) {
     ASSERT_TRUE(Load_Control_File("phase_multipolar")) << Error_Text();
     // Atom 1 (Ni, magnetic, Vek 0): Iy in slot 10 with its code, betas from slot 13.
