@@ -119,14 +119,14 @@ bool read_additional_backgrounds(int i) {
     }
     std::string rec;
     if (!Read_Pcr_Direct(rec)) return true;  // the end of the file: the next reader reports it
+    Echo_Pcr(rec);
     if (rec.find("Codes") != std::string::npos) {
         odx::Add_To_Line_Counter(1);
-        Echo_Pcr(rec);
         std::array<std::string, Max_Additional_Backgrounds> names{};
         if (!Read_Pcr_Record("9999999999", names)) return false;
         for (int k = 0; k < n; ++k) p.Additional_Background_Codes[static_cast<std::size_t>(k)] = names[static_cast<std::size_t>(k)];
     } else {
-        Step_Back_Pcr();
+        Step_Back_Pcr(true);  // the next reader reads and lists the record again
     }
     return true;
 }

@@ -87,6 +87,8 @@ void nuclear_atoms(const Phase_Atoms& pa, int anisotropy) {
             Line("! Form-factor refinable parameters");
             form_factor_pairs(a, 2);
             if (Trim(a.Typ) == "SASH") sash_lines(a);
+            // Betas only for type 5: after a type -5 atom the reader takes none and would
+            // read them as the next atom.
             if (a.N_t == 5) beta_lines(a, " <- Betas 11,22,33,12,13,21");
         }
     }

@@ -394,6 +394,34 @@ TEST(PatternBlock, AdditionalBackgroundProfilesWithTheirFileCodes) {
     EXPECT_FLOAT_EQ(global_value(1, 14), 105.23f);
 }
 
+// The record after the additional-background codes is listed once, whether it is the
+// file-codes comment or a record of the next block read again.
+TEST(PatternBlock, DebugListingHoldsTheRecordAfterTheAdditionalBackgroundCodesOnce) {
+    struct Case {
+        std::string after_codes;
+        std::vector<std::string> once;
+    };
+    const std::vector<Case> cases = {
+        {"! Codes of files containing additional background profiles\n  amorph\n",
+         {"81.5", "! Codes of files containing additional background profiles", "amorph",
+          "!   Background coefficients/codes"}},
+        {"", {"81.5", "!   Background coefficients/codes", "105.23     -12.1"}},
+    };
+    for (const Case& c : cases) {
+        std::string text = edited("cw_xray.pcr", {{xray_zero, " -0.0121   11.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   2\n"
+                                                              "   1  0.5\n  81.5\n" + c.after_codes}});
+        text.replace(0, text.find('\n'), "Corundum print_pcr");
+        ASSERT_EQ(read_pcr_text(text), 0) << messages();
+        EXPECT_FLOAT_EQ(global_value(1, 14), 105.23f);
+        const std::vector<std::string> listing = file_lines("debug_PCR.lst");
+        for (const std::string& want : c.once)
+            EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                                    [&](const std::string& l) { return l.find(want) != std::string::npos; }),
+                      1)
+                << want << " / " << c.after_codes;
+    }
+}
+
 TEST(SingleCrystalBlock, LaueFilesSpectrumAbsorptionAndEfficiency) {
     write_file("laue_1.int", "reflections\n");
     write_file("laue_2.int", "reflections\n");
