@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::size_t message_line_length = 132;
 
-enum class How { read, replace, append, bac_unknown };
+// Status and action of a kind: "old" read, "old" readwrite, "replace" write, "replace" or
+// "unknown" readwrite (the .fou and .bac files), appending.
+enum class How { read, old_readwrite, replace, replace_readwrite, append };
 
 std::string cut(std::string_view s, std::size_t n) { return ftext::fit(s, n); }
 
@@ -33,11 +35,12 @@ bool open_as(int unit, const std::string& name, How how) {
     rt::IoResult r;
     switch (how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
+        case How::old_readwrite: r = rt::open_old_read_write(unit, Run_File_Name); break;
         // The run's outputs replace the files of the last run only when it ends well: emptied
         // at their open, a run that stops would destroy the last good listing, summary and
         // profile files (lost data).
-        case How::replace:
-        case How::bac_unknown: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
+        case How::replace: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
+        case How::replace_readwrite: r = rt::open_read_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
     }
     return r.ok();
@@ -77,20 +80,23 @@ void Open_Run_File(int nopf, int pattern, int phase) {
     Pattern_Suffix = suffix_for(pattern);
     const std::string c(ftext::trim_right(CODFIL[0]));
     const bool has_pattern = pattern >= 1 && pattern <= Max_Patterns;
-    // The code of entry n; pattern 0 takes entry 0, the control-file code.
-    const bool has_code = pattern >= 0 && pattern <= Max_Patterns;
-    const std::string d = has_code ? std::string(ftext::trim_right(CODFIL[pattern])) : std::string();
+    // The data code of the call's pattern; for pattern 0 none, or the control-file code in
+    // the console body.
+    const int entry = has_pattern ? pattern : (pattern == 0 && Console_File_Opener ? 0 : -1);
+    const std::string d = entry >= 0 ? std::string(ftext::trim_right(CODFIL[std::size_t(entry)])) : std::string();
     const std::string& s = Pattern_Suffix;
     const std::string p = Phase_Text(phase);
 
     switch (nopf) {
         case -12: {
-            if (open_as(12, c + s + ".bac", How::bac_unknown) || open_as(12, d + ".bac", How::bac_unknown)) return;
+            if (open_as(12, c + s + ".bac", How::replace_readwrite) ||
+                open_as(12, d + ".bac", How::replace_readwrite))
+                return;
             set_error(ftext::cat({" => Error opening a BAC-file: ", d, ".bac"}), message_line_length);
             return;
         }
-        case -1: open_first(1, {c + ".new"}, How::read); return;
-        case 1: open_first(1, {c + ".pcr"}, How::read); return;
+        case -1: open_first(1, {c + ".new"}, How::old_readwrite); return;
+        case 1: open_first(1, {c + ".pcr"}, How::old_readwrite); return;
         case 2:
             if (!open_as(7, c + ".out", How::replace)) {
                 File_Open_Error(7);
@@ -114,7 +120,8 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 if (open_as(4, d + e, How::read)) return;
             }
             set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
-                                  d.empty() ? std::string(" ") : d, " Unit:", unit_text(4)}),
+                                  d.empty() && Console_File_Opener ? std::string(" ") : d, " Unit:",
+                                  unit_text(4)}),
                       message_line_length);
             return;
         }
@@ -122,16 +129,16 @@ void Open_Run_File(int nopf, int pattern, int phase) {
             Hkl_Fallback_Used = 0;
             const bool from_data = has_pattern && Pattern_Records[pattern - 1].Int != 0;
             const std::string e = has_pattern ? std::string(ftext::trim_right(Data_Extension[pattern - 1])) : "";
-            if (open_as(15, from_data ? d + e : c + p + s + ".hkl", How::read)) return;
+            if (open_as(15, from_data ? d + e : c + p + s + ".hkl", How::old_readwrite)) return;
             Hkl_Fallback_Used = 1;
             for (const std::string& n : {d + s + ".int", "hkl" + p + s + ".hkl", c + p + s + ".int"})
-                if (open_as(15, n, How::read)) return;
+                if (open_as(15, n, How::old_readwrite)) return;
             set_error(ftext::cat({" => Error opening a (hkl)-file: ", c, p, ".hkl", ",", "hkl", p, ".hkl", ",", d, s,
                                   ".int", " Unit:", unit_text(15)}),
                       message_line_length);
             return;
         }
-        case 7: open_first(9, {c + s + ".fou"}, How::replace); return;
+        case 7: open_first(9, {c + s + ".fou"}, How::replace_readwrite); return;
         case 8: open_first(10, {c + s + ".hkl"}, How::replace); return;
         case 9: open_first(11, {c + ".sav"}, How::append); return;
         case 10:

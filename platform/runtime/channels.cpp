@@ -62,6 +62,7 @@ const char* mode_name(Mode m) {
     switch (m) {
         case Mode::read: return "formatted reading";
         case Mode::write: return "formatted writing";
+        case Mode::readwrite: return "formatted reading and writing";
         case Mode::unformatted_read: return "unformatted reading";
         case Mode::unformatted_write: return "unformatted writing";
         case Mode::unformatted_readwrite: return "unformatted reading and writing";
@@ -300,7 +301,7 @@ IoResult release(Unit& u, bool commit = true) {
     int kept = -1;
     int lock = -1;
     if (u.file) {
-        const bool writing = u.mode == Mode::write || u.mode == Mode::unformatted_write;
+        const bool writing = u.mode == Mode::write || u.mode == Mode::readwrite || u.mode == Mode::unformatted_write;
         int e = 0;
         if (writing && std::fflush(u.file) != 0) e = errno;
         if (writing && !e && std::ferror(u.file)) e = EIO;
@@ -464,8 +465,10 @@ void disconnect(Unit& u) {
     }
 }
 
+// A read-write unit opened "old" (existing) reads as a reading unit does and takes the
+// system's write permission; opened "replace" it is created as a writing unit is.
 IoResult open_file(int unit, const std::string& path, Mode mode, Access access, bool append,
-                   Replace how = Replace::in_place) {
+                   Replace how = Replace::in_place, bool old_file = false) {
     if (!valid_unit(unit)) return fail(err_unit, unit_range_message(unit));
     if (path.empty()) return fail(err_os, "Cannot open unit " + std::to_string(unit) + ": no file name given");
     Unit& u = table()[unit];
@@ -475,11 +478,11 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
         if (unit == keyboard_unit || unit == screen_unit) connect_standard(u, unit == keyboard_unit);
         return r;
     };
-    const bool reading = mode == Mode::read || mode == Mode::unformatted_read;
+    const bool reading = mode == Mode::read || mode == Mode::unformatted_read || old_file;
     if (reading && directory_exists(path))
         return unconnected(fail(
             err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": it is a directory"));
-    const char* fmode = reading ? "rb" : "w+b";
+    const char* fmode = old_file ? "r+b" : reading ? "rb" : "w+b";
     std::FILE* f = nullptr;
     std::string target = path, temp;
     int slot = -1;
@@ -488,11 +491,11 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     // at its end, takes the run's version; a file written anew supersedes it.
     const auto pending = held_version(path);
     if (reading && pending != held().end()) {
-        f = std::fopen(pending->temp.c_str(), "rb");
+        f = std::fopen(pending->temp.c_str(), fmode);
     } else if (reading) {
         if (const Unit* w = unit_replacing(path)) {
             std::fflush(w->file);
-            f = std::fopen(w->temp_path.c_str(), "rb");
+            f = std::fopen(w->temp_path.c_str(), fmode);
         }
     } else if (append && pending != held().end()) {
         f = std::fopen(pending->temp.c_str(), "r+b");
@@ -598,6 +601,12 @@ Unit* unit_for(int unit, Mode want, IoResult& r) {
         // A stream that turns from writing to reading, or back, is repositioned first.
         if (u.last_use != Mode::none && u.last_use != want) std::fseek(u.file, 0, SEEK_CUR);
         u.last_use = want;
+    } else if (u.mode == Mode::readwrite && (want == Mode::read || want == Mode::write)) {
+        // The same for records; a record written after reading is the file's last (sequential
+        // files end at their last write).
+        if (u.last_use != Mode::none && u.last_use != want) std::fseek(u.file, static_cast<long>(u.offset), SEEK_SET);
+        if (want == Mode::write && u.last_use != Mode::write && u.truncate_at < 0) u.truncate_at = u.offset;
+        u.last_use = want;
     } else if (want != Mode::none && u.mode != want) {
         r = fail(err_unit, "Unit " + std::to_string(unit) + " is open for " + mode_name(u.mode) + ", not for " +
                                mode_name(want));
@@ -628,6 +637,14 @@ IoResult open_read(int unit, const std::string& path) {
 }
 IoResult open_write(int unit, const std::string& path, Replace how) {
     return open_file(unit, path, Mode::write, Access::sequential, false, how);
+}
+IoResult open_old_read_write(int unit, const std::string& path) {
+    if (!file_exists(path) && !directory_exists(path))
+        return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": file not found");
+    return open_file(unit, path, Mode::readwrite, Access::sequential, false, Replace::in_place, true);
+}
+IoResult open_read_write(int unit, const std::string& path, Replace how) {
+    return open_file(unit, path, Mode::readwrite, Access::sequential, false, how);
 }
 IoResult open_append(int unit, const std::string& path) {
     return open_file(unit, path, Mode::write, Access::sequential, true);
@@ -1001,6 +1018,7 @@ IoResult rewind(int unit) {
     u->offset = 0;
     u->truncate_at = -1;
     u->last_record_start = -1;
+    if (u->mode == Mode::readwrite) u->last_use = Mode::none;
     return {};
 }
 
@@ -1029,7 +1047,9 @@ IoResult backspace(int unit) {
         start = previous_line_start(u->file, u->offset);
     }
     std::fseek(u->file, static_cast<long>(start), SEEK_SET);
-    if (u->mode == Mode::write || u->mode == Mode::unformatted_write) u->truncate_at = start;
+    if (u->mode == Mode::write || u->mode == Mode::unformatted_write ||
+        (u->mode == Mode::readwrite && u->last_use == Mode::write))
+        u->truncate_at = start;
     u->offset = start;
     return {};
 }

@@ -48,6 +48,11 @@ enum class Replace { in_place, at_close };
 
 // Opens for writing: a new file, or an existing one replaced.
 IoResult open_write(int unit, const std::string& path, Replace how = Replace::in_place);
+// Formatted read-write units (action "readwrite"): an existing file opened for reading and
+// writing, positioned at its start (a file the user may not write is refused, as for any
+// write); or a new file, or an existing one replaced, that the run may also read back.
+IoResult open_old_read_write(int unit, const std::string& path);
+IoResult open_read_write(int unit, const std::string& path, Replace how = Replace::in_place);
 // Opens for writing at the end of an existing file (created when missing).
 IoResult open_append(int unit, const std::string& path);
 // Unformatted (binary) channels; see unformatted.h for their records.

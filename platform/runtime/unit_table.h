@@ -8,7 +8,7 @@
 
 namespace rt::detail {
 
-enum class Mode { none, read, write, unformatted_read, unformatted_write, unformatted_readwrite };
+enum class Mode { none, read, write, readwrite, unformatted_read, unformatted_write, unformatted_readwrite };
 
 struct Unit {
     bool open = false;

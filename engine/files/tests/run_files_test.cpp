@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <iterator>
 #include <thread>
+
+#include <unistd.h>
 
 #include "runtime/channels.h"
 #include "state/pattern_records.h"
@@ -30,6 +33,7 @@ protected:
         CODFIL[1] = "data";
         CODFIL[2] = "second";
         Pattern_Suffix_On = false;
+        Console_File_Opener = false;
         Engine_Error_Flag = false;
         Engine_Error_Text.clear();
         Hkl_Fallback_Used = 0;
@@ -185,30 +189,75 @@ TEST_F(RunFilesTest, BackgroundFileIsLookedForBeforeOpening) {
     expect_opened(-12, 1, 0, "abc.bac", 12);
 }
 
-TEST_F(RunFilesTest, PatternZeroTakesTheControlFileCodeAsItsCode) {
-    Open_Run_File(12, 0, 0);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening a BAC-file: abc.bac   - or - abc.bac");
-    Engine_Error_Flag = false;
-    Open_Run_File(-12, 0, 0);
-    EXPECT_FALSE(Engine_Error_Flag);
-    EXPECT_EQ(Run_File_Name, "abc.bac");
-    rt::close(12);
-    // With the suffix on, the first name carries "_" and the second is the code's own file.
-    std::filesystem::remove("abc.bac");
-    touch("abc.bac");
-    Pattern_Suffix_On = true;
-    expect_opened(12, 0, 0, "abc.bac", 12);
-    EXPECT_FALSE(std::filesystem::exists("abc_.bac"));
-    Pattern_Suffix_On = false;
+// Pattern 0 has no data code in the windowed engine's opener; the console program's takes
+// entry 0, the control-file code, and shows a blank code as one blank.
+TEST_F(RunFilesTest, PatternZeroAndABlankDataCodeByTheBodyOfTheOpener) {
+    struct Case {
+        bool console;
+        const char* background;    // kind 12 for pattern 0, neither file there
+        const char* observed;      // kind 5 for pattern 0, no file there
+        const char* blank_code;    // kind 5 for pattern 1 with a blank code
+    };
+    const std::string codefil = " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=";
+    for (const Case& c : {Case{false, " => Error opening a BAC-file: abc.bac   - or - .bac", " Unit: 4", " Unit: 4"},
+                          Case{true, " => Error opening a BAC-file: abc.bac   - or - abc.bac", "abc Unit: 4",
+                               "  Unit: 4"}}) {
+        Console_File_Opener = c.console;
+        Engine_Error_Flag = false;
+        Open_Run_File(12, 0, 0);
+        EXPECT_EQ(Engine_Error_Text, c.background) << c.console;
+        Open_Run_File(5, 0, 0);
+        EXPECT_EQ(Engine_Error_Text, codefil + c.observed) << c.console;
+        EXPECT_EQ(Run_File_Name, c.console ? "abc.xrdml" : ".xrdml");
+        CODFIL[1].clear();
+        Open_Run_File(5, 1, 0);
+        EXPECT_EQ(Engine_Error_Text, codefil + c.blank_code) << c.console;
+        CODFIL[1] = "data";
+        // Kind -12 writes the control file's own background file first in both.
+        Engine_Error_Flag = false;
+        Open_Run_File(-12, 0, 0);
+        EXPECT_FALSE(Engine_Error_Flag);
+        EXPECT_EQ(Run_File_Name, "abc.bac");
+        rt::close(12);
+        std::filesystem::remove("abc.bac");
+    }
+    Console_File_Opener = true;
     touch("abc.dat");
     expect_opened(5, 0, 0, "abc.dat", 4);
+    Console_File_Opener = false;
 }
 
-TEST_F(RunFilesTest, MissingObservedDataOfABlankCodeShowsOneBlank) {
-    CODFIL[1].clear();
-    Open_Run_File(5, 1, 0);
-    EXPECT_EQ(Engine_Error_Text,
-              " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=  Unit: 4");
+// Action "readwrite": the control file and the reflection file are open for reading and
+// writing (one the user may not write is not opened); the Fourier file can be read back.
+TEST_F(RunFilesTest, ReadWriteKindsCanBeReadAndWritten) {
+    std::ofstream("abc.pcr") << "COMM first\nsecond\n";
+    Open_Run_File(1, 1, 0);
+    ASSERT_FALSE(Engine_Error_Flag) << Engine_Error_Text;
+    std::string record;
+    ASSERT_TRUE(rt::read_record(1, record).ok());
+    EXPECT_EQ(record, "COMM first");
+    ASSERT_TRUE(rt::write_record(1, "written").ok());
+    rt::close(1);
+    std::ifstream in("abc.pcr");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "COMM first\nwritten\n");
+
+    Open_Run_File(7, 1, 0);
+    ASSERT_FALSE(Engine_Error_Flag) << Engine_Error_Text;
+    ASSERT_TRUE(rt::write_record(9, "  h  k  l").ok());
+    ASSERT_TRUE(rt::rewind(9).ok());
+    ASSERT_TRUE(rt::read_record(9, record).ok());
+    EXPECT_EQ(record, "  h  k  l");
+    rt::close(9);
+
+    touch("abc1.hkl");
+    std::filesystem::permissions("abc1.hkl", std::filesystem::perms::owner_read);
+    Open_Run_File(6, 1, 1);
+    if (::geteuid() != 0) {  // the superuser writes any file
+        EXPECT_TRUE(Engine_Error_Flag);
+        EXPECT_EQ(Engine_Error_Text, " => Error opening a (hkl)-file: abc1.hkl,hkl1.hkl,data.int Unit:15");
+    }
+    rt::close(15);
 }
 
 TEST_F(RunFilesTest, ShapeAndCorrectionFilesFallBackToSharedNames) {
