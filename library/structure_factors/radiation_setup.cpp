@@ -87,7 +87,10 @@ int Find_Xray_Species_Entry(std::string_view symbol) {
     // The symbol's own key first; then the table's spelling of the same species, since
     // CIF files write ions as "Fe3+", "O2-", "Cl1-" and neutral atoms as "Fe0+". With the
     // exact key alone such a file would get no X-ray structure factors at all for species
-    // the table holds (iron, graphite, garnet, LaMnO3, fluorite among the committed CIFs).
+    // the table holds (iron, graphite, garnet, LaMnO3, fluorite among the committed CIFs),
+    // and as the callers print no message of this module, the powder pattern and the
+    // structure-factor listing of such a file would show every |Fc| as zero without a word:
+    // a plainly wrong result, not a refusal.
     // An ion without a row of its own stays missing: the neutral atom does not stand in for it.
     const std::string own = Lower_Case(symbol);
     if (const int t = Find_Xray_Entry(own); t >= 0) return t;
