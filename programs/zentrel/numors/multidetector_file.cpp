@@ -158,12 +158,7 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
 }
 
 void Open_Multidetector_File(std::string_view path_in) {
-    std::string path(path_in);
-    if (path.empty()) {
-        gui::WSelectFile("Input RawData File (*.pwe,*.pwh,*.pweo)|*.pwe;*.pwh|", gui::LoadDialog, path,
-                         "Select RawData file to open");
-        if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
-    }
+    std::string path(ftext::trim_right(path_in));
     // A single name ends in one NUL; more than one means several files were chosen.
     const std::size_t last = ftext::len_trim(path);
     if (last >= 2 && path[last - 2] == '\0' && path.find('\0') == last - 2) path.resize(last - 2);

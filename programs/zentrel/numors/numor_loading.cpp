@@ -521,7 +521,16 @@ std::string Select_Instrument_Dialog() {
 
 bool Raw_File_Command(int id) {
     switch (id) {
-        case ids::cmd_open_raw_data_file_zqf_pwe_pwh: load_resources_once(); Open_Multidetector_File(""); break;
+        case ids::cmd_open_raw_data_file_zqf_pwe_pwh: {
+            load_resources_once();
+            // One file picked; a cancelled dialog leaves the picture and its limits as they are.
+            std::string path;  // the name buffer, blank
+            gui::WSelectFile("Input RawData File (*.pwe,*.pwh,*.pweo)|*.pwe;*.pwh|", gui::LoadDialog, path,
+                             "Select RawData file to open");
+            if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return true;
+            Open_Multidetector_File(path);
+            break;
+        }
         case ids::cmd_open_kvq_instrument_plus_numors: remember_work_directory(); Open_Numor_Range(); break;
         case ids::cmd_open_numor_file_kvq: remember_work_directory(); Open_Numor_Files(); break;
         case ids::cmd_view_header_numor: remember_work_directory(); Show_Numor_Headers(); return true;

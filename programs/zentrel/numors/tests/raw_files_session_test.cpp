@@ -134,6 +134,25 @@ TEST_F(RawFilesSession, MultidetectorCellsNumorRangeAndHeaderViewer) {
     EXPECT_GE(sets, 53) << "50 cells and 3 numors drawn";
 }
 
+// A cancelled raw-file dialog does nothing more: the plot of the file opened before is not
+// made again (its limits and the toolbar states stay as they are).
+TEST_F(RawFilesSession, ACancelledRawFileDialogLeavesThePlotAsItIs) {
+    ASSERT_EQ(run("command 40157\nfile @/run1.pwe\nbutton 1\ncommand 40157\ncommand 40005\n"), 0) << screen_;
+    std::size_t second_dialog = 0, dialogs = 0;
+    for (std::size_t i = 0; i < journal_.size(); ++i)
+        if (journal_[i].find("WSelectFile") != std::string::npos && ++dialogs == 2) second_dialog = i;
+    ASSERT_EQ(dialogs, 2u);
+    std::size_t drawn_before = 0, drawn_after = 0, states_after = 0;
+    for (std::size_t i = 0; i < journal_.size(); ++i) {
+        const bool xy = journal_[i].find("IPgXYPairs") != std::string::npos;
+        (i < second_dialog ? drawn_before : drawn_after) += xy ? 1 : 0;
+        if (i > second_dialog && journal_[i].find("WMenuSetState") != std::string::npos) ++states_after;
+    }
+    EXPECT_GE(drawn_before, 50u) << "the 50 cells of the file opened first";
+    EXPECT_EQ(drawn_after, 0u);
+    EXPECT_EQ(states_after, 0u);
+}
+
 // The instrument of picked numors: the path rule reads the whole path of a single file
 // (a numor right in a folder "data" gives the first four characters of its own name, an
 // instrument the reader refuses) and the directory of several (no component after "data":
