@@ -335,9 +335,11 @@ void anisotropic_block(int t, int offset, int nat, const Call_Flags& f, bool for
             if (type == 2) k[1] = Degrees;
         }
         if (f.list) {
+            // Angles in radians: the listing shows the seven slots as held, the layer
+            // factors only go to the summary line.
             std::vector<float> v;
             for (int s = 9; s <= 15; ++s) {
-                const float q = k[s - 9];
+                const float q = held ? 1.0f : k[s - 9];
                 v.insert(v.end(), {v_of(a, s) * q, d_of(s) * q, s_of(s) * q});
             }
             if (held)

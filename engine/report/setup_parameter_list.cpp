@@ -158,12 +158,15 @@ void Write_Refined_Parameter_List(int n) {
                 for (int ph = 1; ph <= Run_Flags.Nph; ++ph) {
                     const int laue = odx::Laue_Class_Number(Phase_Records[static_cast<std::size_t>(ph - 1)].Space_Group.Laue);
                     const bool hexagonal = laue >= 8 && laue <= 12;
-                    const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)].Value;
+                    // The direct cell (a b c alpha beta gamma), not the reciprocal-metric terms
+                    // the refined slots hold during the set-up.
+                    const auto& v = Phase_Records[static_cast<std::size_t>(ph - 1)].Pattern[static_cast<std::size_t>(p - 1)]
+                                        .Phase_Pattern_Cell;
                     for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5; ++j) {
                         if (hexagonal && j != 6 && j != 8) continue;
                         const int number = cell_number(ph, p, j);
                         if (number >= 1 && static_cast<std::size_t>(number) < VALX.size())
-                            VALX[static_cast<std::size_t>(number)] = v[static_cast<std::size_t>(j - 1)];
+                            VALX[static_cast<std::size_t>(number)] = v[static_cast<std::size_t>(j - First_Cell_Slot)];
                     }
                 }
         }

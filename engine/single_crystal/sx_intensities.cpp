@@ -90,7 +90,8 @@ float observation_weight(int n, int k, int r, float iobs, float icalc, float sig
             break;
     }
     // Variances scaled by the chi-square of the last agreement pass; before the first
-    // pass (chi-square 0) the weights would all collapse onto the variance floor.
+    // pass (chi-square 0) the weights would all collapse onto the variance floor: the
+    // first cycle would ignore the sigmas and a one-cycle run report zero e.s.d.s.
     if (pp.RMuc > 0.9f && SX_Phase_Chi2(k, n) > 0.0f) v *= SX_Phase_Chi2(k, n);
     return q * pp.RMua * (with_wpat ? pat.W_PAT : 1.0f) / std::max(1.0e-10f, v);
 }
@@ -473,7 +474,9 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             break;
         case -6: {
             // The kernel keeps the nuclear and magnetic intensities apart; the reflection's
-            // intensity is their sum, as for symmetry code 2.
+            // intensity is their sum, as for symmetry code 2, and its magnetic part is kept
+            // for the listings: the nuclear output alone would give every magnetic satellite
+            // zero intensity.
             float nu = 0.0f, m = 0.0f;
             nuclear_magnetic(
                 [&](const Magnetic_Domain& d, float& n1, float& m1) {
@@ -507,6 +510,9 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
             break;
         case 5:
         case -5:
+            // No vector number: the kernel takes the row's own, so that a satellite gets the
+            // rotating component of the cone; a number 0 would compute it as a fundamental
+            // (the ferromagnetic component, non-zero even for a cone of angle 0).
             Magnetic_SF_Conical_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, hkl, h, s2, out);
             store_magnetic_part(pattern, row, out);
             break;

@@ -90,6 +90,20 @@ TEST_F(SetupListingTest, RewrittenControlFileKeepsTheUserLimitsOfACellParameter)
     EXPECT_EQ(pcr.at(head + 1).substr(0, 40), "  21      5.7000      5.7600      0.0000");
 }
 
+// The table of refined parameters starts the cell parameter of the garnet at its length a
+// in angstrom, the value the final table gives too, not at the metric term 1/a^2.
+TEST_F(SetupListingTest, InitialParameterTableGivesTheDirectCellLength) {
+    copy("garnet.raw");
+    write("garnet.pcr", example("garnet.pcr"));
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << screen_;
+    const auto lines = lines_of(file("garnet.out"));
+    const std::size_t head = find_line(lines, "      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
+    ASSERT_NE(head, std::string::npos);
+    const std::size_t cell = find_line(lines, "      ->  Parameter number    5", head);
+    ASSERT_NE(cell, std::string::npos);
+    EXPECT_EQ(lines[cell], "      ->  Parameter number    5   -> Symbolic Name:      Cell_A_ph1_pat1     12.190000    ");
+}
+
 // A calculated garnet pattern whose background is read from its .bac file (Nba = 1): the
 // calculated intensities stand on the background of the file, not on the polynomial.
 TEST_F(SetupListingTest, BackgroundFromFileIsReadForTheCalculatedPattern) {

@@ -148,6 +148,46 @@ TEST_F(CycleResults, LayeredPhaseListsTheLayerCoordinateInAngstrom) {
     EXPECT_TRUE(has_line(a, "COND    0   0   0   0")) << a;
 }
 
+// A layered rigid-body phase (layer axis c = 20): with the angles held in radians the
+// listing shows Xo12-Zo14 as held and only the summary scales Zo14 by c; with the angles
+// in degrees both scale it.
+TEST_F(CycleResults, LayeredRigidBodyPositionsTakeTheLayerFactor) {
+    struct Case {
+        int unit_flag;
+        std::string out, sum;
+    };
+    const Case cases[] = {
+        {0, "         0.100000  0.000000  0.000000  0.200000  0.000000  0.000000  0.250000  0.000000  0.000000",
+         " R1       1.50000   0.00000   0.00000   0.10000   0.20000   5.00000"},
+        {1, "         0.100000  0.000000  0.000000  0.200000  0.000000  0.000000  5.000000  0.000000  0.000000",
+         "          0.10000   0.00000   0.20000   0.00000   5.00000   0.00000     0.000     0.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit_flag);
+        Phase_Records[0].Jbt = 4;
+        Phase_Records[0].Nat = 1;
+        Phase_Records[0].Layer_Axis = 3;
+        Atom_Line_Level[0] = 1;
+        odx::Define_Cell({5, 5, 20}, {90, 90, 90}, Phase_Records[0].Cell, 'A');
+        Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {5, 5, 20, 90, 90, 90};
+        add_atom(1, "R1", 0.0f, 0.0f, 0.0f, 0.5f, 1.0f);
+        atom(1).N_t = 0;
+        atom(1).Mag[0] = 0;
+        atom(1).Vek[0] = c.unit_flag;
+        auto& slot = atom(1).Atom_Parameter_Table;
+        slot[8] = 1.5f;
+        slot[11] = 0.1f;
+        slot[12] = 0.2f;
+        slot[13] = 0.25f;
+        Captured_Output out;
+        Cycle_Results(1, 0, {});
+        out.close();
+        const std::string o = testing::read_file("run.out"), s = testing::read_file("run.sum");
+        EXPECT_TRUE(has_line(o, c.out)) << o;
+        EXPECT_NE(s.find(c.sum), std::string::npos) << s;
+    }
+}
+
 TEST_F(CycleResults, CrazyFormFactorShiftIsDiscardedSlotBySlot) {
     Phase_Records[0].Nat = 1;
     Atom_Line_Level[0] = 3;

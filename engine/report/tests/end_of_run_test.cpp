@@ -11,6 +11,7 @@
 
 #include "control_file/write_control_file.h"
 #include "final_run_fixture.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {
@@ -238,6 +239,26 @@ TEST(EndOfRunReport, WritersOfOtherFoldersAreCalledAtTheirPlace) {
     const std::vector<std::string> expected = {"atom_info 1 0", "vesta 0", "cif t.cif 1 1", "powder tdata_prof.cif 1",
                                                "contribution 1 1 0"};
     EXPECT_EQ(calls, expected);
+}
+
+// The cell content of the refined atoms gives ATZ 500: it replaces an ATZ the set-up
+// calculated, while one the user gave in the control file stays for the weight fractions
+// and the rewritten file.
+TEST(EndOfRunReport, RefinedAtomsRenewACalculatedAtzAndKeepAGivenOne) {
+    for (const bool calculated : {true, false}) {
+        SCOPED_TRACE(calculated);
+        Final_Run run;
+        Phase_Records[0].ATZ = 123.0f;
+        Setup_Phases[0].ATZ_Calculated = calculated;
+        End_Of_Run_Writers.atom_info = [](int, float& fw, float& atz, int) {
+            fw = 250.0f;
+            atz = 500.0f;
+        };
+        int dim = 16;
+        End_Of_Run_Report(dim);
+        EXPECT_FLOAT_EQ(Phase_Records[0].ATZ, calculated ? 500.0f : 123.0f);
+        Setup_Phases[0].ATZ_Calculated = false;
+    }
 }
 
 TEST(EndOfRunReport, MagOnlyPhaseSuppressesTheCifFiles) {

@@ -181,12 +181,12 @@ TEST(RefinedParameterList, CorundumNamesAndStartingValues) {
     EXPECT_EQ(out[2], "      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
     EXPECT_EQ(out[5].substr(0, 52), "      ->  Parameter number    1   -> Symbolic Name: ");
     EXPECT_EQ(out.back(), "  ");
-    // The hexagonal cell: a carries parameter 8 (shared with b), c parameter 9; their
-    // values are the reciprocal-metric quantities refined (G*11 = 4 / (3 a^2)).
-    EXPECT_EQ(out[12], "      ->  Parameter number    8   -> Symbolic Name:      Cell_A_ph1_pat1    0.58896560E-01");
-    EXPECT_EQ(out[13], "      ->  Parameter number    9   -> Symbolic Name:      Cell_C_ph1_pat1    0.59253611E-02");
+    // The hexagonal cell: a carries parameter 8 (shared with b), c parameter 9; the
+    // starting values are the direct cell lengths, as in the final list.
+    EXPECT_EQ(out[12], "      ->  Parameter number    8   -> Symbolic Name:      Cell_A_ph1_pat1     4.7579999    ");
+    EXPECT_EQ(out[13], "      ->  Parameter number    9   -> Symbolic Name:      Cell_C_ph1_pat1     12.991000    ");
     EXPECT_EQ(out[5], "      ->  Parameter number    1   -> Symbolic Name:            Zero_pat1   -0.12100000E-01");
-    EXPECT_NEAR(VALX[9], 1.0 / (12.991 * 12.991), 1e-8);
+    EXPECT_FLOAT_EQ(VALX[9], 12.991f);
     Deallocate_Refinement_Arrays();
 }
 
@@ -205,6 +205,41 @@ TEST(RefinedParameterList, IntegratedIntensityRunsShortenPhaseOneNames) {
     EXPECT_EQ(NAMPAR[0], "Zero_pat1");
     EXPECT_EQ(out[10].substr(52, 20), "               Scale");
     Deallocate_Refinement_Arrays();
+}
+
+// a and b share parameter 1, c is parameter 2, gamma parameter 3: a trigonal or hexagonal
+// class copies a and c only, any other class all six in order (b after a wins).
+TEST(RefinedParameterList, SharedCellNumbersTakeTheLastCopiedValue) {
+    struct Case {
+        const char* laue;
+        float v1, v2, v3;
+    };
+    const Case cases[] = {
+        {"6/mmm", 4.0f, 7.0f, -1.0f}, {"-3", 4.0f, 7.0f, -1.0f}, {"-31m", 4.0f, 7.0f, -1.0f}, {"4/mmm", 5.0f, 7.0f, 120.0f},
+        {"mmm", 5.0f, 7.0f, 120.0f}, {"-3 R", 5.0f, 7.0f, 120.0f}, {"-1", 5.0f, 7.0f, 120.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.laue);
+        Listing l;
+        Reset_Parameter_Numbers();
+        sized(VALX, 4);
+        VALX[3] = -1.0f;
+        Run_Flags.Cry = 0;
+        Run_Flags.NPATT = 1;
+        Run_Flags.Nph = 1;
+        Phase_Records[0].Space_Group.Laue = c.laue;
+        Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {4.0f, 5.0f, 7.0f, 90.0f, 90.0f, 120.0f};
+        Phase_Pattern_Numbers[0][0][5] = 1;
+        Phase_Pattern_Numbers[0][0][6] = 1;
+        Phase_Pattern_Numbers[0][0][7] = 2;
+        Phase_Pattern_Numbers[0][0][10] = 3;
+        Write_Refined_Parameter_List(3);
+        EXPECT_FLOAT_EQ(VALX[1], c.v1);
+        EXPECT_FLOAT_EQ(VALX[2], c.v2);
+        EXPECT_FLOAT_EQ(VALX[3], c.v3);
+        VALX.release();
+        Reset_Parameter_Numbers();
+    }
 }
 
 TEST(RefinedParameterList, NoParametersOnlyTheClosingLines) {

@@ -14,6 +14,7 @@
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
+#include "structure_factors/conical_kernel.h"
 #include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/species_table.h"
 #include "fe_moment_setup.h"
@@ -97,6 +98,70 @@ TEST_F(SXPhaseIntensity, MagneticModePhaseSumsItsDomainsOnItsNuclearPartWithPopu
         const float down = intensity(2, h, s2);
         population(0.3f);
         EXPECT_NEAR(analytic, (up - down) / (2.0f * step), 2e-3f * std::max(1.0f, std::fabs(analytic)));
+    }
+}
+
+// Without domains the kernel gives the nuclear and the magnetic intensity apart; the
+// reflection carries both, and its magnetic part is kept for the listings. A satellite of
+// the first vector has no nuclear part: its nuclear output alone would be 0.
+TEST_F(SXPhaseIntensity, MagneticModePhaseWithoutDomainsAddsItsMagneticPart) {
+    Phase_Records[0].Jbt = -6;
+    Phase_Records[0].Domain_Set_Number = 0;
+    const odx::Vec3 h{1, 0, 1};
+    const float s2 = s2_of(h);
+    for (const int ivk : {1, 2}) {
+        SCOPED_TRACE(ivk);
+        IHKL(2, 0) = ivk;
+        float n = -1, m = -1;
+        Magnetic_Setup_Done.fill(0);
+        Mode_Positions_Done.fill(0);
+        Nuc_Mag_SF_Deriv(1, 3, 1, 1, 0, 1, h, s2, n, m);
+        ASSERT_GT(m, 1e-3f);
+        if (ivk == 1) {
+            EXPECT_EQ(n, 0.0f);
+        }
+        BK(MaxPOINT - MaxREFLX + 2, 0) = -1.0f;
+        const float out = intensity(3, h, s2);
+        EXPECT_NEAR(out, n + m, 1e-5f * out);
+        EXPECT_NEAR(BK(MaxPOINT - MaxREFLX + 2, 0), m, 1e-5f * m);
+    }
+}
+
+// A conical phase: a satellite row (vector 1) takes the rotating component of the cone,
+// as the kernel gives it for that vector; a cone of angle 0 (a plain ferromagnet) has no
+// satellite intensity, which the kernel would give if the row were taken as a fundamental.
+TEST_F(SXPhaseIntensity, ConicalSatellitesTakeTheRowsVector) {
+    Phase_Record& ph = Phase_Records[0];
+    ph.Jbt = 5;
+    ph.Nvk = 1;
+    ph.Domain_Set_Number = 0;
+    const odx::Vec3 h{1.0f, 0.0f, 1.5f};
+    const float s2 = s2_of(h);
+    for (const float phic : {0.0f, 30.0f}) {
+        SCOPED_TRACE(phic);
+        auto& v = Atom_Records[0].Atom_Parameter_Table;
+        v[4] = 1.0f;
+        v[5] = 2.0f;
+        v[6] = phic;
+        v[7] = 0.1f;
+        IHKL(2, 0) = 1;
+        float satellite = -1, fundamental = -1;
+        Magnetic_Setup_Done.fill(0);
+        Magnetic_SF_Conical_Deriv(1, 3, 1, 0, ph.Nat, 0, ph.Cen, {1, 0, 1}, h, s2, satellite, 1);
+        Magnetic_Setup_Done.fill(0);
+        Magnetic_SF_Conical_Deriv(1, 3, 1, 0, ph.Nat, 0, ph.Cen, {1, 0, 1}, h, s2, fundamental, 0);
+        std::fill(DERIV.data.begin(), DERIV.data.end(), 0.0f);
+        Magnetic_Setup_Done.fill(0);
+        float out = -1.0f;
+        SX_Phase_Intensity(1, 3, 1, 0, ph.Nat, 0, ph.Cen, {1, 0, 1}, h, s2, out);
+        EXPECT_NEAR(out, satellite, 1e-6f);
+        EXPECT_FLOAT_EQ(BK(MaxPOINT - MaxREFLX + 2, 0), out);
+        if (phic == 0.0f) {
+            EXPECT_NEAR(out, 0.0f, 1e-6f);
+            EXPECT_GT(fundamental, 1e-2f);
+        } else {
+            EXPECT_GT(out, 1e-3f);
+        }
     }
 }
 
