@@ -698,6 +698,8 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         }
         Init_SpaceGroup(spg);
         Set_SpaceGroup(" ", spg, ops, static_cast<int>(ops.size()), "GEN");
+        // Completed with a group that failed, every atom would get a wrong multiplicity
+        // and occupancy while the reading looked sound.
         if (cfl_detail::Space_Group_Failed(spg)) {
             Set_File_Input_Error(" => The space group cannot be built from the symmetry operators: " +
                                      std::string(ftext::trim_right(Symmetry_Error_Message)),
