@@ -77,11 +77,10 @@ void Read_UDF_Pattern(int n) {
         } else if (Starts(line, "DataAngleRange,")) {
             const std::string_view s = value_columns(line, 16);
             const std::size_t comma = s.find(',');
-            float a = p.Thmin, b = p.Thmax;
-            if (comma != std::string_view::npos && rt::read_list_from(s.substr(0, comma), a).ok() &&
-                rt::read_list_from(s.substr(comma + 1), b).ok()) {
-                p.Thmin = a, p.Thmax = b;
-            }
+            // Each value on its own: one that cannot be read leaves only itself unchanged.
+            float a = 0.0f, b = 0.0f;
+            if (rt::read_list_from(s.substr(0, comma), a).ok()) p.Thmin = a;
+            if (comma != std::string_view::npos && rt::read_list_from(s.substr(comma + 1), b).ok()) p.Thmax = b;
             rt::write(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax);
         } else if (Starts(line, "ScanStepSize,")) {
             if (rt::read_list_from(value_columns(line, 14), v).ok()) p.Step = v;

@@ -134,7 +134,8 @@ void Read_UXD_Pattern(int n) {
     }
     o.NPTS = i;
     if (o.NPTS < 1) Stop_Data(Bad_Uxd);
-    // A file cut short of its _STEPCOUNT, and a step that cannot lay out the points.
+    // A file cut short of its _STEPCOUNT would pass for a shorter pattern without a word:
+    // it is refused. Also a step that cannot lay out the points.
     if (announced > 0) Check_Data("UXD", odx::Check_Points_Found(i, announced));
     Check_Data("UXD", odx::Check_Pattern_Step(p.Thmin, p.Step, o.NPTS), step_line);
     p.Thmax = p.Thmin + static_cast<float>(o.NPTS - 1) * p.Step;

@@ -287,11 +287,11 @@ void atom_type_loop(int iph, int n) {
         const Chemical_Species& sp = tab.Species[static_cast<std::size_t>(u - 1)];
         if (xray) {
             const auto& f = sp.Form;
-            F("(A4,6F10.5)", sp.Symbol, f[0], f[1], f[2], f[3], f[4], f[5]);
+            F("(A4,6F10.5)", ftext::pad(sp.Symbol, 4), f[0], f[1], f[2], f[3], f[4], f[5]);
             F("(A4,5F10.5)", "    ", f[6], f[7], f[8], sp.Dfp, sp.Dfpp);
             L(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
         } else {
-            F("(A4,F10.5,A)", sp.Symbol, sp.Dfp, species_row_source_neutron());
+            F("(A4,F10.5,A)", ftext::pad(sp.Symbol, 4), sp.Dfp, species_row_source_neutron());
         }
     }
 }

@@ -353,15 +353,15 @@ std::string element_of_label(const std::string& label, int line, const std::vect
 }
 
 // A dummy site (_atom_site_calc_flag dum): a centroid or another point of the model that
-// holds no atom.
+// holds no atom; read as one, it would add a scatterer the structure does not have.
 bool dummy_site(const Cif_Loop& loop, int row, int column) {
     return column >= 0 && Lower_Case(std::string(ftext::trim_right(loop.at(row, column)->text))) == "dum";
 }
 
 // Atom-site and anisotropic loops among loops; stop_line returns the line at which the
-// reading stopped: the one after the atom-site loop, or the loop's own first line when its
-// rows are refused (0 without a loop). False with the error set. formula: the elements of the block's formula,
-// which check the elements read from labels.
+// reading stopped: after the atom-site loop, or after an anisotropic loop read after it
+// (0 without a loop). False with the error set. formula: the elements of the block's
+// formula, which check the elements read from labels.
 bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& n_atoms, Atom_List_Type& atoms,
                 const std::vector<std::string>& formula = {}) {
     atoms = Atom_List_Type{};
@@ -382,23 +382,19 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
                                                        "?occupancy", "?u_iso_or_equiv", "?b_iso_or_equiv",
                                                        "?calc_flag"});
     if (!col.ok()) {
-        Set_File_Input_Error(" Error reading atoms: the atom-site loop has no column " + col.missing_tag, loop->line);
+        Set_File_Input_Error(" Error reading atoms", loop->line);
         return false;
     }
     const int c_label = col[0], c_type = col[1], c_x = col[2], c_y = col[3], c_z = col[4];
     const int c_occ = col[5], c_u = col[6], c_b = col[7], c_flag = col[8];
     if (!loop->complete()) {
-        // A row cut short: the file is truncated or the loop is damaged.
+        // A row cut short: the file is truncated or the loop is damaged; the last atom
+        // would be lost without a word.
         Set_File_Input_Error(" Error reading atoms: incomplete row in the atom-site loop",
                              loop->values.empty() ? loop->line : loop->values.back().line);
         return false;
     }
     const int rows = loop->rows();
-    if (rows == 0) {
-        // Names without values: a file cut after the loop header.
-        Set_File_Input_Error(" Error reading atoms: the atom-site loop holds no rows", loop->line);
-        return false;
-    }
     std::vector<Atom_Type> list;
     list.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -461,8 +457,11 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
     }
     stop_line = loop->end_line + 1;
 
-    // Anisotropic loop, wherever it stands in the block: U_ij, B_ij (U = B / 8 pi^2) or
-    // beta_ij, the last kept as betas for the completion to convert with the cell.
+    // Anisotropic loop, wherever it stands in the block (one written before the atom
+    // sites would otherwise lose its terms): U_ij, B_ij (U = B / 8 pi^2) or beta_ij, the
+    // last kept as betas for the completion to convert with the cell. A B_ij or beta_ij
+    // loop passed over would leave its atoms without any displacement (Biso 0 when the
+    // site loop gives none), and every intensity wrong without a word.
     const Cif_Loop* an = nullptr;
     for (const Cif_Loop* l : loops)
         if (l->column_with_prefix("_atom_site_aniso_") >= 0) {
@@ -478,6 +477,9 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
             an->find("_atom_site_aniso_", {"label", "beta_11", "beta_22", "beta_33", "beta_12", "beta_13", "beta_23"})};
         std::size_t kind = 0;
         while (kind < by_kind.size() && !by_kind[kind].ok()) ++kind;
+        // The reading stops after the loop when its rows are read, else at its first row.
+        if (an->line > loop->line)
+            stop_line = kind < by_kind.size() || an->values.empty() ? an->end_line + 1 : an->values.front().line;
         if (kind < by_kind.size()) {
             const int cl = by_kind[kind][0];
             std::array<int, 6> cu{};
@@ -513,11 +515,8 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
             }
         }
     }
-    if (list.empty()) {
-        Set_File_Input_Error(" Error reading atoms: the atom-site loop holds dummy sites only", loop->line);
-        return false;
-    }
     n_atoms = static_cast<int>(list.size());
+    if (n_atoms == 0) return true;
     Allocate_Atom_List(n_atoms, atoms);
     for (int r = 0; r < n_atoms; ++r) atoms.Atoms[static_cast<std::size_t>(r)] = list[static_cast<std::size_t>(r)];
     return true;
@@ -590,22 +589,6 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     else if (b == 1 && whole) chosen = whole;
     const Cif_Block& blk = *chosen;
     const int first = blk.line > 0 ? blk.line : (chosen == whole ? 1 : n_lines);
-
-    // A magnetic superspace group (a modulated structure) has operators in four or more
-    // dimensions: no three-dimensional group stands for it.
-    auto superspace_tag = [](std::string tag) {
-        tag = Lower_Case(tag);
-        for (char& c : tag)
-            if (c == '.') c = '_';
-        return tag.rfind("_space_group_symop_magn_ssg_operation", 0) == 0;
-    };
-    for (const Cif_Loop* l : loops_of(blk))
-        if (std::any_of(l->tags.begin(), l->tags.end(), superspace_tag)) {
-            Set_File_Input_Error(" => The file holds a magnetic superspace group (_space_group_symop_magn_ssg_operation"
-                                 "): superspace groups are not read",
-                                 l->line);
-            return;
-        }
 
     // Cell
     static constexpr std::array<std::string_view, 6> cell_items{"_cell_length_a",    "_cell_length_b",
@@ -715,6 +698,8 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         }
         Init_SpaceGroup(spg);
         Set_SpaceGroup(" ", spg, ops, static_cast<int>(ops.size()), "GEN");
+        // Completed with a group that failed, every atom would get a wrong multiplicity
+        // and occupancy while the reading looked sound.
         if (cfl_detail::Space_Group_Failed(spg)) {
             Set_File_Input_Error(" => The space group cannot be built from the symmetry operators: " +
                                      std::string(ftext::trim_right(Symmetry_Error_Message)),
@@ -727,6 +712,8 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     const float m = std::max(1.0f, static_cast<float>(spg.Multip));
     for (int k = 0; k < atoms.N_Atoms; ++k) {
         Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)];
+        // Images closer than a rounding of the written coordinates are one site: 1/3
+        // written 0.3333 would otherwise count a special position as a general one.
         a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
         // An occupancy written 0 stays 0: a CIF occupancy is the fraction present, and a
         // vacant site read as a full one would put atoms where the model has none (an

@@ -246,6 +246,30 @@ TEST_F(LaboratoryFormats, UdfFieldThatCannotBeReadEndsItsLineOnly) {
     EXPECT_FLOAT_EQ(var(3), 1.0f);
 }
 
+// A range of which one value cannot be read keeps the other value read.
+TEST_F(LaboratoryFormats, UdfRangeValuesAreReadEachOnItsOwn) {
+    struct Case {
+        const char* range;
+        float thmin, thmax;  // before the reading
+    } cases[] = {
+        {"DataAngleRange,     10.0000,     x,/", 5.0f, 10.18f},
+        {"DataAngleRange,     x,     10.1800,/", 10.0f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "p", ".udf",
+                  std::string(c.range) + "\nScanStepSize,    0.020,/\nRawScan\n" +
+                      "     100,     200,     300,     400,     500,     600,     700,     800,\n     900,    1000/\n");
+        pat().Ins = 13;
+        pat().Thmin = c.thmin;
+        pat().Thmax = c.thmax;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, 10) << c.range;
+        EXPECT_NEAR(x(1), 10.0f, 1e-5) << c.range;
+        EXPECT_NE(listing().find(" -> Data angle range:   10.00000  10.18000"), std::string::npos) << c.range;
+    }
+}
+
 TEST_F(LaboratoryFormats, XrdmlScansAreSummed) {
     const std::string scan = "<intensities unit=\"counts\">1 2 3 4 5</intensities>\n";
     data_file(1, "p", ".xrdml",

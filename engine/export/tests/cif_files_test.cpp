@@ -87,6 +87,11 @@ TEST_F(Garnet_Cif, ReportReadsBackToTheRefinedCellGroupAndAtoms) {
     EXPECT_GT(s, 0.0f);
     // Every species once in the atom-type loop (neutron lengths).
     EXPECT_EQ(b->loop_with("_atom_type_symbol")->rows(), 4);
+    // The species code fills its four columns from the first: "Y   " before the length.
+    const auto source = std::find(lines.begin(), lines.end(), "    _atom_type_scat_source          ");
+    ASSERT_GT(std::distance(source, lines.end()), 4);
+    EXPECT_EQ((source + 1)->substr(0, 14), "Y      0.77500");
+    for (int k = 1; k <= 4; ++k) EXPECT_NE((source + k)->at(0), ' ') << *(source + k);
     EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
     // One pattern and a title without "COMM": the title whole.
     const auto title = std::find(lines.begin(), lines.end(), "_publ_section_title");

@@ -369,7 +369,9 @@ TEST(StructureFaults, ShiftedSettingsOfOtherGroups) {
     }
 }
 
-TEST(StructureFaults, SuperspaceMagneticCifIsRefusedAsSuch) {
+// A superspace group gives no symbol and no three-dimensional operators: the block holds
+// no symmetry, or no atom sites when its site loop is missing.
+TEST(StructureFaults, SuperspaceMagneticCifHoldsNoSymmetry) {
     const std::string path = write_temporary(
         "superspace.mcif", "data_ssg\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
                            "loop_\n_space_group_symop_magn_ssg_operation.id\n"
@@ -378,15 +380,14 @@ TEST(StructureFaults, SuperspaceMagneticCifIsRefusedAsSuch) {
                            "Fe1 0 0 0\n");
     Structure s = read(path);
     ASSERT_TRUE(File_Input_Error_Flag);
-    EXPECT_NE(File_Input_Error_Message.find("magnetic superspace group"), std::string::npos) << File_Input_Error_Message;
-    // The refusal comes before the atoms are looked for, in the dictionary's dotted names too.
+    EXPECT_EQ(File_Input_Error_Message, " => No Space Group/No Symmetry information in this file");
     const std::string dotted = write_temporary(
         "superspace_dotted.mcif", "data_ssg\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
                                   "loop_\n_space_group_symop.magn_ssg_id\n_space_group_symop.magn_ssg_operation_algebraic\n"
                                   "1 x1,x2,x3,x4,+1\n");
     Structure t = read(dotted);
     ASSERT_TRUE(File_Input_Error_Flag);
-    EXPECT_NE(File_Input_Error_Message.find("magnetic superspace group"), std::string::npos) << File_Input_Error_Message;
+    EXPECT_EQ(File_Input_Error_Message, " Error reading atoms");
 }
 
 // Samarium's bound coherent length is 0.80 fm (0.080 x 1e-12 cm): |F(100)|^2 of one Sm
@@ -453,12 +454,14 @@ TEST(StructureFaults, DummyAtomsAreLeftOutWithAWarning) {
     EXPECT_EQ(atoms_in_cell(s), 1);
     EXPECT_NE(warnings().find("Cg1"), std::string::npos) << warnings();
     EXPECT_NE(warnings().find("line 19"), std::string::npos) << warnings();
-    // A loop of dummies alone holds no structure.
+    // A loop of dummies alone gives no atom, each dummy with its warning.
     Structure t = read(write_temporary(
         "dummies.cif", "data_d\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
                        "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
                        "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_calc_flag\nCg1 0 0 0 dum\nCg2 .5 .5 .5 DUM\n"));
-    EXPECT_TRUE(File_Input_Error_Flag);
+    EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(t.atoms.N_Atoms, 0);
+    EXPECT_NE(warnings().find("Cg2"), std::string::npos) << warnings();
     // Other flags are atoms.
     Structure u = read(write_temporary(
         "calc_flags.cif", "data_d\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"

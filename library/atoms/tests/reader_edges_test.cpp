@@ -318,12 +318,6 @@ TEST(ReaderEdges, NonNumericFieldsEndInTheErrorStateAtTheirLine) {
               "C1 0.1 0.2 0.3", "C2 0.1 0x.20 0.3"}),
          "cif", " Error reading atoms: no number in the atom-site field 0x.20", 15},
     };
-    // A file cut right after the atom-site loop header (loop_ on line 9).
-    Lines cut = cif({"_symmetry_space_group_name_H-M 'P 1'"}, one_atom);
-    cut.pop_back();
-    from_lines(cut, "cif");
-    EXPECT_EQ(File_Input_Error_Message, " Error reading atoms: the atom-site loop holds no rows");
-    EXPECT_EQ(File_Input_Error_Line, 9);
     for (const Case& c : cases) {
         from_lines(c.lines, c.mode);
         EXPECT_TRUE(File_Input_Error_Flag) << c.message;

@@ -197,6 +197,49 @@ TEST(CifStructure, RowsOverLinesExtraColumnsAndAnisotropicLabels) {
     EXPECT_EQ(s.atoms.Atoms[1].Thermal_Kind, "aniso");
 }
 
+// Atom-site loops that hold no atom, a header without rows or dummy sites only, are read
+// without an error.
+TEST(CifStructure, AtomSiteLoopsWithoutAtoms) {
+    const Lines cases[] = {
+        // The names run to the end of the block: no atom, the group is still read.
+        {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+         "_atom_site_B_iso_or_equiv"},
+        // A dummy site holds no atom.
+        {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+         "_atom_site_calc_flag", "Cg1 0.1 0.2 0.3 dum"},
+    };
+    for (const Lines& atoms : cases) {
+        Structure s = from_lines(cif_with({"_symmetry_space_group_name_H-M 'P -1'"}, atoms), "cif");
+        EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message << " / " << atoms.back();
+        EXPECT_EQ(s.atoms.N_Atoms, 0) << atoms.back();
+        EXPECT_EQ(s.spg.NumSpg, 2) << atoms.back();
+    }
+}
+
+// The atom-site reader returns the line after the anisotropic loop that it read after the
+// atom sites, else the line after the atom sites.
+TEST(CifStructure, AtomSitesReturnTheLineWhereTheReadingStopped) {
+    const Lines sites = {"data_a", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                         "_atom_site_fract_z", "C1 0.1 0.2 0.3", "O1 0.3 0.2 0.1"};
+    const Lines aniso = {"loop_", "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+                         "_atom_site_aniso_U_33", "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
+                         "_atom_site_aniso_U_23", "O1 0.01 0.02 0.03 0 0 0"};
+    Lines both = sites;
+    both.insert(both.end(), aniso.begin(), aniso.end());
+    both.push_back("_refine_ls_R_factor_all 0.05");
+    struct Case {
+        Lines lines;
+        int start;
+    } cases[] = {{sites, 9}, {both, 18}};
+    for (const Case& c : cases) {
+        int start = 1, n = 0;
+        Atom_List_Type atoms;
+        Read_CIF_Atom_Sites(c.lines, start, static_cast<int>(c.lines.size()), n, atoms);
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(start, c.start) << c.lines.size();
+    }
+}
+
 // ---------------------------------------------------------------- SHELX
 
 Lines shelx(const char* latt, const Lines& atoms, const char* fvar = "FVAR 1.0 0.3") {
