@@ -33,8 +33,9 @@ std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> 
 namespace {
 
 // The lines N_Ini..N_End as a CIF document. A "#" outside quotes and text fields opens a
-// comment: a commented-out item ("# _cell_length_a 9.99") is no item, while a "#" in a
-// quoted value or a text-field line is text.
+// comment: a commented-out item ("# _cell_length_a 9.99") is no item (searched, its old
+// value would be read as the file's), while a "#" in a quoted value or a text-field line
+// is text.
 Cif_Document range_document(std::span<const std::string> lines, int N_Ini, int N_End) {
     const int first = std::max(N_Ini, 1);
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
