@@ -564,7 +564,10 @@ void Read_Control_File(std::optional<int> plot_request) {
     Run_Flags.No_NPATT_Line = true;
     Run_Flags.NPATT = 1;
     Run_Flags.Current_Global_Chi2 = 1.0e8f;
-    Pattern_Records.For_Every_Slot([](Pattern_Record& p) { p.Flag = 1; });
+    Pattern_Records.For_Every_Slot([](Pattern_Record& p) {
+        p.Flag = 1;
+        p.Regenerate_Reflections_Flag = 1;
+    });
     Pattern_Records[0].W_PAT = 1.0f;
     Phase_Records.For_Every_Slot([](Phase_Record& ph) { ph.Cell_Stored = false; });
     int lines_read = 1;

@@ -297,13 +297,13 @@ void phase_reflections(int k) {
             Internal_Cell_Matrix[0][2] = par(10);
             Internal_Cell_Matrix[0][1] = par(11);
         }
-        // A pattern excluded on the NPATT line gets no powder list of its own: none is
-        // left over from an earlier run in the same program either.
-        const bool powder_list = p.Flag == 1;
-        if (!powder_list && std::abs(pp.Irf) <= 3)
-            NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)] = 0;
+        // Powder lists are built when the pattern asks for them (every pattern after the
+        // control file is read, whether refined or excluded on the NPATT line).
+        const bool powder_list = p.Regenerate_Reflections_Flag == 1;
         if (Run_Flags.Cry == 4) {
             // Single-crystal simulation: primary reflections of pattern 1 to the d limit.
+            // The generator builds pattern 1's list only: called again for a later pattern
+            // it would rebuild that same list and write its generation lines once more.
             // The optional matrix is the orientation (UB) matrix of the field factors; the
             // phase's zero and displacement shifts belong to powder patterns, and taken as
             // a matrix they would give meaningless field factors (NaN where UB h is 0).

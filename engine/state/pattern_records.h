@@ -46,6 +46,7 @@ struct Pattern_Record {
     // Read before the reset (survive Reset_Pattern_Records).
     int Flag = 1;         // 1 refine this pattern, 0 exclude it
     float W_PAT = 1.0f;   // weight in the global chi-square (normalised)
+    int Regenerate_Reflections_Flag = 1;  // 1: the run set-up builds the reflection lists
 
     std::string Resolution_File_Name;  // 512 characters
     std::string Spr_File_Name;         // 512 characters

@@ -33,8 +33,9 @@ std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> 
 namespace {
 
 // The lines N_Ini..N_End as a CIF document. A "#" outside quotes and text fields opens a
-// comment: a commented-out item ("# _cell_length_a 9.99") is no item, while a "#" in a
-// quoted value or a text-field line is text.
+// comment: a commented-out item ("# _cell_length_a 9.99") is no item (searched, its old
+// value would be read as the file's), while a "#" in a quoted value or a text-field line
+// is text.
 Cif_Document range_document(std::span<const std::string> lines, int N_Ini, int N_End) {
     const int first = std::max(N_Ini, 1);
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
@@ -82,6 +83,43 @@ const Cif_Value* item_value(const Cif_Document& doc, std::initializer_list<std::
 bool number(const Cif_Document& doc, std::string_view tag, int& N_Ini, float& value, float& sigma) {
     const Cif_Value* v = item_value(doc, {tag}, N_Ini);
     return v && Cif_Number(*v, value, sigma);
+}
+
+// The text after the item's name on the first line N_Ini..N_End that holds the name
+// (anywhere, either case; lines beginning with "!" passed over) and the number of that
+// line, 0 when no line holds it.
+int item_text(std::span<const std::string> lines, int N_Ini, int N_End, std::string_view name, std::string& text) {
+    text.clear();
+    const int from = std::max(N_Ini, 1);
+    if (from > static_cast<int>(lines.size()) || from > N_End) return 0;
+    int at = 0;
+    Text_After_Keyword(lines.subspan(static_cast<std::size_t>(from - 1)), at, N_End - from + 1, name, text);
+    return at > 0 ? at + from - 1 : 0;
+}
+
+// An item found with nothing after its name takes the next line of the array.
+void value_on_next_line(std::span<const std::string> lines, int line, std::string& text) {
+    if (line > 0 && ftext::is_blank(text) && line < static_cast<int>(lines.size()))
+        text = ftext::adjustl(lines[static_cast<std::size_t>(line)]);
+}
+
+// What lies strictly between the first and the last apostrophe of the text, else between
+// its first and last double quote; false when neither pair exists.
+bool between_quotes(std::string_view text, std::string& inner) {
+    for (const char q : {'\'', '"'}) {
+        const std::size_t a = text.find(q), b = text.rfind(q);
+        if (a != std::string_view::npos && a < b) {
+            inner = std::string(text.substr(a + 1, b - a - 1));
+            return true;
+        }
+    }
+    return false;
+}
+
+// "; ?" (an unknown text field) and "#" are no text.
+bool no_text(std::string_view text) {
+    const std::string_view t = ftext::trim_right(text);
+    return t == "; ?" || t == "#";
 }
 
 }  // namespace
@@ -142,20 +180,16 @@ bool Read_CIF_Cell(std::span<const std::string> lines, int& N_Ini, int N_End, st
 
 void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& name) {
     name.clear();
-    const Cif_Document doc = range_document(lines, N_Ini, N_End);
-    // The name stands on the item's own line; a value on a later line is not taken.
-    // "?" is the unknown mark, no name.
-    for (std::string_view tag : {"_chemical_name_common", "_chemical_name_systematic"}) {
-        int line = 0;
-        const int from = N_Ini;
-        const Cif_Value* v = find_value(doc, tag, line);
-        if (line < from) continue;  // the second name is looked for from the first one on
-        N_Ini = line;
-        if (v && v->line == line && !v->missing()) name = std::string(ftext::trim_right(v->text));
-        if (name == "?") name.clear();
-        if (!ftext::is_blank(name)) return;
-        name.clear();
+    std::string text;
+    int line = item_text(lines, N_Ini, N_End, "_chemical_name_common", text);
+    if (line > 0) N_Ini = line;
+    if (ftext::is_blank(text)) {
+        line = item_text(lines, N_Ini, N_End, "_chemical_name_systematic", text);
+        if (line > 0) N_Ini = line;
     }
+    if (no_text(text)) return;
+    if (!between_quotes(text, name)) name = text;
+    name = std::string(ftext::trim_right(name));
 }
 
 void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End, int& n_elements,
@@ -221,10 +255,23 @@ void Read_CIF_Hall_Symbol(std::span<const std::string> lines, int& N_Ini, int N_
     if (v && (v->quote == '\'' || v->quote == '"')) hall = std::string(ftext::trim_right(v->text));
 }
 
+// A number item: its value when the item's line holds exactly one number. Lines beginning
+// with "#" are CIF comments: an item commented out there ("# _cell_formula_units_Z 8")
+// would otherwise be read as the file's value.
+bool one_number(std::span<const std::string> lines, int& N_Ini, int N_End, std::string_view name, float& value) {
+    std::vector<float> v;
+    std::vector<int> iv;
+    int n = 0;
+    Numbers_After_Keyword(lines, N_Ini, N_End, name, v, iv, n, '#');
+    if (n != 1) return false;
+    value = v[0];
+    return true;
+}
+
 void Read_CIF_Wavelength(std::span<const std::string> lines, int& N_Ini, int N_End, float& wavelength) {
     wavelength = 0.71073f;
-    float v = 0.0f, s = 0.0f;
-    if (number(range_document(lines, N_Ini, N_End), "_diffrn_radiation_wavelength", N_Ini, v, s)) wavelength = v;
+    float v = 0.0f;
+    if (one_number(lines, N_Ini, N_End, "_diffrn_radiation_wavelength", v)) wavelength = v;
 }
 
 void Read_CIF_Pressure(std::span<const std::string> lines, int& N_Ini, int N_End, float& p, float& sigma) {
@@ -295,23 +342,24 @@ void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& N_Ini,
 
 void Read_CIF_Title(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& title) {
     title.clear();
-    const Cif_Document doc = range_document(lines, N_Ini, N_End);
-    int line = 0;
-    const Cif_Value* v = find_value(doc, "_publ_section_title", line);
-    if (line > 0) N_Ini = line;
-    // The title stands on the item's line or on the next one; of a text field it is the
-    // first line (quotes in it are part of the text). "?" is the unknown mark, no title.
-    if (!v || v->missing() || v->line > line + 1) return;
-    title = v->text.substr(0, v->text.find('\n'));
-    title = std::string(ftext::trim_right(ftext::adjustl(title)));
-    if (title == "?") title.clear();
+    std::string text;
+    const int line = item_text(lines, N_Ini, N_End, "_publ_section_title", text);
+    if (line == 0) return;
+    N_Ini = line;
+    value_on_next_line(lines, line, text);
+    if (no_text(text)) return;
+    // A short text is the ";" that opens a text field: the title is its first line.
+    if (ftext::trim_right(text).size() <= 3)
+        text = line + 2 <= static_cast<int>(lines.size()) ? ftext::adjustl(lines[static_cast<std::size_t>(line + 1)])
+                                                          : std::string();
+    if (!between_quotes(text, title)) title = text;
+    title = std::string(ftext::trim_right(title));
 }
 
 void Read_CIF_Z(std::span<const std::string> lines, int& N_Ini, int N_End, int& z) {
     z = 0;
-    float v = 0.0f, s = 0.0f;
-    if (number(range_document(lines, N_Ini, N_End), "_cell_formula_units_Z", N_Ini, v, s))
-        z = static_cast<int>(std::trunc(v));
+    float v = 0.0f;
+    if (one_number(lines, N_Ini, N_End, "_cell_formula_units_Z", v)) z = static_cast<int>(std::trunc(v));
 }
 
 }  // namespace odx

@@ -1,9 +1,15 @@
 #pragma once
 // Single items of a CIF file: cell, chemical name, formula, Hall symbol, wavelength,
-// pressure, temperature, symmetry operators, title and Z. Each reader reads lines
-// N_Ini..N_End as a CIF document, moves N_Ini to the line of the item it found and
-// returns its default values for a missing or unreadable item ("?" included); only the
-// cell reader touches the structure-file error state, for a damaged cell value.
+// pressure, temperature, symmetry operators, title and Z. Each reader searches lines
+// N_Ini..N_End (the cell, formula, Hall symbol, pressure, temperature and operators read
+// them as a CIF document), moves N_Ini to the line of the item it found and returns its
+// default values for a missing or unreadable item; only the cell reader touches the
+// structure-file error state, for a damaged cell value.
+//
+// The chemical name and the title are the text after the item's name on the first line
+// that holds it (the title also from the next line); "; ?" and "#" give a blank, quotes
+// are removed between the first and the last apostrophe (else double quote). The
+// wavelength and Z take the item's line when it holds exactly one number.
 #include <array>
 #include <cstddef>
 #include <span>

@@ -22,7 +22,9 @@ constexpr float eight_pi2 = 78.95683f;
 // The first line of N_Ini..N_End that holds the keyword anywhere, in any case (after its
 // leading blanks; empty lines and lines beginning with "!" passed over), with the text
 // after the word that holds it, less any comment after "!"; the line number (1-based)
-// or 0. Free text (TITL and REM lines) is searched only for TITL itself.
+// or 0. Free text (TITL and REM lines) is searched only for TITL itself: a title or a
+// remark that mentions the cell or the symmetry would stand for the instruction, and a
+// comment after "!" would leave "CELL 0.71073 5 6 7 90 90 90 ! old" without its numbers.
 int find_instruction(std::span<const std::string> lines, int N_Ini, int N_End, std::string_view key,
                      std::string& after) {
     after.clear();
@@ -154,9 +156,11 @@ std::vector<Instruction_Line> instruction_lines(std::span<const std::string> lin
     return out;
 }
 
-// A value with SHELX's codes: 10m + p (|p| < 5) is p fixed for m = 1, p times free
-// variable m for m > 1, and -(10m) + p is p times (free variable m - 1). False when
-// the value names a free variable the file does not give.
+// A coordinate or displacement value with SHELX's codes: 10m + p (|p| < 5) is p fixed
+// for m = 1, p times free variable m for m > 1, and -(10m) + p is p times (free variable
+// m - 1). Taken as written, a fixed Uiso 10.05 would be a U of 10.05 and a coordinate
+// tied to a free variable (21.0) another position. False when the value names a free
+// variable the file does not give.
 bool decode(double value, int n_fvar, const std::vector<float>& fvar, float& out) {
     const double m = std::nearbyint(value / 10.0);
     const double p = value - 10.0 * m;
@@ -170,6 +174,29 @@ bool decode(double value, int n_fvar, const std::vector<float>& fvar, float& out
         const double fv = fvar[static_cast<std::size_t>(am) - 1];
         out = static_cast<float>(m > 0.0 ? p * fv : p * (fv - 1.0));
     }
+    return true;
+}
+
+// An occupancy with SHELX's codes: above 10 and at most 20 it is fixed (less 10); with
+// 10m < |Occ| < 10(m + 1) for a free variable m >= 2 and p = |Occ| - 10m it is p times
+// free variable m, or for a negative code p times (1 - free variable m): the second part
+// of a disordered pair (-21 against 21) takes the rest of the site, not a negative
+// occupancy. Other values stay. False when the code names a free variable the file does
+// not give (occupancy 31 would stay 31).
+bool occupancy(double value, int n_fvar, const std::vector<float>& fvar, float& out) {
+    const double a = std::fabs(value);
+    out = static_cast<float>(value);
+    if (a <= 10.0) return true;
+    if (value > 10.0 && value <= 20.0) {
+        out = static_cast<float>(value - 10.0);
+        return true;
+    }
+    const double m = std::floor(a / 10.0);
+    if (m < 2.0 || a == 10.0 * m) return true;
+    if (m > static_cast<double>(std::min<int>(n_fvar, static_cast<int>(fvar.size())))) return false;
+    const double p = a - 10.0 * m;
+    const double fv = fvar[static_cast<std::size_t>(m) - 1];
+    out = static_cast<float>(value > 0.0 ? p * fv : p * (1.0 - fv));
     return true;
 }
 
@@ -284,11 +311,16 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
         const std::vector<std::string> w = words_of(l.text);
         if (w.empty()) continue;
         const std::string first = Upper_Case(w[0]);
-        // The atom list ends with the reflection-file instruction; residual peaks follow it.
+        // The atom list ends with the reflection-file instruction; the residual peaks that
+        // follow it (Q1 1 x y z 11.0 0.05 1.2) would otherwise be read as atoms.
         if (first.rfind("HKLF", 0) == 0 || first == "END") break;
+        // Instruction lines are no atoms: read by their word count, "FVAR 1 0.3 0.5 0.2" or
+        // "UNIT 4 8 12 16" would be atoms named FVAR or UNIT.
         if (is_instruction(first)) continue;
         auto fail = [&](std::string_view what) { Set_File_Input_Error(line_error(l.line, what, l.text), l.line); };
-        // label sfac x y z [sof [U]] [peak], or label sfac x y z sof U11 U22 U33 U23 U13 U12.
+        // label sfac x y z [sof [U]] [peak], or label sfac x y z sof U11 U22 U33 U23 U13 U12
+        // with its "=" continuations joined, wherever the line is broken: an atom broken
+        // elsewhere than after U22, or written on one line, would be lost.
         // A line whose second word is no element number (an instruction not listed above,
         // an included file) is passed over.
         const std::size_t nw = w.size();
@@ -313,14 +345,16 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
         Atom_Type a;
         a.Label = ftext::fit(w[0], 4);
         const std::string& name = elements[static_cast<std::size_t>(x[1]) - 1];
-        a.Chem_Symbol = cfl_detail::Chem_Symbol_From_Species(name);
-        // The form-factor tables and the structure writers look the atom up by this symbol.
+        a.Chem_Symbol = std::string(ftext::trim_right(
+            ftext::cat({Upper_Case(ftext::fit(name, 1)), Lower_Case(ftext::fit(name, 2).substr(1))})));
+        // The form-factor tables and the structure writers look the atom up by this symbol:
+        // left blank, no scattering factor would be found for any atom of the file.
         a.Scatt_Symbol = a.Chem_Symbol;
         bool ok = true;
         for (std::size_t k = 0; k < 3; ++k) ok = ok && decode(x[k + 2], n_fvar, fvar, a.Coords[k]);
         // Without an occupation factor or U, SHELX takes 11 (fixed full site) and 0.05;
         // 0 for either would read the atom as empty or without thermal motion.
-        ok = ok && decode(nw >= 6 ? x[5] : 11.0, n_fvar, fvar, a.Occ);
+        ok = ok && occupancy(nw >= 6 ? x[5] : 11.0, n_fvar, fvar, a.Occ);
         a.Aniso_Kind = "u_ij";
         a.Thermal_Kind = "isotr";
         if (nw == 12) {
@@ -405,6 +439,8 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
         case 7: ops.emplace_back("X+1/2,Y+1/2,Z"); break;
         default: break;
     }
+    // P1 (LATT -1 without SYMM) has no generator text: the group is built from the identity,
+    // as it cannot be built from none.
     if (ops.empty()) ops.emplace_back("X,Y,Z");
     Set_SpaceGroup(" ", spg, ops, static_cast<int>(ops.size()), "gen");
     // Likewise a group that cannot be built is not handed on as read.
@@ -415,7 +451,9 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     }
 
     // Elements: every SFAC instruction in turn, either a list of element names or one
-    // element followed by the coefficients of its scattering factor. Free variables:
+    // element followed by the coefficients of its scattering factor (the first SFAC line
+    // alone would leave the atoms of the other lines without an element, and its
+    // coefficients would pass for elements). Free variables:
     // every FVAR instruction in turn, all their numbers (atoms refer to free variables
     // past the tenth, as sof 121.0 does to the twelfth).
     std::vector<std::string> elements;

@@ -87,29 +87,33 @@ TEST_F(RunControlFileTest, TwoPatternsSwitchThePatternSuffixOnAfterTheReading) {
     EXPECT_FALSE(fs::exists("multi_1.out"));
 }
 
-// Only the patterns kept on the NPATT line get reflection lists of the phase; one runs
-// after the other in the same program, so no list of an earlier run is left behind.
-TEST_F(RunControlFileTest, PatternsExcludedOnTheNpattLineGetNoReflections) {
+// Every pattern asks for its reflection lists when the control file is read: a pattern
+// excluded on the NPATT line gets the same list as when it is refined, with its messages.
+TEST_F(RunControlFileTest, PatternsExcludedOnTheNpattLineStillGetTheirReflections) {
     for (const char* data : {"xray_a.dat", "neut_b.dat"}) fs::copy_file(fs::path(TEST_DATA_DIR) / data, data);
-    const struct {
-        const char* flags;
-        bool first, second;
-    } cases[] = {{"1   1", true, true}, {"1   0", true, false}, {"0   1", false, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.flags);
+    int refined[2] = {0, 0};
+    for (const char* flags : {"1   1", "1   0", "0   1"}) {
+        SCOPED_TRACE(flags);
         copy_fixture("two_patterns.pcr", "multi");
         std::string pcr = contents("multi.pcr");
-        pcr.replace(pcr.find("NPATT   2     1   1"), 19, std::string("NPATT   2     ") + c.flags);
+        pcr.replace(pcr.find("NPATT   2     1   1"), 19, std::string("NPATT   2     ") + flags);
         std::ofstream("multi.pcr") << pcr;
+        NREFL[0][0] = NREFL[0][1] = 0;
         rt::close(34);
         fs::remove("run.log");
         ASSERT_TRUE(rt::open_write(34, "run.log").ok());
         Run_Control_File(0);
-        EXPECT_EQ(NREFL[0][0] > 0, c.first);
-        EXPECT_EQ(NREFL[0][1] > 0, c.second);
+        if (refined[0] == 0) {
+            refined[0] = NREFL[0][0];
+            refined[1] = NREFL[0][1];
+            ASSERT_GT(refined[0], 0);
+            ASSERT_GT(refined[1], 0);
+        }
+        EXPECT_EQ(NREFL[0][0], refined[0]);
+        EXPECT_EQ(NREFL[0][1], refined[1]);
         const std::string text = log();
-        EXPECT_EQ(text.find("reflections for pattern:       1") != std::string::npos, c.first) << text;
-        EXPECT_EQ(text.find("reflections for pattern:       2") != std::string::npos, c.second) << text;
+        EXPECT_NE(text.find("reflections for pattern:       1"), std::string::npos) << text;
+        EXPECT_NE(text.find("reflections for pattern:       2"), std::string::npos) << text;
     }
 }
 

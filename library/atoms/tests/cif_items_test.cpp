@@ -117,17 +117,20 @@ TEST(CifItems, ValuesInEveryCifForm) {
          "", "O'Neil's phase", "-P 2ac 2n", 3},  // a name only from the item's own line
         {{"_chemical_name_common ?", "_chemical_name_systematic 'x'", "_publ_section_title", ";", "Two", "lines", ";",
           "_space_group_name_Hall \"P 2yb\""},
-         "x", "Two", "P 2yb", 0},  // the first line of the text field
-        // "#" opens a comment only outside quotes and text fields; a commented-out item is no item.
+         "?", "Two", "P 2yb", 0},  // the first line of the text field; "?" is a name here
+        // Names and titles are searched in every line but those beginning with "!".
         {{"#_chemical_name_common 'Old'", "#_publ_section_title 'Old title'", "_chemical_name_common 'Mn#2 phase'",
           "_publ_section_title", ";", "# 1 of 2: Smith's 'new' phase", "second line", ";"},
-         "Mn#2 phase", "# 1 of 2: Smith's 'new' phase", "", 0},
+         "Old", "Old title", "", 0},
+        {{"_chemical_name_common 'Mn#2 phase'", "_publ_section_title", ";", "# 1 of 2: Smith's 'new' phase",
+          "second line", ";"},
+         "Mn#2 phase", "s 'new", "", 0},  // first and last apostrophe of the line
         {{"_chemical_name_common", "'Quartz'", "_chemical_name_systematic 'Silicon dioxide'", "_publ_section_title",
           "'Next line'"},
          "Silicon dioxide", "Next line", "", 0},
-        {{"_publ_section_title", "", "'Two lines on'"}, "", "", "", 0},
-        {{"_publ_section_title", ";Opened with text", "more", ";"}, "", "Opened with text", "", 0},
-        {{"_chemical_name_common '?'", "_publ_section_title", ";", "?", ";", "_chemical_formula_sum ?"}, "", "", "", 0},
+        {{"_publ_section_title", "", "'Two lines on'"}, "", "Two lines on", "", 0},
+        {{"_publ_section_title", ";Opened with text", "more", ";"}, "", ";Opened with text", "", 0},
+        {{"_chemical_name_common '?'", "_publ_section_title", ";", "?", ";", "_chemical_formula_sum ?"}, "?", "?", "", 0},
     };
     for (const Case& c : cases) {
         const int n_end = static_cast<int>(c.lines.size());
@@ -145,6 +148,69 @@ TEST(CifItems, ValuesInEveryCifForm) {
         n = 1;
         Read_CIF_Formula(c.lines, n, n_end, ne, sym);
         EXPECT_EQ(ne, c.n_formula) << c.name;
+    }
+}
+
+// Title and chemical name: "; ?" and "#" are no text, a short text (the ";" opening a
+// text field) gives way to the line two lines after the item, quotes go between the
+// first and the last apostrophe, else double quote.
+TEST(CifItems, TitleAndChemicalNameTexts) {
+    struct Case {
+        Lines lines;
+        std::string title, name;
+        int n_after;  // N_Ini after the title
+    } cases[] = {
+        {{"_publ_section_title ; ?", "_chemical_name_common #"}, "", "", 1},
+        {{"_publ_section_title", "; ?", "x"}, "", "", 1},
+        {{"x", "_publ_section_title", ";", "  'Cubic phase'", ";"}, "Cubic phase", "", 2},
+        {{"_publ_section_title \"Garnet\"", "_chemical_name_common \"Grossular\""}, "Garnet", "Grossular", 1},
+        {{"_publ_section_title Ab", "not the title", "  second line", "_chemical_name_common Yttrium iron garnet"},
+         "second line", "Yttrium iron garnet", 1},
+        {{"_publ_section_title", ";", "", "_chemical_name_common", "_chemical_name_systematic 'it''s'"}, "", "it''s", 1},
+        {{"_chemical_name_systematic 'early'", "_chemical_name_common", "_chemical_name_systematic 'late'"}, "", "late",
+         1},
+        {{"_chemical_name_common", "_chemical_name_systematic 'one'", "_chemical_name_common x"}, "", "one", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        const int n_end = static_cast<int>(c.lines.size());
+        std::string title = "old", name = "old";
+        int n = 1;
+        Read_CIF_Title(c.lines, n, n_end, title);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(n, c.n_after);
+        n = 1;
+        Read_CIF_Chemical_Name(c.lines, n, n_end, name);
+        EXPECT_EQ(name, c.name);
+    }
+}
+
+// Wavelength and Z: the item's line must hold exactly one number; a CIF comment line
+// that holds the item is not read.
+TEST(CifItems, WavelengthAndZFromOneNumber) {
+    struct Case {
+        std::string line;
+        float wavelength;
+        int z;
+    } cases[] = {
+        {"1.5406", 1.5406f, 1},
+        {"1.5406 1.5444", 0.71073f, 0},
+        {"0.7107(1)", 0.71073f, 0},
+        {"?", 0.71073f, 0},
+        {"4.0", 4.0f, 4},
+        {"", 0.71073f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Lines l = {"# _diffrn_radiation_wavelength 2.2897", "#_cell_formula_units_Z 16",
+                         "_diffrn_radiation_wavelength " + c.line, "_cell_formula_units_Z " + c.line, "x 3"};
+        int n = 1, z = -1;
+        float w = 0.0f;
+        Read_CIF_Wavelength(l, n, 5, w);
+        EXPECT_FLOAT_EQ(w, c.wavelength);
+        n = 1;
+        Read_CIF_Z(l, n, 5, z);
+        EXPECT_EQ(z, c.z);
     }
 }
 

@@ -232,5 +232,24 @@ TEST(ShelxReader, DefaultsAndCodesThatShelxlApplies) {
     EXPECT_NEAR(a[5].Occ, 0.02083f, 2e-9f);
 }
 
+// Occupancy codes with the free variables 0.5 and 0.3 of res(): fixed between 10 and 20,
+// p times free variable m for 10m < |Occ| < 10(m + 1), the rest of the site for a negative
+// code, and every other value as written.
+TEST(ShelxReader, OccupancyCodesByTheirTens) {
+    const struct {
+        const char* occ;
+        float expected;
+    } cases[] = {{"11.0", 1.0f},  {"15.5", 5.5f},   {"20.0", 10.0f}, {"21.0", 0.3f},   {"25.5", 5.5f * 0.3f},
+                 {"-21.0", 0.7f}, {"-20.5", 0.35f}, {"-15.0", -15.0f}, {"30.0", 30.0f}, {"0.5", 0.5f},
+                 {"-0.5", -0.5f}, {"10.0", 10.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.occ);
+        const Structure s = from_lines(res({std::string("C1 1 0.1 0.2 0.3 ") + c.occ + " 0.02"}), "shx");
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, 1);
+        EXPECT_NEAR(s.atoms.Atoms[0].Occ, c.expected, 1e-5f);
+    }
+}
+
 }  // namespace
 }  // namespace odx
