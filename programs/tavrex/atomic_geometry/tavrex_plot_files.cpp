@@ -189,7 +189,9 @@ void show_plot_file(const std::string& file_name, bool warn) {
         return;
     }
     rt::flush_all();
-    // The program and the file reach the plotting program as two arguments, no shell between.
+    // The program and the file reach the plotting program as two arguments, no shell between:
+    // a file name handed to a shell could be taken as more than a name. A start that fails
+    // is said, as a shell would have said it; otherwise nothing at all would show it.
     if (run_outside_program({program, trim_right(file_name)}) < 0) {
         write_screen_and_log("");
         write_screen_and_log("  Unable to start the plotting program " + program + " .");

@@ -215,14 +215,21 @@ void create_INS_file_from_solve() {
     if (!chosen.hkl.empty() && rt::file_exists(chosen.hkl))
         std::filesystem::copy_file(chosen.hkl, "job.hkl", std::filesystem::copy_options::overwrite_existing, ec);
 
-    std::vector<std::string> result = lines_of(chosen.res);
-    if (result.empty()) {
+    if (chosen.res.empty() || !rt::file_exists(chosen.res)) {
         const std::string res = chosen.res.empty() ? std::string("import.res") : chosen.res;
         framed_message(" >>> " + res + " does not exist !");
         note_input_error(res);
         return;
     }
+    // An empty result file is the reader's to refuse: it stops the program before a job
+    // file is opened.
+    std::vector<std::string> result = lines_of(chosen.res);
+    // The result file is read without listing: the chemistry that the instruction-file
+    // reader runs on the SFAC/UNIT content keeps its results but not its lines.
+    const bool details_before = details_on_screen;
+    details_on_screen = false;
     read_INS_input_file(chosen.res, "NO_OUT");
+    details_on_screen = details_before;
     shelx_state.INS_file_name = chosen.res;
     take_INS_content();
     const odx::Atom_List_Type solution_atoms = shelx_state.atoms;
@@ -268,7 +275,8 @@ void create_INS_file_from_solve() {
             if (adjust_left(line.substr(4)).rfind("import_a.res", 0) == 0) keep_cell = true;
         } else if (key == "CELL") {
             // The wavelength of the solution's own CELL card (that of the data); 0.71073 when
-            // the card gives none.
+            // the card gives none. A fixed Mo wavelength would be wrong for Cu or Ag data: SHELXL
+            // takes its scattering factors and absorption from this wavelength.
             float wave = 0.0f;
             std::istringstream card(line.substr(4));
             if (!(card >> wave) || wave < 0.01f) wave = 0.71073f;

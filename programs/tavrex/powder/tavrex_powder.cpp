@@ -26,6 +26,7 @@
 #include "structure_factors/structure_factor_tables.h"
 #include "text/string_utilities.h"
 #include "tavrex/atomic_geometry/tavrex_geometry.h"
+#include "tavrex/atomic_geometry/tavrex_plot_files.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -807,8 +808,9 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     const std::string dashes = "!" + std::string(80, '-');
     const char tab = '\t';
     rt::close(xy_unit);
-    // Files that did not exist are removed again when the pattern cannot be written whole;
-    // those being replaced keep their old contents.
+    // Files that did not exist are removed again when the pattern cannot be written whole
+    // (a cut XY or profile file would be read by the plotting and refinement programs as a
+    // shorter pattern); those being replaced keep their old contents.
     const bool new_xy = !rt::file_exists(xy_name), new_prf = !rt::file_exists(prf_name);
     if (!rt::open_write(xy_unit, xy_name, rt::Replace::at_close).ok()) {
         write_spaced_message("  !! Unable to create the " + xy_name + " file !!");
@@ -838,7 +840,8 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
         }
         // The files being replaced stay open: the failed run's stop keeps their old contents.
     };
-    // A data line that cannot be written ends the program, its files abandoned.
+    // A data line that cannot be written ends the program, its files abandoned: an XY line
+    // too, or the run would end on "pattern has been created" over a cut file.
     auto write_failure = [&](bool xy_open, bool prf_open) {
         abandon(xy_open, prf_open);
         empty_line();
@@ -980,13 +983,8 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     write_screen_and_log(std::string(xr ? "   X-ray diffraction pattern has been created ("
                                         : "   Neutrons diffraction pattern has been created (") +
                          xy_name + " and " + prf_name + " files).");
-    std::string zentrel = rt::get_env("ZENTREL");
-    if (!trim_right(zentrel).empty()) {
-        rt::flush_all();
-        // The plotting program and the file reach the process call as separate arguments.
-        if (run_outside_program({trim_right(zentrel) + "/zentrel", prf_name}) < 0)
-            write_spaced_message("  Unable to start the plotting program " + trim_right(zentrel) + "/zentrel .");
-    }
+    // The plotting program found at start-up, when there is one, shows the profile file.
+    show_plot_file(prf_name, false);
 }
 
 double lattice_points_in_shell(const odx::Cell_Type& cell, float smin, float smax, double limit) {

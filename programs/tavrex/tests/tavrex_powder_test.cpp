@@ -581,3 +581,44 @@ TEST(PowderSimulation, ReflectionsOfTheRangeAreCountedBeforeTheList) {
     EXPECT_EQ(find_line(r.log, " Too many reflections in the range (more than 20000000): reduce the range !"), -1);
     EXPECT_GT(r.log.size(), 150000u);
 }
+
+namespace {
+
+// The plotting program found at start-up in the folder named by ZENTREL (given here with its
+// final slash) is started on the profile file; a folder without it says that the start failed.
+TEST(PowderSimulation, ProfileFileIsShownWithThePlottingProgramFoundAtStart) {
+    struct Case {
+        bool with_program;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.with_program ? "zentrel in the folder" : "no zentrel in the folder");
+        std::filesystem::remove_all("zentrel_folder");
+        std::filesystem::remove("zentrel_calls.txt");
+        std::filesystem::create_directory("zentrel_folder");
+        const std::string folder = std::filesystem::absolute("zentrel_folder").string();
+        if (c.with_program) {
+            write_file("zentrel_folder/zentrel",
+                       "#!/bin/sh\necho \"[$0]\" >> zentrel_calls.txt\nfor a in \"$@\"; do echo \"[$a]\" >> zentrel_calls.txt; done\n");
+            std::filesystem::permissions("zentrel_folder/zentrel", std::filesystem::perms::owner_all);
+        }
+        write_file("zentrel_folder/tavrex.ini", "");
+        setenv("ZENTREL", (folder + "/").c_str(), 1);
+        auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE 1.5406\n"
+                              "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT PAT\n");
+        unsetenv("ZENTREL");
+        EXPECT_TRUE(rt::file_exists("tavrex_pat_x.prf"));
+        const std::string refused = "  Unable to start the plotting program " + folder + "/zentrel .";
+        if (c.with_program) {
+            EXPECT_EQ(odx_test::file_lines("zentrel_calls.txt"),
+                      (std::vector<std::string>{"[" + folder + "/zentrel]", "[tavrex_pat_x.prf]"}));
+            EXPECT_LT(find_prefix(r.log, "  Unable to start"), 0);
+        } else {
+            EXPECT_FALSE(rt::file_exists("zentrel_calls.txt"));
+            const int at = find_line(r.log, refused);
+            ASSERT_GE(at, 1);
+            EXPECT_EQ(r.log[at - 1].find_first_not_of(' '), std::string::npos);  // after an empty line
+        }
+    }
+}
+
+}  // namespace

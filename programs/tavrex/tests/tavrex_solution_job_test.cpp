@@ -50,21 +50,28 @@ TEST(SolutionJobFiles, AMissingInputEndsTheRunAsAFailure) {
         bool with_struct_cif;
         const char* missing;
         const char* answers;  // temperature, skip of large Uiso
+        bool empty_result = false;  // import.res exists and holds nothing
     } cases[] = {
         {"SOLVE_TO_INS", false, "   >>> struct.cif does not exist !", ""},
         {"CREATE_INS", false, "   >>> struct.cif does not exist !", ""},
         {"CREATE_INS", true, "   >>> import.res does not exist !", "20\nn\n"},
+        {"SOLVE_TO_INS", true, "   > No lines can be read. Program will be stopped", "20\nn\n", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.option) + (c.with_struct_cif ? " with struct.cif" : ""));
+        SCOPED_TRACE(std::string(c.option) + (c.with_struct_cif ? " with struct.cif" : "") +
+                     (c.empty_result ? ", empty import.res" : ""));
         for (const char* f : {"struct.cif", "import.res", "import.hkl", "job.ins", "screen.txt"}) std::filesystem::remove(f);
         if (c.with_struct_cif) write_file("struct.cif", odx_test::file_text(solution_data + "struct.cif"));
+        if (c.empty_result) write_file("import.res", "");
         write_file("answers.txt", c.answers);
         const int status = std::system(
             ("'" + std::string(TAVREX_BINARY) + "' " + c.option + " < answers.txt > screen.txt 2>&1").c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
         EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), c.missing), 0);
         EXPECT_LT(find_prefix(odx_test::file_lines("screen.txt"), "   >>> Input error"), 0);  // the message alone
+        if (c.empty_result) {
+            EXPECT_LT(find_line(odx_test::file_lines("screen.txt"), "   >>> import.res does not exist !"), 0);
+        }
         EXPECT_FALSE(std::filesystem::exists("job.ins"));
     }
 }
@@ -93,6 +100,36 @@ TEST(SolutionJobFiles, EndCardEndsTheCopy) {
         ASSERT_FALSE(job.empty());
         EXPECT_EQ(find_line(job, "REM after") < 0, c.copy_ends);
         EXPECT_EQ(job.back(), c.last);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The job is made without a listing of the solution: no molecular features nor density on the
+// screen or in the log. Reading the same result file as a keyword still lists them.
+TEST(SolutionJobFiles, ResultFileIsReadWithoutListing) {
+    struct Case {
+        const char* arguments;
+        bool listed;
+    } cases[] = {{"SOLVE_TO_INS", false}, {"SOLVE_TO_INS ANIS", false}, {"run.cfl", true}};
+    write_file("struct.cif", odx_test::file_text(solution_data + "struct.cif"));
+    write_file("import.hkl", odx_test::file_text(solution_data + "import.hkl"));
+    write_file("import.res", odx_test::file_text(solution_data + "import.res"));
+    write_file("run.cfl", "READ_INS import.res\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::filesystem::remove("tavrex.log");
+        write_file("answers.txt", "20\nn\n");
+        ASSERT_EQ(std::system(("'" + std::string(TAVREX_BINARY) + "' " + c.arguments + " < answers.txt > screen.txt 2>&1").c_str()),
+                  0);
+        for (const char* file : {"screen.txt", "tavrex.log"}) {
+            const auto lines = odx_test::file_lines(file);
+            EXPECT_EQ(find_prefix(lines, "            Molecular features") >= 0, c.listed) << file;
+            EXPECT_EQ(find_prefix(lines, "      >> Density (g/cm3)") >= 0, c.listed) << file;
+            EXPECT_EQ(find_prefix(lines, "     >> Molecular formula:  C6 H8 O2") >= 0, c.listed) << file;
+        }
     }
 }
 
