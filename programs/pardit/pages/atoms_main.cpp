@@ -152,7 +152,7 @@ void fill_thermal(int offset, int n, const Counts& c, bool rebuilt) {
 void sash_headers(int offset, int n) {
     int g = 0;
     for (int r = 1; r <= n; ++r) {
-        if (row_option(r) != 3 || !is_sash(Get_Cell_Text(atoms, 2, r))) continue;
+        if (!is_sash(Get_Cell_Text(atoms, 2, r))) continue;
         const int first = 3 * g + 1;
         ++g;
         gui::WGridLabelRow(special, first, Row_Label("Atom #", r));

@@ -334,7 +334,8 @@ struct Page_State {
         row = 0;
         for (int i = 1; i <= n && !Read_Error; ++i) {
             Atom_Record& a = atom(i);
-            for (int w = 1; w <= a.Nki && !Read_Error; ++w) {
+            // An atom's waves are read whole; the check comes after the atom.
+            for (int w = 1; w <= a.Nki; ++w) {
                 ++row;
                 for (int c = 1; c <= 7; ++c) get(page.waves, 2 * c - 1, row, a, 18 + 7 * (w - 1) + c);
                 Get_Cell_Integer(page.waves, 15, row, a.Mag[static_cast<std::size_t>(w)]);

@@ -84,23 +84,21 @@ bool field_enabled(int dialog_id, int field) {
     return f && f->state != gui::FieldDisabled;
 }
 
+// The switch off or on: the general coefficients, the tab control with its three pages,
+// and the fields of the page shown; the other pages keep theirs.
 void set_tab_controls(int state) {
     gui::WDialogSelect(dialog);
     gui::WDialogFieldState(coefficients, state);
+    for (int p : {axis_page, rules_page, laue_page}) gui::WDialogTabState(tabs, p, state);
     gui::WDialogFieldState(tabs, state);
     int page = 0;
     gui::WDialogGetTab(tabs, page);
-    for (int p : {axis_page, rules_page, laue_page}) {
-        gui::WDialogSelect(p);
-        // The fields of the page shown follow the switch; the others keep theirs.
-        if (p == page) {
-            if (p == axis_page) gui::WDialogFieldState(axis_grid, state);
-            if (p == rules_page) gui::WDialogFieldState(rules_grid, state);
-            if (p == laue_page) {
-                gui::WDialogFieldState(laue_list, state);
-                gui::WDialogFieldState(laue_grid, state);
-            }
-        }
+    gui::WDialogSelect(page == axis_page || page == rules_page || page == laue_page ? page : dialog);
+    if (page == axis_page) gui::WDialogFieldState(axis_grid, state);
+    if (page == rules_page) gui::WDialogFieldState(rules_grid, state);
+    if (page == laue_page) {
+        gui::WDialogFieldState(laue_list, state);
+        gui::WDialogFieldState(laue_grid, state);
     }
     gui::WDialogSelect(dialog);
 }
@@ -160,16 +158,14 @@ void label_rows() {
     gui::WDialogSelect(dialog);
 }
 
+// Shifts not in use: the general coefficients, the tab control and its pages, and the
+// axis grid of the first page.
 void disable_shifts() {
     gui::WDialogFieldState(coefficients, gui::FieldDisabled);
+    for (int p : {axis_page, rules_page, laue_page}) gui::WDialogTabState(tabs, p, gui::FieldDisabled);
     gui::WDialogFieldState(tabs, gui::FieldDisabled);
     gui::WDialogSelect(axis_page);
     gui::WDialogFieldState(axis_grid, gui::FieldDisabled);
-    gui::WDialogSelect(rules_page);
-    gui::WDialogFieldState(rules_grid, gui::FieldDisabled);
-    gui::WDialogSelect(laue_page);
-    gui::WDialogFieldState(laue_list, gui::FieldDisabled);
-    gui::WDialogFieldState(laue_grid, gui::FieldDisabled);
     gui::WDialogSelect(dialog);
 }
 
@@ -222,7 +218,9 @@ bool ticked() {
     return on;
 }
 
+// Changes within one field only; moving from one field to another changes nothing.
 void field_changed(const Dialog_Event_Record& e) {
+    if (e.first != e.second) return;
     if (e.dialog == dialog && e.first == in_use) {
         set_tab_controls(ticked() ? gui::FieldEnabled : gui::FieldDisabled);
     } else if (e.dialog == dialog && e.first == coefficients) {
@@ -290,8 +288,9 @@ bool store_rules(Shifts_Page& p) {
             if (Get_Cell_Text(rules_grid, j + 1, k).find_first_not_of(' ') == std::string::npos) Read_Error = true;
             else Get_Cell_Integer(rules_grid, j + 1, k, rule[static_cast<std::size_t>(j)]);
         }
-        // The refine box of a row that is no rule is not taken: it would fix a
-        // parameter that the page does not show.
+        // The refine box of a row that is no rule is not taken: the file writes only the
+        // rules of the count, yet a box ticked there would still be numbered and counted
+        // among the refined parameters, a parameter that no line of the file carries.
         Get_Cell_Real(rules_grid, 6, k, p.value(first_rule_slot + k - 1), format);
         if (Read_Error) {
             --count;

@@ -182,6 +182,32 @@ TEST_F(Atom_Type_Page, ModulatedAtomsShowTheirMomentWavesAndOneRowPerDisplacemen
     EXPECT_EQ(atom(3).Vek[2], 3);
 }
 
+// An unreadable wave cell: the atom's other waves are still taken, and reading stops
+// after that atom.
+TEST_F(Atom_Type_Page, AnUnreadableWaveCellStopsAfterItsAtom) {
+    struct Case {
+        const char* emptied;  // a cell of the wave grid left empty
+        float second_wave_of_o1, wave_of_fe2;
+    };
+    // Rows: Fe1, Fe2, then O1's waves 1 and 2; 0.25 typed into the last phase of O1 and 0.125
+    // into Fe2's.
+    const Case cases[] = {
+        {"in 189 field 1368 3 1 \n", 0.25f, 0.125f},  // O1's first wave: its second one still read
+        {"in 189 field 1368 1 3 \n", -1.0f, -1.0f},   // Fe1's: nothing after Fe1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.emptied);
+        open(modulated_fixture);
+        atom(3).Atom_Parameter_Table[31] = -1.0f;
+        atom(2).Atom_Parameter_Table[24] = -1.0f;
+        start_session(std::string(c.emptied) + "in 189 field 1368 4 13 0.25\nin 189 field 1368 2 13 0.125\nbutton 1\n");
+        Dialog_Atoms_Modulated(1);
+        EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some Cells are undefined"});
+        EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[31], c.second_wave_of_o1);
+        EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[24], c.wave_of_fe2);
+    }
+}
+
 TEST_F(Atom_Type_Page, ThermalKindRowsOfTheMagneticGridAreHeadedAsAtOpening) {
     open(modulated_fixture);
     // O1 made magnetic: the magnetic grid is headed anew, numbers moved to the left.

@@ -41,6 +41,13 @@ struct Garnet_Page : ::testing::Test {
             if (e.int_arg("field") == field && e.int_arg("column") == column) h = e.arg("text");
         return h;
     }
+    // The last state each tab page of the shifts page was given; none: absent.
+    static std::map<int, int> page_states() {
+        std::map<int, int> out;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTabState"))
+            if (e.int_arg("field") == 1204) out[e.int_arg("page")] = e.int_arg("value");
+        return out;
+    }
     static std::vector<std::string> boxes() {
         std::vector<std::string> out;
         for (const gui::Journal_Entry& e : gui::journal_calls("WMessageBox")) out.push_back(e.arg("message"));
@@ -61,6 +68,10 @@ TEST_F(Shifts_Page, UnusedShiftsOpenDisabledAndTheSwitchAloneIsStored) {
     EXPECT_EQ(gui::model().dialogs.size(), 0u);
     EXPECT_EQ(last_state("WDialogFieldState", 1259), gui::FieldDisabled);
     EXPECT_EQ(last_state("WDialogFieldState", 1204), gui::FieldDisabled);
+    EXPECT_EQ(last_state("WDialogFieldState", 1260), gui::FieldDisabled);
+    // The three tab pages are switched off; of their fields only the axis grid.
+    EXPECT_EQ(page_states(), (std::map<int, int>{{130, gui::FieldDisabled}, {207, gui::FieldDisabled}, {261, gui::FieldDisabled}}));
+    for (int field : {1277, 1284, 1412}) EXPECT_EQ(last_state("WDialogFieldState", field), -1) << field;
     EXPECT_EQ(phase().Sol, 0);
     EXPECT_EQ(phase().ModS, -3);
     const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
@@ -70,11 +81,24 @@ TEST_F(Shifts_Page, UnusedShiftsOpenDisabledAndTheSwitchAloneIsStored) {
     start_session("field 1386 1\nfield 1259 1 1 0.25\nfield 1259 1 3 0\nfield 1259 1 5 0\nbutton 1\nbutton 2\n");
     Dialog_HKL_Shifts(1, 1);
     EXPECT_EQ(last_state("WDialogFieldState", 1259), gui::FieldEnabled);
+    EXPECT_EQ(last_state("WDialogFieldState", 1204), gui::FieldEnabled);
     EXPECT_EQ(last_state("WDialogFieldState", 1260), gui::FieldEnabled);
+    EXPECT_EQ(page_states(), (std::map<int, int>{{130, gui::FieldEnabled}, {207, gui::FieldEnabled}, {261, gui::FieldEnabled}}));
     EXPECT_EQ(boxes(), std::vector<std::string>{"Some cells are undefined in axis vector"});
     EXPECT_EQ(phase().Sol, 1);
     EXPECT_EQ(phase().ModS, -1);
     EXPECT_FLOAT_EQ(slots().Value[37], 0.25f);
+    // Ticked, the rules page is reached and its grid takes input: two rules make a list.
+    start_session("field 1386 1\nfield 1259 1 1 0\nfield 1259 1 3 0\nfield 1259 1 5 0\ntab 1204 207\n"
+                  "in 207 field 1277 1 1 1\nin 207 field 1277 1 2 0\nin 207 field 1277 1 3 0\nin 207 field 1277 1 4 2\nin 207 field 1277 1 5 0\nin 207 field 1277 1 6 0.5\n"
+                  "in 207 field 1277 2 1 0\nin 207 field 1277 2 2 1\nin 207 field 1277 2 3 0\nin 207 field 1277 2 4 2\nin 207 field 1277 2 5 1\nin 207 field 1277 2 6 0.25\n"
+                  "button 1\n");
+    phase().Sol = 0;
+    Dialog_HKL_Shifts(1, 1);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(phase().Sol, 1);
+    EXPECT_EQ(phase().ModS, -2);
+    EXPECT_EQ(phase().Shift_Conditions[1], (Shift_Condition{0, 1, 0, 2, 1}));
 }
 
 TEST_F(Shifts_Page, RulesAreCountedUpToTheFirstIncompleteRow) {
@@ -137,6 +161,28 @@ TEST_F(Shifts_Page, TheLaueClassChoosesTheCoefficientColumns) {
     EXPECT_FLOAT_EQ(slots().Value[63], 0.1f);
     EXPECT_FLOAT_EQ(slots().Value[69], 0.3f);   // column 5: D4_400 of the class, slot 70
     EXPECT_FLOAT_EQ(slots().Value[67], 0.0f);   // slots 68, 69 not shown, not changed
+}
+
+// Moving the focus from one field to another changes no field's state.
+TEST_F(Shifts_Page, LeavingAFieldForAnotherChangesNothing) {
+    phase().Sol = 1;
+    phase().ModS = -3;
+    start_session("focus 1386 1259\nfocus 1259 1386\nin 207 focus 1277 1277\nbutton 2\n");
+    Dialog_HKL_Shifts(1, 1);
+    EXPECT_TRUE(gui::journal_calls("WDialogFieldState").empty());
+    EXPECT_TRUE(gui::journal_calls("WDialogTabState").empty());
+}
+
+// The rule integers are spinner columns.
+TEST_F(Shifts_Page, TheRuleIntegersSpin) {
+    start_session("button 2\n");
+    Dialog_HKL_Shifts(1, 1);
+    gui::WDialogLoad(207);
+    const gui::Field_State* rules = gui::model().dialogs.at(207).field(1277);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->t.spin_columns, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(rules->t.spin_ranges.empty());  // the integers of a rule may be negative
+    gui::WDialogUnload();
 }
 
 TEST_F(Shifts_Page, AnAxisGivenPositiveIsStoredNegative) {

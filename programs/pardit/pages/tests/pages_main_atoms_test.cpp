@@ -162,5 +162,32 @@ TEST_F(Main_Atoms_Page, OkStoresTheBetasOfAnAtomMadeAnisotropic) {
     EXPECT_FLOAT_EQ(a.Atom_Code_Table[12], 1.0f);
 }
 
+// When the count of "SASH" atoms with a free form factor changes, the groups of the special
+// grid are headed walking the rows typed "SASH", whatever their thermal kind.
+TEST_F(Main_Atoms_Page, TheSpecialGroupsAreHeadedByTheRowsTypedSash) {
+    struct Case {
+        const char* script;
+        std::vector<std::string> headers;  // row and text given to grid 1355, in order
+    };
+    const Case cases[] = {
+        // Only row 2 typed "SASH": its group is headed with 2.
+        {"field 1353 2 2 SASH\nfield 1353 2 13 3\nbutton 2\n", {"1 Atom #  2"}},
+        // Row 1 typed "SASH" too, but isotropic: the walk takes it first.
+        {"field 1353 1 2 SASH\nfield 1353 2 2 SASH\nfield 1353 2 13 3\nbutton 2\n", {"1 Atom #  1", "4 Atom #  2"}},
+        // Both given free form factors, one after the other: each change heads both groups.
+        {"field 1353 1 2 SASH\nfield 1353 2 2 SASH\nfield 1353 1 13 3\nfield 1353 2 13 3\nbutton 2\n",
+         {"1 Atom #  1", "4 Atom #  2", "1 Atom #  1", "4 Atom #  2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        start_session(c.script);
+        Dialog_Phase_Atoms(1);
+        std::vector<std::string> got;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelRow"))
+            if (e.int_arg("field") == 1355) got.push_back(e.arg("row") + " " + e.arg("text"));
+        EXPECT_EQ(got, c.headers);
+    }
+}
+
 }  // namespace
 }  // namespace pardit::testing
