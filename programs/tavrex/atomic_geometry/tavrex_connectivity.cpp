@@ -582,8 +582,8 @@ void calcul_connect() {
     }
     const int n = static_cast<int>(points.size()) - 1;
     if (n == 0)
-        write_screen_and_log("   >>> No atom connected to " + label + " until dmax = " + rt::format("(F6.2)", r.d_max) +
-                             " A. Try increase dmax !");
+        write_screen_and_log("   >>> No atom connected to " + padded(r.label, 8) +
+                             " until dmax = " + rt::format("(F6.2)", r.d_max) + " A. Try increase dmax !");
     if (keyword_ACTA) write_CIF_file("DIST_values");
     bond_CIF_lines.clear();
     const std::string file = "shape_" + label + ".dat";

@@ -85,6 +85,19 @@ TEST(Connectivity, OwnSearchWritesTheShapeFileAndTheVolume) {
     EXPECT_EQ(shape[10], "O1        1.402548    1.402548    0.000000");
 }
 
+// No neighbour within d_max: the message carries the 8-character label, and the SHAPE
+// file still holds the central atom alone.
+TEST(Connectivity, OwnSearchWithoutNeighbours) {
+    auto r = run_keywords(rutile + "CONN Ti1 0.5 SHAPE\n");
+    EXPECT_GE(
+        find_line(r.log, "   >>> No atom connected to TI1      until dmax =   0.50 A. Try increase dmax !"),
+        0);
+    auto shape = odx_test::file_lines("shape_TI1.dat");
+    ASSERT_EQ(shape.size(), 10u);
+    EXPECT_EQ(shape[3], "0   1");
+    EXPECT_EQ(shape[9], "TI1       0.000000    0.000000    0.000000");
+}
+
 }  // namespace
 
 namespace {
