@@ -582,8 +582,8 @@ void calcul_connect() {
     }
     const int n = static_cast<int>(points.size()) - 1;
     if (n == 0)
-        write_screen_and_log("   >>> No atom connected to " + label + " until dmax = " + rt::format("(F6.2)", r.d_max) +
-                             " A. Try increase dmax !");
+        write_screen_and_log("   >>> No atom connected to " + padded(r.label, 8) +
+                             " until dmax = " + rt::format("(F6.2)", r.d_max) + " A. Try increase dmax !");
     if (keyword_ACTA) write_CIF_file("DIST_values");
     bond_CIF_lines.clear();
     const std::string file = "shape_" + label + ".dat";
@@ -809,9 +809,14 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
         } else {
             r.label = a.substr(0, 8);
         }
-        if (w.size() >= 2 && !r.no_species) {
+        // The NO_ words stay in the list; the maximum is the last of the other words, so a
+        // distance typed beside NO_ is not dropped (NO_ beside the label alone keeps d_max).
+        std::vector<std::string> rest;
+        for (const auto& x : w)
+            if (!(r.no_species && x.size() >= 4 && starts_with(x, "NO_"))) rest.push_back(x);
+        if (rest.size() >= 2) {
             float v = 0.0f;
-            r.d_max = read_float(w.back(), v) && v >= 0.1f && v <= 25.0f ? v : connectivity_d_max;
+            r.d_max = read_float(rest.back(), v) && v >= 0.1f && v <= 25.0f ? v : connectivity_d_max;
         }
     } else {
         r.all = true;

@@ -85,6 +85,38 @@ TEST(Connectivity, OwnSearchWritesTheShapeFileAndTheVolume) {
     EXPECT_EQ(shape[10], "O1        1.402548    1.402548    0.000000");
 }
 
+// No neighbour within d_max: the message carries the 8-character label, and the SHAPE
+// file still holds the central atom alone.
+TEST(Connectivity, OwnSearchWithoutNeighbours) {
+    auto r = run_keywords(rutile + "CONN Ti1 0.5 SHAPE\n");
+    EXPECT_GE(
+        find_line(r.log, "   >>> No atom connected to TI1      until dmax =   0.50 A. Try increase dmax !"),
+        0);
+    auto shape = odx_test::file_lines("shape_TI1.dat");
+    ASSERT_EQ(shape.size(), 10u);
+    EXPECT_EQ(shape[3], "0   1");
+    EXPECT_EQ(shape[9], "TI1       0.000000    0.000000    0.000000");
+}
+
+// A maximum typed beside NO_<species> is taken, wherever NO_ stands; NO_ beside the label
+// alone keeps the maximum of the earlier CONN.
+TEST(Connectivity, MaximumBesideAnExcludedSpecies) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CONN Ti1 2.3 SHAPE NO_O\n", "     d_max :   2.30 A"},
+        {"CONN Ti1 0.5 SHAPE\nCONN Ti1 NO_O 2.3 SHAPE\n", "     d_max :   2.30 A"},
+        {"CONN Ti1 0.5 SHAPE\nCONN Ti1 SHAPE NO_O\n", "     d_max :   0.50 A"},
+    };
+    for (const auto& [keywords, line] : cases) {
+        SCOPED_TRACE(keywords);
+        auto r = run_keywords(rutile + keywords);
+        int at = -1;
+        for (int i = 0; i < static_cast<int>(r.log.size()); ++i)
+            if (r.log[i].rfind("  >> Connectivity around : TI1", 0) == 0) at = i;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(r.log[at + 1], line);
+    }
+}
+
 }  // namespace
 
 namespace {
