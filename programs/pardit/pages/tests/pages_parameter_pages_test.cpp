@@ -1,6 +1,7 @@
 // The pages of refinable parameters that the refinement page opens: profile of a phase in
 // a pattern, instrumental, micro-absorption and further parameters, each storing its cells
 // into the slots it shows them from, with the messages of a failed OK.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -169,6 +170,26 @@ TEST_F(Profile_Page, InstrumentalCellsFollowTheKindOfThePattern) {
     EXPECT_FLOAT_EQ(q.Global_Codes[Global_Lambda - 1], 0.0f);
     EXPECT_FLOAT_EQ(q.Global_Codes[4], 1.0f);  // Dtt1-thermal, global parameter 5
     EXPECT_FLOAT_EQ(q.Global_Parameters[4], 3.25f);
+}
+
+// Opened from the refinement page, the instrumental page is modal to it: OK and Cancel of
+// dialog 104 and the buttons of its pattern tab, pressed while the page is up, are dropped,
+// not taken as the page's own; the page's OK stores the tick and closes it.
+TEST_F(Profile_Page, TheInstrumentalPageTakesNoInputOfTheRefinementPageWhileItIsUp) {
+    Pattern_Record& q = Pattern_Records[0];
+    q.Global_Codes[Global_Lambda - 1] = 0.0f;
+    start_session("in 124 button 1127\nin 104 button 1\nin 104 button 2\nin 124 button 1127\n"
+                  "grid 1415 1 8 check\nbutton 1\nbutton 2\n");
+    Dialog_Refinement_Info();
+    EXPECT_FLOAT_EQ(q.Global_Codes[Global_Lambda - 1], 1.0f);
+    const auto shown = gui::journal_calls("WDialogShow");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const gui::Journal_Entry& e) { return e.int_arg("dialog") == 131; }), 1);
+    const auto dropped = gui::journal_calls("WMessageDrop");
+    ASSERT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(dropped[0].int_arg("win"), 104);
+    EXPECT_EQ(dropped[1].int_arg("win"), 104);
+    EXPECT_EQ(dropped[2].int_arg("win"), 124);
+    EXPECT_EQ(gui::model().dialogs.size(), 0u);
 }
 
 // The page ends above the thermal group unless the pattern has the two-part
