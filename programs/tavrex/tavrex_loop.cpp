@@ -170,9 +170,13 @@ void run_keywords() {
             if (space_group_state.keyword_SYMM) decode_sym_op();
         }
     }
+    // The instruction file of a READ_INS line is read at the same step.
+    run_structure_file_input();
     // A CIF chosen as keyword file is read again for its contents. Its result files were
     // prepared and written by the first reading: tavrex.cif is neither opened again, which
-    // would empty it, nor given the same items a second time.
+    // would empty it, nor given the same items a second time (the formula, weight and
+    // density of this step and of the chemistry step below would each appear twice, and a
+    // CIF block with a repeated item is refused by CIF readers).
     if (run.CIF_input_switch && !trim_right(run.CIF_file_name).empty()) {
         const std::string name = trim_right(run.CIF_file_name);
         const bool acta = keyword_ACTA;
@@ -189,7 +193,6 @@ void run_keywords() {
         if (g.keyword_SPGR && g.space_group.NumSpg != 0) SPACE_GROUP_INFO();
         if (g.keyword_SYMM) decode_sym_op();
     }
-    run_structure_file_input();
     if (keyword_SETTINGS) write_settings("screen");
     if (keyword_HELP) write_keywords_list();
     if (keyword_HEADER) write_program_description();

@@ -31,6 +31,7 @@
 #include "tavrex/structure/tavrex_shelx.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_writers_state.h"
 #include "tavrex/structure/tavrex_symmetry.h"
 #include "tavrex/structure/tavrex_transformations.h"
 #include "tavrex/core/tavrex_utilities.h"
@@ -271,8 +272,10 @@ bool identify_cell(const cfl_line& in) {
             return true;
         }
     }
-    std::vector<float> v(std::min(n, 7), 0.0f);
-    for (int i = 0; i < std::min(n, 7); ++i) {
+    // Seven values are a wavelength and a cell; from eight on the first six are the cell.
+    const int values = n == 7 ? 7 : std::min(n, 6);
+    std::vector<float> v(values, 0.0f);
+    for (int i = 0; i < values; ++i) {
         std::string w = a[i];
         auto open = w.find('('), close = w.find(')');
         if (open != std::string::npos && close != std::string::npos) {
@@ -373,7 +376,7 @@ bool identify_atom(const cfl_line& in) {
         if (m >= 4 || fractions) line += rt::format("(1X,F9.6)", atom.Biso);
         if (m >= 5 || fractions) line += rt::format("(1X,F9.6)", atom.occ);
         if (space_group_state.space_group.NumSpg != 0)
-            line += "     m = " + rt::format("(I3)", GET_SITE_MULTIPLICITY(atom.coord));
+            line += "      m = " + rt::format("(I3)", GET_SITE_MULTIPLICITY(atom.coord));
         write_screen_and_log(line);
     }
     return true;
@@ -457,7 +460,7 @@ bool identify_hkl(const cfl_line& in) {
             write_screen_and_log("   Warning: Requested reflection IS a SYSTEMATIC absence in the current space group !");
             return true;
         }
-        line += "     mult = " + rt::format("(I3)", odx::Real_Reflection_Multiplicity(hv, g, true));
+        line += "      mult = " + rt::format("(I3)", odx::Real_Reflection_Multiplicity(hv, g, true));
     }
     if (static_cast<int>(list.size()) < max_hkl_request) list.push_back(h);
     write_screen_and_log(line);
@@ -676,8 +679,7 @@ bool identify_structure_description(const std::string& line) {
         write_screen_and_log("  > QVEC: " + rt::format("(3F10.6)", qvec()));
     } else if (k == "STAR_K") {
         star_k_request.keyword_STAR_K = true;
-        // TR and VK both ask for the program's own calculation of the star.
-        star_k_request.own_rules = !in.args.empty() && (in.args[0] == "TR" || in.args[0] == "VK");
+        star_k_TR() = !in.args.empty() && in.args[0] == "TR";
         write_screen_and_log("  > STAR_K");
     } else if (k == "SUPERCELL") {
         identify_supercell(in);
@@ -691,6 +693,16 @@ bool identify_structure_description(const std::string& line) {
         identify_cell(in);
     } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
         open_CIF_result_file();
+    } else if (k == "CREATE_ACE") {
+        CIF_run_state.keyword_CREATE_ACE = true;
+    } else if (k == "CREATE_CEL") {
+        CIF_run_state.keyword_CREATE_CEL = true;
+    } else if (k == "CREATE_CFL") {
+        writer_settings.create_CFL = true;
+    } else if (k == "CREATE_KVS") {
+        writer_switches.keyword_CREATE_KVS = true;
+    } else if (k == "CREATE_INS") {
+        writer_settings.create_INS = true;
     } else {
         return false;
     }

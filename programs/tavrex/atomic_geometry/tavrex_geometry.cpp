@@ -376,12 +376,12 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
     if (is_direct_angle(keyword) || is_reciprocal_angle(keyword)) {
         vector_pair_read = false;
         const char* name = is_direct_angle(keyword) ? "DIR_ANG" : "REC_ANG";
-        // Both warnings leave the pair to be stored: components not given stay 0, and a
-        // given one that does not read gives "uncorrect" and zeros from there on.
+        // Six components are read; a missing or unreadable one gives "uncorrect" (after the
+        // "6" warning of a short line) and zeros from there on; the pair is stored all the same.
         if (argument_count < 6) write_argument_warning("6", name);
         std::array<float, 6> x{};
-        for (int i = 0; i < std::min(argument_count, 6); ++i)
-            if (!read_one_real(keyword_input.argument[i], x[i])) {
+        for (int i = 0; i < 6; ++i)
+            if (i >= argument_count || !read_one_real(keyword_input.argument[i], x[i])) {
                 for (int j = i; j < 6; ++j) x[j] = 0.0f;
                 write_argument_warning("uncorrect", name);
                 break;

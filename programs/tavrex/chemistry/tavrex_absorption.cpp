@@ -385,9 +385,7 @@ bool identify_absorption_keyword(const std::string& line) {
     std::array<float, 3> d{};
     for (int i = 0; i < 3; ++i)
         if (!read_real_word(args[i], d[i])) {
-            write_screen_and_log("");
-            write_screen_and_log("   >> Error reading file at line: SIZE !");
-            write_screen_and_log("");
+            write_read_error_line("SIZE");
             return true;
         }
     crystal_size() = d;

@@ -146,7 +146,7 @@ bool load_staff_list() {
         if (trim_right(l).empty() || l[0] == '!' || l[0] == '#') continue;
         if (count >= max_staff) break;  // the list holds 50 persons
         r.staff_names[count] = trim_right(l.substr(0, 16));
-        r.staff_teams[count] = l.size() > 39 ? trim_right(adjust_left(l.substr(39, 11))) : std::string();
+        r.staff_teams[count] = l.size() > 39 ? trim_right(l.substr(39, 11)) : std::string();  // columns 40-50 as written
         ++count;
     }
     rt::close(staff_unit);

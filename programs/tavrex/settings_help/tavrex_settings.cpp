@@ -417,7 +417,7 @@ bool take_user_matrix(const std::string& line) {
 bool take_shortcut(const std::string& entry) {
     if (user_shortcut_table.count >= 10) return false;
     auto eq = entry.find('=');
-    std::string name = adjust_left(entry.substr(0, eq));
+    std::string name = trim_right(entry.substr(0, eq));  // as written, leading blanks kept
     std::string expansion = entry.substr(eq + 1);
     // Only a "!" that first appears after the "=" starts a comment; a name may hold one.
     if (auto bang = entry.find('!'); bang != std::string::npos && bang > eq) expansion.resize(bang - eq - 1);

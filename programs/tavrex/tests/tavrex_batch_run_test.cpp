@@ -259,6 +259,20 @@ namespace {
 
 // A keyword file named on the command line runs line by line only as a .cfl file; a file of
 // another kind is read for its structure and keywords, and none of its keywords is run.
+// READ_INS in a keyword file chosen at the menu is the instruction file of the run: it is
+// read first after the rule, before the listings the file asks for.
+TEST(BatchRun, InstructionFileOfReadInsIsReadFirst) {
+    write_file("x.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins"));
+    write_file("job.cfl", "LST_ATOMS\nREAD_INS x.ins\n");
+    auto r = run_from_menu("", "job.cfl");
+    EXPECT_EQ(r.status, 0);
+    int start = find_line(r.log, std::string(68, '%'));
+    ASSERT_GE(start, 0);
+    int cell = find_prefix(r.log, "  . CELL:     5.0000    6.0000    7.0000   90.0000  100.0000", start);
+    EXPECT_EQ(cell, start + 4);
+    EXPECT_GT(find_prefix(r.log, "     >> SPACE GROUP : P 1 21/c 1", start), cell);
+}
+
 TEST(BatchRun, CommandLineFileOfAnotherKindIsOnlyIdentified) {
     const char* keywords = "CELL 5 5 5 90 90 90\nWRITE_CELL\n";
     const struct {

@@ -177,15 +177,20 @@ TEST(CifStaffList, TeamsOfThePersonsOfTheInstitute) {
                             "# staff of the institute\n\n"
                             "  Dupont                                 ZELVA\n"
                             "! former member\n"
-                            "Martin                                 HEXLOB\n");
+                            "Martin                                 HEXLOB\n"
+                            "Leroy                                    KRAMB\n");
     init_CIF_item_record();
     const std::string folder = "\"" + (fs::current_path() / "prog").string() + "\\\"";
     ::setenv("TAVREX", folder.c_str(), 1);
     std::string team = "none";
     get_team_from_staff_list("dupont", team);
     EXPECT_EQ(team, "ZELVA");
-    EXPECT_EQ(CIF_item.staff_count, 2);
+    EXPECT_EQ(CIF_item.staff_count, 3);
     EXPECT_EQ(CIF_item.staff_names[1], "Martin");
+    // the team is the text of columns 40 to 50 without its trailing blanks only
+    team = "none";
+    get_team_from_staff_list("leroy", team);
+    EXPECT_EQ(team, "  KRAMB");
     team = "none";
     get_team_from_staff_list("Durand", team);
     EXPECT_EQ(team, "none");

@@ -289,8 +289,9 @@ TEST(VectorAngles, NoCellGivesZeroLengths) {
     }
 }
 
-// Typed at the prompt: three values give the "6" warning alone, the missing components
-// are 0, and each line's pair replaces the one before.
+// Typed at the prompt: three values give the "6" warning and then the "uncorrect" one of
+// the six-value read, the missing components are 0, and each line's pair replaces the one
+// before.
 TEST(VectorAngles, TypedShortLineStoresZerosForTheMissingValues) {
     write_file("typed.txt", "CELL 5 5 5 90 90 90\nDIR_ANG 1 0 0\nREC_ANG 0 2 0\nREC_ANG 0 0 1\nXX\n");
     const std::string command = std::string("'") + TAVREX_BINARY + "' < typed.txt > screen.txt 2>&1";
@@ -298,17 +299,17 @@ TEST(VectorAngles, TypedShortLineStoresZerosForTheMissingValues) {
     std::vector<std::string> log;
     for (auto& line : odx_test::file_lines("tavrex.log")) log.push_back(line.size() >= 2 ? line.substr(2) : line);
     const std::vector<std::string> warned = {" ", "  Warning: 6 arguments are mandatory for DIR_ANG keyword ...", " ", " ",
+                                             "  Warning: uncorrect arguments are mandatory for DIR_ANG keyword ...", " ", " ",
                                              "   >> Calculation of angle between two vectors of the direct space:", " ",
                                              " -> Vector 1:   1.0000  0.0000  0.0000 Length:   5.0000 A",
                                              " -> Vector 2:   0.0000  0.0000  0.0000 Length:   0.0000 A"};
     int at = find_line(log, "    >> Input command: DIR_ANG 1 0 0");
     ASSERT_GE(at, 0);
-    EXPECT_EQ((std::vector<std::string>(log.begin() + at + 2, log.begin() + std::min<int>(at + 10, log.size()))),
+    EXPECT_EQ((std::vector<std::string>(log.begin() + at + 2, log.begin() + std::min<int>(at + 13, log.size()))),
               warned);
-    EXPECT_EQ(find_prefix(log, "  Warning: uncorrect"), -1);
     at = find_line(log, "    >> Input command: REC_ANG 0 0 1");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(find_line(log, " -> Vector 1:   0.0000  0.0000  1.0000 Length:   0.2000 A-1", at), at + 8);
+    EXPECT_EQ(find_line(log, " -> Vector 1:   0.0000  0.0000  1.0000 Length:   0.2000 A-1", at), at + 11);
     EXPECT_EQ(find_prefix(log, " -> Vector 1:   0.0000  2.0000", at), -1);
 }
 
@@ -323,12 +324,12 @@ TEST(VectorAngles, PairsOfAKeywordFileAccumulateAndBadLinesAreReported) {
     EXPECT_EQ(t[9].rfind(" -> Angle between V1 and V2: ", 0), 0u);
     // Too few values or an unreadable one: warned, and the pair is stored with zeros for them.
     auto few = block_after(r, "DIR_ANG 1 2");
-    // The values not given stay 0: only the count is warned of, the read itself succeeds.
-    ASSERT_GE(few.size(), 5u);
-    EXPECT_EQ((std::vector<std::string>(few.begin(), few.begin() + 5)),
+    // The values not given stay 0: the count is warned of, then the read of six values.
+    ASSERT_GE(few.size(), 8u);
+    EXPECT_EQ((std::vector<std::string>(few.begin(), few.begin() + 8)),
               (std::vector<std::string>{" ", "  Warning: 6 arguments are mandatory for DIR_ANG keyword ...", " ", " ",
+                                        "  Warning: uncorrect arguments are mandatory for DIR_ANG keyword ...", " ", " ",
                                         "   >> Calculation of angle between two vectors of the direct space:"}));
-    EXPECT_EQ(find_prefix(few, "  Warning: uncorrect"), -1);
     EXPECT_EQ(count_prefix(few, " -> Vector 1:"), 3);
     EXPECT_GE(find_line(few, " -> Vector 1:   1.0000  2.0000  0.0000 Length:  10.7703 A"), 0);
     auto bad = block_after(r, "REC_ANG 1 2 3 A B C");

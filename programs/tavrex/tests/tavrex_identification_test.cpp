@@ -776,11 +776,13 @@ TEST_F(Identification, ArgumentWordsInFreeFormat) {
     EXPECT_EQ(atom_coord(1), (Real3{0.1f, 0.2f, 0.3f}));
     EXPECT_FLOAT_EQ(atom_Biso(1), 1.5f);
     IDENTIFICATION_CFL_KEYWORDS("STAR_K VK");
-    EXPECT_TRUE(star_k_request.own_rules);
-    IDENTIFICATION_CFL_KEYWORDS("STAR_K");
-    EXPECT_FALSE(star_k_request.own_rules);
+    EXPECT_FALSE(star_k_TR());  // only the word TR asks for the program's own star
+    IDENTIFICATION_CFL_KEYWORDS("STAR_K TRX");
+    EXPECT_FALSE(star_k_TR());
     IDENTIFICATION_CFL_KEYWORDS("STAR_K TR");
-    EXPECT_TRUE(star_k_request.own_rules);
+    EXPECT_TRUE(star_k_TR());
+    IDENTIFICATION_CFL_KEYWORDS("STAR_K");
+    EXPECT_FALSE(star_k_TR());
     const int operators = symm_op_count();
     IDENTIFICATION_CFL_KEYWORDS("SYMM 1 0 0 0 0 1 0 0 0 0 1 Q");
     EXPECT_EQ(symm_op_count(), operators);

@@ -168,6 +168,7 @@ TEST_F(Settings, ShortcutExpansionEndsAtAFirstBangAfterTheEquals) {
         {"c!d = cell", "c!d", "cell"},
         {"w =   wave 1.54!", "w", "wave 1.54"},
         {"e = ! nothing", "e", ""},
+        {"  t = TITL x", "  t", "TITL x"},  // the name as written, its leading blanks kept
     };
     for (const auto& c : cases) {
         std::ofstream("tavrex.ini") << "[USER SHORTCUTS]\n" << c.line << "\n";

@@ -535,19 +535,22 @@ TEST(StarOfK, OwnRulesAndTheLibraryAgreeOnTheArms) {
         {"P -1", "1/2 0 0", 1}, {"P -1", "0.25 0 0", 2}, {"P 1", "0.1 0.2 0.3", 1},
         {"C 2/c", "0 0 1/2", 1}, {"P m -3 m", "0.1 0 0", 6}, {"P 21/c", "0 0 0", 1},
     };
-    for (const char* word : {"TR", "VK"})
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.group) + " k = " + c.k + " STAR_K " + word);
-            auto r = run_keywords(std::string("EXPERT\nSPGR ") + c.group + "\nQVEC " + c.k + "\nSTAR_K " + word + "\n");
-            EXPECT_GE(find_prefix(r.log, " * Qvect :"), 0);
-            EXPECT_EQ(count_prefix(r.log, "          . arm #"), c.arms);
-            EXPECT_GE(
-                find_prefix(r.log, " => The star of K is formed by the following " + rt::format("(I3)", c.arms) + " vectors:"),
-                0);
-        }
-    // In user mode, or with no or another argument, only the library report is written.
+    const char* const word = "TR";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " k = " + c.k + " STAR_K " + word);
+        auto r = run_keywords(std::string("EXPERT\nSPGR ") + c.group + "\nQVEC " + c.k + "\nSTAR_K " + word + "\n");
+        EXPECT_GE(find_prefix(r.log, " * Qvect :"), 0);
+        EXPECT_EQ(count_prefix(r.log, "          . arm #"), c.arms);
+        EXPECT_GE(
+            find_prefix(r.log, " => The star of K is formed by the following " + rt::format("(I3)", c.arms) + " vectors:"),
+            0);
+    }
+    // In user mode, or with no or another argument (VK and TRX included), only the library
+    // report is written.
     for (const char* keywords : {"SPGR P -1\nQVEC 0.25 0 0\nSTAR_K TR\n", "SPGR P -1\nQVEC 0.25 0 0\nSTAR_K VK\n",
-                                 "EXPERT\nSPGR P -1\nQVEC 0.25 0 0\nSTAR_K\n", "EXPERT\nSPGR P -1\nQVEC 0.25 0 0\nSTAR_K KV\n"}) {
+                                 "EXPERT\nSPGR P -1\nQVEC 0.25 0 0\nSTAR_K\n", "EXPERT\nSPGR P -1\nQVEC 0.25 0 0\nSTAR_K KV\n",
+                                 "EXPERT\nSPGR P -1\nQVEC 0.25 0 0\nSTAR_K VK\n",
+                                 "EXPERT\nSPGR P -1\nQVEC 0.25 0 0\nSTAR_K TRX\n"}) {
         SCOPED_TRACE(keywords);
         std::remove("star_k.out");
         auto u = run_keywords(keywords);

@@ -454,7 +454,7 @@ namespace {
 TEST(RequestedReflections, AbsencesDroppedAndMultiplicities) {
     auto r = run_keywords("CELL 5\nSPGR I m -3 m\nHKL 1 0 0\nHKL 1 1 0\nMAT I\n");
     EXPECT_GE(find_line(r.log, "   Warning: Requested reflection IS a SYSTEMATIC absence in the current space group !"), 0);
-    EXPECT_GE(find_line(r.log, "  > HKL:   1.00  1.00  0.00     mult =  12"), 0);
+    EXPECT_GE(find_line(r.log, "  > HKL:   1.00  1.00  0.00      mult =  12"), 0);
     // Only 1 1 0 is carried through the matrix.
     EXPECT_EQ(count_prefix(r.log, "  h1 k1 l1 :"), 1);
 }
