@@ -122,6 +122,19 @@ bool no_text(std::string_view text) {
     return t == "; ?" || t == "#";
 }
 
+// A number item: its value when the item's line holds exactly one number. Lines beginning
+// with "#" are CIF comments: an item commented out there ("# _cell_formula_units_Z 8")
+// would otherwise be read as the file's value.
+bool one_number(std::span<const std::string> lines, int& N_Ini, int N_End, std::string_view name, float& value) {
+    std::vector<float> v;
+    std::vector<int> iv;
+    int n = 0;
+    Numbers_After_Keyword(lines, N_Ini, N_End, name, v, iv, n, '#');
+    if (n != 1) return false;
+    value = v[0];
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -253,19 +266,6 @@ void Read_CIF_Hall_Symbol(std::span<const std::string> lines, int& N_Ini, int N_
     const Cif_Value* v = item_value(doc, {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"}, N_Ini);
     // A Hall symbol holds blanks: it must be quoted.
     if (v && (v->quote == '\'' || v->quote == '"')) hall = std::string(ftext::trim_right(v->text));
-}
-
-// A number item: its value when the item's line holds exactly one number. Lines beginning
-// with "#" are CIF comments: an item commented out there ("# _cell_formula_units_Z 8")
-// would otherwise be read as the file's value.
-bool one_number(std::span<const std::string> lines, int& N_Ini, int N_End, std::string_view name, float& value) {
-    std::vector<float> v;
-    std::vector<int> iv;
-    int n = 0;
-    Numbers_After_Keyword(lines, N_Ini, N_End, name, v, iv, n, '#');
-    if (n != 1) return false;
-    value = v[0];
-    return true;
 }
 
 void Read_CIF_Wavelength(std::span<const std::string> lines, int& N_Ini, int N_End, float& wavelength) {

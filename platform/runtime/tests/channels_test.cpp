@@ -203,6 +203,45 @@ TEST_F(Channels, BackspaceStepsBackOneRecord) {
     EXPECT_EQ(slurp(path("w.txt")), "keep\nnew\n");
 }
 
+// A formatted read-write unit on an existing file reads its records, and a record written
+// after reading ends the file; backspace over a written record lets the next write replace
+// it, and rewind reads from the start again. A missing file is not created.
+TEST_F(Channels, AReadWriteUnitReadsAndWritesOneFile) {
+    EXPECT_TRUE(rt::open_old_read_write(20, path("none.txt")).error());
+    EXPECT_FALSE(rt::is_open(20));
+    EXPECT_FALSE(rt::file_exists(path("none.txt")));
+    spit(path("rw.txt"), "one\ntwo\nthree\n");
+    ASSERT_TRUE(rt::open_old_read_write(20, path("rw.txt")).ok());
+    std::string rec;
+    ASSERT_TRUE(rt::read_record(20, rec).ok());
+    EXPECT_EQ(rec, "one");
+    ASSERT_TRUE(rt::write_record(20, "2").ok());
+    rt::close(20);
+    EXPECT_EQ(slurp(path("rw.txt")), "one\n2\n");
+    ASSERT_TRUE(rt::open_old_read_write(20, path("rw.txt")).ok());
+    ASSERT_TRUE(rt::read_record(20, rec).ok());
+    ASSERT_TRUE(rt::read_record(20, rec).ok());
+    ASSERT_TRUE(rt::write_record(20, "a long record to drop").ok());
+    ASSERT_TRUE(rt::backspace(20).ok());
+    ASSERT_TRUE(rt::write_record(20, "3").ok());
+    ASSERT_TRUE(rt::rewind(20).ok());
+    for (const char* expected : {"one", "2", "3"}) {
+        ASSERT_TRUE(rt::read_record(20, rec).ok());
+        EXPECT_EQ(rec, expected);
+    }
+    EXPECT_TRUE(rt::read_record(20, rec).end_of_file());
+    rt::close(20);
+    EXPECT_EQ(slurp(path("rw.txt")), "one\n2\n3\n");
+    // A new file the run writes and reads back.
+    ASSERT_TRUE(rt::open_read_write(21, path("new.txt")).ok());
+    ASSERT_TRUE(rt::write_record(21, "written").ok());
+    ASSERT_TRUE(rt::rewind(21).ok());
+    ASSERT_TRUE(rt::read_record(21, rec).ok());
+    EXPECT_EQ(rec, "written");
+    rt::close(21);
+    EXPECT_EQ(slurp(path("new.txt")), "written\n");
+}
+
 TEST_F(Channels, FormattedWriteAndReadThroughAUnit) {
     ASSERT_TRUE(rt::open_write(20, path("t.txt")).ok());
     std::vector<double> v{1.5, -2.25, 3.125, 4.0};
