@@ -224,12 +224,7 @@ void create_INS_file_from_solve() {
     // An empty result file is the reader's to refuse: it stops the program before a job
     // file is opened.
     std::vector<std::string> result = lines_of(chosen.res);
-    // The result file is read without listing: the chemistry that the instruction-file
-    // reader runs on the SFAC/UNIT content keeps its results but not its lines.
-    const bool details_before = details_on_screen;
-    details_on_screen = false;
     read_INS_input_file(chosen.res, "NO_OUT");
-    details_on_screen = details_before;
     shelx_state.INS_file_name = chosen.res;
     take_INS_content();
     const odx::Atom_List_Type solution_atoms = shelx_state.atoms;
