@@ -65,14 +65,14 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     float t = a1.Atom_Parameter_Table[4];
     if (nat >= 2 && same_site(a1, Atom_Records[static_cast<std::size_t>(first)]))
         t += Atom_Records[static_cast<std::size_t>(first)].Atom_Parameter_Table[4];
-    // Rounded special positions (0.3333 for 1/3): images within the site tolerance count once.
-    const int m1 = odx::Merged_Site_Multiplicity(position(a1), g);
+    // Rounded special positions (0.333 for 1/3): images within the listing tolerance count once.
+    const int m1 = odx::Merged_Site_Multiplicity(position(a1), g, odx::Listing_Site_Tolerance);
     const float multip = static_cast<float>(g.Multip);
     const float f = m1 > 0 ? multip * t / static_cast<float>(m1) : 0.0f;
     Setup_Phases[static_cast<std::size_t>(phase - 1)].Occupancy_Scale = f;
     for (int i = first; i < first + nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        const int m = odx::Merged_Site_Multiplicity(position(a), g);
+        const int m = odx::Merged_Site_Multiplicity(position(a), g, odx::Listing_Site_Tolerance);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         float c = m > 0 && multip > 0.0f ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / multip) : 0.0f;
         const std::string symbol = Atom_Element_Symbol(a);

@@ -133,10 +133,9 @@ void nuclear_atom_lines(int phase, int first, int nat) {
     out("                             B11       B22       B33       B12       B13       B23");
     for (int i = first; i < first + nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        // Images closer than the site tolerance count once: a special position written
-        // rounded (0.3333 for 1/3) has images 1e-4 apart, which the exact count of distinct
-        // images would take as a general site, multiplying Mult and dividing the occupancy.
-        const int m = odx::Merged_Site_Multiplicity(position(a), r.Space_Group);
+        // Images within the listing tolerance count once: coordinates rounded to three
+        // decimals keep their special position, a split site off a mirror stays general.
+        const int m = odx::Merged_Site_Multiplicity(position(a), r.Space_Group, odx::Listing_Site_Tolerance);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         Occupancy_Ratio[static_cast<std::size_t>(i - 1)] =
             m > 0 && big_m > 0 ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / static_cast<float>(big_m)) : 0.0f;
@@ -166,8 +165,8 @@ void magnetic_atom_lines(int phase, int first, int nat) {
     const std::string label = ajbt == 5 ? "P9-15->" : (r.Isy == -2 || r.Hel == 2) ? "       " : " Imm-> ";
     for (int i = first; i < first + nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        // Rounded special positions: images within the site tolerance count once (as above).
-        const int m = odx::Merged_Site_Multiplicity(position(a), r.Space_Group);
+        // Rounded special positions: images within the listing tolerance count once (as above).
+        const int m = odx::Merged_Site_Multiplicity(position(a), r.Space_Group, odx::Listing_Site_Tolerance);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         const auto& v = a.Atom_Parameter_Table;
         const auto& c = a.Atom_Code_Table;

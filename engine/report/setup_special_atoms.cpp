@@ -33,10 +33,9 @@ void multiplicities(int phase) {
     for (int i = first; i < first + r.Nat && i <= NATS; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
         const auto& v = a.Atom_Parameter_Table;
-        // Images closer than the site tolerance count once: a special position written
-        // rounded (0.3333 for 1/3) has images 1e-4 apart, which the exact count of distinct
-        // images would take as a general site, multiplying the multiplicity.
-        const int m = odx::Merged_Site_Multiplicity({v[0], v[1], v[2]}, r.Space_Group);
+        // Images within the listing tolerance count once: coordinates rounded to three
+        // decimals keep their special position, a split site off a mirror stays general.
+        const int m = odx::Merged_Site_Multiplicity({v[0], v[1], v[2]}, r.Space_Group, odx::Listing_Site_Tolerance);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         Occupancy_Ratio[static_cast<std::size_t>(i - 1)] = m > 0 ? a.Occ() * big_m / static_cast<float>(m) : 0.0f;
     }

@@ -16,6 +16,13 @@ namespace odx {
 
 inline constexpr float Site_Image_Tolerance = 0.01f;
 
+// Tolerance of the refinement listings (atom lines, cell content, rigid bodies): it covers
+// three-decimal rounding, which puts the images of (x, 2x, z) up to 0.0015 apart (0.001
+// leaves some inside and some outside and counts 10 images in a group of 12), and keeps
+// apart the images of a site 0.004 off a mirror (0.008 apart), which 0.01 would fold into
+// a special position with twice the occupation.
+inline constexpr float Listing_Site_Tolerance = 0.002f;
+
 // a and b differ by an integer vector within the tolerance (compared modulo 1, so
 // that 0 and 0.99999 are one coordinate).
 bool Same_Site(const Vec3& a, const Vec3& b, float tolerance = Site_Image_Tolerance);

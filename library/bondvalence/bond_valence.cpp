@@ -238,25 +238,18 @@ bool Fill_Pair_Tables(const Bond_Valence_Atom_List_Type& list, const std::vector
         const std::string& code = list.Species[i];
         const Soft_BV_Parameter_Type* soft = nullptr;
         const BVS_Parameter_Type* bvs = nullptr;
-        // A row without any parameter counts as absent: zero parameters would give silent
-        // zero valences.
-        const auto holds_data = [&list](const auto& values) {
-            return list.N_Anions == 0 ||
-                   std::any_of(values.begin(), values.end(), [](float v) { return v > 0.0f; });
-        };
-        bool empty_row = false;
+        // The first row naming the cation is taken as it stands: a pair it leaves empty
+        // keeps d0 0 (its parameters are listed as such with an unknown source).
         if (soft_table)
             for (const Soft_BV_Parameter_Type& row : *soft_table)
                 if (row.Cation_Code == code) {
-                    if (holds_data(row.R0)) soft = &row;
-                    else empty_row = true;
+                    soft = &row;
                     break;
                 }
         if (!soft)
             for (const BVS_Parameter_Type& row : bvs_table)
                 if (row.Cation_Code == code) {
-                    if (holds_data(row.d0)) bvs = &row;
-                    else empty_row = true;
+                    bvs = &row;
                     break;
                 }
         if (!soft && !bvs) {
@@ -265,11 +258,7 @@ bool Fill_Pair_Tables(const Bond_Valence_Atom_List_Type& list, const std::vector
                 if (Bond_Valence_Error_Flag) return false;
                 continue;
             }
-            if (empty_row)
-                set_error(" Cation without parameters on the internal list: " + pad(code, 4) +
-                          " (give its d0 and B0 with the anions as user lines)");
-            else
-                set_error(" Cation not found on the internal list: " + pad(code, 4));
+            set_error(" Cation not found on the internal list: " + pad(code, 4));
             return false;
         }
         for (int k = 0; k < list.N_Anions; ++k) {

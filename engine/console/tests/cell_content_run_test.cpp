@@ -1,5 +1,5 @@
 // The cell content of the set-up report for coordinates given to three or four decimals: a site
-// within the structure readers' tolerance of a special position counts with that
+// within rounding of three decimals of a special position counts with that
 // position's multiplicity.
 #include <gtest/gtest.h>
 
@@ -93,6 +93,28 @@ TEST_F(CellContentRunTest, RoundedSpecialPositionsCountWithTheirMultiplicity) {
         EXPECT_EQ(line_after("garnet.out", " => The chemical content of the unit cell is: "), c.content);
         EXPECT_EQ(line_starting("garnet.out", std::string(c.first_atom).substr(0, 8)), c.first_atom);
         EXPECT_EQ(line_starting("garnet.out", " => The density (volumic mass) of the compound is:"), c.density);
+    }
+}
+
+// Fluoroapatite with P3 moved 0.004 off the mirror at z = 1/4 (a split site, its images
+// 0.055 A apart): a general site of multiplicity 12 whose occupation is half that of the
+// site on the mirror; a P3 written on the mirror to three decimals keeps 6.
+TEST_F(CellContentRunTest, ASiteJustOffAMirrorIsAGeneralSite) {
+    const struct {
+        const char* z;
+        const char* mult;
+    } cases[] = {{"0.25400", "   12"}, {"0.25000", "    6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.z);
+        copy("FAP.XRA");
+        std::string s = example("fap.pcr");
+        replace_once(s, " 30  0.10", "  0  0.10");
+        replace_once(s, "P3     P      0.39700  0.36700  0.25000", std::string("P3     P      0.39700  0.36700  ") + c.z);
+        write("fap.pcr", s);
+        ASSERT_EQ(run({"fap", "FAP.XRA"}), 0) << screen_;
+        const std::string atom = line_starting("fap.out", " P3     P ");
+        ASSERT_GE(atom.size(), 5u);
+        EXPECT_EQ(atom.substr(atom.size() - 5), c.mult) << atom;
     }
 }
 

@@ -90,6 +90,25 @@ TEST_F(SetupListingTest, RewrittenControlFileKeepsTheUserLimitsOfACellParameter)
     EXPECT_EQ(pcr.at(head + 1).substr(0, 40), "  21      5.7000      5.7600      0.0000");
 }
 
+// A limit on the parameter the fluoroapatite cell shares between a, b and gamma: one
+// modified-limit line for the one limit entry of the one pattern and phase.
+TEST_F(SetupListingTest, LimitOnASharedHexagonalCellParameterIsListedOnce) {
+    copy("FAP.XRA");
+    std::string s = example("fap.pcr");
+    replace_once(s, " 30  0.10", "  1  0.10");
+    replace_once(s, "   0   7   1   9   1   0   0   0   0   0   1   0   0   0",
+                 "   0   7   1   9   1   0   0   0   0   0   1   0   0   1");
+    replace_once(s, "!  2Th1/TOF1", "!  Limits for selected parameters\n   33   9.3000   9.4500   0.0000   0  Cell_a\n!  2Th1/TOF1");
+    write("fap.pcr", s);
+    ASSERT_EQ(run({"fap", "FAP.XRA"}), 0) << screen_;
+    const auto lines = lines_of(file("fap.out"));
+    const std::string head = "  -> Modified internal limit for cell parameter no.:   33";
+    const std::size_t first = find_line(lines, head);
+    ASSERT_NE(first, std::string::npos) << file("fap.out");
+    EXPECT_EQ(find_line(lines, head, first + 1), std::string::npos);
+    EXPECT_EQ(find_line(lines, "  -> Modified internal limit", first + 1), std::string::npos);
+}
+
 // The table of refined parameters starts the cell parameter of the garnet at its length a
 // in angstrom, the value the final table gives too, not at the metric term 1/a^2.
 TEST_F(SetupListingTest, InitialParameterTableGivesTheDirectCellLength) {

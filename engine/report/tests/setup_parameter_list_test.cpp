@@ -145,6 +145,33 @@ TEST_F(Limits, ExcludedPatternSharingTheParameterIsListedToo) {
     Pattern_Records[1].Flag = 1;
 }
 
+// A hexagonal cell whose a, b and gamma carry one parameter: one listing line for the one
+// limit entry, next to the line of the limit on c.
+TEST_F(Limits, ParameterSharedByCellPositionsIsListedOnce) {
+    Listing l;
+    Run_Flags.NPATT = 1;
+    Run_Flags.Nph = 1;
+    Pattern_Records[0].Flag = 1;
+    Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 120.0f};
+    for (int j : {5, 6, 10}) Phase_Pattern_Numbers[0][0][static_cast<std::size_t>(j)] = 3;
+    Phase_Pattern_Numbers[0][0][7] = 4;
+    Run_Flags.Nre = 2;
+    ILI[0] = 3;
+    ILI[1] = 4;
+    VLIM1[2] = 3.9f;
+    VLIM2[2] = 4.1f;
+    VLIM1[3] = 5.5f;
+    VLIM2[3] = 6.5f;
+    bool found = false;
+    Cell_Limits_To_Internal(found);
+    ASSERT_TRUE(found);
+    Write_Internal_Cell_Limits();
+    const Lines out = l.lines(Out_Unit);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].substr(0, 57), "  -> Modified internal limit for cell parameter no.:    3");
+    EXPECT_EQ(out[1].substr(0, 57), "  -> Modified internal limit for cell parameter no.:    4");
+}
+
 // A nuclear and a magnetic phase sharing the parameter of a: both get the internal limits
 // of the user limits, and the user limits come back whichever phase is restored last.
 TEST_F(Limits, ParameterSharedByTwoPhasesIsConvertedOnceAndRestored) {

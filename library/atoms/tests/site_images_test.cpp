@@ -51,6 +51,23 @@ TEST(SiteImages, TheExactCountMultipliesARoundedSpecialSite) {
     EXPECT_EQ(Merged_Site_Multiplicity(Vec3{0.3333f, 0.6667f, 0.25f}, g), 2);
 }
 
+// The listing tolerance: special positions written to three decimals, whose images lie up
+// to 0.0015 apart (the 0.001 rule counts 10 or 12 images), keep their multiplicity; a site
+// 0.004 off a mirror (images 0.008 apart) stays general, where 0.01 folds it.
+TEST(SiteImages, ListingToleranceKeepsRoundedSitesAndSplitsSitesOffAMirror) {
+    const Site_Case cases[] = {
+        {"P 62 2 2", {0.209f, 0.417f, 0.5f}, 6},     {"P 63/m m c", {0.457f, 0.913f, 0.25f}, 6},
+        {"P 63/m m c", {0.171f, 0.341f, 0.25f}, 6},  {"P 63/m", {0.333f, 0.667f, 0.25f}, 2},
+        {"P 63/m", {0.3985f, 0.3687f, 0.254f}, 12}, {"P 63/m", {0.3985f, 0.3687f, 0.25f}, 6},
+        {"R -3 m", {0.0f, 0.0f, 0.833f}, 6},
+    };
+    for (const Site_Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.x[0]) + " " + std::to_string(c.x[2]));
+        const Space_Group_Type g = group(c.group);
+        EXPECT_EQ(Merged_Site_Multiplicity(c.x, g, Listing_Site_Tolerance), c.mult);
+    }
+}
+
 TEST(SiteImages, RoundedSpecialPositionsKeepTheirMultiplicity) {
     for (const Site_Case& c : sites) {
         SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.x[0]) + " " + std::to_string(c.x[1]));

@@ -228,17 +228,22 @@ TEST_F(BondValenceSpecies, PairTableFailures) {
     EXPECT_EQ(Bond_Valence_Error_Message, " The number of different species is zero, tables cannot be set");
 }
 
-// A cation whose row holds no parameter at all is reported with its own message, so that
-// its bonds never get silent zero valences; user lines still supply it. The lookup runs
-// over a table of two rows: one without parameters, one with an oxide pair.
-TEST_F(BondValenceSpecies, RowWithoutParametersCountsAsMissing) {
+// A cation whose row holds no parameter is taken from that row as it stands: d0 0 and the
+// table's B0 (0.37 in the parameter table, 0 in the soft one), source 0, no error; with the
+// soft table its empty soft row is not replaced by the parameter table's row, and user lines
+// are not read for it. Both tables hold two rows: MN+9 empty, FE+3 with an oxide pair.
+TEST_F(BondValenceSpecies, RowWithoutParametersIsTakenAsItStands) {
     std::vector<BVS_Parameter_Type> table(2);
     table[0].Cation_Code = "MN+9";
     table[1].Cation_Code = "FE+3";
     table[1].d0[0] = 1.759f;
     table[1].Reference_Index[0] = 1;
-    std::vector<Soft_BV_Parameter_Type> soft(1);
+    std::vector<Soft_BV_Parameter_Type> soft(2);
     soft[0].Cation_Code = "MN+9";
+    soft[1].Cation_Code = "FE+3";
+    soft[1].R0[0] = 1.71f;
+    soft[1].B0[0] = 0.4f;
+    soft[1].Reference_Index[0] = 2;
 
     auto list = make_list({{"M1", "Mn", 9.0f}, {"F1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
     Set_Bond_Valence_Species(list);
@@ -247,29 +252,25 @@ TEST_F(BondValenceSpecies, RowWithoutParametersCountsAsMissing) {
         const std::vector<Soft_BV_Parameter_Type>* soft;
         std::vector<std::string> lines;
         bool with_lines;
+        float fe_d0, mn_b0;
     };
-    const Case cases[] = {{nullptr, {}, false}, {&soft, {}, false}, {nullptr, {"MN+9 O-2 1.800"}, true},
-                          {&soft, {"o-2 mn+9 1.800"}, true}};
+    const Case cases[] = {{nullptr, {}, false, 1.759f, 0.37f},
+                          {&soft, {}, false, 1.71f, 0.0f},
+                          {nullptr, {"MN+9 O-2 1.800"}, true, 1.759f, 0.37f},
+                          {&soft, {"o-2 mn+9 1.800"}, true, 1.71f, 0.0f}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.soft ? "soft" : "parameter table");
         Reset_Bond_Valence_Error();
-        const bool done = bv_detail::Fill_Pair_Tables(list, table, c.soft, c.with_lines ? &c.lines : nullptr);
-        EXPECT_EQ(Pair_D0_Table(0, 2), 1.759f);  // FE+3, handled before MN+9
-        EXPECT_EQ(Pair_Reference_Table(2, 0), 1);
-        if (c.with_lines) {
-            EXPECT_TRUE(done);
-            EXPECT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
-            EXPECT_EQ(Pair_D0_Table(1, 2), 1.8f);
-            EXPECT_EQ(Pair_B0_Table(2, 1), 0.37f);
-            EXPECT_EQ(Pair_Reference_Table(1, 2), 0);
-        } else {
-            EXPECT_FALSE(done);
-            EXPECT_TRUE(Bond_Valence_Error_Flag);
-            EXPECT_EQ(Bond_Valence_Error_Message, " Cation without parameters on the internal list: MN+9 (give its d0 "
-                                                  "and B0 with the anions as user lines)");
-            EXPECT_EQ(Pair_D0_Table(1, 2), 0.0f);
-        }
+        EXPECT_TRUE(bv_detail::Fill_Pair_Tables(list, table, c.soft, c.with_lines ? &c.lines : nullptr));
+        EXPECT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
+        EXPECT_EQ(Pair_D0_Table(0, 2), c.fe_d0);
+        EXPECT_EQ(Pair_Reference_Table(2, 0), c.soft ? 2 : 1);
+        EXPECT_EQ(Pair_D0_Table(1, 2), 0.0f);
+        EXPECT_EQ(Pair_D0_Table(2, 1), 0.0f);
+        EXPECT_EQ(Pair_B0_Table(1, 2), c.mn_b0);
+        EXPECT_EQ(Pair_Reference_Table(1, 2), 0);
     }
-    // A cation no row names keeps the message of a missing cation.
+    // A cation no row names is refused without user lines.
     table[0].Cation_Code = "CO+9";
     Reset_Bond_Valence_Error();
     EXPECT_FALSE(bv_detail::Fill_Pair_Tables(list, table, nullptr, nullptr));
