@@ -6,6 +6,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -116,6 +117,10 @@ bool READ_P4P_FILE(const std::string& file_name) {
             if (word(1) != "?") {
                 auto v = reals(from_column(line, 6), 3);
                 for (std::size_t i = 0; i < v.size(); ++i) e.crystal_size[i] = v[i];
+                // The crystal's dimensions, as SIZE gives them: MU and the transmissions use them.
+                crystal_dimensions.d = e.crystal_size;
+                crystal_dimensions.keyword_SIZE = true;
+                get_crystal_size_min_max();
                 std::sort(e.crystal_size.begin(), e.crystal_size.end());
                 e.crystal_size_known = true;
             }
@@ -144,6 +149,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
             auto v = reals(word(2), 1);
             if (!v.empty()) beam_state.wavelength = v[0];
             CIF_item.cell_measurement_wavelength = beam_state.wavelength;
+            beam_state.wavelength_text = rt::format("(F8.5)", beam_state.wavelength);
             beam_state.keyword_WAVE = true;
         } else if (k == "ORT1" || k == "ORT2" || k == "ORT3") {
             int r = k[3] - '1';

@@ -150,6 +150,7 @@ inline std::array<anode_entry, 7> anode_table_start() {
 struct beam_state_type {
     std::string main_title;
     float wavelength = 0.0f;
+    std::string wavelength_text;  // the wavelength as F8.5, from a P4P SOURCE record
     bool keyword_WAVE = false;
     bool keyword_BEAM = false;
     bool X_rays = true;

@@ -28,8 +28,7 @@ bool shown(news_class c) {
 }
 
 bool selected(const std::string& year) {
-    // Keyword lines reach here upper-cased: "ALL" selects as "all" does.
-    std::string s = odx::Lower_Case(news_selection.year);
+    std::string s = news_selection.year;
     s.resize(4, ' ');
     return s.substr(0, 3) == "all" || s.substr(0, 2) == year.substr(2, 2) || s == year;
 }
@@ -61,7 +60,7 @@ void write_news_line(std::string_view kind_in, std::string_view text) {
         if (!t.empty() && t[0] == '.')
             rt::write_record(html_guide_unit, "<span class=\"date\">" + html_shown_text(t.substr(1, t.size() - 2)) + "</span><br>");
         else
-            rt::write_record(html_guide_unit, html_shown_text(t));
+            rt::write_record(html_guide_unit, "   " + html_shown_text(t));
     } else if (kind == "text") {
         rt::write_record(log_unit, "   " + t);
     }

@@ -648,7 +648,7 @@ TEST(ArgumentOperations, CifFormWordOfTheReferences) {
 }
 
 // The group of lowest symmetry of the named system, with the lattice letter of the data
-// collection while no group is set.
+// collection; a word of no system keeps the current group.
 TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
     struct system_case {
         const char* word;
@@ -657,10 +657,14 @@ TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
     };
     const system_case cases[] = {{"MONO", "C", "C 2"},       {"monoclinique", "?", "P 2"}, {"orthorhombic", "I", "I 2 2 2"},
                                  {"ortho", "R", "P 2 2 2"},  {"cubic", "F", "F 2 3"},      {"cub", "R", "P 2 3"},
-                                 {"trigonal", "R", "R 3"},   {"hexagonal", "R", "P 6"},    {"monoc", "C", "P 1"},
-                                 {"rhombohedral", "R", "P 1"}, {"", "C", "P 1"},           {"Tetrag", "I", "I 4"}};
+                                 {"trigonal", "R", "R 3"},   {"hexagonal", "R", "P 6"},    {"monoc", "C", "P 21/c"},
+                                 {"rhombohedral", "R", "P 21/c"}, {"", "C", "P 21/c"},     {"Tetrag", "I", "I 4"},
+                                 {"TRICL", "C", "P 1"},      {"triclinic", "?", "P 1"}};
     for (const auto& c : cases) {
+        // A word of no crystal system leaves the group set before.
         space_group_state = space_group_state_type{};
+        space_group_state.space_group_symbol = "P 21/c";
+        odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
         CIF_run_state.Bravais_lattice = c.lattice;
         get_crystal_system_word(c.word);
         EXPECT_EQ(space_group_state.space_group_symbol, c.symbol) << c.word << " " << c.lattice;

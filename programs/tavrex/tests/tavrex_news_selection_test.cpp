@@ -117,8 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {". sept. 07:", ". july 07:", ". april 07:", ". march 07:", ". feb. 07:", ". jan. 07:",
                    ". nov. 06:"},
                   -1, "", "   . oct. 06:"},
-        // Only three characters are compared with "all".
-        news_case{"NEWS ALLX\n", "NEWS ALLX", {". Jan. 17 :", ". Dec. 16 :"}, -1, "", ""},
+        // The selector is compared as stored with "all": the upper-cased ALL and ALLX select
+        // no block.
+        news_case{"NEWS ALLX\n", "NEWS ALLX", {}, 0, "", ""},
+        news_case{"NEWS ALL\n", "NEWS ALL", {}, 0, "", ""},
         // Expert mode shows all 237 entries; the expert-only variants stay out.
         news_case{"EXPERT\nNEWS\n", "NEWS", {". Jan. 17 :"}, 237, star_k_expert, ""},
         news_case{"NEWS 1999\n", "NEWS 1999", {}, 0, "", ""},

@@ -23,7 +23,7 @@ std::vector<std::string> after(const run_result& r, const std::string& command) 
 }
 
 TEST(News, YearSelectorsAndTheWholeList) {
-    auto r = run_keywords("NEWS 16\nNEWS 2016\nNEWS\nNEWS ALLX\n");
+    auto r = run_keywords("NEWS 16\nNEWS 2016\nNEWS\nNEWS ALL\n");
     auto by_two = after(r, "NEWS 16"), by_four = after(r, "NEWS 2016");
     EXPECT_EQ(by_two, by_four);
     EXPECT_EQ(count_prefix(by_two, "   . "), 11);  // the eleven dates of 2016
@@ -32,9 +32,11 @@ TEST(News, YearSelectorsAndTheWholeList) {
     EXPECT_EQ(count_prefix(all, "   . "), 88);
     EXPECT_EQ(count_prefix(all, "   . Jan. 17 :"), 1);
     EXPECT_EQ(count_prefix(all, "   . sept. 06:"), 1);
-    auto allx = after(r, "NEWS ALLX");
-    EXPECT_EQ(count_prefix(allx, "   . "), 88);
-    EXPECT_EQ(count_prefix(allx, "     # "), count_prefix(all, "     # "));
+    // Only NEWS alone gives the lower-case "all": the keyword's ALL selects no year.
+    auto upper = after(r, "NEWS ALL");
+    EXPECT_EQ(count_prefix(upper, "   . "), 0);
+    EXPECT_EQ(count_prefix(upper, "     # "), 0);
+    EXPECT_GE(find_line(upper, "     Main new features implemented in TAVREX:"), 0);
     // Expert entries stay hidden in user mode.
     EXPECT_EQ(find_prefix(all, "     # DEBUG, DEBUG_2 and DEBUG_3 keywords"), -1);
 }

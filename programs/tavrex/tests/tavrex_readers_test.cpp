@@ -435,6 +435,7 @@ TEST_F(StructureFiles, FacesFileKeywordsAreCapitals) {
 
 }  // namespace
 
+#include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
 
 namespace {
@@ -485,6 +486,39 @@ TEST_F(StructureFiles, P4PAndFacesFilesShareOneFaceTable) {
     EXPECT_EQ(e.face_hkl[0], (std::array<int, 3>{0, 1, 0}));
 }
 
+// CSIZE gives the crystal's dimensions as SIZE does, sorted into minimum, medium and
+// maximum; a "?" size leaves them. SOURCE keeps the wavelength also as its F8.5 text.
+TEST_F(StructureFiles, P4PSizeAndSourceRecords) {
+    struct Case {
+        const char* lines;
+        bool size_given;
+        const char* wavelength_text;
+    } cases[] = {
+        {"CELL 5 6 7 90 90 90 210\nCSIZE    0.30    0.10    0.20\nSOURCE   AG   0.56087\n", true, " 0.56087"},
+        {"CELL 5 6 7 90 90 90 210\nCSIZE    ?       ?       ?\nSOURCE   MO   0.71073\n", false, " 0.71073"},
+        {"CELL 5 6 7 90 90 90 210\nSOURCE   CU   1.54184\n", false, " 1.54184"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        tavrex::crystal_dimensions = tavrex::crystal_dimensions_type{};
+        tavrex::beam_state.wavelength_text.clear();
+        write_file("size.p4p", c.lines);
+        ASSERT_TRUE(tavrex::READ_P4P_FILE("size.p4p"));
+        const auto& d = tavrex::crystal_dimensions;
+        EXPECT_EQ(d.keyword_SIZE, c.size_given);
+        if (c.size_given) {
+            EXPECT_EQ(d.d, (std::array<float, 3>{0.30f, 0.10f, 0.20f}));
+            EXPECT_FLOAT_EQ(d.minimum, 0.10f);
+            EXPECT_FLOAT_EQ(d.medium, 0.20f);
+            EXPECT_FLOAT_EQ(d.maximum, 0.30f);
+        } else {
+            EXPECT_EQ(d.d, (std::array<float, 3>{}));
+        }
+        EXPECT_EQ(tavrex::beam_state.wavelength_text, c.wavelength_text);
+    }
+    tavrex::crystal_dimensions = tavrex::crystal_dimensions_type{};
+}
+
 // A SOURCE line without its wavelength keeps the anode's line: the word at that place on
 // the CELL line before it (b = 6) is no wavelength.
 TEST_F(StructureFiles, P4PSourceWithoutWavelengthTakesTheAnodeLine) {
@@ -494,6 +528,19 @@ TEST_F(StructureFiles, P4PSourceWithoutWavelengthTakesTheAnodeLine) {
     EXPECT_EQ(tavrex::experiment_state.source_word, "MO");
     EXPECT_NEAR(tavrex::beam_state.wavelength, 0.70932f, 1e-5f);
     EXPECT_TRUE(tavrex::beam_state.keyword_WAVE);
+}
+
+// The crystal size of a P4P file serves MU as that of SIZE: the transmissions through the
+// smallest and the largest dimension (mu = 4.63579 cm-1).
+TEST(P4PSelection, CrystalSizeOfTheFileGivesTheTransmissions) {
+    write_file("t.p4p", odx_test::file_text(data + "sample.p4p"));
+    auto r = run_keywords("P4P t.p4p\nCHEM C4 H9 N1 O6\nZUNIT 4\nMU\n");
+    auto has = [&](const std::string& text) {
+        return std::any_of(r.log.begin(), r.log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("> mu:      4.63579 cm-1"));
+    EXPECT_TRUE(has(". Min of transmission (for x =   0.3000 mm) =     0.8702"));
+    EXPECT_TRUE(has(". Max of transmission (for x =   0.1000 mm) =     0.9547"));
 }
 
 TEST(P4PSelection, OneFileIsTakenSeveralAreAskedFor) {

@@ -184,28 +184,31 @@ TEST_F(TavrexUsersGuide, ConsoleTextsAreWrittenAsShownWithoutLosingText) {
         {"    . meaning:             the program waits for the &lt;return> key, in a keyword", 0},
         {"    . remark:              M lies between A and B for 0 < x < 1 and beyond", 0},
         {"                           B for x > 1", 0},
-        {"  # MU keyword: mu*&lt;R> is given with the equivalent radius of the crystal.", news},
+        {"     # MU keyword: mu*&lt;R> is given with the equivalent radius of the crystal.", news},
     };
     for (const auto& c : cases) EXPECT_GT(find_line(g, c.line, c.from), c.from - 1) << c.line;
 }
 
-// The news heading and entries keep their own indent; a blank news line is an empty line.
-TEST_F(TavrexUsersGuide, NewsLinesAreTrimmedOnly) {
+// Every news line but a date line is three blanks and the line trimmed; a blank news line
+// is three blanks.
+TEST_F(TavrexUsersGuide, NewsLinesTakeThreeBlanks) {
     ASSERT_EQ(run_tavrex("HTML"), 0);
     auto g = guide();
     int news = find_line(g, "<A NAME='tavrex_news'></A><p class='title_1'>&nbsp;&nbsp;What's new in TAVREX ?<br></p>");
     ASSERT_NE(news, -1);
     ASSERT_GT(static_cast<int>(g.size()), news + 6);
     EXPECT_EQ(g[news + 1], "<pre>");
-    EXPECT_EQ(g[news + 2], "");
-    EXPECT_EQ(g[news + 3], "  Main new features implemented in TAVREX:");
-    EXPECT_EQ(g[news + 4], "  (for more details, see the TAVREX manual (MAN keyword))");
-    EXPECT_EQ(g[news + 5], "");
-    EXPECT_EQ(g[news + 6].substr(0, 2), "  ");  // the author
-    EXPECT_NE(g[news + 6].substr(2, 1), " ");
-    EXPECT_GT(find_prefix(g, "  # ", news), news);
-    EXPECT_EQ(find_prefix(g, "     # ", news), -1);
-    EXPECT_EQ(find_line(g, "   ", news), -1);
+    EXPECT_EQ(g[news + 2], "   ");
+    EXPECT_EQ(g[news + 3], "     Main new features implemented in TAVREX:");
+    EXPECT_EQ(g[news + 4], "     (for more details, see the TAVREX manual (MAN keyword))");
+    EXPECT_EQ(g[news + 5], "   ");
+    EXPECT_EQ(g[news + 6].substr(0, 5), "     ");  // the author
+    EXPECT_NE(g[news + 6].substr(5, 1), " ");
+    EXPECT_EQ(g[news + 7], "   ");
+    EXPECT_GT(find_prefix(g, "     # ", news), news);
+    EXPECT_GT(find_line(g, "       for Chi values above 180 degrees.", news), news);  // a continuation line
+    EXPECT_EQ(find_prefix(g, "  # ", news), -1);
+    EXPECT_EQ(find_line(g, "", news + 1), find_line(g, "<A HREF=\"#tavrex_main\">[return]</a>", news) - 1);
 }
 
 TEST_F(TavrexUsersGuide, NewsDateLinesBecomeDateSpans) {
