@@ -97,12 +97,14 @@ void Angles_Bisecting_From_HKL(const Vec3& h, float& two_theta, float& omega, fl
         if (p < -180.0f) p += 360.0f;
         if (c > 180.0f) c -= 360.0f;
         if (c < -180.0f) c += 360.0f;
-        // A high-chi cradle reaches these above 180.
-        if (chi_max > 180.0f && c >= -180.0f && c <= chi_max - 360.0f) c += 360.0f;
+        // A high-chi cradle reaches these above 180; chi at exactly chi_max - 360 stays.
+        if (chi_max > 180.0f && c >= -180.0f && c < chi_max - 360.0f) c += 360.0f;
         phi = p;
         chi = c;
     } else if (code == 3) {
-        // chi -90 turns z1 to (-z3, r, 0) after phi; omega brings that to azimuth -theta.
+        // chi -90 turns z1 to (-z3, r, 0) after phi, at azimuth 90 + atan2(z3, r); omega
+        // brings that to -theta. Subtracting atan2(z3, r) would miss the diffracting
+        // position by twice that angle whenever z1 leaves the equatorial plane.
         chi = -90.0f;
         phi = -Atan2_Deg_sp(z1[0], z1[1]);
         omega = 90.0f + theta + Atan2_Deg_sp(z1[2], r);

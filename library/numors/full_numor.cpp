@@ -65,7 +65,7 @@ void Read_Numor_PWD_Full(const std::string& filename, Full_Numor_Type& record) {
         record.date = ftext::fit(sub(t, 15, 32), 20);
     }
     Read_Numor_A_Block(lines, Block_First(Block_A, 2), Block_Last(Block_A, 2), c, t, 1024);
-    auto& info = record.sample_information;
+    auto& info = record.groups.sample_information;
     if (c >= 1 && c <= 80) {
         info.n = 4;
         info.names = {"Name", "Local Contact", "Experimentalist", "Proposal Number"};
@@ -89,16 +89,16 @@ void Read_Numor_PWD_Full(const std::string& filename, Full_Numor_Type& record) {
             }
         }
     }
-    Numor_Parameter_Group<float>* groups[6] = {&record.optics_reactor,        &record.monochromator_motors,
-                                               &record.diffractometer_motors, &record.detector_das,
-                                               &record.acquisition_parameters, &record.sample_status};
+    Numor_Parameter_Group<float>* f_groups[6] = {&record.groups.optics_reactor,        &record.groups.monochromator_motors,
+                                               &record.groups.diffractometer_motors, &record.groups.detector_das,
+                                               &record.groups.acquisition_parameters, &record.groups.sample_status};
     for (int k = 1; k <= 6; ++k) {
         Read_Numor_F_Block(lines, Block_First(Block_F, k), Block_Last(Block_F, k));
-        if (Block_Real_Count >= 1) fill_f_group(*groups[k - 1]);
+        if (Block_Real_Count >= 1) fill_f_group(*f_groups[k - 1]);
     }
     Read_Numor_J_Block(lines, Block_First(Block_J, 1), Block_Last(Block_J, 1));
     if (Block_Integer_Count >= 1) {
-        auto& g = record.counts_information;
+        auto& g = record.groups.counts_information;
         g.n = Block_Integer_Count;
         g.names = {" N. of Counts"};
         g.values = Block_Integers;
@@ -114,7 +114,7 @@ void Write_Numor_Info(const Numor_Info_Type& record, std::optional<int> channel)
     rt::write(u, "(a)", "Experimental Name: " + ftext::trimmed(record.experiment_name));
     rt::write(u, "(a)", " ");
     rt::write(u, "(a)", "#---- Sample Information ----#");
-    const auto& info = record.sample_information;
+    const auto& info = record.groups.sample_information;
     for (int i = 0; i < info.n && i < static_cast<int>(info.names.size()) && i < static_cast<int>(info.values.size()); ++i)
         rt::write(u, "(a)", entry(info.names[static_cast<std::size_t>(i)]) +
                                 ftext::trimmed(info.values[static_cast<std::size_t>(i)]));
@@ -127,12 +127,12 @@ void Write_Numor_Info(const Numor_Info_Type& record, std::optional<int> channel)
     };
     if (code == "PWD") {
         const std::pair<const char*, const Numor_Parameter_Group<float>*> sections[6] = {
-            {"#---- Diffractometer Optics and Reactor Parameters ----#", &record.optics_reactor},
-            {"#---- Monochromator Motor Parameters ----#", &record.monochromator_motors},
-            {"#---- Diffractometer Motor Parameters ----#", &record.diffractometer_motors},
-            {"#---- Detector and DAS Parameters ----#", &record.detector_das},
-            {"#---- Data Acquisition Parameters ----#", &record.acquisition_parameters},
-            {"#---- Sample Status ----#", &record.sample_status}};
+            {"#---- Diffractometer Optics and Reactor Parameters ----#", &record.groups.optics_reactor},
+            {"#---- Monochromator Motor Parameters ----#", &record.groups.monochromator_motors},
+            {"#---- Diffractometer Motor Parameters ----#", &record.groups.diffractometer_motors},
+            {"#---- Detector and DAS Parameters ----#", &record.groups.detector_das},
+            {"#---- Data Acquisition Parameters ----#", &record.groups.acquisition_parameters},
+            {"#---- Sample Status ----#", &record.groups.sample_status}};
         for (const auto& [heading, g] : sections) {
             rt::write(u, "(a)", heading);
             for (int i = 0; i < g->n; ++i)
@@ -142,18 +142,18 @@ void Write_Numor_Info(const Numor_Info_Type& record, std::optional<int> channel)
             rt::write(u, "(a)", " ");
         }
         rt::write(u, "(a)", "#---- Counts Information ----#");
-        const auto& c = record.counts_information;
+        const auto& c = record.groups.counts_information;
         if (!c.names.empty()) rt::write(u, "(a,i8)", entry(c.names[0]), c.n);
         rt::write(u, "(a)", " ");
     } else if (code == "PWB") {
         rt::write(u, "(a)", "#---- Data Acquisition Flags ----#");
-        const auto& f = record.acquisition_flags;
+        const auto& f = record.groups.acquisition_flags;
         for (int i = 0; i < f.n; ++i)
             if (named(f, i))
                 rt::write(u, "(a,i6)", entry(f.names[static_cast<std::size_t>(i)]), f.values[static_cast<std::size_t>(i)]);
         rt::write(u, "(a)", " ");
         rt::write(u, "(a)", "#---- Data Acquisition Parameters ----#");
-        const auto& p = record.acquisition_parameters;
+        const auto& p = record.groups.acquisition_parameters;
         for (int i = 0; i < p.n; ++i)
             if (named(p, i))
                 rt::write(u, "(a,g15.4)", entry(p.names[static_cast<std::size_t>(i)]),
@@ -162,7 +162,7 @@ void Write_Numor_Info(const Numor_Info_Type& record, std::optional<int> channel)
         rt::write(u, "(a)", "#---- Counts Information ----#");
         // Counts, time in minutes (from milliseconds) and the third value in thousandths;
         // entries the list lacks are not written.
-        const auto& c = record.counts_information;
+        const auto& c = record.groups.counts_information;
         const float scale[3] = {1.0f, 1.0f / 60000.0f, 0.001f};
         for (std::size_t i = 0; i < 3; ++i)
             if (i < c.names.size() && i < c.values.size()) {

@@ -18,15 +18,10 @@ struct Numor_Parameter_Group {
     std::vector<T> values;
 };
 
-struct Full_Numor_Type {
-    int numor = 0;
-    std::string instrument;       // 4
-    std::string experiment_name;  // 10
-    std::string date;             // 20
-    std::string title;            // 80
-    // The groups, by number: 1 sample information, 2 to 7 the six F blocks of a PWD run,
-    // 8 the acquisition flags, 9 the counts, 10 further parameters (8 and 10 are not
-    // filled by the PWD reader).
+// The ten parameter groups of a run, by number: 1 sample information, 2 to 7 the six F
+// blocks of a PWD run, 8 the acquisition flags, 9 the counts, 10 further parameters (8 and
+// 10 are not filled by the PWD reader). group<k>() is group k.
+struct Numor_Parameter_Groups {
     Numor_Parameter_Group<std::string> sample_information;  // 1: values of 80 characters
     Numor_Parameter_Group<float> optics_reactor;            // 2
     Numor_Parameter_Group<float> monochromator_motors;      // 3
@@ -37,6 +32,40 @@ struct Full_Numor_Type {
     Numor_Parameter_Group<int> acquisition_flags;           // 8
     Numor_Parameter_Group<int> counts_information;          // 9
     Numor_Parameter_Group<float> further_parameters;        // 10
+
+    template <int K>
+    auto& group() {
+        return by_number<K>(*this);
+    }
+    template <int K>
+    const auto& group() const {
+        return by_number<K>(*this);
+    }
+
+private:
+    template <int K, class Self>
+    static auto& by_number(Self& g) {
+        static_assert(K >= 1 && K <= 10, "parameter groups are numbered 1 to 10");
+        if constexpr (K == 1) return g.sample_information;
+        else if constexpr (K == 2) return g.optics_reactor;
+        else if constexpr (K == 3) return g.monochromator_motors;
+        else if constexpr (K == 4) return g.diffractometer_motors;
+        else if constexpr (K == 5) return g.detector_das;
+        else if constexpr (K == 6) return g.acquisition_parameters;
+        else if constexpr (K == 7) return g.sample_status;
+        else if constexpr (K == 8) return g.acquisition_flags;
+        else if constexpr (K == 9) return g.counts_information;
+        else return g.further_parameters;
+    }
+};
+
+struct Full_Numor_Type {
+    int numor = 0;
+    std::string instrument;       // 4
+    std::string experiment_name;  // 10
+    std::string date;             // 20
+    std::string title;            // 80
+    Numor_Parameter_Groups groups;
 };
 
 // The record that the information file is written from.

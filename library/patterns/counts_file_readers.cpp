@@ -105,14 +105,11 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(points_error);
         return;
     }
-    // Free-format intensities, and as many standard deviations with the sigma flag: a count
-    // the rest of the file cannot hold fails as its reading would, before an allocation of
-    // gigabytes.
-    if (!points_fit_file(unit, n, sigma_flag != 0 ? 4.0 : 2.0)) {
-        Set_Pattern_Error(instr_error);
-        return;
-    }
-    if (!allocate(p, n)) return;
+    // Free-format intensities, and as many standard deviations with the sigma flag. A count
+    // beyond what a short file could need is held against the rest of the file before the
+    // arrays are made: allocated first, a damaged count would claim memory without bound.
+    const bool large = n > 65536;
+    if (!large && !allocate(p, n)) return;
     float xmin = 0.0f, step = 0.0f, xmax = 0.0f;
     if (!rt::read_list(unit, xmin, step, xmax).ok()) {
         Set_Pattern_Error(instr_error);
@@ -121,6 +118,13 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
+    if (large) {
+        if (!points_fit_file(unit, n, sigma_flag != 0 ? 4.0 : 2.0)) {
+            Set_Pattern_Error(instr_error);
+            return;
+        }
+        if (!allocate(p, n)) return;
+    }
     // Free-format blocks: one that stops short, or a value that is not a number, fails.
     const auto read_block = [&](std::vector<float>& v) {
         if (!rt::read_list(unit, v).ok() || Check_Pattern_Values(v) != Pattern_Data_Fault::none) {

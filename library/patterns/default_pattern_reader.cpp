@@ -1,12 +1,11 @@
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
-#include "runtime/unit_lines.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
 
@@ -63,11 +62,8 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
     std::vector<int> ivalues;
 
     bool bank_line = false;
-    int line_number = 0;
-    std::string header_value;
     long long announced = 0;
     for (;;) {
-        ++line_number;
         if (!read_line(unit, line, line_width)) {
             Set_Pattern_Error(" End of file *.dat");
             return;
@@ -80,13 +76,14 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         if (starts_with(line, "BANK")) {
             int bank = 0, n = 0;
             float x0 = 0.0f, dx = 0.0f;
-            if (!free_read(columns(line, 5, 41), bank, n) || !free_read(columns(line, 47, 90), x0, dx)) {
+            // A start or step that is not a finite number fails as an unreadable one.
+            if (!free_read(columns(line, 5, 41), bank, n) || !free_read(columns(line, 47, 90), x0, dx) ||
+                !std::isfinite(x0) || !std::isfinite(dx)) {
                 Set_Pattern_Error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
                 return;
             }
             p.npts = n;
             announced = n;
-            header_value = std::to_string(n);
             p.xmin = x0;
             p.step = dx;
             p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
@@ -97,14 +94,9 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         Split_Words(line, words, nwords, 20);
         int nvalues = 0;
         if (nwords > 2) {
-            const std::string joined = ftext::cat({ftext::trim_right(words[0]), " ", ftext::trim_right(words[1]), " ",
-                                                   ftext::trim_right(words[2])});
-            GETNUM(joined, values, ivalues, nvalues);
+            GETNUM(joined_header(words), values, ivalues, nvalues);
         }
-        if (nvalues == 3) {
-            header_value = joined_header(words);
-            break;
-        }
+        if (nvalues == 3) break;
         if (nwords > 2) read_tsamp(line, p);
         if (!title_found) {
             p.title = ftext::fit(line, Pattern_Title_Length);
@@ -116,19 +108,11 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         }
     }
 
-    // A header value that is not a number names its line.
-    const std::string file = rt::unit_file_name(unit);
-    const long long header_line = rt::line_number(unit);
-    for (const float v : bank_line ? std::vector<float>{p.xmin, p.step} : std::vector<float>(values.begin(), values.begin() + 3))
-        if (Check_Pattern_Value(v) != Pattern_Data_Fault::none) {
-            Set_Pattern_Error(Pattern_Fault_Message(file, header_line, Pattern_Data_Fault::value, "Error in Intensity file:"));
-            return;
-        }
     if (!bank_line) {
         p.xmin = values[0];
         p.step = values[1];
         p.xmax = values[2];
-        if (p.step <= 1.0e-6f) {
+        if (!(p.step > 1.0e-6f)) {  // a step that is not a number too
             Set_Pattern_Error(" Error in Intensity file, Step value was zero!");
             return;
         }
@@ -152,19 +136,21 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
         return;
     }
-    if (!points_fit(unit, announced, line_number, header_value)) return;
-    if (!allocate(p, p.npts)) return;
-    std::span<float> y(p.y.data(), static_cast<std::size_t>(p.npts));
-    if (!rt::read_list(unit, y).ok()) {
+    // A count beyond what a short file could need, damaged or cut, is refused before the
+    // arrays are made: allocated first, it would claim memory without bound.
+    constexpr long long small = 65536;
+    if (announced > small && !points_fit_file(unit, announced, 2.0)) {
         Set_Pattern_Error(" Error in Intensity file, Number of intensities values is wrong!!");
         return;
     }
-    for (std::size_t i = 0; i < y.size(); ++i)
-        if (Check_Pattern_Value(y[i]) != Pattern_Data_Fault::none) {
-            Set_Pattern_Error(Pattern_Fault_Message(file, line_of_list_value(unit, header_line, i), Pattern_Data_Fault::value,
-                                                    "Error in Intensity file:"));
-            return;
-        }
+    if (!allocate(p, p.npts)) return;
+    std::span<float> y(p.y.data(), static_cast<std::size_t>(p.npts));
+    // An infinite or overflowing value read as a number would pass into the pattern as an
+    // intensity that no file holds: it ends the read as a value that is not a number.
+    if (!rt::read_list(unit, y).ok() || !std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); })) {
+        Set_Pattern_Error(" Error in Intensity file, Number of intensities values is wrong!!");
+        return;
+    }
     for (int i = 0; i < p.npts; ++i) p.sigma[i] = p.y[i];
     regular_x(p);
     y_range(p);

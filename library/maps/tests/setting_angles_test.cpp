@@ -144,6 +144,27 @@ TEST(SettingAngles, BisectingEdgeCases) {
     EXPECT_EQ(phi, 123.0f);
 }
 
+TEST(SettingAngles, HighChiRuleKeepsTheUpperEnd) {
+    // z1 straight down gives chi -90 for geometry code 1; the instrument's chi maximum
+    // decides whether it moves to 270.
+    const Mat3 unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    struct Case {
+        float chi_max, chi;
+    } cases[] = {{170.0f, -90.0f}, {269.0f, -90.0f}, {270.0f, -90.0f}, {271.0f, 270.0f}, {360.0f, 270.0f}};
+    for (const Case& c : cases) {
+        Current_Instrm.ang_limits[0] = {0.0f, 180.0f};
+        Current_Instrm.ang_limits[2] = {-180.0f, c.chi_max};
+        Current_Instrm.igeom = 1;
+        Current_Orient.orient_wave = 1.0f;
+        Current_Orient.orient_ub = unit;
+        float tt, om, chi, phi;
+        int status;
+        Angles_Bisecting_From_HKL({0, 0, -0.5f}, tt, om, chi, phi, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(chi, c.chi) << "chi maximum " << c.chi_max;
+    }
+}
+
 TEST(SettingAngles, NormalBeamAndConversions) {
     float gamma = 1, omega = 1, nu = 1;
     int status;

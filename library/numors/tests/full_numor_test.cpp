@@ -47,30 +47,36 @@ TEST(FullNumor, ShortSampleTextFillsTitleAndName) {
     pwd_full(std::string(60, 's')).save("pwd");
     Full_Numor_Type r;
     // Groups 8 and 10 are not filled from the file: the reset leaves them empty.
-    r.acquisition_flags = {1, {"flag"}, {1}};
-    r.further_parameters = {2, {"p", "q"}, {1.0f, 2.0f}};
+    r.groups.group<8>() = {1, {"flag"}, {1}};
+    r.groups.group<10>() = {2, {"p", "q"}, {1.0f, 2.0f}};
     Read_Numor_PWD_Full("pwd", r);
     ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
-    EXPECT_EQ(r.acquisition_flags.n, 0);
-    EXPECT_TRUE(r.acquisition_flags.names.empty());
-    EXPECT_EQ(r.further_parameters.n, 0);
-    EXPECT_TRUE(r.further_parameters.names.empty() && r.further_parameters.values.empty());
+    EXPECT_EQ(r.groups.group<8>().n, 0);
+    EXPECT_TRUE(r.groups.group<8>().names.empty());
+    EXPECT_EQ(r.groups.group<10>().n, 0);
+    EXPECT_TRUE(r.groups.group<10>().names.empty() && r.groups.group<10>().values.empty());
     EXPECT_EQ(r.numor, 4242);
     EXPECT_EQ(r.instrument, "PWD");
     EXPECT_EQ(r.experiment_name, "exp-123456");
-    EXPECT_EQ(r.sample_information.n, 4);
-    EXPECT_EQ(r.sample_information.names[3], "Proposal Number");
+    EXPECT_EQ(r.groups.group<1>().n, 4);
+    EXPECT_EQ(r.groups.group<1>().names[3], "Proposal Number");
     EXPECT_EQ(r.title, std::string(60, 's'));
-    EXPECT_EQ(r.sample_information.values[0], std::string(60, 's'));
-    EXPECT_EQ(r.sample_information.values[1], "");
-    ASSERT_EQ(r.optics_reactor.n, 12);
-    EXPECT_EQ(r.optics_reactor.names[0], "a1");
-    EXPECT_EQ(r.optics_reactor.names[11], "c2");
-    EXPECT_FLOAT_EQ(r.optics_reactor.values[11], 12.0f);
-    EXPECT_EQ(r.sample_status.names[0], "Value 6");
-    EXPECT_EQ(r.counts_information.n, 3);
-    EXPECT_EQ(r.counts_information.names[0], " N. of Counts");
-    EXPECT_EQ(r.counts_information.values, (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(r.groups.group<1>().values[0], std::string(60, 's'));
+    EXPECT_EQ(r.groups.group<1>().values[1], "");
+    ASSERT_EQ(r.groups.group<2>().n, 12);
+    EXPECT_EQ(r.groups.group<2>().names[0], "a1");
+    EXPECT_EQ(r.groups.group<2>().names[11], "c2");
+    EXPECT_FLOAT_EQ(r.groups.group<2>().values[11], 12.0f);
+    // The F blocks fill groups 2 to 7 in file order.
+    EXPECT_EQ(r.groups.group<3>().names[0], "Value 2");
+    EXPECT_EQ(r.groups.group<4>().names[0], "Value 3");
+    EXPECT_EQ(r.groups.group<5>().names[0], "Value 4");
+    EXPECT_FLOAT_EQ(r.groups.group<6>().values[0], 5.0f);
+    EXPECT_EQ(r.groups.group<7>().names[0], "Value 6");
+    EXPECT_EQ(&r.groups.group<9>(), &r.groups.counts_information);
+    EXPECT_EQ(r.groups.group<9>().n, 3);
+    EXPECT_EQ(r.groups.group<9>().names[0], " N. of Counts");
+    EXPECT_EQ(r.groups.group<9>().values, (std::vector<int>{5, 6, 7}));
 }
 
 TEST(FullNumor, LongSampleTextSplitsAtTabs) {
@@ -79,11 +85,11 @@ TEST(FullNumor, LongSampleTextSplitsAtTabs) {
     pwd_full(s).save("pwd");
     Full_Numor_Type r;
     Read_Numor_PWD_Full("pwd", r);
-    ASSERT_EQ(r.sample_information.n, 2);
-    EXPECT_EQ(r.sample_information.names[0], "Name");
-    EXPECT_EQ(r.sample_information.values[0], "Sample A");
-    EXPECT_EQ(r.sample_information.names[1], "Proposal Number");
-    EXPECT_EQ(r.sample_information.values[1], "1-01-123");
+    ASSERT_EQ(r.groups.sample_information.n, 2);
+    EXPECT_EQ(r.groups.sample_information.names[0], "Name");
+    EXPECT_EQ(r.groups.sample_information.values[0], "Sample A");
+    EXPECT_EQ(r.groups.sample_information.names[1], "Proposal Number");
+    EXPECT_EQ(r.groups.sample_information.values[1], "1-01-123");
     EXPECT_EQ(r.title, "");
 }
 
@@ -105,9 +111,9 @@ TEST(NumorInfoFile, PwdSectionsAndCountLine) {
     r.instrument = "PWD";
     r.date = "01-Jan-20";
     r.experiment_name = "exp";
-    r.sample_information = {2, {"Name", ""}, {"Ni", "loose"}};
-    r.optics_reactor = {2, {"Wavelength", ""}, {2.52f, 9.0f}};
-    r.counts_information = {1600, {" N. of Counts"}, std::vector<int>(1600, 1)};
+    r.groups.sample_information = {2, {"Name", ""}, {"Ni", "loose"}};
+    r.groups.optics_reactor = {2, {"Wavelength", ""}, {2.52f, 9.0f}};
+    r.groups.counts_information = {1600, {" N. of Counts"}, std::vector<int>(1600, 1)};
     ASSERT_TRUE(rt::open_write(30, "info.txt").ok());
     Write_Numor_Info(r, 30);
     rt::close(30);
@@ -132,7 +138,7 @@ TEST(NumorInfoFile, PwdSectionsAndCountLine) {
 TEST(NumorInfoFile, PwbCountsAndOtherInstruments) {
     Numor_Info_Type r;
     r.instrument = "PWB ";
-    r.counts_information = {3, {"Counts", "Time", "Angle"}, {5000, 120000, 2500}};
+    r.groups.counts_information = {3, {"Counts", "Time", "Angle"}, {5000, 120000, 2500}};
     ASSERT_TRUE(rt::open_write(31, "pwb.txt").ok());
     Write_Numor_Info(r, 31);
     r.instrument = "pwb";

@@ -111,17 +111,19 @@ TEST(DefaultPatternReader, ErrorsOfTheHeaderAndTheData) {
         // Too few intensities, or a word that is no number among them.
         {"10 1 30\n" + counts(20), " Error in Intensity file, Number of intensities values is wrong!!"},
         {"10 1 30\n1 2 3 x " + counts(17), " Error in Intensity file, Number of intensities values is wrong!!"},
-        {"t\n-1E20 1 30\n" + counts(21),
-         " Please check the file bad.dat at line: 2 ! Error in Intensity file: a value is not a number, infinite or too "
-         "large!"},
-        {"10 1 30\n1 2\n3 4 Inf 5\n" + counts(17),
-         " Please check the file bad.dat at line: 3 ! Error in Intensity file: a value is not a number, infinite or too "
-         "large!"},
-        {"10 1 30\n1 2\n3 4 3*2 1e30\n" + counts(15),
-         " Please check the file bad.dat at line: 3 ! Error in Intensity file: a value is not a number, infinite or too "
-         "large!"},
-        {"10 1 30\n1 2 3 4 5\n",
-         " Error in Intensity file bad.dat, line 1: 10 1 30 gives 21 points, more than the rest of the file can hold"},
+        // A header value or an intensity that is not a finite number.
+        {"t\n-1E20 1 30\n" + counts(21), " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+        {"-1e39 1 30\n" + counts(21), " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+        {"10 1 Inf\n" + counts(21), " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+        {"10 1e39 30\n" + counts(21), " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+        {"BANK 1 30                                    NaN 0.05\n" + counts(30),
+         " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+        {"10 1 30\n1 2\n3 4 Inf 5\n" + counts(17), " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"10 1 30\n1 2\n3 4 3*2 1e39\n" + counts(15), " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"10 1 30\n1 2\n3 4 NaN\n" + counts(17), " Error in Intensity file, Number of intensities values is wrong!!"},
+        // A short intensity block, the same whether the file could hold the count or not.
+        {"10 1 30\n1 2 3 4 5\n", " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"0 0.0001 10\n" + counts(100), " Error in Intensity file, Number of intensities values is wrong!!"},
         {"BANK x", " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
     };
     for (const Case& c : cases) {
@@ -144,12 +146,23 @@ TEST(DefaultPatternReader, CommentLinesAreNotCountedAndExtraValuesAreIgnored) {
     EXPECT_EQ(p.npts, 11);
 }
 
+TEST(DefaultPatternReader, ShortIntensityBlockKeepsTheValuesRead) {
+    write_file("short.dat", "10.0 0.05 100.0 my sample\n" + counts(100));
+    const Diffraction_Pattern p = load("short.dat", "DEFAULT");
+    EXPECT_TRUE(Pattern_Error_Flag);
+    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, Number of intensities values is wrong!!");
+    ASSERT_EQ(p.npts, 1801);
+    ASSERT_GE(p.y.size(), 1801u);
+    EXPECT_EQ(p.y[0], 100.0f);
+    EXPECT_EQ(p.y[99], 199.0f);
+    EXPECT_EQ(p.title, " my sample");
+}
+
 TEST(DefaultPatternReader, ClaimOfTenMillionPointsWithFewValuesFailsCleanly) {
     write_file("huge.dat", "0 0.00001 100\n" + counts(100));
     const Diffraction_Pattern p = load("huge.dat", "DEFAULT");
     EXPECT_TRUE(Pattern_Error_Flag);
-    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file huge.dat, line 1: 0 0.00001 100 gives 10000001 points, "
-                                     "more than the rest of the file can hold");
+    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, Number of intensities values is wrong!!");
     EXPECT_LT(p.y.capacity(), 1000u);
     EXPECT_EQ(p.npts, 10000001);
 }

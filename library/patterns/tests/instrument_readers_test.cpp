@@ -260,6 +260,19 @@ TEST(PwfReader, SigmaFlagAndMonitorFactor) {
     }
 }
 
+TEST(PwfReader, ShortIntensityBlockKeepsWhatWasRead) {
+    // The header values and the arrays stay in the record, with the intensities read.
+    write_file("cut.pwf", "Title\nr2\nr3\n30 10.0 11.0 0 1.0 1.0\n1.0 0.5 15.5\n50 60 70\n");
+    const Diffraction_Pattern p = load("cut.pwf", "PWF");
+    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
+    EXPECT_EQ(p.npts, 30);
+    EXPECT_FLOAT_EQ(p.xmin, 1.0f);
+    EXPECT_FLOAT_EQ(p.step, 0.5f);
+    EXPECT_FLOAT_EQ(p.xmax, 15.5f);
+    ASSERT_GE(p.y.size(), 30u);
+    EXPECT_FLOAT_EQ(p.y[2], 70.0f);
+}
+
 TEST(DmcHrptReader, SigmaBlockIsOptional) {
     auto file = [](float xmax, bool with_sigma) {
         std::string s = "DMC title\nsecond\n10.0 0.1 " + rt::format("(F5.1)", xmax) + "\n";

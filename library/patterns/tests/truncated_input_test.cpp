@@ -107,9 +107,9 @@ TEST(DamagedInput, HeaderCountBeyondTheFileIsRefusedBeforeAllocation) {
     const std::array<Case, 6> cases = {{
         {"NLS", "! title\n10 0.00001 100\n1 2 3\n", "", " Error in (NLS) Intensity file, check your instr parameter!1"},
         {"PWA", "title\n                   0.001\n  10.000\n    1000    1000\n 1  100\n", "", ""},
-        {"DEFAULT", "1 0.00.05 12203\n", "line 1", "1 0.00.05 12203"},
-        {"DEFAULT", "! comment\n10. 0.509 1e009 12 0.009\n1 2 3\n", "line 2", "10. 0.509 1e009"},
-        {"DEFAULT", "BANK 1 30000000                               10.0 0.05\n1 2 3 4\n", "line 1", "30000000"},
+        {"DEFAULT", "1 0.00.05 12203\n", "", " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"DEFAULT", "! comment\n10. 0.509 1e009 12 0.009\n1 2 3\n", "", " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"DEFAULT", "BANK 1 30000000                               10.0 0.05\n1 2 3 4\n", "", " Error in Intensity file, Number of intensities values is wrong!!"},
         {"PWAOLD", " 12.0\n  00.200 2020d3\n=\n", "", " Error in Intensity file, check your instr parameter!"},
     }};
     for (const Case& c : cases) {
