@@ -501,7 +501,8 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
         } else {
             int n = 0;
             const int u = pos("_");
-            if (read_int(name, 3, u - 1, n) == 0) ref.slot = 18 + n;
+            status = read_int(name, 3, u - 1, n);
+            if (status == 0) ref.slot = 18 + n;
         }
         break;
     }

@@ -20,7 +20,7 @@ std::string_view from_column(std::string_view line, std::size_t column) {
 
 [[noreturn]] void end_of_header(std::string_view kind) {
     Write_Message(std::string(" Error reading a profile ") + std::string(kind) + "-DATA file: end of file!");
-    Stop_Reading(" Program interrupted");
+    Stop_Data(" Program interrupted");
 }
 
 void list_value(std::string_view text, std::string_view value_text, std::string_view fmt) {

@@ -17,7 +17,9 @@ bool finite(float x) { return std::isfinite(x); }
 
 // Damped Gauss-Newton (Levenberg-Marquardt) refinement of the free parameters in
 // double precision, from the point the variable-metric steps reached: those few steps
-// stop far from the minimum of a sum of Gaussians.
+// stop far from the minimum of a sum of Gaussians, and the stored coefficients would
+// give wrong scattering factors (tabulated O, C, Fe, Cu2+, Ba, U curves missed by 0.5 to
+// 11.6 electrons, f(0) of U 80.4 for 92.0, a negative first amplitude for O).
 void Polish_Fit(std::array<float, 10>& pf) {
     const int P = free_parameters(), T = model_terms(), N = Fit_Point_Count;
     if (P == 0) return;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "control_file/pcr_lines.h"
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
 #include "structure_factors/form_factor_fit.h"
@@ -100,13 +99,12 @@ void list_magnetic(const Chemical_Species& s, int first) {
 }
 
 // atom: the atom (1-based) of that type, 0 for none; its line of the control file is named.
-[[noreturn]] void stop_not_found(std::string_view typ, bool neutron, int atom) {
+[[noreturn]] void stop_not_found(std::string_view typ, bool neutron) {
     std::string line = neutron ? " => Scattering length NOT FOUND for *" : " => Scattering coefficients NOT FOUND for * ";
     line += pad4(typ) + " *";
     line = odx::ftext::trimmed(line.substr(0, 80));
     rt::write(Species_Listing_Unit, "(A)", line);
     Write_Message(line);
-    if (atom >= 1 && atom <= NATS) Write_Pcr_Line_Messages(Pcr_Places.Atom[static_cast<std::size_t>(atom - 1)]);
     Stop_Warning(neutron ? " Some scattering length NOT FOUND" : " Some scattering coefficients NOT FOUND", 1);
     std::abort();
 }
@@ -180,7 +178,7 @@ void Xray_Form_Factor_Coeffs(int species, int pattern) {
     Chemical_Species& s = Chemical_Species_Tables[pattern - 1].Species[species - 1];
     s.Symbol = lower(s.Symbol);
     const int row = find_xray(s.Symbol);
-    if (row == 0) stop_not_found(s.Symbol, false, 0);
+    if (row == 0) stop_not_found(s.Symbol, false);
     const float dfp = s.Dfp, dfpp = s.Dfpp;
     fill_xray(s, row);
     s.Dfp = dfp;
@@ -254,7 +252,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                 }
                 continue;
             }
-            stop_not_found(at.Typ, false, k);
+            stop_not_found(at.Typ, false);
         }
         t.Species_Count = n;
         return;
@@ -313,7 +311,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                 }
                 continue;
             }
-            stop_not_found(sym, true, k);
+            stop_not_found(sym, true);
         }
         t.Species_Count = n;
         if (!mixed) return;
@@ -380,7 +378,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                 continue;
             }
         }
-        stop_not_found(at.Typ, false, k);
+        stop_not_found(at.Typ, false);
     }
     t.Species_Count = n;
 }

@@ -91,11 +91,12 @@ void read_database_form(std::span<const std::string> lines, int first, Magnetic_
     else Magnetic_Space_Group_From_Database(name, setting, group, std::string_view(parent));
 }
 
-// Operator k of the group from its line raw (a comment after "!" dropped): the space-group part,
-// the moment part in the form of the first line (form_words words, kind 'P', 'U' or 'M')
-// and the time inversion; false after setting the error.
-bool read_operator_line(const std::string& raw, int k, int& form_words, char& kind, bool option,
-                        Magnetic_Space_Group_Type& group) {
+// Operator k of the group from its working line raw (a comment after "!" dropped): the space-group
+// part, the moment part in the form of the first line (form_words words, kind 'P', 'U' or 'M')
+// and the time inversion; false after setting the error. A time inversion that does not read is
+// reported with the line as given (indentation and comment kept, trailing blanks removed).
+bool read_operator_line(const std::string& raw, const std::string& given, int k, int& form_words, char& kind,
+                        bool option, Magnetic_Space_Group_Type& group) {
     std::string l = raw;
     std::size_t bang = l.find('!');
     if (bang != std::string::npos) l = std::string(trim_right(l.substr(0, bang)));
@@ -126,7 +127,7 @@ bool read_operator_line(const std::string& raw, int k, int& form_words, char& ki
         std::size_t c = w.rfind(',');
         op_text = c == std::string::npos ? w : w.substr(0, c);
         if (c == std::string::npos || !rt::read_list_from(w.substr(c + 1), t).ok()) {
-            Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + raw);
+            Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + given);
             return false;
         }
         have_t = true;
@@ -135,7 +136,7 @@ bool read_operator_line(const std::string& raw, int k, int& form_words, char& ki
         mom_text = nw > 1 ? words[1] : std::string();
         if (form_words == 4) {
             if (nw < 3 || !rt::read_list_from(words[2], t).ok()) {
-                Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + raw);
+                Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + given);
                 return false;
             }
             have_t = true;
@@ -334,7 +335,9 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
     for (; i <= last && k < nsym; ++i) {
         std::string raw = line_at(i);
         if (!raw.empty() && raw[0] == '!') continue;  // a blank line is an operator line
-        if (!read_operator_line(raw, k, form_words, kind, option, group)) return;
+        std::string given =
+            i >= 1 && i <= static_cast<int>(lines.size()) ? std::string(trim_right(lines[static_cast<std::size_t>(i - 1)])) : std::string();
+        if (!read_operator_line(raw, given, k, form_words, kind, option, group)) return;
         ++k;
     }
     // Listed operators missing: the group is incomplete.

@@ -119,6 +119,7 @@ struct Damage {
     const char* name;
     Edit edit;
     std::vector<std::string> expected;  // lines of the screen
+    std::vector<std::string> absent{};  // lines the screen must not hold
 };
 
 // One reader: the bundled files, the data file (written from text when it is given), the
@@ -229,6 +230,12 @@ TEST_F(DamagedDataRun, EachDamageIsRefusedAtItsLineAndTheGoodRunsOutputsStay) {
              // The count straddles the 132 columns to which lines are cut.
              {"count cut by the line's width", columns(20, 8, 0, std::string(122, ' ')),
               {at_line("garnet.csv", 20), csv + overrun}},
+             // A file cut inside its header is refused after the line that names the file,
+             // with no line of its own.
+             {"cut before its points", [](std::string& t) { t.resize(t.find("[Scan points]")); },
+              {" => Reading intensity file of pattern 1  garnet.csv",
+               " =>  Error reading a profile CSV-DATA file: end of file!", " =>  Program interrupted"},
+              {at_line("garnet.csv", 4)}},
          }},
         {"integrated intensities",
          {"dipyridyl.pcr", "korvane.dim"},
@@ -273,6 +280,8 @@ TEST_F(DamagedDataRun, EachDamageIsRefusedAtItsLineAndTheGoodRunsOutputsStay) {
             const auto lines = lines_of(screen_);
             for (const std::string& e : d.expected)
                 EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e << "\n" << screen_;
+            for (const std::string& e : d.absent)
+                EXPECT_EQ(std::find(lines.begin(), lines.end(), e), lines.end()) << e << "\n" << screen_;
             EXPECT_EQ(screen_.find(" => END"), std::string::npos);
             auto after = snapshot();
             ASSERT_EQ(after.count(data_file), 1u);

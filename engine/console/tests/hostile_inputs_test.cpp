@@ -340,6 +340,7 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         std::string damaged;                // the file the damage changes
         std::function<void(const fs::path&)> damage;
         std::vector<std::string> expected;  // lines of the screen
+        std::vector<std::string> absent{};  // lines the screen must not hold
     };
     const std::vector<std::string> garnet = {"garnet.pcr", "garnet.raw", "korvane.dim"};
     const std::vector<std::string> nac = {"nac.pcr", "PG3_22048.gsa", "korvane.dim"};
@@ -357,7 +358,6 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
     auto whole = [](const std::string& name, const std::string& text) {
         return [name, text](const fs::path& d) { std::ofstream(d / name, std::ios::binary) << text; };
     };
-    const std::string check_garnet = " => Please check the file garnet.pcr";
     const std::string overlap = " =>  Excessive peak overlap";
     const Case cases[] = {
         // The control file, read and set up.
@@ -376,8 +376,8 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
          {" => Space Group Symbol Q z -9 q             is illegal: reflections cannot be generated!"}},
         {"scattering_length_unknown", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 29, "Y      QQ     0.12500  0.00000  0.25000  0.50000   0.25000   0   0   0    0"),
-         {" => Scattering length NOT FOUND for *QQ   *", " => Please check your input file at line:     29 !",
-          check_garnet}},
+         {" => Scattering length NOT FOUND for *QQ   *", " =>  Some scattering length NOT FOUND"},
+         {" => Please check your input file at line:     29 !", " => Please check the file garnet.pcr"}},
         // A cell of 1.19 A: no reflection within the pattern.
         {"no_reflections", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 49, "   1.190000   1.190000   1.190000  90.000000  90.000000  90.000000"),
@@ -425,6 +425,8 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         const auto lines = lines_of(screen_);
         for (const std::string& e : c.expected)
             EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << c.name << ": " << e << "\n" << screen_;
+        for (const std::string& e : c.absent)
+            EXPECT_EQ(std::find(lines.begin(), lines.end(), e), lines.end()) << c.name << ": " << e << "\n" << screen_;
         const bool ended = screen_.find(" => END   Date:") != std::string::npos;
         auto after = snapshot();
         after.erase(c.damaged);

@@ -213,6 +213,22 @@ TEST_F(ParameterNames, ParserExamples) {
         EXPECT_EQ(r.phase, c.ref.phase) << c.name;
         EXPECT_EQ(r.pattern, c.ref.pattern) << c.name;
     }
+    // A number field that does not read leaves its target 0 and its failure in status; the
+    // fields read so far are kept.
+    const Case failed_reads[] = {
+        {"FFx_Fe1_ph2", {2, 0, 7, 0, 2, 0}, 0},
+        {"FF_Fe1_ph2", {2, 0, 7, 0, 2, 0}, 0},
+        {"Bck_x_pat1", {1, 0, 0, 0, 0, 1}, 0},
+    };
+    for (const Case& c : failed_reads) {
+        Parse_Parameter_Name(c.name, r, status);
+        EXPECT_NE(status, 0) << c.name;
+        EXPECT_EQ(r.kind, c.ref.kind) << c.name;
+        EXPECT_EQ(r.slot, c.ref.slot) << c.name;
+        EXPECT_EQ(r.atom, c.ref.atom) << c.name;
+        EXPECT_EQ(r.phase, c.ref.phase) << c.name;
+        EXPECT_EQ(r.pattern, c.ref.pattern) << c.name;
+    }
     Phase_Records[0].Pattern[0].Nsp_Ref = 1;
     Parse_Parameter_Name("DHLo_ref2_ph1_pat1", r, status);
     EXPECT_EQ(status, 0);

@@ -406,6 +406,11 @@ TEST(MagneticPcr, FormsModesAndErrors) {
          " Error in Shubnikov operator: "},
         {{"P-1' number: 2.6 <-- Magnetic Space", "N_Clat", "2 1 0 0", "S1 x,y,z,+1", "  ", "S2 -x,-y,-z,-1"},
          " Error reading the time inversion in line: "},
+        // The time-inversion message shows the line as given: indentation and comment kept.
+        {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 0 0", "    S1 x,y,z mx,my,mz XX ! first   "},
+         " Error reading the time inversion in line:     S1 x,y,z mx,my,mz XX ! first"},
+        {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 0 0", "  S1 x,y,z,a"},
+         " Error reading the time inversion in line:   S1 x,y,z,a"},
         {{"Pnma <-- Magnetic Space", "transform FROM standard: x"},
          " The transformation from standard is needed even if it is: a,b,c;0,0,0 "},
     };
