@@ -257,8 +257,7 @@ TEST(StackfoldFiles, UnreadableObservedPatternIsToldAndTheRunGoesOn) {
     } cases[] = {{"", " =>  The file observed.dat doesn't exist\n"},
                  {"  10.0  0.05  NaN\n  100.0\n", " =>  End of file *.dat\n"},
                  {"  10.0  0.05  12.0\n  100.0 200 300\n",
-                  " =>  Error in Intensity file observed.dat, line 1: 10.0 0.05 12.0 gives 41 points, more than the "
-                  "rest of the file can hold\n"}};
+                  " =>  Error in Intensity file, Number of intensities values is wrong!!\n"}};
     for (const Case& c : cases) {
         fs::remove_all(folder);
         fs::create_directory(folder);

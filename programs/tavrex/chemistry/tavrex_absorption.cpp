@@ -53,19 +53,6 @@ void reset_absorption_state() {
     keyword_MU = false;
 }
 
-void get_crystal_size_min_max() {
-    trace("get_crystal_size_min_max");
-    auto& c = crystal_dimensions;
-    const auto& d = c.d;
-    c.minimum = std::min({d[0], d[1], d[2]});
-    c.maximum = std::max({d[0], d[1], d[2]});
-    int lo = static_cast<int>(std::min_element(d.begin(), d.end()) - d.begin());
-    int hi = static_cast<int>(std::max_element(d.begin(), d.end()) - d.begin());
-    c.medium = d[2];
-    for (int i = 0; i < 3; ++i)
-        if (i != lo && i != hi) c.medium = d[i];
-}
-
 void crystal_volume_calculation(std::string_view mode) {
     trace("crystal_volume_calculation");
     auto& c = crystal_dimensions;

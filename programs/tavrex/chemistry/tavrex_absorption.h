@@ -5,21 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrex/core/tavrex_crystal_size.h"
 #include "tavrex/core/tavrex_matrix_tools.h"
 
 namespace tavrex {
-
-// The three dimensions of the crystal (mm) as typed with SIZE, sorted, and the volume
-// (mm3) and radius of the sphere of the same volume (mm).
-struct crystal_dimensions_type {
-    std::array<float, 3> d{};
-    float minimum = 0.0f, medium = 0.0f, maximum = 0.0f;
-    bool keyword_SIZE = false;
-    float crystal_volume = 0.0f;             // mm3
-    float crystal_equivalent_radius = 0.0f;  // mm, radius of the sphere of that volume
-};
-inline crystal_dimensions_type crystal_dimensions;
-inline std::array<float, 3>& crystal_size() { return crystal_dimensions.d; }
 
 // Path lengths (mm) of the TRANSMISSION keyword.
 struct transmission_request_type {
@@ -36,7 +25,6 @@ struct absorption_results_type {
 inline absorption_results_type absorption_results;
 inline bool keyword_MU = false;
 
-void get_crystal_size_min_max();
 void crystal_volume_calculation(std::string_view mode);
 
 // MU and its synonyms: needs the cell and the wavelength.
