@@ -805,6 +805,33 @@ TEST_F(ParditTest, TheOpenDialogStartsInTheLastFolderOrTheCurrentOne) {
     EXPECT_EQ(text_arg(calls("WSelectFile")[0], "name"), (dir_ / "data" / "*.pcr").string());
 }
 
+// The CIF import and the template's "Ascii" and "Cif" buttons start their file dialogs at
+// the separator after the last folder, also when no folder is kept.
+TEST_F(ParditTest, TheImportDialogsStartAfterTheLastFolderAndItsSeparator) {
+    const struct {
+        const char* name;
+        std::string script, start;
+    } cases[] = {
+        {"cif", command(cmd_cif_pcr) + "file cancel\n", "*.cif"},
+        {"ascii", command(cmd_simple_calculations) + "button 1456\nfile cancel\nbutton 2\n", "*.*"},
+        {"template cif", command(cmd_simple_calculations) + "button 1452\nfile cancel\nbutton 2\n", "*.cif"},
+    };
+    for (const auto& c : cases)
+        for (const bool kept : {false, true}) {
+            use(std::string(c.name) + (kept ? " kept" : " blank"));
+            const std::string folder = kept ? (dir_ / "data").string() : std::string();
+            if (kept) {
+                fs::create_directories(dir_ / "data");
+                fs::create_directories(dir_ / ".qvt");
+                std::ofstream(dir_ / ".qvt" / "pardit.set") << "  LastDirectory = " << folder << "\n";
+            }
+            ASSERT_EQ(run(c.script + command(cmd_exit)), 0) << c.name << "\n" << screen_;
+            const auto files = calls("WSelectFile");
+            ASSERT_EQ(files.size(), 1u) << c.name;
+            EXPECT_EQ(text_arg(files[0], "name"), folder + "/" + c.start) << c.name << (kept ? " kept" : " blank");
+        }
+}
+
 TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
