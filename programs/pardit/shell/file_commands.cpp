@@ -163,6 +163,11 @@ std::string Folder_Of(const std::string& path) {
 
 std::string In_Last_Folder(const std::string& name) { return start_folder() + name; }
 
+std::string After_Last_Folder(const std::string& name) {
+    return std::string(ftext::skip_blanks(std::string(ftext::trim_right(Editor_Settings.Last_Directory)) +
+                                          Editor_Settings.Separator + name));
+}
+
 std::string Code_Of(const std::string& path) {
     const std::string p = ftext::trimmed(path);
     const auto d = p.rfind('.');

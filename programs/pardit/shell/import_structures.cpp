@@ -302,7 +302,7 @@ void Dialog_Import_SHELX() {
 }
 
 void Dialog_Import_CIF() {
-    std::string name = In_Last_Folder("*.cif");
+    std::string name = After_Last_Folder("*.cif");
     if (!choose_file("Crystallographic Input File|*.cif|", name)) return;
     Import_CIF_File();
     Update_Status_Bar();

@@ -92,7 +92,6 @@ void Dialog_Pattern_Geometry(int& k) {
         if (p.Res == 0) states({1185, 1105}, false);
         else gui::WDialogPutString(1185, name);
     }
-    const std::string shown_name = Field_Text(1185);
     if (p.Uni == 0) states({1298, 1299}, false);
     else if (p.Npr == 9) gui::WDialogFieldState(1299, gui::FieldDisabled);
     else if (p.Npr == 10) gui::WDialogFieldState(1298, gui::FieldDisabled);
@@ -175,8 +174,7 @@ void Dialog_Pattern_Geometry(int& k) {
         gui::WDialogSelect(Irf_Page);
         store_radio(Resolutions, p.Res);
         if (!Radio_Selected(1108)) {
-            const std::string typed = Field_Text(1185);
-            if (typed != shown_name) p.Resolution_File_Name = std::string(ftext::trim_right(typed));
+            p.Resolution_File_Name = std::string(ftext::trim_right(Field_Text(1185)));
             if (ftext::is_blank(p.Resolution_File_Name)) {
                 odx::Show_Error("Filename for IRF is neccessary");
                 gui::WDialogSelect(Geometry_Dialog);

@@ -108,7 +108,10 @@ void Dialog_Scattering_Sets(int& k) {
     gui::WDialogPutInteger(1297, t);
     gui::WDialogShow(gui::Modal);
     const pages::Message_Kind_On field_changes(gui::FieldChanged);
-    bool changed = false;  // a page confirmed without a change stores nothing
+    // The grids are read back only after a change: a type-1 line holds nine numbers where
+    // its row shows seven, and every value is cut to the grid's five decimals, so reading an
+    // untouched page would lose them. The sign of Nsc follows the shown sets on every OK.
+    bool changed = false;
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -130,7 +133,10 @@ void Dialog_Scattering_Sets(int& k) {
         }
         if (m.value1 == 2) break;
         if (m.value1 != 1) continue;
-        if (!changed) break;
+        if (!changed) {
+            p.Nsc = t > 0 ? -std::abs(p.Nsc) : std::abs(p.Nsc);
+            break;
+        }
         const int na = std::clamp(integer_of(1186), 0, korvane::Max_Scattering_Factors);
         const int nt = std::clamp(integer_of(1297), 0, korvane::Max_Scattering_Factors - na);
         auto& sets = p.Scattering_Factors;

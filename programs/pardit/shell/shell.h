@@ -70,6 +70,9 @@ std::string Folder_Of(const std::string& path);
 // The name in the last folder used, or in the current folder when none is kept: the start
 // of a file dialog ("<folder>/*.pcr" or "*.pcr").
 std::string In_Last_Folder(const std::string& name);
+// The trimmed last folder, the separator and the name, left-adjusted: with no folder kept
+// the name follows the separator alone ("/*.cif").
+std::string After_Last_Folder(const std::string& name);
 std::string Code_Of(const std::string& path);
 
 // ---- Imports

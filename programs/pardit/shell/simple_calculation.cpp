@@ -130,7 +130,7 @@ void Dialog_Simple_Calculation(std::optional<std::string_view> source_kind) {
             gui::WDialogSelect(Template_Dialog);
             gui::WDialogPutString(1370, name);
         } else if (b == 1456) {
-            std::string name = In_Last_Folder("*.*");
+            std::string name = After_Last_Folder("*.*");
             gui::WSelectFile("Ascii Input File|*.*|", gui::LoadDialog | gui::PromptOn | gui::DirChange, name,
                              "Korvane Editor Files");
             if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) {

@@ -87,7 +87,8 @@ void Add_Excluded_Region(float x1, float x2, int& ierr, std::string& message) {
         gui::WGridPutCellString(1228, j, 2, ftext::trimmed(f.kind.substr(0, std::min<std::size_t>(10, f.kind.size()))));
         gui::WGridPutCellCheckBox(1228, j, 3, false);
     }
-    gui::WDialogShow(gui::Modeless);
+    gui::WDialogPlace(gui::DialogCentred);
+    gui::WDialogShow(gui::SemiModeless);
     int answer = 2;
     for (;;) {
         int type = 0;
@@ -145,7 +146,8 @@ void Add_Excluded_Region(float x1, float x2, int& ierr, std::string& message) {
 void Excluded_Regions_Dialog() {
     gui::WDialogLoad(110);
     Fill_Excluded_Regions_Tree();
-    gui::WDialogShow(gui::Modeless);
+    gui::WDialogPlace(gui::DialogCentred);
+    gui::WDialogShow(gui::SemiModeless);
     for (;;) {
         int type = 0;
         gui::Win_Message m;

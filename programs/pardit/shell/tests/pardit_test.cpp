@@ -805,6 +805,33 @@ TEST_F(ParditTest, TheOpenDialogStartsInTheLastFolderOrTheCurrentOne) {
     EXPECT_EQ(text_arg(calls("WSelectFile")[0], "name"), (dir_ / "data" / "*.pcr").string());
 }
 
+// The CIF import and the template's "Ascii" and "Cif" buttons start their file dialogs at
+// the separator after the last folder, also when no folder is kept.
+TEST_F(ParditTest, TheImportDialogsStartAfterTheLastFolderAndItsSeparator) {
+    const struct {
+        const char* name;
+        std::string script, start;
+    } cases[] = {
+        {"cif", command(cmd_cif_pcr) + "file cancel\n", "*.cif"},
+        {"ascii", command(cmd_simple_calculations) + "button 1456\nfile cancel\nbutton 2\n", "*.*"},
+        {"template cif", command(cmd_simple_calculations) + "button 1452\nfile cancel\nbutton 2\n", "*.cif"},
+    };
+    for (const auto& c : cases)
+        for (const bool kept : {false, true}) {
+            use(std::string(c.name) + (kept ? " kept" : " blank"));
+            const std::string folder = kept ? (dir_ / "data").string() : std::string();
+            if (kept) {
+                fs::create_directories(dir_ / "data");
+                fs::create_directories(dir_ / ".qvt");
+                std::ofstream(dir_ / ".qvt" / "pardit.set") << "  LastDirectory = " << folder << "\n";
+            }
+            ASSERT_EQ(run(c.script + command(cmd_exit)), 0) << c.name << "\n" << screen_;
+            const auto files = calls("WSelectFile");
+            ASSERT_EQ(files.size(), 1u) << c.name;
+            EXPECT_EQ(text_arg(files[0], "name"), folder + "/" + c.start) << c.name << (kept ? " kept" : " blank");
+        }
+}
+
 TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -1079,6 +1106,47 @@ TEST_F(ParditTest, ScatteringSetsTypedInTheGridsAreWrittenWithTheirKindsAndABadR
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_NE(b[0].find("Format is incompatible"), std::string::npos);
+}
+
+// A count stored negative for sets that hold no table becomes positive on an OK that
+// changes nothing; the sets themselves are written as they were read.
+TEST_F(ParditTest, TheScatteringSetPageDecidesTheSignOfTheSetCountOnAnOkWithoutAChange) {
+    std::string pcr = contents(source_root / "engine" / "control_file" / "tests" / "data" / "profile_models.pcr");
+    const std::string head = "   0  11   1  -5   0   2   2", sets = "Fe+3  0.00000  0.00000   1\n";
+    ASSERT_NE(pcr.find(head), std::string::npos);
+    pcr.replace(pcr.find(head), head.size(), "   0  11   1  -5   0  -1   2");
+    const auto at = pcr.find(sets);
+    ASSERT_NE(at, std::string::npos);
+    pcr.erase(at, pcr.find('\n', at + sets.size()) + 1 - at);
+    std::ofstream(dir_ / "short.pcr") << pcr;
+    ASSERT_EQ(run(command(cmd_open) + "file @/short.pcr\n" + command(cmd_save_as) + "file @/ref.pcr\n"
+                  "button 1004\nbutton 1129\nbutton 1\nbutton 1\n" + command(cmd_save_as) + "file @/ok.pcr\n" +
+                  command(cmd_exit)),
+              0)
+        << screen_;
+    auto job_line = [&](const std::string& name) {
+        const std::string text = contents(dir_ / name);
+        const auto j = text.find("!Job ");
+        return j == std::string::npos ? std::string() : lines_of(text.substr(j)).at(1);
+    };
+    EXPECT_EQ(job_line("ref.pcr").substr(20, 4), "  -1") << job_line("ref.pcr");
+    EXPECT_EQ(job_line("ok.pcr").substr(20, 4), "   1") << job_line("ok.pcr");
+    EXPECT_NE(contents(dir_ / "ok.pcr").find("Xx      1.00000    0.50000   2\n"), std::string::npos);
+    EXPECT_TRUE(boxes().empty()) << screen_;
+}
+
+// A resolution function chosen with the file field left blank is refused, even when the
+// pattern still holds the name of an earlier choice.
+TEST_F(ParditTest, AResolutionFunctionChosenWithABlankFileFieldIsRefused) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string script =
+        command(cmd_open) + "file @/garnet.pcr\nbutton 1004\n"
+        "button 1039\nin 121 field 1295 1\nin 121 field 1185 old.irf\nbutton 1\n"
+        "button 1039\nin 121 field 1108 1\nbutton 1\n"
+        "button 1039\nin 121 field 1295 1\nbutton 1\nbutton 2\n"
+        "button 1\n" + command(cmd_exit) + "button 7\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message: Filename for IRF is neccessary"}) << screen_;
 }
 
 TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {

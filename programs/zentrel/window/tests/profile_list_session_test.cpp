@@ -442,6 +442,38 @@ TEST_F(ProfileListSession, ExcludedRegionsAreInsertedListedAndDeleted) {
     }
 }
 
+// Both excluded-region dialogs stand centred and semi-modeless: a command of the main
+// window given under either is dropped, and the insertion dialog opened from the
+// administration dialog hands the input back to it when it closes.
+TEST_F(ProfileListSession, TheExcludedRegionDialogsStandCentredAndSemiModeless) {
+    const std::string body =
+        "command 40034\ncommand 40102\nexpose 0\nbutton 1324\ncommand 40102\nfield 1225 10\nfield 1224 12\n"
+        "grid 1228 2 3 check\nbutton 1\ncommand 40102\nbutton 1\n"
+        "command 40151\ncommand 40102\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    std::map<int, int> shown, placed;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogShow")) shown[int_arg(l, "dialog")] = int_arg(l, "type");
+        if (odx_test::call_is(l, "WDialogPlace")) placed[int_arg(l, "dialog")] = int_arg(l, "placement");
+    }
+    for (int dialog : {110, 121}) {
+        EXPECT_EQ(shown[dialog], 3) << "dialog " << dialog << " semi-modeless";
+        EXPECT_EQ(placed[dialog], 1) << "dialog " << dialog << " centred";
+    }
+    const auto dropped = calls("WMessageDrop");
+    ASSERT_EQ(dropped.size(), 4u);
+    for (const std::string& l : dropped) EXPECT_EQ(int_arg(l, "value1"), 40102) << l;
+    // The region inserted from the administration dialog is listed when the tree is filled again.
+    std::vector<std::string> last_tree;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogClearField") && int_arg(l, "field") == 1319) last_tree.clear();
+        if (odx_test::call_is(l, "WDialogTreeAdd")) last_tree.push_back(text_arg(l, "text"));
+    }
+    ASSERT_GE(last_tree.size(), 4u);
+    EXPECT_EQ(last_tree[3], "( 1)     10.0000 /     12.0000");
+}
+
 // A profile filled with 100 regions: the hundredth listed with its number in full, one
 // more refused by its box while another checked profile still takes it, and the
 // hundredth deleted like any other.
