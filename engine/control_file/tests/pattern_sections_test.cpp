@@ -466,6 +466,18 @@ TEST(SingleCrystalBlock, LaueFilesSpectrumAbsorptionAndEfficiency) {
     EXPECT_EQ(messages(), " The LAUE reflection file: laue_2.int does not exist! -> Pattern#  1\n");
 }
 
+// The integrated-intensity example with a single-crystal block of one Laue set, absorption
+// model 1 and the given refinement-word lines.
+std::string one_set_absorption_block(const std::string& lines) {
+    const std::string block =
+        "!  SXtal_Sets Inc_Spect. Abs_Model Det_Eff  SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)\n"
+        "   1   0   1   0   0.05   0.75   0.01\nlaue_1.int\n" + lines +
+        "! absorption model 1\n  1 2 3 4\n  1 1 1 1\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
+    return edited("integrated.pcr", {{"   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0",
+                                      "   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10"},
+                                     {"!\n!NCY", "!\n" + block + "!NCY"}});
+}
+
 // The absorption words over the two sets of 12 Chebychev coefficients (codes 17-28 and
 // 29-40): the first n refined, coefficients n to 12 fixed; a number beyond 12 refines all
 // twelve and fixes none, and codes outside the sets are never touched.
@@ -483,14 +495,7 @@ TEST(SingleCrystalBlock, AbsorptionWordsKeepToTheirTwoSets) {
         {"VARY abs_2\nFIX abs_0\n", {}},
     };
     for (const Case& c : cases) {
-        const std::string block =
-            "!  SXtal_Sets Inc_Spect. Abs_Model Det_Eff  SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)\n"
-            "   1   0   1   0   0.05   0.75   0.01\nlaue_1.int\n" + std::string(c.lines) +
-            "! absorption model 1\n  1 2 3 4\n  1 1 1 1\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
-        const std::string text = edited("integrated.pcr", {{"   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0",
-                                                            "   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10"},
-                                                           {"!\n!NCY", "!\n" + block + "!NCY"}});
-        ASSERT_EQ(read_pcr_text(text), 0) << c.lines << messages();
+        ASSERT_EQ(read_pcr_text(one_set_absorption_block(c.lines)), 0) << c.lines << messages();
         for (int k = 13; k <= 16; ++k) EXPECT_FLOAT_EQ(global_code(1, k), 1.0f) << c.lines << k;  // A, B, C, D as read
         for (int k = 17; k <= 45; ++k) {
             const bool on = std::find(c.refined.begin(), c.refined.end(), k) != c.refined.end();
@@ -516,14 +521,7 @@ TEST(SingleCrystalBlock, FluxWordsKeepToTheSpectrum) {
         {"VARY abs_12 flux_300\nFIX flux_261\n", 300},
     };
     for (const Case& c : cases) {
-        const std::string block =
-            "!  SXtal_Sets Inc_Spect. Abs_Model Det_Eff  SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)\n"
-            "   1   0   1   0   0.05   0.75   0.01\nlaue_1.int\n" + std::string(c.lines) +
-            "! absorption model 1\n  1 2 3 4\n  1 1 1 1\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
-        const std::string text = edited("integrated.pcr", {{"   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0",
-                                                            "   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10"},
-                                                           {"!\n!NCY", "!\n" + block + "!NCY"}});
-        ASSERT_EQ(read_pcr_text(text), 0) << c.lines << messages();
+        ASSERT_EQ(read_pcr_text(one_set_absorption_block(c.lines)), 0) << c.lines << messages();
         for (int k = 13; k <= 40; ++k) EXPECT_FLOAT_EQ(global_code(1, k), 1.0f) << c.lines << "code " << k;
         for (int k = 41; k <= 300; ++k)
             EXPECT_FLOAT_EQ(global_code(1, k), k <= c.last_refined_flux ? 1.0f : 0.0f) << c.lines << "code " << k;

@@ -38,6 +38,15 @@ protected:
         CODFIL[0] = code;
         CODFIL[1] = code;
     }
+    // The fluoroapatite example with the given control file, its X-ray data and dimensions.
+    static void stage_fap(const std::string& pcr) {
+        std::ofstream("fap.pcr") << pcr;
+        fs::copy_file(run_test::examples / "FAP.XRA", "FAP.XRA", fs::copy_options::overwrite_existing);
+        fs::copy_file(run_test::examples / "korvane.dim", "korvane.dim", fs::copy_options::overwrite_existing);
+        CODFIL[0] = "fap";
+        CODFIL[1] = "FAP";
+        Data_Extension[0] = ".XRA";
+    }
     std::string log() {
         rt::close(34);
         return contents("run.log");
@@ -217,12 +226,7 @@ TEST_F(RunControlFileTest, TheEndOfTheRunTakesTheOccupancyScaleAndATZFromTheRefi
         ASSERT_NE(ncy, std::string::npos);
         pcr.replace(pcr.find('\n', ncy) + 1, 4, "  1 ");
         fs::remove("fap.pcr");
-        std::ofstream("fap.pcr") << pcr;
-        fs::copy_file(run_test::examples / "FAP.XRA", "FAP.XRA", fs::copy_options::overwrite_existing);
-        fs::copy_file(run_test::examples / "korvane.dim", "korvane.dim", fs::copy_options::overwrite_existing);
-        CODFIL[0] = "fap";
-        CODFIL[1] = "FAP";
-        Data_Extension[0] = ".XRA";
+        stage_fap(pcr);
         ASSERT_NO_THROW(Run_Control_File(0)) << log();
         const float occ = Atom_Records[0].Atom_Parameter_Table[4];
         EXPECT_GT(std::fabs(occ - 0.28f), 1.0e-4f) << "the occupancy did not move";
@@ -254,12 +258,7 @@ TEST_F(RunControlFileTest, EveryHoleInTheNormalMatrixIsListedBeforeTheRunStops) 
     // Parameters 35 and 36 are counted but carried by no code; 37 is.
     replace("   34    !Number of refined parameters", "   37    !Number of refined parameters");
     replace("0.00     0.00   111.00   121.00      0.00", "0.00     0.00   111.00   121.00    371.00");
-    std::ofstream("fap.pcr") << pcr;
-    fs::copy_file(run_test::examples / "FAP.XRA", "FAP.XRA", fs::copy_options::overwrite_existing);
-    fs::copy_file(run_test::examples / "korvane.dim", "korvane.dim", fs::copy_options::overwrite_existing);
-    CODFIL[0] = "fap";
-    CODFIL[1] = "FAP";
-    Data_Extension[0] = ".XRA";
+    stage_fap(pcr);
     EXPECT_THROW(Run_Control_File(0), Stopped);
     rt::close_all();
     const std::string out = contents("fap.out");
@@ -343,12 +342,7 @@ TEST_F(RunControlFileTest, ProfileMatchingWithAtomsStartsFromTheirStructureFacto
     const std::size_t ncy = pcr.find("!NCY");
     ASSERT_NE(ncy, std::string::npos);
     pcr.replace(pcr.find('\n', ncy) + 1, 4, "  1 ");
-    std::ofstream("fap.pcr") << pcr;
-    fs::copy_file(run_test::examples / "FAP.XRA", "FAP.XRA", fs::copy_options::overwrite_existing);
-    fs::copy_file(run_test::examples / "korvane.dim", "korvane.dim", fs::copy_options::overwrite_existing);
-    CODFIL[0] = "fap";
-    CODFIL[1] = "FAP";
-    Data_Extension[0] = ".XRA";
+    stage_fap(pcr);
     ASSERT_NO_THROW(Run_Control_File(0)) << log();
     const int count = NREFL[0][0];
     ASSERT_GT(count, 10);
