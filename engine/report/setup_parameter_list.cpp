@@ -115,20 +115,15 @@ void Cell_Limits_To_Internal(bool& found) {
 }
 
 // One line per pattern, phase and limit entry: a parameter shared by several cell
-// positions (a, b and gamma of a hexagonal cell) is named once.
+// positions (a, b and gamma of a hexagonal cell) is named at its first position only.
 void Write_Internal_Cell_Limits() {
-    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
-    for (int p = 1; p <= Run_Flags.NPATT; ++p)
-        for (int ph = 1; ph <= Run_Flags.Nph; ++ph)
-            for (int i = 1; i <= nre; ++i) {
-                const int n = ILI[static_cast<std::size_t>(i - 1)];
-                bool cell = false;
-                for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5 && !cell; ++j)
-                    cell = n >= 1 && n == cell_number(ph, p, j);
-                if (!cell || !limits_allocated(n)) continue;
-                rt::write(Out_Unit, "(a,i4,a,2f12.5)", "  -> Modified internal limit for cell parameter no.: ", n,
-                          " Limits: ", VLIM1[static_cast<std::size_t>(n - 1)], VLIM2[static_cast<std::size_t>(n - 1)]);
-            }
+    for_limited_cells(false, [](int p, int ph, int n, int j) {
+        for (int k = First_Cell_Slot; k < j; ++k)
+            if (cell_number(ph, p, k) == n) return;
+        if (!limits_allocated(n)) return;
+        rt::write(Out_Unit, "(a,i4,a,2f12.5)", "  -> Modified internal limit for cell parameter no.: ", n, " Limits: ",
+                  VLIM1[static_cast<std::size_t>(n - 1)], VLIM2[static_cast<std::size_t>(n - 1)]);
+    });
 }
 
 void Restore_User_Cell_Limits() {

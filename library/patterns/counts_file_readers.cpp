@@ -108,7 +108,7 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
     // Free-format intensities, and as many standard deviations with the sigma flag. A count
     // beyond what a short file could need is held against the rest of the file before the
     // arrays are made: allocated first, a damaged count would claim memory without bound.
-    const bool large = n > 65536;
+    const bool large = n > Small_Point_Count;
     if (!large && !allocate(p, n)) return;
     float xmin = 0.0f, step = 0.0f, xmax = 0.0f;
     if (!rt::read_list(unit, xmin, step, xmax).ok()) {

@@ -138,8 +138,7 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
     }
     // A count beyond what a short file could need, damaged or cut, is refused before the
     // arrays are made: allocated first, it would claim memory without bound.
-    constexpr long long small = 65536;
-    if (announced > small && !points_fit_file(unit, announced, 2.0)) {
+    if (announced > Small_Point_Count && !points_fit_file(unit, announced, 2.0)) {
         Set_Pattern_Error(" Error in Intensity file, Number of intensities values is wrong!!");
         return;
     }

@@ -151,11 +151,16 @@ inline long long count_beyond_int(float v) {
     return v >= 9.0e18f ? std::numeric_limits<long long>::max() : static_cast<long long>(v);
 }
 
+// A count of points up to which a reader makes its arrays without weighing the count
+// against the rest of the file: beyond it, a damaged count would claim memory without bound.
+inline constexpr int Small_Point_Count = 65536;
+
 // Points to make for a count announced by a header whose data may end early (the reader
-// keeps the points it finds, or grows its arrays): the count, but beyond a first 65536
-// points no more than the rest of the file can hold at `bytes_per_point` characters each.
+// keeps the points it finds, or grows its arrays): the count, but beyond the first
+// Small_Point_Count points no more than the rest of the file can hold at `bytes_per_point`
+// characters each.
 inline int points_to_make(int unit, int n, double bytes_per_point = 2.0) {
-    constexpr int small = 65536;
+    constexpr int small = Small_Point_Count;
     if (n <= small) return n;
     const long long left = rt::remaining_bytes(unit);
     if (left < 0) return n;
