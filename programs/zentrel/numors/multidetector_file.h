@@ -19,7 +19,7 @@ int Multidetector_Cells(std::string_view name);
 // characters). A file whose cells do not fit into the store is refused.
 void Read_Multidetector_File(const std::string& path, int ncells, int& count, bool& error, std::string& message);
 
-// File command 40157: the file chosen in the file dialog (path given: that file), the
+// File command 40157 on the name its file dialog returned (several names refused): the
 // efficiency question, the reading and the check of every new pattern's x-space.
 void Open_Multidetector_File(std::string_view path);
 
