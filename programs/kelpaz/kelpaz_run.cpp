@@ -247,7 +247,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
             std::vector<std::string> rows;
             if (const rt::IoResult r = rt::open_read(irf_unit, irf); !r.ok()) {
                 rt::write_record(rt::screen_unit, " => " + r.message);
-                status = 1;
+                status = zentrel::Fit_File_Status;
                 return;
             }
             for (std::string row; rt::read_record(irf_unit, row).ok();) rows.push_back(row);
@@ -269,10 +269,13 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     if (const rt::IoResult r = rt::open_write(lst, base + "_pf.out", rt::Replace::at_close); !r.ok()) {
         rt::write_record(rt::screen_unit, " => " + r.message);
         if (irf_unit > 0) rt::close(irf_unit);
-        status = 1;
+        status = zentrel::Fit_File_Status;
         return;
     }
 
+    // The one-wavelength ratio is forced to 0 and fixed before the listing starts: listed
+    // first, it would show the set-up's flag and count it among the refined parameters
+    // of a fit that holds it.
     const int np = set_fit_parameters(npa);
     write_listing_start(lst, pattern, npa, np);
 

@@ -12,7 +12,9 @@
 namespace kelpaz {
 
 // status 1 when the fitted range cannot be used (it must name the fitted peak file) or
-// the work arrays could not be made; otherwise left alone.
+// the work arrays could not be made, each after its own message box; 2
+// (zentrel::Fit_File_Status) when the listing or the resolution file cannot be opened;
+// otherwise left alone.
 void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern, int& status);
 // The final parameters with standard deviations, into the Info Window.
 void Write_Cw_Fit_Report();

@@ -88,7 +88,7 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
     const int lst = odx::Find_Free_Unit();
     if (const rt::IoResult r = rt::open_write(lst, code + "_pf.out", rt::Replace::at_close); !r.ok()) {
         rt::write_record(rt::screen_unit, " => " + r.message);
-        status = 1;
+        status = zentrel::Fit_File_Status;
         return;
     }
     P.npar = s.Nbac + 6 * nact + 6;

@@ -9,7 +9,8 @@
 
 namespace tolvane {
 
-// status 0 after a completed fit, 1 when the work arrays could not be made.
+// status 0 after a completed fit, 1 when the work arrays could not be made (after its
+// message box), 2 (zentrel::Fit_File_Status) when the listing cannot be opened.
 void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern, int& status);
 // The final parameters with standard deviations, into the Info Window.
 void Write_Tof_Fit_Report();

@@ -27,6 +27,7 @@
 #include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "zentrel/analysis/fit_setup.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
 #include "zentrel/zentrel_state.h"
@@ -245,6 +246,30 @@ TEST_F(Kelpaz_Fit, ARangeThatCannotNameTheFittedFileIsRefusedBeforeAnyFile) {
     EXPECT_FALSE(Cw_Pik_Name_Fields(-1.0f, 80.0f, 80.0f, first, last));
     EXPECT_FALSE(Cw_Pik_Name_Fields(20.0f, 10000.0f, 10000.0f, first, last));
     EXPECT_FALSE(Cw_Pik_Name_Fields(std::nanf(""), 80.0f, 80.0f, first, last));
+}
+
+// A listing that cannot be opened stops the fit with the status of the files (the window
+// then says so in a box of its own), apart from the status 1 of a refusal that has shown
+// its own box already.
+TEST_F(Kelpaz_Fit, AListingThatCannotBeOpenedStopsTheFitWithTheFileStatus) {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = (dir / "no such folder" / "synth_cw.xys").string();
+    std::vector<std::string> errors;
+    Error_Box = [&errors](std::string_view t) { errors.emplace_back(t); };
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    Error_Box = nullptr;
+    EXPECT_EQ(status, Fit_File_Status);
+    EXPECT_NE(status, 1);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(Peak_Fit_Setup.fitted);
 }
 
 // A pattern made by the model itself with asymmetry and Poisson noise: the fit from a

@@ -19,6 +19,7 @@
 #include "tolvane/tof_peak_model.h"
 #include "tolvane/tolvane_run.h"
 #include "zentrel/analysis/fit_setup.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
 #include "zentrel/zentrel_state.h"
@@ -290,6 +291,28 @@ TEST_F(Tolvane_Fit, WorkArraysTheMemoryCannotHoldStopTheFitWithStatusOne) {
               0);
     EXPECT_FALSE(fs::exists("synth_tof.pik"));
     EXPECT_FALSE(fs::exists("synth_tof_01.pik"));
+}
+
+// A listing that cannot be opened: the status of the files, not that of the work arrays
+// (whose message box the window would follow with a wrong one of its own).
+TEST_F(Tolvane_Fit, AListingThatCannotBeOpenedStopsTheFitWithTheFileStatus) {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_tof.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = (dir / "no such folder" / "synth_tof.xys").string();
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_tof.pik").string(), error);
+    ASSERT_FALSE(error);
+    int status = 0;
+    Setup_Tof_Fit_Parameters(status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> errors;
+    Error_Box = [&errors](std::string_view t) { errors.emplace_back(t); };
+    tolvane::Run_Tolvane(Store_Profile[1], p, status);
+    Error_Box = nullptr;
+    EXPECT_EQ(status, Fit_File_Status);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(Peak_Fit_Setup.fitted);
 }
 
 TEST_F(Tolvane_Fit, ProgramRefusesAConstantWavelengthPeakFile) {

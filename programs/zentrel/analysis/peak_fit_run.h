@@ -26,6 +26,10 @@ struct Peak_Fit_Arrays {
     std::vector<float>& calc;
 };
 
+// The status of a fit whose listing or resolution file cannot be opened (the fits set 1
+// when their work arrays cannot be allocated, after their own message box).
+inline constexpr int Fit_File_Status = 2;
+
 // Releases the given work arrays and reserves m points in each; false, with all of them
 // released again, when the memory is not there.
 bool Make_Fit_Work_Arrays(std::span<std::vector<float>* const> arrays, std::size_t m);

@@ -17,6 +17,7 @@
 #include "tolvane/tolvane_run.h"
 #include "zentrel/analysis/fit_setup.h"
 #include "zentrel/analysis/irf_file.h"
+#include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/peak_search.h"
 #include "zentrel/analysis/pik_file.h"
@@ -313,7 +314,8 @@ bool run_fit() {
             show_fit_result();
             return true;
         }
-        Show_Error_Box("The files of the fit cannot be read or written in the working folder");
+        if (status == Fit_File_Status)
+            Show_Error_Box("The files of the fit cannot be read or written in the working folder");
     } else if (v == "tof") {
         int status = -1;
         Setup_Tof_Fit(status);
@@ -323,7 +325,8 @@ bool run_fit() {
             show_fit_result();
             return true;
         }
-        Show_Error_Box("The files of the fit cannot be read or written in the working folder");
+        if (status == Fit_File_Status)
+            Show_Error_Box("The files of the fit cannot be read or written in the working folder");
     } else {
         Show_Error_Box("Fitting procedure is not available for this type of data");
     }
