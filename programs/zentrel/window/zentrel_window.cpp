@@ -136,7 +136,9 @@ void move_window(int id) {
 }
 
 // A document of the suite's Docs folder in its program; a missing document or program
-// fails in the program or in the kit.
+// fails in the program or in the kit. The path goes in double quotes when it holds a
+// blank: left bare, a suite folder such as "my suite" splits it into two words at the
+// command interpreter, and the program is asked for two files that do not exist.
 void document(const std::string& program, const std::string& file) {
     const std::string docs = ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + "Docs" + Path_Sep + file;
     start(ftext::trimmed(program) + " " + file_argument(docs));
