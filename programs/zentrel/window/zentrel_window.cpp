@@ -241,9 +241,14 @@ bool file_command(int id) {
 #endif
         case ids::cmd_zentrel_generic_graphs:
         case ids::cmd_view_result_of_sequential_refinements:
-            // The generic graphs, on the results of sequential refinements from the toolbar.
-            if (id == ids::cmd_view_result_of_sequential_refinements) Generic_Graphics_Mode(true);
-            else Generic_Graphics_Mode();
+            // The generic graphs. From the toolbar they start on the results of sequential
+            // refinements and the command ends with the mode: it draws only in its own
+            // window, and the root window is current again once that window is closed.
+            if (id == ids::cmd_view_result_of_sequential_refinements) {
+                Generic_Graphics_Mode(true);
+                break;
+            }
+            Generic_Graphics_Mode();
             gui::WindowSelect(gui::root_window);
             // The plot is remade in the modes that allow it; a series view or the
             // calculation mode, where remaking stops the program, is drawn again.
