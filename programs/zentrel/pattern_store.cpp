@@ -65,7 +65,6 @@ void Delete_Marked_Profiles(std::vector<int>& marked) {
         Clear_Pattern(Store_Pattern[std::size_t(k)]);
         Clear_Prf_Profile(Store_Profile[std::size_t(k)]);
     }
-    if (ProfilePRFactive > nperfiles) ProfilePRFactive = 0;
 }
 
 namespace {

@@ -895,6 +895,9 @@ void Draw_Profile_Graph() {
     if (values.empty()) return;
     const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
     float ymin = 0.9f * *lo, ymax = 1.1f * *hi;
+    // An empty range (all values 0, a vertical section line whose 50 points share one x,
+    // a scan of one frame) is widened to 1: the kit refuses empty graph units, and the
+    // curve and its scales would be drawn in the units of the previous graph.
     if (ymax <= ymin) ymax = ymin + 1.0f;
     if (xmax <= xmin) xmax = xmin + 1.0f;
     for (std::size_t k = 0; k < values.size(); ++k)

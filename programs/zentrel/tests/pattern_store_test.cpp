@@ -87,9 +87,11 @@ TEST(PatternStore, SortOfNoneOrOneProfileChangesNothing) {
 
 TEST(PatternStore, DeletingTwoAndFourOfFiveKeepsTheOrderAndClearsTheFreedSlots) {
     fill_store({"p1", "p2", "p3", "p4", "p5"});
+    ProfilePRFactive = 5;
     std::vector<int> marked{0, 1, 0, 1, 0};
     Delete_Marked_Profiles(marked);
     EXPECT_EQ(nperfiles, 3);
+    EXPECT_EQ(ProfilePRFactive, 5) << "the shown profile file is found again by the plot's remake";
     EXPECT_EQ(titles(), (std::vector<std::string>{"p1", "p3", "p5"}));
     EXPECT_EQ(Store_Pattern[3].x.size(), 5u) << "arrays move with their slot";
     for (int k : {4, 5}) {
@@ -97,6 +99,7 @@ TEST(PatternStore, DeletingTwoAndFourOfFiveKeepsTheOrderAndClearsTheFreedSlots) 
         EXPECT_TRUE(Store_Pattern[std::size_t(k)].x.empty());
         EXPECT_TRUE(Store_Profile[std::size_t(k)].file_name.empty());
     }
+    ProfilePRFactive = 0;
 }
 
 TEST(PatternStore, PointsSortedByXCarryTheirCompanions) {

@@ -136,7 +136,9 @@ void move_window(int id) {
 }
 
 // A document of the suite's Docs folder in its program; a missing document or program
-// fails in the program or in the kit.
+// fails in the program or in the kit. The path goes in double quotes when it holds a
+// blank: left bare, a suite folder such as "my suite" splits it into two words at the
+// command interpreter, and the program is asked for two files that do not exist.
 void document(const std::string& program, const std::string& file) {
     const std::string docs = ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + "Docs" + Path_Sep + file;
     start(ftext::trimmed(program) + " " + file_argument(docs));
@@ -239,9 +241,14 @@ bool file_command(int id) {
 #endif
         case ids::cmd_zentrel_generic_graphs:
         case ids::cmd_view_result_of_sequential_refinements:
-            // The generic graphs, on the results of sequential refinements from the toolbar.
-            if (id == ids::cmd_view_result_of_sequential_refinements) Generic_Graphics_Mode(true);
-            else Generic_Graphics_Mode();
+            // The generic graphs. From the toolbar they start on the results of sequential
+            // refinements and the command ends with the mode: it draws only in its own
+            // window, and the root window is current again once that window is closed.
+            if (id == ids::cmd_view_result_of_sequential_refinements) {
+                Generic_Graphics_Mode(true);
+                break;
+            }
+            Generic_Graphics_Mode();
             gui::WindowSelect(gui::root_window);
             // The plot is remade in the modes that allow it; a series view or the
             // calculation mode, where remaking stops the program, is drawn again.

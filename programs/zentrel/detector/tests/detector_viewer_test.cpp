@@ -578,6 +578,46 @@ TEST(DetectorNumorButtons, StatesChangeAtTheEndsAndOneStepFromTheEndLeft) {
     }
 }
 
+// A graph whose values or x positions are all the same (a map of zeros, a vertical
+// section line, a scan of one frame) gets a range of width 1: its units are taken by the
+// kit and stored in the pane frame, not refused as empty.
+TEST(DetectorProfileGraph, AnEmptyRangeIsWidenedToOne) {
+    struct Case {
+        const char* what;
+        int view;
+        std::array<float, 4> units;  // x min, x max, y min, y max
+    };
+    const Case cases[] = {{"zeros along a sloping line", 0, {2.0f, 12.0f, 0.0f, 1.0f}},
+                          {"a vertical line", 0, {5.0f, 6.0f, 9.0f, 11.0f}},
+                          {"one frame", 1, {1.0f, 2.0f, 45.0f, 55.0f}}};
+    int bitmap = 0;
+    gui::WBitmapCreate(bitmap, 400, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainView = c.view;
+        const bool zeros = c.units[2] == 0.0f;
+        for (std::size_t i = 0; i < 50; ++i) {
+            SectionPoints[i] = {zeros ? 2.0f + 10.0f * float(i) / 49.0f : 5.0f, 1.0f + float(i) / 5.0f};
+            SectionProfile[i] = zeros ? 0.0f : 10.0f;
+        }
+        ScanProfile = {50.0f};
+        gui::IGrSelect(gui::SelectBitmap, bitmap);
+        gui::clear_journal();
+        Draw_Profile_Graph();
+        const auto units = gui::journal_calls("IPgUnits");
+        ASSERT_EQ(units.size(), 1u);
+        EXPECT_FALSE(units[0].has("error")) << units[0].line();
+        const Pane_Frame_Type& f = Pane_Frame[c.view == 0 ? 2 : 1];
+        EXPECT_FLOAT_EQ(f.gxmin, c.units[0]);
+        EXPECT_FLOAT_EQ(f.gxmax, c.units[1]);
+        EXPECT_FLOAT_EQ(f.gymin, c.units[2]);
+        EXPECT_FLOAT_EQ(f.gymax, c.units[3]);
+    }
+    gui::WBitmapDestroy(bitmap);
+    MainView = 0;
+    ScanProfile.clear();
+}
+
 // A pane frame's values are stored and given back one by one, in the kit's order.
 TEST(DetectorPaneFrame, SetStoresAndGetGivesOnlyTheValuesNamed) {
     Reset_Pane_Frame(2);

@@ -239,6 +239,40 @@ TEST_F(SeriesSession, UnderXvfbTheFltkBackendRunsTheSeriesSessionWithTheSameJour
     EXPECT_GT(near(colours(r), 0xFF0000u), 150);
 }
 
+// The toolbar's view of sequential refinements ends with the generic graphs: the zoomed
+// 2-D plot of the root window is neither remade nor drawn again.
+TEST_F(SeriesSession, TheSequentialResultsViewLeavesTheZoomedPlotAsItWas) {
+    std::ostringstream s;
+    s << "command 40014\nfiles @/series|p1.xy|p2.xy|p3.xy|p4.xy|p5.xy|p6.xy\n"
+      << "mousedown 1 1 " << pixel_x(16.0, 10.0, 40.0) << " 150\n"
+      << "mousemove 1 " << pixel_x(25.0, 10.0, 40.0) << " 250\n"
+      << "mouseup 1 1 " << pixel_x(34.0, 10.0, 40.0) << " 350\n"
+      << "snapshot 0 @/zoomed.png\n"
+      << "command 40155\ncommand 40205 2\nsnapshot 0 @/back.png\n"
+      << "command 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    const auto titles = calls("WSelectFile");
+    ASSERT_EQ(titles.size(), 2u) << "the data files, then the generic graphs' own file";
+    EXPECT_EQ(text_arg(titles[1], "title"), "Generic Data Files");
+    std::size_t closed = 0;
+    for (std::size_t i = 0; i < journal_.size(); ++i)
+        if (odx_test::call_is(journal_[i], "WindowCloseChild")) closed = i;
+    ASSERT_GT(closed, 0u);
+    for (std::size_t i = closed; i < journal_.size(); ++i)
+        EXPECT_FALSE(odx_test::call_is(journal_[i], "WindowSelect")) << journal_[i];
+    gui::Raster zoomed, back;
+    ASSERT_TRUE(gui::read_png((dir_ / "zoomed.png").string(), zoomed));
+    ASSERT_TRUE(gui::read_png((dir_ / "back.png").string(), back));
+    EXPECT_EQ(back.pixels, zoomed.pixels);
+    // The same on FLTK.
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) return;
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare(dir_);
+    ASSERT_EQ(run(s.str(), "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+}
+
 // Leaving the generic graphs from a series view (or the calculation mode) keeps the view:
 // the plot is drawn again, not remade, which the series modes do not allow.
 TEST_F(SeriesSession, LeavingTheGenericGraphsFromTheStackedViewKeepsIt) {
