@@ -222,7 +222,9 @@ void run_keywords() {
     // The calculation reports missing atoms or group itself and passes over a missing cell.
     if (!sfac_hkl_list.empty() && keyword_SFAC_HKL) calcul_SFAC_hkl();
     if (sg.keyword_SPGR) SPACE_GROUP_INFO();
-    if (star_k_request.keyword_STAR_K) run_structure_tool("STAR_K");
+    // The library's star alone, for the k of QVEC or k = 0; without a space group it would
+    // list a star with no operator and call k = 0 not equivalent to -k.
+    if (star_k_request.keyword_STAR_K && sg.space_group.NumSpg != 0) star_K_ODX();
     // Transformation of cell, reflections and atoms.
     if (r.keyword_MATR) run_batch_matrix_steps();
     if (r.keyword_LIST_MATR) write_list_matrice();

@@ -28,7 +28,9 @@ void trace(std::string_view name) {
 bool starts(const std::string& s, std::string_view t) { return s.rfind(t, 0) == 0; }
 
 // The value of attribute name="value" of an element; the attribute is looked for where it
-// stands, so that the order in which a file writes its attributes does not matter.
+// stands, so that the order in which a file writes its attributes does not matter: read at
+// fixed places from the start of the line, attributes in another order would give a cell,
+// indices or intensities taken from the wrong characters, without a word.
 // False when the attribute is missing or its value is no number (the value is then kept).
 template <class T>
 bool read_final_y_attribute(const std::string& line, const std::string& name, T& value) {

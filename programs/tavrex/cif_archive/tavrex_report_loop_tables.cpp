@@ -59,8 +59,9 @@ bool words_of(const std::string& line, std::vector<std::string>& words) {
 }
 
 // A value of a row in a column of `width`; a value of 12 characters or more (0.154800(15)) is
-// kept whole and followed by a blank, so that it never runs into the next one. Labels and
-// symmetry codes (width below 12) are cut to the column.
+// kept whole and followed by a blank: cut to 12 characters, -0.1548000(15) would print as
+// -0.1548000(1, a value and an uncertainty it does not have, and a value filling its column
+// would run into the next one. Labels and symmetry codes (width below 12) are cut to the column.
 std::string field(const std::vector<std::string>& w, std::size_t i, std::size_t width = 12) {
     std::string s = i < w.size() ? w[i] : std::string();
     if (width < 12) s = s.substr(0, std::min(width, s.size()));
@@ -87,9 +88,12 @@ std::string lower(std::string s) {
 // The tags of a loop, in lower case, the first one included.
 using loop_tags = std::vector<std::string>;
 
-// Word positions of the wanted tags in a row of the loop. A tag the loop names gives its
-// column; a loop whose header names fewer tags than a row holds words (a header cut short)
-// keeps the column SHELXL writes the tag in; otherwise the value is missing (npos).
+// Word positions of the wanted tags in a row of the loop. The columns of a CIF loop are those
+// its header names, in any order: taken by position, a loop written in another order (or
+// with another first item) would print its values under the wrong headings. A tag the loop
+// names gives its column; a loop whose header names fewer tags than a row holds words (a
+// header cut short) keeps the column SHELXL writes the tag in; otherwise the value is
+// missing (npos).
 std::vector<std::size_t> columns_of(const loop_tags& tags, std::size_t row_words,
                                     const std::vector<std::pair<const char*, std::size_t>>& wanted) {
     std::vector<std::size_t> pos;
@@ -103,8 +107,10 @@ std::vector<std::size_t> columns_of(const loop_tags& tags, std::size_t row_words
 }
 
 // Reads every loop that holds the item among its tags, in any place; false on an
-// unreadable line. The tags of a loop are those after its loop_ line (a loop met at its
-// item without one begins there).
+// unreadable line. The tags of a loop are those after its loop_ word, on its line or the
+// next ones (a loop met at its item without one begins there): a loop whose first item is
+// another one, or whose tags follow loop_ on its line, is still a loop of the table, not a
+// table left out of the report.
 bool read_loop(const std::vector<std::string>& lines, const char* start, const std::function<void()>& on_start,
                const std::function<void(const std::string&, const loop_tags&)>& on_row) {
     std::vector<std::string> w;
@@ -256,7 +262,7 @@ bool report_coordinates_table(const std::vector<std::string>& lines, const std::
                 occ = field(w, c[5]);
             }
             std::string row = formatted ? std::string(5, ' ') + cut(line, 4) + "    " +
-                                              (line.size() > 8 ? line.substr(8, std::min<std::size_t>(39, line.size() - 8)) : "") +
+                                              cut(line.size() > 8 ? line.substr(8) : "", 39) +
                                               "    " + occ + ueq
                                         : std::string(5, ' ') + field(w, c[0], 4) + field(w, c[1]) + field(w, c[2]) +
                                               field(w, c[3]) + occ + ueq;
@@ -439,8 +445,10 @@ bool report_geometry_tables(const std::vector<std::string>& lines, const std::st
             if (r.report_HTML)
                 to_html(std::string(test_multiple(count, 2) ? "<span class=\"ligne_1\">" : "<span class=\"ligne_2\">") +
                         cut(row, g.html_width) + "</span>");
-            if (r.report_TXT) to_text(trim_right(row));
-            if (r.report_LATEX) to_latex(std::string(g.latex_margin, ' ') + trim_right(adjust_left(row)));
+            // The text and LaTeX rows as built: an angle row keeps its 12-character uncertainty
+            // column, a hydrogen bond its four 12-character values.
+            if (r.report_TXT) to_text(row);
+            if (r.report_LATEX) to_latex(std::string(g.latex_margin, ' ') + row.substr(10));
         });
         if (!ok) return false;
         if (count > 0) {

@@ -266,6 +266,9 @@ void create_NEW_ins() {
             for (int l = 0; l < 3; ++l) t2[i] += A[i][l] * tr[l];
             t2[i] -= std::floor(t2[i] + 1.0e-4f);
         }
+        // Each component is written as it comes: keeping only its own coordinate letter in
+        // it would turn the fourfold -y,x,z into the mirror -x,y,z and the threefold -y,x-y,z
+        // into -x,y-y,z, cards that are no longer the group's.
         Op_Parts p = get_symm_op_string(T, t2);
         for (auto& c : p) {
             c = trim_right(adjust_left(c));

@@ -413,7 +413,9 @@ void create_HKL_diff_file() {
         }
     }
     // Header of an integrated-intensity file: title, format of the data lines (a blank one
-    // keeps the format), one more line; all three stay out of the data, blank or not.
+    // keeps the format), one more line; all three stay out of the data, blank or not, on every
+    // pass: a skip that stopped at a blank title or format line would read the rest of the
+    // header as reflections of the second file and subtract them.
     auto skip_header = [](source& f, bool take_format) {
         for (int i = 0; i < 3; ++i) {
             std::string line;

@@ -316,7 +316,7 @@ TEST(ReportTables, LoopColumnsAreTakenByTag) {
     EXPECT_EQ(reversed, plain);
     EXPECT_GE(find_line(plain, "          S1A 0.37820(2)  0.60478(7)  0.154800(15) 1           0.02788(10)"), 0);
     EXPECT_GE(find_line(plain, "          N1A  - C6A      = 1.3312(18)"), 0);
-    EXPECT_GE(find_line(plain, "          C6A      - N1A      - C2A      =  116.66(13)"), 0);
+    EXPECT_GE(find_line(plain, "          C6A      - N1A      - C2A      =  116.66(13)        "), 0);
     EXPECT_GE(find_line(plain, "          C6A      - N1A      - C2A      - C3A      =    1.0(2)"), 0);
     EXPECT_GE(find_line(plain, "          C2A      - N1A      - C6A      - S1A      = -177.91(11)"), 0);
     EXPECT_GE(find_prefix(plain, "          N1A    0.0355(7)      0.0297(6)      0.0331(6)      0.0025(5)      0.0005(5)      -0.0068(5)"), 0);

@@ -139,3 +139,50 @@ TEST_F(LoopTables, QuoteLeftOpenAfterTheFirstWordIsNoError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text and LaTeX rows of the geometry tables as they are built: an angle keeps its
+// 12-character uncertainty column and a hydrogen bond its four 12-character values, the
+// LaTeX row behind its own margin. In an archive the program formatted, the coordinates
+// of an atom line keep their 39 columns however short the line.
+TEST_F(LoopTables, GeometryRowsKeepTheirLastColumnsInTextAndLatex) {
+    write_file("rows.cif",
+               "# CIF file created and formatted by TAVREX\n"
+               "data_rows\n"
+               "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, -y, -z'\n\n"
+               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+               "O1  O   0.1000(2) 0.2000(2) 0.3000(2)\n\n"
+               "loop_\n_geom_angle_atom_site_label_1\n_geom_angle_atom_site_label_2\n_geom_angle_atom_site_label_3\n"
+               "_geom_angle\n_geom_angle_site_symmetry_1\n_geom_angle_site_symmetry_3\n"
+               "N1 C2 C3 116.66(13) . 2_555\n\n"
+               "loop_\n_geom_hbond_atom_site_label_D\n_geom_hbond_atom_site_label_H\n_geom_hbond_atom_site_label_A\n"
+               "_geom_hbond_distance_DH\n_geom_hbond_distance_HA\n_geom_hbond_distance_DA\n_geom_hbond_angle_DHA\n"
+               "_geom_hbond_site_symmetry_A\n"
+               "O1 H1 N1 0.84 1.90 2.72(2) 165 .\n");
+    tavrex::archive_CIF_file = "rows.cif";
+    tavrex::CIF_symmetry_operators.clear();
+    tavrex::get_CIF_parameter();
+    auto& r = tavrex::report_request;
+    r.report_TXT = r.report_LATEX = true;
+    rt::open_write(tavrex::report_TXT_unit, "rows.txt");
+    rt::open_write(tavrex::report_LATEX_unit, "rows.tex");
+    ASSERT_TRUE(tavrex::report_CIF_loop_tables());
+    rt::close(tavrex::report_TXT_unit);
+    rt::close(tavrex::report_LATEX_unit);
+    const std::string angle = "N1       - C2       - C3_#1    =  116.66(13)        ";
+    const std::string hbond = "O1   - H1  .... N1          0.84        1.90        2.72(2)     165         ";
+    struct Case {
+        const char* file;
+        std::string line;
+    } cases[] = {
+        {"rows.txt", std::string(10, ' ') + angle},
+        {"rows.txt", std::string(10, ' ') + hbond},
+        {"rows.tex", std::string(10, ' ') + angle},
+        {"rows.tex", std::string(5, ' ') + hbond},
+        {"rows.txt", "          O1      0.1000(2) 0.2000(2) 0.3000(2)" + std::string(14, ' ') + "?           ?"},
+    };
+    for (const auto& c : cases) EXPECT_GE(find_line(odx_test::file_lines(c.file), c.line), 0) << c.file << ": " << c.line;
+}
+
+}  // namespace

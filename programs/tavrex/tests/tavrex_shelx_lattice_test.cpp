@@ -83,4 +83,22 @@ TEST(ShelxLattice, TransformedInstructionFileCarriesTheCentringOfTheNewAxes) {
     }
 }
 
+// The cards of axes that a rotation exchanges stay whole: with the identity, the fourfold
+// -y,x,z of P 4 keeps its letters, and the group the new cards give is P 4 again.
+TEST(ShelxLattice, TransformedCardsKeepTheAxesTheyExchange) {
+    write_file("p4.ins",
+               "TITL test in P 4\nCELL 0.71073 5.0 5.0 7.0 90.000 90.000 90.000\n"
+               "ZERR 4.00 0.001 0.001 0.001 0.000 0.000 0.000\nLATT -1\nSYMM -X, -Y, Z\nSYMM -Y, X, Z\nSYMM Y, -X, Z\n"
+               "SFAC C\nUNIT 4\nL.S. 10\nFVAR 1.0\n"
+               "C1    1   0.100000   0.200000   0.300000   11.00000   0.02000\nHKLF 4\nEND\nMAT 1 0 0 0 1 0 0 0 1\n");
+    auto r = run_from_menu("p4.ins");
+    ASSERT_EQ(r.status, 0);
+    auto written = odx_test::file_lines("TAVREX_new.ins");
+    ASSERT_GE(written.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(written.begin() + 4, written.begin() + 7),
+              (std::vector<std::string>{"SYMM -x,-y,z", "SYMM -y,x,z", "SYMM y,-x,z"}));
+    EXPECT_GE(find_line(r.log, "  SYMM#  2: -y,  x,  z"), 0);
+    EXPECT_GE(find_prefix(r.log, "  > New Space group: P 4"), 0);
+}
+
 }  // namespace

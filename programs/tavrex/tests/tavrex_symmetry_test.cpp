@@ -585,4 +585,28 @@ TEST(KeywordFileFromTheMenu, StructureStepsRunInTheirFixedOrder) {
     EXPECT_GT(site, group);
 }
 
+// A keyword file read whole lists the library's star of k for STAR_K, k = 0 when QVEC is
+// not given, and never the lattice-rule variant of the keyword typed in expert mode.
+TEST(KeywordFileFromTheMenu, StarOfKIsTheLibraryListing) {
+    struct Case {
+        const char* keywords;
+        const char* star;
+    } cases[] = {
+        {"SPGR P -1\nSTAR_K\n", " => The input propagation vector is: K=(  0.0000  0.0000  0.0000 )"},
+        {"EXPERT\nSPGR P -1\nQVEC 0.25 0 0\nSTAR_K TR\n", " => The star of K is formed by the following   2 vectors:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        write_file("star.cfl", c.keywords);
+        write_file("menu.txt", "x\n2\nstar\nx\n0\n");
+        std::string command = std::string("'") + TAVREX_BINARY + "' < menu.txt > screen.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        auto log = odx_test::file_lines("tavrex.log");
+        for (auto& l : log) l = l.size() >= 2 ? l.substr(2) : l;
+        EXPECT_GE(find_line(log, c.star), 0);
+        EXPECT_LT(find_prefix(log, " * Qvect :"), 0);
+        EXPECT_FALSE(rt::file_exists("star_k.out"));
+    }
+}
+
 }  // namespace
