@@ -89,9 +89,16 @@ void free_values(A&... a) {
     Stop_Data(Bad_File);
 }
 
+// Whether a range runs from start to end by step: up, or down with a negative step (a
+// scan that runs down). A zero step, a step against the range or a value that is no
+// number gives no point count.
+bool step_range(float start, float step, float end) {
+    return step > 0.0f ? end >= start : step < 0.0f && end <= start;
+}
+
 // Grid x values and the point count of a Thmin, Step, Thmax header.
 int grid_count(const Pattern_Record& p, float add) {
-    if (!(p.Step > 0.0f) || !(p.Thmax >= p.Thmin)) Stop_Data(Bad_File);
+    if (!step_range(p.Thmin, p.Step, p.Thmax)) Stop_Data(Bad_File);
     return Grid_Point_Count(p.Thmin, p.Step, p.Thmax, add);
 }
 
@@ -329,7 +336,7 @@ void Read_Dead_Time_Sets(int n) {
             for (float* v : {&start, &step, &end, &time, &mb, &cb}) it.real(*v);
             it.read_or_stop("(6f8.0)");
         }
-        if (!(step > 0.0f) || !(end >= start) || !(time > 0.0f)) Stop_Data(Bad_File);
+        if (!step_range(start, step, end) || !(time > 0.0f)) Stop_Data(Bad_File);
         const int points = Grid_Point_Count(start, step, end, 1.5f);
         if (set == 1) p.Thmin = start, p.Step = step;
         p.Thmax = end;

@@ -257,6 +257,10 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
     const Pattern_Record& p = pattern_of(n);
     // Background derivatives by the global parameters 14 on (none when none of them is
     // refined: they would add to no parameter), also for a pattern only calculated.
+    // Each term carries its coefficient's multiplier m: the update moves the coefficient
+    // by m times the shift of its parameter, so a term without m would give the wrong
+    // slope, and the wrong shift and esd, to every coefficient with m other than 1
+    // (with m = -1 the coefficient moves against the fit).
     if (!dglb.empty()) {
         Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
         const auto term = [&](std::size_t g) {

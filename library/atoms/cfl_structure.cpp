@@ -72,7 +72,9 @@ void Phase_Range(std::span<const std::string> lines, int n_lines, int phase, int
 }
 
 void Anisotropic_Terms_To_Betas(const Cell_Type& cell, Atom_Type& a) {
-    // The deviations are turned into beta terms with the values.
+    // The deviations are turned into beta terms with the values: U_Sigma is read in the
+    // kind of Aniso_Kind (keyword and CIF writers), so U or B deviations left beside beta
+    // values would be written and converted as beta deviations, wrong by their factor.
     if (a.Aniso_Kind == "u_ij") {
         a.U = U_To_Betas(a.U, cell);
         a.U_Sigma = U_To_Betas(a.U_Sigma, cell);

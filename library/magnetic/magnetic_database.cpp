@@ -220,8 +220,12 @@ std::string Magnetic_Database_Path() {
 void Load_Magnetic_Database() {
     Database_Error_Flag = false;
     Database_Error_Message.clear();
-    std::string path = Magnetic_Database_Path();
-    if (path.empty()) {
+    const std::string path = Magnetic_Database_Path();
+    // Without KORVANE the data folder of the suite is read; when that folder does not
+    // hold the database either, the report names the variable that locates it.
+    const bool named = rt::get_env("KORVANE").find_first_not_of(" \t") != std::string::npos;
+    std::error_code ec;
+    if (path.empty() || (!named && !std::filesystem::is_regular_file(path, ec))) {
         set_database_error(
             " => The KORVANE environment variable is not defined! \r\n"
             "    This is needed for localizing the data base: magnetic_data.txt\r\n"

@@ -92,7 +92,8 @@ inline bool Use_Mxmymz_Operators = false;
 void Allocate_Magnetic_Database();
 void Deallocate_Magnetic_Database();
 // Reads magnetic_data.txt from <suite>/Docs, the suite directory being the
-// value of KORVANE or, when it is unset, the data folder the build knows.
+// value of KORVANE or, when it is unset, the data folder the build knows. With
+// KORVANE unset and no database in that folder, the error names KORVANE.
 void Load_Magnetic_Database();
 // Reads a file of the same layout from the path given.
 void Load_Magnetic_Database_File(const std::string& path);

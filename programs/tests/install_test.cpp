@@ -96,9 +96,9 @@ TEST_F(InstalledSuite, BnsqueryExampleRunsFromThePrefix) {
     }
 }
 
-// The installed database is the one read: without it the program names the file under
-// the prefix, not the source tree's copy.
-TEST_F(InstalledSuite, BnsqueryNamesTheInstalledDatabaseWhenItIsMissing) {
+// The installed database is the one read: without it the program reads not the source
+// tree's copy but stops with the report that KORVANE, which would locate one, is not set.
+TEST_F(InstalledSuite, BnsqueryReadsNoOtherDatabaseWhenTheInstalledOneIsMissing) {
     copy_example("bnsquery");
     const fs::path db = prefix_ / "share" / "korvane" / "Docs" / "magnetic_data.txt";
     const fs::path aside = prefix_ / "magnetic_data.txt.aside";
@@ -106,8 +106,11 @@ TEST_F(InstalledSuite, BnsqueryNamesTheInstalledDatabaseWhenItIsMissing) {
     const int status = run("bnsquery", "", "session.txt", false);
     fs::rename(aside, db);
     EXPECT_EQ(status, 1);
-    EXPECT_NE(screen().find((prefix_ / "share" / "korvane" / "Docs" / "magnetic_data.txt").string()), std::string::npos)
+    EXPECT_NE(screen().find(" ... Error reading the database ....\n"
+                            " => The KORVANE environment variable is not defined! \r\n"),
+              std::string::npos)
         << screen();
+    EXPECT_EQ(screen().find(" ... done ...."), std::string::npos) << screen();
     EXPECT_EQ(screen().find(SOURCE_DATA_DIR), std::string::npos) << screen();
 }
 

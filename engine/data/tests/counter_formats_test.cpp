@@ -323,6 +323,52 @@ TEST_F(CounterFormats, ShortOrUnreadableFilesStop) {
     }
 }
 
+// A Thmin, Step, Thmax header may run down: a negative step with Thmax below Thmin
+// gives its points from Thmin down to Thmax. A zero step or a step against the range
+// gives no points and stops.
+TEST_F(CounterFormats, ScansThatRunDownAreReadOnTheirGrid) {
+    struct Case { int ins; std::string text; int npts; float first, last; };
+    const Case cases[] = {
+        {1, "12.0 -0.5 10.0\n" + pairs({{1, 10}, {1, 20}, {1, 30}, {1, 40}, {1, 50}}), 5, 12.0f, 10.0f},
+        {4, "12.0 -0.5 10.0\n" + ten_f8({100, 200, 300, 400, 500}) + ten_f8({2, 2, 2, 2, 2}, 1), 5, 12.0f, 10.0f},
+        {8, "title\nsecond\n12.0 -0.1 10.0\n" + ten_f8(std::vector<float>(21, 50.0f)) +
+                ten_f8(std::vector<float>(21, 3.0f)), 21, 12.0f, 10.0f},
+        {11, "t1\nt2\nt3\nt4\n12.0 -0.5 10.0\n" +
+                 rt::format("(5(f6.0,f10.0))", 10.0f, 100.0f, 10.0f, 200.0f, 10.0f, 300.0f, 10.0f, 400.0f, 10.0f, 500.0f) +
+                 "\n", 5, 12.0f, 10.0f},
+        {-4, "OCT85title\n" + rt::format("(i8,f8.0,f10.0)", 1, 1000.0f, 0.0f) + "\n" +
+                 rt::format("(6f8.0)", 12.0f, -1.0f, 11.0f, 10.0f, 0.0f, 0.0f) + "\n" +
+                 std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", 1000.0f, 2000.0f) + "\n" +
+                 std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", 1000.0f, 2000.0f) + "\n", 2, 12.0f, 11.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ins);
+        SetUp();
+        set_points(100, 1);
+        data_file(1, "down", ".dat", c.text);
+        pat().Ins = c.ins;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, c.npts);
+        EXPECT_FLOAT_EQ(x(1), c.first);
+        EXPECT_NEAR(x(c.npts), c.last, 1e-5f);
+        EXPECT_LT(pat().Step, 0.0f);
+    }
+    const Case refused[] = {
+        {1, "12.0 0.0 10.0\n", 0, 0, 0},
+        {1, "12.0 0.5 10.0\n" + pairs({{1, 10}}), 0, 0, 0},
+        {1, "10.0 -0.5 12.0\n" + pairs({{1, 10}}), 0, 0, 0},
+        {-4, "OCT85title\n" + rt::format("(i8,f8.0,f10.0)", 1, 1000.0f, 0.0f) + "\n" +
+                 rt::format("(6f8.0)", 11.0f, -1.0f, 12.0f, 10.0f, 0.0f, 0.0f) + "\n", 0, 0, 0},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        data_file(1, "bad", ".dat", c.text);
+        pat().Ins = c.ins;
+        expect_stop(1, " Error on Intensity file, check your instr parameter!");
+    }
+}
+
 // A damaged record of each fixed layout is refused at its own line: a count wider than
 // its columns (which would shift the record), a value that is not a number, blank lines
 // before more data.

@@ -266,5 +266,52 @@ TEST_F(PointStretchTest, APatternOnlyCalculatedGetsItsBackgroundDerivatives) {
     cycle_detail::refresh_pattern_inputs(1);
 }
 
+// The background terms carry the multipliers of their coefficients' codes: with every
+// height bound by a multiplier m, the heights' derivatives at a point sum to m.
+TEST_F(PointStretchTest, BackgroundDerivativesCarryTheCodeMultipliers) {
+    run_fap("   0   7   1   9   1   0   0   0   0   0   1");
+    Pattern_Records[0].Job = 2;
+    cycle_detail::refresh_pattern_inputs(1);
+    const Cycle_Calculations c = Engine_Cycle_Calculations();
+    c.order_reflections(1, Cycle_Patterns[0].NPTS);
+    const int nref = run_test::pattern_reflections();
+    bool neg_g = false, neg_l = false;
+    for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
+    const std::vector<Point_Call> calls = run_test::pattern_point_calls();
+    ASSERT_GT(calls.size(), 5000u);
+    std::vector<int> heights;
+    for (int k = 0; k < Pattern_Records[0].Nba; ++k)
+        if (Pattern_Records[0].Global_Numbers[static_cast<std::size_t>(13 + k)] > 0) heights.push_back(13 + k);
+    ASSERT_GE(heights.size(), 2u);
+    for (const float m : {-1.0f, 0.5f})
+        for (const bool stretches : {false, true}) {
+            SCOPED_TRACE(m);
+            for (int g : heights) Pattern_Records[0].Global_Codes[static_cast<std::size_t>(g)] = m;
+            clear_results();
+            {
+                Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), 1);
+                const Normal_Builder_Scope scope(b);
+                if (stretches) {
+                    c.points(1, calls);
+                } else {
+                    for (const Point_Call& pc : calls) {
+                        Cycle_Patterns[0].Cur_NRef1 = pc.first;
+                        Cycle_Patterns[0].Cur_NRef2 = pc.last;
+                        int i = pc.i;
+                        c.point(i, 1, pc.x);
+                    }
+                }
+            }
+            const auto d = Last_Point_Derivatives(1);
+            ASSERT_EQ(static_cast<int>(d.size()), NREFPAR);
+            float sum = 0.0f;
+            for (int g : heights)
+                sum += d[static_cast<std::size_t>(Pattern_Records[0].Global_Numbers[static_cast<std::size_t>(g)] - 1)];
+            EXPECT_FLOAT_EQ(sum, m) << (stretches ? "stretches" : "point calls");
+        }
+    Pattern_Records[0].Job = 0;
+    cycle_detail::refresh_pattern_inputs(1);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -75,6 +75,27 @@ TEST(KeywordStructure, IndentedAtomIsNotReadAndUijBecomesBeta) {
     EXPECT_FLOAT_EQ(a.Biso, 0.7f);
 }
 
+// The deviations of U and B terms become beta deviations with the values, so that a
+// writer that reads them as betas gives back the deviations of the file.
+TEST(KeywordStructure, AnisotropicDeviationsBecomeBetasWithTheValues) {
+    struct Case { const char* line; float factor; };
+    // beta_ii = 2 pi^2 a*^2 U_ii = a*^2 B_ii / 4, a* = 1/5, c* = 1/8
+    const Case cases[] = {{"  u_ij 0.010(2) 0.010(2) 0.020(4) 0 0 0", 2.0f * 9.8696044f},
+                          {"  B_IJ 0.80(16) 0.80(16) 1.60(32) 0 0 0", 0.25f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Structure s = from_lines({"cell 5 5 8 90 90 90", "spgr P 1", "atom C1 C 0.1 0.2 0.3", c.line}, nullptr);
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, 1);
+        const Atom_Type& a = s.atoms.Atoms[0];
+        EXPECT_EQ(a.Aniso_Kind, "beta");
+        const float u = c.factor > 1.0f ? 0.002f : 0.16f;
+        EXPECT_NEAR(a.U_Sigma[0], c.factor * u / 25.0f, 1e-7f);
+        EXPECT_NEAR(a.U_Sigma[2], c.factor * 2.0f * u / 64.0f, 1e-7f);
+        EXPECT_NEAR(a.U_Sigma[0] / a.U[0], 0.2f, 1e-5f);
+    }
+}
+
 TEST(KeywordStructure, SpecialPositionOccupancyZero) {
     // Site 2a of P 4/m m m is 1 of 16; the site x,0,0 (4j? no: 6 of the 16 ops) — use I 4/m m m:
     const Lines lines = {"cell 4 4 6 90 90 90", "spgr I 4/m m m", "atom Cu1 Cu 0 0 0 0.5 0"};
