@@ -133,8 +133,10 @@ void Open_Magnetic_Domain_File(int phase) {
     const int u = Magnetic_Domain_Unit;
     rt::close(u);
     const std::string name = Trimmed_Text(CODFIL[0]) + "_mdom.hkl";
-    if (!rt::open_write(u, name, rt::Replace::at_close).ok()) {
-        Stop_Warning(" => Error opening file: " + name, 1);
+    // A read-write unit: the first cycle appends its contributions below this header.
+    const rt::IoResult opened = rt::open_read_write(u, name, rt::Replace::at_close);
+    if (!opened.ok()) {
+        Stop_Warning(" => Error opening file: " + name + " (" + opened.message + ")", 1);
         return;
     }
     const bool chiral = d.Two_Populations;

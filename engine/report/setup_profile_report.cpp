@@ -489,8 +489,10 @@ void Write_Profile_Parameters(int phase) {
                   p);
         const auto& cell = pp.Phase_Pattern_Cell;
         sp.Cell_Volume[static_cast<std::size_t>(p - 1)] = Cell_Volume(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);
-        // Time-of-flight absorption coefficients from the bank angle: the coefficients are
-        // functions of sin(theta) of the bank (half the bank's 2theta, in degrees).
+        // Time-of-flight absorption coefficients from the bank angle. They are the cylinder
+        // formulas' polynomials in sin(theta) of the bank (Hewat: 1.7133 - 0.0368 sin^2):
+        // theta itself, in degrees, makes the transmission exceed 1 and exp(3.27 theta)
+        // overflow to infinity, so the bank's sin(theta) is passed, not half its 2theta.
         if ((pp.Npr == 4 || pp.Npr > 7) && pat.Uni == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
             Absorption_Coefficients_MuR(std::sin(0.5f * pat.Bank_Angle * 0.017453292519943295f));
         // Profile matching at fixed scale: the scale factor is not refined.

@@ -37,8 +37,9 @@ void six_pairs(const Pattern_Record& p, int first, int pairs) {
 void fixed_histogram(int n, Pattern_Record& p) {
     const std::string name = Trimmed_Text(p.Flux_Histogram_File);
     const int u = Histogram_Unit;
-    if (!rt::open_read(u, name).ok()) {
-        Stop_Warning(" => Error opening file: " + name, 1);
+    const rt::IoResult opened = rt::open_read(u, name);
+    if (!opened.ok()) {
+        Stop_Warning(" => Error opening file: " + name + " (" + opened.message + ")", 1);
         return;
     }
     std::vector<std::string> lines;

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "report/setup_phase_listing.h"
 #include "setup_listing_capture.h"
+#include "state/run_log.h"
 
 namespace korvane {
 namespace {
@@ -159,6 +163,52 @@ TEST(SetupPhaseNotes, DomainMatrixRowsCarryTranslationsOfTranslatedDomains) {
         EXPECT_EQ(file[3], r.first_row);
         EXPECT_EQ(file[5], r.translated ? "                       0   0   1  0.2500" : "                       0   0   1");
     }
+}
+
+
+// The domain file is a read-write unit: what the set-up wrote can be read back from it.
+TEST(SetupPhaseNotes, MagneticDomainFileIsOpenForReadingAndWriting) {
+    Listing l;
+    contributing_phase(1);
+    CODFIL[0] = "readback";
+    Phase_Records[0].Domain_Set_Number = 1;
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[0];
+    d = Magnetic_Domain_Set{};
+    d.Domain_Count = 1;
+    d.Population[0] = {1.0f, 0.0f};
+    d.Rotation[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    Pattern_Records[0].Hkl = 10;
+    Write_Phase_Header(1);
+    ASSERT_TRUE(rt::rewind(Magnetic_Domain_Unit).ok());
+    std::string first;
+    EXPECT_TRUE(rt::read_record(Magnetic_Domain_Unit, first).ok());
+    EXPECT_EQ(first, " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase: 1");
+    rt::close(Magnetic_Domain_Unit);
+    std::remove("readback_mdom.hkl");
+}
+
+// A domain file that cannot be created ends the run with the run time's reason.
+TEST(SetupPhaseNotes, UncreatableMagneticDomainFileStopsWithTheReason) {
+    constexpr int log_unit = 34;
+    Listing l({Out_Unit, Sum_Unit, log_unit});
+    Output_Unit = log_unit;
+    contributing_phase(1);
+    CODFIL[0] = "blocked";
+    Phase_Records[0].Domain_Set_Number = 1;
+    Magnetic_Domain_Sets[0] = Magnetic_Domain_Set{};
+    Magnetic_Domain_Sets[0].Domain_Count = 1;
+    Pattern_Records[0].Hkl = 10;
+    std::filesystem::remove_all("blocked_mdom.hkl");
+    std::filesystem::create_directory("blocked_mdom.hkl");  // a folder where the file should go
+    EXPECT_THROW(Write_Phase_Header(1), setup_test::Stopped);
+    Output_Unit = 6;
+    std::filesystem::remove_all("blocked_mdom.hkl");
+    const Lines log = l.lines(log_unit);
+    ASSERT_FALSE(log.empty());
+    const std::string head = " => Error opening file: blocked_mdom.hkl (";
+    EXPECT_EQ(log.back().rfind(head, 0), 0u) << log.back();
+    EXPECT_GT(log.back().size(), head.size() + 1) << log.back();
+    EXPECT_EQ(log.back().back(), ')') << log.back();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/extinction_absorption.h"
 #include "report/setup_model_descriptions.h"
@@ -479,6 +480,12 @@ TEST(SetupProfileReport, TimeOfFlightAbsorptionCoefficientsFromTheBankAngle) {
         // sin(45 degrees) = 0.70711: c0 = 1.71133 - 0.0368 a^2.
         const float expect = r.set ? 1.71133f - 0.0368f * 0.5f : -99.0f;
         EXPECT_NEAR(Absorption_Coefficients[0], expect, 1e-5f) << r.npr << " " << r.iabscor;
+        // Half the bank's 2theta (45) in place of sin(theta) would give c0 < 0 and c7 infinite.
+        if (r.set) {
+            for (float c : Absorption_Coefficients) {
+                EXPECT_TRUE(std::isfinite(c)) << r.npr << " " << r.iabscor << " " << c;
+            }
+        }
     }
 }
 

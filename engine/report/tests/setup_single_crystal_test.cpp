@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "setup_listing_capture.h"
 #include "state/pattern_point_arrays.h"
+#include "state/run_log.h"
 #include "state/setup_state.h"
 
 namespace korvane {
@@ -93,6 +95,26 @@ TEST(SetupSingleCrystal, FixedHistogramFromAFile) {
     EXPECT_EQ(Histogram_Wavelengths[0].size(), 95u);
     EXPECT_FLOAT_EQ(p.Lambda_norm, 0.97f);
     BK.release();
+}
+
+
+// A missing histogram file ends the run with the run time's reason.
+TEST(SetupSingleCrystal, MissingHistogramFileStopsWithTheReason) {
+    constexpr int log_unit = 34;
+    Listing l({Out_Unit, Sum_Unit, log_unit});
+    Output_Unit = log_unit;
+    Pattern_Record& p = Pattern_Records[0];
+    p.Inc_Spect = 2;
+    p.Flux_Histogram_File = "no_such_flux.dat";
+    std::remove("no_such_flux.dat");
+    EXPECT_THROW(Write_Single_Crystal_Conditions(1), setup_test::Stopped);
+    Output_Unit = 6;
+    const Lines log = l.lines(log_unit);
+    ASSERT_FALSE(log.empty());
+    const std::string head = " => Error opening file: no_such_flux.dat (";
+    EXPECT_EQ(log.back().rfind(head, 0), 0u) << log.back();
+    EXPECT_GT(log.back().size(), head.size() + 1) << log.back();
+    EXPECT_EQ(log.back().back(), ')') << log.back();
 }
 
 }  // namespace
