@@ -183,11 +183,7 @@ bool identify_cell(const cfl_line& in) {
     c.cell_file_kind.fill(false);
     CIF_UB_matrix_read = false;
     c.cell_esd_in_brackets = false;
-    if (n == 0 || n == 5) {
-        write_argument_warning("6", "CELL");
-        return true;
-    }
-    if (a[0].find('.') != std::string::npos) {
+    if (n > 0 && a[0].find('.') != std::string::npos) {
         std::string ext = a[0].substr(a[0].find('.'));
         std::string name = typed_file_name(a[0]);
         // The kind of the cell file, and its name.
@@ -272,10 +268,15 @@ bool identify_cell(const cfl_line& in) {
             return true;
         }
     }
-    // Seven values are a wavelength and a cell; from eight on the first six are the cell.
-    const int values = n == 7 ? 7 : std::min(n, 6);
-    std::vector<float> v(values, 0.0f);
-    for (int i = 0; i < values; ++i) {
+    if (n == 0 || n == 5) {
+        write_argument_warning("6", "CELL");
+        return true;
+    }
+    // The first six values may carry an esd in brackets, which is dropped. Seven values are a
+    // wavelength and a cell, read again from the seven whole words (no esd taken there); from
+    // eight on the first six are the cell.
+    std::vector<float> v(7, 0.0f);
+    for (int i = 0; i < std::min(n, 6); ++i) {
         std::string w = a[i];
         auto open = w.find('('), close = w.find(')');
         if (open != std::string::npos && close != std::string::npos) {
@@ -287,6 +288,12 @@ bool identify_cell(const cfl_line& in) {
             return true;
         }
     }
+    if (n == 7)
+        for (int i = 0; i < 7; ++i)
+            if (!read_real(a[i], v[i])) {
+                write_read_error_line("CELL");
+                return true;
+            }
     std::array<float, 6> p{};
     switch (n) {
         case 1: p = {v[0], v[0], v[0], 90, 90, 90}; break;
