@@ -451,14 +451,17 @@ bool identify_hkl(const cfl_line& in) {
         write_argument_warning("3", "HKL");
         return true;
     }
+    // Typed at the keyboard, each HKL line restarts the list. A line whose numbers do not
+    // read adds no entry: it would hold the numbers read before the failure, a reflection
+    // never asked for (1 0 0 from "HKL 1 X 0") that would then be calculated.
+    auto& list = structure_requests.hkl_list;
+    if (keyboard_mode) list.clear();
     Real3 h{};
     for (int i = 0; i < 3; ++i)
         if (!read_real(in.args[i], h[i])) {
             write_read_error_line("HKL");
             return true;
         }
-    auto& list = structure_requests.hkl_list;
-    if (keyboard_mode) list.clear();
     std::string line = "  > HKL: " + rt::format("(3F6.2)", h);
     const auto& g = space_group_state.space_group;
     if (g.NumSpg != 0) {
@@ -502,13 +505,14 @@ bool identify_sfac_hkl(const cfl_line& in) {
         write_argument_warning("3", "SF_HKL");
         return true;
     }
+    // As for HKL: the keyboard restarts the list, a line that does not read adds no entry.
+    if (keyboard_mode) sfac_hkl_list.clear();
     std::array<float, 3> h{};
     for (int i = 0; i < 3; ++i)
         if (!read_real(in.args[i], h[i])) {
             write_read_error_line("SFAC_HKL");
             return true;
         }
-    if (keyboard_mode) sfac_hkl_list.clear();
     if (static_cast<int>(sfac_hkl_list.size()) >= max_hkl_request) {
         write_spaced_message("  ! The list of requested reflections is full (" + std::to_string(max_hkl_request) + " reflections) !");
         return true;

@@ -1,8 +1,9 @@
-// CELL lines run end to end: the count of CELL words is looked at only for a cell typed
-// (a cell file may be followed by other words), and seven words are a wavelength and six
-// whole numbers.
+// CELL, HKL and SF_HKL lines run end to end: the count of CELL words is looked at only for
+// a cell typed (a cell file may be followed by other words), seven words are a wavelength
+// and six whole numbers, and a line whose numbers do not read adds no requested reflection.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@
 using namespace tavrex_test;
 
 namespace {
+
+// The program started without a keyword file, the keywords typed at its prompt.
+std::vector<std::string> typed_run(const std::string& keywords) {
+    write_file("input.txt", keywords + "X\n0\n");
+    const std::string command = std::string("'") + TAVREX_BINARY + "' < input.txt > screen.txt 2>&1";
+    std::system(command.c_str());
+    return odx_test::file_lines("screen.txt");
+}
 
 struct line_case {
     const char* keywords;
@@ -43,6 +52,34 @@ TEST(CellHklLines, CellWords) {
         const auto s = odx_test::file_lines("screen.txt");
         EXPECT_EQ(find_line(s, c.line) >= 0, c.present) << c.line;
     }
+}
+
+const char* const d_100 = "          1.00   0.00   0.00              5.0000";
+const char* const d_200 = "          2.00   0.00   0.00              2.5000";
+
+// In a keyword file a failed HKL line adds no entry: the list after it holds the two
+// reflections given.
+TEST(CellHklLines, FailedHklLineOfAFile) {
+    run_keywords("CELL 5 5 5\nHKL 1 0 0\nHKL 1 X 0\nHKL 2 0 0\n");
+    const auto s = odx_test::file_lines("screen.txt");
+    const int last = find_line(s, "      >> Input command: HKL 2 0 0");
+    ASSERT_GE(last, 0);
+    const int first = find_prefix(s, d_100, last);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(find_prefix(s, d_200, last), first + 1);
+    ASSERT_LT(first + 2, static_cast<int>(s.size()));
+    EXPECT_EQ(s[first + 2].find_first_not_of(' '), std::string::npos) << s[first + 2];
+}
+
+// Typed at the prompt, each HKL or SF_HKL line restarts the list: after a failed one there is
+// no reflection of an earlier line left to calculate again.
+TEST(CellHklLines, FailedLinesTyped) {
+    auto s = typed_run("CELL 5 5 5\nHKL 1 0 0\nHKL 1 X 0\n");
+    EXPECT_GE(find_line(s, "   >> Error reading file at line: HKL !"), 0);
+    EXPECT_EQ(count_prefix(s, d_100), 1);
+    s = typed_run("CELL 5 5 5\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3\nSF_HKL 1 0 0\nSF_HKL 1 X 0\n");
+    EXPECT_GE(find_line(s, "   >> Error reading file at line: SFAC_HKL !"), 0);
+    EXPECT_EQ(count_prefix(s, "      . Structure factor calculation (X-rays)"), 1);
 }
 
 }  // namespace
