@@ -176,6 +176,12 @@ struct cfl_line {
     std::vector<std::string> args;
 };
 
+// A reflection list read while the cell or the wavelength was not yet known gets its
+// d, sin(theta)/lambda and theta once a cell or a wavelength is given.
+void theta_of_list_read() {
+    if (HKL_arrays.HKL_already_read && !HKL_arrays.theta_computed) calcul_theta();
+}
+
 bool identify_cell(const cfl_line& in) {
     auto& c = cell_state;
     const auto& a = in.args;
@@ -211,6 +217,7 @@ bool identify_cell(const cfl_line& in) {
                 write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
                 write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
             }
+            theta_of_list_read();
             return true;
         }
         if (ext == ".M50" || ext == ".X" || ext == ".RMAT" || ext == ".RED") {
@@ -234,6 +241,7 @@ bool identify_cell(const cfl_line& in) {
                 c.keyword_CELL = true;
                 create_cell_type();
             }
+            theta_of_list_read();
             return true;
         }
         if (ext == ".P4P") {
@@ -251,6 +259,7 @@ bool identify_cell(const cfl_line& in) {
             c.keyword_CELL = true;
             c.cell_volume = 0.0f;
             create_cell_type();
+            theta_of_list_read();
             return true;
         }
         if (ext == ".CIF" || ext == ".CIF_OD") {
@@ -265,6 +274,7 @@ bool identify_cell(const cfl_line& in) {
                 write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
                 write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
             }
+            theta_of_list_read();
             return true;
         }
     }
@@ -323,6 +333,7 @@ bool identify_cell(const cfl_line& in) {
     c.keyword_CELL = true;
     // The volume and reciprocal cell; a cell that does not close is not a known cell.
     volume_calculation("no_out");
+    theta_of_list_read();
     return true;
 }
 
@@ -413,6 +424,7 @@ bool identify_wave(const cfl_line& in) {
     if (keyword_ACTA) write_CIF_file("WAVE");
     if (!b.neutrons && !b.anode_selected) INCIDENT_BEAM();
     (void)typed;
+    theta_of_list_read();
     return true;
 }
 

@@ -1,6 +1,7 @@
-// CELL, HKL and SF_HKL lines run end to end: the count of CELL words is looked at only for
-// a cell typed (a cell file may be followed by other words), seven words are a wavelength
-// and six whole numbers, and a line whose numbers do not read adds no requested reflection.
+// CELL, WAVE, HKL and SF_HKL lines run end to end: the count of CELL words is looked at
+// only for a cell typed (a cell file may be followed by other words), seven words are a
+// wavelength and six whole numbers, a line whose numbers do not read adds no requested
+// reflection, and a wavelength or a cell given after a reflection file computes its angles.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,6 +81,26 @@ TEST(CellHklLines, FailedLinesTyped) {
     s = typed_run("CELL 5 5 5\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3\nSF_HKL 1 0 0\nSF_HKL 1 X 0\n");
     EXPECT_GE(find_line(s, "   >> Error reading file at line: SFAC_HKL !"), 0);
     EXPECT_EQ(count_prefix(s, "      . Structure factor calculation (X-rays)"), 1);
+}
+
+// A reflection file read before the cell or the wavelength: the next WAVE or CELL line
+// computes its angles, and says which of the two is still missing.
+TEST(CellHklLines, AnglesOfAReflectionFileReadFirst) {
+    write_file("small.hkl", "   1   0   0  100.0    10.0\n   2   0   0   50.0     1.0\n   0   1   1   70.0     2.0\n");
+    const std::vector<line_case> cases = {
+        {"FILE small.hkl NO_STAT\nWAVE 0.71073\n",
+         "    !! CELL keyword mandatory for the Rint calculation procedure !!", true},
+        {"FILE small.hkl NO_STAT\nCELL 5 5 5\n", "    !! WAVE keyword mandatory for the Rint calculation procedure !!",
+         true},
+        {"FILE small.hkl NO_STAT\nWAVE 0.71073\nCELL 5 5 5\n",
+         "    !! WAVE keyword mandatory for the Rint calculation procedure !!", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        run_keywords(c.keywords);
+        const auto s = odx_test::file_lines("screen.txt");
+        EXPECT_EQ(find_line(s, c.line) >= 0, c.present) << c.line;
+    }
 }
 
 }  // namespace
