@@ -176,6 +176,12 @@ struct cfl_line {
     std::vector<std::string> args;
 };
 
+// A reflection list read while the cell or the wavelength was not yet known gets its
+// d, sin(theta)/lambda and theta once a cell or a wavelength is given.
+void theta_of_list_read() {
+    if (HKL_arrays.HKL_already_read && !HKL_arrays.theta_computed) calcul_theta();
+}
+
 bool identify_cell(const cfl_line& in) {
     auto& c = cell_state;
     const auto& a = in.args;
@@ -183,11 +189,7 @@ bool identify_cell(const cfl_line& in) {
     c.cell_file_kind.fill(false);
     CIF_UB_matrix_read = false;
     c.cell_esd_in_brackets = false;
-    if (n == 0 || n == 5) {
-        write_argument_warning("6", "CELL");
-        return true;
-    }
-    if (a[0].find('.') != std::string::npos) {
+    if (n > 0 && a[0].find('.') != std::string::npos) {
         std::string ext = a[0].substr(a[0].find('.'));
         std::string name = typed_file_name(a[0]);
         // The kind of the cell file, and its name.
@@ -215,6 +217,7 @@ bool identify_cell(const cfl_line& in) {
                 write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
                 write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
             }
+            theta_of_list_read();
             return true;
         }
         if (ext == ".M50" || ext == ".X" || ext == ".RMAT" || ext == ".RED") {
@@ -238,6 +241,7 @@ bool identify_cell(const cfl_line& in) {
                 c.keyword_CELL = true;
                 create_cell_type();
             }
+            theta_of_list_read();
             return true;
         }
         if (ext == ".P4P") {
@@ -255,6 +259,7 @@ bool identify_cell(const cfl_line& in) {
             c.keyword_CELL = true;
             c.cell_volume = 0.0f;
             create_cell_type();
+            theta_of_list_read();
             return true;
         }
         if (ext == ".CIF" || ext == ".CIF_OD") {
@@ -269,13 +274,19 @@ bool identify_cell(const cfl_line& in) {
                 write_screen_and_log("  > CELL PARAMETERS: " + rt::format("(6F12.5)", c.cell_parameters));
                 write_screen_and_log(std::string(21, ' ') + rt::format("(6F12.5)", c.cell_esd));
             }
+            theta_of_list_read();
             return true;
         }
     }
-    // Seven values are a wavelength and a cell; from eight on the first six are the cell.
-    const int values = n == 7 ? 7 : std::min(n, 6);
-    std::vector<float> v(values, 0.0f);
-    for (int i = 0; i < values; ++i) {
+    if (n == 0 || n == 5) {
+        write_argument_warning("6", "CELL");
+        return true;
+    }
+    // The first six values may carry an esd in brackets, which is dropped. Seven values are a
+    // wavelength and a cell, read again from the seven whole words (no esd taken there); from
+    // eight on the first six are the cell.
+    std::vector<float> v(7, 0.0f);
+    for (int i = 0; i < std::min(n, 6); ++i) {
         std::string w = a[i];
         auto open = w.find('('), close = w.find(')');
         if (open != std::string::npos && close != std::string::npos) {
@@ -287,6 +298,12 @@ bool identify_cell(const cfl_line& in) {
             return true;
         }
     }
+    if (n == 7)
+        for (int i = 0; i < 7; ++i)
+            if (!read_real(a[i], v[i])) {
+                write_read_error_line("CELL");
+                return true;
+            }
     std::array<float, 6> p{};
     switch (n) {
         case 1: p = {v[0], v[0], v[0], 90, 90, 90}; break;
@@ -316,6 +333,7 @@ bool identify_cell(const cfl_line& in) {
     c.keyword_CELL = true;
     // The volume and reciprocal cell; a cell that does not close is not a known cell.
     volume_calculation("no_out");
+    theta_of_list_read();
     return true;
 }
 
@@ -406,6 +424,7 @@ bool identify_wave(const cfl_line& in) {
     if (keyword_ACTA) write_CIF_file("WAVE");
     if (!b.neutrons && !b.anode_selected) INCIDENT_BEAM();
     (void)typed;
+    theta_of_list_read();
     return true;
 }
 
@@ -444,14 +463,17 @@ bool identify_hkl(const cfl_line& in) {
         write_argument_warning("3", "HKL");
         return true;
     }
+    // Typed at the keyboard, each HKL line restarts the list. A line whose numbers do not
+    // read adds no entry: it would hold the numbers read before the failure, a reflection
+    // never asked for (1 0 0 from "HKL 1 X 0") that would then be calculated.
+    auto& list = structure_requests.hkl_list;
+    if (keyboard_mode) list.clear();
     Real3 h{};
     for (int i = 0; i < 3; ++i)
         if (!read_real(in.args[i], h[i])) {
             write_read_error_line("HKL");
             return true;
         }
-    auto& list = structure_requests.hkl_list;
-    if (keyboard_mode) list.clear();
     std::string line = "  > HKL: " + rt::format("(3F6.2)", h);
     const auto& g = space_group_state.space_group;
     if (g.NumSpg != 0) {
@@ -495,13 +517,14 @@ bool identify_sfac_hkl(const cfl_line& in) {
         write_argument_warning("3", "SF_HKL");
         return true;
     }
+    // As for HKL: the keyboard restarts the list, a line that does not read adds no entry.
+    if (keyboard_mode) sfac_hkl_list.clear();
     std::array<float, 3> h{};
     for (int i = 0; i < 3; ++i)
         if (!read_real(in.args[i], h[i])) {
             write_read_error_line("SFAC_HKL");
             return true;
         }
-    if (keyboard_mode) sfac_hkl_list.clear();
     if (static_cast<int>(sfac_hkl_list.size()) >= max_hkl_request) {
         write_spaced_message("  ! The list of requested reflections is full (" + std::to_string(max_hkl_request) + " reflections) !");
         return true;
