@@ -385,9 +385,12 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
     const odx::Diffraction_Pattern& p = Store_Pattern[1];
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     if (Picked_Background.count == 0) {
+        // The intensity of the point at or just below x (the bisection gives the point
+        // below when x falls exactly on one).
         auto at = [&](float x) {
-            const int j = std::clamp(odx::Locate_In_Sorted(p.x, p.npts, x), 0, std::max(p.npts - 1, 0));
-            return p.npts > 0 ? p.y[j] : 0.0f;
+            int j = std::clamp(odx::Locate_In_Sorted(p.x, p.npts, x), 0, std::max(p.npts - 1, 0));
+            if (j + 1 < p.npts && p.x[std::size_t(j + 1)] <= x) ++j;
+            return p.npts > 0 ? p.y[std::size_t(j)] : 0.0f;
         };
         s.x_init = xmin;
         s.x_fin = xmax;

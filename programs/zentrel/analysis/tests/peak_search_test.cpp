@@ -251,6 +251,36 @@ TEST_F(Search_Test, CancellingTheConditionsOfThePlacingKeepsTheFitPeaksButSetsTh
     EXPECT_EQ(Peak_Fit_Setup.Npeak, 2);
 }
 
+// Without picked background the fit range ends at the plot limits, on the intensities of
+// the points at or just below them; a limit on a point takes that point.
+TEST_F(Search_Test, PlacingWithoutBackgroundTakesThePointsAtOrBelowThePlotLimits) {
+    struct Case {
+        float xmin, xmax, y_init, y_fin;
+    };
+    const Case cases[] = {{2.0f, 4.0f, 20.0f, 40.0f},  {2.5f, 4.5f, 20.0f, 40.0f}, {1.0f, 5.0f, 10.0f, 50.0f},
+                          {0.5f, 9.0f, 10.0f, 50.0f},  {3.0f, 3.0f, 30.0f, 30.0f}};
+    for (const Case& c : cases) {
+        Reset_Peak_Fit_State();
+        nperfiles = 1;
+        odx::Diffraction_Pattern& p = Store_Pattern[1];
+        p = odx::Diffraction_Pattern{};
+        p.x = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+        p.y = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f};
+        p.npts = 5;
+        Picked_Peaks.count = 1;  // a peak already picked: no search
+        Picked_Peaks.records[0] = {3.0f, 30.0f, 10.0f};
+        Auto_Search_Fit_Peaks(c.xmin, c.xmax);
+        EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_init, c.xmin);
+        EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_fin, c.xmax);
+        EXPECT_FLOAT_EQ(Peak_Fit_Setup.y_init, c.y_init) << c.xmin;
+        EXPECT_FLOAT_EQ(Peak_Fit_Setup.y_fin, c.y_fin) << c.xmax;
+        ASSERT_EQ(Picked_Background.count, 2);
+        EXPECT_FLOAT_EQ(Picked_Background.y[0], c.y_init);
+        EXPECT_FLOAT_EQ(Picked_Background.y[1], c.y_fin);
+    }
+    nperfiles = 0;
+}
+
 // With no profile loaded the searches run on the empty slot 1 and report its lack of
 // background points; the tables stay as they were.
 TEST_F(Search_Test, SearchesOnAnEmptyStoreReportTooFewBackgroundPoints) {
