@@ -19,11 +19,6 @@
 namespace zentrel {
 namespace {
 
-// The window resampled at half its mean step by a cubic spline (2n - 1 points).
-struct Fine_Grid {
-    std::vector<float> xf, yf;
-};
-
 const char* too_few = " The number of determined background points is too low, peak search impossible!";
 
 void fail(const std::string& text) {
@@ -239,6 +234,34 @@ void Remove_Doublet_Peaks() {
     Peak_Background.swap(pb);
 }
 
+void Fine_Grid_Slopes(const std::vector<float>& X, const std::vector<float>& Y, int n, Fine_Grid& grid,
+                      std::vector<float>& d2y, std::vector<float>& dy) {
+    // The fine grid: spline values at half the mean step.
+    std::vector<float> y2(static_cast<std::size_t>(n));
+    odx::Spline_Second_Derivatives(X, Y, n, y2);
+    const float h = (X[n - 1] - X[0]) / float(n - 1) * 0.5f;
+    const int nf = 2 * n - 1, m = 2 * n - 2;
+    grid.xf.assign(static_cast<std::size_t>(nf), 0.0f);
+    grid.yf.assign(static_cast<std::size_t>(nf), 0.0f);
+    std::vector<float>& xf = grid.xf;
+    std::vector<float>& yf = grid.yf;
+    for (int e = 1; e <= m; ++e) {
+        xf[e - 1] = X[0] + float(e - 1) * h;
+        odx::Spline_Evaluate(X, Y, y2, n, xf[e - 1], yf[e - 1]);
+    }
+    xf[nf - 1] = X[n - 1];
+    yf[nf - 1] = Y[n - 1];
+
+    d2y.assign(static_cast<std::size_t>(nf), 0.0f);
+    dy.assign(static_cast<std::size_t>(nf), 0.0f);
+    odx::Spline_Second_Derivatives(xf, yf, nf, d2y);
+    // The slope at xf(m) is that of the whole fine spline: its half step beyond xf(m) lies
+    // in the last interval, up to the window's last point.
+    odx::Spline_Derivative(xf, yf, nf, d2y, dy);
+    dy.resize(std::size_t(m));
+    odx::Smoothing_Filter(dy, m, Auto_Search_Parameters.Iterations);
+}
+
 void Peak_Background_Search(const odx::Diffraction_Pattern& p, float xmin, float xmax, const std::string& mode,
                             Search_Result& result) {
     Search_Error = false;
@@ -268,26 +291,12 @@ void Peak_Background_Search(const odx::Diffraction_Pattern& p, float xmin, float
     const int n = int(X.size());
     if (n < 4) return fail(too_few);
 
-    // The fine grid: spline values at half the mean step.
-    std::vector<float> y2(static_cast<std::size_t>(n));
-    odx::Spline_Second_Derivatives(X, Y, n, y2);
-    const float h = (X[n - 1] - X[0]) / float(n - 1) * 0.5f;
-    const int nf = 2 * n - 1, m = 2 * n - 2;
-    Fine_Grid grid{std::vector<float>(static_cast<std::size_t>(nf)), std::vector<float>(static_cast<std::size_t>(nf))};
-    std::vector<float>& xf = grid.xf;
-    std::vector<float>& yf = grid.yf;
-    for (int e = 1; e <= m; ++e) {
-        xf[e - 1] = X[0] + float(e - 1) * h;
-        odx::Spline_Evaluate(X, Y, y2, n, xf[e - 1], yf[e - 1]);
-    }
-    xf[nf - 1] = X[n - 1];
-    yf[nf - 1] = Y[n - 1];
-
-    std::vector<float> d2y(static_cast<std::size_t>(nf)), dy(static_cast<std::size_t>(nf));
-    odx::Spline_Second_Derivatives(xf, yf, nf, d2y);
-    odx::Spline_Derivative(xf, yf, m, d2y, dy);
-    dy.resize(std::size_t(m));
-    odx::Smoothing_Filter(dy, m, Auto_Search_Parameters.Iterations);
+    const int m = 2 * n - 2;
+    Fine_Grid grid;
+    std::vector<float> d2y, dy;
+    Fine_Grid_Slopes(X, Y, n, grid, d2y, dy);
+    const std::vector<float>& xf = grid.xf;
+    const std::vector<float>& yf = grid.yf;
 
     if (!Search_Background_Points(X, Y, dy, n, m)) return fail(too_few);
     if (background_mode) {
@@ -385,9 +394,12 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
     const odx::Diffraction_Pattern& p = Store_Pattern[1];
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     if (Picked_Background.count == 0) {
+        // The intensity of the point at or just below x (the bisection gives the point
+        // below when x falls exactly on one).
         auto at = [&](float x) {
-            const int j = std::clamp(odx::Locate_In_Sorted(p.x, p.npts, x), 0, std::max(p.npts - 1, 0));
-            return p.npts > 0 ? p.y[j] : 0.0f;
+            int j = std::clamp(odx::Locate_In_Sorted(p.x, p.npts, x), 0, std::max(p.npts - 1, 0));
+            if (j + 1 < p.npts && p.x[std::size_t(j + 1)] <= x) ++j;
+            return p.npts > 0 ? p.y[std::size_t(j)] : 0.0f;
         };
         s.x_init = xmin;
         s.x_fin = xmax;

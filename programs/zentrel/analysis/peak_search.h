@@ -41,6 +41,16 @@ inline std::vector<float> Peak_Position, Peak_Intensity, Peak_Background;
 void Peak_Background_Search(const odx::Diffraction_Pattern& pattern, float xmin, float xmax, const std::string& mode,
                             Search_Result& result);
 
+// The window resampled at half its mean step by a cubic spline (2n - 1 points).
+struct Fine_Grid {
+    std::vector<float> xf, yf;
+};
+// The fine grid of a window X, Y of n points, the second derivatives d2y of the spline
+// through all its 2n - 1 points, and dy, the slopes of that spline at the first 2n - 2,
+// smoothed by Iterations passes.
+void Fine_Grid_Slopes(const std::vector<float>& X, const std::vector<float>& Y, int n, Fine_Grid& grid,
+                      std::vector<float>& d2y, std::vector<float>& dy);
+
 // The steps of the search on the lists above. Background points of the window (X, Y of n
 // points, dy the m smoothed derivatives of the fine grid): false when fewer than two.
 bool Search_Background_Points(const std::vector<float>& X, const std::vector<float>& Y, const std::vector<float>& dy,

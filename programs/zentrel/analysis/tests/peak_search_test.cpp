@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "math/cubic_splines.h"
 #include "patterns/diffraction_pattern.h"
 #include "test_support/test_folder.h"
 #include "test_support/text_files.h"
@@ -110,6 +111,39 @@ TEST_F(Search_Test, FailuresOfTheSearch) {
     Peak_Background_Search(p, 10.0f, 60.0f, " ", r);
     EXPECT_FALSE(Search_Error);
     EXPECT_EQ(r.count, 1);
+}
+
+// The slopes of the fine grid are those of the spline through all its 2n - 1 points, the
+// last slope too: its half step beyond xf(m) lies in the interval up to the window's last
+// point, not on the previous interval's cubic carried past its end.
+TEST_F(Search_Test, FineGridSlopesFollowTheWholeFineSplineUpToItsLastPoint) {
+    Auto_Search_Parameters.Iterations = 0;  // the slopes as the spline gives them
+    const int n = 12;
+    for (int shape = 0; shape < 3; ++shape) {
+        std::vector<float> X(n), Y(n);
+        for (int i = 0; i < n; ++i) {
+            X[i] = 10.0f + 0.1f * float(i);
+            Y[i] = shape == 2 ? 100.0f + 50.0f * std::sin(float(i)) : 100.0f;
+        }
+        if (shape <= 1) Y[n - 1] = 200.0f;  // a step on the last point
+        if (shape == 1) Y[n - 2] = 150.0f;  // a ramp over the last two
+        Fine_Grid g;
+        std::vector<float> d2y, dy;
+        Fine_Grid_Slopes(X, Y, n, g, d2y, dy);
+        const int nf = 2 * n - 1, m = 2 * n - 2;
+        ASSERT_EQ(int(g.xf.size()), nf);
+        ASSERT_EQ(int(dy.size()), m);
+        EXPECT_FLOAT_EQ(g.xf[nf - 1], X[n - 1]);
+        EXPECT_FLOAT_EQ(g.yf[nf - 1], Y[n - 1]);
+        for (int k = 0; k < m; ++k) {
+            const float s = g.xf[k + 1] - g.xf[k];
+            float lo = 0.0f, hi = 0.0f;
+            odx::Spline_Evaluate(g.xf, g.yf, d2y, nf, g.xf[k] - s / 2.0f, lo);
+            odx::Spline_Evaluate(g.xf, g.yf, d2y, nf, g.xf[k] + s / 2.0f, hi);
+            EXPECT_NEAR(dy[k], (hi - lo) / s, 1.0e-4f * std::fabs((hi - lo) / s) + 1.0e-3f)
+                << "shape " << shape << " point " << k + 1;
+        }
+    }
 }
 
 TEST_F(Search_Test, CopperDoubletsLoseTheirAlphaTwoPeak) {
@@ -249,6 +283,36 @@ TEST_F(Search_Test, CancellingTheConditionsOfThePlacingKeepsTheFitPeaksButSetsTh
     Auto_Search_Fit_Peaks(12.0f, 58.0f, [&] { return ++asked, true; });
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Peak_Fit_Setup.Npeak, 2);
+}
+
+// Without picked background the fit range ends at the plot limits, on the intensities of
+// the points at or just below them; a limit on a point takes that point.
+TEST_F(Search_Test, PlacingWithoutBackgroundTakesThePointsAtOrBelowThePlotLimits) {
+    struct Case {
+        float xmin, xmax, y_init, y_fin;
+    };
+    const Case cases[] = {{2.0f, 4.0f, 20.0f, 40.0f},  {2.5f, 4.5f, 20.0f, 40.0f}, {1.0f, 5.0f, 10.0f, 50.0f},
+                          {0.5f, 9.0f, 10.0f, 50.0f},  {3.0f, 3.0f, 30.0f, 30.0f}};
+    for (const Case& c : cases) {
+        Reset_Peak_Fit_State();
+        nperfiles = 1;
+        odx::Diffraction_Pattern& p = Store_Pattern[1];
+        p = odx::Diffraction_Pattern{};
+        p.x = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+        p.y = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f};
+        p.npts = 5;
+        Picked_Peaks.count = 1;  // a peak already picked: no search
+        Picked_Peaks.records[0] = {3.0f, 30.0f, 10.0f};
+        Auto_Search_Fit_Peaks(c.xmin, c.xmax);
+        EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_init, c.xmin);
+        EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_fin, c.xmax);
+        EXPECT_FLOAT_EQ(Peak_Fit_Setup.y_init, c.y_init) << c.xmin;
+        EXPECT_FLOAT_EQ(Peak_Fit_Setup.y_fin, c.y_fin) << c.xmax;
+        ASSERT_EQ(Picked_Background.count, 2);
+        EXPECT_FLOAT_EQ(Picked_Background.y[0], c.y_init);
+        EXPECT_FLOAT_EQ(Picked_Background.y[1], c.y_fin);
+    }
+    nperfiles = 0;
 }
 
 // With no profile loaded the searches run on the empty slot 1 and report its lack of
