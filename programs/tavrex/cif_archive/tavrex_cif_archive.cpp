@@ -902,6 +902,8 @@ void create_archive_CIF() {
     write_CIF_file("ABSORPTION");
     {
         // mm-1 in the CIF; the expected transmissions follow from it and the crystal size.
+        // Without a coefficient in the inputs any value handed on would give transmissions
+        // that are not this crystal's, so the transmissions are then left as they are.
         double mu = 0.0;
         if (!unknown(r.exptl_absorpt_coefficient_mu) && rt::read_list_from(r.exptl_absorpt_coefficient_mu.substr(0, r.exptl_absorpt_coefficient_mu.find('(')), mu).ok()) {
             absorption_results.mu = static_cast<float>(10.0 * mu);

@@ -64,6 +64,15 @@ std::vector<std::string> words_16(const std::string& row) {
     return words;
 }
 
+// The layouts cut an item longer than its column and may join an item that fills its
+// column to the next one: a re-written row is kept only when it reads back as the items of
+// the row (its first n items, all of them when n is 0).
+bool reads_back(const std::string& text, const std::string& row, std::size_t n = 0) {
+    auto items = free_format_tokens(row);
+    if (n > 0 && items.size() > n) items.resize(n);
+    return free_format_tokens(text) == items;
+}
+
 std::string unquoted(std::string text) {
     text = trim_right(adjust_left(text));
     if (!text.empty() && text.front() == '\'') text.erase(0, 1);
@@ -266,7 +275,7 @@ struct completion {
             }
             layout.replace(layout.find(",F,") + 1, 1, F);
             std::string text = formatted("(" + layout + ")", words);
-            w(text.size() <= 80 || archive_settings.CIF_format80 ? text : row);
+            w((text.size() <= 80 || archive_settings.CIF_format80) && reads_back(text, row, count) ? text : row);
         });
     }
 
@@ -282,7 +291,7 @@ struct completion {
             }
             words.resize(7);
             std::string text = formatted("(a4," + build_column_format({words.begin() + 1, words.end()}, 0) + ")", words);
-            w(text.size() <= 80 || archive_settings.CIF_format80 ? text : adjust_left(row));
+            w((text.size() <= 80 || archive_settings.CIF_format80) && reads_back(text, row, 7) ? text : adjust_left(row));
         });
     }
 
@@ -296,7 +305,8 @@ struct completion {
                 return;
             }
             words.resize(n);
-            w(formatted(layout(words), words));
+            const std::string text = formatted(layout(words), words);
+            w(reads_back(text, row, n) ? text : row);
         });
     }
 
@@ -317,7 +327,8 @@ struct completion {
                 text += words[2].substr(0, 8) + " " + words[3].substr(0, 8);
             else
                 text += " " + words[2].substr(0, 8) + words[3].substr(0, 8);
-            w(text + trim_right(source));
+            text += trim_right(source);
+            w(reads_back(text, row) ? text : row);
         });
     }
 
@@ -353,14 +364,14 @@ struct completion {
             for (int k = 0; k < g.Multip && k < static_cast<int>(g.SymopSymb.size()); ++k)
                 w("'" + trim_right(g.SymopSymb[k]) + "'");
             rt::write_record(out, " ");
-            has_operators = true;
         }
         if (first <= 6 && contains(line, "_exptl_absorpt_coefficient_mu") && !has_process_details) {
             if (absorption_block()) return i + 1;
         }
         if (first <= 7 && contains(line, "_exptl_absorpt_correction_type")) {
-            // The archive keeps its own correction type unless the block of this run
-            // brought one.
+            // Dropped only when the absorption block of this run brought its own: with the
+            // archive's process details kept, or a block without a correction type, dropping
+            // it would leave the completed archive without any correction type.
             if (!correction_type_written) w(line);
             if (!has_squeeze_box && r.SQUEEZE_read) {
                 rt::write_record(out, " ");

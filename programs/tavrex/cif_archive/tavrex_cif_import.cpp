@@ -9,6 +9,7 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/cif_output/tavrex_cif_lookup.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
@@ -59,6 +60,8 @@ bool GET_CELL_PARAM(const std::string& text, float& value, float& sigma, const s
     value = static_cast<float>(v);
     sigma = static_cast<float>(s);
     // Units of the last decimal: 1-based positions d of "." and p of "(" give 10**(d-p+1).
+    // A "." inside the parentheses (120(0.3)) means a deviation already in units of the
+    // value; scaling it by 10**(d-p+1) > 1 would inflate it a hundredfold or more.
     if (d != std::string::npos && d < p)
         sigma *= std::pow(10.0f, static_cast<float>(static_cast<int>(d) - static_cast<int>(p) + 1));
     return true;
@@ -135,7 +138,7 @@ void GET_CELL_PARAMETERS_FROM_CIF_FILE(int unit, std::array<float, 6>& cell, std
 
 void GET_UB_MATRIX_FROM_CIF_FILE(int unit, std::array<float, 9>& UB) {
     trace("GET_UB_MATRIX_FROM_CIF_FILE");
-    import_CIF_state.UB_matrix_given = false;
+    UB_given() = false;
     static const char* const names[9] = {"_diffrn_orient_matrix_UB_11", "_diffrn_orient_matrix_UB_21",
                                          "_diffrn_orient_matrix_UB_31", "_diffrn_orient_matrix_UB_12",
                                          "_diffrn_orient_matrix_UB_22", "_diffrn_orient_matrix_UB_32",
@@ -154,7 +157,10 @@ void GET_UB_MATRIX_FROM_CIF_FILE(int unit, std::array<float, 9>& UB) {
             }
             UB[i] = static_cast<float>(v);
             if (i == 8) {
-                import_CIF_state.UB_matrix_given = true;
+                // The calculator's matrix (row, column), which the listings show, is the one read.
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 3; ++col) UB_matrix()[row][col] = UB[3 * col + row];
+                UB_given() = true;
                 return;
             }
         }

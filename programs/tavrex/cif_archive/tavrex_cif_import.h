@@ -18,7 +18,8 @@ void GET_CELL_PARAMETERS_FROM_CIF_FILE(int unit, std::array<float, 6>& cell, std
 // 10.1234(5) gives 10.1234 and 0.0005; 120(3) gives 120 and 3; without "(" sigma is kept.
 // False, value and sigma unchanged, when the text holds no number.
 bool GET_CELL_PARAM(const std::string& text, float& value, float& sigma, const std::string& label);
-// UB(1,1), UB(2,1), ... UB(3,3), stored by columns; sets the UB-read flag with the last one.
+// UB(1,1), UB(2,1), ... UB(3,3), stored by columns; with the last one the matrix becomes the
+// calculator's orientation matrix and UB_given() is set.
 void GET_UB_MATRIX_FROM_CIF_FILE(int unit, std::array<float, 9>& UB);
 // TRIC, MONO, ORTHO, TETRA, TRIG, HEXA or CUB from _symmetry_cell_setting; unchanged otherwise.
 void GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(int unit, std::string& code);
@@ -27,12 +28,5 @@ void GET_H_M_FROM_CIF_FILE(int unit, std::string& symbol);
 // Leaves the file on the first reflection line; true when the reflections carry the
 // Nonius direction cosines.
 void READ_LINES_BEFORE_HKL(int unit, bool& has_direction_cosines);
-
-// State the import getters fill besides the CIF item record.
-struct import_CIF_state_type {
-    bool UB_matrix_given = false;
-    std::string crystal_system = "?";  // 16 characters, the code of _symmetry_cell_setting
-};
-inline import_CIF_state_type import_CIF_state;
 
 }  // namespace tavrex

@@ -36,6 +36,7 @@ struct cell_state_type {
     Real33 direct_metric_tensor{};
     Real33 reciprocal_metric_tensor{};
     std::array<std::string, 6> cell_CIF_text{};  // a to gamma as free-format reals
+    std::string crystal_system = "?";  // TRIC, MONO, ... of the import CIF's _symmetry_cell_setting
     odx::Cell_Type crystal_cell{};
     bool keyword_CELL = false;
     bool cell_esd_in_brackets = false;

@@ -181,9 +181,12 @@ bool read_cif_kind() {
     GET_CELL_PARAMETERS_FROM_CIF_FILE(hkl_file_unit, cell_state.cell_parameters, cell_state.cell_esd);
     GET_UB_MATRIX_FROM_CIF_FILE(hkl_file_unit, CIF_item.diffrn_orient_matrix_UB);
     volume_calculation("no_out");
-    GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(hkl_file_unit, import_CIF_state.crystal_system);
+    GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(hkl_file_unit, cell_state.crystal_system);
     cell_state.keyword_CELL = true;
     GET_CIF_PARAMETERS_FROM_CIF_FILE(hkl_file_unit);
+    // The symbol is read but not made the current one: alone, without its group, it would
+    // name operators the calculator does not hold, and an import CIF without the item would
+    // replace the symbol given with SPGR by "?".
     std::string symbol;
     GET_H_M_FROM_CIF_FILE(hkl_file_unit, symbol);
     bool cosines = false;

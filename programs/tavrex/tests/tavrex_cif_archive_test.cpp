@@ -50,6 +50,21 @@ TEST(CifArchive, JobAndImportJoined) {
     EXPECT_TRUE(rt::file_exists("tavrex_archive_hkl.cif"));
 }
 
+// Without an absorption coefficient in the inputs no transmissions are made up for the
+// crystal: both stay unknown.
+TEST(CifArchive, NoTransmissionsWithoutAnAbsorptionCoefficient) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    std::string import;
+    for (const auto& line : odx_test::file_lines(data + "cif_archive_import.cif"))
+        if (line.rfind("_exptl_absorpt_coefficient_mu", 0) != 0) import += line + "\n";
+    write_file("import.cif", import);
+    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job import"), 0);
+    auto a = odx_test::file_lines("tavrex_archive.cif");
+    EXPECT_GE(find_line(a, "_exptl_absorpt_coefficient_mu                        ?"), 0);
+    EXPECT_GE(find_line(a, "_exptl_absorpt_correction_T_min                      ?"), 0);
+    EXPECT_GE(find_line(a, "_exptl_absorpt_correction_T_max                      ?"), 0);
+}
+
 // With include_experimenter on: the laboratory of the settings, and the experimenter of
 // import.cif or, when it names none, the user of the settings.
 TEST(CifArchive, LaboratoryAndExperimenterFromTheSettings) {

@@ -205,6 +205,52 @@ TEST(CifCompletion, HydrogenFlagsAndMissingArchive) {
     EXPECT_TRUE(missing);
 }
 
+// An archive of two data blocks without operators gets the operator loop before the cell
+// of each block.
+TEST(CifCompletion, OperatorLoopBeforeTheCellOfEveryBlock) {
+    fs::create_directories("two_blocks");
+    write_file("two_blocks/archive.cif", archive_text() + "\ndata_second\n_cell_length_a 7.0\n");
+    std::string command = "cd two_blocks && '" + std::string(TAVREX_BINARY) + "' ARCHIVE.CIF < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto a = odx_test::file_lines("two_blocks/archive_tavrex.cif");
+    const int second = find(a, "data_second");
+    ASSERT_GT(second, 0);
+    const int first_loop = find(a, "_space_group_symop_operation_xyz");
+    ASSERT_GT(first_loop, 0);
+    EXPECT_LT(first_loop, second);
+    const int loop = find(a, "_space_group_symop_operation_xyz", second);
+    ASSERT_GT(loop, second);
+    EXPECT_EQ(a[loop - 1], "loop_");
+    EXPECT_EQ(a[loop + 1], "'x,y,z'");
+    EXPECT_EQ(a[loop + 5], " ");
+    EXPECT_EQ(a[loop + 6], "_cell_length_a 7.0");
+}
+
+// A label longer than its column is not cut: such a row is written as it was read.
+TEST(CifCompletion, RowsWithAnItemWiderThanItsColumnAreKeptWhole) {
+    fs::create_directories("long_label");
+    std::string t = archive_text();
+    for (const auto& [from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"N1A N 0.41020(8)", "N1A123 N 0.41020(8)"},
+                                                          {"N1A C6A 1.3312(18)", "N1A123 C6A 1.3312(18)"},
+                                                          {"\nN1A 0.0355(7)", "\nN1A12 0.0355(7)"}})
+        t = replaced(t, from, to);
+    write_file("long_label/archive.cif", t);
+    std::string command = "cd long_label && '" + std::string(TAVREX_BINARY) + "' ARCHIVE.CIF < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto a = odx_test::file_lines("long_label/archive_tavrex.cif");
+    EXPECT_GE(find(a, "N1A123 N 0.41020(8) 0.7497(2) 0.05416(5) 0.0331(3) Uani 1 1 d . . ."), 0);
+    EXPECT_GE(find(a, "N1A123 C6A 1.3312(18) . ?"), 0);
+    EXPECT_LT(tavrex_test::find_prefix(a, "N1A12N"), 0);
+    EXPECT_LT(tavrex_test::find_prefix(a, "N1A12C6A"), 0);
+    EXPECT_GE(find(a, "N1A12 0.0355(7) 0.0297(6) 0.0331(6) 0.0025(5) 0.0005(5) -0.0068(5)"), 0);
+    EXPECT_LT(tavrex_test::find_prefix(a, "N1A1 "), 0);
+    // The rows that fit keep their columns.
+    EXPECT_GE(find(a, "C2A  C   0.40875(10)  0.7474(3)   -0.00387(7)   0.0387(4)   Uani 1 1 d    .  . ."), 0);
+    EXPECT_GE(find(a, "C2A  0.0441(9)    0.0354(8)    0.0363(8)    0.0067(7)    0.0036(7)   -0.0043(7)"), 0);
+    EXPECT_GE(find(a, "N1A  C2A  1.3389(19)  .           ?"), 0);
+}
+
 TEST(CifCompletion, JobFromFolder) {
     EXPECT_EQ(tavrex::get_job_from_folder("/data/abc12_march"), "abc12");
     EXPECT_EQ(tavrex::get_job_from_folder("C:\\data\\abc12_march"), "abc12");

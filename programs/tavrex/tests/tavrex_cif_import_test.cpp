@@ -9,6 +9,7 @@
 #include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_import.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -52,7 +53,7 @@ protected:
     void SetUp() override {
         init_program_defaults();
         init_CIF_item_record();
-        import_CIF_state = import_CIF_state_type{};
+        experiment_state = experiment_state_type{};
         crystal_dimensions = crystal_dimensions_type{};
         open_log(false);
     }
@@ -101,7 +102,7 @@ TEST_F(ImportCif, GettersInTheReaderOrder) {
     EXPECT_EQ(CIF_item.cell_length_a, "10.1234(5)");
     std::array<float, 9> ub{};
     GET_UB_MATRIX_FROM_CIF_FILE(unit, ub);
-    EXPECT_TRUE(import_CIF_state.UB_matrix_given);
+    EXPECT_TRUE(UB_given());
     EXPECT_FLOAT_EQ(ub[1], 0.02f);  // UB(2,1): stored by columns
     EXPECT_FLOAT_EQ(ub[8], 0.09f);
     std::string code = "?";
@@ -186,7 +187,7 @@ TEST_F(ImportCif, MissingItemsLeaveValuesAndSaySo) {
     EXPECT_EQ(code, "TRIG");
     std::array<float, 9> ub{};
     GET_UB_MATRIX_FROM_CIF_FILE(unit, ub);
-    EXPECT_TRUE(import_CIF_state.UB_matrix_given);
+    EXPECT_TRUE(UB_given());
     EXPECT_EQ(ub[0], 0.0f);  // the items after _33 are not read
     std::string hm;
     GET_H_M_FROM_CIF_FILE(unit, hm);

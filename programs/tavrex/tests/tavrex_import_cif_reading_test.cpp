@@ -11,6 +11,8 @@
 #include "tavrex/core/tavrex_hkl_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/reflections/tavrex_hkl_tools.h"
 #include "tavrex_run.h"
 
@@ -59,12 +61,22 @@ TEST(ImportCifReading, OrientationMatrixKeptInTheItemRecord) {
     ASSERT_TRUE(rt::open_read(hkl_file_unit, "import.cif").ok());
     hkl_file_state = hkl_file_state_type{};
     hkl_file_state.kind_CIF = true;
+    experiment_state = experiment_state_type{};
+    cell_state.crystal_system = "?";
+    space_group_state.space_group_symbol = "P n m a";
     bool status = false;
     READ_DATA_FILE(status, "NO_OUT");
     rt::close_all();
     ASSERT_TRUE(status);
     const std::array<float, 9> by_columns{0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f, 0.09f};
     for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(CIF_item.diffrn_orient_matrix_UB[i], by_columns[i]) << i;
+    // It is also the calculator's orientation matrix, which the listings show.
+    EXPECT_TRUE(UB_given());
+    for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(UB_matrix()[i % 3][i / 3], by_columns[i]) << i;
+    // The crystal system goes with the cell; the H-M symbol of the file does not replace
+    // the one given before.
+    EXPECT_EQ(cell_state.crystal_system, "MONO");
+    EXPECT_EQ(space_group_state.space_group_symbol, "P n m a");
     EXPECT_TRUE(crystal_dimensions.keyword_SIZE);
     EXPECT_FLOAT_EQ(crystal_dimensions.d[1], 0.30f);
 }
