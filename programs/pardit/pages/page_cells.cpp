@@ -90,9 +90,11 @@ void Show_Help(std::string_view page) {
 std::string In_File_Dialog_Folder(std::string_view name) {
     std::string path = Editor_Settings.Last_Directory;
     path.erase(path.find_last_not_of(' ') + 1);
-    path += Editor_Settings.Separator;
-    path += name;
-    return path.erase(0, path.find_first_not_of(' '));
+    path.erase(0, path.find_first_not_of(' '));
+    // No folder yet is the working folder: with the separator alone the dialog would
+    // start in the root of the file system.
+    if (!path.empty()) path += Editor_Settings.Separator;
+    return path + std::string(name);
 }
 
 void Next_Dialog_Event() {

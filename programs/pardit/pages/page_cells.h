@@ -33,7 +33,7 @@ inline std::string Cell_State_Text;
 // The help call of a page: the page in the shell's folder of help pages.
 void Show_Help(std::string_view page);
 // A name in the shell's last folder of the file dialogs: the folder, the separator and
-// the name, left-adjusted.
+// the name, left-adjusted; the name alone while that folder is blank.
 std::string In_File_Dialog_Folder(std::string_view name);
 
 // Takes the next message of the kit into Dialog_Event. A close request of the main

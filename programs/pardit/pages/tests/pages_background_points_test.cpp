@@ -143,6 +143,13 @@ TEST_F(Background_Points_Page, TheImportStartsInTheShellsFolderAndHelpInItsHelpF
     ASSERT_EQ(help.size(), 1u);
     EXPECT_EQ(help[0].arg("filename"), "/suite/pardit_htman/dialog_refpatbackground.htm");
     EXPECT_EQ(signed_nba(), 3);
+    // No folder yet: the working folder, not the root.
+    Editor_Settings.Last_Directory = "   ";
+    start_session("button 1506\nfile cancel\nbutton 2\n");
+    Dialog_Background_Points(1);
+    Editor_Settings = kept;
+    ASSERT_EQ(gui::journal_calls("WSelectFile").size(), 1u);
+    EXPECT_EQ(gui::journal_calls("WSelectFile")[0].arg("name"), "*.bgr");
 }
 
 }  // namespace
