@@ -118,10 +118,13 @@ bool read_refinement_control() {
     if (f.No_NPATT_Line) {
         std::array<float, 5> range{};
         if (!Read_Pcr_Record("iffffffffff", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl, range)) return false;
+        if (f.Eps < 0.001f) f.Eps = 0.01f;
         // A single-crystal file block gives its own range.
         if (Pattern_Records[0].Uni != 10) take_range(1, range);
     } else {
         if (!Read_Pcr_Record("ifffff", f.NCY, f.Eps, f.R_at, f.R_an, f.R_pr, f.R_gl)) return false;
+        // Raised at once: a range line that fails below leaves the raised value.
+        if (f.Eps < 0.001f) f.Eps = 0.01f;
         for (int i = 1; i <= f.NPATT; ++i) {
             if (pattern_of(i).Integrated_Intensities) continue;
             std::array<float, 5> range{};
@@ -129,7 +132,6 @@ bool read_refinement_control() {
             take_range(i, range);
         }
     }
-    if (f.Eps < 0.001f) f.Eps = 0.01f;
     if (f.NCY < 1) f.NCY = 1;
     return true;
 }

@@ -136,7 +136,11 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     Phase_Record& rec = *r.rec;
     Symmetry_Modes_Present = true;
     std::string word;
-    // The editor's keywords V_MODES and A_MODES are texts of 7 characters.
+    // The editor's keywords V_MODES and A_MODES are texts of 7 characters. A Jbt -6 phase
+    // is read in the engine's layout (8-character keywords, the magnetic mode vectors and
+    // amplitudes after the structural ones) by the editor too: read as one structural
+    // block, the magnetic lines of such a file would be taken for the selection and
+    // amplitude lines and the magnetic modes lost on the next save.
     const std::string keyword = Editor_Reading_Rules && rec.Jbt == 6 ? "7" : "8";
     if (!Read_Pcr_Record(keyword + "i", word, rec.N_vector_modes)) return false;
     if (rec.N_vector_modes < 1) {

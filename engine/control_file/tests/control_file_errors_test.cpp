@@ -292,6 +292,18 @@ TEST(ControlFileErrors, ValuesBeforeTheFailureStayRead) {
     EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 9);
 }
 
+// Eps is raised as soon as its line is read: a range line that fails after it leaves 0.01.
+TEST(ControlFileErrors, EpsIsRaisedBeforeTheRangeLines) {
+    copy_data_files();
+    std::string text = mutate("multi_pattern.pcr", "  8  0.20  0.80", "0.20", "0.0005").first;
+    const std::size_t at = text.find("155.0000");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, "l55.0000");
+    EXPECT_NE(read_pcr_text(text), 0);
+    EXPECT_FLOAT_EQ(pattern(1).Thmax, 140.0f);
+    EXPECT_FLOAT_EQ(Run_Flags.Eps, 0.01f);
+}
+
 // Numbers of the fixtures changed at random, and lines left out or repeated (a fixed
 // sequence): whatever the outcome, the reading ends with a status, and a failure always
 // leaves its message.

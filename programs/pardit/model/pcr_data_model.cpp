@@ -99,15 +99,19 @@ void Clear_Control_File_Names() {
 // The control-file reader resets the model the same way after re-dimensioning.
 [[maybe_unused]] const bool model_reset_set = (korvane::Editor_Model_Reset = Init_Pcr_Data, true);
 
+void Allocate_Refinement_Arrays_Once() {
+    if (Refinement_Arrays_Allocated()) return;
+    korvane::Pattern_Limit = Max_Editor_Patterns;
+    korvane::Code_ph_Columns = Max_Editor_Patterns;
+    korvane::Read_Dimension_File();
+    korvane::Allocate_Refinement_Arrays();
+}
+
 void Init_Pcr_Data() {
     using namespace korvane;
     Editor_Reading_Rules = true;
     Pattern_Limit = Max_Editor_Patterns;
     Code_ph_Columns = Max_Editor_Patterns;
-    if (!Refinement_Arrays_Allocated()) {
-        Read_Dimension_File();
-        Allocate_Refinement_Arrays();
-    }
     Run_Flags.Current_Global_Chi2 = 0.0f;
     // Kept through the reset: the pattern list, the old-layout switch, the file names and
     // the title (set by the reader or the shell), Opt and the simulated-annealing settings

@@ -267,10 +267,14 @@ bool Dimension_File_Accepted(std::vector<std::string>& refusal);
 // The stamp of a file now (Size -1 when it does not exist).
 File_Stamp_Record Stamp_Of(const std::string& path);
 
-// Resets the whole model to the values of a new control file: dimensions read when the
-// arrays are not yet allocated, every record back to its starting values, Pcr 1. The
-// pattern list (NPATT, the pattern flags and weights), the old-layout switch, the title,
-// the file names, Opt and the simulated-annealing settings are left as they are.
+// Reads the dimension file and allocates the refinement arrays when they are not
+// allocated yet; a new file, an import and the template keep the first allocation.
+void Allocate_Refinement_Arrays_Once();
+// Resets the whole model to the values of a new control file: every record back to its
+// starting values, Pcr 1, and the refinement arrays that are allocated cleared (it
+// allocates none). The pattern list (NPATT, the pattern flags and weights), the old-layout
+// switch, the title, the file names, Opt and the simulated-annealing settings are left as
+// they are.
 void Init_Pcr_Data();
 // The names, title and pattern list that Init_Pcr_Data leaves alone, as for a file not yet
 // named: no title, one pattern in the single-pattern layout, no data, resolution or

@@ -112,7 +112,7 @@ void Dialog_Background_Points(int p) {
             continue;
         }
         if (e.first == 1506) {
-            std::string name = File_Dialog_Folder.empty() ? "*.bgr" : File_Dialog_Folder + "/*.bgr";
+            std::string name = In_File_Dialog_Folder("*.bgr");
             gui::WSelectFile("Background Input File|*.bgr|", gui::LoadDialog | gui::MustExist, name, "Importing Background File");
             if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) continue;
             int count = 0;

@@ -8,6 +8,7 @@
 #include "gui/core/kit_model.h"
 #include "gui/kit.h"
 #include "gui/messages/kit_messages.h"
+#include "pardit/pardit_state.h"
 #include "messages/messages.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -81,9 +82,19 @@ Message_Kind_On::~Message_Kind_On() {
 }
 
 void Show_Help(std::string_view page) {
-    std::string folder = Help_Folder;
+    std::string folder = Editor_Settings.Help_Directory;
     folder.erase(folder.find_last_not_of(' ') + 1);
     gui::WHelpFile(folder + std::string(page));
+}
+
+std::string In_File_Dialog_Folder(std::string_view name) {
+    std::string path = Editor_Settings.Last_Directory;
+    path.erase(path.find_last_not_of(' ') + 1);
+    path.erase(0, path.find_first_not_of(' '));
+    // No folder yet is the working folder: with the separator alone the dialog would
+    // start in the root of the file system.
+    if (!path.empty()) path += Editor_Settings.Separator;
+    return path + std::string(name);
 }
 
 void Next_Dialog_Event() {

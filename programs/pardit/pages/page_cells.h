@@ -30,11 +30,11 @@ inline float Cell_Code_Word = 0.0f;
 inline float Cell_Value = 0.0f;
 inline std::string Cell_State_Text;
 
-// The folder of the help pages (the shell's setting) and the help call of a page.
-inline std::string Help_Folder;
-// The folder where the file dialogs of the pages start (the shell's setting).
-inline std::string File_Dialog_Folder;
+// The help call of a page: the page in the shell's folder of help pages.
 void Show_Help(std::string_view page);
+// A name in the shell's last folder of the file dialogs: the folder, the separator and
+// the name, left-adjusted; the name alone while that folder is blank.
+std::string In_File_Dialog_Folder(std::string_view name);
 
 // Takes the next message of the kit into Dialog_Event. A close request of the main
 // window (the kit has no more input) is turned into Cancel (button 2), so that a page

@@ -216,6 +216,7 @@ void Open_Control_File() {
 void New_Control_File() {
     File_Written = false;
     Editor.CODEFIL.clear();
+    Allocate_Refinement_Arrays_Once();
     empty_data();
     Editor.New_Data_Flag = true;
     Run_Flags.Title = ftext::fit("COMM ", korvane::Title_Length);

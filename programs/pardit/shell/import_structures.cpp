@@ -58,6 +58,7 @@ bool file_lines(const std::string& name, std::size_t width, std::vector<std::str
 
 // The data of a new file of one pattern and one phase.
 void new_structure_data(const std::string& title) {
+    Allocate_Refinement_Arrays_Once();
     Clear_Control_File_Names();
     Init_Pcr_Data();
     Run_Flags.NPATT = 1;

@@ -153,6 +153,7 @@ void Dialog_Simple_Calculation(std::optional<std::string_view> source_kind) {
         } else if (b == 1) {
             if (!phase_shown) {
                 // A new file of one phase and one pattern; the title of the data stays.
+                Allocate_Refinement_Arrays_Once();
                 Init_Pcr_Data();
                 CODFIL[1].clear();
                 Editor.Data_File_Known = false;

@@ -35,8 +35,10 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
     pardit::Run_Log_Observer(line);
 }
 
-// A warning that does not stop has no effect; a stop is kept as a request (ending the
-// editor would lose the user's unsaved work).
+// A warning that does not stop has no effect; a stop is kept as a request rather than
+// ending the editor, which would lose the user's unsaved work: the geometry page and the
+// template read a resolution file into the data in hand, and a control file that fails
+// to read is replaced by the data kept from before it.
 void Stop_Warning(std::string_view text, int stop_flag) {
     if (stop_flag == 0) return;
     keep(text);

@@ -108,9 +108,10 @@ TEST_F(Dimensions, TheReflectionCodeTableHasOneColumnPerEditorPattern) {
     EXPECT_EQ(Code_ph.size(), std::size_t{3000} * 7);
 }
 
-// The flag follows the arrays: set by the first allocation, cleared by the release, and a
-// new file after a release allocates again. With no pattern the per-pattern arrays have
-// no column while VAR keeps 2 and Code_ph 7; the annealing shape of Y has 2 columns.
+// The flag follows the arrays: set by the first allocation, cleared by the release. The
+// reset leaves released arrays alone; a new file after a release allocates again, with the
+// dimension file of that moment. With no pattern the per-pattern arrays have no column
+// while VAR keeps 2 and Code_ph 7; the annealing shape of Y has 2 columns.
 TEST_F(Dimensions, TheAllocatedFlagAndTheShapesFollowTheArrays) {
     put_dimensions(9000, 3000, 300, 600);
     ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
@@ -118,8 +119,18 @@ TEST_F(Dimensions, TheAllocatedFlagAndTheShapesFollowTheArrays) {
     EXPECT_GT(Allocated_Bytes(), 0);
     Deallocate_Refinement_Arrays();
     EXPECT_FALSE(Refinement_Arrays_Allocated());
+    put_dimensions(12000, 4000, 400, 700);
     Init_Pcr_Data();
+    EXPECT_FALSE(Refinement_Arrays_Allocated());
+    EXPECT_FALSE(ILI.allocated);
+    EXPECT_EQ(MaxPARAM, 300);
+    Allocate_Refinement_Arrays_Once();
     EXPECT_TRUE(Refinement_Arrays_Allocated());
+    EXPECT_EQ(NAMPAR.n1, 400);
+    Allocate_Refinement_Arrays_Once();
+    EXPECT_EQ(NAMPAR.n1, 400);
+    put_dimensions(9000, 3000, 300, 600);
+    Read_Dimension_File();
 
     Deallocate_Refinement_Arrays();
     Run_Flags.NPATT = 0;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "pardit/pages/tests/pages_test_support.h"
+#include "pardit/pardit_state.h"
 #include "state/pattern_records.h"
 
 namespace pardit::testing {
@@ -123,6 +124,32 @@ TEST_F(Background_Points_Page, AnImportedFileChoosesTheInterpolationByItsCodes) 
         EXPECT_EQ(signed_nba(), c.stored);
         EXPECT_FLOAT_EQ(code(2), c.stored < 0 ? 1.0f : 0.0f);
     }
+}
+
+// The import starts in the shell's last folder of the file dialogs, and the help page is
+// the one of the shell's help folder.
+TEST_F(Background_Points_Page, TheImportStartsInTheShellsFolderAndHelpInItsHelpFolder) {
+    const Editor_Settings_Record kept = Editor_Settings;
+    Editor_Settings.Last_Directory = "/data/garnet   ";
+    Editor_Settings.Help_Directory = "/suite/pardit_htman/   ";
+    points(3);
+    start_session("button 1506\nfile cancel\nbutton 9\nbutton 2\n");
+    Dialog_Background_Points(1);
+    Editor_Settings = kept;
+    const auto chosen = gui::journal_calls("WSelectFile");
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].arg("name"), "/data/garnet/*.bgr");
+    const auto help = gui::journal_calls("WHelpFile");
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].arg("filename"), "/suite/pardit_htman/dialog_refpatbackground.htm");
+    EXPECT_EQ(signed_nba(), 3);
+    // No folder yet: the working folder, not the root.
+    Editor_Settings.Last_Directory = "   ";
+    start_session("button 1506\nfile cancel\nbutton 2\n");
+    Dialog_Background_Points(1);
+    Editor_Settings = kept;
+    ASSERT_EQ(gui::journal_calls("WSelectFile").size(), 1u);
+    EXPECT_EQ(gui::journal_calls("WSelectFile")[0].arg("name"), "*.bgr");
 }
 
 }  // namespace
