@@ -30,8 +30,11 @@ constexpr int Sum = 8;
 
 std::string vs(float v, float s) { return ftext::trimmed(odx::Value_Sigma_String(v, s, 80)); }
 
-// The buffer cut or padded to its first n characters, then the text; a blank is kept
-// between the text and a word that runs up to the column.
+// The buffer cut or padded to its first n characters, then the text. A word that runs up
+// to the column keeps one blank before a text that has none: written flush, a four-character
+// species (FE3+) and a negative x, or a z that runs to the column and a dx that fills its
+// field, would join into one word that neither the viewer nor a reader of the structure
+// file can split again.
 std::string put(const std::string& buffer, std::size_t n, const std::string& text) {
     std::string b = ftext::pad(buffer, n);
     if (n > 0 && b[n - 1] != ' ' && !text.empty() && text[0] != ' ') b += ' ';
@@ -240,6 +243,7 @@ void mode_form(const Mode_Phase& m) {
         if (c >= 0) {
             u = odx::Find_Free_Unit();
             const std::string name = m.base + "_mode_" + std::to_string(n) + ".kvs";
+            // A viewer file that cannot be opened is left out; the listings go on.
             if (u < 1 || !rt::open_write(u, name, rt::Replace::at_close).ok()) {
                 u = 0;
             } else {

@@ -22,6 +22,9 @@ namespace korvane {
 namespace {
 
 constexpr float deg_per_rad = 57.29578f;
+// The sin(2theta) and cos shifts of the peak position take two-theta to radians with
+// the shorter constant; the tangents of the shape and the intensity take the longer one.
+constexpr float deg_per_rad_shift = 57.2958f;
 
 float Slot(const Bragg_Phase& ph, int s) {
     return s >= 1 && static_cast<std::size_t>(s) <= ph.Slots.size() ? ph.Slots[static_cast<std::size_t>(s - 1)] : 0.0f;
@@ -413,7 +416,7 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     }
     float Z = 0.0f, S = 0.0f;
     if (pat.Uni == 0) {
-        const float tt = P / deg_per_rad;
+        const float tt = P / deg_per_rad_shift;
         const float g = pat.Cos_2Theta ? std::cos(tt) : std::cos(0.5f * tt);
         Z = pat.Zero;
         S = (pat.SySin + Slot(phase, 97)) * std::sin(tt) + Slot(phase, 95) + (pat.SyCos + Slot(phase, 96)) * g;

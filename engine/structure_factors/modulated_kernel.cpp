@@ -65,8 +65,10 @@ void add_modulated_derivatives(const Modulated_Phase& phase, const std::vector<M
             const int nb = 3 + 7 * W;
             for (int q = 0; q < 6; ++q) add(13 + q, cC * sm.dC[nb + q] + cS * sm.dS[nb + q]);
             // Slots 19..64 of an object atom, those of its waves excepted: through the real
-            // part of its form factor (the imaginary part, g times the sums, does not
-            // change with them).
+            // part of its form factor alone. With g = ffi / ffr the imaginary part is ffi
+            // times the sums and does not follow ffr; carrying it along through dffr / ffr
+            // would give it a derivative it does not have (the f' of an ANOM atom would
+            // move its f'' term as well).
             if (static_cast<int>(sm.dC.size()) >= nb + 6 + N_Object_Slots) {
                 const auto [oC, oS, o1, o2] =
                     Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, 0.0f, sm.C, sm.S);
@@ -205,9 +207,12 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
             const float ht = hkl[0] * op.t[0] + hkl[1] * op.t[1] + hkl[2] * op.t[2];
             const float phi0 = Two_Pi * (hr[0] * at.x[0] + hr[1] * at.x[1] + hr[2] * at.x[2] + ht);
             const auto& b = at.beta;
-            // The object's form factor of this operator multiplies its displacement factor;
-            // the imaginary part enters as the atom's constant ratio ffi / ffr (the same for
-            // every operator of the isotropic objects, 0 for the oriented ones).
+            // The object's form factor of this operator multiplies its displacement factor.
+            // Its imaginary part enters as the atom's constant ratio ffi / ffr (the same for
+            // every operator of the isotropic objects, 0 for the oriented ones), so that the
+            // atom scatters with ffr + i ffi as in the average-structure kernel. Taking ffi
+            // itself as g would multiply it by ffr a second time (through T): an imaginary
+            // part of the order of ffr ffi, a plainly wrong structure factor.
             float T0 = 1.0f;
             if (object) {
                 float ffr = 1.0f, ffi = 0.0f;

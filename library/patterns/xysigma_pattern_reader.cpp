@@ -235,8 +235,10 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
     // Refusal of a data line that does not read, or whose numbers would be taken wrongly
     // without a word.
     const auto refuse = [] { Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file"); };
-    // The numbers of the data line before the last and of the last: a last line with fewer
-    // numbers than the one before was cut, and its missing columns would be read as zero.
+    // The numbers of the data line before the last and of the last. A last line with fewer
+    // numbers than the one before is the mark of a file cut short; reading its missing
+    // columns as zero would take the cut file for a whole one, the rest of the pattern lost
+    // without a word and its last point given a made-up variance of 1.
     int fields_before = 0, fields_last = 0;
     bool ended = false;  // by the line of zeros
     for (int pass = 0; pass < allocated; ++pass) {

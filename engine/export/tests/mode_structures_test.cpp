@@ -175,6 +175,18 @@ TEST_F(Mode_Structures, SingleModeFilesByTheirCodes) {
     EXPECT_EQ(tables, 2);
 }
 
+TEST_F(Mode_Structures, AFourCharacterSpeciesStaysApartFromItsCoordinate) {
+    Atom_Records[0].Typ = "FE3+";
+    Atom_Records[0].Atom_Parameter_Table[0] = -0.1f;
+    Phase_Records[0].Amplitude_Flags[0] = 1;
+    fs::remove("lmo_1_mode_1.kvs");
+    run();
+    const auto got = lines_of("lmo_1_mode_1.kvs");
+    ASSERT_GE(got.size(), 5u);
+    // A negative x one column on; y and z in their columns.
+    EXPECT_EQ(got[4].substr(0, 48), "Atom Mn1    FE3+ -0.1000     0.00000     0.00000");
+}
+
 TEST_F(Mode_Structures, ArrowBlockTakesTheLatticeLetterOfTheGroup) {
     // A group given by its Hall symbol: the stored symbol starts with the minus sign.
     struct Case {

@@ -225,6 +225,38 @@ TEST(BraggRFactors, TimeOfFlightExclusionWidensByTheTails) {
     }
 }
 
+TEST(BraggRFactors, PositionShiftsTakeTwoThetaToRadiansWith57_2958) {
+    // Each shift is put where its term changes fastest, so that 57.29578 would move the
+    // corrected position by several 1.0e-4 degrees, out of a region 2.0e-4 wide.
+    struct Row {
+        const char* term;
+        float P, SySin, SyCos;
+        bool cos_2theta;
+    };
+    for (const Row& row : {Row{"sin(2theta)", 180.0f, 1000.0f, 0.0f, false},
+                           Row{"cos(2theta)", 90.0f, 0.0f, 1000.0f, true},
+                           Row{"cos(theta)", 180.0f, 0.0f, 1000.0f, false}}) {
+        const double tt = row.P / 57.2958;
+        const double g = row.cos_2theta ? std::cos(tt) : std::cos(0.5 * tt);
+        const double pc = 10.0 + row.SySin * std::sin(tt) + row.SyCos * g;
+        for (const bool region : {false, true}) {
+            Fixture f(2.0f);
+            if (region) f.excluded.push_back({float(pc - 1.0e-4), float(pc + 1.0e-4)});
+            f.Refresh();
+            f.pat.Zero = 10.0f - row.P;
+            f.pat.SySin = row.SySin;
+            f.pat.SyCos = row.SyCos;
+            f.pat.Cos_2Theta = row.cos_2theta;
+            std::vector<Bragg_Reflection> refl{Peak(1, row.P)};
+            Bragg_Phase_Result res;
+            float bad_m = 0.0f;
+            std::vector<Bragg_Reflection_Result> per;
+            ASSERT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m, &per));
+            EXPECT_EQ(per[0].Used, !region) << row.term;
+        }
+    }
+}
+
 std::vector<std::string> Read_Lines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;

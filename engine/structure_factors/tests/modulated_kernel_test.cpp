@@ -317,5 +317,34 @@ TEST_F(Modulated_Objects, ShellRadiusDerivativeAgreesWithACentralDifference) {
     EXPECT_NEAR(d, fd, 2e-2f * std::abs(fd));
 }
 
+TEST_F(Modulated_Objects, AnomalousRealPartDerivativeLeavesTheImaginaryPartAlone) {
+    // An ANOM atom: ffr = f0 + f' (slot 19), ffi = f'' (slot 20), with f'' as large as f0 so
+    // that the imaginary part weighs in the value; the derivative by f' is that of the value.
+    Atom_Record& anom = Atom_Records[1];
+    anom.Typ = "ANOM";
+    anom.Atom_Parameter_Table[18] = 0.3f;
+    anom.Atom_Parameter_Table[19] = 20.0f;
+    Set_Scattering_Factors(1, 1, 2, 0, 3, 2);
+    ASSERT_LT(Atom_Species_Index[0][1][0], 0);
+    Run_Flags.Refined_Parameter_Count = 1;
+    Atom_Numbers[1][18] = 1;
+    const odx::Vec3 h{2, -1, 3};
+    const float s2 = 0.27f;
+    DERIV.data.assign(4, 0.0f);
+    const float v0 = value(15, h, s2);
+    const float d = DERIV.data[0];
+    Run_Flags.Refined_Parameter_Count = 0;
+    float& fp = anom.Atom_Parameter_Table[18];
+    const float step = 1.0e-2f;
+    fp += step;
+    const float up = value(15, h, s2);
+    fp -= 2.0f * step;
+    const float down = value(15, h, s2);
+    fp += step;
+    const float fd = (up - down) / (2.0f * step);
+    ASSERT_GT(std::abs(fd), 1e-3f * v0);
+    EXPECT_NEAR(d, fd, 1e-2f * std::abs(fd));
+}
+
 }  // namespace
 }  // namespace korvane
