@@ -55,8 +55,9 @@ void mode_table(int phase, const std::vector<Mode_Vector>& rows, int count, bool
         out(magnetic ? "  W A R N I N G! The following basis vector contribution not applied "
                      : "  W A R N I N G! The following polarisation vector contribution not applied ");
         out(line(m, false));
-        out("  The atom label " + m.Atm + " is not in the asymmetric unit! ");
-        Write_Message("  W A R N I N G! The atom label " + m.Atm + " is not in the asymmetric unit! ");
+        const std::string label = Padded_Text(m.Atm, 6);
+        out("  The atom label " + label + " is not in the asymmetric unit! ");
+        Write_Message("  W A R N I N G! The atom label " + label + " is not in the asymmetric unit! ");
     }
 }
 

@@ -299,6 +299,9 @@ void Write_Atom_Site_Block(int phase, int atom) {
             if (op < 1 || op > static_cast<int>(g.SymOp.size())) continue;
             const odx::Vec3 t = shifts[static_cast<std::size_t>(k)];
             const odx::Symmetry_Operator_Type& s = g.SymOp[static_cast<std::size_t>(op - 1)];
+            // The operator keeps its own translation beside the lattice shift: with the
+            // shift alone, an element off the origin (a mirror at y = 1/4) would be listed
+            // as an operator that moves the atom, and its element away from the site.
             odx::Vec3 tr{s.Tr[0] + t[0], s.Tr[1] + t[1], s.Tr[2] + t[2]};
             const std::string text = odx::Operator_To_Text(s.Rot, tr);
             std::string symbol;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "setup_listing_capture.h"
+#include "state/run_log.h"
 #include "test_support/cells_and_groups.h"
 
 namespace korvane {
@@ -11,6 +12,8 @@ namespace {
 
 using setup_test::Listing;
 using Lines = std::vector<std::string>;
+
+constexpr int Log_Unit = 34;  // the run log, as a console run with a log file
 
 TEST(SetupPhaseConstraints, QuartzDistancesAndAngles) {
     Listing l;
@@ -82,7 +85,8 @@ TEST(SetupPhaseConstraints, OperatorTablesAndMoments) {
 }
 
 TEST(SetupPhaseConstraints, SymmetryModesWithAnUnknownAtom) {
-    Listing l;
+    Listing l({Out_Unit, Sum_Unit, Log_Unit});
+    Output_Unit = Log_Unit;
     ASSERT_TRUE(setup_test::read_control_fixture("phase_symmetry_modes.pcr"));
     Polarisation_Vectors[0][1].Atm = "O3";
     Write_Symmetry_Modes(1);
@@ -96,7 +100,7 @@ TEST(SetupPhaseConstraints, SymmetryModesWithAnUnknownAtom) {
                     "",
                     "  W A R N I N G! The following polarisation vector contribution not applied ",
                     "       2        O3            GM4-            0.000000  0.000000 -1.000000",
-                    "  The atom label O3 is not in the asymmetric unit! ",
+                    "  The atom label O3     is not in the asymmetric unit! ",
                     "",
                     " ==>   Amplitudes of Symmetry Modes  ",
                     "       Number of independent modes:    2",
@@ -105,6 +109,10 @@ TEST(SetupPhaseConstraints, SymmetryModesWithAnUnknownAtom) {
                     "      A_GM4-_1               0.050000             11.0000",
                     "      A_GM4-_2               0.020000              0.0000"};
     EXPECT_EQ(l.lines(Out_Unit), out);
+    Output_Unit = 6;
+    const Lines log = l.lines(Log_Unit);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("  W A R N I N G! The atom label O3     is not in the asymmetric unit!"), std::string::npos) << log[0];
 }
 
 TEST(SetupPhaseConstraints, PropagationVectorsEquivalentToMinusK) {

@@ -229,6 +229,22 @@ TEST_F(Corundum, SharedFirstSiteAndElevenAtoms) {
     }
 }
 
+// The mirror of P n m a lies at y = 1/4: its operator keeps the translation 1/2 of the
+// group, so that it leaves the atom where it is and names the plane through the atom.
+TEST_F(Corundum, SiteOperatorKeepsItsTranslation) {
+    Listing l({Out_Unit, Sum_Unit, Sym_Unit});
+    p1_phase({{0.1f, 0.25f, 0.3f, 1.0f}});
+    Phase_Records[0].Space_Group = odx_test::space_group("P n m a");
+    Run_Flags.Sym = 1;
+    Write_Initial_Atoms(1);
+    const Lines sym = l.lines(Sym_Unit);
+    const Lines head{"  -> Information on Atom: C1     at position:    0.10000   0.25000   0.30000  Multiplicity:   4",
+                     "     List of symmetry operators and symmetry elements of the site point group:",
+                     "     Operator  1:  x,-y+1/2,z                    m x,1/4,z",
+                     ""};
+    EXPECT_EQ(block(sym, head[0], head.size()), head) << testing::PrintToString(sym);
+}
+
 TEST_F(Corundum, ElementSymbolsAndMissingElements) {
     Listing l;
     p1_phase({{0.0f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}});
