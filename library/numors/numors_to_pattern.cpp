@@ -41,7 +41,8 @@ float position(const Detector_Calibration_Type& c, int detector) {
     return c.Positions[static_cast<std::size_t>(detector) - 1];
 }
 
-// A count divided by an efficiency; a dead cell (efficiency 0) keeps its count.
+// A count divided by an efficiency. A dead cell (efficiency 0) keeps its count: dividing
+// would make it infinite and spoil every sum and plot of the pattern.
 float corrected(float count, float eff) { return eff != 0.0f ? count / eff : count; }
 
 std::string run_title(const Powder_Numor_Type& r) {
@@ -247,10 +248,11 @@ void Powder_Numor_To_Pattern(const Powder_Numor_Type& numor, Diffraction_Pattern
     float f = 1.0f;
     if (v >= 0.0f) {
         pattern.norm_monitor = v;
-        if (numor.monitor == 0.0f) return;  // nothing to scale by
+        // A run without monitor counts has no factor: v / 0 would make every point infinite.
+        if (numor.monitor == 0.0f) return;
         f = v / numor.monitor;
     } else {
-        if (numor.time == 0.0f) return;
+        if (numor.time == 0.0f) return;  // likewise a run without counting time
         f = std::fabs(v) / numor.time;
         pattern.norm_monitor = numor.monitor * f;
     }
@@ -353,6 +355,7 @@ void Add_Numors_LQA(const std::vector<Powder_Numor_Type>& numors, int n, const s
     for (int a : act) {
         const Powder_Numor_Type& r = numors[static_cast<std::size_t>(a)];
         const float t = frame_value(r, 3, 1);
+        // A run without monitor counts keeps its counts: m0 / 0 would make them infinite.
         const float scale = r.monitor != 0.0f ? m0 / r.monitor : 1.0f;
         for (int b = 1; b <= banks && b <= r.counts.cols(); ++b) {
             Curve cv;
@@ -363,6 +366,7 @@ void Add_Numors_LQA(const std::vector<Powder_Numor_Type>& numors, int n, const s
                 float w = scale;
                 if (cal) {
                     x += position(*cal, b);
+                    // A dead cell (efficiency 0) keeps its count, as in the PWD sums.
                     const float e = std::fabs(efficiency(*cal, c, b));
                     if (e != 0.0f) {
                         y /= e;
@@ -380,6 +384,8 @@ void Add_Numors_LQA(const std::vector<Powder_Numor_Type>& numors, int n, const s
             curves.push_back(std::move(cv));
         }
     }
+    // No cell took part: the range is still 1.0e10 .. -1.0e-10 and its point count,
+    // 8 x (-1.0e10) + 1, overflows an int; refuse the grid instead.
     if (xmax < xmin) {
         Set_Numor_Error(" No active cell in the LQA numors: no grid for the pattern");
         return;

@@ -405,3 +405,58 @@ TEST(NumorsToPattern, PwdFilesReadAndSummed) {
     EXPECT_FLOAT_EQ(p.counting_time, 200.0f);
     EXPECT_EQ(p.title, "Si, Instr: PWD, Header:jdoe         01-Jan-20 10:00:00  Numors added from     501 to     502");
 }
+
+// Zero monitors, times and efficiencies leave the counts as they are: every value stays finite.
+TEST(NumorsToPattern, ZeroDivisorsKeepTheCountsFinite) {
+    struct Case {
+        const char* what;
+        float norm;
+        float monitor, time, efficiency;
+        std::vector<float> y;
+    };
+    const Case pwd_cases[] = {
+        {"monitor 0, monitor normalisation", 1000.0f, 0.0f, 30.0f, 1.0f, {4, 8}},
+        {"time 0, time normalisation", -60.0f, 500.0f, 0.0f, 1.0f, {4, 8}},
+        {"cell 2 dead, summed", 500.0f, 500.0f, 30.0f, 0.0f, {2, 8}},
+    };
+    for (const Case& c : pwd_cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Powder_Numor_Type> runs = {pwd_run(1, 1.0f, c.monitor, c.time, {4, 8})};
+        Detector_Calibration_Type cal;
+        cal.Positions = {0.0f, 0.1f};
+        cal.Efficiencies = Matrix<float>(1, 2, 2.0f);
+        cal.Efficiencies(0, 1) = c.efficiency * 2.0f;
+        cal.Active = Matrix<bool>(1, 2, true);
+        Numor_Pattern_Options o;
+        o.norm = c.norm;
+        if (c.efficiency == 0.0f) o.calibration = &cal;
+        Diffraction_Pattern p;
+        Powder_Numors_To_Pattern(runs, 1, {true}, p, o);
+        ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.sigma, c.y);
+    }
+
+    Diffraction_Pattern p;
+    std::vector<Powder_Numor_Type> lqa = {lqa_run(5, 0.0f, 7.0f)};
+    Powder_Numors_To_Pattern(lqa, 1, {true}, p);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    EXPECT_FLOAT_EQ(p.y[0], 7.0f);
+    EXPECT_FLOAT_EQ(p.sigma[0], 7.0f);
+
+    Detector_Calibration_Type cal;
+    cal.Positions.assign(9, 0.0f);
+    cal.Efficiencies = Matrix<float>(64, 9, 0.0f);
+    cal.Active = Matrix<bool>(64, 9, true);
+    lqa[0].monitor = 100.0f;
+    Add_Numors_LQA(lqa, 1, {true}, p, std::nullopt, std::nullopt, &cal);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    EXPECT_FLOAT_EQ(p.y[0], 7.0f);
+    EXPECT_FLOAT_EQ(p.sigma[0], 7.0f);
+
+    // No cell taking part leaves no range to grid.
+    cal.Active = Matrix<bool>(64, 9, false);
+    Add_Numors_LQA(lqa, 1, {true}, p, std::nullopt, std::nullopt, &cal);
+    EXPECT_EQ(Numor_Error_Message, " No active cell in the LQA numors: no grid for the pattern");
+    EXPECT_EQ(p.npts, 0);
+}
