@@ -9,6 +9,7 @@
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
 
 namespace tavrex {
@@ -120,7 +121,8 @@ void write_CIF_text(int unit) {
     line(unit, "H atoms were finally included in their calculated positions and treated as riding");
     line(unit, "on their parent atom.");
     if (r.SQUEEZE_read) {
-        const std::string program = trim_right(CIF_user.Structure_refinement_name);
+        // The refinement program named in the settings ([PROGRAMS] structure_refinement_name).
+        const std::string program = trim_right(structure_programs.structure_refinement_name);
         if (program == "SHELXL-2014" || program == "SHELXL-2016") {
             line(unit, "The contribution of the disordered solvents to the structure factors was ");
             line(unit, "calculated by the PLATON/SQUEEZE procedure and then taken into account ");

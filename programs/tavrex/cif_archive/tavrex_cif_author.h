@@ -10,7 +10,6 @@ struct CIF_user_type {
     std::string USER_address = "Crystallography centre, Diffraction laboratory, 00000 Cite";
     std::string USER_mail = "tavrex@crystallography.example";
     std::string USER_web = "https://crystallography.example/tavrex";
-    std::string Structure_refinement_name = "?";
 };
 inline CIF_user_type CIF_user;
 

@@ -123,7 +123,8 @@ void check_institute_team(const std::string& team, bool& flag) {
     if (debug.debug_level_2) write_debug_trace(2, "check_institute_team");
     static const char* const teams[] = {"QEV", "VUN", "RAJ", "WOD", "YIF", "ZUBR", "ZELVA", "TWELO", "GARFU", "HEXLOB"};
     flag = false;
-    const std::string t = upper(trim_right(adjust_left(team)));
+    // Leading blanks stay: " QEV" has the length of no 3-letter code.
+    const std::string t = upper(trim_right(team));
     for (const char* code : teams) flag = flag || t == code;
 }
 

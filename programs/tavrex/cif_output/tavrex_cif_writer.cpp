@@ -747,6 +747,7 @@ bool rewrite_CIF_output_file(const std::function<bool(std::vector<std::string>&)
 }
 
 void format_cell_esd(int i, std::string& esd_text, std::string& format_with_esd, std::string& format_without_esd) {
+    if (debug.debug_level_2) write_debug_trace(2, "format_cell_esd");
     const bool volume = i == 7;
     const float v = volume ? cell_state.cell_volume : cell_state.cell_parameters[i - 1];
     (void)v;

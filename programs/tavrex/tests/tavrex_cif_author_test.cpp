@@ -9,6 +9,7 @@
 #include "runtime/channels.h"
 #include "tavrex/cif_archive/tavrex_cif_author.h"
 #include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -81,14 +82,50 @@ TEST(CifAuthor, PublicationTexts) {
               "The molecule of the title compound C~12~ H~10~ N~2~ O~4~, 2(H~2~ O)");
     CIF_item.hydrogen_treatment = "mixed";
     CIF_item.SQUEEZE_read = true;
-    CIF_user.Structure_refinement_name = "SHELXL-2016";
+    structure_programs = structure_programs_type{};  // the settings' program: SHELXL-2014
+    auto d = written(write_CIF_text);
+    EXPECT_GE(tavrex_test::find_line(d, "in the final SHELXL-2014 least-square refinement."), 0);
+    structure_programs.structure_refinement_name = "SHELXL-2016";
     auto s = written(write_CIF_text);
     at = tavrex_test::find_line(s, "_publ_section_exptl_refinement");
     EXPECT_EQ(s[at + 3], "Except XXX linked atoms there were introduced in the structural model");
     EXPECT_EQ(s[at + 9], "in the final SHELXL-2014 least-square refinement.");
-    CIF_user.Structure_refinement_name = "SHELXL-2018/3";
+    structure_programs.structure_refinement_name = "SHELXL-2018/3";
     auto b = written(write_CIF_text);
     EXPECT_GE(tavrex_test::find_line(b, "was estimated following the BYPASS algorithm, implemented as the SQUEEZE option"), 0);
+    structure_programs = structure_programs_type{};
+}
+
+// The solvent paragraph of a completed archive names the refinement program of the
+// settings: SHELXL-2014 or -2016 (also by default) the SHELXL text, any other the BYPASS one.
+TEST(CifAuthor, SolventParagraphFollowsTheSettingsRefinementProgram) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* folder;
+        const char* ini;  // nullptr: no settings file
+        const char* line;
+    } cases[] = {
+        {"sq_default", nullptr, "in the final SHELXL-2014 least-square refinement."},
+        {"sq_2016", "SHELXL-2016", "in the final SHELXL-2014 least-square refinement."},
+        {"sq_2018", "SHELXL-2018/3", "was estimated following the BYPASS algorithm, implemented as the SQUEEZE option"},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(c.folder);
+        const std::string f = std::string(c.folder) + "/";
+        tavrex_test::write_file(f + "archive.cif",
+                                "#  CIF files read  : j.cif\ndata_j\n_cell_length_a 5\n_cell_length_b 5\n"
+                                "_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n");
+        tavrex_test::write_file(f + "platon.sqf", "first line\n squeeze: void 1\n");
+        if (c.ini)
+            tavrex_test::write_file(f + "tavrex.ini",
+                                    std::string("[PROGRAMS]\nstructure_refinement_name = ") + c.ini + "\n");
+        std::string command =
+            "cd " + std::string(c.folder) + " && '" + TAVREX_BINARY + "' ARCHIVE.CIF CIFDEP ACTA < /dev/null > screen.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.folder;
+        auto a = odx_test::file_lines(f + "archive_tavrex.cif");
+        EXPECT_GT(tavrex_test::find_line(a, c.line), tavrex_test::find_line(a, "_publ_section_exptl_refinement"))
+            << c.folder;
+    }
 }
 
 TEST(CifAuthor, CompletionWithCifdepAddsTheAuthorBlock) {

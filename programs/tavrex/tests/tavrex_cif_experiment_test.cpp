@@ -194,11 +194,17 @@ TEST(CifStaffList, TeamsOfThePersonsOfTheInstitute) {
     team = "none";
     get_team_from_staff_list("Durand", team);
     EXPECT_EQ(team, "none");
-    bool known = false;
-    check_institute_team("zelva", known);
-    EXPECT_TRUE(known);
-    check_institute_team("ZELV", known);
-    EXPECT_FALSE(known);
+    // The team name upper-cased and trimmed of its trailing blanks, tested against the codes
+    // of its length.
+    struct Case {
+        const char* team;
+        bool known;
+    } teams[] = {{"zelva", true}, {"ZELV", false}, {"HexLob  ", true}, {" QEV", false}, {"  zubr", false}, {"", false}};
+    for (const auto& c : teams) {
+        bool known = !c.known;
+        check_institute_team(c.team, known);
+        EXPECT_EQ(known, c.known) << "'" << c.team << "'";
+    }
     // Without the program folder nothing is loaded.
     init_CIF_item_record();
     ::unsetenv("TAVREX");

@@ -36,6 +36,13 @@ TEST(ListingTraces, MatrixCheckAndCelWriterTraceLines) {
 
 std::string routine(const char* name) { return std::string(" . debug_level 2 :  routine = ") + name; }
 
+// The cell listing with standard deviations formats each of them through the esd formatter.
+TEST(RoutineTraces, CellEsdFormatterNamesItself) {
+    auto r = run_keywords("&DEBUG_2\nCELL 5 6 7 90 100 90\nCELL_ESD 0.001 0.001 0.001 0 0.01 0\n");
+    EXPECT_GE(find_line(r.log, "                 .     a =     5.0000(10) A"), 0);
+    EXPECT_GE(find_line(odx_test::file_lines("tavrex_debug.txt"), routine("FORMAT_CELL_ESD")), 0);
+}
+
 // An archive CIF given on the command line fills the accent table for the author's texts.
 TEST(RoutineTraces, AccentTableNamesItself) {
     std::filesystem::create_directories("accents_1");
