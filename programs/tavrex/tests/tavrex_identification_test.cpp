@@ -865,6 +865,20 @@ TEST_F(Identification, BannerLinesCentredInTheirFrame) {
     EXPECT_EQ(lines[4], "   ");  // a blank text is written as one blank
 }
 
+// The framed line is an 80-column line: a text too long for the frame runs on to column 80.
+TEST_F(Identification, FramedLineEndsAtColumnEighty) {
+    const std::string text = "0123456789" + std::string(80, 'x');
+    write_framed_line(text);
+    write_framed_line(text.substr(0, 75));
+    write_framed_line(text.substr(0, 63));
+    write_framed_line(text.substr(0, 62));
+    auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "      *" + text.substr(0, 75));  // the writer's two blanks, then 80 columns
+    EXPECT_EQ(lines[1], "      *" + text.substr(0, 75));
+    EXPECT_EQ(lines[2], "      *" + text.substr(0, 63));
+    EXPECT_EQ(lines[3], "      *" + text.substr(0, 62) + " *");
+}
 
 TEST_F(Identification, ArgumentWarnings) {
     write_argument_warning("0", "FILE");
