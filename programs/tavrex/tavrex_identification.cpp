@@ -314,10 +314,10 @@ void get_crystal_system_word(std::string_view word) {
     char L = bravais.empty() ? '?' : bravais[0];
     L = static_cast<char>(std::toupper(static_cast<unsigned char>(L)));
     auto in = [&](std::initializer_list<const char*> words) { return is_one_of(w, words); };
-    std::string symbol;
-    if (in({"tricl", "triclinic"})) {
-        symbol = "P 1";
-    } else if (in({"mono", "monocl", "monoclinic", "monoclinique"})) {
+    // A word of no system counts as triclinic: so do the code TRIC of the reflection-file
+    // state and of the import CIF.
+    std::string symbol = "P 1";
+    if (in({"mono", "monocl", "monoclinic", "monoclinique"})) {
         symbol = L == 'C' ? "C 2" : "P 2";
     } else if (in({"trig", "trigonal"})) {
         symbol = L == 'R' ? "R 3" : "P 3";
@@ -329,8 +329,6 @@ void get_crystal_system_word(std::string_view word) {
         symbol = L == 'I' ? "I 4" : "P 4";
     } else if (in({"cub", "cubic", "cubique"})) {
         symbol = L == 'I' ? "I 2 3" : L == 'F' ? "F 2 3" : "P 2 3";
-    } else {
-        return;  // not a crystal system: the current group stays
     }
     s.space_group_symbol = symbol;
     odx::Set_SpaceGroup(symbol, s.space_group);

@@ -160,12 +160,13 @@ void write_command_log(std::string_view text) {
 }
 
 // The banner frame: four blanks, "*" in column 5, 63 columns of text, "*" in column 69.
+// A longer text runs on without the closing "*", within the line's 80 columns.
 void write_framed_line(std::string_view text) {
     if (debug.debug_level_2) write_debug_trace(2, "write_framed_line");
     std::string t = trim_right(text);
     std::string line = "    *" + t;
     if (t.size() < 63) line += std::string(63 - t.size(), ' ') + "*";
-    write_screen_and_log(trim_right(line));
+    write_screen_and_log(trim_right(std::string_view(line).substr(0, 80)));
 }
 
 void write_header_line(std::string_view text) {

@@ -67,7 +67,7 @@ TEST(ReflectionMerging, CountsAndRintAgreeWithCctbx) {
 
 // RINT and FRIEDEL with a crystal-system word work in the group of lowest symmetry of
 // that system; the lattice letter is that of a Bravais lattice read from a file, so a
-// centred group given by SPGR alone lends none. A word of no system (monoc) keeps the group.
+// centred group given by SPGR alone lends none. A word of no system (monoc) counts as triclinic.
 TEST(ReflectionMerging, CrystalSystemWordSetsTheGroupOfRintAndFriedel) {
     copy_fixture("hkl_dipyridyl_unmerged.hkl", "dipyridyl.hkl");
     struct Case {
@@ -78,9 +78,9 @@ TEST(ReflectionMerging, CrystalSystemWordSetsTheGroupOfRintAndFriedel) {
         {"C 2/c", "RINT MONO", "   ... R_internal calculation in P 2 ..."},
         {"C 2/c", "R_INT Ortho", "   ... R_internal calculation in P 2 2 2 ..."},
         {"C 2/c", "RINT cubique", "   ... R_internal calculation in P 2 3 ..."},
-        {"C 2/c", "RINT monoc", "   ... R_internal calculation in C 2/c ..."},
+        {"C 2/c", "RINT monoc", "   ... R_internal calculation in P 1 ..."},
         {"C 2/c", "RINT TRICLINIC", "   ... R_internal calculation in P 1 ..."},
-        {"P 21", "FRIEDEL XYZ", "   ... Get Friedel pairs number in P 21 ..."},
+        {"P 21", "FRIEDEL XYZ", "   ... Get Friedel pairs number in P 1 ..."},
         {"F m -3 m", "RINT cubic", "   ... R_internal calculation in P 2 3 ..."},
         {"P 21/c", "FRIEDEL TRIG", "   ... Get Friedel pairs number in P 3 ..."},
         {"P 21/c", "FRIEDEL tetragonal", "   ... Get Friedel pairs number in P 4 ..."},
@@ -93,13 +93,13 @@ TEST(ReflectionMerging, CrystalSystemWordSetsTheGroupOfRintAndFriedel) {
     }
 }
 
-// A word of no crystal system after RINT or FRIEDEL leaves the current group as it was.
-TEST(ReflectionMerging, OtherWordAfterRintOrFriedelKeepsTheGroup) {
+// A word of no crystal system after RINT or FRIEDEL counts as triclinic.
+TEST(ReflectionMerging, OtherWordAfterRintOrFriedelCountsAsTriclinic) {
     for (const char* line : {"RINT XYZ", "FRIEDEL XYZ", "R_INT rhombohedral"}) {
         SCOPED_TRACE(line);
         auto r = run_keywords(std::string("SPGR P m m m\n") + line + "\nSG_INFO\n");
         auto b = block_after(r, "SG_INFO");
-        EXPECT_TRUE(contains_line(b, " =>  Hermann-Mauguin Symbol: P m m m"));
+        EXPECT_TRUE(contains_line(b, " =>  Hermann-Mauguin Symbol: P 1"));
     }
 }
 

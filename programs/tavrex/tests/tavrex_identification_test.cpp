@@ -648,7 +648,7 @@ TEST(ArgumentOperations, CifFormWordOfTheReferences) {
 }
 
 // The group of lowest symmetry of the named system, with the lattice letter of the data
-// collection; a word of no system keeps the current group.
+// collection; a word of no system, the code TRIC among them, counts as triclinic.
 TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
     struct system_case {
         const char* word;
@@ -657,11 +657,12 @@ TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
     };
     const system_case cases[] = {{"MONO", "C", "C 2"},       {"monoclinique", "?", "P 2"}, {"orthorhombic", "I", "I 2 2 2"},
                                  {"ortho", "R", "P 2 2 2"},  {"cubic", "F", "F 2 3"},      {"cub", "R", "P 2 3"},
-                                 {"trigonal", "R", "R 3"},   {"hexagonal", "R", "P 6"},    {"monoc", "C", "P 21/c"},
-                                 {"rhombohedral", "R", "P 21/c"}, {"", "C", "P 21/c"},     {"Tetrag", "I", "I 4"},
-                                 {"TRICL", "C", "P 1"},      {"triclinic", "?", "P 1"}};
+                                 {"trigonal", "R", "R 3"},   {"hexagonal", "R", "P 6"},    {"monoc", "C", "P 1"},
+                                 {"rhombohedral", "R", "P 1"}, {"", "C", "P 1"},           {"Tetrag", "I", "I 4"},
+                                 {"TRICL", "C", "P 1"},      {"triclinic", "?", "P 1"},    {"TRIC", "?", "P 1"},
+                                 {"tri", "?", "P 1"}};
     for (const auto& c : cases) {
-        // A word of no crystal system leaves the group set before.
+        // Every word starts from P 21/c, which none of them keeps.
         space_group_state = space_group_state_type{};
         space_group_state.space_group_symbol = "P 21/c";
         odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
@@ -862,6 +863,21 @@ TEST_F(Identification, BannerLinesCentredInTheirFrame) {
     EXPECT_EQ(lines[2], "      " + std::string(65, '*'));
     EXPECT_EQ(lines[3], "      *" + std::string(63, ' ') + "*");
     EXPECT_EQ(lines[4], "   ");  // a blank text is written as one blank
+}
+
+// The framed line is an 80-column line: a text too long for the frame runs on to column 80.
+TEST_F(Identification, FramedLineEndsAtColumnEighty) {
+    const std::string text = "0123456789" + std::string(80, 'x');
+    write_framed_line(text);
+    write_framed_line(text.substr(0, 75));
+    write_framed_line(text.substr(0, 63));
+    write_framed_line(text.substr(0, 62));
+    auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "      *" + text.substr(0, 75));  // the writer's two blanks, then 80 columns
+    EXPECT_EQ(lines[1], "      *" + text.substr(0, 75));
+    EXPECT_EQ(lines[2], "      *" + text.substr(0, 63));
+    EXPECT_EQ(lines[3], "      *" + text.substr(0, 62) + " *");
 }
 
 TEST_F(Identification, ArgumentWarnings) {
