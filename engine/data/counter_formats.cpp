@@ -337,6 +337,9 @@ void Read_Dead_Time_Sets(int n) {
             it.read_or_stop("(6f8.0)");
         }
         if (!step_range(start, step, end) || !(time > 0.0f)) Stop_Data(Bad_File);
+        // The sets continue one grid from the first set's start and step: a set that runs
+        // the other way would be laid out at angles it was not counted at.
+        if (set > 1 && (step > 0.0f) != (p.Step > 0.0f)) Stop_Data(Bad_File);
         const int points = Grid_Point_Count(start, step, end, 1.5f);
         if (set == 1) p.Thmin = start, p.Step = step;
         p.Thmax = end;

@@ -290,6 +290,23 @@ void common_ending(int n, bool summary) {
         Data_File_Open = true;
     }
 
+    // A scan that runs down (negative step) is turned round, so that every later step
+    // (reflection range, excluded regions, peak windows) sees the points in increasing
+    // angle; read as it ran, the run finds no reflection between Thmin and Thmax.
+    if (o.Constant_Step == 1 && p.Step < 0.0f && o.NPTS >= 1) {
+        for (int i = 1, j = o.NPTS; i < j; ++i, --j) {
+            std::swap(y_at(i, n), y_at(j, n));
+            std::swap(var_at(i, n), var_at(j, n));
+            std::swap(iww_at(i, n), iww_at(j, n));
+        }
+        // The lowest angle: the range's end as the file gives it, where it is the last
+        // point of the grid (no rounding of the sum of the steps).
+        const float high = p.Thmin, low = p.Thmin + static_cast<float>(o.NPTS - 1) * p.Step;
+        p.Thmin = std::fabs(p.Thmax - low) <= 0.5f * std::fabs(p.Step) ? p.Thmax : low;
+        p.Step = -p.Step;
+        p.Thmax = high;
+        for (int i = 1; i <= o.NPTS; ++i) x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    }
     if (p.Ste >= 2) {
         o.NPTS /= p.Ste;
         p.Step = static_cast<float>(p.Ste) * p.Step;

@@ -341,6 +341,8 @@ TEST_F(CounterFormats, ScansThatRunDownAreReadOnTheirGrid) {
                  std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", 1000.0f, 2000.0f) + "\n" +
                  std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", 1000.0f, 2000.0f) + "\n", 2, 12.0f, 11.0f},
     };
+    // Read, the scan is turned round: the points run up from the range's low end, the
+    // first counted last, as the rest of the run takes them.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ins);
         SetUp();
@@ -349,9 +351,15 @@ TEST_F(CounterFormats, ScansThatRunDownAreReadOnTheirGrid) {
         pat().Ins = c.ins;
         Read_Profile_Data(1);
         ASSERT_EQ(obs().NPTS, c.npts);
-        EXPECT_FLOAT_EQ(x(1), c.first);
-        EXPECT_NEAR(x(c.npts), c.last, 1e-5f);
-        EXPECT_LT(pat().Step, 0.0f);
+        EXPECT_FLOAT_EQ(x(1), c.last);
+        EXPECT_NEAR(x(c.npts), c.first, 1e-5f);
+        EXPECT_GT(pat().Step, 0.0f);
+        EXPECT_FLOAT_EQ(pat().Thmin, c.last);
+        EXPECT_FLOAT_EQ(pat().Thmax, c.first);
+        if (c.ins == 1 || c.ins == 11) {
+            EXPECT_FLOAT_EQ(y(1), c.ins == 1 ? 50.0f : 500.0f) << "the last point counted";
+        }
+        for (int i = 2; i <= c.npts; ++i) EXPECT_GT(x(i), x(i - 1));
     }
     const Case refused[] = {
         {1, "12.0 0.0 10.0\n", 0, 0, 0},
@@ -359,6 +367,12 @@ TEST_F(CounterFormats, ScansThatRunDownAreReadOnTheirGrid) {
         {1, "10.0 -0.5 12.0\n" + pairs({{1, 10}}), 0, 0, 0},
         {-4, "OCT85title\n" + rt::format("(i8,f8.0,f10.0)", 1, 1000.0f, 0.0f) + "\n" +
                  rt::format("(6f8.0)", 11.0f, -1.0f, 12.0f, 10.0f, 0.0f, 0.0f) + "\n", 0, 0, 0},
+        // a second set that runs the other way from the first
+        {-4, "OCT85title\n" + rt::format("(i8,f8.0,f10.0)", 2, 1000.0f, 0.0f) + "\n" +
+                 rt::format("(6f8.0)", 10.0f, 1.0f, 11.0f, 10.0f, 0.0f, 0.0f) + "\n" +
+                 std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", 1000.0f, 2000.0f) + "\n" +
+                 std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", 1000.0f, 2000.0f) + "\n" +
+                 rt::format("(6f8.0)", 13.0f, -1.0f, 12.0f, 10.0f, 0.0f, 0.0f) + "\n", 0, 0, 0},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.text);
