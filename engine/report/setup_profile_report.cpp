@@ -490,7 +490,7 @@ void Write_Profile_Parameters(int phase) {
         const auto& cell = pp.Phase_Pattern_Cell;
         sp.Cell_Volume[static_cast<std::size_t>(p - 1)] = Cell_Volume(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);
         // Time-of-flight absorption coefficients from the bank angle. They are the cylinder
-        // formulas' polynomials in sin(theta) of the bank (Hewat: 1.7133 - 0.0368 sin^2):
+        // formulas' polynomials in sin(theta) of the bank (c0 = 1.71133 - 0.0368 sin^2):
         // theta itself, in degrees, makes the transmission exceed 1 and exp(3.27 theta)
         // overflow to infinity, so the bank's sin(theta) is passed, not half its 2theta.
         if ((pp.Npr == 4 || pp.Npr > 7) && pat.Uni == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))

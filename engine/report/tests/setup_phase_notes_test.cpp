@@ -165,7 +165,6 @@ TEST(SetupPhaseNotes, DomainMatrixRowsCarryTranslationsOfTranslatedDomains) {
     }
 }
 
-
 // The domain file is a read-write unit: what the set-up wrote can be read back from it.
 TEST(SetupPhaseNotes, MagneticDomainFileIsOpenForReadingAndWriting) {
     Listing l;

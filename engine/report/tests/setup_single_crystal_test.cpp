@@ -97,7 +97,6 @@ TEST(SetupSingleCrystal, FixedHistogramFromAFile) {
     BK.release();
 }
 
-
 // A missing histogram file ends the run with the run time's reason.
 TEST(SetupSingleCrystal, MissingHistogramFileStopsWithTheReason) {
     constexpr int log_unit = 34;
