@@ -82,19 +82,14 @@ Message_Kind_On::~Message_Kind_On() {
 }
 
 void Show_Help(std::string_view page) {
-    std::string folder = Editor_Settings.Help_Directory;
-    folder.erase(folder.find_last_not_of(' ') + 1);
-    gui::WHelpFile(folder + std::string(page));
+    gui::WHelpFile(odx::ftext::trimmed(Editor_Settings.Help_Directory) + std::string(page));
 }
 
 std::string In_File_Dialog_Folder(std::string_view name) {
-    std::string path = Editor_Settings.Last_Directory;
-    path.erase(path.find_last_not_of(' ') + 1);
-    path.erase(0, path.find_first_not_of(' '));
+    const std::string path = odx::ftext::adjustl(Editor_Settings.Last_Directory);
     // No folder yet is the working folder: with the separator alone the dialog would
     // start in the root of the file system.
-    if (!path.empty()) path += Editor_Settings.Separator;
-    return path + std::string(name);
+    return path.empty() ? std::string(name) : path + Editor_Settings.Separator + std::string(name);
 }
 
 void Next_Dialog_Event() {

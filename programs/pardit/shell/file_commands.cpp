@@ -13,6 +13,7 @@
 #include "pardit/model/code_words.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/model/pcr_files.h"
+#include "pardit/pages/page_cells.h"
 #include "pardit/shell/shell.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -45,10 +46,7 @@ bool choose(const char* filter, int flags, std::string& name, const char* title)
     return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK;
 }
 
-std::string start_folder() {
-    if (ftext::is_blank(Editor_Settings.Last_Directory)) return std::string();
-    return ftext::trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator;
-}
+std::string start_folder() { return pages::In_File_Dialog_Folder(""); }
 
 bool answered_yes(std::string_view question) {
     odx::Ask_Question(question);

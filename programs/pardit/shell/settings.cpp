@@ -8,6 +8,7 @@
 #include "gui/kit.h"
 #include "messages/messages.h"
 #include "pardit/model/pcr_data_model.h"
+#include "pardit/pages/page_cells.h"
 #include "pardit/shell/shell.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -130,7 +131,7 @@ void Write_Settings() {
 void Show_Help_Page(std::string_view page) {
     // The kit shows the page (through the browser of the settings on Unix) or names the
     // page that is not there.
-    gui::WHelpFile(ftext::trimmed(Editor_Settings.Help_Directory) + std::string(page));
+    pages::Show_Help(page);
 }
 
 void Edit_File_Waited(const std::string& name) {
