@@ -37,14 +37,18 @@ TEST_F(ProfileReader, FreeFormatPointCountIsRoundedFromTheRange) {
 }
 
 TEST_F(ProfileReader, AScanThatRunsDownIsReadFromItsHeader) {
-    // (10 - 20) / -0.5 + 1.5 = 21.5: 21 points from 20 down to 10.
+    // (10 - 20) / -0.5 + 1.5 = 21.5: 21 points from 20 down to 10, turned round once read
+    // (the last point counted at 10 degrees comes first).
     data_file(1, "down", ".dat", "20.0 -0.5 10.0\n" + intensities(21));
     Read_Profile_Data(1);
     ASSERT_EQ(obs().NPTS, 21);
-    EXPECT_FLOAT_EQ(x(1), 20.0f);
-    EXPECT_FLOAT_EQ(x(21), 10.0f);
-    EXPECT_FLOAT_EQ(y(21), 21.0f);
-    EXPECT_FLOAT_EQ(pat().Step, -0.5f);
+    EXPECT_FLOAT_EQ(x(1), 10.0f);
+    EXPECT_FLOAT_EQ(x(21), 20.0f);
+    EXPECT_FLOAT_EQ(y(1), 21.0f);
+    EXPECT_FLOAT_EQ(y(21), 1.0f);
+    EXPECT_FLOAT_EQ(pat().Step, 0.5f);
+    EXPECT_FLOAT_EQ(pat().Thmin, 10.0f);
+    EXPECT_FLOAT_EQ(pat().Thmax, 20.0f);
 }
 
 TEST_F(ProfileReader, NegativeCountsOfASubtractedPatternAreReadAsGiven) {
