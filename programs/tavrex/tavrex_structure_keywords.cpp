@@ -282,14 +282,14 @@ bool identify_cell(const cfl_line& in) {
         write_argument_warning("6", "CELL");
         return true;
     }
-    // The first six values may carry an esd in brackets, which is dropped. Seven values are a
-    // wavelength and a cell, read again from the seven whole words (no esd taken there); from
-    // eight on the first six are the cell.
+    // Seven values are a wavelength and a cell, read from the seven whole words (no esd taken
+    // there). Otherwise the first values, six at most, are the cell and may carry an esd in
+    // brackets, which is dropped.
     std::vector<float> v(7, 0.0f);
-    for (int i = 0; i < std::min(n, 6); ++i) {
+    for (int i = 0; i < (n == 7 ? 7 : std::min(n, 6)); ++i) {
         std::string w = a[i];
         auto open = w.find('('), close = w.find(')');
-        if (open != std::string::npos && close != std::string::npos) {
+        if (n != 7 && open != std::string::npos && close != std::string::npos) {
             w = w.substr(0, open);
             c.cell_esd_in_brackets = true;
         }
@@ -298,12 +298,6 @@ bool identify_cell(const cfl_line& in) {
             return true;
         }
     }
-    if (n == 7)
-        for (int i = 0; i < 7; ++i)
-            if (!read_real(a[i], v[i])) {
-                write_read_error_line("CELL");
-                return true;
-            }
     std::array<float, 6> p{};
     switch (n) {
         case 1: p = {v[0], v[0], v[0], 90, 90, 90}; break;
