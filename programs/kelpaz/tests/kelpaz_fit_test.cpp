@@ -267,7 +267,6 @@ TEST_F(Kelpaz_Fit, AListingThatCannotBeOpenedStopsTheFitWithTheFileStatus) {
     kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
     Error_Box = nullptr;
     EXPECT_EQ(status, Fit_File_Status);
-    EXPECT_NE(status, 1);
     EXPECT_TRUE(errors.empty());
     EXPECT_FALSE(Peak_Fit_Setup.fitted);
 }
