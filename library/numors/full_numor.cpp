@@ -89,9 +89,10 @@ void Read_Numor_PWD_Full(const std::string& filename, Full_Numor_Type& record) {
             }
         }
     }
-    Numor_Parameter_Group<float>* f_groups[6] = {&record.groups.optics_reactor,        &record.groups.monochromator_motors,
-                                               &record.groups.diffractometer_motors, &record.groups.detector_das,
-                                               &record.groups.acquisition_parameters, &record.groups.sample_status};
+    // The six F blocks fill groups 2 to 7 in file order.
+    Numor_Parameter_Groups& all = record.groups;
+    Numor_Parameter_Group<float>* f_groups[6] = {&all.group<2>(), &all.group<3>(), &all.group<4>(),
+                                                 &all.group<5>(), &all.group<6>(), &all.group<7>()};
     for (int k = 1; k <= 6; ++k) {
         Read_Numor_F_Block(lines, Block_First(Block_F, k), Block_Last(Block_F, k));
         if (Block_Real_Count >= 1) fill_f_group(*f_groups[k - 1]);
