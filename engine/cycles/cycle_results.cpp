@@ -15,11 +15,11 @@
 #include "cycles/profile_update.h"
 #include "cycles/soft_restraints.h"
 #include "data/reflection_lists.h"
-#include "atoms/site_images.h"
 #include "runtime/format.h"
 #include "spacegroups/symmetry_operators.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
+#include "state/setup_state.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
@@ -208,10 +208,7 @@ void atom_lines(int t, int a, const Phase_Class& c, const Call_Flags& f) {
         }
     }
     if (f.last) {
-        const odx::Vec3 x{v_of(a, 1), v_of(a, 2), v_of(a, 3)};
-        // Images within 0.001 count once: coordinates given with five decimals (0.33333
-        // for 1/3) still fall on their special position.
-        const int mult = odx::Merged_Site_Multiplicity(x, r.Space_Group, 0.001f);
+        const int mult = Site_Mult[static_cast<std::size_t>(a)];
         rt::write(8, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label, v_of(a, 1) * fac[0],
                   itrunc(s_of(1) * 100000.0f * fac[0]), v_of(a, 2) * fac[1], itrunc(s_of(2) * 100000.0f * fac[1]),
                   v_of(a, 3) * fac[2], itrunc(s_of(3) * 100000.0f * fac[2]), v_of(a, 4), itrunc(s_of(4) * 1000.0f),

@@ -502,7 +502,9 @@ TEST_F(CycleResults, FormFactorPhaseShiftsItsBetasOnce) {
     EXPECT_TRUE(has_line(o, " Fe1       0.002400    0.000400    0.000100    0.003000    0.000000    0.000000")) << o;
 }
 
-TEST_F(CycleResults, SiteMultiplicityOfSpecialPositionsGivenWithFiveDecimals) {
+// The Mult column is the multiplicity the run set-up stored for the atom: a site 1/3 2/3 z
+// whose coordinates were rounded (images 0.0014 apart) is 4 in both listings.
+TEST_F(CycleResults, SiteMultiplicityIsTheOneOfTheSetUpListing) {
     struct Case {
         odx::Vec3 x;
         int mult;
@@ -510,7 +512,8 @@ TEST_F(CycleResults, SiteMultiplicityOfSpecialPositionsGivenWithFiveDecimals) {
     odx::Set_SpaceGroup("P 63/m", Phase_Records[0].Space_Group);
     Phase_Records[0].Nat = 1;
     for (const Case& c : {Case{{0.33333f, 0.66667f, 0.00153f}, 4}, Case{{0.0f, 0.0f, 0.25f}, 2},
-                          Case{{0.24164f, 0.99205f, 0.25f}, 6}, Case{{0.33952f, 0.25838f, 0.07062f}, 12}}) {
+                          Case{{0.24164f, 0.99205f, 0.25f}, 6}, Case{{0.33952f, 0.25838f, 0.07062f}, 12},
+                          Case{{0.3338f, 0.6662f, 0.00153f}, 4}}) {
         add_atom(1, "Ca1", c.x[0], c.x[1], c.x[2], 1.0f, 1.0f);
         Captured_Output out;
         Cycle_Results(1, 0, {});

@@ -15,6 +15,8 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "state/setup_state.h"
+#include "atoms/site_images.h"
 
 namespace korvane::testing {
 
@@ -89,6 +91,10 @@ protected:
         at.Atom_Parameter_Table[2] = z;
         at.Atom_Parameter_Table[3] = b;
         at.Atom_Parameter_Table[4] = occ;
+        // The site multiplicity the run set-up stores for the atom (its listing rule).
+        const odx::Space_Group_Type& g = Phase_Records[0].Space_Group;
+        Site_Mult[static_cast<std::size_t>(a - 1)] =
+            g.Multip > 0 ? odx::Merged_Site_Multiplicity({x, y, z}, g, odx::Listing_Site_Tolerance) : 1;
     }
     void bind_atom(int a, int s, int n, float m) {
         Atom_Numbers[a - 1][s - 1] = n;
