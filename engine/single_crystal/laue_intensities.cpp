@@ -229,6 +229,7 @@ void laue_sf_hub(int pattern, int row, int listed, int phase, int nsym, int nat,
             break;
         case 5:
         case -5:
+            // The cone kernel takes this reflection's vector number; without it, it would read IHKL of row.
             Magnetic_SF_Conical_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, hkl, h, s2, magnetic, ivk);
             has_magnetic = true;
             break;
@@ -300,7 +301,10 @@ void Calc_Laue_Intensities(int pattern, int npar) {
         Laue_Ref_Deriv.assign(static_cast<std::size_t>(ni) * static_cast<std::size_t>(npar), 0.0f);
 
         // The first row (in file order) of each generated reflection keeps its
-        // structure factor and magnetic part; the others take copies.
+        // structure factor and magnetic part; the others take copies. Kept at the
+        // generated reflection's own number they would sit on rows that no observation
+        // holds, and the listing, which reads the magnetic part, A, B and the phase of
+        // every row, would print stale values.
         std::vector<int> carrier(static_cast<std::size_t>(ni) + 1, 0);
         for (int r = rows.last; r >= rows.first && r >= 1; --r) {
             const int kr = KR.allocated && r - 1 < KR.n1 ? KR(r - 1, p) : 0;
@@ -322,7 +326,8 @@ void Calc_Laue_Intensities(int pattern, int npar) {
             const float stl = g.Laue_Ref_stl[col][static_cast<std::size_t>(e - 1)];
             std::fill(deriv.begin(), deriv.end(), 0.0f);
             float f2 = 0.0f;
-            // Kept on the carrier row, listed under the generated reflection's number.
+            // Kept on the carrier row (not at row e: no observation reads that one),
+            // listed under the generated reflection's number.
             laue_sf_hub(n, r1, e, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl, h, stl * stl,
                         g.Laue_Ref_kvec[col][static_cast<std::size_t>(e - 1)], f2);
             g.Laue_Ref_F2[col][static_cast<std::size_t>(e - 1)] = f2;
@@ -353,7 +358,8 @@ void Calc_Laue_Intensities(int pattern, int npar) {
             const float* stored = Laue_Ref_Deriv.data() + static_cast<std::ptrdiff_t>((e - 1) * npar);
             for (int j = 0; j < npar; ++j)
                 deriv[static_cast<std::size_t>(j)] = f2 < 1.0e-10f ? 0.0f : stored[j] / f2;
-            // The row carries its reflection's structure factor for the listings.
+            // Every row carries its reflection's structure factor and magnetic part:
+            // the listing reads them row by row.
             const int r1 = carrier[static_cast<std::size_t>(e)];
             if (r1 != r && r1 >= 1) {
                 ASFA(t, p) = ASFA(r1 - 1, p);

@@ -2,6 +2,7 @@
 #include "text/fixed_text.h"
 
 #include <algorithm>
+#include <new>
 
 namespace odx {
 
@@ -36,6 +37,22 @@ void Allocate_Coordination_Table(const Atom_List_Type& atoms, int multiplicity, 
 
 void Deallocate_Coordination_Table() { Coordination_Table = Coordination_Table_Type{}; }
 
+namespace {
+
+// Grows v to n elements; false when the memory is not there (v keeps what it had).
+template <class T>
+bool grow_to(std::vector<T>& v, std::size_t n) {
+    if (v.size() >= n) return true;
+    try {
+        v.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void Allocate_Point_List(int n, Point_List_Type& list, int& status) {
     if (n <= 0) {
         status = 1;
@@ -44,10 +61,11 @@ void Allocate_Point_List(int n, Point_List_Type& list, int& status) {
     status = 0;
     const auto sz = static_cast<std::size_t>(n);
     // Arrays already large enough keep their size; smaller ones are grown to n
-    // points so that the list can always hold what was asked for.
-    if (list.Point_Name.size() < sz) list.Point_Name.resize(sz);
-    if (list.Point_Class.size() < sz) list.Point_Class.resize(sz);
-    if (list.Point_Coords.size() < sz) list.Point_Coords.resize(sz);
+    // points so that the list can always hold what was asked for. Memory that is
+    // not there makes the status non-zero.
+    if (!grow_to(list.Point_Name, sz)) status = 1;
+    if (!grow_to(list.Point_Class, sz)) status = 1;
+    if (!grow_to(list.Point_Coords, sz)) status = 1;
     for (auto& s : list.Point_Name) s.clear();
     for (auto& c : list.Point_Class) c = 0;
     for (auto& v : list.Point_Coords) v = Vec3{};

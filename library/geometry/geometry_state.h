@@ -59,7 +59,8 @@ void Allocate_Coordination_Table(const Atom_List_Type& atoms, int multiplicity, 
 void Deallocate_Coordination_Table();
 
 // Status 1 when n <= 0 (list untouched); otherwise the list is sized for n points,
-// cleared, Num_Points = 0 and status 0.
+// cleared, Num_Points = 0 and status 0, or 1 when the memory for an array is not there
+// (that array keeps its former size).
 void Allocate_Point_List(int n, Point_List_Type& list, int& status);
 // Releases the arrays; Num_Points is kept.
 void Deallocate_Point_List(Point_List_Type& list);

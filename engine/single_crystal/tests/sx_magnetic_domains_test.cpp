@@ -398,5 +398,56 @@ TEST_F(SXMagneticDomains, LaueDomainLinesNameTheGeneratedReflection) {
     EXPECT_NEAR(BK(MaxPOINT - MaxREFLX + 3, 0), expected[1], 1e-5f);  // row 4
 }
 
+// Two observations of one generated reflection (rows 4 and 2, read from 4 down) list the
+// same magnetic part and structure factor; the row numbered as the reflection, which no
+// observation holds, is left alone.
+TEST_F(SXMagneticDomains, EveryLaueRowOfAGeneratedReflectionCarriesItsMagneticPart) {
+    const std::array<odx::Vec3, 2> h{odx::Vec3{-2, 1, 1}, odx::Vec3{1, 0, 1}};
+    const std::array<float, 2> expected{intensity(h[0]), intensity(h[1])};
+    Phase_Records[0].Pattern[0].Irf = 4;
+    NREFL[0][0] = 3;
+    for (auto* a : {&FOBS, &SIGM, &FF, &CORR}) allocate(*a, 4);
+    allocate(KR, 4);
+    REFS.allocated = true;
+    REFS.rank = 3;
+    REFS.n1 = 4;
+    REFS.n2 = 6;
+    REFS.n3 = 1;
+    REFS.data.assign(24, 0.0f);
+    KR(3, 0) = 1;
+    KR(2, 0) = 2;
+    KR(1, 0) = 1;
+    for (int t = 1; t <= 3; ++t) {
+        REFS(t, 4, 0) = 1.5f - 0.2f * static_cast<float>(t);
+        FOBS(t, 0) = 1.0f;
+        SIGM(t, 0) = 0.1f;
+        ASFA(t, 0) = 10.0f + static_cast<float>(t);
+        BSFA(t, 0) = 20.0f + static_cast<float>(t);
+        FHASEN(t, 0) = 30.0f + static_cast<float>(t);
+    }
+    for (int b = 0; b < MaxPOINT; ++b) BK(b, 0) = -7.0f;
+    Laue_Generated_Reflections_Record& g = Laue_Generated_Reflections;
+    g = Laue_Generated_Reflections_Record{};
+    g.Laue_Ref_hkl = {{odx::Vec3i{-2, 1, 1}, odx::Vec3i{1, 0, 1}}};
+    g.Laue_Ref_stl = {{std::sqrt(s2_of(h[0])), std::sqrt(s2_of(h[1]))}};
+    g.Laue_Ref_used = {{1, 1}};
+    g.Laue_Ref_kvec = {{0, 0}};
+    g.Laue_Ref_F2 = {{0.0f, 0.0f}};
+    g.NLaueRef[0] = 2;
+    Calc_Laue_Intensities(1, 0);
+    Phase_Records[0].Pattern[0].Irf = 0;
+    NREFL[0][0] = 0;
+    g = Laue_Generated_Reflections_Record{};
+    const auto bk = [](int row) { return BK(MaxPOINT - MaxREFLX + row - 1, 0); };
+    EXPECT_NEAR(bk(4), expected[0], 1e-5f);
+    EXPECT_NEAR(bk(3), expected[1], 1e-5f);
+    EXPECT_FLOAT_EQ(bk(2), bk(4));
+    EXPECT_FLOAT_EQ(ASFA(1, 0), ASFA(3, 0));
+    EXPECT_FLOAT_EQ(BSFA(1, 0), BSFA(3, 0));
+    EXPECT_FLOAT_EQ(FHASEN(1, 0), FHASEN(3, 0));
+    EXPECT_FLOAT_EQ(bk(1), -7.0f);
+    EXPECT_NEAR(FF(1, 0), expected[0], 1e-5f);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "geometry/geometry_state.h"
 
@@ -19,6 +24,31 @@ struct SizeCase {
     int mult;
     int expected;
 };
+
+// A list of 50 million points (some 2.4 GB) asked for with 64 MB of address space
+// to spare: 0 when the failure comes back as a status on a cleared list.
+int point_list_beyond_memory() {
+    Point_List_Type p;
+    int st = 0;
+    Allocate_Point_List(3, p, st);
+    if (st != 0) return 2;
+    p.Num_Points = 3;
+    p.Point_Class[2] = 7;
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0) return 3;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+    st = 0;
+    Allocate_Point_List(50'000'000, p, st);
+    if (st == 0) return 5;
+    if (p.Num_Points != 0 || p.Point_Class.size() != 3u || p.Point_Class[2] != 0) return 6;
+    return 0;
+}
 
 }  // namespace
 
@@ -113,4 +143,11 @@ TEST(PointList, ReallocationClearsAndAlwaysHoldsN) {
     EXPECT_EQ(p.Num_Points, 4);
     EXPECT_TRUE(p.Point_Name.empty());
     EXPECT_TRUE(p.Point_Coords.empty());
+}
+
+TEST(PointList, MemoryThatIsNotThereGivesANonZeroStatus) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an allocation beyond memory stops a sanitized program";
+#endif
+    EXPECT_EXIT(std::_Exit(point_list_beyond_memory()), ::testing::ExitedWithCode(0), "");
 }
