@@ -427,6 +427,14 @@ TEST(MagneticPcr, FormsModesAndErrors) {
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
     EXPECT_EQ(g.Centrosymmetry_Code, 1);
     EXPECT_EQ(g.Multip, 1);
+    // A negative N_Ant counts as no anti-centring.
+    std::vector<std::string> no_anti{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 0 -2", "S1 x,y,z,+1"};
+    Read_PCR_Magnetic_Space_Group(no_anti, 1, 4, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Anti_Centring_Count, 0);
+    EXPECT_TRUE(g.Anti_Centring_Vectors.empty());
+    EXPECT_EQ(g.Magnetic_Type, 0);
+    EXPECT_EQ(g.Multip, 1);
     std::vector<std::string> marked{"P-1  <-- Magnetic Space group", "Transform from standard:  2a,b,c;0,0,0 <--"};
     Read_PCR_Magnetic_Space_Group(marked, 1, 2, g, "PCR");
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
