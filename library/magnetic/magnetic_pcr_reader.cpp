@@ -80,12 +80,12 @@ void read_database_form(std::span<const std::string> lines, int first, Magnetic_
         std::string num;
         if (m3 != std::string::npos && m3 > itp + 10) num = l3.substr(itp + 10, m3 - itp - 10);
         parent = std::string(trim_right(sym)) + " " + std::string(trim_right(num));
-        std::string l4 = line_at(first + 3);
-        if (l4.find("Transform from Parent:") != std::string::npos) {
-            std::size_t m4 = l4.find("<--");
-            std::string tr = (m4 != std::string::npos && m4 > 22) ? l4.substr(22, m4 - 22) : std::string();
-            parent = std::string(trim_right(parent)) + "  " + std::string(trim_right(tr));
-        }
+    }
+    std::string l4 = line_at(first + 3);
+    if (l4.find("Transform from Parent:") != std::string::npos) {
+        std::size_t m4 = l4.find("<--");
+        std::string tr = (m4 != std::string::npos && m4 > 22) ? l4.substr(22, m4 - 22) : std::string();
+        parent = std::string(trim_right(parent)) + "  " + std::string(trim_right(tr));
     }
     if (is_blank(parent)) Magnetic_Space_Group_From_Database(name, setting, group);
     else Magnetic_Space_Group_From_Database(name, setting, group, std::string_view(parent));

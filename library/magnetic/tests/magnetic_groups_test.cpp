@@ -386,6 +386,15 @@ TEST(MagneticPcr, FormsModesAndErrors) {
     EXPECT_EQ(g.BNS_Symbol, "Pn'ma'");
     EXPECT_EQ(g.Parent_Number, 62);
     EXPECT_EQ(g.Multip, 8);
+    // The "Transform from Parent:" line extends the parent text with or without a parent
+    // line before it: the database then takes the parent from that text, not from the symbol.
+    std::vector<std::string> no_parent{"Pn'ma'  <-- Magnetic Space group", "Transform from standard: a,b,c;0,0,0",
+                                       "", "Transform from Parent: 2a,b,c;0,0,0 <--"};
+    Read_PCR_Magnetic_Space_Group(no_parent, 1, 4, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Parent_Symbol, "2a,b,c;0,0,0");
+    EXPECT_EQ(g.Parent_Number, 0);
+    EXPECT_EQ(g.Multip, 8);
     std::vector<std::string> plain{"P1 number: 1.1 <--Magnetic Space", "N_Clat", "1 1 0 0", "S1 x,y,z,+1"};
     Read_PCR_Magnetic_Space_Group(plain, 1, 4, g, "xyz");
     EXPECT_EQ(g.Multip, 0);
