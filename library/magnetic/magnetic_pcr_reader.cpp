@@ -21,6 +21,7 @@ std::string Operator_To_Moment_Text(std::string_view text, bool mxyz) {
         else if (c == 'z') out += mxyz ? "mz" : "w";
         else if (c != ' ') out += c;
     }
+    if (out.size() > text.size()) out.resize(text.size());  // a text of the argument's length
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "magnetic/magnetic_groups.h"
 #include "magnetic/magnetic_orbits.h"
 #include "magnetic/magnetic_pcr_reader.h"
+#include "magnetic/magnetic_symmetry_state.h"
 #include "runtime/channels.h"
 #include "test_support/channel_capture.h"
 
@@ -472,9 +473,12 @@ TEST(MagneticPcr, FormsModesAndErrors) {
         EXPECT_EQ(g.Magnetic_Operators[1].Moment_Rotation, minus_det_r) << tv;
         EXPECT_EQ(g.Magnetic_Operator_Texts[1], "-u,-v,-w") << tv;
     }
+    // The result has the length of the argument (a field of 40 here); a longer one is cut.
+    EXPECT_EQ(Operator_To_Moment_Text(Pad_Text("-x,-y,z", 40), false), "-u,-v,w");
+    EXPECT_EQ(Operator_To_Moment_Text(Pad_Text("-x,-y,z", 40), true), "-mx,-my,mz");
+    EXPECT_EQ(Operator_To_Moment_Text(Pad_Text("X,y,z", 40), false), "X,v,w");
+    EXPECT_EQ(Operator_To_Moment_Text("-x,-y,z", true), "-mx,-my");
     EXPECT_EQ(Operator_To_Moment_Text("-x,-y,z", false), "-u,-v,w");
-    EXPECT_EQ(Operator_To_Moment_Text("-x,-y,z", true), "-mx,-my,mz");
-    EXPECT_EQ(Operator_To_Moment_Text("X,y,z", false), "X,v,w");
 }
 
 TEST(MagneticListing, BannerAndSymbolColumn) {
