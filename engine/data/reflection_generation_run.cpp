@@ -321,6 +321,9 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
                 int j = obs.Constant_Step == 1 ? odx::Point_Of_Abscissa(xt, pat.Thmin, pat.Step, obs.NPTS)
                                                : odx::Point_Of_Abscissa(TXV.column(p), obs.NPTS, xt);
                 j = std::clamp(j, 1, obs.NPTS);  // the nearest end for one outside or not a number
+                // A correction of 0 (an overall B or a texture that null the peak) divides by 1:
+                // dividing by it would start the peak with an infinite |F|^2, which every
+                // later cycle of profile matching would carry.
                 const float corr = CORR.allocated && CORR(i, p) != 0.0f ? CORR(i, p) : 1.0f;
                 FF(i, p) = std::max(std::fabs(Y(j - 1, p) - BK(j - 1, p)) * REFS(i, 0, p) / std::max(1.0f, g), 0.001f) /
                            (lp * par(Slot_Scale) * corr * static_cast<float>(c.Mult));

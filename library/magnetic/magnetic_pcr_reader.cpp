@@ -21,6 +21,7 @@ std::string Operator_To_Moment_Text(std::string_view text, bool mxyz) {
         else if (c == 'z') out += mxyz ? "mz" : "w";
         else if (c != ' ') out += c;
     }
+    if (out.size() > text.size()) out.resize(text.size());  // a text of the argument's length
     return out;
 }
 
@@ -80,12 +81,12 @@ void read_database_form(std::span<const std::string> lines, int first, Magnetic_
         std::string num;
         if (m3 != std::string::npos && m3 > itp + 10) num = l3.substr(itp + 10, m3 - itp - 10);
         parent = std::string(trim_right(sym)) + " " + std::string(trim_right(num));
-        std::string l4 = line_at(first + 3);
-        if (l4.find("Transform from Parent:") != std::string::npos) {
-            std::size_t m4 = l4.find("<--");
-            std::string tr = (m4 != std::string::npos && m4 > 22) ? l4.substr(22, m4 - 22) : std::string();
-            parent = std::string(trim_right(parent)) + "  " + std::string(trim_right(tr));
-        }
+    }
+    std::string l4 = line_at(first + 3);
+    if (l4.find("Transform from Parent:") != std::string::npos) {
+        std::size_t m4 = l4.find("<--");
+        std::string tr = (m4 != std::string::npos && m4 > 22) ? l4.substr(22, m4 - 22) : std::string();
+        parent = std::string(trim_right(parent)) + "  " + std::string(trim_right(tr));
     }
     if (is_blank(parent)) Magnetic_Space_Group_From_Database(name, setting, group);
     else Magnetic_Space_Group_From_Database(name, setting, group, std::string_view(parent));
@@ -146,7 +147,9 @@ bool read_operator_line(const std::string& raw, const std::string& given, int k,
     auto& mo = group.Magnetic_Operators[static_cast<std::size_t>(k)];
     group.Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(op_text, 40);
     Read_Symmetry_Operator(op_text, 1, so.Rot, so.Tr);
-    // Coefficients that are no symmetry rotation (x,x,z or 99999x) are refused.
+    // A matrix that is no rotation (x,x,z: determinant 0; 99999x: products that overflow)
+    // would give operators that do not close into a group, and the callers look only at
+    // this module's error flag: it is refused here.
     if (!Is_Sound_Rotation(so.Rot)) {
         Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
         return false;
@@ -172,6 +175,7 @@ bool read_operator_line(const std::string& raw, const std::string& given, int k,
         }
         Read_Magnetic_Operator(Remove_Blanks(s) + ",0.0", mo.Moment_Rotation, tr_dummy);
     }
+    // Likewise a moment part that is no rotation (-mx,-my,0 nulls a component of every moment).
     if (!Is_Sound_Rotation(mo.Moment_Rotation)) {
         Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
         return false;
@@ -281,7 +285,11 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
             break;
         }
     }
-    if (!found || nsym <= 0 || nclat < 0 || nant < 0 || nclat > 192 || nant > 192 || nsym > 192 || cen > 2) {
+    // A negative Nsym or N_Clat would leave operator arrays of no size (or a negative one)
+    // for the Nsym operators stored in them, and counts above 192 (the most operators of a
+    // group, the most lattice points of a cell the suite sets) would overflow Multip or ask
+    // for arrays no machine holds: all are refused. A negative N_Ant means no anti-centring.
+    if (!found || nsym <= 0 || nclat < 0 || nclat > 192 || nant > 192 || nsym > 192 || cen > 2) {
         Set_Magnetic_Symmetry_Error(" The number of symmetry operators is not provided in the PCR file! ");
         return;
     }

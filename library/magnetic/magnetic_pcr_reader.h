@@ -17,7 +17,7 @@ void Read_PCR_Magnetic_Space_Group(std::span<const std::string> lines, int first
                                    std::optional<std::string_view> option = std::nullopt);
 
 // x, y, z of a position text become mx, my, mz (or u, v, w); blanks vanish.
-// (Callers cut the result to their 40-character fields.)
+// The result keeps the argument's length: a longer one is cut to it.
 std::string Operator_To_Moment_Text(std::string_view text, bool mxyz);
 
 }  // namespace odx

@@ -81,7 +81,8 @@ void Coefficient_From_Text(std::string_view text, float& value) {
     if (const std::size_t p = t.find('/'); p != std::string_view::npos) {
         float num = 0.0f, den = 0.0f;
         if (!read_real(t.substr(0, p), num)) return refuse(t.substr(0, p));
-        // A zero denominator is refused like any other unreadable one.
+        // A zero denominator is refused: 1/0 would give an infinite coefficient, a matrix or
+        // origin of no setting that every operator built from it would carry on.
         if (!read_real(t.substr(p + 1), den) || den == 0.0f) return refuse(t.substr(p + 1));
         value = num / den;
         return;

@@ -249,6 +249,35 @@ TEST_F(Reflection_Generation_Run, First_Structure_Factors_Of_Profile_Matching) {
     Observed_Patterns[0] = Observed_Pattern{};
 }
 
+// An overall B so large that the correction of every peak is 0: the first |F|^2 is
+// taken as with no correction, never infinite.
+TEST_F(Reflection_Generation_Run, First_Structure_Factors_Of_A_Peak_Whose_Correction_Is_Zero) {
+    const int npts = 3501;
+    for (auto* a : {&TXV, &Y, &BK}) {
+        Release_Array(*a, 4);
+        ASSERT_TRUE(Allocate_Array(*a, 4, npts, 1));
+    }
+    for (int i = 0; i < npts; ++i) {
+        TXV(i, 0) = 10.0f + 0.02f * i;
+        Y(i, 0) = 110.0f;
+        BK(i, 0) = 10.0f;
+    }
+    Observed_Patterns[0] = Observed_Pattern{};
+    Observed_Patterns[0].NPTS = npts;
+    Observed_Patterns[0].Constant_Step = 1;
+    Pattern_Records[0].Step = 0.02f;
+    Phase_Records[0].Jbt = 2;
+    Phase_Pattern_Parameters[0][0].Value[0] = 1.0f;    // Scale
+    Phase_Pattern_Parameters[0][0].Value[1] = 1.0e4f;  // overall B: exp(-2 B s^2) is 0
+    Generate_Hkl_Laue(1, MaxREFLX, 1);
+    ASSERT_EQ(NREFL[0][0], 8);
+    EXPECT_EQ(CORR(0, 0), 0.0f);
+    EXPECT_TRUE(std::isfinite(FF(0, 0)));
+    EXPECT_NEAR(FF(0, 0), 100.0f * 0.1f / (4.767168f * 8.0f), 1e-5f);
+    for (auto* a : {&TXV, &Y, &BK}) Release_Array(*a, 4);
+    Observed_Patterns[0] = Observed_Pattern{};
+}
+
 // The same on a pattern of variable step: the point of a peak is the one located at its
 // position, the lower end of the interval that holds it (x(j) < x <= x(j+1)).
 TEST_F(Reflection_Generation_Run, First_Structure_Factors_Read_The_Located_Point_Of_A_Variable_Step) {

@@ -336,6 +336,17 @@ TEST(MagneticBadInput, HugeSettingsAndUnsoundControlFileOperators) {
          " Error in Shubnikov operator: S2 -x,-y,z -mx,-my,0 +1"},
         {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 999999999 0 0", "S1 x,y,z,+1"},
          " The number of symmetry operators is not provided in the PCR file!"},
+        // Counts that would size the operator arrays below what is stored, or beyond reach.
+        {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 -1 0", "S1 x,y,z,+1"},
+         " The number of symmetry operators is not provided in the PCR file!"},
+        {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "-1 1 0 0", "S1 x,y,z,+1"},
+         " The number of symmetry operators is not provided in the PCR file!"},
+        {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "2000000000 1 0 0", "S1 x,y,z,+1"},
+         " The number of symmetry operators is not provided in the PCR file!"},
+        {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 2000000000 0", "S1 x,y,z,+1"},
+         " The number of symmetry operators is not provided in the PCR file!"},
+        {{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 0 2000000000", "S1 x,y,z,+1"},
+         " The number of symmetry operators is not provided in the PCR file!"},
     };
     for (const auto& c : cases) {
         Reset_Magnetic_Symmetry_Error();

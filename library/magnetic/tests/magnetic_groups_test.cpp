@@ -12,6 +12,7 @@
 #include "magnetic/magnetic_groups.h"
 #include "magnetic/magnetic_orbits.h"
 #include "magnetic/magnetic_pcr_reader.h"
+#include "magnetic/magnetic_symmetry_state.h"
 #include "runtime/channels.h"
 #include "test_support/channel_capture.h"
 
@@ -386,6 +387,15 @@ TEST(MagneticPcr, FormsModesAndErrors) {
     EXPECT_EQ(g.BNS_Symbol, "Pn'ma'");
     EXPECT_EQ(g.Parent_Number, 62);
     EXPECT_EQ(g.Multip, 8);
+    // The "Transform from Parent:" line extends the parent text with or without a parent
+    // line before it: the database then takes the parent from that text, not from the symbol.
+    std::vector<std::string> no_parent{"Pn'ma'  <-- Magnetic Space group", "Transform from standard: a,b,c;0,0,0",
+                                       "", "Transform from Parent: 2a,b,c;0,0,0 <--"};
+    Read_PCR_Magnetic_Space_Group(no_parent, 1, 4, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Parent_Symbol, "2a,b,c;0,0,0");
+    EXPECT_EQ(g.Parent_Number, 0);
+    EXPECT_EQ(g.Multip, 8);
     std::vector<std::string> plain{"P1 number: 1.1 <--Magnetic Space", "N_Clat", "1 1 0 0", "S1 x,y,z,+1"};
     Read_PCR_Magnetic_Space_Group(plain, 1, 4, g, "xyz");
     EXPECT_EQ(g.Multip, 0);
@@ -427,6 +437,14 @@ TEST(MagneticPcr, FormsModesAndErrors) {
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
     EXPECT_EQ(g.Centrosymmetry_Code, 1);
     EXPECT_EQ(g.Multip, 1);
+    // A negative N_Ant counts as no anti-centring.
+    std::vector<std::string> no_anti{"P1 number: 1.1 <-- Magnetic Space", "N_Clat", "1 1 0 -2", "S1 x,y,z,+1"};
+    Read_PCR_Magnetic_Space_Group(no_anti, 1, 4, g, "PCR");
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    EXPECT_EQ(g.Anti_Centring_Count, 0);
+    EXPECT_TRUE(g.Anti_Centring_Vectors.empty());
+    EXPECT_EQ(g.Magnetic_Type, 0);
+    EXPECT_EQ(g.Multip, 1);
     std::vector<std::string> marked{"P-1  <-- Magnetic Space group", "Transform from standard:  2a,b,c;0,0,0 <--"};
     Read_PCR_Magnetic_Space_Group(marked, 1, 2, g, "PCR");
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
@@ -455,9 +473,12 @@ TEST(MagneticPcr, FormsModesAndErrors) {
         EXPECT_EQ(g.Magnetic_Operators[1].Moment_Rotation, minus_det_r) << tv;
         EXPECT_EQ(g.Magnetic_Operator_Texts[1], "-u,-v,-w") << tv;
     }
+    // The result has the length of the argument (a field of 40 here); a longer one is cut.
+    EXPECT_EQ(Operator_To_Moment_Text(Pad_Text("-x,-y,z", 40), false), "-u,-v,w");
+    EXPECT_EQ(Operator_To_Moment_Text(Pad_Text("-x,-y,z", 40), true), "-mx,-my,mz");
+    EXPECT_EQ(Operator_To_Moment_Text(Pad_Text("X,y,z", 40), false), "X,v,w");
+    EXPECT_EQ(Operator_To_Moment_Text("-x,-y,z", true), "-mx,-my");
     EXPECT_EQ(Operator_To_Moment_Text("-x,-y,z", false), "-u,-v,w");
-    EXPECT_EQ(Operator_To_Moment_Text("-x,-y,z", true), "-mx,-my,mz");
-    EXPECT_EQ(Operator_To_Moment_Text("X,y,z", false), "X,v,w");
 }
 
 TEST(MagneticListing, BannerAndSymbolColumn) {

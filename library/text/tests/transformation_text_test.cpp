@@ -35,9 +35,10 @@ TEST(CoefficientFromText, ReadsSignsFractionsAndReals) {
     EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(message(), " The provided symbol is illegal: abc");
     Reset_String_Error();
-    Coefficient_From_Text("1/0", v);  // no division by zero
+    Coefficient_From_Text("1/0", v);  // no infinite coefficient
     EXPECT_TRUE(String_Error_Flag);
     EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(message(), " The provided symbol is illegal: 0");
 }
 
 TEST(RowFromComponentText, CoefficientsOfTheSymbols) {
