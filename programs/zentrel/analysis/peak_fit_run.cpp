@@ -31,15 +31,14 @@ void Load_Fit_Points(const odx::Diffraction_Pattern& pattern, float x_init, floa
     a.calc.assign(a.x.size(), 0.0f);
 }
 
-void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2, std::string& info,
-                         const odx::LM_Bound_Model& bound) {
-    odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info, {}, bound);
+void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2, std::string& info) {
+    odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info);
     float previous = 1.0e8f;
     while (!Fit_Conditions.converged) {
         if (std::fabs(previous - chi2) <= Fit_Conditions.tol) break;
         if (!Ask_Zentrel_Question("Convergence not reached!. Do you want continue?")) break;
         previous = chi2;
-        odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info, {}, bound);
+        odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info);
     }
 }
 

@@ -76,10 +76,8 @@ void Peak_Fit_Residuals(const Profile& profile, const Peak_Fit_Arrays& a, float&
 }
 
 // One LM_Der fit over Fit_State and, while it has not converged and chi2 still moves,
-// another each time the user agrees; bound, when given, keeps the trial points within the
-// model's limits.
-void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2, std::string& info,
-                         const odx::LM_Bound_Model& bound = {});
+// another each time the user agrees.
+void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2, std::string& info);
 
 // The calculated curve into the pattern (fitted inside the range, observed outside) and
 // the plot state of the fit.
