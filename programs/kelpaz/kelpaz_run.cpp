@@ -373,6 +373,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     } else {
         zentrel::nperfiles = 1;
     }
+    zentrel::Show_Fit_Result();
 
     // Fitted values back into the set-up.
     s.ka2_ratio = p[0];

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +205,52 @@ TEST_F(Kelpaz_Fit, IndividualPeaksStandOnTheBackgroundOfTheirPoints) {
         ++q;
     }
     EXPECT_EQ(q, 3);
+}
+
+// The fit draws its own result once, after the individual peaks are in the store: the
+// fitted range with the observed, calculated and difference curves and one row of ticks
+// at the fitted peaks, in y limits 0.3 of the span below and 0.05 above the curves.
+TEST_F(Kelpaz_Fit, TheFitDrawsItsOwnResultOverTheFittedRange) {
+    struct Drawn {
+        int nperfiles, nrefl, phases;
+        bool shown, ycalc, difference, ticks;
+        std::array<float, 4> limits;
+    };
+    std::vector<Drawn> drawn;
+    Fit_Result_Shown = false;
+    Fit_Result_Drawing = [&drawn] {
+        drawn.push_back({nperfiles, Store_Profile[1].nrefl, PhaseCount, Fit_Result_Shown, ShowYcalc, ShowDifference,
+                         ShowReflexions, ViewLimits});
+    };
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    Peak_Fit_Setup.plot_individual_peaks = true;
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    Fit_Result_Drawing = nullptr;
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(drawn.size(), 1u);
+    const Drawn& d = drawn[0];
+    EXPECT_EQ(d.nperfiles, 9);
+    EXPECT_EQ(d.nrefl, 8);
+    EXPECT_EQ(d.phases, 1);
+    EXPECT_TRUE(d.shown && d.ycalc && d.difference && d.ticks);
+    float lo = 1e30f, hi = -1e30f;
+    for (std::size_t i = 0; i < kelpaz::Fit_X.size(); ++i) {
+        lo = std::min({lo, kelpaz::Fit_Obs[i], kelpaz::Fit_Calc[i]});
+        hi = std::max({hi, kelpaz::Fit_Obs[i], kelpaz::Fit_Calc[i]});
+    }
+    EXPECT_FLOAT_EQ(d.limits[0], 20.0f);
+    EXPECT_FLOAT_EQ(d.limits[1], 80.0f);
+    EXPECT_FLOAT_EQ(d.limits[2], lo - 0.3f * (hi - lo));
+    EXPECT_FLOAT_EQ(d.limits[3], hi + 0.05f * (hi - lo));
 }
 
 // A background point moved where the range cannot name the fitted peak file (beyond 9999

@@ -54,6 +54,24 @@ void Store_Fitted_Curve(odx::Diffraction_Pattern& pattern, const Peak_Fit_Arrays
     Set_Fit_Plot_State(a.obs.data(), a.calc.data(), m, x_init, x_fin);
 }
 
+void Show_Fit_Result() {
+    Fit_Result_Shown = true;
+    // The picks are no longer drawn over the fitted curves, until the set-up is reset.
+    Plot_Fit_Picks.fit_done = true;
+    ProfileHasCalc[1] = 1;
+    const Fit_Plot_State_Type& f = Fit_Plot_State;
+    if (f.x_high > f.x_low && f.y_high > f.y_low) ViewLimits = {f.x_low, f.x_high, f.y_low, f.y_high};
+    TickBandBase = f.difference_level;
+    TickBandHeight = f.difference_scale;
+    PhaseCount = 1;
+    TickRowTop[0] = f.tick_level_1;
+    TickRowBottom[0] = f.tick_level_2;
+    ShowYcalc = ShowDifference = ShowReflexions = true;
+    ProfilePRFloaded = true;
+    ProfilePRFactive = 1;
+    if (Fit_Result_Drawing) Fit_Result_Drawing();
+}
+
 void Set_Fitted_Reflections(Prf_Profile& profile, int npeaks, std::span<const float> p, int first, int stride) {
     profile.nphases = 1;
     profile.nrefl = npeaks;
