@@ -149,41 +149,6 @@ float Cw_Profile_Value(int i, float x, std::span<const float> p, std::span<float
     return B + sum;
 }
 
-void Cw_Eta_Bound(std::span<float> x) {
-    using zentrel::Fit_State;
-    const int np = Fit_State.npar, nbac = Peak_Fit_Setup.Nbac;
-    std::vector<float> p(Fit_State.value.begin(), Fit_State.value.begin() + np);
-    std::vector<int> free_at(std::size_t(np), -1);
-    for (int k = 0, j = 0; k < np && j < int(x.size()); ++k)
-        if (Fit_State.refine_code[k] != 0) {
-            free_at[std::size_t(k)] = j;
-            p[std::size_t(k)] = x[std::size_t(j++)];
-        }
-    const auto set = [&](int k, float v) {
-        p[std::size_t(k)] = v;
-        if (free_at[std::size_t(k)] >= 0) x[std::size_t(free_at[std::size_t(k)])] = v;
-    };
-    const int npa = peak_count(std::size_t(np));
-    const auto fraction = [&](int k) {
-        const int j = 9 + nbac + 4 * k;
-        return p[7] + p[8] * p[std::size_t(j)] + p[std::size_t(j + 3)];
-    };
-    for (int k = 0; k < npa; ++k) {
-        const int j = 9 + nbac + 4 * k;
-        const float eta = fraction(k);
-        if (free_at[std::size_t(j + 3)] >= 0 && (eta < 0.0f || eta > 1.0f))
-            set(j + 3, p[std::size_t(j + 3)] + (std::clamp(eta, 0.0f, 1.0f) - eta));
-    }
-    if (free_at[7] < 0 || npa < 1) return;
-    float lo = -1.0e30f, hi = 1.0e30f;
-    for (int k = 0; k < npa; ++k) {
-        const float rest = fraction(k) - p[7];
-        lo = std::max(lo, -rest);
-        hi = std::min(hi, 1.0f - rest);
-    }
-    if (lo <= hi) set(7, std::clamp(p[7], lo, hi));
-}
-
 void Cw_Fit_Residuals(int m, int n, std::span<const float> x, std::span<float> fvec, odx::Matrix<float>& fjac,
                       int& iflag) {
     const zentrel::Peak_Fit_Arrays work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};

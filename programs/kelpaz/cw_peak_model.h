@@ -37,10 +37,4 @@ float Cw_Profile_Value(int i, float x, std::span<const float> p, std::span<float
 void Cw_Fit_Residuals(int m, int n, std::span<const float> x, std::span<float> fvec, odx::Matrix<float>& fjac,
                       int& iflag);
 
-// Keeps the Lorentzian fraction Eta0 + X 2theta + eta shift of every fitted peak within
-// 0..1 at a trial point x of the free parameters of Fit_State: a refined eta shift is
-// clamped so that its peak's fraction sits at the bound; then a refined Eta0 is clamped
-// into the range that keeps every peak within 0..1 (left alone when no Eta0 can).
-void Cw_Eta_Bound(std::span<float> x);
-
 }  // namespace kelpaz

@@ -293,9 +293,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     Fit_Bkg.assign(std::size_t(m), 0.0f);
 
     std::string info;
-    // Bounded in eta: a peak picked on its flank otherwise runs to a mixing above 1 (1.3 on
-    // the synthetic doublet), a pseudo-Voigt negative in its wings, and misses the peak.
-    zentrel::Fit_Until_Converged(Cw_Fit_Residuals, m, chi2, info, Cw_Eta_Bound);
+    zentrel::Fit_Until_Converged(Cw_Fit_Residuals, m, chi2, info);
     // The calculated curve at the final values.
     {
         std::vector<float> p(P.value.begin(), P.value.begin() + np);
@@ -375,6 +373,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     } else {
         zentrel::nperfiles = 1;
     }
+    zentrel::Show_Fit_Result();
 
     // Fitted values back into the set-up.
     s.ka2_ratio = p[0];

@@ -162,6 +162,7 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
     }
     zentrel::Store_Fitted_Curve(pattern, Work, s.x_init, s.x_fin);
     zentrel::Set_Fitted_Reflections(profile, nact, p, 6 + s.Nbac, 6);
+    zentrel::Show_Fit_Result();
     for (int k = 0; k < 6; ++k) s.global_values[k] = p[k];
     for (int j = 0; j < s.Nbac; ++j) Picked_Background.y[j] = p[6 + j];
     if (s.Nbac > 0) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +205,52 @@ TEST_F(Kelpaz_Fit, IndividualPeaksStandOnTheBackgroundOfTheirPoints) {
         ++q;
     }
     EXPECT_EQ(q, 3);
+}
+
+// The fit draws its own result once, after the individual peaks are in the store: the
+// fitted range with the observed, calculated and difference curves and one row of ticks
+// at the fitted peaks, in y limits 0.3 of the span below and 0.05 above the curves.
+TEST_F(Kelpaz_Fit, TheFitDrawsItsOwnResultOverTheFittedRange) {
+    struct Drawn {
+        int nperfiles, nrefl, phases;
+        bool shown, ycalc, difference, ticks;
+        std::array<float, 4> limits;
+    };
+    std::vector<Drawn> drawn;
+    Fit_Result_Shown = false;
+    Fit_Result_Drawing = [&drawn] {
+        drawn.push_back({nperfiles, Store_Profile[1].nrefl, PhaseCount, Fit_Result_Shown, ShowYcalc, ShowDifference,
+                         ShowReflexions, ViewLimits});
+    };
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    Peak_Fit_Setup.plot_individual_peaks = true;
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    Fit_Result_Drawing = nullptr;
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(drawn.size(), 1u);
+    const Drawn& d = drawn[0];
+    EXPECT_EQ(d.nperfiles, 9);
+    EXPECT_EQ(d.nrefl, 8);
+    EXPECT_EQ(d.phases, 1);
+    EXPECT_TRUE(d.shown && d.ycalc && d.difference && d.ticks);
+    float lo = 1e30f, hi = -1e30f;
+    for (std::size_t i = 0; i < kelpaz::Fit_X.size(); ++i) {
+        lo = std::min({lo, kelpaz::Fit_Obs[i], kelpaz::Fit_Calc[i]});
+        hi = std::max({hi, kelpaz::Fit_Obs[i], kelpaz::Fit_Calc[i]});
+    }
+    EXPECT_FLOAT_EQ(d.limits[0], 20.0f);
+    EXPECT_FLOAT_EQ(d.limits[1], 80.0f);
+    EXPECT_FLOAT_EQ(d.limits[2], lo - 0.3f * (hi - lo));
+    EXPECT_FLOAT_EQ(d.limits[3], hi + 0.05f * (hi - lo));
 }
 
 // A background point moved where the range cannot name the fitted peak file (beyond 9999
@@ -510,57 +557,3 @@ TEST(Kelpaz_Root, BrentFindsTheTchMixingRoot) {
 }
 
 }  // namespace
-
-// The bound of the pseudo-Voigt mixing at a trial point: two peaks (at 20 and 60 degrees)
-// and two background points, Eta0 and X as given, free parameters by their flags. A refined
-// eta shift takes a fraction outside 0..1 to the bound; with the shifts fixed a refined
-// Eta0 is clamped into the range that keeps both peaks within 0..1; a trial point inside
-// stays as it is.
-TEST(Kelpaz_Bound, TheLorentzianFractionOfEveryPeakStaysWithinZeroAndOne) {
-    struct Case {
-        float eta0, X, shift1, shift2;
-        bool eta0_free, shifts_free;
-        float want_eta0, want_shift1, want_shift2;
-    };
-    const Case cases[] = {
-        {0.3f, 0.0f, 0.5f, -0.1f, false, true, 0.3f, 0.5f, -0.1f},    // inside: unchanged
-        {0.3f, 0.0f, 1.4f, -0.5f, false, true, 0.3f, 0.7f, -0.3f},    // both beyond, each to its bound
-        {0.3f, 0.01f, 0.9f, 0.0f, false, true, 0.3f, 0.5f, 0.0f},     // 0.3 + 0.2 + 0.9 at 20 degrees
-        {1.2f, 0.0f, -0.1f, -0.3f, true, false, 1.1f, -0.1f, -0.3f},  // Eta0 down to keep peak 1 at 1
-        {-0.4f, 0.01f, 0.0f, 0.0f, true, false, -0.2f, 0.0f, 0.0f},   // X 2theta lifts peak 2 only
-    };
-    for (const Case& c : cases) {
-        Peak_Fit_Setup.Nbac = 2;
-        Fit_State = odx::LSQ_State_Type{};
-        Fit_State.npar = 9 + 2 + 8;
-        Fit_State.value[7] = c.eta0;
-        Fit_State.value[8] = c.X;
-        Fit_State.value[11] = 20.0f;
-        Fit_State.value[12] = 100.0f;
-        Fit_State.value[14] = c.shift1;
-        Fit_State.value[15] = 60.0f;
-        Fit_State.value[16] = 100.0f;
-        Fit_State.value[18] = c.shift2;
-        std::vector<int> free;
-        if (c.eta0_free) free.push_back(7);
-        for (int k : {11, 12, 15, 16}) free.push_back(k);
-        if (c.shifts_free) free.insert(free.end(), {14, 18});
-        std::sort(free.begin(), free.end());
-        std::vector<float> x;
-        for (int k : free) {
-            Fit_State.refine_code[k] = 1;
-            x.push_back(Fit_State.value[k]);
-        }
-        kelpaz::Cw_Eta_Bound(x);
-        std::map<int, float> got;
-        for (std::size_t j = 0; j < free.size(); ++j) got[free[j]] = x[j];
-        const float eta0 = c.eta0_free ? got[7] : c.eta0;
-        const float s1 = c.shifts_free ? got[14] : c.shift1, s2 = c.shifts_free ? got[18] : c.shift2;
-        EXPECT_NEAR(eta0, c.want_eta0, 1e-6f) << c.eta0 << " " << c.shift1;
-        EXPECT_NEAR(s1, c.want_shift1, 1e-6f) << c.eta0 << " " << c.shift1;
-        EXPECT_NEAR(s2, c.want_shift2, 1e-6f) << c.eta0 << " " << c.shift1;
-        EXPECT_EQ(got[11], 20.0f);
-        EXPECT_EQ(got[16], 100.0f);
-    }
-}
-

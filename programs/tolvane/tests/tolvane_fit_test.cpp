@@ -120,6 +120,42 @@ TEST_F(Tolvane_Fit, SyntheticPeaksAgreeWithScipyOnTheSameModel) {
     EXPECT_EQ(refined, 8);
 }
 
+// The fit draws its own result once, its reflection list in place: the fitted range with
+// the observed, calculated and difference curves and one row of ticks at the fitted peaks,
+// in y limits 0.3 of the span below and 0.05 above the curves.
+TEST_F(Tolvane_Fit, TheFitDrawsItsOwnResultOverTheFittedRange) {
+    struct Drawn {
+        int nrefl, phases;
+        bool shown, ycalc, difference, ticks;
+        std::array<float, 4> limits;
+    };
+    std::vector<Drawn> drawn;
+    Fit_Result_Shown = false;
+    Fit_Result_Drawing = [&drawn] {
+        drawn.push_back({Store_Profile[1].nrefl, PhaseCount, Fit_Result_Shown, ShowYcalc, ShowDifference,
+                         ShowReflexions, ViewLimits});
+    };
+    odx::Load_Diffraction_Pattern((data_dir / "synth_tof.xys").string(), Store_Pattern[1], "XYSIGMA");
+    ASSERT_GT(Store_Pattern[1].npts, 0);
+    fit_slot_1(data_dir / "synth_tof.pik");
+    Fit_Result_Drawing = nullptr;
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(drawn.size(), 1u);
+    const Drawn& d = drawn[0];
+    EXPECT_EQ(d.nrefl, 2);
+    EXPECT_EQ(d.phases, 1);
+    EXPECT_TRUE(d.shown && d.ycalc && d.difference && d.ticks);
+    float lo = 1e30f, hi = -1e30f;
+    for (std::size_t i = 0; i < tolvane::Fit_X.size(); ++i) {
+        lo = std::min({lo, tolvane::Fit_Obs[i], tolvane::Fit_Calc[i]});
+        hi = std::max({hi, tolvane::Fit_Obs[i], tolvane::Fit_Calc[i]});
+    }
+    EXPECT_FLOAT_EQ(d.limits[0], 40000.0f);
+    EXPECT_FLOAT_EQ(d.limits[1], 42000.0f);
+    EXPECT_FLOAT_EQ(d.limits[2], lo - 0.3f * (hi - lo));
+    EXPECT_FLOAT_EQ(d.limits[3], hi + 0.05f * (hi - lo));
+}
+
 // A synthetic pattern from the model with Poisson noise: the fit from a perturbed start
 // gives back the truth within three esds.
 TEST_F(Tolvane_Fit, SyntheticPeaksRecoverTheirParameters) {

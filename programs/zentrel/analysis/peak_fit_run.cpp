@@ -31,15 +31,14 @@ void Load_Fit_Points(const odx::Diffraction_Pattern& pattern, float x_init, floa
     a.calc.assign(a.x.size(), 0.0f);
 }
 
-void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2, std::string& info,
-                         const odx::LM_Bound_Model& bound) {
-    odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info, {}, bound);
+void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2, std::string& info) {
+    odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info);
     float previous = 1.0e8f;
     while (!Fit_Conditions.converged) {
         if (std::fabs(previous - chi2) <= Fit_Conditions.tol) break;
         if (!Ask_Zentrel_Question("Convergence not reached!. Do you want continue?")) break;
         previous = chi2;
-        odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info, {}, bound);
+        odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info);
     }
 }
 
@@ -53,6 +52,24 @@ void Store_Fitted_Curve(odx::Diffraction_Pattern& pattern, const Peak_Fit_Arrays
         pattern.ycalc[i] = (x > x_init && x < x_fin && k < m) ? a.calc[std::size_t(k++)] : pattern.y[i];
     }
     Set_Fit_Plot_State(a.obs.data(), a.calc.data(), m, x_init, x_fin);
+}
+
+void Show_Fit_Result() {
+    Fit_Result_Shown = true;
+    // The picks are no longer drawn over the fitted curves, until the set-up is reset.
+    Plot_Fit_Picks.fit_done = true;
+    ProfileHasCalc[1] = 1;
+    const Fit_Plot_State_Type& f = Fit_Plot_State;
+    if (f.x_high > f.x_low && f.y_high > f.y_low) ViewLimits = {f.x_low, f.x_high, f.y_low, f.y_high};
+    TickBandBase = f.difference_level;
+    TickBandHeight = f.difference_scale;
+    PhaseCount = 1;
+    TickRowTop[0] = f.tick_level_1;
+    TickRowBottom[0] = f.tick_level_2;
+    ShowYcalc = ShowDifference = ShowReflexions = true;
+    ProfilePRFloaded = true;
+    ProfilePRFactive = 1;
+    if (Fit_Result_Drawing) Fit_Result_Drawing();
 }
 
 void Set_Fitted_Reflections(Prf_Profile& profile, int npeaks, std::span<const float> p, int first, int stride) {

@@ -76,14 +76,18 @@ void Peak_Fit_Residuals(const Profile& profile, const Peak_Fit_Arrays& a, float&
 }
 
 // One LM_Der fit over Fit_State and, while it has not converged and chi2 still moves,
-// another each time the user agrees; bound, when given, keeps the trial points within the
-// model's limits.
-void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2, std::string& info,
-                         const odx::LM_Bound_Model& bound = {});
+// another each time the user agrees.
+void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2, std::string& info);
 
 // The calculated curve into the pattern (fitted inside the range, observed outside) and
 // the plot state of the fit.
 void Store_Fitted_Curve(odx::Diffraction_Pattern& pattern, const Peak_Fit_Arrays& a, float x_init, float x_fin);
+
+// The fit's own picture of its result: pattern 1 drawn as a profile file over the fitted
+// range in the limits of Fit_Plot_State (the difference curve on its zero line below the
+// data, one row of ticks at the fitted peaks), the fitted-result flag set, and the plot
+// drawn through Fit_Result_Drawing.
+void Show_Fit_Result();
 
 // The fitted peaks as the reflections of one phase: "Peak #   k" at p[first + stride k].
 void Set_Fitted_Reflections(Prf_Profile& profile, int npeaks, std::span<const float> p, int first, int stride);

@@ -100,6 +100,10 @@ inline Fit_Plot_State_Type Fit_Plot_State;
 // Sets Fit_Plot_State from the observed and calculated values of a fit over [x0, x1].
 void Set_Fit_Plot_State(const float* obs, const float* calc, int m, float x0, float x1);
 
+// The drawing of a fit's result: the windowed program redraws its plot; unset (the
+// console programs), nothing is drawn.
+inline std::function<void()> Fit_Result_Drawing;
+
 // The least-squares records of the embedded fits.
 inline odx::LSQ_Conditions_Type Fit_Conditions;
 inline odx::LSQ_State_Type Fit_State;

@@ -279,58 +279,28 @@ namespace {
 
 // ---- The embedded fits ----------------------------------------------------------------------
 
-// The fitted range with the observed and calculated curves, in the limits the fit chose.
-void show_fit_result() {
-    Fit_Result_Shown = true;
-    // The picks are no longer drawn over the fitted curves, until the set-up is reset.
-    Plot_Fit_Picks.fit_done = true;
-    ProfileHasCalc[1] = 1;
-    const Fit_Plot_State_Type& f = Fit_Plot_State;
-    if (f.x_high > f.x_low && f.y_high > f.y_low) ViewLimits = {f.x_low, f.x_high, f.y_low, f.y_high};
-    // Pattern 1 is drawn as a profile file: the difference curve on its zero line below the
-    // data, and one row of ticks at the fitted peaks (its "Peak #" reflections).
-    TickBandBase = f.difference_level;
-    TickBandHeight = f.difference_scale;
-    PhaseCount = 1;
-    TickRowTop[0] = f.tick_level_1;
-    TickRowBottom[0] = f.tick_level_2;
-    ShowYcalc = ShowDifference = ShowReflexions = true;
-    ProfilePRFloaded = true;
-    ProfilePRFactive = 1;
-}
-
-// The embedded fit of pattern 1 by its scattering variable; true when it has a result
-// to show.
-bool run_fit() {
-    if (nperfiles < 1) return false;
+// The embedded fit of pattern 1 by its scattering variable; the fit draws its own result.
+void run_fit() {
+    if (nperfiles < 1) return;
     const std::string v = lower_variable(Store_Pattern[1]);
     if (v == "2theta" || v == "distance") {
         bool error = true;
         Setup_Cw_Fit(error);
-        if (error) return false;
+        if (error) return;
         int status = 0;
         kelpaz::Run_Kelpaz(Store_Profile[1], Store_Pattern[1], status);
-        if (status == 0) {
-            show_fit_result();
-            return true;
-        }
         if (status == Fit_File_Status)
             Show_Error_Box("The files of the fit cannot be read or written in the working folder");
     } else if (v == "tof") {
         int status = -1;
         Setup_Tof_Fit(status);
-        if (status != 0) return false;
+        if (status != 0) return;
         tolvane::Run_Tolvane(Store_Profile[1], Store_Pattern[1], status);
-        if (status == 0) {
-            show_fit_result();
-            return true;
-        }
         if (status == Fit_File_Status)
             Show_Error_Box("The files of the fit cannot be read or written in the working folder");
     } else {
         Show_Error_Box("Fitting procedure is not available for this type of data");
     }
-    return false;
 }
 
 bool select_file(const std::string& title, const std::string& filter, std::string& name) {
@@ -725,14 +695,9 @@ bool Analysis_Command(int id) {
                 Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1]);
                 Fit_Peaks_Ready = true;
             }
-            // The fit's own picture of its result (data, calculated and difference curves and
-            // the fitted peaks over its range), drawn here because the fits do not own the
-            // plot; nothing is redrawn when there is no result.
-            {
-                const bool shown = run_fit();
-                Picks_From_Analysis();
-                if (shown) Plot_Redraw();
-            }
+            // No redraw here: the fit draws its own result.
+            run_fit();
+            Picks_From_Analysis();
             break;
         case ids::cmd_load_pik_new_file: {
             std::string name;
@@ -744,9 +709,8 @@ bool Analysis_Command(int id) {
                 break;
             }
             Fit_Peaks_Ready = true;
-            const bool shown = run_fit();
+            run_fit();
             Picks_From_Analysis();
-            if (shown) Plot_Redraw();
             break;
         }
         default: return false;

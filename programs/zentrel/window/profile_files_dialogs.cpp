@@ -396,8 +396,11 @@ bool Profile_Files_Command(int id) {
             break;
         case ids::cmd_apply_eff_corr:
             Efficiency_Correction(ierr, message);
-            if (ierr != 0) Show_Error_Box(ftext::trimmed(message));
-            else Plot_Redraw();
+            if (ierr != 0) {
+                if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
+            } else {
+                Plot_Redraw();
+            }
             break;
         case ids::cmd_save_background: {
             bool error = true;

@@ -12,6 +12,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
+#include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/generic/generic_graph.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
@@ -723,6 +724,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
         return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
     };
     Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
+    Fit_Result_Drawing = [] { Plot_Redraw(); };
     Question_Box = [](std::string_view text) {
         odx::Ask_Question(text);
         return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
