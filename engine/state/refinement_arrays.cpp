@@ -24,6 +24,9 @@ bool Allocate_Array(Dyn_Array<T>& a, int width, int e1, int e2, int e3) {
     const int n3 = rank == 3 ? (e3 > 0 ? e3 : 0) : 1;
     const std::int64_t count = static_cast<std::int64_t>(n1) * n2 * n3;
     const std::int64_t bytes = count * width;
+    // The account is a 32-bit count: an array that would take it past 2^31 - 1 bytes fails
+    // like a refused request, since a wrapped count would corrupt the total that the
+    // failure message and the listing's memory line show.
     if (bytes > INT32_MAX || Allocated_Memory_Bytes + bytes > INT32_MAX) return false;
     try {
         // A fresh block: numbers come zero from the system and are not written here.

@@ -72,6 +72,10 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
 
 void Stop_Warning(std::string_view text, int stop_flag) {
     gui::WMessageBox(gui::OKOnly, gui::StopIcon, 1, ftext::trim_right(text), "Stop/Warning Box");
+    // A stop ends a run that did not finish (an error, or the user's stop request). Ending
+    // it as a normal termination would report it as a success (status 0) and put the
+    // run's half-written listings and control file over those of the last finished run;
+    // it ends as a failed run instead: status 1, the replaced files kept.
     if (stop_flag != 0) rt::stop_program(1);
 }
 

@@ -155,6 +155,18 @@ TEST_F(RefinementArraysTest, AnArrayTooLargeStopsAfterThreeLinesAndReleasesEvery
               " =>     Deallocation of memory and stop proceeds\n");
 }
 
+// Arrays that each fit but would carry the 32-bit byte count past 2^31 - 1 fail at the
+// first one that does not fit, and the count shown is the one held before it.
+TEST_F(RefinementArraysTest, TheByteCountNeverWrapsPastItsThirtyTwoBits) {
+    Allocated_Memory_Bytes = INT32_MAX - 100;  // arrays of other owners on the same account
+    EXPECT_THROW(Allocate_Refinement_Arrays(), Stopped);
+    EXPECT_EQ(Allocated_Memory_Bytes, INT32_MAX - 100);
+    EXPECT_EQ(log(),
+              " => Error allocating IANA\n"
+              " =>     Already allocated memory: 2147483643 bytes\n"
+              " =>     Deallocation of memory and stop proceeds\n");
+}
+
 TEST_F(RefinementArraysTest, AllocatingOverAnAllocatedArrayIsAFailure) {
     Allocate_Refinement_Arrays();
     EXPECT_THROW(Allocate_Refinement_Arrays(), Stopped);

@@ -141,6 +141,37 @@ TEST(FFT3D, SizesDirectionZeroAndImpulse) {
     }
 }
 
+// Axes of different lengths share the tables of the longest one: an impulse off the
+// origin gives the plane wave of the definition on every element, for odd and even
+// exponents and whichever axis is the longest.
+TEST(FFT3D, ImpulseOffTheOriginOnUnequalAxes) {
+    for (auto [na, nb, nc] : {std::array{128, 8, 16}, std::array{8, 256, 8}, std::array{32, 16, 64},
+                              std::array{8, 8, 1024}, std::array{512, 16, 8}}) {
+        const std::size_t n = static_cast<std::size_t>(na) * nb * nc;
+        const int x0 = na / 2 + 3, y0 = nb - 3, z0 = nc / 4 + 1;
+        for (int direction : {+1, -1}) {
+            std::vector<std::complex<float>> g(n);
+            g[x0 + static_cast<std::size_t>(na) * (y0 + static_cast<std::size_t>(nb) * z0)] = {2.0f, -1.0f};
+            int err = -1;
+            Fast_Fourier_Transform_3D(g, na, nb, nc, direction, err);
+            ASSERT_EQ(err, 0);
+            const double scale = direction < 0 ? 1.0 / static_cast<double>(n) : 1.0;
+            double worst = 0.0;
+            for (int l = 0; l < nc; ++l)
+                for (int k = 0; k < nb; ++k)
+                    for (int h = 0; h < na; ++h) {
+                        const double phase = direction * 2.0 * std::numbers::pi *
+                                             (static_cast<double>(h * x0 % na) / na + static_cast<double>(k * y0 % nb) / nb +
+                                              static_cast<double>(l * z0 % nc) / nc);
+                        const std::complex<double> want = scale * std::complex<double>(2.0, -1.0) * std::polar(1.0, phase);
+                        const auto got = g[h + static_cast<std::size_t>(na) * (k + static_cast<std::size_t>(nb) * l)];
+                        worst = std::max(worst, std::abs(std::complex<double>(got) - want));
+                    }
+            EXPECT_LT(worst, 2e-5 * scale) << na << " x " << nb << " x " << nc << " direction " << direction;
+        }
+    }
+}
+
 namespace {
 
 float gauss(float x, std::span<const float> p) {
