@@ -425,6 +425,40 @@ TEST_F(CycleCalculationsTest, EnergyRangesTakeTheEffectiveStE2) {
     EXPECT_EQ(resolution, control);
 }
 
+// The ranges of a Q or S pattern are not shifted: the zero and the displacement terms of a
+// 2theta pattern move its runs, those of a pattern in Q do not.
+TEST_F(CycleCalculationsTest, RangesOfPatternsInQAreNotShifted) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    const int npts = Cycle_Patterns[0].NPTS;
+    Pattern_Record& p = Pattern_Records[0];
+    auto runs = [&] {
+        Order_Contributing_Reflections(1, npts);
+        std::vector<int> v;
+        for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
+        return v;
+    };
+    const float zero = p.Global_Parameters[Global_Zero - 1], sycos = p.Global_Parameters[Global_SyCos - 1];
+    const int uni = p.Uni;
+    Reuse_Reflection_Orderings = false;
+    for (int u : {0, 3}) {
+        p.Uni = u;
+        p.Global_Parameters[Global_Zero - 1] = zero;
+        p.Global_Parameters[Global_SyCos - 1] = sycos;
+        const std::vector<int> before = runs();
+        p.Global_Parameters[Global_Zero - 1] = zero + 1.5f;
+        p.Global_Parameters[Global_SyCos - 1] = sycos + 0.5f;
+        const std::vector<int> shifted = runs();
+        if (u == 0)
+            EXPECT_NE(shifted, before);
+        else
+            EXPECT_EQ(shifted, before);
+    }
+    Reuse_Reflection_Orderings = true;
+    p.Uni = uni;
+    p.Global_Parameters[Global_Zero - 1] = zero;
+    p.Global_Parameters[Global_SyCos - 1] = sycos;
+}
+
 // A reflection that carries a propagation vector (IHKL) lies at (h, k, l) plus the vector:
 // its d-spacing is that of the sum, at constant wavelength, in time of flight and in energy.
 TEST_F(CycleCalculationsTest, SatellitesLieAtTheIndicesPlusTheirPropagationVector) {
