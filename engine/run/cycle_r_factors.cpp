@@ -127,6 +127,8 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
         bp.AsyLim = p.AsyLim;
         bp.Cos_2Theta = w.pat.Cos2Theta_Shift;
         bp.Excluded = w.excluded;
+        // Dum 3 in a powder refinement: a peak within a half-window of a region is left out.
+        bp.Excluded_Widening = (Run_Flags.Dum == 3 && Run_Flags.Cry == 0) ? 1.0f : 0.0f;
         bp.Zero = w.pat.Zero;
         bp.SyCos = w.pat.SyCos;
         bp.SySin = w.pat.SySin;
