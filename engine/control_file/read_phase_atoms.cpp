@@ -137,8 +137,8 @@ bool Read_SASH_Record(Atom_Record& a) {
         Set_Pcr_Error({" Error in the type of SASH! allowed types: ylmp or klj !"});
         return false;
     }
-    // The editor reads the term line of a count of 0 or less and sets no term.
-    if ((s.Term_Count < 0 && !Editor_Reading_Rules) || s.Term_Count > Max_SASH_Terms) {
+    // A count of 0 or less still takes the term line and sets no term.
+    if (s.Term_Count > Max_SASH_Terms) {
         Set_Pcr_Error({" Too many terms in a SASH species! Maximum number: 12"});
         return false;
     }

@@ -32,6 +32,16 @@ Peak_Range CW_Peak_Range(float T, float H, float Hr, float Wdt, float shift) {
     return {T - Wdt * H + shift, T + Wdt * Hr + shift};
 }
 
+Peak_Range Tof_Peak_Range(float T, float H, float alpha, float beta, float Wdt, bool tails) {
+    // A tail is added only for a positive rise or decay: 2 ln2/0 would reach every point
+    // of the pattern (and an infinite abscissa has no point index), and a negative one
+    // would cut the range inside the peak's own width. A peak without tails (alpha and
+    // beta 0, profiles without the exponentials) keeps Wdt H.
+    const float left = tails && alpha > 0.0f ? 1.3862944f / alpha : 0.0f;
+    const float right = tails && beta > 0.0f ? 1.3862944f / beta : 0.0f;
+    return {T - Wdt * (H + left), T + Wdt * (H + right)};
+}
+
 std::vector<int> Contributing_Reach(const Point_Grid& grid, int npts, std::span<const Peak_Range> ranges,
                                     std::span<const Excluded_Region> excluded, int max_reflx, int max_overl) {
     const int nref = static_cast<int>(ranges.size()), nex = static_cast<int>(excluded.size());

@@ -35,6 +35,10 @@ struct Peak_Range {
 // H), Wdt and the shift s (zero, displacement, transparency).
 Peak_Range CW_Peak_Range(float T, float H, float Hr, float Wdt, float shift);
 
+// Time-of-flight range about the peak position T: Wdt (H + 2 ln2/alpha) to the left and
+// Wdt (H + 2 ln2/beta) to the right when the profile has exponential tails.
+Peak_Range Tof_Peak_Range(float T, float H, float alpha, float beta, float Wdt, bool tails);
+
 // Excluded region [low, high].
 struct Excluded_Region {
     float Low = 0.0f, High = 0.0f;

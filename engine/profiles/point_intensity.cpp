@@ -149,11 +149,13 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
             if (opt.Asym_On) asymmetry();
             cell();
             if (opt.Npr == Npr_Satellite_PV) {
-                slot_set(slot::Shape1, Param_Role::Sat_Eta);
-                slot_set(slot::X, Param_Role::Sat_Low);
-                slot_set(slot::Y, Param_Role::Sat_High);
-                slot_set(slot::S_L, Param_Role::Sat_Shift);
+                // A parameter shared by these slots takes the role of the first of them:
+                // set from the last to the first.
                 slot_set(slot::D_L, Param_Role::Sat_DL);
+                slot_set(slot::S_L, Param_Role::Sat_Shift);
+                slot_set(slot::Y, Param_Role::Sat_High);
+                slot_set(slot::X, Param_Role::Sat_Low);
+                slot_set(slot::Shape1, Param_Role::Sat_Eta);
             } else if (opt.Npr == Npr_Pseudo_Voigt) {
                 slot_set(slot::Shape1, Param_Role::Mixing);
                 slot_set(slot::X, Param_Role::Mixing);
@@ -167,6 +169,9 @@ std::vector<Param_Role> Build_Parameter_Roles(const Role_Options& opt, std::span
                 slot_set(slot::X, Param_Role::Mixing_Left);
                 slot_set(slot::Etar0, Param_Role::Mixing_Right);
                 slot_set(slot::Xr, Param_Role::Mixing_Right);
+                // LorStr enters the left mixing (Shape1 + X 2theta + LorStr H) and its
+                // entry is H: left with the factor 1 its derivative would be H times the
+                // intensity, not the intensity's slope. It takes the left mixing's role.
                 slot_set(slot::LorStr, Param_Role::Mixing_Left);
             }
             break;

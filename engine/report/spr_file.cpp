@@ -152,6 +152,8 @@ bool Write_Spr_File(int n, int npts) {
                     st.Shape_Value = gam;
                     st.SL_Eff = at(SL_I, k - 1, n - 1) + s[40];
                     st.DL_Eff = at(DL_I, k - 1, n - 1) + s[41];
+                    // The Pearson VII constants follow the exponent: without them the
+                    // peak would take those of whatever reflection last set them.
                     if (npr == Npr_Pearson_VII) Pearson_VII_Value(st);
                     float F = 1.0f;
                     if (st.Asym_On) {

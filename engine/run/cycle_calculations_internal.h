@@ -49,8 +49,10 @@ const std::vector<float>* Magnetic_Parts(int n);
 
 // The Bragg R factors of every pattern for the cycle results (lines to the listing when
 // list), with the profile values kept from the points when kept, every profile evaluated
-// again otherwise: per pattern (element n-1) the results of its phases.
-std::vector<std::vector<Bragg_Phase_Result>> Cycle_Bragg_R_Factors(bool list, bool kept);
+// again otherwise: per pattern (element n-1) the results of its phases. A pattern of
+// integrated intensities gets its line and the agreement factors of its phases of
+// integrated intensities (cycle passed on to them).
+std::vector<std::vector<Bragg_Phase_Result>> Cycle_Bragg_R_Factors(bool list, bool kept, int cycle = 0);
 
 // Writes the contribution of phase k to pattern n, point by point, to the phase's .sub
 // file (magnetic: with the magnetic part of |F|^2) and keeps it in VAR.

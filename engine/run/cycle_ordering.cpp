@@ -432,8 +432,7 @@ void Order_Contributing_Reflections(int n, int npts) {
         const float wdt = w.pat.Wdt;
         // The exponential tails widen the range, except for profile function 7.
         const bool tails = k < 1 || nth(phase_of(k).Pattern, n).Npr != 7;
-        elem(ranges, r) = {T - wdt * (H + (tails && a > 0.0f ? 1.3862944f / a : 0.0f)),
-                           T + wdt * (H + (tails && b > 0.0f ? 1.3862944f / b : 0.0f))};
+        elem(ranges, r) = Tof_Peak_Range(T, H, a, b, wdt, tails);
     }
     // Energy: the range sits at Zero + E0 + StE2/d^2, StE2 that of the control file plus
     // that of the resolution file.
@@ -443,11 +442,15 @@ void Order_Contributing_Reflections(int n, int npts) {
         const float shift = d > 0.0f ? pat.Global_Parameters[Global_Zero - 1] + pat.Total_Dtt2 / (d * d) : 0.0f;
         elem(ranges, r) = CW_Peak_Range(T, H, H, w.pat.Wdt, shift);
     }
+    // 2theta: shifted by the zero, the displacement and the transparency of the pattern
+    // and the phase; the Q and S patterns, which are not calculated, by nothing.
+    const bool two_theta = pattern_of(n).Uni == 0;
     for (int r = 0; r < w.nref && !w.tof && !w.ed; ++r) {
         const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1);
         const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
         const float Hr = nth(phase_of(code.phase).Pattern, n).Npr == 11 ? HALFL(r, n - 1) : H;
-        const float shift = Shifted_Position(w.pat, slots_of(code.phase, n).Value.data(), true, T) - T;
+        const float shift =
+            two_theta ? Shifted_Position(w.pat, slots_of(code.phase, n).Value.data(), true, T) - T : 0.0f;
         elem(ranges, r) = CW_Peak_Range(T, H, Hr, w.pat.Wdt, shift);
     }
     const Observed_Pattern& obs = nth(Observed_Patterns, n);

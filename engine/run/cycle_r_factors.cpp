@@ -14,6 +14,7 @@
 #include "profiles/profile_slots.h"
 #include "profiles/tof_profiles.h"
 #include "report/bragg_r_factors.h"
+#include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "run/cycle_calculations_internal.h"
 #include "run/cycle_work.h"
@@ -97,11 +98,30 @@ void reliability_factors(int n, bool list, bool last, int cycle, std::string_vie
 
 // Bragg R factors of every phase of every pattern, with the extracted intensities of
 // the profile-matching phases kept for the next cycle.
-std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors(bool list, bool kept) {
+std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors(bool list, bool kept, int cycle) {
     std::vector<std::vector<Bragg_Phase_Result>> results(static_cast<std::size_t>(npatt()));
     for (int n = 1; n <= npatt(); ++n) {
         const Pattern_Record& p = pattern_of(n);
-        if (p.Flag == 0 || p.Int != 0 || p.Integrated_Intensities) continue;
+        if (p.Flag == 0) continue;
+        if (p.Int != 0 || p.Integrated_Intensities) {
+            // The pattern's line, then the agreement factors of its phases of integrated
+            // intensities in phase order. A phase of such a pattern that is not one of them
+            // has no profile to share out: its factors would be those of no reflection (0),
+            // a perfect agreement that nothing measured, and it is left out.
+            std::vector<Bragg_Phase> phases(static_cast<std::size_t>(nphase()));
+            std::vector<int> contribution(static_cast<std::size_t>(nphase())), irf(static_cast<std::size_t>(nphase()));
+            for (int k = 1; k <= nphase(); ++k) {
+                nth(irf, k) = phase_pattern_of(k, n).Irf;
+                nth(contribution, k) = contributes(k, n) && std::abs(nth(irf, k)) == 4 ? 1 : 0;
+            }
+            const auto sx = [cycle](int pattern, int phase) {
+                if (End_Of_Run_Writers.sx_agreement) End_Of_Run_Writers.sx_agreement(pattern, phase, 0, cycle);
+            };
+            std::vector<float> r_bragg(static_cast<std::size_t>(nphase()));
+            Bragg_R_Factors(Bragg_Pattern{}, n, Bragg_Pattern_Phases{phases, contribution, irf, Run_Flags.Cry}, {}, list,
+                            out_unit, r_bragg, sx);
+            continue;
+        }
         Pattern_Work& w = work_of(n);
         const int npts = nth(Cycle_Patterns, n).NPTS;
         const Observed_Pattern& obs = nth(Observed_Patterns, n);
@@ -127,6 +147,8 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
         bp.AsyLim = p.AsyLim;
         bp.Cos_2Theta = w.pat.Cos2Theta_Shift;
         bp.Excluded = w.excluded;
+        // Dum 3 in a powder refinement: a peak within a half-window of a region is left out.
+        bp.Excluded_Widening = (Run_Flags.Dum == 3 && Run_Flags.Cry == 0) ? 1.0f : 0.0f;
         bp.Zero = w.pat.Zero;
         bp.SyCos = w.pat.SyCos;
         bp.SySin = w.pat.SySin;
@@ -207,7 +229,7 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_bragg_results;
 
 }  // namespace
 
-void bragg_r_factors(bool list, int /*cycle*/) { cycle_bragg_results = cycle_detail::Cycle_Bragg_R_Factors(list, true); }
+void bragg_r_factors(bool list, int cycle) { cycle_bragg_results = cycle_detail::Cycle_Bragg_R_Factors(list, true, cycle); }
 
 std::string non_finite_agreement() {
     const std::string of_pattern = " of pattern ";

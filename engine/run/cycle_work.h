@@ -309,7 +309,7 @@ int derivative_window(int n);
 float residual_sum(int n, int cycle, int iconv);
 void agreement_stats(int n);
 void reliability_factors(int n, bool list, bool last, int cycle, std::string_view tag);
-void bragg_r_factors(bool list, int /*cycle*/);
+void bragg_r_factors(bool list, int cycle);
 std::string non_finite_agreement();
 
 }  // namespace korvane::cycle_detail

@@ -44,11 +44,6 @@ bool laue_pattern(int n) {
     return (p.Integrated_Intensities || p.Int != 0) && p.Uni == 10;
 }
 
-bool observed_phase(int k, int n) {
-    const Phase_Pattern_Record& pp = Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)];
-    return std::abs(pp.Irf) == 4 || Run_Flags.Cry == 4;
-}
-
 // A simulation generates the reflections of its phases in the rows of a powder list
 // (from row 1 up); the single-crystal calculations take them from the top, phase 1
 // highest. Moved once per pattern, with sin(theta)/lambda, scale code 1 and no
@@ -177,20 +172,6 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
         }
         return chi2;
     };
-    // The R-factor pass of every cycle listing: the factors of each observed phase.
-    if (c.cycle_results)
-        c.cycle_results = [inner = c.cycle_results](int cycle, int iconv) {
-            inner(cycle, iconv);
-            for (int n = 1; n <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++n) {
-                const bool laue = laue_pattern(n);
-                if (!integrated_pattern(n) && !laue) continue;
-                for (int k = 1; k <= nphase(); ++k) {
-                    if (!observed_phase(k, n)) continue;
-                    if (laue) SX_Laue_Agreement_Factors(n, k, 0, cycle);
-                    else SX_Agreement_Factors(n, k, 0, cycle);
-                }
-            }
-        };
     End_Of_Run_Writers.sx_agreement = [](int n, int k, int mode, int cycle) {
         if (laue_pattern(n))
             SX_Laue_Agreement_Factors(n, k, mode, cycle);

@@ -117,6 +117,37 @@ TEST_F(SingleCrystalRefinementTest, DipyridylDisulfideRefinesToThePublishedModel
 
 namespace {
 
+// The R factors of every cycle of an integrated-intensity pattern come under its pattern
+// line, on the listing and on the screen, as those of a powder pattern do.
+TEST_F(SingleCrystalRefinementTest, CycleAgreementFactorsComeUnderThePatternLine) {
+    std::string pcr = contents(root / "examples" / "korvcon" / "dipyridyl.pcr");
+    const std::string cycles = "\n 30  0.01  1.00";
+    const auto at = pcr.find(cycles);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, cycles.size(), "\n  2  0.01  1.00");
+    std::ofstream(dir_ / "dipyridyl.pcr") << pcr;
+    fs::copy_file(root / "engine" / "data" / "tests" / "data" / "S2dipyridyl_F2.int", dir_ / "dipyridyl.int");
+    ASSERT_EQ(run("dipyridyl"), 0) << screen_;
+    auto check = [](const std::vector<std::string>& lines, const std::string& what) {
+        int patterns = 0, phases = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto at = lines[i].find(" => ---------> Pattern#");
+            if (at == std::string::npos || numbers_of(lines[i].substr(at + 23)) != std::vector<double>{1.0}) continue;
+            ++patterns;
+            // The phase's factors follow.
+            for (std::size_t j = i + 1; j < lines.size() && j <= i + 2; ++j)
+                if (lines[j].find(" => Phase:") != std::string::npos) {
+                    ++phases;
+                    break;
+                }
+        }
+        EXPECT_EQ(patterns, 2) << what;
+        EXPECT_EQ(phases, 2) << what;
+    };
+    check(lines_of(contents(dir_ / "dipyridyl.out")), "listing");
+    check(lines_of(screen_), "screen");
+}
+
 // A simulation run (Cry = 4): the primary garnet reflections to 40 degrees 2theta at the
 // crystal's wavelength are calculated once, listed with the calculated value as the
 // observation, and the calculated-intensity file is written in the reader's layout.

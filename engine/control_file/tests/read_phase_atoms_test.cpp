@@ -117,6 +117,34 @@ TEST_F(Phase_Atoms_Test, TheEditorsSashObjects) {
     EXPECT_EQ(Message(0), " Too many SASH species! Maximum number:  50");
 }
 
+// The term count: one of 0 or less still reads the line of 36 indexes and sets no term;
+// more terms than the record holds are refused.
+TEST_F(Phase_Atoms_Test, SashTermCounts) {
+    const std::string atom = "Cu1 SASH 0 0 0 0.5 1.0 0 0 4 0\n0 0 0 0 0\n1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n"
+                             "1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n";
+    struct Case {
+        int count, status;
+        std::array<int, 3> first;
+    } cases[] = {{-2, 0, {0, 0, 0}}, {0, 0, {0, 0, 0}}, {1, 0, {1, 2, 3}}, {12, 0, {1, 2, 3}}, {13, 100, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        SetUp();
+        Open_Text(atom + "ylmp " + std::to_string(c.count) + " 0 0 0 0 0 0 0 0 0\n" +
+                  " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36\n"
+                  "next\n");
+        Read_Phase_Atoms(1, 1);
+        ASSERT_EQ(odx::FindFMT_Status, c.status) << "count " << c.count << ": " << Message(0);
+        if (c.status != 0) {
+            EXPECT_EQ(Message(0), " Too many terms in a SASH species! Maximum number: 12");
+            continue;
+        }
+        const SASH_Record& s = SASH_Records[0];
+        EXPECT_EQ(s.Term_Count, c.count);
+        EXPECT_EQ(s.Term_Indexes[0], c.first) << "count " << c.count;
+        EXPECT_EQ(s.Term_Indexes[11], (c.count == 12 ? std::array<int, 3>{34, 35, 36} : std::array<int, 3>{}));
+        EXPECT_EQ(Next_Record(), "next") << "count " << c.count;
+    }
+}
+
 TEST_F(Phase_Atoms_Test, SashTypeWordMustBeKnown) {
     Open_Text("Cu1 SASH 0 0 0 0.5 1.0 0 0 4 0\n0 0 0 0 0\n1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n"
               "abcd 1 1 0 0 0 1 0 0 0 1\n");

@@ -68,6 +68,26 @@ TEST(ContributingReflections, ExcludedRegionsAndEdges) {
     EXPECT_EQ(KR_Last(res.KR[20], MaxREFLX), 2);
 }
 
+// Time of flight: the tails widen the range by Wdt 2 ln2/alpha and Wdt 2 ln2/beta; a rise
+// or decay of 0 or below adds no tail, nor does a profile without tails.
+TEST(ContributingReflections, TimeOfFlightRangesTakeThePositiveTails) {
+    struct Case {
+        float alpha, beta;
+        bool tails;
+        float low, high;
+    } cases[] = {
+        {0.5f, 0.25f, true, 1000.0f - 2.0f * (10.0f + 2.7725887f), 1000.0f + 2.0f * (10.0f + 5.5451775f)},
+        {0.0f, 0.25f, true, 980.0f, 1000.0f + 2.0f * (10.0f + 5.5451775f)},
+        {0.5f, -0.1f, true, 1000.0f - 2.0f * (10.0f + 2.7725887f), 1020.0f},
+        {0.5f, 0.25f, false, 980.0f, 1020.0f},
+    };
+    for (const Case& c : cases) {
+        const Peak_Range r = Tof_Peak_Range(1000.0f, 10.0f, c.alpha, c.beta, 2.0f, c.tails);
+        EXPECT_FLOAT_EQ(r.Low, c.low) << c.alpha << " " << c.beta << " " << c.tails;
+        EXPECT_FLOAT_EQ(r.High, c.high) << c.alpha << " " << c.beta << " " << c.tails;
+    }
+}
+
 TEST(ContributingReflections, OverlapLimitAndEmptyPattern) {
     std::vector<Peak_Range> ranges(4, CW_Peak_Range(11.0f, 0.1f, 0.1f, 3.0f, 0.0f));
     EXPECT_EQ(Contributing_Runs(grid21(), 21, ranges, {}, MaxREFLX, 4).Error, 0);

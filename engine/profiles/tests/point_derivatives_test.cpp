@@ -531,5 +531,29 @@ TEST(PointDerivatives, SpecialReflectionSlotsAndTheAsymmetryShareAParameter) {
     }
 }
 
+// Code 4: a parameter shared by two of Shape1, X, Y, S_L and D_L takes the role of the
+// first of them in that order; these roles replace those of the width and position
+// slots before them.
+TEST(PointDerivatives, SatelliteShapeSlotsShareAParameter) {
+    struct Case {
+        int a, b;
+        Param_Role role;
+    } cases[] = {
+        {slot::Shape1, slot::X, Param_Role::Sat_Eta},   {slot::X, slot::Shape1, Param_Role::Sat_Eta},
+        {slot::X, slot::Y, Param_Role::Sat_Low},        {slot::Y, slot::D_L, Param_Role::Sat_High},
+        {slot::S_L, slot::D_L, Param_Role::Sat_Shift},  {slot::D_L, slot::S_L, Param_Role::Sat_Shift},
+        {slot::U2, slot::D_L, Param_Role::Sat_DL},      {slot::Cell_A, slot::Y, Param_Role::Sat_High},
+    };
+    for (const Case& t : cases) {
+        std::vector<int> par_num(120, 0), glb_num(4, 0);
+        par_num[static_cast<std::size_t>(t.a - 1)] = 1;
+        par_num[static_cast<std::size_t>(t.b - 1)] = 1;
+        Role_Options opt;
+        opt.Npr = Npr_Satellite_PV;
+        const auto roles = Build_Parameter_Roles(opt, par_num, glb_num, 1);
+        EXPECT_EQ(static_cast<int>(roles[0]), static_cast<int>(t.role)) << "slots " << t.a << " and " << t.b;
+    }
+}
+
 }  // namespace
 }  // namespace korvane

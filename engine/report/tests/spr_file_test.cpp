@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "final_run_fixture.h"
+#include "profiles/peak_shapes.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
 
 namespace korvane {
 namespace {
@@ -43,6 +46,29 @@ TEST(SprFile, PointsUnderTheReflectionsWithTheirContributions) {
     EXPECT_EQ(lines[5].substr(0, 24), std::string(24, ' '));
     EXPECT_NEAR(std::stof(lines[5].substr(24, 12)), w1, 1e-4f);
     EXPECT_EQ(lines[5].substr(36), "      0.0000");
+}
+
+// A Pearson VII phase: each contribution is the peak of its own exponent (GAM), m = 1 a
+// Lorentzian and a large m close to the Gaussian.
+TEST(SprFile, PearsonSevenContributionsTakeTheirOwnExponent) {
+    const float h = 0.3f, dx = 0.15f, pi = 3.14159265f;
+    const float lorentzian = 2.0f / (pi * h) / (1.0f + 4.0f * dx * dx / (h * h));
+    const float gaussian = 2.0f * std::sqrt(std::log(2.0f) / pi) / h * std::exp(-4.0f * std::log(2.0f) * dx * dx / (h * h));
+    struct Case {
+        float m, value, tolerance;
+    } cases[] = {{1.0f, lorentzian, 2e-3f}, {60.0f, gaussian, 2e-2f}};
+    for (const Case& c : cases) {
+        Spr_Run run;
+        Phase_Records[0].Pattern[0].Npr = Npr_Pearson_VII;
+        final_test::shape(GAM, 4, 1);
+        GAM(0, 0) = c.m;
+        GAM(1, 0) = 1.5f;
+        ASSERT_TRUE(Write_Spr_File(1, 5));
+        const auto lines = odx_test::file_lines("t.spr");
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_NEAR(std::stof(lines[5].substr(24, 12)), c.value, c.tolerance * c.value) << "m " << c.m;
+        GAM.release();
+    }
 }
 
 TEST(SprFile, SecondWavelengthAndExcludedReflectionsAddNoPoints) {

@@ -4,6 +4,7 @@
 // size and shift models on the constant-wavelength, time-of-flight and energy paths.
 #include "engine_run_fixture.h"
 #include "run/cycle_calculations.h"
+#include "run/cycle_calculations_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +424,66 @@ TEST_F(CycleCalculationsTest, EnergyRangesTakeTheEffectiveStE2) {
     p.Total_Dtt2 = total;
     EXPECT_NE(control, before);
     EXPECT_EQ(resolution, control);
+}
+
+// The ranges of a Q or S pattern are not shifted: the zero and the displacement terms of a
+// 2theta pattern move its runs, those of a pattern in Q do not.
+TEST_F(CycleCalculationsTest, RangesOfPatternsInQAreNotShifted) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    const int npts = Cycle_Patterns[0].NPTS;
+    Pattern_Record& p = Pattern_Records[0];
+    auto runs = [&] {
+        Order_Contributing_Reflections(1, npts);
+        std::vector<int> v;
+        for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
+        return v;
+    };
+    const float zero = p.Global_Parameters[Global_Zero - 1], sycos = p.Global_Parameters[Global_SyCos - 1];
+    const int uni = p.Uni;
+    Reuse_Reflection_Orderings = false;
+    for (int u : {0, 3}) {
+        p.Uni = u;
+        p.Global_Parameters[Global_Zero - 1] = zero;
+        p.Global_Parameters[Global_SyCos - 1] = sycos;
+        const std::vector<int> before = runs();
+        p.Global_Parameters[Global_Zero - 1] = zero + 1.5f;
+        p.Global_Parameters[Global_SyCos - 1] = sycos + 0.5f;
+        const std::vector<int> shifted = runs();
+        if (u == 0)
+            EXPECT_NE(shifted, before);
+        else
+            EXPECT_EQ(shifted, before);
+    }
+    Reuse_Reflection_Orderings = true;
+    p.Uni = uni;
+    p.Global_Parameters[Global_Zero - 1] = zero;
+    p.Global_Parameters[Global_SyCos - 1] = sycos;
+}
+
+// Dum 3 in a powder refinement: the Bragg R factors of a cycle leave out a reflection
+// within a half-window (Wdt FWHM) of an excluded region, as those of the end of the run
+// do; otherwise only one inside a region. The region 28-29 lies just above the 111 peak
+// (27.5 degrees).
+TEST_F(CycleCalculationsTest, CycleBraggFactorsWidenTheExcludedRegionsWithDum3) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                 "   1   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n");
+    replace_once(pcr, "     20.0000   0.050000   150.0000   0.000   0.000\n",
+                 "     20.0000   0.050000   150.0000   0.000   0.000\n!  Excluded regions (LowT  HighT)\n"
+                 "      28.00       29.00\n");
+    run(pcr, 20.0f, 0.05f, 2601);
+    calculate();
+    auto factors = [](int dum) {
+        const int kept = Run_Flags.Dum;
+        Run_Flags.Dum = dum;
+        const auto r = cycle_detail::Cycle_Bragg_R_Factors(false, false).at(0).at(0);
+        Run_Flags.Dum = kept;
+        return r;
+    };
+    const Bragg_Phase_Result plain = factors(0), widened = factors(3);
+    EXPECT_GT(plain.SIo, 0.0);
+    EXPECT_LT(widened.SIo, plain.SIo);
+    EXPECT_EQ(factors(1).SIo, plain.SIo);
 }
 
 // A reflection that carries a propagation vector (IHKL) lies at (h, k, l) plus the vector:
