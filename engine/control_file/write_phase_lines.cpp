@@ -159,10 +159,14 @@ void symmetry_lines(int j) {
              (a == 1 || a == 5 ? "     <--Space group symbol for hkl generation" : "     <--Space group symbol"));
     }
     if (r.Isy == 0) {
-        // The reader takes time-reversal signs only for these phases.
+        // Not for a phase of Jbt -6: the reader takes time-reversal signs only for |Jbt| 10
+        // and 15, so the block would stand where it reads the phase's atoms.
         if ((a == 10 || a == 15) && r.Magnetic_Symmetry_Below == 1 && !kept) time_reversal_block(r);
         return;
     }
+    // Nothing after the kept lines, not even the time-reversal signs: the reader takes every
+    // line up to the atom header into the kept lines, so each write would add one more copy
+    // of the block to the file and hand it to the magnetic-group reader.
     if (kept) return;
     if (a == 15) {
         Line("!Nsym Cen Laue DepMat MagMat");

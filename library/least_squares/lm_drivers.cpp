@@ -27,15 +27,18 @@ bool proper_input(int n, int m, float tol, std::string& message) {
     return false;
 }
 
-// Codes of the state against nfree: plain mode needs exactly n nonzero codes; coded mode
-// codes in 0..n, each of 1..n carried by some parameter.
+// Codes of the state against nfree. A state beyond the record or the module matrices, more
+// nonzero codes than n in plain mode, or a code outside 0..n in coded mode would make the
+// fit read and write past its n free parameters: refused. Coded mode also wants each of
+// 1..n carried by some parameter (a free parameter without one has no start value). Fewer
+// nonzero codes than n in plain mode leave the last free parameters unused, as they come.
 bool codes_fit(const LSQ_State_Type& state, int n, std::string& message) {
     bool fit = state.npar >= 0 && state.npar <= LSQ_Max_Parameters && n <= LSQ_Max_Parameters;
     if (fit && !state.coded_mode) {
         int count = 0;
         for (int i = 0; i < state.npar; ++i)
             if (state.refine_code[i] != 0) ++count;
-        fit = count == n;
+        fit = count <= n;
     } else if (fit) {
         std::vector<bool> carried(n + 1, false);
         for (int i = 0; i < state.npar && fit; ++i) {
@@ -56,6 +59,8 @@ bool codes_fit(const LSQ_State_Type& state, int n, std::string& message) {
     return fit;
 }
 
+// A start whose residuals are not all finite numbers leaves the core no sum of squares to
+// improve on: it would iterate on comparisons with NaN and report their outcome as a fit.
 bool finite_start(float fnorm, std::string& message) {
     if (std::isfinite(fnorm)) return true;
     message =
@@ -336,56 +341,54 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
         Set_LSQ_Error(no_factor_text);
     } else {
         Allocate_LSQ_Matrices();
-        if (!curvature_from_factor(fjac, ipvt, n)) {
-            Set_LSQ_Error(
-                " => Curvature matrix at the end of LM_Fit_Numeric is not finite: no standard deviations");
+        // A curvature that is not finite goes through as it is: its standard deviations come
+        // out as what the inversion makes of it.
+        curvature_from_factor(fjac, ipvt, n);
+        std::vector<float> d;
+        scaled_curvature(n, 1.0001f, d);
+        std::vector<float> diag_c(n);
+        for (int j = 0; j < n; ++j) diag_c[j] = LSQ_Curvature_Matrix(j, j);
+        if (unit) {
+            rt::write(*unit, "(A,I5,A,/)", "  Output pseudo-Jacobian for ", n, " free parameters");
+            std::vector<float> row(n);
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) row[j] = fjac(i, j);
+                write_g10(*unit, row);
+            }
+            rt::write(*unit, header, "  Diagonal of the calculated Curvature matrix for ", n,
+                      " free parameters");
+            write_g10(*unit, diag_c);
+            // The extremes of the whole work array: outside the n x n block it holds what
+            // earlier fits left there (zeros at program start).
+            const auto [lo_it, hi_it] =
+                std::minmax_element(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end());
+            const float lo = *lo_it, hi = *hi_it;
+            rt::write(*unit, "(A,G14.4)", "  Maxvalue of Correl before inversion: ", hi);
+            rt::write(*unit, "(A,G14.4)", "  Minvalue of Correl before inversion: ", lo);
+        }
+        bool singular = false;
+        invert_work_block(n, singular);
+        if (unit) {
+            std::vector<float> v(n), var(n);
+            for (int j = 0; j < n; ++j) {
+                v[j] = LSQ_Work_Matrix(j, j);
+                var[j] = v[j] / diag_c[j];
+            }
+            rt::write(*unit, header, "  Diagonal of the Inverse Correlation matrix for ", n,
+                      " free parameters");
+            write_g10(*unit, v);
+            rt::write(*unit, header, "  Variances for ", n, " free parameters");
+            write_g10(*unit, var);
+        }
+        if (!singular) {
+            for (int j = 0; j < n; ++j) s[j] = std::sqrt(std::fabs(LSQ_Work_Matrix(j, j) / d[j]));
         } else {
-            std::vector<float> d;
-            scaled_curvature(n, 1.0001f, d);
-            std::vector<float> diag_c(n);
-            for (int j = 0; j < n; ++j) diag_c[j] = LSQ_Curvature_Matrix(j, j);
-            if (unit) {
-                rt::write(*unit, "(A,I5,A,/)", "  Output pseudo-Jacobian for ", n, " free parameters");
-                std::vector<float> row(n);
-                for (int i = 0; i < n; ++i) {
-                    for (int j = 0; j < n; ++j) row[j] = fjac(i, j);
-                    write_g10(*unit, row);
-                }
-                rt::write(*unit, header, "  Diagonal of the calculated Curvature matrix for ", n,
-                          " free parameters");
-                write_g10(*unit, diag_c);
-                // The extremes of the whole work array: outside the n x n block it holds what
-                // earlier fits left there (zeros at program start).
-                const auto [lo_it, hi_it] =
-                    std::minmax_element(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end());
-                const float lo = *lo_it, hi = *hi_it;
-                rt::write(*unit, "(A,G14.4)", "  Maxvalue of Correl before inversion: ", hi);
-                rt::write(*unit, "(A,G14.4)", "  Minvalue of Correl before inversion: ", lo);
-            }
-            bool singular = false;
-            invert_work_block(n, singular);
-            if (unit) {
-                std::vector<float> v(n), var(n);
-                for (int j = 0; j < n; ++j) {
-                    v[j] = LSQ_Work_Matrix(j, j);
-                    var[j] = v[j] / diag_c[j];
-                }
-                rt::write(*unit, header, "  Diagonal of the Inverse Correlation matrix for ", n,
-                          " free parameters");
-                write_g10(*unit, v);
-                rt::write(*unit, header, "  Variances for ", n, " free parameters");
-                write_g10(*unit, var);
-            }
-            if (!singular) {
-                for (int j = 0; j < n; ++j) s[j] = std::sqrt(std::fabs(LSQ_Work_Matrix(j, j) / d[j]));
-            } else {
-                for (int j = 0; j < n; ++j)
-                    s[j] = diag_c[j] <= 0.0f ? undefined_sigma
-                                             : std::sqrt(std::fabs(LSQ_Work_Matrix(j, j) / diag_c[j]));
-                Set_LSQ_Error(
-                    " => Singular Matrix at the end of LM_Der for calculating std deviations ... "
-                    "provided sigmas are dubious!");
-            }
+            for (int j = 0; j < n; ++j)
+                s[j] = diag_c[j] <= 0.0f ? undefined_sigma
+                                         : std::sqrt(std::fabs(LSQ_Work_Matrix(j, j) / diag_c[j]));
+            Set_LSQ_Error(
+                " => Singular Matrix at the end of LM_Der for calculating std deviations ... "
+                "provided sigmas are dubious!");
         }
     }
     write_back(state, v_start, x, x_start, s);

@@ -470,6 +470,8 @@ bool field_induced_operators(const File_Lines_Type& file, Block_Reader& r) {
         Space_Group_Type spg;
         Reset_Symmetry_Error();
         Set_SpaceGroup(text, spg);
+        // A group that cannot be built leaves no operators: going on would give the
+        // field-induced structure no symmetry at all and report it as read.
         if (Symmetry_Error_Flag || spg.NumOps <= 0)
             return Block_Reader::failed(" Error reading symmetry: " +
                                         std::string(ftext::strip_right(Symmetry_Error_Message, " \t")));
@@ -506,6 +508,8 @@ bool decode_operators(Magnetic_Symmetry_Type& sym, int n_ops, int n_msym) {
         if (Symmetry_Error_Flag)
             return Block_Reader::failed(" Error reading symmetry: " +
                                         std::string(ftext::strip_right(Symmetry_Error_Message, " \t")));
+        // A text that reads but whose rotation is not of determinant 1 or -1 ("x,x,z") is no
+        // isometry: it would map atoms and moments onto wrong or coincident sites.
         if (!Is_Sound_Rotation(rot))
             return Block_Reader::failed(" Error reading symmetry: " + Remove_Blanks(sym.Operator_Texts[kk]) +
                                         " is no symmetry operator (its determinant is not 1 or -1)");

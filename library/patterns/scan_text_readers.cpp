@@ -67,9 +67,7 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     // No more points are made than the rest of the file can hold (a point a line, at least
-    // "x,y" and its end). A data block shorter than its count, or a line that does not read,
-    // is a damaged file and fails: ending the data there would pass a cut scan off as a
-    // shorter pattern.
+    // "x,y" and its end).
     const int announced = p.npts;
     const int capacity = points_to_make(unit, p.npts, 4.0);
     if (!allocate(p, capacity)) return;
@@ -84,13 +82,19 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
                             ? free_read(std::string_view(line).substr(0, comma), xv) &&
                                   free_read(std::string_view(line).substr(comma + 1), yv)
                             : free_read(line, xv, yv);
+        // A line that does not read fails, as a block short of its count does below: ending
+        // the data at it would report a cut or damaged scan as a good, shorter pattern.
         if (!ok) return refuse(Pattern_Data_Fault::cut_record);
+        // A value that is not a number, infinite, or too large to be squared in the sums of a
+        // fit would spoil every sum over the pattern.
         if (Check_Pattern_Value(xv) != Pattern_Data_Fault::none || Check_Pattern_Value(yv) != Pattern_Data_Fault::none)
             return refuse(Pattern_Data_Fault::value);
         p.x[n] = xv;
         p.y[n] = yv;
         ++n;
     }
+    // Fewer points than "No. of points" is a file cut short: taking them as the pattern
+    // would report the loss of its end as a successful read.
     if (n < announced) {
         Set_Pattern_Error(" Error reading a profile CSV-DATA file: end of file");
         return;

@@ -1114,3 +1114,39 @@ TEST(WriteControlFile, AnnealingLimitsOfBodyAnglesGoBackToDegreesOnce) {
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// A phase of magnetic modes keeps its magnetic-group lines, up to the atom header, as read.
+// With Isy 1 or -1 and "Mag" after the symbol no time-reversal block follows them: the
+// reader would take it into the kept lines, and every write would add another copy.
+TEST(WriteControlFile, KeptMagneticGroupLinesComeBackAloneWrittenTwice) {
+    const std::string fixture = file_text(data_path("phase_magnetic_group_modes.pcr"));
+    const std::string head = "  -6   4   2   0   0";
+    ASSERT_NE(fixture.find(head), std::string::npos);
+    for (const char* isy : {"   1", "  -1"}) {
+        SCOPED_TRACE(isy);
+        std::string text = fixture;
+        text.replace(text.find(head) + 8, 4, isy);
+        ASSERT_EQ(read_pcr_text(text), 0) << messages();
+        const Phase_Record& r = Phase_Records[0];
+        ASSERT_EQ(r.Jbt, -6);
+        ASSERT_EQ(r.Magnetic_Symmetry_Below, 1);
+        const int count = r.Symmetry_Line_Count;
+        ASSERT_EQ(count, 10);
+        const auto first = written_lines();
+        EXPECT_FALSE(has_line_starting(first, "! Time Reversal"));
+        EXPECT_EQ(odx::ftext::trim_right(line_after(first, "SYMM_4")).substr(0, 7), "!Atom  ");
+        ASSERT_EQ(read_pcr_file("written.pcr"), 0) << messages();
+        EXPECT_EQ(Phase_Records[0].Symmetry_Line_Count, count);
+        // Line 3 names the files read.
+        auto second = written_lines();
+        ASSERT_EQ(second.size(), first.size());
+        second[2] = first[2];
+        EXPECT_EQ(second, first);
+    }
+}
+
+}  // namespace
+}  // namespace korvane::testing

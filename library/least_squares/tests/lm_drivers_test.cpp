@@ -342,6 +342,54 @@ TEST(LmDrivers, CodesThatDoNotMatchNfreeAreRejected) {
     }
 }
 
+// Fewer nonzero codes than nfree in plain mode: the free parameters after the last code
+// start at 0 and stay without influence; the fit runs.
+TEST(LmDrivers, PlainModeWithFewerCodesThanNfreeIsFitted) {
+    const Line line(8);
+    for (int driver = 0; driver < 2; ++driver) {
+        LSQ_Error_Flag = false;
+        LSQ_Conditions_Type cond;
+        cond.nfree = 3;
+        cond.tol = 1e-6f;
+        cond.ncyc = 200;
+        LSQ_State_Type state = plain_state({0.5f, 0.0f, 10.0f}, {1, 1, 0});
+        float chi2;
+        std::string message;
+        if (driver == 0) LM_Der(line.jacobian(), 8, cond, state, chi2, true, message);
+        if (driver == 1) LM_Fit_Numeric(line.residuals(), 8, cond, state, chi2, message);
+        EXPECT_TRUE(cond.converged) << driver << message;
+        EXPECT_FALSE(LSQ_Error_Flag) << driver << LSQ_Error_Message;
+        EXPECT_NEAR(state.value[1], 0.25f, 0.02f) << driver;
+        EXPECT_GT(state.sigma[0], 0.0f) << driver;
+        EXPECT_EQ(state.value[2], 10.0f);
+        EXPECT_EQ(state.sigma[2], 0.0f);
+        EXPECT_LT(chi2, 0.01f);
+    }
+}
+
+// A Jacobian row that is not finite reaches the standard deviations through the
+// inversion: they come out as NaN, not as zeros that would pass for exact values.
+TEST(LmFitNumeric, NonFiniteJacobianGoesThroughTheInversion) {
+    const Line line(6);
+    LM_Residual_Model model = [&](int m, int n, std::span<const float> x, std::span<float> f, int& iflag) {
+        line.residuals()(m, n, x, f, iflag);
+        if (iflag == 2) f[3] = std::numeric_limits<float>::quiet_NaN();
+    };
+    LSQ_Error_Flag = false;
+    LSQ_Error_Message.clear();
+    LSQ_Conditions_Type cond;
+    cond.nfree = 2;
+    cond.tol = 1e-6f;
+    cond.ncyc = 50;
+    LSQ_State_Type state = plain_state({1, 1}, {1, 1});
+    float chi2;
+    std::string message;
+    LM_Fit_Numeric(model, 6, cond, state, chi2, message);
+    EXPECT_FALSE(LSQ_Error_Flag) << LSQ_Error_Message;
+    EXPECT_TRUE(std::isnan(state.sigma[0])) << state.sigma[0];
+    EXPECT_TRUE(std::isnan(state.sigma[1])) << state.sigma[1];
+}
+
 TEST(LmDrivers, ParameterWithoutInfluenceGetsTheDiagonalOfTheScaledInverse) {
     const Line line(8);
     for (int driver = 0; driver < 2; ++driver) {
