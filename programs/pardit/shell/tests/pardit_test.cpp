@@ -1135,6 +1135,30 @@ TEST_F(ParditTest, TheScatteringSetPageDecidesTheSignOfTheSetCountOnAnOkWithoutA
     EXPECT_TRUE(boxes().empty()) << screen_;
 }
 
+// A set of seven coefficients stays in the analytical grid when the pattern also holds a
+// table: stored beside a tabulated set, it opens again as its row of ten cells.
+TEST_F(ParditTest, ASetOfSevenCoefficientsBesideATableOpensInTheAnalyticalGrid) {
+    copy_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
+    std::string row;
+    for (int c = 4; c <= 10; ++c) row += "field 1193 1 " + std::to_string(c) + " " + std::to_string(c - 3) + "\n";
+    ASSERT_EQ(run(command(cmd_open) + "file @/tabulated_factors.pcr\nbutton 1004\n"
+                  "button 1129\n" + row + "button 1\n"
+                  "button 1129\nbutton 2\nbutton 1\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << screen_;
+    // The first opening shows Xx (anomalous terms) in three cells of row 1 and the table of
+    // Fe+3 in the other grid; the second shows Xx with its seven coefficients.
+    std::vector<std::string> analytical, tables;
+    for (const std::string& l : calls("WGridPutCellString")) {
+        if (int_arg(l, "field") == 1193 && int_arg(l, "row") == 1) analytical.push_back(text_arg(l, "text"));
+        if (int_arg(l, "field") == 1194 && int_arg(l, "column") == 1) tables.push_back(text_arg(l, "text"));
+    }
+    EXPECT_EQ(analytical, (std::vector<std::string>{"Xx", "1.00000", "0.50000", "Xx", "1.00000", "0.50000", "1.00000",
+                                                    "2.00000", "3.00000", "4.00000", "5.00000", "6.00000", "7.00000"}));
+    EXPECT_EQ(tables, (std::vector<std::string>{"fe+3", "fe+3"}));
+}
+
 // A resolution function chosen with the file field left blank is refused, even when the
 // pattern still holds the name of an earlier choice.
 TEST_F(ParditTest, AResolutionFunctionChosenWithABlankFileFieldIsRefused) {
