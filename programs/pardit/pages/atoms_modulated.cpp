@@ -137,6 +137,9 @@ struct Page_State {
             gui::WDialogFieldState(page.third, gui::FieldEnabled);
             gui::WGridRows(page.third, third);
             third_layout(betas, forms);
+            // The rows the count takes are headed, no others: heading option 6 "Biso -> BAniso"
+            // as well (N_t -2, which has no row here nor at OK) would give more headers than
+            // rows and put the number of each later atom on the row of the one after it.
             int r = 0;
             for (int i = 1; i <= n; ++i)
                 if (third_kind(row_kind(i))) gui::WGridLabelRow(page.third, ++r, left_label(i));

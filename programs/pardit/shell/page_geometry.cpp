@@ -47,13 +47,12 @@ int control_of(std::span<const Pair> table, int value) {
         if (p.value == value) return p.control;
     return 0;
 }
-// The value of the selected button; keeps value when the shown one is still selected,
-// and a value the table does not hold while the first button stays selected.
+// The value of the selected button; a stored value the table does not hold becomes
+// that of the button shown for it.
 void store_radio(std::span<const Pair> table, int& value) {
-    const int shown = control_of(table, value);
     for (const Pair& p : table)
         if (Radio_Selected(p.control)) {
-            if (p.control != shown && !(shown == 0 && p.control == table.front().control)) value = p.value;
+            value = p.value;
             return;
         }
 }
@@ -82,7 +81,6 @@ void Dialog_Pattern_Geometry(int& k) {
     if (p.Ins == 10) gui::WDialogPutOption(1114, 5);
     int geometry = entry_of(Geometries, p.Ilo);
     if (geometry) gui::WDialogPutOption(1114, geometry);
-    const int shown_geometry = option(1114);
 
     gui::WDialogSelect(Irf_Page);
     gui::WDialogPutRadioButton(1108);
@@ -118,10 +116,8 @@ void Dialog_Pattern_Geometry(int& k) {
         Put_Real(1036, p.muR, "(f8.4)");
         Put_Real(1037, p.AsyLim, "(f8.2)");
     }
-    int shown_absorption = 0;
     if (p.Uni != 0) {
         if (p.Iabscor >= 0 && p.Iabscor <= 3) gui::WDialogPutOption(1109, p.Iabscor + 1);
-        shown_absorption = option(1109);
     } else {
         gui::WDialogFieldState(1109, gui::FieldDisabled);
     }
@@ -170,7 +166,7 @@ void Dialog_Pattern_Geometry(int& k) {
         if (m.value1 != 1) continue;
         gui::WDialogSelect(Geometry_Dialog);
         const int e = option(1114);
-        if (e >= 1 && e <= 5 && e != shown_geometry) p.Ilo = Geometries[static_cast<std::size_t>(e - 1)];
+        if (e >= 1 && e <= 5) p.Ilo = Geometries[static_cast<std::size_t>(e - 1)];
         gui::WDialogSelect(Irf_Page);
         store_radio(Resolutions, p.Res);
         if (!Radio_Selected(1108)) {
@@ -200,7 +196,7 @@ void Dialog_Pattern_Geometry(int& k) {
         }
         if (p.Uni != 0) {
             const int a = option(1109);
-            if (a >= 1 && a <= 4 && a != shown_absorption) p.Iabscor = a - 1;
+            if (a >= 1 && a <= 4) p.Iabscor = a - 1;
         }
         break;
     }

@@ -71,9 +71,9 @@ void Dialog_Scattering_Sets(int& k) {
         // Sets of a type the page does not know are not shown.
         if (e.Type != 0 && e.Type != 1 && e.Type != 2) continue;
         const std::string symbol(ftext::trim_right(e.Species));
-        // With a negative count every set but the anomalous terms and neutron lengths is a table.
-        const bool short_set = e.Type == 2 || (e.Type == 0 && neutron);
-        if (p.Nsc < 0 && !short_set) {
+        // With a negative count an X-ray set of nine coefficients is a table; the seven
+        // coefficients, the anomalous terms and the neutron lengths have their own row.
+        if (p.Nsc < 0 && e.Type == 0 && !neutron) {
             ++t;
             gui::WGridPutCellString(1194, trow, 1, symbol);
             gui::WGridPutCellString(1194, trow, 2, number(e.Value1));

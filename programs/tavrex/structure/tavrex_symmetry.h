@@ -33,7 +33,9 @@ std::string get_MOVE_string();
 
 // Builds the current group from space_group_symbol and reports on it.
 void SPACE_GROUP_INFO();
-// The space-group block has been written to the open CIF output (it is written once per file).
+// The space-group block has been written to the open CIF output. It is written once per
+// file: a second block in the one data block would repeat its items, a CIF that no reader
+// accepts, so a later listing of the group (WRITE_SG under ACTA) adds nothing to the file.
 inline bool space_group_in_CIF_output = false;
 void WRITE_SYMM_OP_REDUCED_SET();
 

@@ -260,6 +260,20 @@ TEST_F(Atom_Type_Page, ThermalKindsReshapeTheBetaAndFormFactorGrid) {
     EXPECT_EQ(last_column_count(1364), 14);
 }
 
+// An atom turned to "Biso -> BAniso" leaves the beta grid: its rows keep the numbers of the
+// atoms they hold.
+TEST_F(Atom_Type_Page, AnAtomTurnedToBisoToBanisoLeavesTheRowHeadersOfTheBetaGrid) {
+    open(multipolar_fixture);
+    atom(2).N_t = 2;
+    start_session("field 1362 1 15 6\nbutton 2\n");
+    Dialog_Atoms_Nuclear_Magnetic(1);
+    int rows = -1;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridRows"))
+        if (e.int_arg("field") == 1364) rows = e.int_arg("rows");
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(row_labels(1364), (std::vector<std::string>{"Atom #1  ", "Atom #2  ", "Atom #2  "}));
+}
+
 TEST_F(Atom_Type_Page, RefineBisoTicksEveryAtomAndOkStoresTheKinds) {
     open(multipolar_fixture);
     start_session("button 1509\nfield 1362 1 15 6\nbutton 1\n");

@@ -1135,6 +1135,30 @@ TEST_F(ParditTest, TheScatteringSetPageDecidesTheSignOfTheSetCountOnAnOkWithoutA
     EXPECT_TRUE(boxes().empty()) << screen_;
 }
 
+// A set of seven coefficients stays in the analytical grid when the pattern also holds a
+// table: stored beside a tabulated set, it opens again as its row of ten cells.
+TEST_F(ParditTest, ASetOfSevenCoefficientsBesideATableOpensInTheAnalyticalGrid) {
+    copy_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
+    std::string row;
+    for (int c = 4; c <= 10; ++c) row += "field 1193 1 " + std::to_string(c) + " " + std::to_string(c - 3) + "\n";
+    ASSERT_EQ(run(command(cmd_open) + "file @/tabulated_factors.pcr\nbutton 1004\n"
+                  "button 1129\n" + row + "button 1\n"
+                  "button 1129\nbutton 2\nbutton 1\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << screen_;
+    // The first opening shows Xx (anomalous terms) in three cells of row 1 and the table of
+    // Fe+3 in the other grid; the second shows Xx with its seven coefficients.
+    std::vector<std::string> analytical, tables;
+    for (const std::string& l : calls("WGridPutCellString")) {
+        if (int_arg(l, "field") == 1193 && int_arg(l, "row") == 1) analytical.push_back(text_arg(l, "text"));
+        if (int_arg(l, "field") == 1194 && int_arg(l, "column") == 1) tables.push_back(text_arg(l, "text"));
+    }
+    EXPECT_EQ(analytical, (std::vector<std::string>{"Xx", "1.00000", "0.50000", "Xx", "1.00000", "0.50000", "1.00000",
+                                                    "2.00000", "3.00000", "4.00000", "5.00000", "6.00000", "7.00000"}));
+    EXPECT_EQ(tables, (std::vector<std::string>{"fe+3", "fe+3"}));
+}
+
 // A resolution function chosen with the file field left blank is refused, even when the
 // pattern still holds the name of an earlier choice.
 TEST_F(ParditTest, AResolutionFunctionChosenWithABlankFileFieldIsRefused) {
@@ -1147,6 +1171,56 @@ TEST_F(ParditTest, AResolutionFunctionChosenWithABlankFileFieldIsRefused) {
         "button 1\n" + command(cmd_exit) + "button 7\n";
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message: Filename for IRF is neccessary"}) << screen_;
+}
+
+// The geometry page confirmed stores the geometry, the resolution function, the corrections
+// and the time-of-flight absorption its controls show, also where the stored value is none of
+// theirs: the list entry or the "None" button shown for it then gives its own value.
+TEST_F(ParditTest, TheGeometryPageStoresTheSelectionsItShows) {
+    const std::string garnet_job = "   1   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0",
+                      garnet_ins = "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0",
+                      tof_absorption = "   9000.000    2.50     2";
+    struct Case {
+        const char* file;
+        std::vector<std::pair<std::string, std::string>> stored;  // lines replaced in the file
+        const char* word;                                          // header word of the value saved
+        const char* saved;
+    };
+    const std::string ilo7 = "   1   7   1   0   0   0   0   0   0   7   1   0   0   0   0   0   0   0   0";
+    const Case cases[] = {
+        // Synchrotron data with a geometry code the list does not hold: entry 5.
+        {"garnet.pcr", {{garnet_job, ilo7}, {garnet_ins, "   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0"}},
+         "Ilo", "3"},
+        {"garnet.pcr", {{garnet_job, ilo7}}, "Ilo", "0"},
+        {"garnet.pcr", {{garnet_job, "   1   7   1   0   0   0   0   0   0   2   1   0   0   0   0   0   0   0   0"}},
+         "Ilo", "2"},
+        // No button of these groups is shown for a value they do not hold: it stays.
+        {"garnet.pcr", {{garnet_job, "   1   7   1   0   0   0   5   0   0   0   1   0   0   0   0   0   0   0   0"}},
+         "Nor", "5"},
+        {"garnet.pcr", {{garnet_job, "   1   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   3   0   0"}},
+         "Cor", "3"},
+        {"tof_energy_patterns.pcr", {{tof_absorption, "   9000.000    2.50     4"}}, "Iabscor", "0"},
+        {"tof_energy_patterns.pcr", {}, "Iabscor", "2"},
+    };
+    const fs::path data = source_root / "engine" / "control_file" / "tests" / "data";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.word + " " + std::to_string(&c - cases));
+        use("geometry" + std::to_string(&c - cases));
+        const bool garnet = c.file == std::string("garnet.pcr");
+        copy_files(garnet ? source_root / "examples" / "korvcon" : data, dir_);
+        std::string text = contents(dir_ / c.file);
+        for (const auto& [from, to] : c.stored) {
+            ASSERT_NE(text.find(from), std::string::npos) << from;
+            text.replace(text.find(from), from.size(), to);
+        }
+        std::ofstream(dir_ / c.file) << text;
+        ASSERT_EQ(run(command(cmd_open) + "file @/" + c.file + "\nbutton 1004\nbutton 1039\nbutton 1\nbutton 1\n" +
+                      command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)),
+                  0)
+            << screen_;
+        EXPECT_TRUE(boxes().empty()) << screen_;
+        EXPECT_EQ(value_under(contents(dir_ / "saved.pcr"), c.word), c.saved) << screen_;
+    }
 }
 
 TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
