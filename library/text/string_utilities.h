@@ -15,10 +15,12 @@
 namespace odx {
 
 // ---- Module error state ----
+// One pair for the whole process, unguarded: the text readers that set it run on the
+// caller's thread, never inside the engine's parallel kernels.
 inline constexpr std::size_t String_Message_Length = 150;
-inline thread_local bool String_Error_Flag = false;
+inline bool String_Error_Flag = false;
 // Blank-padded to 150 characters, as the module always fills it.
-inline thread_local std::string String_Error_Message = std::string(String_Message_Length, ' ');
+inline std::string String_Error_Message = std::string(String_Message_Length, ' ');
 
 // Flag false, message 150 blanks.
 void Reset_String_Error();
