@@ -50,8 +50,9 @@ std::string Remove_Blanks(std::string_view text) {
     return s;
 }
 
-bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<const std::string> set2, int n2) {
-    if (n1 != n2) return false;
+bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<const std::string> set2, int n2,
+                       std::size_t entry_length1, std::size_t entry_length2) {
+    if (n1 != n2 || entry_length1 != entry_length2) return false;
     if (n1 <= 0) return true;
     const std::size_t n = std::min({static_cast<std::size_t>(n1), set1.size(), set2.size()});
     const std::size_t m = std::min(static_cast<std::size_t>(n2), set2.size());

@@ -37,8 +37,12 @@ void Lower_Case_Inplace(std::string& text);
 std::string Remove_Blanks(std::string_view text);
 
 // True when every one of the first n1 texts of set1 equals one of the first n2 of set2
-// (trailing blanks ignored); false when the counts differ, true for a count of 0 or less.
-bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<const std::string> set2, int n2);
+// (trailing blanks ignored); false when the counts or the declared entry lengths of the
+// two lists differ (texts of one field width, as Split_Words fills them, by default),
+// true for a count of 0 or less.
+bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<const std::string> set2, int n2,
+                       std::size_t entry_length1 = std::string::npos,
+                       std::size_t entry_length2 = std::string::npos);
 
 // ---- Words ----
 // Removes the first blank-delimited word of the line, leaving the rest left-adjusted.

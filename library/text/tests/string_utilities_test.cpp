@@ -43,6 +43,20 @@ TEST(EqualStringSets, ComparesOneWayIgnoringTrailingBlanks) {
     EXPECT_FALSE(Equal_String_Sets(ab, 2, aa, 2));
 }
 
+// Lists of fields of different widths differ, whatever their texts and counts.
+TEST(EqualStringSets, ListsOfDifferentEntryLengthsDiffer) {
+    const std::vector<std::string> xy{"x", "y"}, yx{"y", "x"};
+    const struct {
+        int n;
+        std::size_t length1, length2;
+        bool equal;
+    } cases[] = {{2, 3, 5, false}, {0, 3, 5, false}, {2, 5, std::string::npos, false},
+                 {2, 4, 4, true},  {0, 4, 4, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Equal_String_Sets(xy, c.n, yx, c.n, c.length1, c.length2), c.equal)
+            << c.n << ' ' << c.length1 << ' ' << c.length2;
+}
+
 TEST(CutFirstWord, CutsAtTheFirstBlankAndLeftAdjustsTheRest) {
     struct Case {
         std::string line, word, rest;
