@@ -218,6 +218,9 @@ std::string Text_After_Last(std::string_view text, std::string_view separator) {
 }
 
 std::string Path_Folder(std::string_view path) {
+    // The folder ends at the platform's separator, not always at a backslash: cut at a
+    // backslash, every Linux path ("data/run/x.pcr") would come back whole as its own
+    // folder, and a file name holding a backslash would be cut.
     const std::size_t p = path.rfind(Path_Separator);
     if (p == std::string_view::npos) return std::string(trim_right(path));
     return std::string(trim_right(path.substr(0, p)));

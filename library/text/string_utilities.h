@@ -79,7 +79,8 @@ void Replace_Substring(std::string& text, std::string_view old_text, std::string
 // The text after the last occurrence of the trimmed separator; one character, the
 // separator's first, is skipped. The whole text when the separator does not occur.
 std::string Text_After_Last(std::string_view text, std::string_view separator);
-// The path up to, not including, its last path separator of this platform.
+// The path up to, not including, its last path separator of this platform ('/' here, a
+// backslash on Windows).
 std::string Path_Folder(std::string_view path);
 // The extension after the last dot, with or without the dot; blank without a dot.
 std::string File_Extension(std::string_view name, bool keep_dot = true);

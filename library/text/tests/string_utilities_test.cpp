@@ -206,6 +206,15 @@ TEST(PathFolder, CutsAtTheLastPlatformSeparator) {
     EXPECT_EQ(Path_Folder(sep + "x.pcr"), "");
 }
 
+#ifndef _WIN32
+// On Linux the folder ends at the last "/"; a backslash is a character of a file name.
+TEST(PathFolder, CutsLinuxPathsAtTheirLastSlash) {
+    EXPECT_EQ(Path_Folder("/runs/garnet/x.pcr"), "/runs/garnet");
+    EXPECT_EQ(Path_Folder("a\\b"), "a\\b");
+    EXPECT_EQ(Path_Folder("data/a\\b.dat"), "data");
+}
+#endif
+
 TEST(FileExtension, KeepsOrDropsTheDot) {
     EXPECT_EQ(File_Extension("run.1.pcr"), ".pcr");
     EXPECT_EQ(File_Extension("run.1.pcr", false), "pcr");
