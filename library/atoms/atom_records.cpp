@@ -15,7 +15,15 @@ void Reset_Atom_Error() {
 
 void Default_Atom(Atom_Type& atom) { atom = Atom_Type{}; }
 
-void Default_Magnetic_Atom(Magnetic_Atom_Type& atom) { atom = Magnetic_Atom_Type{}; }
+// The multipliers and codes of the free values have no default: they keep what the
+// atom held.
+void Default_Magnetic_Atom(Magnetic_Atom_Type& atom) {
+    const std::array<float, 25> free_mult = atom.Free_Mult;
+    const std::array<int, 25> free_code = atom.Free_Code;
+    atom = Magnetic_Atom_Type{};
+    atom.Free_Mult = free_mult;
+    atom.Free_Code = free_code;
+}
 
 void Allocate_Atom_List(int n, Atom_List_Type& list, bool* err) {
     list.N_Atoms = n;

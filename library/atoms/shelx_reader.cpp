@@ -327,14 +327,15 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
         double second = 0.0;
         if (nw < 2 || !word_double(w[1], second)) continue;
         // A line that begins as an atom (a label and a number) but does not complete one is
-        // refused: passed over, a damaged or cut file would be read without that atom, and
-        // nothing would tell.
+        // refused, not passed over: a damaged or cut file would be read without that atom
+        // and the read would report success.
         if (nw < 5 || (nw > 8 && nw != 12))
             return fail("an atom is a label, the element number, x y z, the occupation factor and Uiso or six Uij");
         const std::size_t need = nw == 8 ? 7 : nw;
         std::array<double, 12> x{};
         for (std::size_t k = 1; k < need; ++k) {
             double v = 0.0;
+            // Likewise a damaged value ("O.3" for 0.3): passed over, the atom would be lost.
             if (!word_double(w[k], v) || !std::isfinite(v)) return fail("a value is not a number");
             x[k] = v;
         }
@@ -352,9 +353,9 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
         a.Scatt_Symbol = a.Chem_Symbol;
         bool ok = true;
         for (std::size_t k = 0; k < 3; ++k) ok = ok && decode(x[k + 2], n_fvar, fvar, a.Coords[k]);
-        // Without an occupation factor or U, SHELX takes 11 (fixed full site) and 0.05;
-        // 0 for either would read the atom as empty or without thermal motion.
-        ok = ok && occupancy(nw >= 6 ? x[5] : 11.0, n_fvar, fvar, a.Occ);
+        // Without an occupation factor the occupancy stays 0 (a full site), without a U
+        // the atom stays isotropic with U 0.
+        if (nw >= 6) ok = ok && occupancy(x[5], n_fvar, fvar, a.Occ);
         a.Aniso_Kind = "u_ij";
         a.Thermal_Kind = "isotr";
         if (nw == 12) {
@@ -364,8 +365,8 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
             a.U = {u[0], u[1], u[2], u[5], u[4], u[3]};
             a.Thermal_Kind = "aniso";
             a.U_Equiv = Isotropic_U_Equivalent(cell, a.U);
-        } else {
-            const double uiso = nw >= 7 ? x[6] : 0.05;
+        } else if (nw >= 7) {
+            const double uiso = x[6];
             if (uiso <= -0.5 && uiso >= -5.0) {
                 // Riding: r times the U of the nearest preceding atom that is no hydrogen.
                 a.U_Equiv = static_cast<float>(uiso);
@@ -378,6 +379,8 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
                 ok = ok && decode(uiso, n_fvar, fvar, a.U_Equiv);
             }
         }
+        // A code past the free variables the file gives is refused: kept as written, an
+        // occupancy 31.0 would stand as a site 31 times full, a coordinate 31.0 as 31.
         if (!ok) return fail("a value refers to a free variable that no FVAR instruction gives");
         a.Biso = a.U_Equiv * eight_pi2;
         work.push_back(a);

@@ -50,8 +50,9 @@ std::string Remove_Blanks(std::string_view text) {
     return s;
 }
 
-bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<const std::string> set2, int n2) {
-    if (n1 != n2) return false;
+bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<const std::string> set2, int n2,
+                       std::size_t entry_length1, std::size_t entry_length2) {
+    if (n1 != n2 || entry_length1 != entry_length2) return false;
     if (n1 <= 0) return true;
     const std::size_t n = std::min({static_cast<std::size_t>(n1), set1.size(), set2.size()});
     const std::size_t m = std::min(static_cast<std::size_t>(n2), set2.size());
@@ -217,6 +218,9 @@ std::string Text_After_Last(std::string_view text, std::string_view separator) {
 }
 
 std::string Path_Folder(std::string_view path) {
+    // The folder ends at the platform's separator, not always at a backslash: cut at a
+    // backslash, every Linux path ("data/run/x.pcr") would come back whole as its own
+    // folder, and a file name holding a backslash would be cut.
     const std::size_t p = path.rfind(Path_Separator);
     if (p == std::string_view::npos) return std::string(trim_right(path));
     return std::string(trim_right(path.substr(0, p)));

@@ -15,10 +15,12 @@
 namespace odx {
 
 // ---- Module error state ----
+// One pair for the whole process, unguarded: the text readers that set it run on the
+// caller's thread, never inside the engine's parallel kernels.
 inline constexpr std::size_t String_Message_Length = 150;
-inline thread_local bool String_Error_Flag = false;
+inline bool String_Error_Flag = false;
 // Blank-padded to 150 characters, as the module always fills it.
-inline thread_local std::string String_Error_Message = std::string(String_Message_Length, ' ');
+inline std::string String_Error_Message = std::string(String_Message_Length, ' ');
 
 // Flag false, message 150 blanks.
 void Reset_String_Error();
@@ -35,8 +37,12 @@ void Lower_Case_Inplace(std::string& text);
 std::string Remove_Blanks(std::string_view text);
 
 // True when every one of the first n1 texts of set1 equals one of the first n2 of set2
-// (trailing blanks ignored); false when the counts differ, true for a count of 0 or less.
-bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<const std::string> set2, int n2);
+// (trailing blanks ignored); false when the counts or the declared entry lengths of the
+// two lists differ (texts of one field width, as Split_Words fills them, by default),
+// true for a count of 0 or less.
+bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<const std::string> set2, int n2,
+                       std::size_t entry_length1 = std::string::npos,
+                       std::size_t entry_length2 = std::string::npos);
 
 // ---- Words ----
 // Removes the first blank-delimited word of the line, leaving the rest left-adjusted.
@@ -73,7 +79,8 @@ void Replace_Substring(std::string& text, std::string_view old_text, std::string
 // The text after the last occurrence of the trimmed separator; one character, the
 // separator's first, is skipped. The whole text when the separator does not occur.
 std::string Text_After_Last(std::string_view text, std::string_view separator);
-// The path up to, not including, its last path separator of this platform.
+// The path up to, not including, its last path separator of this platform ('/' here, a
+// backslash on Windows).
 std::string Path_Folder(std::string_view path);
 // The extension after the last dot, with or without the dot; blank without a dot.
 std::string File_Extension(std::string_view name, bool keep_dot = true);

@@ -64,6 +64,27 @@ TEST(AtomRecords, AllocatedRecordsHoldTheirDefaults) {
     EXPECT_EQ(m.Atoms[1].Chi_Kind, "none");
 }
 
+// Defaults of a used magnetic atom: every field that has one is set again, the multipliers
+// and codes of the free values (which have none) keep what the atom held.
+TEST(AtomRecords, MagneticDefaultsKeepTheFreeMultipliersAndCodes) {
+    Magnetic_Atom_Type a;
+    a.Label = "Mn1";
+    a.Mult = 4;
+    a.Free_Values[0] = 2.5f;
+    a.Free_Mult[0] = 0.5f;
+    a.Free_Code[0] = 31;
+    a.Rk[0] = {1.0f, 2.0f, 3.0f};
+    a.Chi_Kind = "aniso";
+    Default_Magnetic_Atom(a);
+    EXPECT_EQ(a.Label, "");
+    EXPECT_EQ(a.Mult, 1);
+    EXPECT_EQ(a.Free_Values[0], 0.0f);
+    EXPECT_EQ(a.Rk[0], (Vec3{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(a.Chi_Kind, "none");
+    EXPECT_EQ(a.Free_Mult[0], 0.5f);
+    EXPECT_EQ(a.Free_Code[0], 31);
+}
+
 TEST(AtomRecords, CopyIsIndependent) {
     Atom_List_Type src, dst;
     Allocate_Atom_List(5, src);

@@ -203,16 +203,23 @@ TEST(ShelxReader, DefaultsAndCodesThatShelxlApplies) {
     const Structure s = from_lines(res({"FVAR 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 =", "  0.11 0.44 0.99",
                                         "C1 1 0.1 0.2 0.3", "O1 4 10.5 -10.25 0.3 121.0 0.02",
                                         "H1 2 0.1 0.2 0.3 -131.0 -1.5", "C2 1 0.1 0.2 0.3 10.5 21.0",
-                                        "Q1 1 0.1 0.2 0.3 11.0 0.05 1.23", "CA1 1 0 0 0 10.02083 0.01"},
+                                        "Q1 1 0.1 0.2 0.3 11.0 0.05 1.23", "CA1 1 0 0 0 10.02083 0.01",
+                                        "C3 1 0.1 0.2 0.3 11.0"},
                                        head),
                                    "shx");
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
-    ASSERT_EQ(s.atoms.N_Atoms, 6);
+    ASSERT_EQ(s.atoms.N_Atoms, 7);
     const auto& a = s.atoms.Atoms;
-    // Five words: SHELXL's sof 11 (a full site, fixed) and U 0.05.
-    EXPECT_FLOAT_EQ(a[0].Occ, 1.0f);
-    EXPECT_NEAR(a[0].U_Equiv, 0.05f, 1e-7f);
-    EXPECT_NEAR(a[0].Biso, 0.05f * 78.95683f, 1e-5f);
+    // Five words: occupancy 0 (a full site) and an isotropic U of 0; six words: the
+    // occupancy read, U 0.
+    EXPECT_EQ(a[0].Occ, 0.0f);
+    EXPECT_EQ(a[0].U_Equiv, 0.0f);
+    EXPECT_EQ(a[0].Biso, 0.0f);
+    EXPECT_EQ(a[0].Thermal_Kind, "isotr");
+    EXPECT_FLOAT_EQ(a[6].Occ, 1.0f);
+    EXPECT_EQ(a[6].U_Equiv, 0.0f);
+    EXPECT_EQ(a[6].Biso, 0.0f);
+    EXPECT_EQ(a[6].Thermal_Kind, "isotr");
     // The long form of SFAC names one element: O is element 4.
     EXPECT_EQ(a[1].Chem_Symbol, "O");
     EXPECT_EQ(a[1].Scatt_Symbol, "O");

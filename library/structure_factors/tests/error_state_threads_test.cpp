@@ -1,7 +1,7 @@
-// The error state of the modules that build groups, scan numbers and calculate structure
-// factors is each thread's own: a failure on one thread is not seen on another that
-// runs at the same time. The data-line reader, the reflection listing and the Fourier
-// transform run on the caller's thread only and keep one state for the whole run.
+// The error state of the modules that build groups and calculate structure factors is
+// each thread's own: a failure on one thread is not seen on another that runs at the
+// same time. The text module, the data-line reader, the reflection listing and the
+// Fourier transform run on the caller's thread only and keep one state for the whole run.
 #include <gtest/gtest.h>
 
 #include <barrier>
@@ -65,13 +65,11 @@ TEST(ErrorStateThreads, EachModuleStateIsTheThreadsOwn) {
     } cases[] = {
         {"symmetry", [] { Set_Symmetry_Error("bad operator"); }, [] { return Symmetry_Error_Flag; }},
         {"symmetry tables", [] { Symmetry_Tables_Error_Flag = true; }, [] { return Symmetry_Tables_Error_Flag; }},
-        {"strings", [] { Set_String_Error("bad text"); }, [] { return String_Error_Flag; }},
         {"harmonics", [] { Harmonics_Error_Flag = true; }, [] { return Harmonics_Error_Flag; }},
         {"structure factors", [] { sfac_detail::Set_Error("bad list"); }, [] { return Structure_Factor_Error_Flag; }},
     };
     Reset_Symmetry_Error();
     Symmetry_Tables_Error_Flag = false;
-    String_Error_Flag = false;
     Harmonics_Error_Flag = false;
     Structure_Factor_Error_Flag = false;
     for (const Case& c : cases) {
@@ -86,8 +84,9 @@ TEST(ErrorStateThreads, EachModuleStateIsTheThreadsOwn) {
     }
 }
 
-// The reader's status, line counter and message lines, the reflection error and the
-// transform status set on another thread are the ones the starting thread reads.
+// The text module's error, the reader's status, line counter and message lines, the
+// reflection error and the transform status set on another thread are the ones the
+// starting thread reads.
 TEST(ErrorStateThreads, ReaderListingAndTransformStateIsOnePerRun) {
     struct Case {
         const char* module;
@@ -95,6 +94,8 @@ TEST(ErrorStateThreads, ReaderListingAndTransformStateIsOnePerRun) {
         std::function<void()> fail;
         std::function<bool()> failed;
     } cases[] = {
+        {"strings", [] { Reset_String_Error(); }, [] { Set_String_Error("Dimension of DIRE exceeded"); },
+         [] { return String_Error_Flag && String_Error_Message.rfind("Dimension of DIRE exceeded", 0) == 0; }},
         {"FindFMT status", [] { FindFMT_Status = 0; }, [] { FindFMT_Status = 4; }, [] { return FindFMT_Status == 4; }},
         {"FindFMT counter", [] { Reset_FindFMT(); }, [] { Add_To_Line_Counter(7); },
          [] { return FindFMT_Line_Counter == 7; }},

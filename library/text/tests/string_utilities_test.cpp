@@ -43,6 +43,20 @@ TEST(EqualStringSets, ComparesOneWayIgnoringTrailingBlanks) {
     EXPECT_FALSE(Equal_String_Sets(ab, 2, aa, 2));
 }
 
+// Lists of fields of different widths differ, whatever their texts and counts.
+TEST(EqualStringSets, ListsOfDifferentEntryLengthsDiffer) {
+    const std::vector<std::string> xy{"x", "y"}, yx{"y", "x"};
+    const struct {
+        int n;
+        std::size_t length1, length2;
+        bool equal;
+    } cases[] = {{2, 3, 5, false}, {0, 3, 5, false}, {2, 5, std::string::npos, false},
+                 {2, 4, 4, true},  {0, 4, 4, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Equal_String_Sets(xy, c.n, yx, c.n, c.length1, c.length2), c.equal)
+            << c.n << ' ' << c.length1 << ' ' << c.length2;
+}
+
 TEST(CutFirstWord, CutsAtTheFirstBlankAndLeftAdjustsTheRest) {
     struct Case {
         std::string line, word, rest;
@@ -191,6 +205,15 @@ TEST(PathFolder, CutsAtTheLastPlatformSeparator) {
     EXPECT_EQ(Path_Folder("x.pcr"), "x.pcr");
     EXPECT_EQ(Path_Folder(sep + "x.pcr"), "");
 }
+
+#ifndef _WIN32
+// On Linux the folder ends at the last "/"; a backslash is a character of a file name.
+TEST(PathFolder, CutsLinuxPathsAtTheirLastSlash) {
+    EXPECT_EQ(Path_Folder("/runs/garnet/x.pcr"), "/runs/garnet");
+    EXPECT_EQ(Path_Folder("a\\b"), "a\\b");
+    EXPECT_EQ(Path_Folder("data/a\\b.dat"), "data");
+}
+#endif
 
 TEST(FileExtension, KeepsOrDropsTheDot) {
     EXPECT_EQ(File_Extension("run.1.pcr"), ".pcr");
