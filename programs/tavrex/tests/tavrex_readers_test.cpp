@@ -460,6 +460,26 @@ TEST_F(StructureFiles, P4PFileRecords) {
     EXPECT_EQ(e.face_text[0], "  1 0 0 0.05");
 }
 
+// The P4P keyword records the cell as known after a read that failed or found no CELL
+// record, as long as a cell is held; with no cell at all the cell stays unknown.
+TEST_F(StructureFiles, P4PKeywordRecordsAHeldCellAsKnown) {
+    write_file("no_cell.p4p", "FILEID x\n");
+    struct Case {
+        const char* file;
+        float a;
+        bool known;
+    } cases[] = {{"missing.p4p", 5.0f, true}, {"no_cell.p4p", 5.0f, true},
+                 {"missing.p4p", 0.0f, false}, {"no_cell.p4p", 0.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.a));
+        tavrex::cell_state.cell_parameters = {c.a, c.a, c.a, 90, 90, 90};
+        tavrex::cell_state.keyword_CELL = false;
+        tavrex::read_P4P(c.file);
+        EXPECT_EQ(tavrex::cell_state.keyword_CELL, c.known);
+    }
+    tavrex::cell_state = tavrex::cell_state_type{};
+}
+
 // The P4P reader and the faces-file reader fill one face table with one count: the faces
 // file counts its faces from the first entry again (the P4P texts stay in their entries),
 // and a later P4P file adds its faces after those held.
