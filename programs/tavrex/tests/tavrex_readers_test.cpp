@@ -440,6 +440,34 @@ TEST_F(StructureFiles, FacesFileKeywordsAreCapitals) {
 
 namespace {
 
+// Occupancies that give no scale (a first atom of occupancy 0, or a group symbol from which
+// no group is built) are left as the control file gives them.
+TEST_F(StructureFiles, ControlFileOccupanciesWithoutAScaleStayAsRead) {
+    const std::string text = odx_test::file_text(data + "two_atoms.pcr");
+    struct Case {
+        const char* from;
+        const char* to;
+    } cases[] = {{"0.41000   0.50000   0   0   0", "0.41000   0.00000   0   0   0"},
+                 {"P 21/c                   <--", "Q 9                      <--"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string t = text;
+        const auto at = t.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        t.replace(at, std::string(c.from).size(), c.to);
+        write_file("no_scale.pcr", t);
+        tavrex::atom_list_state.atoms.assign(2, {});
+        for (auto& a : tavrex::atom_list_state.atoms) a.occ_perc = 0.25f;
+        ASSERT_TRUE(rt::open_read(tavrex::pcr_unit, "no_scale.pcr").ok());
+        tavrex::read_PCR_input_file();
+        rt::close(tavrex::pcr_unit);
+        const auto& atoms = tavrex::atom_list_state.atoms;
+        ASSERT_EQ(atoms.size(), 2u);
+        EXPECT_EQ(atoms[1].label, "O1");
+        for (const auto& a : atoms) EXPECT_EQ(a.occ_perc, 0.25f) << a.label;
+    }
+}
+
 TEST_F(StructureFiles, P4PFileRecords) {
     EXPECT_TRUE(tavrex::READ_P4P_FILE(data + "sample.p4p"));
     const auto& e = tavrex::experiment_state;
