@@ -293,8 +293,8 @@ void atomic_identification() {
         if (k == 0) {
             write_screen_and_log("");
             write_screen_and_log("   !!! " + trim_right(c.species_symbol[i]) + ": incorrect atomic symbol !!");
-            // This species and the following ones are not known elements: later sums skip them.
-            for (int j = i; j < c.species_count; ++j) c.species_element[j] = 0;
+            // Identification stops here: this species and the following ones keep the
+            // element numbers they held.
             return;
         }
         c.species_element[i] = k;

@@ -208,7 +208,9 @@ void read_P4P(const std::string& file_name) {
     auto& e = experiment_state;
     std::string name = trim_right(file_name);
     if (name.empty()) {
-        // The .P4P files of the working folder, listed without a command shell.
+        // The .P4P files of the working folder. The listing through the Windows command
+        // interpreter ("dir *.P4P /B > P4P.lst", then "del P4P.lst") has no counterpart on this
+        // platform: the folder is listed here directly, in name order, and no list file is made.
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
@@ -255,8 +257,10 @@ void read_P4P(const std::string& file_name) {
         write_screen_and_log(" !! Problem reading .P4P file !!");
         write_screen_and_log("");
     }
-    // The cell is known only when a file gave one.
-    if (ok && cell_state.cell_parameters[0] > 0.0f) cell_state.keyword_CELL = true;
+    // The cell is recorded as known after every read, failed or not, except while no cell is
+    // held at all (no CELL record, now or before): a zero cell taken as known would give the
+    // cell computations a zero volume to divide by.
+    if (cell_state.cell_parameters[0] > 0.0f) cell_state.keyword_CELL = true;
 }
 
 }  // namespace tavrex

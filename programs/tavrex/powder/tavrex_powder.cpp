@@ -790,6 +790,31 @@ void calcul_SFAC_hkl() {
 // No table of the peaks inside the range of each point (reflections x points) is kept: it
 // feeds no output, and a sound large job (a 30 A cell to 150 degrees, about 245000
 // reflections on 14800 points: 14 GB of integers) could not allocate it.
+namespace {
+
+// Width H and Lorentzian fraction eta of the peaks at the point 2theta, size-broadened when
+// a particle size was given; both are left in the current profile state.
+void point_profile(const pattern_set& ps, float tth, float& H, float& eta) {
+    const auto& p = powder_requests;
+    const float t = std::tan(0.5f * tth * pi / 180.0f);
+    // U, V and W of tavrex.ini can make the Caglioti sum negative: its square root would be
+    // NaN, so such a point has no width and no peak, only the background.
+    const float caglioti = (ps.U * t + ps.V) * t + ps.W;
+    const bool has_width = caglioti >= 0.0f;
+    H = has_width ? std::sqrt(caglioti) : 0.0f;
+    eta = ps.eta0 + ps.eta1 * tth;
+    current_profile.H = H;
+    current_profile.eta = eta;
+    // A particle size of 0 would divide the size broadening by zero: that size adds none.
+    if (has_width && p.size && p.particle_size != 0.0f) {
+        calcul_new_profile(H, tth, H, eta);
+        current_profile.H = H;
+        current_profile.eta = eta;
+    }
+}
+
+}  // namespace
+
 void create_diffraction_pattern(char beam, float wavelength, float tth_min, float tth_max,
                                 const odx::Reflection_List_Type& list, const std::vector<float>& two_theta,
                                 const std::vector<float>& intensity, const odx::Atom_List_Type& atoms) {
@@ -924,20 +949,13 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     const std::string T(1, tab);
     for (int j = 0; j < np; ++j) {
         float tth = tth_min + static_cast<float>(j) * ps.step;
-        float theta = 0.5f * tth;
-        float t = std::tan(theta * pi / 180.0f);
-        float H = std::sqrt(std::max((ps.U * t + ps.V) * t + ps.W, 1.0e-12f));
-        float eta = ps.eta0 + ps.eta1 * tth;
-        current_profile.H = H;
-        current_profile.eta = eta;
-        if (p.size && p.particle_size > 0.0f) {
-            calcul_new_profile(H, tth, H, eta);
-            current_profile.H = H;
-            current_profile.eta = eta;
-        }
+        float H = 0.0f, eta = 0.0f;
+        point_profile(ps, tth, H, eta);
         float y = 0.0f;
         for (int k = 0; k < N; ++k) {
             float d = two_theta[k] - tth;
+            // A width of 0 (no width, above) or NaN (a negative size narrowing the Lorentzian
+            // below zero) lets no reflection in.
             if (!(std::fabs(d) < 2.0f * ps.R * H)) continue;
             float G = (1.0f - eta) * 0.46971864f * (2.0f / H) * std::exp(-2.7725887f * d * d / (H * H));
             float Lz = eta * (2.0f / (pi * H)) / (1.0f + 4.0f * d * d / (H * H));

@@ -200,7 +200,9 @@ void read_PCR_input_file() {
         group_found = true;
         break;
     }
-    // Chemical occupancies, the first atom taken as fully occupied.
+    // Chemical occupancies, the first atom taken as fully occupied. A group that could not be
+    // built (number 0, no multiplicities) or a first atom of occupancy 0 would divide the scale
+    // by zero, and without atoms there is no first one: the occupancies then stay as they were.
     const auto& g = s.space_group;
     if (s.keyword_SPGR && g.NumSpg != 0 && !atoms.empty() && atoms[0].occ != 0.0f) {
         int M = g.Multip;

@@ -616,6 +616,10 @@ void find_new_group() {
             for (int j = 0; j < 3; ++j) R[i][j] = static_cast<float>(g.SymOp[e].Rot[i][j]);
             t[i] = g.SymOp[e].Tr[i];
         }
+        // Carried over exactly, R' = Q R Q^-1. The product |Q| R with renamed variables and
+        // patched texts does not give operators in general: P 2 2 2 under the matrix rows
+        // (1 1 0)(0 1 0)(0 0 1) would turn x,-y,-z into "x,y-y,-z", whose y part is no
+        // coordinate, where the operator is x,-2x-y,-z.
         Real33 Rn = multiply(multiply(Q, R), Qinv);
         Real3 tn{};
         for (int i = 0; i < 3; ++i) {

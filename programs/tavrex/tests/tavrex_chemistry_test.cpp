@@ -148,11 +148,12 @@ void set_content(std::initializer_list<std::pair<const char*, float>> species, f
 TEST_F(SpeciesRecognition, UnknownSymbolStopsTheIdentification) {
     fresh_tables();
     set_content({{" fe", 2}, {"Xx", 1}, {"O", 3}}, 1);
-    // Numbers left from an earlier content must not stand for the species after the unknown one.
+    // Identification stops at the unknown symbol: it and the species after it keep the
+    // numbers of the earlier content.
     chemical_content.species_element = {5, 5, 5};
     atomic_identification();
     EXPECT_EQ(chemical_content.species_symbol[0].substr(0, 2), "fe");
-    EXPECT_EQ(chemical_content.species_element, (std::vector<int>{26, 0, 0}));
+    EXPECT_EQ(chemical_content.species_element, (std::vector<int>{26, 5, 5}));
 }
 
 TEST_F(ChemicalFormula, BlanksInsertedBetweenSpecies) {
@@ -236,10 +237,15 @@ TEST_F(MolecularWeight, FormulaPiecesOfNegativeAndLargeCounts) {
 TEST_F(MolecularWeight, UnknownSymbolStopsIdentification) {
     fresh_tables();
     set_content({{"C", 6}, {"QQ", 1}, {"O", 6}}, 1.0f);
+    // The numbers of an earlier content H, H, O stay for QQ and O, and the sums use them.
+    chemical_content.species_element = {1, 1, 8};
+    screen_output = false;
     atomic_identification();
-    EXPECT_EQ(chemical_content.species_element[0], 6);
-    EXPECT_EQ(chemical_content.species_element[1], 0);
-    EXPECT_EQ(chemical_content.species_element[2], 0);
+    molecular_weight();
+    screen_output = true;
+    EXPECT_EQ(chemical_content.species_element, (std::vector<int>{6, 1, 8}));
+    EXPECT_EQ(chemical_content.electron_count, 36 + 1 + 48);
+    EXPECT_NEAR(chemical_content.formula_weight, 6 * 12.011 + 1.008 + 6 * 15.999, 0.02);
 }
 
 void xray_beam(float wavelength, bool explicit_beam) {

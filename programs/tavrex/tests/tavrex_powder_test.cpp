@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -618,6 +619,59 @@ TEST(PowderSimulation, ProfileFileIsShownWithThePlottingProgramFoundAtStart) {
             ASSERT_GE(at, 1);
             EXPECT_EQ(r.log[at - 1].find_first_not_of(' '), std::string::npos);  // after an empty line
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The Y column of the data lines of an XY file.
+std::vector<double> xy_counts(const std::string& file) {
+    std::vector<double> y;
+    for (const auto& line : odx_test::file_lines(file)) {
+        if (line.empty() || line[0] == '!') continue;
+        auto v = numbers_after(line, 0);
+        if (v.size() == 2) y.push_back(v[1]);
+    }
+    return y;
+}
+
+std::vector<double> nacl_pattern(const std::string& size_word) {
+    std::remove("tavrex_pat_x.xy");
+    run_keywords(std::string("WAVE 1.5406\n") + structures[1].keywords +
+                 "GEN_HKL 2THETA_min=20. 2THETA_max=50. OUT PAT" + size_word + "\n");
+    return xy_counts("tavrex_pat_x.xy");
+}
+
+double highest(const std::vector<double>& y) { return y.empty() ? 0.0 : *std::max_element(y.begin(), y.end()); }
+
+// A negative particle size is taken as it is given and narrows the Lorentzian; a size of 0
+// adds no broadening.
+TEST(PowderSimulation, ParticleSizesOfZeroAndBelow) {
+    const auto plain = nacl_pattern("");
+    ASSERT_GT(plain.size(), 2990u);
+    EXPECT_GT(highest(plain), 1000.0);
+    EXPECT_EQ(nacl_pattern(" SIZE=0"), plain);
+    EXPECT_LT(highest(nacl_pattern(" SIZE=1000")), highest(plain));
+    const auto narrowed = nacl_pattern(" SIZE=-2000");
+    ASSERT_EQ(narrowed.size(), plain.size());
+    EXPECT_GT(highest(narrowed), 1.05 * highest(plain));
+}
+
+// Settings whose Caglioti sum is negative over the whole range leave every point at the
+// background, with or without a particle size.
+TEST(PowderSimulation, NegativeCagliotiSumGivesOnlyTheBackground) {
+    write_file("tavrex.ini", "[PATTERN SIMULATION (Pseudo-Voigt function)]\n"
+                             "x_profile_U            =    0.00000\n"
+                             "x_profile_V            =    0.00000\n"
+                             "x_profile_W            =   -0.01000\n");
+    const auto plain = nacl_pattern("");
+    const auto sized = nacl_pattern(" SIZE=1000");
+    std::remove("tavrex.ini");
+    for (const auto* y : {&plain, &sized}) {
+        ASSERT_GT(y->size(), 2990u);
+        for (double v : *y) ASSERT_EQ(v, 50.0);
     }
 }
 

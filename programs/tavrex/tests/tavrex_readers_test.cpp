@@ -440,6 +440,34 @@ TEST_F(StructureFiles, FacesFileKeywordsAreCapitals) {
 
 namespace {
 
+// Occupancies that give no scale (a first atom of occupancy 0, or a group symbol from which
+// no group is built) are left as the control file gives them.
+TEST_F(StructureFiles, ControlFileOccupanciesWithoutAScaleStayAsRead) {
+    const std::string text = odx_test::file_text(data + "two_atoms.pcr");
+    struct Case {
+        const char* from;
+        const char* to;
+    } cases[] = {{"0.41000   0.50000   0   0   0", "0.41000   0.00000   0   0   0"},
+                 {"P 21/c                   <--", "Q 9                      <--"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string t = text;
+        const auto at = t.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        t.replace(at, std::string(c.from).size(), c.to);
+        write_file("no_scale.pcr", t);
+        tavrex::atom_list_state.atoms.assign(2, {});
+        for (auto& a : tavrex::atom_list_state.atoms) a.occ_perc = 0.25f;
+        ASSERT_TRUE(rt::open_read(tavrex::pcr_unit, "no_scale.pcr").ok());
+        tavrex::read_PCR_input_file();
+        rt::close(tavrex::pcr_unit);
+        const auto& atoms = tavrex::atom_list_state.atoms;
+        ASSERT_EQ(atoms.size(), 2u);
+        EXPECT_EQ(atoms[1].label, "O1");
+        for (const auto& a : atoms) EXPECT_EQ(a.occ_perc, 0.25f) << a.label;
+    }
+}
+
 TEST_F(StructureFiles, P4PFileRecords) {
     EXPECT_TRUE(tavrex::READ_P4P_FILE(data + "sample.p4p"));
     const auto& e = tavrex::experiment_state;
@@ -458,6 +486,26 @@ TEST_F(StructureFiles, P4PFileRecords) {
     EXPECT_FLOAT_EQ(tavrex::cell_state.cell_esd[4], 0.010f);
     ASSERT_EQ(e.nb_face, 1);
     EXPECT_EQ(e.face_text[0], "  1 0 0 0.05");
+}
+
+// The P4P keyword records the cell as known after a read that failed or found no CELL
+// record, as long as a cell is held; with no cell at all the cell stays unknown.
+TEST_F(StructureFiles, P4PKeywordRecordsAHeldCellAsKnown) {
+    write_file("no_cell.p4p", "FILEID x\n");
+    struct Case {
+        const char* file;
+        float a;
+        bool known;
+    } cases[] = {{"missing.p4p", 5.0f, true}, {"no_cell.p4p", 5.0f, true},
+                 {"missing.p4p", 0.0f, false}, {"no_cell.p4p", 0.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.a));
+        tavrex::cell_state.cell_parameters = {c.a, c.a, c.a, 90, 90, 90};
+        tavrex::cell_state.keyword_CELL = false;
+        tavrex::read_P4P(c.file);
+        EXPECT_EQ(tavrex::cell_state.keyword_CELL, c.known);
+    }
+    tavrex::cell_state = tavrex::cell_state_type{};
 }
 
 // The P4P reader and the faces-file reader fill one face table with one count: the faces

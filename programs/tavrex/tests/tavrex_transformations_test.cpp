@@ -49,6 +49,16 @@ TEST(Transformation, RhombohedralObverseToReverseShiftsTheCentring) {
     EXPECT_TRUE(reverse);
 }
 
+// A shear of the axes (a' = a + b) carries the twofold axes of P 2 2 2 into operators that
+// mix the coordinates: the twofold axes along a and b in the new axes.
+TEST(Transformation, ShearedAxesCarryTheOperatorsExactly) {
+    auto r = run_keywords("CELL 5 6 7 90 90 90\nSPGR P 2 2 2\nMAT 1 1 0 0 1 0 0 0 1\n");
+    const int list = find_prefix(r.log, "  > New symmetry operators list:");
+    ASSERT_GE(list, 0);
+    EXPECT_EQ(r.log[list + 3], "       3  x,-2x-y,-z");
+    EXPECT_EQ(r.log[list + 4], "       4  -x,2x+y,-z");
+}
+
 TEST(Transformation, SingularMatrixLeavesCoordinatesAlone) {
     auto r = run_keywords("CELL 5 6 7 90 90 90\nATOM O1 O 0.1 0.2 0.3\nMAT 1 0 0 0 0 0 0 0 1\n");
     EXPECT_GE(find_line(r.log, "  !!! matrix determinant equal to zero !!!"), 0);
