@@ -137,7 +137,12 @@ inline double erfc_exponent(double t) {
 
 // exp(u) erfc(Y) where u - Y^2 = E (the same for both exponentials of the shape) and
 // eE = exp(E): the exponents combined, so that nothing overflows; u itself is needed
-// only for Y < 0, where it is negative.
+// only for Y < 0, where it is negative. The split product exp(u/n)^n erfc(Y) would
+// lose the term from Y = 27 on: erfc(Y) alone falls below the smallest double there
+// (exp(-745)), and the product comes out 0 although it is about exp(E)/(sqrt(pi) Y),
+// of the order of the peak for a fast rise (alpha sigma above 38). The asymptotic
+// series of erfc serves from Y = 27 on, here as in the moderator profile; the slope
+// partner exp(u) erfc'(Y) is -2/sqrt(pi) exp(E) for the same reason.
 inline double exp_erfc(double u, double Y, double E, double eE) {
     if (Y >= 27.0) {
         const double t = 2.0 * Y * Y;
