@@ -1,9 +1,8 @@
 // exp(z) E1(z) over the arguments of the Lorentzian parts of the time-of-flight
-// profiles (x = +-alpha delta over the peak windows, y = alpha H / 2): the plan of the
-// upper half plane against the general path, which the conjugate arguments take and
-// which is the earlier evaluation (forward fraction, tail-first fraction, power series);
-// and the back-to-back exponential pseudo-Voigt at the points of a reflection, value
-// alone and with its derivatives, as the two-phase time-of-flight example spans them.
+// profiles (x = +-alpha delta over the peak windows, y = alpha H / 2), and at their
+// conjugates (the same fraction and series); and the back-to-back exponential
+// pseudo-Voigt at the points of a reflection, value alone and with its derivatives, as
+// the two-phase time-of-flight example spans them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

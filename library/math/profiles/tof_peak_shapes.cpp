@@ -1,12 +1,6 @@
 #include "math/profiles/tof_peak_shapes.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace odx {
 
@@ -77,295 +71,21 @@ double Erfc_Slope_dp(double x) { return -1.128379167096 * std::exp(-x * x); }
 
 float Erfc_Slope_sp(float x) { return -1.1283792f * std::exp(-x * x); }
 
-namespace {
-
-// exp(z) E1(z) from the even form of its continued fraction,
-// 1/(z+1-) 1/(z+3-) 4/(z+5-) 9/(z+7-) ..., evaluated forwards (modified Lentz) until a
-// level changes the value by less than 1e-15; false when `levels` levels do not settle
-// it (close to the negative real axis, where the fraction converges slowly).
-bool e1_forward_fraction(double x, double y, int levels, double& rr, double& ri) {
-    double br = x + 1.0, bi = y;
-    double den = br * br + bi * bi;
-    double dr = br / den, di = -bi / den;
-    double cr = 1.0e30, ci = 0.0;
-    double hr = dr, hi = di;
-    for (int i = 1; i <= levels; ++i) {
-        const double an = -static_cast<double>(i) * i;
-        br += 2.0;
-        // d = 1/(an d + b), c = b + an/c, h = h c d.
-        double tr = an * dr + br, ti = an * di + bi;
-        den = tr * tr + ti * ti;
-        if (den < 1.0e-300) den = 1.0e-300;
-        dr = tr / den;
-        di = -ti / den;
-        den = cr * cr + ci * ci;
-        if (den < 1.0e-300) den = 1.0e-300;
-        cr = br + an * cr / den;
-        ci = bi - an * ci / den;
-        const double er = cr * dr - ci * di, ei = cr * di + ci * dr;
-        const double nr = hr * er - hi * ei;
-        hi = hr * ei + hi * er;
-        hr = nr;
-        if ((er - 1.0) * (er - 1.0) + ei * ei < 1.0e-30) {
-            rr = hr;
-            ri = hi;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Which of the tail-first fraction, the power series and the asymptotic series reaches
-// a relative 2e-15 at least cost, and with how many levels or terms, by cells of the upper half plane
-// (checked against a 50-digit reference at 25 points of each cell, with a margin).
-constexpr int e1_plan_lo = -19;
-constexpr int e1_plan_hi = 24;
-constexpr short e1_plan[] = {
-#include "e1_plan_table.inc"
-};
-static_assert(sizeof(e1_plan) / sizeof(e1_plan[0]) == (e1_plan_hi - e1_plan_lo + 1) * 2 * 2 * 16);
-
-// k/(k+1)^2, the ratio of consecutive power-series coefficients apart from -z, and
-// the products of four consecutive ratios, the step of four interleaved chains.
-struct E1_Series_Ratios {
-    double q[272];
-    double q4[272];
-    constexpr E1_Series_Ratios() : q{}, q4{} {
-        for (int k = 1; k < 272; ++k) q[k] = k / ((k + 1.0) * (k + 1.0));
-        for (int k = 0; k + 4 < 272; ++k) q4[k] = q[k + 1] * q[k + 2] * q[k + 3] * q[k + 4];
-    }
-};
-constexpr E1_Series_Ratios e1_ratios;
-
-// exp(z) E1(z) from the tail-first fraction of `levels` levels: t = k w/(w + k) with
-// w = z + t, one quotient per level.
-inline std::complex<double> e1_tail_fraction(double x, double y, int levels) {
-    double tr = 0.0, ti = 0.0;
-    for (int k = levels; k >= 1; --k) {
-        const double dk = k;
-        const double wr = x + tr, wi = y + ti;
-        const double dr = wr + dk;
-        const double s = dk / (dr * dr + wi * wi);
-        tr = s * (wr * dr + wi * wi);
-        ti = s * (wi * dr - wr * wi);
-    }
-    const double wr = x + tr, wi = y + ti;
-    const double inv = 1.0 / (wr * wr + wi * wi);
-    return {wr * inv, -wi * inv};
-}
-
-// exp(z) E1(z) from at least `terms` terms of the power series of E1, for y > 0.
-// The coefficients c_k = -c_(k-1) q_k z run as four chains c_(k+4) = c_k q4_k z^4,
-// which the processor overlaps, instead of one chain of dependent products.
-inline std::complex<double> e1_power_series(double x, double y, int terms) {
-    double cr[4], ci[4], sr[4], si[4];
-    cr[0] = 1.0;
-    ci[0] = 0.0;
-    for (int j = 1; j < 4; ++j) {
-        const double q = e1_ratios.q[j];
-        cr[j] = -(cr[j - 1] * x - ci[j - 1] * y) * q;
-        ci[j] = -(cr[j - 1] * y + ci[j - 1] * x) * q;
-    }
-    for (int j = 0; j < 4; ++j) {
-        sr[j] = cr[j];
-        si[j] = ci[j];
-    }
-    const double z2r = x * x - y * y, z2i = 2.0 * x * y;
-    const double z4r = z2r * z2r - z2i * z2i, z4i = 2.0 * z2r * z2i;
-    for (int k = 0; k + 3 < terms; k += 4) {
-        for (int j = 0; j < 4; ++j) {
-            const double q = e1_ratios.q4[k + j];
-            const double nr = (cr[j] * z4r - ci[j] * z4i) * q;
-            const double ni = (cr[j] * z4i + ci[j] * z4r) * q;
-            cr[j] = nr;
-            ci[j] = ni;
-            sr[j] += nr;
-            si[j] += ni;
-        }
-    }
-    const double tr = (sr[0] + sr[1]) + (sr[2] + sr[3]);
-    const double ti = (si[0] + si[1]) + (si[2] + si[3]);
-    // -gamma - log z + z s, times exp(z).
-    const double br = -0.5772156649015328 - 0.5 * std::log(x * x + y * y) + (x * tr - y * ti);
-    const double bi = -std::atan2(y, x) + (x * ti + y * tr);
-    const double ex = std::exp(x);
-    const double er = ex * std::cos(y), ei = ex * std::sin(y);
-    return {er * br - ei * bi, er * bi + ei * br};
-}
-
-// exp(z) E1(z) from `terms` terms of its asymptotic series, the sum of
-// (-1)^k k!/z^(k+1): t_k = -t_(k-1) k/z.
-inline std::complex<double> e1_asymptotic(double x, double y, int terms) {
-    const double a2 = x * x + y * y;
-    const double ir = x / a2, ii = -y / a2;
-    double tr = ir, ti = ii, sr = ir, si = ii;
-    for (int k = 1; k < terms; ++k) {
-        const double nr = -(tr * ir - ti * ii) * k;
-        const double ni = -(tr * ii + ti * ir) * k;
-        tr = nr;
-        ti = ni;
-        sr += tr;
-        si += ti;
-    }
-    return {sr, si};
-}
-
-// Where the series or the fraction of a cell is long, Taylor expansions about centres
-// of its 4 x 2 sub-cells (quarters of the mantissa half of |z|^2, halves of
-// the sixteenth of y/(|x|+y)): exp(z0) E1(z0) to 50 digits at each centre, the terms
-// that hold 2e-15 over the cell.
-struct E1_Centre {
-    double x, y, re, im;
-};
-constexpr int e1_taylor_sub_m = 4, e1_taylor_sub_s = 2;
-constexpr short e1_taylor_cell[] = {
-#define E1_TAYLOR_CELLS
-#include "e1_taylor_table.inc"
-#undef E1_TAYLOR_CELLS
-};
-static_assert(sizeof(e1_taylor_cell) == sizeof(e1_plan));
-constexpr unsigned char e1_taylor_terms[] = {
-#define E1_TAYLOR_TERMS
-#include "e1_taylor_table.inc"
-#undef E1_TAYLOR_TERMS
-};
-constexpr E1_Centre e1_taylor_centre[] = {
-#define E1_TAYLOR_CENTRES
-#include "e1_taylor_table.inc"
-#undef E1_TAYLOR_CENTRES
-};
-static_assert(sizeof(e1_taylor_centre) / sizeof(e1_taylor_centre[0]) ==
-              sizeof(e1_taylor_terms) * e1_taylor_sub_m * e1_taylor_sub_s);
-
-struct E1_Reciprocals {
-    double inv[32];
-    alignas(16) double inv2[32][2];  // each twice, for both lanes
-    constexpr E1_Reciprocals() : inv{}, inv2{} {
-        for (int k = 1; k < 32; ++k) inv[k] = inv2[k][0] = inv2[k][1] = 1.0 / k;
-    }
-};
-constexpr E1_Reciprocals e1_reciprocals;
-
-// exp(z) E1(z) = integral of exp(-t)/(z + t) over t > 0: about z0, with u = z0 - z,
-// the sum of a_n = ((u/z0)^n - u a_(n-1))/n from a_0 = exp(z0) E1(z0). The rounding
-// errors of the recurrence shrink from term to term (|u| < n).
-inline std::complex<double> e1_taylor(double x, double y, const E1_Centre& c, int terms) {
-    const double ur = c.x - x, ui = c.y - y;
-    const double d = 1.0 / (c.x * c.x + c.y * c.y);
-    const double rr = (ur * c.x + ui * c.y) * d, ri = (ui * c.x - ur * c.y) * d;
-#if defined(__SSE2__)
-    // The same operations two lanes at a time, (real, imaginary): p r and u a as
-    // products of a duplicated part with a pair, the sign of the real lane's second
-    // product flipped (a + (-b) rounds as a - b).
-    const __m128d sign_lo = _mm_set_pd(0.0, -0.0);
-    const __m128d R = _mm_set_pd(ri, rr), R_swap = _mm_set_pd(rr, ri);
-    const __m128d Ur = _mm_set1_pd(ur), Ui = _mm_set1_pd(ui);
-    __m128d A = _mm_set_pd(c.im, c.re), S = A, P = _mm_set_pd(0.0, 1.0);
-    for (int k = 1; k <= terms; ++k) {
-        const __m128d p1 = _mm_mul_pd(_mm_unpacklo_pd(P, P), R);
-        const __m128d p2 = _mm_mul_pd(_mm_unpackhi_pd(P, P), R_swap);
-        P = _mm_add_pd(p1, _mm_xor_pd(p2, sign_lo));
-        const __m128d u1 = _mm_mul_pd(Ur, A);
-        const __m128d u2 = _mm_mul_pd(Ui, _mm_shuffle_pd(A, A, 1));
-        const __m128d ua = _mm_add_pd(u1, _mm_xor_pd(u2, sign_lo));
-        A = _mm_mul_pd(_mm_sub_pd(P, ua), _mm_load_pd(e1_reciprocals.inv2[k]));
-        S = _mm_add_pd(S, A);
-    }
-    return {_mm_cvtsd_f64(S), _mm_cvtsd_f64(_mm_unpackhi_pd(S, S))};
-#else
-    double ar = c.re, ai = c.im, sr = ar, si = ai, pr = 1.0, pi = 0.0;
-    for (int k = 1; k <= terms; ++k) {
-        const double npr = pr * rr - pi * ri;
-        pi = pr * ri + pi * rr;
-        pr = npr;
-        const double inv = e1_reciprocals.inv[k];
-        const double tr = (pr - (ur * ar - ui * ai)) * inv;
-        ai = (pi - (ur * ai + ui * ar)) * inv;
-        ar = tr;
-        sr += ar;
-        si += ai;
-    }
-    return {sr, si};
-#endif
-}
-
-// exp(z) E1(z) for y > 0 by the plan above.
-inline std::complex<double> e1_upper_half_plane(double x, double y) {
-    const double a2 = x * x + y * y;
-    // frexp of a normal a2 from its bits: m in [0.5, 1), a2 = m 2^e.
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a2);
-    const int field = static_cast<int>((bits >> 52) & 0x7ff);
-    const int e = field - 1022;
-    if (e > e1_plan_hi) return e1_tail_fraction(x, y, 4);
-    if (e < e1_plan_lo || field == 0) return e1_power_series(x, y, 8);
-    const double m = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | (std::uint64_t{1022} << 52));
-    const double ax = std::fabs(x);
-    const double s16 = 16.0 * (y / (ax + y));
-    const int step = std::min(15, static_cast<int>(s16));
-    const bool upper = m >= 0.75;
-    const int cell = (((e - e1_plan_lo) * 2 + (upper ? 1 : 0)) * 2 + (x < 0.0 ? 1 : 0)) * 16 + step;
-    const int block = e1_taylor_cell[cell];
-    if (block >= 0) {
-        const int mi = std::min(e1_taylor_sub_m - 1,
-                                static_cast<int>((m - (upper ? 0.75 : 0.5)) * (4.0 * e1_taylor_sub_m)));
-        const int si = std::min(e1_taylor_sub_s - 1, static_cast<int>((s16 - step) * e1_taylor_sub_s));
-        return e1_taylor(x, y, e1_taylor_centre[(block * e1_taylor_sub_m + mi) * e1_taylor_sub_s + si],
-                         e1_taylor_terms[block]);
-    }
-    const int code = e1_plan[cell];
-    if (code > 0) return e1_tail_fraction(x, y, code);
-    return code > -1000 ? e1_power_series(x, y, -code) : e1_asymptotic(x, y, -1000 - code);
-}
-
-}  // namespace
-
-// The loops below spell out complex products and quotients in real arithmetic: the
-// library calls behind std::complex operators guard against infinities and NaNs,
-// which cannot arise here, at several times the cost.
-// A single 120-level tail fraction from |z| = 10 (20 near the negative axis) with the
-// power series inside falls short of single precision where the fraction settles
-// slowly: at -21.5 + 0.01i the value is off by 4e-7 and its imaginary part, which
-// gives the Lorentzian, by 2e-4 (3e-7 at -21 + 0.5i). Hence the plan of levels and
-// terms by region.
+// exp(z) E1(z). Away from the origin (|z| > 10, and |z| >= 20 in the left half plane)
+// the continued fraction of 120 levels, evaluated from its tail; inside, the power
+// series of E1. On the negative real axis the fraction gives the value below the cut,
+// and i pi exp(z) is taken off it.
+// The complex products and quotients are spelled out in real arithmetic: the library
+// calls behind the std::complex operators guard against infinities and NaNs, which
+// cannot arise here, at several times the cost.
 std::complex<double> Exp_Integral_E1(std::complex<double> z) {
     const double x = z.real();
     const double y = z.imag();
-    // The profiles' arguments lie in the upper half plane.
-    if (y > 0.0 && std::isfinite(x) && std::isfinite(y)) return e1_upper_half_plane(x, y);
     const double a = std::abs(z);
     if (a == 0.0) return {1.0e300, 0.0};
-    // In the right half plane from |z| = 2 on, and from |z| = 10 on away from the negative
-    // real axis, the forward fraction settles within 60 levels (5 from |z| = 100 on) and
-    // holds 1e-14. Within 22 degrees of the negative axis it settles slowly below
-    // |z| = 60: from |z| = 40 on the asymptotic series, cut at its smallest term, holds
-    // 1e-15 there; closer in, the tail-first fraction or the power series below.
-    const bool near_negative_axis = x < 0.0 && std::fabs(y) < 0.4 * -x;
-    if (near_negative_axis && a >= 40.0 && a < 60.0 && std::fabs(y) > 1.0e-9) {
-        // sum of (-1)^k k!/z^(k+1): t_(k+1) = -t_k (k+1)/z.
-        const double ir = x / (a * a), ii = -y / (a * a);
-        double tr = ir, ti = ii, sr = 0.0, si = 0.0;
-        double last = tr * tr + ti * ti;
-        for (int k = 0; k < 80; ++k) {
-            sr += tr;
-            si += ti;
-            const double f = -(k + 1.0);
-            const double nr = f * (tr * ir - ti * ii), ni = f * (tr * ii + ti * ir);
-            const double m = nr * nr + ni * ni;
-            if (m >= last) break;
-            tr = nr;
-            ti = ni;
-            last = m;
-        }
-        return {sr, si};
-    }
-    if (((a >= 10.0 && (x > 0.0 || std::fabs(y) > 1.0e-9)) || (a >= 2.0 && x > 0.0)) &&
-        !(near_negative_axis && a < 60.0)) {
-        double rr = 0.0, ri = 0.0;
-        if (e1_forward_fraction(x, y, 60, rr, ri)) return {rr, ri};
-    }
     if (a > 10.0 && (x > 0.0 || a >= 20.0)) {
-        // Continued fraction, evaluated from its tail: t = k/(1 + k/w) with w = z + t,
-        // taken as k w/(w + k), one quotient per level.
+        // t = k/(1 + k/(z + t)) from k = 120 down to 1, taken as k w/(w + k) with
+        // w = z + t: one quotient per level.
         double tr = 0.0, ti = 0.0;
         for (int k = 120; k >= 1; --k) {
             const double dk = k;
@@ -383,7 +103,8 @@ std::complex<double> Exp_Integral_E1(std::complex<double> z) {
         }
         return r;
     }
-    // Power series of E1: c_k = -c_(k-1) k z/(k+1)^2.
+    // Power series of E1: c_k = -c_(k-1) k z/(k+1)^2, to the term with |c| <= 1e-15 |s|
+    // or to k = 150.
     double sr = 1.0, si = 0.0, cr = 1.0, ci = 0.0;
     for (int k = 1; k <= 150; ++k) {
         const double dk = k;
@@ -416,7 +137,12 @@ inline double erfc_exponent(double t) {
 
 // exp(u) erfc(Y) where u - Y^2 = E (the same for both exponentials of the shape) and
 // eE = exp(E): the exponents combined, so that nothing overflows; u itself is needed
-// only for Y < 0, where it is negative.
+// only for Y < 0, where it is negative. The split product exp(u/n)^n erfc(Y) would
+// lose the term from Y = 27 on: erfc(Y) alone falls below the smallest double there
+// (exp(-745)), and the product comes out 0 although it is about exp(E)/(sqrt(pi) Y),
+// of the order of the peak for a fast rise (alpha sigma above 38). The asymptotic
+// series of erfc serves from Y = 27 on, here as in the moderator profile; the slope
+// partner exp(u) erfc'(Y) is -2/sqrt(pi) exp(E) for the same reason.
 inline double exp_erfc(double u, double Y, double E, double eE) {
     if (Y >= 27.0) {
         const double t = 2.0 * Y * Y;
