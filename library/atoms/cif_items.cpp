@@ -35,7 +35,9 @@ namespace {
 // The lines N_Ini..N_End as a CIF document. A "#" outside quotes and text fields opens a
 // comment: a commented-out item ("# _cell_length_a 9.99") is no item (searched, its old
 // value would be read as the file's), while a "#" in a quoted value or a text-field line
-// is text.
+// is text. A value is taken where CIF puts it: after the name, on a later line, or in a
+// loop row; reading the name's own line only would drop such a value without a word and
+// leave the default (a cell of 1 A, 298 K).
 Cif_Document range_document(std::span<const std::string> lines, int N_Ini, int N_End) {
     const int first = std::max(N_Ini, 1);
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
@@ -80,9 +82,13 @@ const Cif_Value* item_value(const Cif_Document& doc, std::initializer_list<std::
     return nullptr;
 }
 
+// N_Ini moves to the item's line only when its value reads as a number.
 bool number(const Cif_Document& doc, std::string_view tag, int& N_Ini, float& value, float& sigma) {
-    const Cif_Value* v = item_value(doc, {tag}, N_Ini);
-    return v && Cif_Number(*v, value, sigma);
+    int line = N_Ini;
+    const Cif_Value* v = item_value(doc, {tag}, line);
+    if (!v || !Cif_Number(*v, value, sigma)) return false;
+    N_Ini = line;
+    return true;
 }
 
 // The text after the item's name on the first line N_Ini..N_End that holds the name
@@ -212,7 +218,8 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End,
     if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
     const Cif_Document doc = range_document(lines, N_Ini, N_End);
     const Cif_Value* v = item_value(doc, {"_chemical_formula_sum"}, N_Ini);
-    // The formula stands between apostrophes.
+    // The formula stands between apostrophes; a quoted '?' is the unknown formula, not an
+    // element "?" once over.
     if (!v || v->quote != '\'' || v->text.empty() || v->text[0] == '?') return;
     std::vector<std::string> words(15);
     int nw = 0;
@@ -263,6 +270,8 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End,
 void Read_CIF_Hall_Symbol(std::span<const std::string> lines, int& N_Ini, int N_End, std::string& hall) {
     hall.clear();
     const Cif_Document doc = range_document(lines, N_Ini, N_End);
+    // "?" (unknown) gives way to the newer item as a blank value does: a file that writes
+    // both items with the older one unknown would otherwise lose the symbol it gives.
     const Cif_Value* v = item_value(doc, {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"}, N_Ini);
     // A Hall symbol holds blanks: it must be quoted.
     if (v && (v->quote == '\'' || v->quote == '"')) hall = std::string(ftext::trim_right(v->text));
@@ -321,9 +330,10 @@ void Read_CIF_Symmetry_Operators(std::span<const std::string> lines, int& N_Ini,
         }
         if (tag_line == 0) continue;
         // Operators are the quoted texts of the item's own values; bare words (row numbers,
-        // "?") are passed over. The quoted texts of a loop that follows without an empty
-        // line (atom labels such as 'Fe 1', a reference) are no operators: taken as such
-        // they would build a wrong space group without a word.
+        // "?") are passed over. An empty line does not end a CIF loop: stopping there would
+        // drop the operators after it and build a smaller group. The quoted texts of a loop
+        // that follows without an empty line (atom labels such as 'Fe 1', a reference) are
+        // no operators: taken as such they would build a wrong space group without a word.
         for (const Cif_Value* v : values) {
             if (v->quote != '\'' && v->quote != '"') continue;
             if (ops.size() <= static_cast<std::size_t>(n_ops)) ops.resize(static_cast<std::size_t>(n_ops) + 1);

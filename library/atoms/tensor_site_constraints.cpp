@@ -107,7 +107,6 @@ void Tensor_Site_Constraints(const Vec3& x, std::array<float, 6>& t, const Space
     if (pattern == "abcbff") share[4] = share[5] = 5;
     // Apply: zeros, then shared values and codes (in component order, from the first of each letter).
     const std::array<int, 6> in_codes = codes;
-    const std::array<float, 6> in_mult = mult;
     for (std::size_t k = 0; k < 6; ++k) {
         if (pattern[k] == '0') {
             t[k] = 0.0f;
@@ -120,9 +119,11 @@ void Tensor_Site_Constraints(const Vec3& x, std::array<float, 6>& t, const Space
             codes[k] = in_codes[s];
         }
     }
+    // The codes follow the site: a component fixed at zero has none, every other one keeps
+    // the code its letter gives it, whatever multiplier the caller passed in.
     for (std::size_t k = 0; k < 6; ++k) {
-        if (pattern[k] == '0' || std::abs(in_mult[k]) < 0.01f) codes[k] = 0;
         mult[k] = m[k];
+        if (pattern[k] == '0' || std::abs(mult[k]) < 0.01f) codes[k] = 0;
     }
     if (unit) {
         rt::write(*unit, "(a,6i5)", "     Codes on TensVal       :  ", codes);

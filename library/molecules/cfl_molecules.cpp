@@ -79,6 +79,8 @@ void Read_CFL_Molecules(std::span<const std::string> lines, int n_lines, Molecul
                 std::array<float, 9> p{};
                 const std::string rest = u.size() > 9 ? u.substr(9) : std::string();
                 Vec3 angles{};
+                // Points that give no frame (coincident or on one line) have no orientation:
+                // the molecule would be marked as placed with angles no frame gave.
                 if (rt::read_list_from(rest, p).ok() &&
                     orientation_from_three_points({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, {p[6], p[7], p[8]},
                                                   crystal.Cell.Cr_Orth_cel, angles)) {

@@ -274,6 +274,37 @@ TEST(TensorConstraints, PatternsOfSites) {
     }
 }
 
+// The codes follow the constraints of the site, not the multipliers the caller passed in:
+// a component tied to another takes that one's code, and a free component keeps its own.
+TEST(TensorConstraints, CodesFollowTheSiteNotTheInputMultipliers) {
+    struct Case {
+        const char* group;
+        Vec3 x;
+        std::array<int, 6> codes_in;
+        std::array<float, 6> mult_in;
+        int np_in, np_out;
+        std::array<int, 6> codes_out;
+    } cases[] = {
+        // cubic site, only T11 marked: T22 and T33 equal T11 and refine with it
+        {"P m -3 m", {0, 0, 0}, {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, 0, 1, {1, 1, 1, 0, 0, 0}},
+        // hexagonal site: T12 = T11/2 shares the code of T11
+        {"P 6/m m m", {0, 0, 0}, {0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 0}, 0, 2, {1, 1, 2, 1, 0, 0}},
+        // general position: codes the caller gave stay
+        {"P 1", {0.1f, 0.2f, 0.3f}, {1, 2, 3, 4, 5, 6}, {1, 1, 1, 0, 0, 0}, 6, 6, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        const Space_Group_Type g = group(c.group);
+        std::array<float, 6> t{1, 2, 3, 4, 5, 6};
+        std::array<int, 6> codes = c.codes_in;
+        std::array<float, 6> m = c.mult_in;
+        int np = c.np_in;
+        Tensor_Site_Constraints(c.x, t, g, np, codes, m);
+        EXPECT_EQ(np, c.np_out);
+        EXPECT_EQ(codes, c.codes_out);
+    }
+}
+
 TEST(AtomListing, RowsAndPrincipalAxes) {
     const std::string path = ::testing::TempDir() + "/list.txt";
     Atom_List_Type l;

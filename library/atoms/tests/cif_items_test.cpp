@@ -231,6 +231,10 @@ TEST(CifItems, OperatorsOfTheirOwnColumn) {
          {"x,y,z"},
          3},
         {{"_symmetry_equiv_pos_as_xyz 'x,y,z'", "_cell_length_a 5"}, {"x,y,z"}, 1},
+        // an empty line does not end a loop: the operators after it are the group's too
+        {{"loop_", "_space_group_symop_operation_xyz", "'x,y,z'", "", "'-x,-y,-z'", "_cell_length_a 5"},
+         {"x,y,z", "-x,-y,-z"},
+         2},
     };
     for (const Case& c : cases) {
         int n = 1, nops = 0;
@@ -240,6 +244,56 @@ TEST(CifItems, OperatorsOfTheirOwnColumn) {
         EXPECT_EQ(ops, c.ops) << c.lines[0];
         EXPECT_EQ(n, c.n_after) << c.lines[0];
     }
+}
+
+// Values as CIF places them (on the item's line, on the next line, in a loop row) are read;
+// "?" is no value: the newer Hall item is tried after it, a quoted "?" is no formula, and
+// an unreadable number leaves N_Ini where it was.
+TEST(CifItems, ValuesOffTheItemLineAndUnknownValues) {
+    int n = 1;
+    std::array<float, 6> c{}, s{};
+    Read_CIF_Cell(Lines{"_cell_length_a", " 5.4310(2)", "loop_", "_cell_length_b", "_cell_length_c", "6.1 7.2"}, n, 6, c,
+                  &s);
+    EXPECT_FLOAT_EQ(c[0], 5.431f);
+    EXPECT_NEAR(s[0], 0.0002f, 1e-9f);
+    EXPECT_FLOAT_EQ(c[1], 6.1f);
+    EXPECT_FLOAT_EQ(c[2], 7.2f);
+
+    struct Case {
+        Lines lines;
+        float t, st, p;
+        int nt_after, np_after;
+    } cases[] = {
+        {{"x", "_diffrn_ambient_temperature", "  100(2)", "_diffrn_ambient_pressure", " 101.3"}, 100.0f, 2.0f, 1.013e-4f,
+         2, 4},
+        {{"x", "_diffrn_ambient_temperature ?", "_diffrn_ambient_pressure ?"}, 298.0f, 1.0f, 0.0f, 1, 1},
+        {{"x", "_diffrn_ambient_temperature hot", "_diffrn_ambient_pressure high"}, 298.0f, 1.0f, 0.0f, 1, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.lines[1]);
+        const int n_end = static_cast<int>(k.lines.size());
+        float t = 0, st = 0, p = 0, sp = 0;
+        int nt = 1, np = 1;
+        Read_CIF_Temperature(k.lines, nt, n_end, t, st);
+        Read_CIF_Pressure(k.lines, np, n_end, p, sp);
+        EXPECT_FLOAT_EQ(t, k.t);
+        EXPECT_FLOAT_EQ(st, k.st);
+        EXPECT_NEAR(p, k.p, 1e-9f);
+        EXPECT_EQ(nt, k.nt_after);
+        EXPECT_EQ(np, k.np_after);
+    }
+
+    std::string hall;
+    n = 1;
+    Read_CIF_Hall_Symbol(Lines{"_symmetry_space_group_name_Hall ?", "_space_group_name_Hall '-P 2ac 2n'"}, n, 2, hall);
+    EXPECT_EQ(hall, "-P 2ac 2n");
+    int ne = 5;
+    std::vector<std::string> sym(15);
+    std::vector<float> cnt(15);
+    n = 1;
+    Read_CIF_Formula(Lines{"_chemical_formula_sum '?'"}, n, 1, ne, sym, &cnt);
+    EXPECT_EQ(ne, 0);
+    EXPECT_EQ(sym[0], "");
 }
 
 void write_file(const std::string& path, const Lines& lines) {

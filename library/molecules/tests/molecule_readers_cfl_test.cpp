@@ -88,6 +88,17 @@ TEST(CflMolecules, FailuresAndFrameEdges) {
     EXPECT_FALSE(y.Molecules[1].Matrix_Defined);
     EXPECT_FALSE(y.Molecules[1].In_Crystal);
 
+    // three points on one line give no frame: the molecule is not placed by them
+    lines[13] = "XYZ_FRAME 0.2 0.0 0.0   0.4 0.0 0.0   0.0 0.0 0.0";
+    Molecular_Crystal_Type w;
+    w.Cell.lengths = {10, 10, 10};
+    w.Cell.Cr_Orth_cel = {Vec3{10, 0, 0}, Vec3{0, 10, 0}, Vec3{0, 0, 10}};
+    Read_CFL_Molecules(lines, static_cast<int>(lines.size()), w);
+    EXPECT_FALSE(File_Input_Error_Flag);
+    ASSERT_EQ(w.N_Mol, 2);
+    EXPECT_FALSE(w.Molecules[1].Matrix_Defined);
+    EXPECT_FALSE(w.Molecules[1].In_Crystal);
+
     // a clean molecule read keeps an earlier failure of the structure reader
     Set_File_Input_Error(" Bad Cell Parameters...");
     Read_CFL_Molecules(crystal_file, static_cast<int>(crystal_file.size()), y);
