@@ -161,7 +161,7 @@ void IDENTIFICATION_CFL_KEYWORDS(std::string_view line_in) {
 }
 
 void IDENTIFICATION_CFL_KEYWORDS(std::string& line_in_out) {
-    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line_in_out) + ")");
+    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS");
     // Every line starts with the details on, unless NO_DETAILS turned them off; NO_DETAILS,
     // NO_DET or NO_OUT among the arguments turn them off for the line and leave the line,
     // also the line handed back for the general identification.

@@ -585,6 +585,18 @@ TEST_F(Identification, MatrixTestTracedByItsOwnLine) {
     EXPECT_EQ(std::find(lines.begin(), lines.end(), " . debug_level 2 :  routine = CHECK_MATRICE"), lines.end());
 }
 
+TEST_F(Identification, StructureKeywordLineTracedByTheRoutineName) {
+    identify("&DEBUG_2");
+    IDENTIFICATION_CFL_KEYWORDS("CELL 5.4");
+    identify("&DEBUG_OFF");
+    std::ifstream in("tavrex_debug.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " . debug_level 2 :  routine = IDENTIFICATION_CFL_KEYWORDS"),
+              lines.end());
+    for (const auto& l : lines) EXPECT_EQ(l.find("CELL 5.4"), std::string::npos) << l;
+}
+
 TEST(ArgumentOperations, OptionWordTakenOutOfTheList) {
     std::vector<std::string> w = {"C1", "SHAPE_C", "C2"};
     bool found = false;
