@@ -349,6 +349,7 @@ void Save_Buffer_File() {
 }
 
 void Add_To_Recent_Files(std::string_view path_in) {
+    // The path whole, not cut to 200 characters (a cut path names another file or none).
     const std::string path = ftext::trimmed(path_in);
     int last = 0;
     for (int e = 1; e <= 5; ++e)
@@ -380,7 +381,8 @@ void Load_Recent_Files() {
     std::string line;
     for (int k = 0; k < 5 && std::getline(in, line); ++k) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // Entries are paths, held whole as the list holds them.
+        // Entries are paths, held whole: cut to 200 characters, a deeper path would name
+        // another file or none, and choosing its entry would not reopen it.
         Recent_Files[std::size_t(k)] = ftext::trimmed(line);
     }
 }

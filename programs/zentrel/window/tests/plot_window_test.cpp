@@ -694,6 +694,12 @@ TEST(RecentFiles, ADeepPathIsReadBackWhole) {
     std::ifstream in(fs::current_path() / "zentrel.mlf");
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(all, deep + "\n/data/b.dat\n-\n-\n-\n");
+    // A deep path opened again is found and taken whole.
+    Add_To_Recent_Files("/data/b.dat");
+    Add_To_Recent_Files(deep + "  ");
+    EXPECT_EQ(Recent_Files[0], deep);
+    EXPECT_EQ(Recent_Files[1], "/data/b.dat");
+    EXPECT_EQ(Recent_Files[2], "-");
 }
 
 TEST(RecentFiles, EntriesThatCannotBeReopenedByTheirExtension) {
