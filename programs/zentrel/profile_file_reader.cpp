@@ -264,8 +264,9 @@ bool read_standard_header(const Line_Cursor& c, const std::string& line2, odx::D
         message = "ERROR Format Special: npts <= 0";
         return false;
     }
-    // More phases than the reader keeps per-phase counts for, or a negative count, cannot
-    // be read.
+    // More phases than the reader keeps per-phase counts for cannot be read. A negative
+    // count is damage, not a count: read on, the file would be reported read with a
+    // negative number of phases in the record.
     if (r.nph < 0 || r.nph > Max_Prf_Phases) {
         message = "Error reading: ic, nvk";
         return false;
@@ -314,6 +315,8 @@ bool read_standard_counts(Line_Cursor& c, Prf_Profile& pr, Standard_Read& r, std
     r.nrefl = 0;
     r.nvk_sum = 0;
     for (int j = 0; j < nph; ++j) {
+        // A negative count of reflections or vectors is damage too: read on, the file
+        // would be reported read with a negative count in the record.
         if (r.ic[std::size_t(j)] < 0 || r.nvk[std::size_t(j)] < 0) {
             message = "Error reading: ic, nvk";
             return false;
@@ -651,7 +654,8 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         message = "ERROR: npts <= 0";
         return false;
     }
-    // A negative count or more phases than the reader keeps counts for cannot be read.
+    // More phases than the reader keeps counts for cannot be read; a negative count is
+    // damage, which read on would be reported as a file read with a negative count.
     if (nph < 0 || nph > Max_Prf_Phases) {
         message = nph <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
         return false;
@@ -689,6 +693,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
     }
     int nrefl = 0, nvk_sum = 0;
     for (int j = 0; j < nph; ++j) {
+        // Negative counts of reflections or vectors: damage, refused as above.
         if (ic[std::size_t(j)] < 0 || nvk[std::size_t(j)] < 0) {
             message = nph <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 2)";
             return false;

@@ -382,6 +382,17 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
         {sc + "0.10 50.0 4x.0 2.0 0 1 0 0\n", "ERROR: Reading numeric line #     1 of the intensities file"},
         {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n0.25 30.0 33.0 1.5 0 1\n",
          "ERROR: Reading numeric line #     2 of the intensities file"},
+        // Negative counts of phases, reflections or vectors are damage.
+        {"t\n -1      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n     0\n" + head46 +
+             point + "\n" + point + "\n",
+         "Error reading: ic, nvk"},
+        {"t\n" + global + "    -1     0     0\n" + head46 + point + "\n" + point + "\n", "Error reading: ic, nvk"},
+        {"t\n" + global + "     0    -1     0\n" + head46 + point + "\n" + point + "\n", "Error reading: ic, nvk"},
+        {"anomalous\n3111\n  20.000  10.000 5.00000       1\n"
+         "  2      2   1.54060   1.54060   0.00000   0.00000   0.00000\n   -1    0    0    0\n"
+         "   10.0    20.0 \n   11.0    21.0 \n\n\n       0\n",
+         "ERROR: reading nphases <= 8"},
+        {anomalous + "    0   -1\n   10.0    20.0 \n   11.0    21.0 \n\n\n       0\n", "ERROR: reading nphases <= 8"},
     };
     for (const auto& [text, expected] : cases) {
         odx::Diffraction_Pattern p;

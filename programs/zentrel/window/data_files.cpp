@@ -231,6 +231,19 @@ void Open_Data_Files(std::string_view name_in) {
     Uniform_Series = at_start == 0 && nperfiles >= 2;
 }
 
+std::string Buffer_Entry_Path(std::string_view buffer_name, std::string_view entry) {
+    const std::string line = ftext::trimmed(entry);
+    const auto s = line.rfind(Path_Sep);
+    if (s != std::string::npos && s > 0) return line;
+    const std::string file = s == std::string::npos ? line : line.substr(s + 1);
+    const std::string buffer = ftext::trimmed(buffer_name);
+    const auto b = buffer.rfind(Path_Sep);
+    // A buffer file named without its folder lies in the current one, as do its entries
+    // without a folder of their own (the separator alone would put them in the root).
+    if (b == std::string::npos) return file;
+    return buffer.substr(0, b) + Path_Sep + file;
+}
+
 void Load_Buffer_File(std::string_view name_in) {
     std::string name = ftext::trimmed(name_in);
     if (ftext::is_blank(name)) {
@@ -247,8 +260,6 @@ void Load_Buffer_File(std::string_view name_in) {
     const int code = Ask_Data_Format();
     if (code == 0) return;
     Data_Format_Code = code;
-    const auto sep = name.rfind(Path_Sep);
-    const std::string buffer_dir = sep == std::string::npos ? std::string() : name.substr(0, sep);
     std::ifstream in(name);
     if (!in) {
         Show_Zentrel_Error("Unable to read buffer file ");
@@ -282,11 +293,7 @@ void Load_Buffer_File(std::string_view name_in) {
         const auto s = line.rfind(Path_Sep);
         const std::string dir = s == std::string::npos ? std::string() : line.substr(0, s);
         const std::string file = s == std::string::npos ? line : line.substr(s + 1);
-        // A buffer file named without its folder lies in the current one, as do its
-        // entries without a folder of their own.
-        const std::string path = !dir.empty()         ? line
-                                 : buffer_dir.empty() ? file
-                                                      : buffer_dir + Path_Sep + file;
+        const std::string path = Buffer_Entry_Path(name, line);
         std::cout << " Reading file: " << path << '\n';
         odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(n)];
         odx::Load_Diffraction_Pattern(path, p, keyword);
@@ -342,6 +349,7 @@ void Save_Buffer_File() {
 }
 
 void Add_To_Recent_Files(std::string_view path_in) {
+    // The path whole, not cut to 200 characters (a cut path names another file or none).
     const std::string path = ftext::trimmed(path_in);
     int last = 0;
     for (int e = 1; e <= 5; ++e)
@@ -373,7 +381,8 @@ void Load_Recent_Files() {
     std::string line;
     for (int k = 0; k < 5 && std::getline(in, line); ++k) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // Entries are paths, held whole as the list holds them.
+        // Entries are paths, held whole: cut to 200 characters, a deeper path would name
+        // another file or none, and choosing its entry would not reopen it.
         Recent_Files[std::size_t(k)] = ftext::trimmed(line);
     }
 }

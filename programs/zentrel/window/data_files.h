@@ -25,6 +25,9 @@ inline std::string Recent_File_Name = "zentrel.mlf";
 void Open_Data_Files(std::string_view name);
 void Load_Buffer_File(std::string_view name);
 void Save_Buffer_File();
+// Full path of a buffer-file entry: the entry itself when it names its folder, otherwise
+// the file in the buffer file's own folder.
+std::string Buffer_Entry_Path(std::string_view buffer_name, std::string_view entry);
 
 // Format code from a file's extension (upper case compared); 0 when dialog 104 must ask.
 int Format_Code_Of_Extension(std::string_view name);

@@ -626,6 +626,22 @@ TEST(PictureExport, TheMetafileIsGreyedAndABlankNameWritesNothing) {
     EXPECT_EQ(gui::journal_calls("WSelectFile").at(0).arg("title"), "Exporting Graphics");
 }
 
+// An entry names its own folder, or lies in the buffer file's folder (the current one when
+// the buffer file is named without a folder, the root when it lies there).
+TEST(BufferFiles, AnEntryWithoutItsFolderLiesBesideTheBufferFile) {
+    const std::string cases[][3] = {
+        {"/data/series/list.buf", "run1.dat", "/data/series/run1.dat"},
+        {"/data/series/list.buf", "/run1.dat", "/data/series/run1.dat"},
+        {"/data/series/list.buf", "/other/run1.dat", "/other/run1.dat"},
+        {"/data/series/list.buf", "sub/run1.dat  ", "sub/run1.dat"},
+        {"list.buf", "run1.dat", "run1.dat"},
+        {"list.buf", "/run1.dat", "run1.dat"},
+        {"/list.buf", "run1.dat", "/run1.dat"},
+        {"/list.buf", "/run1.dat", "/run1.dat"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Buffer_Entry_Path(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
 TEST(RecentFiles, AListedEntrySwapsWithTheTopAndANewOnePushesTheOldestOut) {
     struct Case {
         std::vector<std::string> before;
@@ -678,6 +694,12 @@ TEST(RecentFiles, ADeepPathIsReadBackWhole) {
     std::ifstream in(fs::current_path() / "zentrel.mlf");
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(all, deep + "\n/data/b.dat\n-\n-\n-\n");
+    // A deep path opened again is found and taken whole.
+    Add_To_Recent_Files("/data/b.dat");
+    Add_To_Recent_Files(deep + "  ");
+    EXPECT_EQ(Recent_Files[0], deep);
+    EXPECT_EQ(Recent_Files[1], "/data/b.dat");
+    EXPECT_EQ(Recent_Files[2], "-");
 }
 
 TEST(RecentFiles, EntriesThatCannotBeReopenedByTheirExtension) {
