@@ -5,10 +5,14 @@ citation texts, from
 
 1. the published table, library/bondvalence/data/bvparm2011sel.cif (I. D. Brown's
    accumulated table of bond-valence parameters, one row per pair and oxidation state);
-   its rows come first;
-2. the rows given in TELLING below for pairs the published table lacks;
-3. the estimate from the element parameters r, c of O'Keeffe and Brese (1991)
-   (rc_estimates.txt) for every other pair of a row not in WHOLE_ROWS.
+2. the rows given whole in TELLING below, which replace the published ones.
+
+A pair neither gives stays empty (d0 0, B0 0.37, source 0).
+
+It writes also library/bondvalence/bv_estimate_table_data.cpp: the estimate from the element
+parameters r, c of O'Keeffe and Brese (1991) (rc_estimates.txt), B0 0.37, for the pairs the
+pair table leaves empty in the rows not given whole. The pair tables of a structure take it
+for such a pair, with its own source text.
 
 A cation key with the charge digit 9 matches the published rows of oxidation state 9
 (no state given in the source); the anion O-1 and SE-1 keys match rows of charge -1.
@@ -26,33 +30,47 @@ ROOT = os.path.join(HERE, "../..")
 PUBLISHED = os.path.join(ROOT, "library/bondvalence/data/bvparm2011sel.cif")
 ESTIMATES = os.path.join(HERE, "rc_estimates.txt")
 OUT = os.path.join(ROOT, "library/bondvalence/bv_pair_table_data.cpp")
+ESTIMATE_OUT = os.path.join(ROOT, "library/bondvalence/bv_estimate_table_data.cpp")
+ESTIMATE_TEXT = "Estimated from r,c: O'Keeffe, M. and Brese, N.E., (1991), JACS 113, 3226"
 
 ANIONS = ["O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3", "AS-3", "H-1", "O-1", "SE-1"]
 
-# Source indices fixed by the readers: 0 none, 1 and 2 the two main compilations, 3 the
-# r, c estimate, 33 to 35 the soft bond-valence sources (their texts are kept as they are).
-ESTIMATE_SOURCE = 3
+# Source indices fixed by the readers: 0 none, 1 and 2 the two main compilations, 33 to 35
+# the soft bond-valence sources. The places no pair cites hold the other citations of the
+# published table, in its order.
 FIXED_TEXTS = {
     0: "Unknown",
     1: "Brown, I.D. and Altermatt, D., (1985), Acta Cryst. B41, 244-247 (BVS)",
     2: "Brese, N.E. and O'Keeffe, M., (1991), Acta Cryst. B47, 192-197 (BVS)",
-    3: "Estimated from r,c: O'Keeffe, M. and Brese, N.E., (1991), JACS 113, 3226",
     33: "Adams, S., (2001), Acta Cryst. B57, 278-287 (SoftBVS)",
     34: "Adams, S. and Prasada Rao, R., (2011), Phys. Status Solidi A 208, 1746 (BVSE)",
-    35: "",
+    35: "Adams, S., Moretsky, O. and Canadell, E., (2004), Solid State Ionics 168, 281",
 }
 FIXED_LETTERS = {"a": 1, "b": 2}
 
-# Rows of the table's definition for pairs the published table has no row for:
-# row -> {anion: (d0, B0, source letter)}.
+# Rows given whole: row -> {anion: (d0, B0, source)}, the source a letter of the published
+# table's source list or an index of the texts above; every other pair of these rows is empty.
+# H+1 takes the general O-H value and the soft H-F pair; ZR+4 the O-2 and F-1 values of
+# Brown and Altermatt.
+_B = 0.37
 TELLING = {
+    1: {"O-2": (2.24, _B, "b"), "F-1": (2.13, _B, "b"), "CL-1": (2.63, _B, "b"), "BR-1": (2.75, 0.40, "p")},  # AC+3
+    5: {"BR-1": (2.22, _B, "b"), "I-1": (2.38, _B, "b"), "SE-2": (2.26, _B, "b"), "TE-2": (2.51, _B, "b"),
+        "N-3": (1.85, _B, "b"), "P-3": (2.22, _B, "b"), "AS-3": (2.30, _B, "b"), "H-1": (1.50, _B, "b")},  # AG+9
+    38: {"O-2": (2.07, _B, "b"), "F-1": (1.95, _B, "b"), "CL-1": (2.45, _B, "b"), "BR-1": (2.55, 0.40, "p")},  # CF+3
+    # Row 43 repeats the key CF+3 of row 38; lookups never reach it.
+    43: {"CL-1": (2.45, _B, "b")},
+    72: {"O-2": (1.759, _B, "a"), "F-1": (1.679, _B, "a"), "CL-1": (2.09, _B, "b"), "S-2": (2.149, _B, "a"),
+         "N-3": (1.815, _B, "j")},  # FE+3
+    76: {"SE-1": (2.55, _B, "e")},  # GA+1
+    84: {"O-2": (0.569, 0.94, "e"), "F-1": (0.70779, 0.558, 34)},  # H+1
+    129: {"O-2": (2.226, _B, "s"), "F-1": (2.129, _B, "s"), "CL-1": (2.619, _B, "s")},  # NH+1
     139: {"O-2": (1.5, 0.35, "e")},  # O+2
-    224: {"O-1": (2.08, 0.37, "e")},  # U+2
+    224: {"O-1": (2.08, _B, "e")},  # U+2
+    247: {"O-2": (1.928, _B, "a"), "F-1": (1.846, _B, "a"), "CL-1": (2.33, _B, "b"), "BR-1": (2.48, _B, "b"),
+          "I-1": (2.69, _B, "b"), "S-2": (2.41, _B, "b"), "SE-2": (2.53, _B, "b"), "TE-2": (2.67, _B, "b"),
+          "N-3": (2.11, _B, "b"), "P-3": (2.52, _B, "b"), "AS-3": (2.57, _B, "b"), "H-1": (1.79, _B, "b")},  # ZR+4
 }
-# Rows given whole by the table's definition: pairs that no source gives stay empty.
-WHOLE_ROWS = {1, 5, 38, 43, 72, 76, 84, 129, 139, 224, 247}
-# Row 43 repeats the key CF+3 of row 38; lookups never reach it. It holds one pair.
-DUPLICATE_ROWS = {43: {"CL-1": (2.45, 0.37, "b")}}
 
 
 def read_published(path):
@@ -87,11 +105,68 @@ def read_estimates(path):
     return est
 
 
+def write_estimates(out, keys, first_row, pairs, estimates):
+    """The estimate of every pair that a first row of its key, not given whole, leaves empty."""
+    rows = []
+    for i, k in enumerate(keys, start=1):
+        if first_row[k] != i or i in TELLING:
+            continue
+        have = {p[0] for p in pairs[i]}
+        for j, a in enumerate(ANIONS):
+            if j not in have and (i, a) in estimates:
+                rows.append((k, j, estimates[(i, a)]))
+    L = [
+        "// Generated by tools/bondvalence_tables/generate_pair_table.py from the r, c estimates of",
+        "// tools/bondvalence_tables/rc_estimates.txt, for the pairs the pair table lacks; do not edit.",
+        "// %d pairs." % len(rows),
+        '#include "bondvalence/bv_tables.h"',
+        "",
+        "namespace odx {",
+        "",
+        'const std::string_view BV_Estimate_Reference_Text = "%s";' % ESTIMATE_TEXT,
+        "",
+        "namespace {",
+        "",
+        "struct BVS_Estimate {",
+        "    std::string_view cation;",
+        "    short anion;  // 0-based position in BV_Anion_Codes",
+        "    float d0;",
+        "};",
+        "",
+        "constexpr BVS_Estimate BVS_Estimates[] = {",
+    ]
+    for k, j, d0 in rows:
+        L.append('    {"%s", %d, %s},  // %s' % (k, j, f(d0), ANIONS[j]))
+    L += [
+        "};",
+        "",
+        "}  // namespace",
+        "",
+        "void fill_bvs_estimate_rows(std::vector<BVS_Parameter_Type>& t) {",
+        "    t.clear();",
+        "    for (const BVS_Estimate& e : BVS_Estimates) {",
+        "        if (t.empty() || t.back().Cation_Code != e.cation) {",
+        "            t.emplace_back();",
+        "            t.back().Cation_Code = std::string(e.cation);",
+        "        }",
+        "        const auto j = static_cast<std::size_t>(e.anion);",
+        "        t.back().d0[j] = e.d0;",
+        "        t.back().Reference_Index[j] = BV_Estimate_Reference;",
+        "    }",
+        "}",
+        "",
+        "}  // namespace odx",
+        "",
+    ]
+    open(out, "w").write("\n".join(L))
+    return len(rows)
+
+
 def f(x):
     return repr(float(x)) + "f"
 
 
-def main(out=OUT):
+def main(out=OUT, estimate_out=ESTIMATE_OUT):
     refs, published = read_published(PUBLISHED)
     estimates = read_estimates(ESTIMATES)
     keys = BVS_KEYS
@@ -100,22 +175,17 @@ def main(out=OUT):
     for i, k in enumerate(keys, start=1):
         first_row.setdefault(k, i)
 
-    # Pairs by row: (anion position, d0, B0, source letter or None for the estimate).
+    # Pairs by row: (anion position, d0, B0, source letter or index).
     pairs = {}
     for i, k in enumerate(keys, start=1):
+        given = TELLING.get(i)
         row = []
-        given = DUPLICATE_ROWS.get(i)
         for j, a in enumerate(ANIONS):
             if given is not None:
                 if a in given:
                     row.append((j,) + given[a])
-                continue
-            if (k, a) in published:
+            elif (k, a) in published:
                 row.append((j,) + published[(k, a)])
-            elif a in TELLING.get(i, {}):
-                row.append((j,) + TELLING[i][a])
-            elif i not in WHOLE_ROWS and (i, a) in estimates:
-                row.append((j, estimates[(i, a)], 0.37, None))
         pairs[i] = row
 
     # Source indices: the fixed ones, single letters by their place in the alphabet where
@@ -139,16 +209,20 @@ def main(out=OUT):
     for r, n in index.items():
         if n not in texts:
             texts[n] = refs[r]
+    cited = set(texts.values())
+    # (a, b and c are the texts of 1, 2 and 33.)
+    rest = [t for r, t in refs.items() if r not in ("a", "b", "c") and t not in cited and not t.startswith("(=")]
+    for n in range(1, 36):
+        if n not in texts:
+            texts[n] = rest.pop(0)
     assert all(len(t) <= 80 for t in texts.values()), [t for t in texts.values() if len(t) > 80]
 
-    n_pub = sum(1 for row in pairs.values() for p in row if p[3] is not None)
-    n_est = sum(1 for row in pairs.values() for p in row if p[3] is None)
+    n_pub = sum(len(row) for row in pairs.values())
     L = [
         "// Generated by tools/bondvalence_tables/generate_pair_table.py from the published table",
         "// library/bondvalence/data/bvparm2011sel.cif (I. D. Brown's accumulated table of",
-        "// bond-valence parameters; its notice is in that file) and the r, c estimates of",
-        "// tools/bondvalence_tables/rc_estimates.txt; do not edit.",
-        "// %d published pairs, %d estimated." % (n_pub, n_est),
+        "// bond-valence parameters; its notice is in that file) and the rows the generator",
+        "// gives whole; do not edit. %d pairs." % n_pub,
         '#include "bondvalence/bv_tables.h"',
         "",
         "namespace odx {",
@@ -174,11 +248,11 @@ def main(out=OUT):
     L.append("    short source;  // index of BV_Reference_Texts")
     L.append("};")
     L.append("")
-    L.append("// row, anion, d0, B0, source: the published pair or, with source %d, the estimate." % ESTIMATE_SOURCE)
+    L.append("// row, anion, d0, B0, source.")
     L.append("constexpr BVS_Pair_Row BVS_Pair_Rows[] = {")
     for i in range(1, len(keys) + 1):
         for j, d0, b0, r in pairs[i]:
-            src = ESTIMATE_SOURCE if r is None else index[r]
+            src = r if isinstance(r, int) else index[r]
             L.append("    {%d, %d, %s, %s, %d},  // %s %s" % (i - 1, j, f(d0), f(b0), src, keys[i - 1], ANIONS[j]))
     L += ["};", "", "}  // namespace", ""]
     L += [
@@ -198,7 +272,8 @@ def main(out=OUT):
         "",
     ]
     open(out, "w").write("\n".join(L))
-    print("%d published pairs, %d estimated, %d sources" % (n_pub, n_est, len(index)), file=sys.stderr)
+    n_est = write_estimates(estimate_out, keys, first_row, pairs, estimates)
+    print("%d pairs, %d sources, %d estimated" % (n_pub, len(index), n_est), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "bondvalence/bv_tables.h"
 
@@ -93,33 +94,38 @@ std::map<std::pair<std::string, std::string>, std::pair<float, float>> published
 }
 
 // Every pair of a reachable row holds the published Ro and B where the published table has
-// the pair; the r, c estimate (source 3) stands only where it has none.
-TEST(BondValenceTables, PublishedRowsComeFirstAndTheEstimateOnlyWhereTheyLack) {
+// the pair, and is empty (d0 0, B0 0.37, source 0) where it has none. The rows of H+1, O+2,
+// U+2 and ZR+4 are given whole and checked on their own.
+TEST(BondValenceTables, PairsArePublishedOrEmpty) {
     const auto published = published_rows();
     ASSERT_GT(published.size(), 1300u);
     Fill_BVS_Parameter_Table();
     const auto& t = BVS_Parameter_Table;
-    int taken = 0, estimated = 0;
+    int taken = 0, empty = 0, pairs = 0;
     for (std::size_t r = 0; r < t.size(); ++r) {
+        for (std::size_t j = 0; j < BV_Anion_Codes.size(); ++j) pairs += t[r].d0[j] > 0.0f ? 1 : 0;
         if (find_row(t, t[r].Cation_Code) != static_cast<int>(r) + 1) continue;  // the repeated CF+3
+        const std::string& c = t[r].Cation_Code;
+        if (c == "H+1" || c == "O+2" || c == "U+2" || c == "ZR+4") continue;
         for (std::size_t j = 0; j < BV_Anion_Codes.size(); ++j) {
             const auto key = std::make_pair(t[r].Cation_Code, std::string(BV_Anion_Codes[j]));
             const auto it = published.find(key);
             if (it != published.end()) {
                 EXPECT_EQ(t[r].d0[j], it->second.first) << key.first << " " << key.second;
                 EXPECT_EQ(t[r].B0[j], it->second.second) << key.first << " " << key.second;
-                EXPECT_NE(t[r].Reference_Index[j], 3) << key.first << " " << key.second;
                 EXPECT_NE(t[r].Reference_Index[j], 0) << key.first << " " << key.second;
                 ++taken;
-            } else if (t[r].Reference_Index[j] == 3) {
-                EXPECT_GT(t[r].d0[j], 0.0f);
-                EXPECT_EQ(t[r].B0[j], 0.37f);
-                ++estimated;
+            } else {
+                EXPECT_EQ(t[r].d0[j], 0.0f) << key.first << " " << key.second;
+                EXPECT_EQ(t[r].B0[j], 0.37f) << key.first << " " << key.second;
+                EXPECT_EQ(t[r].Reference_Index[j], 0) << key.first << " " << key.second;
+                ++empty;
             }
         }
     }
-    EXPECT_GT(taken, 1300);
-    EXPECT_GT(estimated, 0);
+    EXPECT_GT(taken, 1250);
+    EXPECT_GT(empty, 1000);
+    EXPECT_EQ(pairs, 1316);
     // The pairs of the ordinary oxides and halides, with their sources' citations.
     struct Pair {
         const char* cation;
@@ -137,12 +143,85 @@ TEST(BondValenceTables, PublishedRowsComeFirstAndTheEstimateOnlyWhereTheyLack) {
         const std::string_view text = BV_Reference_Texts[static_cast<std::size_t>(row.Reference_Index[static_cast<std::size_t>(p.anion)])];
         EXPECT_EQ(text.rfind(p.citation, 0), 0u) << p.cation << ": " << text;
     }
-    // AG+2 with O-2 has no published row: the estimate, and its citation says so.
+    // AG+2 with O-2 has no published row: empty, its source "Unknown".
     const auto& ag2 = t[static_cast<std::size_t>(find_row(t, "AG+2") - 1)];
-    EXPECT_EQ(ag2.Reference_Index[0], 3);
-    EXPECT_EQ(BV_Reference_Texts[3].rfind("Estimated from r,c", 0), 0u);
-    for (std::string_view text : BV_Reference_Texts) EXPECT_LE(text.size(), 80u);
+    EXPECT_EQ(ag2.d0[0], 0.0f);
+    EXPECT_EQ(ag2.Reference_Index[0], 0);
     Remove_BVS_Parameter_Table();
+}
+
+// Rows given whole: every pair not listed is empty. (anion position, d0, B0, source)
+TEST(BondValenceTables, RowsGivenWholeHoldOnlyTheirPairs) {
+    struct Row {
+        const char* code;
+        std::vector<std::tuple<int, float, float, int>> pairs;
+    };
+    const Row rows[] = {
+        {"H+1", {{0, 0.569f, 0.94f, 5}, {1, 0.70779f, 0.558f, 34}}},
+        {"O+2", {{0, 1.5f, 0.35f, 5}}},
+        {"U+2", {{12, 2.08f, 0.37f, 5}}},
+        {"ZR+4", {{0, 1.928f, 0.37f, 1}, {1, 1.846f, 0.37f, 1}, {2, 2.33f, 0.37f, 2}, {3, 2.48f, 0.37f, 2},
+                  {4, 2.69f, 0.37f, 2}, {5, 2.41f, 0.37f, 2}, {6, 2.53f, 0.37f, 2}, {7, 2.67f, 0.37f, 2},
+                  {8, 2.11f, 0.37f, 2}, {9, 2.52f, 0.37f, 2}, {10, 2.57f, 0.37f, 2}, {11, 1.79f, 0.37f, 2}}},
+    };
+    Fill_BVS_Parameter_Table();
+    for (const Row& w : rows) {
+        const int r = find_row(BVS_Parameter_Table, w.code);
+        ASSERT_GT(r, 0) << w.code;
+        const BVS_Parameter_Type& row = BVS_Parameter_Table[static_cast<std::size_t>(r - 1)];
+        std::map<int, std::tuple<float, float, int>> want;
+        for (const auto& [j, d0, b0, src] : w.pairs) want[j] = {d0, b0, src};
+        for (int j = 0; j < 14; ++j) {
+            const auto u = static_cast<std::size_t>(j);
+            const auto got = std::make_tuple(row.d0[u], row.B0[u], row.Reference_Index[u]);
+            const auto it = want.find(j);
+            EXPECT_EQ(got, it == want.end() ? std::make_tuple(0.0f, 0.37f, 0) : it->second) << w.code << " anion " << j;
+        }
+    }
+    Remove_BVS_Parameter_Table();
+}
+
+// The r, c estimate stands apart from the pair table: it holds only pairs that the first row
+// of its cation leaves empty, none of a row given whole, each with B0 0.37 and its own source.
+TEST(BondValenceTables, EstimatesOnlyForPairsTheTableLacks) {
+    Fill_BVS_Parameter_Table();
+    const auto& t = BVS_Parameter_Table;
+    std::vector<BVS_Parameter_Type> est;
+    fill_bvs_estimate_rows(est);
+    int pairs = 0;
+    for (const BVS_Parameter_Type& e : est) {
+        const int r = find_row(t, e.Cation_Code);
+        ASSERT_GT(r, 0) << e.Cation_Code;
+        EXPECT_EQ(find_row(est, e.Cation_Code), &e - est.data() + 1) << e.Cation_Code;
+        for (const char* whole : {"H+1", "O+2", "U+2", "ZR+4", "FE+3", "CF+3", "NH+1"}) EXPECT_NE(e.Cation_Code, whole);
+        const BVS_Parameter_Type& row = t[static_cast<std::size_t>(r - 1)];
+        for (std::size_t j = 0; j < BV_Anion_Codes.size(); ++j) {
+            if (e.d0[j] <= 0.0f) {
+                EXPECT_EQ(e.Reference_Index[j], 0) << e.Cation_Code << " " << BV_Anion_Codes[j];
+                continue;
+            }
+            ++pairs;
+            EXPECT_EQ(row.d0[j], 0.0f) << e.Cation_Code << " " << BV_Anion_Codes[j];
+            EXPECT_EQ(e.B0[j], 0.37f) << e.Cation_Code << " " << BV_Anion_Codes[j];
+            EXPECT_EQ(e.Reference_Index[j], BV_Estimate_Reference) << e.Cation_Code << " " << BV_Anion_Codes[j];
+        }
+    }
+    EXPECT_EQ(pairs, 1146);
+    const auto& ag2 = est[static_cast<std::size_t>(find_row(est, "AG+2") - 1)];
+    EXPECT_EQ(ag2.d0[0], 1.68287f);
+    EXPECT_EQ(BV_Reference_Text(BV_Estimate_Reference).rfind("Estimated from r,c", 0), 0u);
+    EXPECT_EQ(BV_Reference_Text(0), "Unknown");
+    EXPECT_EQ(BV_Reference_Text(BV_Estimate_Reference + 1), "");
+    Remove_BVS_Parameter_Table();
+}
+
+// Every source index 1 to 35 names a citation.
+TEST(BondValenceTables, EveryReferenceIndexHasACitation) {
+    for (std::size_t n = 1; n < BV_Reference_Texts.size(); ++n) {
+        EXPECT_FALSE(BV_Reference_Texts[n].empty()) << n;
+        EXPECT_LE(BV_Reference_Texts[n].size(), 80u) << n;
+    }
+    EXPECT_EQ(BV_Reference_Texts[35].rfind("Adams, S., Moretsky, O. and Canadell, E., (2004)", 0), 0u);
 }
 
 template <class Row>
