@@ -208,9 +208,8 @@ void read_P4P(const std::string& file_name) {
     auto& e = experiment_state;
     std::string name = trim_right(file_name);
     if (name.empty()) {
-        // The .P4P files of the working folder. The listing through the Windows command
-        // interpreter ("dir *.P4P /B > P4P.lst", then "del P4P.lst") has no counterpart on this
-        // platform: the folder is listed here directly, in name order, and no list file is made.
+        // The .P4P files of the working folder, listed directly in name order; no list file
+        // is made.
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {

@@ -787,9 +787,6 @@ void calcul_SFAC_hkl() {
     empty_line();
 }
 
-// No table of the peaks inside the range of each point (reflections x points) is kept: it
-// feeds no output, and a sound large job (a 30 A cell to 150 degrees, about 245000
-// reflections on 14800 points: 14 GB of integers) could not allocate it.
 namespace {
 
 // Width H and Lorentzian fraction eta of the peaks at the point 2theta, size-broadened when
@@ -815,6 +812,9 @@ void point_profile(const pattern_set& ps, float tth, float& H, float& eta) {
 
 }  // namespace
 
+// No table of the peaks inside the range of each point (reflections x points) is kept: it
+// feeds no output, and a sound large job (a 30 A cell to 150 degrees, about 245000
+// reflections on 14800 points: 14 GB of integers) could not allocate it.
 void create_diffraction_pattern(char beam, float wavelength, float tth_min, float tth_max,
                                 const odx::Reflection_List_Type& list, const std::vector<float>& two_theta,
                                 const std::vector<float>& intensity, const odx::Atom_List_Type& atoms) {
