@@ -208,8 +208,9 @@ void read_P4P(const std::string& file_name) {
     auto& e = experiment_state;
     std::string name = trim_right(file_name);
     if (name.empty()) {
-        // The .P4P files of the working folder, listed directly in name order; no list file
-        // is made.
+        // The .P4P files of the working folder. A listing through another platform's command
+        // interpreter into a list file has no counterpart here: the folder is listed directly,
+        // in name order, and no list file is made.
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
