@@ -353,7 +353,7 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
         a.Scatt_Symbol = a.Chem_Symbol;
         bool ok = true;
         for (std::size_t k = 0; k < 3; ++k) ok = ok && decode(x[k + 2], n_fvar, fvar, a.Coords[k]);
-        // Without an occupation factor the occupancy stays 0 (a full site), without a U
+        // Without an occupation factor the occupancy stays at the record's 0, without a U
         // the atom stays isotropic with U 0.
         if (nw >= 6) ok = ok && occupancy(x[5], n_fvar, fvar, a.Occ);
         a.Aniso_Kind = "u_ij";

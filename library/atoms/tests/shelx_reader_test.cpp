@@ -210,8 +210,8 @@ TEST(ShelxReader, DefaultsAndCodesThatShelxlApplies) {
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
     ASSERT_EQ(s.atoms.N_Atoms, 7);
     const auto& a = s.atoms.Atoms;
-    // Five words: occupancy 0 (a full site) and an isotropic U of 0; six words: the
-    // occupancy read, U 0.
+    // Five words: occupancy 0 (the record's value) and an isotropic U of 0; six words:
+    // the occupancy read, U 0.
     EXPECT_EQ(a[0].Occ, 0.0f);
     EXPECT_EQ(a[0].U_Equiv, 0.0f);
     EXPECT_EQ(a[0].Biso, 0.0f);
