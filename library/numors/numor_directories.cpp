@@ -261,6 +261,9 @@ void Numor_Line_Counts(const std::string& file, int& header_lines, int& frame_li
             break;
         }
         ++header_lines;
+        // A failed read is counted, but the count stops there: a read that fails does not
+        // advance the file (a unit open for writing, a device error), so reading on would
+        // fail on the same line without end.
         if (!r.ok()) break;
     }
     if (header_lines == 0) {
@@ -273,7 +276,7 @@ void Numor_Line_Counts(const std::string& file, int& header_lines, int& frame_li
             if (r.end_of_file()) break;
             if (r.ok() && Is_Block_Marker(record, Block_S)) break;
             ++frame_lines;
-            if (!r.ok()) break;
+            if (!r.ok()) break;  // as above: a failed read would repeat without end
         }
     if (frame_lines == 1)
         Set_Numor_Error(" " + name + " has no frame.");

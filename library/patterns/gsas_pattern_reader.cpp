@@ -122,6 +122,9 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
     // The data records, one at a time: each holds per_record points of items_per_point
     // items. A record that cannot be read, a value that is not a number and a bank that
     // ends (the file, or the next BANK line) before its channels are refused at their line.
+    // Ending the block there without an error would report a cut or damaged file as a
+    // whole one: the points after the fault would stand as measured zero counts of zero
+    // variance, and nothing would tell the user that the data were not all read.
     bool damaged = false;
     auto refuse = [&](Pattern_Data_Fault f) {
         damaged = true;
@@ -175,6 +178,8 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
         p.xmin = bcoef[0] / unit_factor;
         p.step = bcoef[1] / unit_factor;
         p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
+        // A step that is not positive, or too small to part the points in single precision,
+        // lays the channels on one abscissa or in falling order: refused, not read as a pattern.
         if (const Pattern_Data_Fault f = Check_Pattern_Step(p.xmin, p.step, p.npts); f != Pattern_Data_Fault::none) {
             Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), bank_line, f, "Error in the GSAS file:"));
             return;

@@ -18,6 +18,8 @@ float Pattern_FWHM(const Diffraction_Pattern& p, float x, float height, float ba
     Reset_Pattern_Error();
     const int np = point_count(p);
     const int i0 = locate(p.x, np, x);
+    // A pattern of one point is refused as well: the step x(2) - x(1) and both crossings
+    // would read a second point that is not there.
     if (i0 < 1 || i0 > np || np < 2) {
         Set_Pattern_Error("The index for X(i1) <= x < X(i1+1) was zero!");
         return -1.0f;

@@ -4,6 +4,11 @@
 
 namespace odx::spacegroup_tables_data {
 
+// Setting codes are the designations of the published list of 530 settings, and a
+// short-symbol repeat carries the code of the row before it. Cell choices 2 and 3 of
+// unique axis b ("b2", "b3") thus stand in 16 rows each, rows 25-28, 41-44, 53-56,
+// 65-68, 99-102, 114-117, 129-132 and 141-144 (groups 5, 7, 8, 9, 12, 13, 14, 15: one
+// setting each and its short symbol); a count of 18 "b2" and 14 "b3" rows is wrong.
 const Setting_Row setting_rows[612] = {
     {1, "P 1", "P 1", 1, 1, {0, 0, 0, 24, 24, 24}, ""},  // 1
     {1, "A 1", "A 1", 1, 1, {0, 0, 0, 24, 24, 24}, ""},  // 2

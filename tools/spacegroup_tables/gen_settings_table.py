@@ -207,6 +207,7 @@ def main():
     with open(OUT, "w") as f:
         f.write(sc.HEADER.format(script="gen_settings_table.py",
                                  what="Space-group settings: number, HM, Hall, Laue, point group, box, code."))
+        f.write(CODES_NOTE)
         f.write("const Setting_Row setting_rows[612] = {\n")
         for i, r in enumerate(rows):
             a = ", ".join(str(x) for x in r["asu"])
@@ -218,6 +219,15 @@ def main():
     print("codes:", sorted(Counter(r["code"] for r in rows).items()))
     print("sources:", Counter(r["src"] for r in rows), Counter(r.get("asu_src") for r in rows))
 
+
+# Written above the rows.
+CODES_NOTE = (
+    '// Setting codes are the designations of the published list of 530 settings, and a\n'
+    '// short-symbol repeat carries the code of the row before it. Cell choices 2 and 3 of\n'
+    '// unique axis b ("b2", "b3") thus stand in 16 rows each, rows 25-28, 41-44, 53-56,\n'
+    '// 65-68, 99-102, 114-117, 129-132 and 141-144 (groups 5, 7, 8, 9, 12, 13, 14, 15: one\n'
+    '// setting each and its short symbol); a count of 18 "b2" and 14 "b3" rows is wrong.\n'
+)
 
 _first = {}
 

@@ -247,3 +247,17 @@ TEST(NumorLocator, HeaderAndFrameLineCounts) {
     Numor_Line_Counts(deep, h, f);
     EXPECT_EQ(Numor_Error_Message, (" The file " + deep + " does not exist.").substr(0, 150));
 }
+
+TEST(NumorLocator, LineCountsStopAtAFailedRead) {
+    // A numor still open for writing: its unit cannot be read, and every read fails on the
+    // same line. The failed line counts once and the count ends.
+    const int unit = 47;
+    ASSERT_TRUE(rt::open_write(unit, "writing.txt").ok());
+    ASSERT_TRUE(rt::write_record(unit, "a").ok());
+    int h = 0, f = 0;
+    Numor_Line_Counts("writing.txt", h, f);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(f, 1);
+    EXPECT_EQ(Numor_Error_Message, " writing.txt has no frame.");
+    rt::close(unit);
+}

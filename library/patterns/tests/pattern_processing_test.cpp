@@ -103,6 +103,12 @@ TEST(PeakWidth, TriangularPeak) {
     const Diffraction_Pattern empty;
     EXPECT_FLOAT_EQ(Pattern_FWHM(empty, 1.0f, 1.0f, 0.0f), -1.0f);
     EXPECT_EQ(Pattern_Error_Message, "The index for X(i1) <= x < X(i1+1) was zero!");
+    // One point has no step and no pair to interpolate on: refused like an empty pattern.
+    Diffraction_Pattern one = grid(10.0f, 0.1f, 1);
+    one.y[0] = 100.0f;
+    EXPECT_FLOAT_EQ(Pattern_FWHM(one, 10.0f, 100.0f, 0.0f), -1.0f);
+    EXPECT_TRUE(Pattern_Error_Flag);
+    EXPECT_EQ(Pattern_Error_Message, "The index for X(i1) <= x < X(i1+1) was zero!");
     // At the first point the pair before it does not exist: the first pair is used.
     EXPECT_TRUE(std::isfinite(Pattern_FWHM(p, 7.0f, 100.0f, 0.0f)));
 }

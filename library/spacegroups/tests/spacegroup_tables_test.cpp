@@ -384,7 +384,8 @@ TEST(SettingsTable, FieldsKeepTheirWidthsCasesAndCodes) {
         EXPECT_LE(r.Pg, 39);
         codes[r.Info]++;
     }
-    // The unique-axis-b cell choices 2 and 3 stand in 16 rows each.
+    // The unique-axis-b cell choices 2 and 3 stand in 16 rows each, as the published list
+    // designates them with their short-symbol repeats (not 18 "b2" and 14 "b3").
     const std::map<std::string, int> expected{
         {"", 219},    {"b", 12},     {"c", 5},      {"a", 5},      {"b1", 21},    {"b2", 16},   {"b3", 16},
         {"c1", 9},    {"c2", 8},     {"c3", 8},     {"a1", 8},     {"a2", 8},     {"a3", 8},    {"-b1", 4},
