@@ -313,8 +313,8 @@ bool time_reversal_line(Symmetry_Reading& s) {
         rec.Magnetic_Matrix_Phase[0][static_cast<std::size_t>(m)] = 0.0f;
     }
     // A last symbol -1 (the centre's when the group is centric) gives the second half
-    // of the operators the negated matrices.
-    if (n > 0 && symbols[static_cast<std::size_t>(n - 1)] == -1) {
+    // of the operators the negated matrices; the editor takes only the centre's.
+    if (n > 0 && symbols[static_cast<std::size_t>(n - 1)] == -1 && (!Editor_Reading_Rules || rec.Cen != 1)) {
         for (int m = rec.Nsym; m < 2 * rec.Nsym; ++m) {
             rec.Magnetic_Matrix_Index[0][static_cast<std::size_t>(m)] =
                 -rec.Magnetic_Matrix_Index[0][static_cast<std::size_t>(m - rec.Nsym)];

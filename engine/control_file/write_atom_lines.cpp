@@ -453,7 +453,7 @@ void symmetry_modes(int phase) {
         Line("! Nm  Atm     Irrep               Mx        My        Mz         Coeff");
         mode_vectors(Magnetic_Polarisation_Vectors, phase, r.N_magnetic_vector_modes);
     }
-    const int n = r.Jbt == -6 ? r.N_Amplitudes : r.Furth;
+    const int n = r.N_Amplitudes;
     Line("! Amplitudes of Symmetry Modes  ");
     bool two = false;
     const std::vector<int> summary = amplitude_summary(r, n, two);

@@ -206,6 +206,35 @@ TEST_F(Phase_Symmetry_Test, TimeReversalOfAnAcentricGroupTakesItsLastOperatorsSy
     EXPECT_EQ(p.Magnetic_Matrix_Index[0][3], i2);
 }
 
+// The editor negates the second half only for the centre's -1: for an acentric group the
+// last operator's own -1 adds nothing, for a centric one the centre's still does.
+TEST_F(Phase_Symmetry_Test, TheEditorTakesOnlyTheCentresSymbolForTheSecondHalf) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    struct Case {
+        const char* symbol_line;
+        const char* symbols;
+        bool negated;
+    };
+    for (const Case& c : {Case{"P 2                 Mag", "   1  -1\n", false},
+                          Case{"P 1 2/m 1           Mag", "   1  -1  -1\n", true},
+                          Case{"P 1 2/m 1           Mag", "   1  -1   1\n", false}}) {
+        Reset_Phase_Records();
+        Open_Text(head(10, 0, c.symbol_line) + "! Time Reversal Operations on Crystal Space Group\n" + c.symbols);
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        const Phase_Record& p = Phase(1);
+        ASSERT_EQ(p.Nsym, 2) << c.symbols;
+        const int i2 = std::abs(p.Operator_Table[1].Rotation_Index);
+        EXPECT_EQ(p.Magnetic_Matrix_Index[0][1], -i2) << c.symbols;
+        EXPECT_EQ(p.Magnetic_Matrix_Index[0][2], c.negated ? -1 : 0) << c.symbols;
+        EXPECT_EQ(p.Magnetic_Matrix_Index[0][3], c.negated ? i2 : 0) << c.symbols;
+    }
+}
+
 TEST_F(Phase_Symmetry_Test, TimeReversalOfAnAcentricGroupEndingWithPlusOneAddsNothing) {
     Open_Text(head(10, 0, "P 2                 Mag") +
               "! Time Reversal Operations on Crystal Space Group\n"

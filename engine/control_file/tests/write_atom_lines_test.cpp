@@ -103,5 +103,23 @@ TEST(WriteAtomLines, AtomsOfEveryTypeAreReadBackFromTheRewrittenFile) {
     EXPECT_FLOAT_EQ(Phase_Records[1].Propagation_Vectors[0].Code[2], 81.0f);
 }
 
+// The amplitudes of a symmetry-mode phase are counted by their own number: a count of
+// further parameters changed apart from them neither drops amplitudes nor adds nameless ones.
+TEST(WriteAtomLines, ModeAmplitudesFollowTheirOwnCountNotTheFurtherParameters) {
+    for (const int furth : {0, 3}) {
+        SCOPED_TRACE(furth);
+        ASSERT_EQ(read_pcr_fixture("phase_symmetry_modes.pcr"), 0) << messages();
+        ASSERT_EQ(Phase_Records[0].N_Amplitudes, 2);
+        Phase_Records[0].Furth = furth;
+        const std::vector<std::string> section = first_phase_atom_section(written_lines());
+        const auto modes = std::find_if(section.begin(), section.end(), [](const std::string& l) { return l.rfind("A_MODES ", 0) == 0; });
+        ASSERT_NE(modes, section.end());
+        EXPECT_EQ(*modes, "A_MODES    2     2");
+        const auto names = std::count_if(section.begin(), section.end(), [](const std::string& l) { return l.rfind("      A_GM4-_", 0) == 0; });
+        EXPECT_EQ(names, 2);
+        EXPECT_EQ(std::count_if(modes, section.end(), [](const std::string& l) { return l.rfind("      ", 0) == 0; }), 2);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::testing

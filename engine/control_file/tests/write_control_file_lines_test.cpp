@@ -126,7 +126,7 @@ TEST(WriteControlFile, AmplitudeSummaryFollowsTheRefinementFlags) {
     for (const Case& c : cases) {
         ASSERT_EQ(read_pcr_fixture("phase_symmetry_modes.pcr"), 0) << messages();
         Phase_Record& r = Phase_Records[0];
-        r.Furth = static_cast<int>(c.flags.size());
+        r.N_Amplitudes = r.Furth = static_cast<int>(c.flags.size());
         r.Amplitude_Flags.fill(0);
         std::copy(c.flags.begin(), c.flags.end(), r.Amplitude_Flags.begin());
         const auto lines = written_lines();

@@ -166,6 +166,9 @@ std::string After_Last_Folder(const std::string& name) {
                                           Editor_Settings.Separator + name));
 }
 
+// The code name is the path up to the last "." of the file's own name: a "." of a folder
+// (/data/v1.2/abc) would make the code the folder's stem, and the job's files would be
+// written beside the folder under another name.
 std::string Code_Of(const std::string& path) {
     const std::string p = ftext::trimmed(path);
     const auto d = p.rfind('.');

@@ -92,7 +92,9 @@ void Read_Settings() {
         e.Engine_Command = e.Platform_Tag == "WIND" ? "korvwin" : "korvcon";
     }
     const std::string sep(1, e.Separator);
-    // Without KORVANE the help pages are those installed beside the program, else the build's.
+    // Without KORVANE the help folder is not a bare separator and "pardit_htman": that is a
+    // folder at the file-system root, where no help pages are installed, so every help page
+    // would be missing. The suite folder of the installed program or the build stands in front.
     const std::string suite = ftext::is_blank(e.Suite_Directory) ? rt::suite_directory() : ftext::trimmed(e.Suite_Directory);
     e.Help_Directory = suite + sep + "pardit_htman" + sep;
 }

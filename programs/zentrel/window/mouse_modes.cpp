@@ -361,6 +361,8 @@ void Copy_Reflections_To_Clipboard(std::span<const int> list) {
         gui::WDialogShow(gui::Modeless);
     }
     gui::WDialogSelect(Clipboard_Dialog);
+    // The collected text and the new block are held whole: cut at 10000 (or 2000)
+    // characters, the earliest collected lines would be lost, the last one cut mid-line.
     std::string old;
     gui::WDialogGetString(1264, old);
     const Prf_Profile& prf = Store_Profile[std::size_t(ProfilePRFactive)];

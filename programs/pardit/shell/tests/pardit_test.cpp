@@ -1423,6 +1423,22 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
     EXPECT_EQ(tof.find("skipped"), std::string::npos);
 }
 
+// A keyword file without extension in a folder whose name holds a dot names the job by
+// its whole path: the new file is saved beside it, not under the folder's stem.
+TEST_F(ParditTest, TheSimpleCalculationTemplateNamesTheJobByAKeywordFileInADottedFolder) {
+    fs::create_directories(dir_ / "v1.2");
+    std::ofstream(dir_ / "v1.2" / "corundum") << "title  Corundum by keywords\ncell 4.76 4.76 12.99 90 90 120\nspgr R -3 c\n"
+                                                 "atom Al1 Al 0 0 0.3523 0.3\natom O1 O 0.3064 0 0.25\n";
+    fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
+    ASSERT_EQ(run(command(cmd_simple_calculations) + "button 1456\nfile @/v1.2/corundum\nbutton 1\n" + command(cmd_save) +
+                  "file @/asked.pcr\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    EXPECT_TRUE(fs::exists(dir_ / "v1.2" / "corundum.pcr"));
+    EXPECT_FALSE(fs::exists(dir_ / "v1.pcr"));
+    EXPECT_FALSE(fs::exists(dir_ / "asked.pcr"));
+}
+
 // OK without a phase shown makes a new file of one phase over the data in memory: the
 // title they held stays, the structure and the data-file name go.
 TEST_F(ParditTest, TheSimpleCalculationTemplateKeepsTheTitleOfTheDataInMemory) {
@@ -1704,6 +1720,15 @@ TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedByTheKit) {
     EXPECT_EQ(calls("WHelpFile").size(), 1u);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].find("dialog_main.htm is not there"), std::string::npos) << boxes()[0];
+    // Without KORVANE the pages are the suite's own, not a folder at the file-system root.
+    unsetenv("KORVANE");
+    ASSERT_EQ(run("button 9\nclose\n"), 0) << screen_;
+    const auto suite_page = calls("WHelpFile");
+    ASSERT_EQ(suite_page.size(), 1u);
+    const std::string page = text_arg(suite_page[0], "filename");
+    EXPECT_NE(page.rfind("/pardit_htman/dialog_main.htm"), std::string::npos) << page;
+    EXPECT_NE(page.rfind("/pardit_htman/", 0), 0u) << page;
+    EXPECT_TRUE(fs::exists(page)) << page;
     if (old) setenv("KORVANE", kept.c_str(), 1);
     else unsetenv("KORVANE");
 }

@@ -322,6 +322,31 @@ TEST_F(ZentrelSession, EnterInTheClipboardPressesItsDefaultButtonClose) {
     check();
 }
 
+// The clipboard keeps all it has collected: many clicks make a text far beyond 10000
+// characters, and every group of lines is still there, the first one last.
+TEST_F(ZentrelSession, TheClipboardKeepsEveryCollectedGroup) {
+    const Opened g = opened(dir_ / "garnet.prf");
+    const int rx = pixel_x(g.view, g.first_reflection), ry = pixel_y(g.view, g.tick_y);
+    constexpr int clicks = 400;
+    std::ostringstream s;
+    s << "command 40016\nfile @/garnet.prf\nmousemove 1 " << rx << " " << ry << "\n";
+    for (int k = 0; k < clicks; ++k) s << "mousedown 1 1 " << rx << " " << ry << "\nmouseup 1 1 " << rx << " " << ry << "\n";
+    s << "command 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    const auto clip = puts(1264);
+    ASSERT_EQ(clip.size(), std::size_t(clicks));
+    const std::string& text = clip.back();
+    EXPECT_GT(text.size(), 10000u);
+    int groups = 0;
+    for (auto at = text.find("---------"); at != std::string::npos; at = text.find("---------", at + 9)) ++groups;
+    EXPECT_EQ(groups, clicks);
+    // The field gives its lines back with bare line feeds.
+    std::string first = clip[0];
+    first.erase(std::remove(first.begin(), first.end(), '\r'), first.end());
+    ASSERT_GE(text.size(), first.size());
+    EXPECT_EQ(text.substr(text.size() - first.size()), first);
+}
+
 TEST_F(ZentrelSession, TwoPhasesOfNacGiveTwoRowsOfTicks) {
     ASSERT_EQ(run("command 40016\nfile @/nac.prf\nsnapshot 0 @/nac.png\ncommand 40005\n"), 0) << screen_;
     EXPECT_EQ(status(5).back(), "single");
