@@ -90,21 +90,20 @@ void READ_FCF_FILE() {
     t.n_Rint = 0;
     float S1 = 0, S2 = 0, S3 = 0, S4 = 0;
     int step = std::max(1, t.out_step);
+    int first_damaged = 0;
     while (rt::read_record(hkl_file_unit, line).ok()) {
         if (trim_right(line).empty()) break;
         if (a.n_ref >= a.Max_ref || a.n_ref >= static_cast<int>(a.h.size())) stop_on_full_HKL_arrays(false);
         int h = 0, k = 0, l = 0;
         float Fc2 = 0, Fo2 = 0, sig = 0;
         std::string status;
-        // A line without its six numbers is refused: the agreement factors of a damaged
-        // file would be wrong.
+        // A line whose numbers cannot all be read still counts as a reflection: reading stops at
+        // the failing value and the values after it stay 0.
         if (!rt::read_list_from(line, h, k, l, Fc2, Fo2, sig).ok()) {
-            hkl_line_error(a.n_ref + 1);
-            a.HKL_read_ok = false;
-            rt::close(hkl_file_unit);
-            return;
+            if (first_damaged == 0) first_damaged = a.n_ref + 1;
+        } else {
+            rt::read_list_from(line, h, k, l, Fc2, Fo2, sig, status);
         }
-        rt::read_list_from(line, h, k, l, Fc2, Fo2, sig, status);
         int i = a.n_ref++;
         a.h[i] = h, a.k[i] = k, a.l[i] = l;
         a.F2c[i] = Fc2, a.F2[i] = Fo2, a.sig_F2[i] = sig;
@@ -131,6 +130,14 @@ void READ_FCF_FILE() {
     rt::close(hkl_file_unit);
     if (a.n_ref == 0) {
         hkl_message("  >> No reflection loop in the FCF file !");
+        return;
+    }
+    if (first_damaged > 0) {
+        // R1, wR2 and the plot from values that were never read would pass a damaged file off
+        // as a sound refinement: the reflections stay in the list, the analysis is not given.
+        hkl_message("  >> Values of reflection " + std::to_string(first_damaged) +
+                    " cannot all be read: no R1, wR2 and no plot !");
+        note_input_error(trim_right(t.fcf_file_name));
         return;
     }
     write_screen_and_log(rt::format("(5X,A,F10.4)", " R1 = ", S1 / S2));

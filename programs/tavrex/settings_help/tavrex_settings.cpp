@@ -880,6 +880,8 @@ void read_settings_file() {
     }
     if (!zentrel_folder.empty()) {
         paths.Zentrel_path = zentrel_folder;
+        // Programs here carry no ".exe": "zentrel.exe" would name no program, and the plots of
+        // every keyword would fail to open.
         paths.Zentrel_exe = zentrel_folder + "/zentrel";
     }
     if (TAVREX_ini.empty()) {

@@ -88,7 +88,7 @@ TEST(DamagedReflectionFiles, FcfLineWithoutItsNumbersGivesNoAgreementFactors) {
                "   1   0   0  100.00  121.00  2.00 o\n   0   1   0   64.00   x1.00  1.00 o\n");
     auto r = run_keywords("FCF_FILE d.fcf\n");
     auto b = block_after(r, "FCF_FILE D.FCF");
-    EXPECT_GE(find_line(b, "      Error reading line 2 ! Program will stop reading file."), 0);
+    EXPECT_GE(find_line(b, "  >> Values of reflection 2 cannot all be read: no R1, wR2 and no plot !"), 0);
     EXPECT_EQ(find_prefix(b, "      R1 ="), -1);
 }
 

@@ -2,6 +2,8 @@
 // the built calculator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -27,20 +29,45 @@ TEST(FcfAgreement, ReflectionWithoutSigmaIsLeftOutOfWR2Only) {
         {"   2   0   0  100.00  81.00  1.00 o\n   3   0   0   25.00  36.00  2.00 o\n", "0.1333", "0.2384"},
         // Sigma 0: 2/15 still, but only the first reflection weighs in wR2: sqrt(361/6561).
         {"   2   0   0  100.00  81.00  1.00 o\n   3   0   0   25.00  36.00  0.00 o\n", "0.1333", "0.2346"},
-        // A last line cut after F2 calculated is refused: no agreement factors.
+        // A last line cut after F2 calculated: its values are not known, no agreement factors.
         {"   2   0   0  100.00  81.00  1.00 o\n   3   0   0   25.00\n", "", ""},
     };
     for (const auto& c : cases) {
         write_file("s.fcf", fcf(c.rows));
         auto r = run_keywords("FCF_FILE s.fcf\n");
         if (c.r1.empty()) {
-            EXPECT_GE(find_line(r.log, "      Error reading line 2 ! Program will stop reading file."), 0) << c.rows;
+            EXPECT_GE(find_line(r.log, "  >> Values of reflection 2 cannot all be read: no R1, wR2 and no plot !"), 0)
+                << c.rows;
             EXPECT_EQ(find_prefix(r.log, "      R1 ="), -1) << c.rows;
             continue;
         }
         EXPECT_GE(find_line(r.log, "      R1 =     " + c.r1), 0) << c.rows;
         EXPECT_GE(find_line(r.log, "     wR2 =     " + c.wr2), 0) << c.rows;
     }
+}
+
+TEST(FcfAgreement, LineWithUnreadableValuesStillCountsAsAReflection) {
+    // Reading stops at "x1.00": h k l and F2 calculated are kept, the rest stays 0, and the
+    // reading of the file goes on with the next line.
+    write_file("d.fcf", fcf("   1   0   0  100.00  121.00  2.00 o\n   0   1   0   64.00   x1.00  1.00 o\n"
+                            "   0   0   1   49.00   36.00  1.00 o\n"));
+    auto r = run_keywords("FCF_FILE d.fcf OUT_1 PLOT\n");
+    const auto& b = r.log;
+    const std::vector<std::string> listed = {
+        "         1     1   0   0         100.00         121.00           2.00",
+        "         2     0   1   0          64.00           0.00           0.00",
+        "         3     0   0   1          49.00          36.00           1.00",
+    };
+    int at = find_line(b, listed[0]);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 2, static_cast<int>(b.size()));
+    EXPECT_EQ(b[static_cast<std::size_t>(at + 1)], listed[1]);
+    EXPECT_EQ(b[static_cast<std::size_t>(at + 2)], listed[2]);
+    EXPECT_GE(find_line(b, "  >> Values of reflection 2 cannot all be read: no R1, wR2 and no plot !"), 0);
+    EXPECT_EQ(find_prefix(b, "      Error reading line"), -1);
+    EXPECT_EQ(find_prefix(b, "      R1 ="), -1);
+    EXPECT_FALSE(std::filesystem::exists("d_FCF.zgf"));
+    EXPECT_NE(r.status, 0);
 }
 
 TEST(QuotedNames, ApostrophesAndDoubleQuotesAreNotPartOfTheName) {
