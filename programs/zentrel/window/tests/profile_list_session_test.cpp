@@ -194,6 +194,26 @@ TEST_F(ProfileListSession, TheMainWindowsCloseRequestLeavesTheRegionSelectionAnd
     }
 }
 
+// The administration dialog given the main window's close request writes the same journal
+// on FLTK under Xvfb.
+TEST_F(ProfileListSession, TheRegionListOutlivesTheMainWindowsCloseRequestOnFltk) {
+    const std::string body = "command 40034\nclose 0\nbutton 1324\nbutton 2\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    EXPECT_EQ(calls("WDialogShow"), (std::vector<std::string>{"WDialogShow dialog=110 type=3", "WDialogShow dialog=121 type=3"}));
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    const fs::path data = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys";
+    for (const char* n : {"a.xys", "b.xys", "c.xys", "d.xys"}) fs::copy_file(data, dir_ / n);
+    std::string script;
+    for (const char* n : {"a", "b", "c", "d"}) script += std::string("command 40014\nfile @/") + n + ".xys\n";
+    ASSERT_EQ(run_with_environment(script + body + "command 40005\n", "HOME='" + dir_.string() + "' ", "", "fltk"), 0)
+        << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
+}
+
 // With no profile loaded the sort dialog still opens, on an empty grid, and Apply sorts
 // nothing.
 TEST_F(ProfileListSession, TheSortDialogOpensOnAnEmptyStore) {
