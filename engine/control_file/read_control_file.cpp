@@ -415,6 +415,10 @@ bool read_file_head(int& lines_read) {
     const std::string head = rec.substr(0, 5);
     if (head == "npatt" || head == "NPATT") {
         int npatt = 0;
+        // A count below 1 is refused also by the editor's reading: with no pattern the lines of
+        // pattern 1 that follow would be taken for the next section's (the flag line of
+        // pattern 1 read as the output flags, wrong values or a failure lines later), and a
+        // negative count cannot size the flag and weight lists.
         if (!Read_Free(rec.substr(5, 10), npatt) || npatt < 1 || npatt > Max_Patterns) {
             Set_Pcr_Error({rt::format_whole("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Patterns, " !"),
                            rt::format_whole("(a,i6,a)", " => Please check your input file at line: ", lines_read, " !")});

@@ -215,6 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
         Limit_Case{"multi_pattern.pcr", "NPATT", "NPATT   2", "NPATT  81",
                    " The number of patterns on the NPATT line must be 1 to 80 !\n"
                    " => Please check your input file at line:      2 !\n"},
+        Limit_Case{"multi_pattern.pcr", "NPATT", "NPATT   2", "NPATT   0",
+                   " The number of patterns on the NPATT line must be 1 to 80 !\n"
+                   " => Please check your input file at line:      2 !\n"},
+        Limit_Case{"multi_pattern.pcr", "NPATT", "NPATT   2", "NPATT  -1",
+                   " The number of patterns on the NPATT line must be 1 to 80 !\n"
+                   " => Please check your input file at line:      2 !\n"},
         Limit_Case{"limits.pcr", "   0   0   1   0   1   0   0   0   2", "   0   0   2   1  10", "   0   0  31   1  10",
                    " Error reading the 31 linear restraints#\n"
                    " Maximum number of linear restraints: 30\n"},

@@ -94,7 +94,9 @@ void Add_Excluded_Region(float x1, float x2, int& ierr, std::string& message) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == 121 || m.win == gui::root_window)) break;
+        // Only OK and Cancel leave; close requests are dropped (the end of all input, in a
+        // session that runs out of it, stands for Cancel).
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         if (type == gui::Expose && m.win != 121) Plot_Repaint();
         if (type != gui::PushButton || m.win != 121) continue;
         gui::WDialogSelect(121);
@@ -152,7 +154,8 @@ void Excluded_Regions_Dialog() {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == 110 || m.win == gui::root_window)) break;
+        // Return or the dialog's own close request leave; that of any other window is dropped.
+        if (type == gui::CloseRequest && (m.win == 110 || gui::WMessageInputEnded())) break;
         if (type == gui::Expose && m.win != 110) Plot_Repaint();
         if (type != gui::PushButton || m.win != 110) continue;
         gui::WDialogSelect(110);

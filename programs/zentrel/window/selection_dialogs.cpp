@@ -87,7 +87,9 @@ void select_profiles(Operation op, bool& manual, std::vector<int>& selection, in
             int type = 0;
             gui::Win_Message m;
             gui::WMessage(type, m);
-            if (type == gui::CloseRequest && (m.win == d.dialog || m.win == gui::root_window)) break;
+            // Only OK and Cancel leave; close requests are dropped (the end of all input, in
+            // a session that runs out of it, stands for Cancel).
+            if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
             if (type == gui::Expose && m.win != d.dialog) Plot_Repaint();
             if (m.win != d.dialog) continue;
             gui::WDialogSelect(d.dialog);

@@ -67,7 +67,9 @@ void Wavelength_Dialog() {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == Dialog || m.win == gui::root_window)) break;
+        // Only Cancel or usable values leave; close requests are dropped (the end of all
+        // input, in a session that runs out of it, stands for Cancel).
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         if (type == gui::Expose && m.win != Dialog) Plot_Repaint();
         if (m.win != Dialog) continue;
         gui::WDialogSelect(Dialog);

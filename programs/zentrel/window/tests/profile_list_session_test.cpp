@@ -148,6 +148,72 @@ TEST_F(ProfileListSession, CloseRequestsLeaveTheListAndRunDialogsOpen) {
     }
 }
 
+// The excluded-region, selection and wavelength dialogs keep standing when the main
+// window is asked to close: the button or choice given after it still acts in the open
+// dialog.
+TEST_F(ProfileListSession, TheMainWindowsCloseRequestLeavesTheRegionSelectionAndWavelengthDialogsOpen) {
+    struct Case {
+        int dialog;
+        std::string script;
+        std::function<bool(const std::string&)> acted;  // the journal line of the later input
+    };
+    const auto grid_ticked = [](int grid) {
+        return [grid](const std::string& l) {
+            return odx_test::call_is(l, "WGridPutCellCheckBox") && int_arg(l, "field") == grid && int_arg(l, "value") == 1;
+        };
+    };
+    const std::vector<Case> cases{
+        {121, "command 40151\nclose 0\nbutton 1332\nbutton 2\n", grid_ticked(1228)},
+        {110, "command 40034\nclose 0\nbutton 1324\nbutton 2\nbutton 1\n",
+         [](const std::string& l) { return l == "WDialogLoad dialog=121"; }},
+        {105, "command 40149\nclose 0\nbutton 1332\nbutton 2\n", grid_ticked(1340)},
+        {154, "command 40124\nclose 0\nbutton 1332\nbutton 2\n", grid_ticked(1416)},
+        {152, "command 40115\nclose 0\nbutton 1332\nbutton 2\n", grid_ticked(1412)},
+        {191, "command 40222\nclose 0\nfield 1712 4\nbutton 2\n",
+         [](const std::string& l) { return odx_test::call_is(l, "WGridPutCellReal") && int_arg(l, "field") == 1713; }},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(session(c.script), 0) << screen_;
+        const std::size_t none = journal_.size();
+        std::size_t loaded = none, closed = none, unloaded = none, acted = none;
+        for (std::size_t i = 0; i < journal_.size(); ++i) {
+            const std::string& l = journal_[i];
+            if (loaded == none && l == "WDialogLoad dialog=" + std::to_string(c.dialog)) loaded = i;
+            if (loaded == none || i <= loaded) continue;
+            if (closed == none && odx_test::call_is(l, "WMessage") && int_arg(l, "type") == 9) closed = i;
+            if (unloaded == none && odx_test::call_is(l, "WDialogUnload")) unloaded = i;
+            if (closed != none && acted == none && c.acted(l)) acted = i;
+        }
+        ASSERT_LT(closed, none);
+        if (acted == none) {
+            ADD_FAILURE() << "the input after the close request did not act";
+            continue;
+        }
+        EXPECT_LT(acted, unloaded) << "the dialog was closed by the main window's close request";
+    }
+}
+
+// The administration dialog given the main window's close request writes the same journal
+// on FLTK under Xvfb.
+TEST_F(ProfileListSession, TheRegionListOutlivesTheMainWindowsCloseRequestOnFltk) {
+    const std::string body = "command 40034\nclose 0\nbutton 1324\nbutton 2\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    EXPECT_EQ(calls("WDialogShow"), (std::vector<std::string>{"WDialogShow dialog=110 type=3", "WDialogShow dialog=121 type=3"}));
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    const fs::path data = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys";
+    for (const char* n : {"a.xys", "b.xys", "c.xys", "d.xys"}) fs::copy_file(data, dir_ / n);
+    std::string script;
+    for (const char* n : {"a", "b", "c", "d"}) script += std::string("command 40014\nfile @/") + n + ".xys\n";
+    ASSERT_EQ(run_with_environment(script + body + "command 40005\n", "HOME='" + dir_.string() + "' ", "", "fltk"), 0)
+        << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
+}
+
 // With no profile loaded the sort dialog still opens, on an empty grid, and Apply sorts
 // nothing.
 TEST_F(ProfileListSession, TheSortDialogOpensOnAnEmptyStore) {
