@@ -113,7 +113,6 @@ void Console_Main(const std::vector<std::string>& arguments) {
         command_line = ftext::adjustl(command_line + " " + arg);
     }
     bool argument_flag = !ftext::is_blank(command_line);
-    Console_File_Opener = true;
     Output_Unit = rt::screen_unit;
     Platform_Tag = "LIN";
     bool prompt_at_end = false;

@@ -36,9 +36,10 @@ bool open_as(int unit, const std::string& name, How how) {
     switch (how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
         case How::old_readwrite: r = rt::open_old_read_write(unit, Run_File_Name); break;
-        // The run's outputs replace the files of the last run only when it ends well: emptied
-        // at their open, a run that stops would destroy the last good listing, summary and
-        // profile files (lost data).
+        // Status "replace" ("unknown" for the .bac file) would empty an existing file at its
+        // open: a run that stops would then lose the last good run's results (its listing,
+        // summary, profile and reflection files). The new file is written aside instead and
+        // replaces the old one at a clean close; a run that stops keeps the old one.
         case How::replace: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::replace_readwrite: r = rt::open_read_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
@@ -80,10 +81,8 @@ void Open_Run_File(int nopf, int pattern, int phase) {
     Pattern_Suffix = suffix_for(pattern);
     const std::string c(ftext::trim_right(CODFIL[0]));
     const bool has_pattern = pattern >= 1 && pattern <= Max_Patterns;
-    // The data code of the call's pattern; for pattern 0 none, or the control-file code in
-    // the console body.
-    const int entry = has_pattern ? pattern : (pattern == 0 && Console_File_Opener ? 0 : -1);
-    const std::string d = entry >= 0 ? std::string(ftext::trim_right(CODFIL[std::size_t(entry)])) : std::string();
+    // The data code of the call's pattern; none for pattern 0.
+    const std::string d = has_pattern ? std::string(ftext::trim_right(CODFIL[std::size_t(pattern)])) : std::string();
     const std::string& s = Pattern_Suffix;
     const std::string p = Phase_Text(phase);
 
@@ -120,8 +119,7 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 if (open_as(4, d + e, How::read)) return;
             }
             set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
-                                  d.empty() && Console_File_Opener ? std::string(" ") : d, " Unit:",
-                                  unit_text(4)}),
+                                  d, " Unit:", unit_text(4)}),
                       message_line_length);
             return;
         }

@@ -48,12 +48,6 @@ inline constexpr std::size_t Engine_Error_Length = 512;
 inline thread_local bool Engine_Error_Flag = false;
 inline thread_local std::string Engine_Error_Text;
 
-// The console program's body of the opener (korvcon sets it at its start): a call for
-// pattern 0 takes entry 0, the control-file code, as its data code, and the observed-data
-// message shows a blank data code as one blank. The windowed engine's body gives pattern 0
-// no data code and joins the code as it is.
-inline bool Console_File_Opener = false;
-
 // The same state under the names of the console opener.
 inline std::string& Open_File_Name() { return Run_File_Name; }
 inline int& Open_File_Unit() { return Run_File_Unit; }

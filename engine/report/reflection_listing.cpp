@@ -37,7 +37,12 @@ std::string field(const std::string& s, std::size_t n) {
     return f;
 }
 
-bool observed_job(int job) { return std::abs(job) < 2 || job == 4; }
+// The .hkl column header of Hkl 1 names the observed columns for |Job| < 2 and Job 4; its
+// lines are the observed ones only for |Job| < 2. Job 4 writes the calculated lines
+// (h, k, l, Mult first), which the reflection-file reader takes back as a list of
+// indices; the observed lines start with the class code and would be read as h.
+bool observed_header(int job) { return std::abs(job) < 2 || job == 4; }
+bool observed_lines(int job) { return std::abs(job) < 2; }
 
 template <class T>
 T at(const Dyn_Array<T>& a, int r, int p) {
@@ -208,10 +213,7 @@ std::vector<std::string> fou_line(int fou, const Line_Values& v) {
     }
 }
 
-// observed: |Job| < 2 or Job 4, the patterns with counts. The same test chooses the
-// file's column header: a Job 4 file with the calculated-layout lines under the
-// observed header (Code ... Iobs Icalc io-ic) would mislabel every column for the
-// programs that read the reflection file back.
+// observed: the observed lines of Hkl 1 (|Job| < 2), every class; otherwise class 1 only.
 std::vector<std::string> hkl_line(int hkl, bool observed, int nvk, bool tof, const Line_Values& v) {
     if (hkl == 1 && observed) {
         if (nvk == 0)
@@ -271,7 +273,7 @@ void write_hkl_header(int p, int ph) {
                                        ftext::cat({"!  SPGR: ", ftext::trim_right(r.Space_Group_Symbol), ";  CELL: "}),
                                        cell));
     }
-    const bool observed = observed_job(pr.Job);
+    const bool observed = observed_header(pr.Job);
     const int nvk = r.Nvk;
     const float lambda = pr.Lambda1;
     switch (hkl) {
@@ -485,7 +487,7 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
     const int jbt = r.Jbt, aj = std::abs(jbt);
     const int nvk = r.Nvk;
     const bool tof = pr.Uni == 1;
-    const bool observed = observed_job(pr.Job);
+    const bool observed = observed_lines(pr.Job);
     const float S = Phase_Pattern_Parameters[ph - 1][p - 1].Value[0];
     const int npr = pp.Npr;
     const Layout lay = layout_of(npr, nvk, jbt, pr.Uni);

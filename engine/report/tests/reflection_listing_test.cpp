@@ -147,22 +147,36 @@ TEST(ReflectionListing, HklFileOfObservedSquaredFactors) {
     EXPECT_EQ(run.Write("t.hkl", Hkl_File_Unit), expected);
 }
 
-// Job 4 holds observed data as Job 0 does: its lines are the observed ones that its
-// column header names.
-TEST(ReflectionListing, HklOneWritesEveryReflectionAndEndsWithABlankLine) {
-    for (const int job : {0, 4}) {
+// Hkl 1: the observed lines (class first, every class) only for |Job| < 2. Job 4 keeps
+// the observed column header but writes the calculated lines, class 1 only, which start
+// with h, k, l and Mult as the reflection-file reader takes them.
+TEST(ReflectionListing, HklOneLinesByJob) {
+    const std::string observed_header =
+        " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic";
+    const std::string calculated_line = "   1   1   1    8       120.00     10.0000     10.6000  3.120000  2.013842";
+    struct Case {
+        int job;
+        std::vector<std::string> body;  // column header, reflection lines, closing blank line
+    };
+    for (const Case& c :
+         {Case{0,
+               {observed_header,
+                "  1   1   1   1     8  3.120000    10.600  0.300000       123.4       120.0         3.4",
+                "  2   2   0   0     6  2.700000    11.400  0.300000       123.4       120.0         3.4",
+                std::string(8, ' ')}},
+          Case{4, {observed_header, calculated_line, std::string(8, ' ')}},
+          Case{2,
+               {"   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )", calculated_line,
+                std::string(8, ' ')}}}) {
         Listing_Run run;
         Pattern_Records[0].Hkl = 1;
-        Pattern_Records[0].Job = job;
+        Pattern_Records[0].Job = c.job;
         Final_Run::reflection(2, 2, 0, 0, 1, 11.4f, 2.70f, 0, 2);
         run.Finals(2);
         rt::open_write(Hkl_File_Unit, "t.hkl");
         const auto lines = run.Write("t.hkl", Hkl_File_Unit);
-        ASSERT_EQ(lines.size(), 6u) << job;
-        EXPECT_EQ(lines[2], " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
-        EXPECT_EQ(lines[3], "  1   1   1   1     8  3.120000    10.600  0.300000       123.4       120.0         3.4");
-        EXPECT_EQ(lines[4].substr(0, 3), "  2");
-        EXPECT_EQ(lines[5], std::string(8, ' '));
+        ASSERT_GE(lines.size(), 2u) << c.job;
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), c.body) << c.job;
     }
 }
 
