@@ -135,8 +135,8 @@ void READ_FCF_FILE() {
     if (first_damaged > 0) {
         // R1, wR2 and the plot from values that were never read would pass a damaged file off
         // as a sound refinement: the reflections stay in the list, the analysis is not given.
-        hkl_message("  >> Values of reflection " + std::to_string(first_damaged) +
-                    " cannot all be read: no R1, wR2 and no plot !");
+        hkl_message(rt::format("(A,I0,A)", "  >> Values of reflection ", first_damaged,
+                               " cannot all be read: no R1, wR2 and no plot !"));
         note_input_error(trim_right(t.fcf_file_name));
         return;
     }
