@@ -190,7 +190,9 @@ void Set_Scattering_Species(Atom_List_Type& atoms, Scattering_Species_Type& reco
         std::string x = Lower_Case(scatt[s]);
         std::size_t len = Trim(x).size();
         if (x.find_first_of("+-") == std::string::npos && (len == 3 || len == 4)) x = Lower_Case(keys[s]);
-        int t = Find_Xray_Entry(x);
+        // Atom lists write an ion charge first ("Fe3+", "O2-"), the table sign first ("fe+3",
+        // "o-2"): the symbol as written, then the table's spelling of the same ion.
+        int t = Find_Xray_Species_Entry(x);
         if (t < 0) {
             ok = false;
             message = "Error: X-ray scattering form factor coefficients not found for " + Pad(x, 4);

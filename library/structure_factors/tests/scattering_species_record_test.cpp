@@ -113,6 +113,41 @@ TEST(ScatteringSpecies, GroupsByElementAndLinksAtoms) {
     EXPECT_TRUE(r.Br.empty());
 }
 
+TEST(ScatteringSpecies, IonsWrittenChargeFirstFindTheirTableRows) {
+    // Fe3+ (first atom) and Fe2+ are one species with the coefficients of the Fe3+ ion.
+    Atom_List_Type atoms =
+        Make_List({Make_Atom("fe", "Fe3+", {0, 0, 0}, 1, 0), Make_Atom("Fe", "Fe2+", {0, 0, 0}, 1, 0)});
+    Scattering_Species_Type r;
+    bool ok = false;
+    std::string msg;
+    Set_Scattering_Species(atoms, r, ok, msg);
+    ASSERT_TRUE(ok) << msg;
+    ASSERT_EQ(r.Species_Count, 1);
+    EXPECT_EQ(r.Xcoef[0].Symbol, "fe+3");
+    EXPECT_EQ(r.Symb[0], "Fe2+");
+    EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "Fe");
+    EXPECT_EQ(atoms.Atoms[0].Table_Index[0], 1);
+    EXPECT_EQ(atoms.Atoms[1].Table_Index[0], 1);
+
+    const struct {
+        const char* chem;
+        const char* scatt;
+        const char* row;
+    } cases[] = {{"O", "O2-", "o-2"}, {"Cl", "Cl1-", "cl-1"}, {"Ca", "CA+2", "ca+2"}, {"Fe", "Fe0+", "fe"}};
+    for (const auto& c : cases) {
+        Atom_List_Type one = Make_List({Make_Atom(c.chem, c.scatt, {0, 0, 0}, 1, 0)});
+        Set_Scattering_Species(one, r, ok, msg);
+        ASSERT_TRUE(ok) << c.scatt << ": " << msg;
+        EXPECT_EQ(r.Xcoef[0].Symbol, c.row) << c.scatt;
+        EXPECT_EQ(r.Symb[0], c.scatt);
+    }
+    // An ion the table has no row for still fails, naming the symbol as written.
+    Atom_List_Type li = Make_List({Make_Atom("Li", "Li2+", {0, 0, 0}, 1, 0)});
+    Set_Scattering_Species(li, r, ok, msg);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, "Error: X-ray scattering form factor coefficients not found for li2+");
+}
+
 TEST(ScatteringSpecies, OverlayIsCaseSensitiveAndPerValue) {
     Atom_List_Type atoms = Make_List({Make_Atom("Fe", "fe+3", {0, 0, 0}, 1, 0)});
     Scattering_Species_Type user, r;
