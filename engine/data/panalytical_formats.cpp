@@ -111,6 +111,7 @@ void read_csv(int n) {
         y_at(got, n) = yv;
         var_at(got, n) = yv <= Eps ? 1.0f : yv;
     }
+    // Not one point line readable: a damaged file, whose empty pattern leaves nothing to fit.
     if (got < 1) Stop_Reading(" Error reading a profile CSV-DATA file: no points!");
     o.NPTS = got;
 }
@@ -184,6 +185,7 @@ void read_jcp(int n) {
         }
     }
     o.NPTS = std::min(o.NPTS, 5 * lines);
+    // As for a CSV file: a damaged file, whose empty pattern leaves nothing to fit.
     if (o.NPTS < 1) Stop_Reading(" Error reading a profile JCP-DATA file: no points!");
     for (int i = 1; i <= o.NPTS; ++i) var_at(i, n) = y_at(i, n) <= Eps ? 1.0f : y_at(i, n);
 }
@@ -212,7 +214,9 @@ void Read_Panalytical(int n) {
                 l.read(n);
                 return;
             }
-    // Nothing of the pattern could be read.
+    // No point of the file has been read: going on would refine the pattern against the
+    // points it held before (none, or those of another file), a fit of data this file
+    // does not hold. The reading stops here, naming the extension.
     Stop_Reading(" Unknown extension of a PANalytical data file: " + ext);
 }
 

@@ -157,7 +157,10 @@ void Run_Control_File(int mode, std::optional<int> option) {
         Stop_Warning(" => " + committed.message, 1);
     Write_Message(" ");
     Write_Message(date_line(" => END   Date:"));
-    // korvcon: a refinement that ended abnormally is a failed run for the caller.
+    // Returning here would let korvcon end with status 0 after a singular matrix or a
+    // divergence: scripts would take the unrefined control file for a refined one, and a
+    // sequential series would store the earlier file's pattern files under this one's name.
+    // So korvcon ends with status 1 here; korvwin returns to its menu.
     if (ierr_cycle != 0) Abnormal_Refinement_End();
 }
 

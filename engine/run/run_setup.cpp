@@ -302,8 +302,8 @@ void phase_reflections(int k) {
         const bool powder_list = p.Regenerate_Reflections_Flag == 1;
         if (Run_Flags.Cry == 4) {
             // Single-crystal simulation: primary reflections of pattern 1 to the d limit.
-            // The generator builds pattern 1's list only: called again for a later pattern
-            // it would rebuild that same list and write its generation lines once more.
+            // The reader leaves such a run one pattern (NPATT 1 whenever Cry is not 0), and
+            // the generator builds pattern 1's list only.
             // The optional matrix is the orientation (UB) matrix of the field factors; the
             // phase's zero and displacement shifts belong to powder patterns, and taken as
             // a matrix they would give meaningless field factors (NaN where UB h is 0).
@@ -378,7 +378,9 @@ void phase_reflections(int k) {
         const int first = Reflection_Block_Offset(n, k);
         const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
         if (p.Ls1 == 1 && count > 0) list_reflections(k, n, first + 1, first + count);
-        if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4)  // single crystal: rows and REFS of their own
+        // A single-crystal list keeps other quantities there (the intensity file's
+        // correction coefficients), no Lorentz factor: multiplied they would be wrong.
+        if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4)
             for (int r = first; r < first + count; ++r) REFS(r, 2, n - 1) *= static_cast<float>(MLT(r, n - 1));
     }
 }
