@@ -294,7 +294,10 @@ std::string unquoted(const std::string& text) {
 }
 
 // The action that the first argument names; a help request also takes the keywords that
-// follow it. The words after the first are those of the command line as used.
+// follow it. The words after the first are those of the command line as used, the option
+// words dropped: taken by their place as typed, an option word before the names would stand
+// for a file (REPORT NO_OUT my.cif would report on a file NO_OUT, and CREATE_ARCHIVE NO_HKL
+// a b would archive NO_HKL.cif and a.cif and lose b, the word count being the rebuilt one).
 void choose_action(const std::vector<std::string>& words) {
     auto& c = command_line_state;
     auto& f = action_flags;
@@ -496,7 +499,9 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     const bool log_was_there = rt::file_exists("tavrex.log");
     if (!f.manual && !f.keys && !f.HTML_guide && !f.news) open_log(false);
 
-    // A first argument that names no action names the keyword file, in the letter case typed.
+    // A first argument that names no action names the keyword file, in the letter case typed:
+    // upper-cased, x.cfl would be looked for as X.CFL, which a folder that tells letter case
+    // apart does not hold, and the file named would not be read.
     if (command_given && !c.recognised) {
         std::string name = trim_right(c.argument[0]);
         if (name.find('.') != std::string::npos) name = unquoted(name);

@@ -137,9 +137,10 @@ void write_atoms_list() {
     }
     empty_line();
     const int M = std::max(1, g.Multip);
-    // Control files give occupancies in the multiplicity convention: the first atom sets the scale.
+    // Control files give occupancies in the multiplicity convention: the first atom sets the
+    // scale, and its site multiplicity is stored whichever listing follows.
     float f = 0.0f;
-    if (!o.keyword_WRITE_ADP && spgr && control_file && !atoms.empty()) {
+    if (spgr && control_file && !atoms.empty()) {
         atoms[0].mult = GET_SITE_MULTIPLICITY(atoms[0].coord);
         const float first = static_cast<float>(M) * atoms[0].occ / static_cast<float>(std::max(1, atoms[0].mult));
         f = first != 0.0f ? 1.0f / first : 0.0f;

@@ -529,7 +529,8 @@ namespace tavrex {
 void run_archive_completion(const std::string& typed_name,
                             const std::function<void(const std::string&)>& run_keyword_file) {
     auto& run = CIF_run_state;
-    // The argument names the file in any case.
+    // The argument names the file in any case: the fixed name ARCHIVE.CIF is one spelling
+    // only, and a folder that tells letter case apart would not find archive.cif by it.
     std::string archive_name = typed_name;
     for (const std::string& form : {typed_name, odx::Lower_Case(typed_name), odx::Upper_Case(typed_name)})
         if (rt::file_exists(form)) {
@@ -540,6 +541,8 @@ void run_archive_completion(const std::string& typed_name,
     keyword_ACTA = structure_requests.keyword_create_CIF = true;
     CIF_item.archive_CIF_name = archive_name;
     constexpr int archive_unit = 11;
+    // A missing archive is said and ends the run: read as if it were there, the completion
+    // would run on no structure and end as a finished run.
     if (!rt::file_exists(archive_name)) {
         write_screen_and_log("");
         write_screen_and_log(" >>> " + archive_name + " does not exist !");

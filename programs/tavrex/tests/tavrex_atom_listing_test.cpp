@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "spacegroups/set_spacegroup.h"
+#include "tavrex/atomic_geometry/tavrex_atom_listing.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -46,6 +50,35 @@ TEST(AtomListing, KeywordFileOfTheStartMenu) {
     int head = find_line(screen, "           NAME     LABEL          x         y         z       Beq      Occ     Occ(%)   Mult");
     ASSERT_GE(head, 0);
     EXPECT_EQ(screen[head + 2], "       1   TI1      TI4+     0.00000   0.00000   0.00000   0.40000   0.12500   1.00000      2");
+}
+
+// A structure of a control file takes the multiplicity of its first atom as the occupancy
+// reference: it is stored before any listing, the displacement listing too.
+TEST(AtomListing, FirstSiteMultiplicityOfAControlFileStructure) {
+    struct Case {
+        bool control_file, adp_listing;
+        int mult;  // of atom 1 afterwards
+    };
+    for (const Case c : {Case{true, true, 2}, Case{true, false, 2}, Case{false, true, 0}}) {
+        tavrex::space_group_state = tavrex::space_group_state_type{};
+        odx::Set_SpaceGroup("P 42/m n m", tavrex::space_group_state.space_group);
+        tavrex::space_group_state.keyword_SPGR = true;
+        tavrex::CIF_run_state.PCR_input_switch = c.control_file;
+        tavrex::atom_listing_options = tavrex::atom_listing_options_type{};
+        tavrex::atom_listing_options.keyword_WRITE_ADP = c.adp_listing;
+        tavrex::atom_record ti;
+        ti.label = "Ti1";
+        ti.typ = "Ti";
+        ti.occ = 0.125f;
+        ti.aniso = true;
+        ti.adp = {0.01f, 0.01f, 0.02f, 0.0f, 0.0f, 0.0f};
+        tavrex::atom_list_state.atoms = {ti};
+        tavrex::write_atoms_list();
+        EXPECT_EQ(tavrex::atom_mult(1), c.mult) << c.control_file << c.adp_listing;
+    }
+    tavrex::CIF_run_state.PCR_input_switch = false;
+    tavrex::atom_list_state = tavrex::atom_list_state_type{};
+    tavrex::atom_listing_options = tavrex::atom_listing_options_type{};
 }
 
 TEST(AtomListing, WithoutSpaceGroupOrAtoms) {

@@ -50,6 +50,18 @@ TEST(CifArchive, JobAndImportJoined) {
     EXPECT_TRUE(rt::file_exists("tavrex_archive_hkl.cif"));
 }
 
+// An option word before the file names is no file name: both files are joined.
+TEST(CifArchive, OptionWordBeforeTheFileNames) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE INCLUDE_HKL job import"), 0);
+    auto log = log_lines();
+    EXPECT_GE(find_line(log, "     . arg.  2: INCLUDE_HKL"), 0);
+    EXPECT_GE(find_line(log, "      2. import.cif"), 0);
+    EXPECT_GE(find_line(log, "  > _refine_ls_R_factor_gt                          extracted from job.cif [0.0286]"), 0);
+    EXPECT_GE(find_line(log, "   >>> TAVREX_ARCHIVE_hkl.cif file has been created."), 0);
+}
+
 // Without an absorption coefficient in the inputs no transmissions are made up for the
 // crystal: both stay unknown.
 TEST(CifArchive, NoTransmissionsWithoutAnAbsorptionCoefficient) {
