@@ -1,5 +1,6 @@
 #include "molecules/molecule_readers.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <string_view>
@@ -30,6 +31,8 @@ std::string cut_at_comment(std::string_view s) {
 struct Block_Source {
     // Next line, prepared (left-adjusted, 150 characters); false when there is none.
     std::function<bool(std::string&)> next;
+    // Most lines that can follow the line read last; negative when unknown.
+    std::function<long long()> lines_left;
     const char* not_found;
     const char* bad_instruction;
     bool fold_torsions;
@@ -68,8 +71,13 @@ public:
         if (!rt::read_list_from(words[1], n_atoms).ok() || n_atoms <= 0)
             return fail(ftext::cat({"Error reading the number of atoms in a molecule: ", instruction}));
 
-        // The count is a claim of the file: the atoms are held as their lines are read.
-        New_Molecule(m_);
+        // The record gets the count's atoms at once. A count beyond the lines that can
+        // follow (or with that unknown) cannot be backed by the block, and making its
+        // arrays would claim memory without bound from a damaged count: then the atoms
+        // are held only as their lines are read, and the block fails before its end.
+        const long long left = src_.lines_left();
+        const bool backed = left >= 0 && n_atoms <= left;
+        New_Molecule(m_, backed ? n_atoms : 0);
         m_.Molecule_Name = ftext::trim_right(words[2]);
         switch (words[3].empty() ? ' ' : words[3][0]) {
             case 'C': case 'c': m_.Coordinates_Type = "C"; break;
@@ -82,7 +90,7 @@ public:
         if (molex && !read_placement()) return false;
         m_.Connectivity_Defined = true;
         for (int i = 1; i <= n_atoms; ++i) {
-            Resize_Molecule_Atoms(m_, i);
+            if (!backed) Resize_Molecule_Atoms(m_, i);
             if (!read_atom(i)) return false;
         }
         return true;
@@ -271,6 +279,7 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& current_line, 
             out = ftext::fit(ftext::skip_blanks(lines[static_cast<std::size_t>(current_line - 1)]), line_width);
             return true;
         },
+        [&] { return static_cast<long long>(std::min(last_line, static_cast<int>(lines.size()))) - current_line; },
         "Not found Molecule", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ", false};
     read_guarded(src, molecule);
 }
@@ -282,6 +291,11 @@ void Read_Molecule_File(int unit, Molecule_Type& molecule) {
             if (!rt::read_record(unit, record).ok()) return false;
             out = ftext::adjustl(ftext::fit(record, line_width));
             return true;
+        },
+        // The next record, and a byte at least (its end of line) for each after it.
+        [unit] {
+            const long long beyond = rt::remaining_bytes(unit);
+            return beyond < 0 ? -1 : beyond + 1;
         },
         "Molecule not found in file! ",
         "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ", true};

@@ -126,6 +126,8 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
         if (!allocate(p, n)) return;
     }
     // Free-format blocks: one that stops short, or a value that is not a number, fails.
+    // A NaN or infinity taken as a count, or a deviation whose square overflows, would
+    // poison every sum of a refinement without an error.
     const auto read_block = [&](std::vector<float>& v) {
         if (!rt::read_list(unit, v).ok() || Check_Pattern_Values(v) != Pattern_Data_Fault::none) {
             Set_Pattern_Error(instr_error);

@@ -167,6 +167,9 @@ void Load_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& p,
     }
 
     // The points as the reader left them; a fault names the file and the line read last.
+    // Passed on unchecked, a value that is no number (or whose square overflows) would
+    // poison every sum of a refinement, and a constant-step pattern whose step or
+    // abscissae do not increase would have its points indexed wrongly, with no error.
     if (!Pattern_Error_Flag)
         if (const Pattern_Data_Fault f = Check_Pattern_Points(p); f != Pattern_Data_Fault::none)
             Set_Pattern_Error(Pattern_Fault_Message(name, rt::line_number(unit), f));

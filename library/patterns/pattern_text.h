@@ -291,7 +291,9 @@ namespace odx::pattern_text {
 
 // Splits a file name at its last directory separator ("\", or this platform's own):
 // the name after it, and the directory up to and including it ("." and a separator
-// when there is none). Both cut to 512 characters.
+// when there is none). Both cut to 512 characters. With "\" alone, a name such as
+// /data/run.dat would keep its directory and get the path ".\", which is no
+// directory here: files made from the path would go astray.
 inline void split_file_name(std::string_view filename, std::string& name, std::string& path) {
     const std::string_view f = ftext::trim_right(filename);
     const std::size_t at = f.find_last_of(std::string_view(Path_Separator == '\\' ? "\\" : "\\/"));

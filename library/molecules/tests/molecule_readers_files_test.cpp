@@ -95,6 +95,23 @@ TEST(ReadMoleculeFile, Failures) {
             if (!l.empty()) ++read;
         EXPECT_EQ(read, c.atoms_read) << c.message;
     }
+    // A count the rest of the file can back is held whole; a count beyond it only as read.
+    const struct {
+        std::vector<std::string> lines;
+        int n_atoms;
+    } counts[] = {
+        {{"MOLE 3 m X", "a", "b", "c"}, 3},
+        {{"MOLE 3 m C", "A1 C 1 2 3 4 5 6 7 8 9", "b", "c"}, 3},
+        {{"MOLE 2000000000 m C", "A1 C 1 2 3"}, 2},
+    };
+    for (const auto& c : counts) {
+        open_with(c.lines, "counts.txt");
+        Molecule_Type m;
+        Read_Molecule_File(unit, m);
+        EXPECT_TRUE(Molecule_Error_Flag);
+        EXPECT_EQ(m.N_Atoms, c.n_atoms) << c.lines[0];
+        EXPECT_EQ(m.Atom_Label.size(), static_cast<std::size_t>(c.n_atoms));
+    }
     rt::close(unit);
 }
 

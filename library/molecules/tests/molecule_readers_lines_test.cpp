@@ -129,7 +129,10 @@ TEST(ReadMoleculeLines, InstructionFailures) {
         {{"MOLE -2 m C"}, "Error reading the number of atoms in a molecule: MOLE -2 m C", 1, 0},
         {{"MOLE two m C"}, "Error reading the number of atoms in a molecule: MOLE two m C", 1, 0},
         {{"MOLE 2.5 m C"}, "Error reading the number of atoms in a molecule: MOLE 2.5 m C", 1, 0},
-        // The atom count is a claim: the record holds the atoms whose lines were read.
+        // The record holds the count's atoms once the lines left can back the count;
+        // else (a damaged count) only the atoms whose lines were reached.
+        {{"MOLE 2 m X", "a", "b"}, "Coordinates Type for Molecule Unknown! ", 1, 2},
+        {{"MOLE 3 m C", "A1 C 1 2 3 4 5 6 7 8 9", "b", "c"}, "Error reading the atoms in the molecule: m", 2, 3},
         {{"MOLE 2 m X"}, "Coordinates Type for Molecule Unknown! ", 1, 0},
         {{"no", "block", "here"}, "Not found Molecule", 4, 0},
         {{"MOLE 2 m C", "A1 C 0 0 0"}, "Error reading Molecule information! ", 3, 2},
@@ -144,6 +147,16 @@ TEST(ReadMoleculeLines, InstructionFailures) {
         EXPECT_EQ(r.m.N_Atoms, c.atoms) << c.message;
         EXPECT_EQ(r.m.Atom_Label.size(), static_cast<std::size_t>(c.atoms));
     }
+    // the atoms after the failing one keep the values the record was made with
+    Read_Result r = read_lines({"MOLE 3 m C", "A1 C 1 2 3", "A2 C 1 2 3 4 5 6 7 8 9", "A3 C 7 8 9"});
+    EXPECT_EQ(Molecule_Error_Message, "Error reading the atoms in the molecule: m");
+    ASSERT_EQ(r.m.N_Atoms, 3);
+    EXPECT_EQ(r.m.Atom_Label[0], "A1");
+    EXPECT_EQ(r.m.Atom_Biso[0], 0.5f);
+    EXPECT_EQ(r.m.Atom_Label[2], "");
+    EXPECT_EQ(r.m.Atom_Coor[2], (Vec3{0, 0, 0}));
+    EXPECT_EQ(r.m.Atom_Biso[2], 0.0f);
+    EXPECT_EQ(r.m.Atom_Occ[2], 0.0f);
     // a start beyond the last line: not found, the index unchanged
     std::vector<std::string> lines = {"MOLE 1 m C", "A1 C"};
     int current = 5;
