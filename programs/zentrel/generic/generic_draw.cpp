@@ -182,6 +182,8 @@ void Generic_Draw_Histogram() {
     gui::IPgNewPlot(gui::PgHistogram, std::max(1, curves()), nv, 8, 1);
     const auto& f = PlotFrame;
     gui::IPgArea(f[0], f[1], f[2], f[3]);
+    // A range with no width (one x value, or every y 0) is one unit wide: the kit refuses
+    // empty units, and the bars would be drawn in the units of the plot before.
     gui::IPgUnits(xmin, ymin, xmax > xmin ? xmax : xmin + 1.0f, ymax > ymin ? ymax : ymin + 1.0f);
     frame_title();
     frame_axis_legends();

@@ -65,7 +65,9 @@ void Show_Numor_Headers() {
     std::string directory;
     std::vector<std::string> names;
     Split_Selection(answer, directory, names);
-    std::string instrument = Instrument_From_Path(directory);
+    // The rule reads the whole path of a single picked file, the directory of several.
+    const bool single = answer.find('\0') == std::string::npos;
+    std::string instrument = Instrument_From_Path(single ? ftext::trimmed(answer) : directory);
     if (instrument.empty()) instrument = Select_Instrument_Dialog();
     instrument = upper(ftext::trimmed(instrument));
     if (instrument.empty() || names.empty()) return;
@@ -90,6 +92,9 @@ int Write_Numor_Headers(const std::string& directory, const std::vector<std::str
     odx::SXTAL_Numor_Type snumor;
     for (std::string name : names) {
         std::string full = directory.empty() ? name : directory + Path_Sep + name;
+        // Only the file's own name tells a compressed numor: a ".Z" in a folder name (a
+        // hidden ".Z..." folder, a sample folder "Fe.Zn") would send an uncompressed numor
+        // through the expansion, and without a temporary directory skip it unread.
         const bool compressed = name.find(".Z") != std::string::npos;
         if (compressed && !Expand_Numor(full, name)) continue;
         if (!powder && !sxtal) {

@@ -160,6 +160,37 @@ TEST(GenericDataFile, HistogramBarsFromZeroInTheColoursOfTheStyles) {
     EXPECT_GT(p.count(pixel(0, 0, 255)), 2000);
 }
 
+// A histogram of one bar (one x value) or of zero heights still gets units the kit takes:
+// one unit wide from the lower limit.
+TEST(GenericDataFile, AHistogramRangeWithNoWidthIsOneUnitWide) {
+    const fs::path dir = fs::temp_directory_path() / "generic_histo_width";
+    fs::create_directories(dir);
+    const struct {
+        const char* points;
+        const char* xmax;
+        const char* ymax;
+    } cases[] = {{"N_POINTS 1\n5 3\n", "6", "3"}, {"N_POINTS 2\n1 0\n4 0\n", "4", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        std::ofstream(dir / "one.gdf") << "N_PLOTS 1\nPLOT_TYPE Histogram\n{/ bars\n" << c.points << "/}\n";
+        const int handle = open_window();
+        Reset_Generic_Graph();
+        Display_Preferences = Display_Preferences_Type{};
+        int status = -1;
+        Read_Generic_File((dir / "one.gdf").string(), status);
+        ASSERT_EQ(status, 0);
+        gui::IGrSelect(gui::SelectWindow, handle);
+        Generic_Draw_Plot();
+        const auto units = gui::journal_calls("IPgUnits");
+        ASSERT_FALSE(units.empty());
+        EXPECT_EQ(units.back().arg("xmax"), c.xmax);
+        EXPECT_EQ(units.back().arg("ymin"), "0");
+        EXPECT_EQ(units.back().arg("ymax"), c.ymax);
+        EXPECT_FALSE(units.back().has("error"));
+    }
+    fs::remove_all(dir);
+}
+
 TEST(GenericDataFile, PolarPointsWithTheMarkersOfTheirStyles) {
     int status = -1;
     const Picture p = draw_file("polar.gdf", "polar.png", status);

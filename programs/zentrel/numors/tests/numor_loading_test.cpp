@@ -277,6 +277,25 @@ TEST_F(Numor_Command_Test, HeaderFileHoldsOneBlockPerNumorInTheOrderPicked) {
     EXPECT_EQ(Write_Numor_Headers(data.string(), {"001001"}, "PWB", (root / "no" / "such" / "h.txt").string()), -1);
 }
 
+// A ".Z" in a folder name does not make a numor compressed: with no temporary directory
+// its header is still read.
+TEST_F(Numor_Command_Test, AFolderNamedWithDotZHoldsUncompressedNumors) {
+    const fs::path folder = root / "Fe.Zn" / "data" / "PWB";
+    fs::create_directories(folder);
+    pwb_run(1001, 1).save((folder / "001001").string());
+    const std::string temp = odx::Temporary_Directory;
+    odx::Temporary_Directory.clear();
+    const std::string file = (root / "headers.txt").string();
+    const int done = Write_Numor_Headers(folder.string(), {"001001"}, "PWB", file);
+    odx::Temporary_Directory = temp;
+    EXPECT_EQ(done, 0);
+    std::ifstream in(file);
+    int blocks = 0;
+    for (std::string l; std::getline(in, l);) blocks += l.find("Header Information about the NUMOR:") != std::string::npos;
+    EXPECT_EQ(blocks, 1);
+    EXPECT_TRUE(gui::journal_calls("WMessageBox").empty());
+}
+
 TEST_F(Numor_Command_Test, AnInstrumentWithoutAReaderIsNamedAndTheHeadersSoFarShown) {
     const fs::path other = root / "data" / "SCB";
     fs::create_directories(other);

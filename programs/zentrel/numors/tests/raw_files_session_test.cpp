@@ -153,20 +153,24 @@ TEST_F(RawFilesSession, ACancelledRawFileDialogLeavesThePlotAsItIs) {
     EXPECT_EQ(states_after, 0u);
 }
 
-// The instrument of picked numors: the path rule reads the whole path of a single file
-// (a numor right in a folder "data" gives the first four characters of its own name, an
-// instrument the reader refuses) and the directory of several (no component after "data":
-// the instrument table is asked).
+// The instrument of picked numors, for the loader and the header viewer alike: the path
+// rule reads the whole path of a single file (a numor right in a folder "data" gives the
+// first four characters of its own name, an instrument the readers refuse) and the
+// directory of several (no component after "data": the instrument table is asked).
 TEST_F(RawFilesSession, ASinglePickedNumorTakesTheInstrumentFromItsWholePath) {
     for (const char* n : {"001002", "001003"})
         fs::copy_file(dir_ / "data" / "PWB" / n, dir_ / "data" / n);
     const struct {
+        const char* command;
         const char* pick;
         bool table;
-    } cases[] = {{"file @/data/001002\n", false}, {"files @/data|001002|001003\n", true}};
+    } cases[] = {{"40212", "file @/data/001002\n", false},
+                 {"40212", "files @/data|001002|001003\n", true},
+                 {"40210", "file @/data/001002\nclose\n", false},
+                 {"40210", "files @/data|001002|001003\n", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pick);
-        ASSERT_EQ(run(std::string("command 40212\n") + c.pick + "command 40005\n"), 0) << screen_;
+        SCOPED_TRACE(std::string(c.command) + " " + c.pick);
+        ASSERT_EQ(run(std::string("command ") + c.command + "\n" + c.pick + "command 40005\n"), 0) << screen_;
         bool table = false;
         for (const std::string& l : journal_) table = table || l == "WDialogLoad dialog=180";
         EXPECT_EQ(table, c.table);
@@ -175,6 +179,8 @@ TEST_F(RawFilesSession, ASinglePickedNumorTakesTheInstrumentFromItsWholePath) {
             ASSERT_FALSE(b.empty());
             EXPECT_NE(b.back().find("0010"), std::string::npos) << b.back();
         }
+        // The viewer shows the headers written before the refused instrument: none.
+        if (std::string(c.command) == "40210") EXPECT_EQ(calls("WEditFile").size(), c.table ? 0u : 1u);
     }
 }
 
