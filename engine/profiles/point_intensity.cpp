@@ -941,6 +941,9 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         const float Aw = st.Weight_Low, w = st.Weight_High, w0 = 1.0f - Aw - w;
         const float b1 = (delta + D) * (delta + D) / H2, b2 = (delta - D) * (delta - D) / H2;
         const float s1 = PV_Normalised_Slope(eta, b1), s0 = PV_Normalised_Slope(eta, t), s2 = PV_Normalised_Slope(eta, b2);
+        // The components sit at Delta + D, Delta and Delta - D: each slope goes with its
+        // own reduced distance. Taking the log slope of the sum times t and Delta, as for a
+        // single peak, gives wrong width and position derivatives whenever D is not 0.
         if (v != 0.0f) {
             g[R(Param_Role::Width2)] = (2.0f * (Aw * s1 * b1 + w0 * s0 * t + w * s2 * b2) / v - 1.0f) / (2.0f * H2) +
                                        dlnA_dH / (2.0f * H);

@@ -673,7 +673,7 @@ void Rigid_Body_Positions(int phase, int nat, int offset) {
         std::string& prefix = Label_Prefix[static_cast<std::size_t>(i - 1)];
         int& n = Label_Number[static_cast<std::size_t>(i - 1)];
         Split_Atom_Label(a.Atom, prefix, n);
-        if (n != 1 && g == 0) n = 0;
+        if (n != 1 && g == 0) n = 0;  // a member before any group of the phase is a free atom
         if (n == 0) {
             Atom_Group[static_cast<std::size_t>(i - 1)] = 0;
             continue;

@@ -102,7 +102,8 @@ void Read_Laue_Intensities(int pattern, int phase) {
                 const int h = as_int(v[c++]), k = as_int(v[c++]), l = as_int(v[c++]);
                 const int ivk = vectors ? as_int(v[c++]) : 0;
                 if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
-                if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127) break;  // out of the packed code
+                const auto packable = [](int i) { return i >= -128 && i <= 127; };
+                if (!packable(h) || !packable(k) || !packable(l)) break;  // out of the packed code
                 const float f2 = static_cast<float>(v[c++]);
                 float sf2 = static_cast<float>(v[c++]);
                 const float c7 = static_cast<float>(v[c++]), d = static_cast<float>(v[c++]);

@@ -59,7 +59,10 @@ Vec3i monoclinic(const Vec3i& h, char axis) {
 
 // Rhombohedral axes: the member of the Laue orbit of h (images under the
 // rotations of the reduced set and their negatives) that comes first in
-// decreasing lexicographic order stands for the class.
+// decreasing lexicographic order stands for the class. The -3 and -3m regions
+// are drawn on hexagonal indices and do not fit rhombohedral ones: in R -3:R
+// they accept both 0 0 1 and its equivalent 1 0 0 and no member at all of the
+// class of 1 -1 0, so the unique lists would repeat reflections and lose others.
 Vec3i rhombohedral(const Vec3i& h, const Space_Group_Type& spg) {
     if (is_zero(h)) return zero;
     Vec3i best = h;

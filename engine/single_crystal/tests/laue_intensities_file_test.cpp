@@ -206,6 +206,27 @@ TEST_F(Laue_Reader, GeneratedReflectionsOfEarlierPhasesCountInTheSizeCheck) {
     Phase_Records[1] = Phase_Record{};
 }
 
+// The packed code holds each index in -128 ... 127; the first index outside ends the file.
+TEST_F(Laue_Reader, IndicesAtTheEndsOfThePackedRangeAreStored) {
+    std::ofstream("laue_set1.int") << "title\n"
+                                      "  -128    1    1  10 1 0 2.0 0 0 1.0 0 0\n"
+                                      "     1 -128    1  10 1 0 2.0 0 0 1.0 0 0\n"
+                                      "     1    1 -128  10 1 0 2.0 0 0 1.0 0 0\n"
+                                      "   127  127  127  10 1 0 2.0 0 0 1.0 0 0\n"
+                                      "   128    1    1  10 1 0 2.0 0 0 1.0 0 0\n"
+                                      "     1    1    0  10 1 0 2.0 0 0 1.0 0 0\n";
+    Read_Laue_Intensities(1, 1);
+    ASSERT_EQ(NREFL[0][0], 4);
+    const int expected[4][3] = {{-128, 1, 1}, {1, -128, 1}, {1, 1, -128}, {127, 127, 127}};
+    for (int r = 0; r < 4; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(MaxREFLX - 1 - r, 0));
+        EXPECT_EQ(c.h, expected[r][0]) << r;
+        EXPECT_EQ(c.k, expected[r][1]) << r;
+        EXPECT_EQ(c.l, expected[r][2]) << r;
+    }
+    EXPECT_EQ(Laue_Sums[0][0].Nobserv, 4);
+}
+
 TEST_F(Laue_Reader, FileWithoutReflectionsStopsTheRun) {
     std::ofstream("laue_set1.int") << "title\n  0  0  0  0 0 0 1 0 0 1 0 0\n";
     EXPECT_THROW(Read_Laue_Intensities(1, 1), Stopped);

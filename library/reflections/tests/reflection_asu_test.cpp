@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,41 @@ TEST(LaueAsu, GroupDispatch) {
     EXPECT_EQ(Laue_Asu_Reflection({2, -1, 0}, c), (Vec3i{-2, 1, 0}));
     c.Info = "";
     EXPECT_EQ(Laue_Asu_Reflection({2, -1, 0}, c), (Vec3i{0, 0, 0}));
+}
+
+// On rhombohedral axes the threefold along [111] permutes the indices
+// cyclically: exactly one member of each class (h and -h as one) is accepted.
+TEST(LaueAsu, RhombohedralAxesAcceptOneMemberOfEachClass) {
+    Space_Group_Type g;
+    Set_SpaceGroup("R -3:R", g);
+    ASSERT_TRUE(Rhombohedral_Axes(g));
+    struct Case {
+        Vec3i h, accepted;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 0, 0}},   {{0, 1, 0}, {0, 0, 0}},   {{1, 0, 0}, {1, 0, 0}},   {{-1, 0, 0}, {1, 0, 0}},
+        {{1, -1, 0}, {0, 0, 0}},  {{0, 1, -1}, {0, 0, 0}},  {{1, 0, -1}, {1, 0, -1}}, {{-1, 0, 1}, {1, 0, -1}},
+        {{1, 1, -1}, {1, 1, -1}}, {{-1, 1, 1}, {0, 0, 0}},  {{2, 1, 0}, {2, 1, 0}},   {{1, 2, 0}, {0, 0, 0}},
+        {{2, 0, 1}, {2, 0, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Laue_Asu_Reflection(c.h, g), c.accepted) << c.h[0] << c.h[1] << c.h[2];
+    int classes = 0;
+    std::set<Vec3i> seen;
+    for (int h = -3; h <= 3; ++h)
+        for (int k = -3; k <= 3; ++k)
+            for (int l = -3; l <= 3; ++l) {
+                const Vec3i v{h, k, l};
+                if (v == Vec3i{0, 0, 0} || seen.count(v)) continue;
+                ++classes;
+                int accepted = 0;
+                for (const Vec3i& m : std::set<Vec3i>{v, Vec3i{k, l, h}, Vec3i{l, h, k}}) {
+                    seen.insert(m);
+                    seen.insert({-m[0], -m[1], -m[2]});
+                    accepted += Laue_Asu_Reflection(m, g) != Vec3i{0, 0, 0};
+                }
+                EXPECT_EQ(accepted, 1) << h << k << l;
+            }
+    EXPECT_GT(classes, 50);
 }
 
 TEST(LaueAsu, EquivalentInsideTheUnit) {
