@@ -390,18 +390,24 @@ void extract_SHELX_files_from_CIF() {
     const std::string stem = name.substr(0, name.find('.'));
     if (!rt::open_read(extract_in_unit, name).ok()) return;
     std::string line;
+    // Lines are texts of 256 characters: a longer line keeps its first 256 (SHELX reads far fewer).
+    auto next_line = [&] {
+        if (!rt::read_record(extract_in_unit, line).ok()) return false;
+        if (line.size() > 256) line.resize(256);
+        return true;
+    };
     auto copy_until = [&](const char* report, const std::string& out_name, auto ends) {
         rt::open_write(extract_out_unit, out_name, rt::Replace::at_close);
         write_screen_and_log(std::string(report) + out_name);
         int semicolons = 0;
-        while (rt::read_record(extract_in_unit, line).ok()) {
+        while (next_line()) {
             if (ends(line, semicolons)) break;
             if (trim_right(line) == ";") continue;
             rt::write_record(extract_out_unit, trim_right(line));
         }
         rt::close(extract_out_unit);
     };
-    while (rt::read_record(extract_in_unit, line).ok()) {
+    while (next_line()) {
         std::string t = trim_right(line);
         if (t.empty() || t[0] == '#' || t.size() != 15) continue;
         if (t == "_shelx_res_file" || t == "_shelx_hkl_file") {

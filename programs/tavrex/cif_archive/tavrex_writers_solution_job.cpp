@@ -45,6 +45,11 @@ std::string ask(const std::string& prompt) {
     return odx::Upper_Case(trim_right(adjust_left(answer)));
 }
 
+// A job file that cannot be opened or written ends the run with the system's message.
+void job_or_stop(const rt::IoResult& r) {
+    if (!r.ok()) rt::stop_program(1, r.message);
+}
+
 bool read_number(const std::string& text, float& value) {
     return !text.empty() && rt::read_list_from(text, value).ok();
 }
@@ -242,8 +247,9 @@ void create_INS_file_from_solve() {
     const auto& cell = cell_state.cell_parameters;
     const auto& esd = cell_state.cell_esd;
 
-    output_file f{job_unit, job_file};
-    if (!open_output_file(f)) return;
+    rt::close(job_unit);
+    job_or_stop(rt::open_write(job_unit, job_file, rt::Replace::at_close));
+    auto put = [](std::string_view l) { job_or_stop(rt::write_record(job_unit, l)); };
     bool keep_cell = false, has_H = false, blank_seen = false;
     int skipped = 0;
     auto atom_lines = [&]() {
@@ -255,18 +261,18 @@ void create_INS_file_from_solve() {
             }
             std::string label = a.Label.substr(0, std::min<std::size_t>(4, a.Label.size()));
             label.resize(4, ' ');
-            put_line(f, label + " " + rt::format("(I4)", get_SFAC_number(a.Chem_Symbol)) +
-                            rt::format("(5F10.5)", a.Coords[0], a.Coords[1], a.Coords[2], 10.0f + a.Occ, u));
+            put(label + " " + rt::format("(I4)", get_SFAC_number(a.Chem_Symbol)) +
+                rt::format("(5F10.5)", a.Coords[0], a.Coords[1], a.Coords[2], 10.0f + a.Occ, u));
         }
     };
     for (const auto& raw : result) {
         std::string line = trim_right(adjust_left(raw));
         std::string key = line.substr(0, std::min<std::size_t>(4, line.size()));
         if (line.empty()) {
-            put_line(f, "");
+            put("");
             blank_seen = true;
         } else if (key == "TITL") {
-            put_line(f, line);
+            put(line);
             if (adjust_left(line.substr(4)).rfind("import_a.res", 0) == 0) keep_cell = true;
         } else if (key == "CELL") {
             // The wavelength of the solution's own CELL card (that of the data); 0.71073 when
@@ -275,50 +281,50 @@ void create_INS_file_from_solve() {
             float wave = 0.0f;
             std::istringstream card(line.substr(4));
             if (!(card >> wave) || wave < 0.01f) wave = 0.71073f;
-            put_line(f, keep_cell ? line : "CELL " + rt::format("(F10.5,6F10.4)", wave, cell));
+            put(keep_cell ? line : "CELL " + rt::format("(F10.5,6F10.4)", wave, cell));
         } else if (key == "ZERR") {
-            put_line(f, keep_cell ? line : "ZERR  " + rt::format("(I8,6F10.4)", Z, esd));
+            put(keep_cell ? line : "ZERR  " + rt::format("(I8,6F10.4)", Z, esd));
         } else if (key == "OMIT" || key == "BOND") {
         } else if (key == "SFAC") {
-            put_line(f, line);
+            put(line);
             std::istringstream symbols(line.substr(4));
             for (std::string w; symbols >> w;)
                 if (w == "H") has_H = true;
         } else if (key == "LIST") {
-            put_line(f, "LIST 4");
+            put("LIST 4");
         } else if (key == "L.S.") {
-            put_line(f, "L.S. 4");
+            put("L.S. 4");
         } else if (key == "PLAN") {
-            put_line(f, "REM  PLAN -20  : Fourier peak list");
-            put_line(f, "PLAN -20");
-            put_line(f, "REM  ACTA      : create .CIF file");
-            put_line(f, "ACTA");
-            put_line(f, "REM  BOND $H   : include H in bond lengths / angles table");
-            if (has_H) put_line(f, "BOND $H");
-            put_line(f, "REM  HTAB      : analyse all hydrogen bonds");
-            if (has_H) put_line(f, "HTAB");
-            put_line(f, "REM  CONF      : all torsion angles except involving hydrogen");
-            put_line(f, "CONF");
-            put_line(f, "WPDB -2     !");
-            if (writer_switches.ANIS) put_line(f, "ANIS        !");
-            put_line(f, "REM  TEMP      : temperature in celcius");
-            put_line(f, "TEMP  " + rt::format("(F8.0)", settings.temperature) + "    ! temperature in celcius");
-            if (blank_seen) put_line(f, "FVAR 1.0");
+            put("REM  PLAN -20  : Fourier peak list");
+            put("PLAN -20");
+            put("REM  ACTA      : create .CIF file");
+            put("ACTA");
+            put("REM  BOND $H   : include H in bond lengths / angles table");
+            if (has_H) put("BOND $H");
+            put("REM  HTAB      : analyse all hydrogen bonds");
+            if (has_H) put("HTAB");
+            put("REM  CONF      : all torsion angles except involving hydrogen");
+            put("CONF");
+            put("WPDB -2     !");
+            if (writer_switches.ANIS) put("ANIS        !");
+            put("REM  TEMP      : temperature in celcius");
+            put("TEMP  " + rt::format("(F8.0)", settings.temperature) + "    ! temperature in celcius");
+            if (blank_seen) put("FVAR 1.0");
         } else if (key == "FVAR" || key == "MOLE") {
-            put_line(f, line);
+            put(line);
             atom_lines();
-            put_line(f, " ");
-            put_line(f, "HKLF    4");
-            put_line(f, "END");
+            put(" ");
+            put("HKLF    4");
+            put("END");
             break;
         } else if (line.rfind("END", 0) == 0 && (line.size() == 3 || line[3] == ' ')) {
-            put_line(f, line);
+            put(line);
             break;
         } else {
-            put_line(f, line);
+            put(line);
         }
     }
-    if (!close_output_file(f)) return;
+    job_or_stop(rt::close(job_unit));
     if (skipped > 0)
         write_screen_and_log("   " + rt::format("(I3)", skipped) + " atoms have been skipped (too large Uiso).");
     else

@@ -55,6 +55,8 @@ std::string frame_name(int scan) {
     std::string run = scan < 10 ? "_0" + std::to_string(scan) : "_" + std::to_string(scan);
     std::string name = trim_right(r.sample_ID) + run + "_0001.sfrm";
     if (experiment_settings.device_D8_VENTURE) name = trim_right(r.source_anode) + "_" + name;
+    // The frames lie in the parent folder. "..\" names no folder on Linux (a backslash belongs to
+    // a file name there), so every frame would be reported missing: the parent is "../".
     return "../" + name;
 }
 
@@ -377,7 +379,7 @@ void write_CIF_import_header() {
         file_line(" . ABS file (" + trim_right(r.absorption_program) + " " + trim_right(r.absorption_program_version) + ")",
                   r.ABS_file_name);
     empty_box();
-    if (!r.merging_point_group.empty() && r.merging_point_group[0] != '?') {
+    if (r.merging_point_group.empty() || r.merging_point_group[0] != '?') {
         box((r.TWINABS_mode ? "Equivalent reflections defined according to point group  :" : "SADABS point group for merging  :") +
             trim_right(r.merging_point_group));
         empty_box();

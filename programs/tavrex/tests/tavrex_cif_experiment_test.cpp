@@ -120,6 +120,42 @@ TEST(CifImportHeader, WithoutFramesEveryFrameValueIsUnknown) {
     EXPECT_TRUE(target);
 }
 
+// The merging line is left out only for a point group that begins with "?"; a blank one,
+// as a listing may give, still has its line.
+TEST(CifImportHeader, MergingPointGroupLine) {
+    struct Case {
+        const char* group;
+        bool twinabs;
+        const char* line;  // nullptr: no merging line
+    } cases[] = {
+        {"?", false, nullptr},
+        {"P -1", false, "SADABS point group for merging  :P -1"},
+        {"", false, "SADABS point group for merging  :"},
+        {"2/m", true, "Equivalent reflections defined according to point group  :2/m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        init_program_defaults();
+        init_CIF_item_record();
+        CIF_item.merging_point_group = c.group;
+        CIF_item.TWINABS_mode = c.twinabs;
+        open_log(false);
+        write_CIF_file("IMPORT");
+        rt::close(CIF_output_unit);
+        rt::close(log_unit);
+        int found = -1;
+        const auto l = odx_test::file_lines("import.cif");
+        for (int i = 0; i < static_cast<int>(l.size()); ++i)
+            if (l[i].find("point group") != std::string::npos) found = i;
+        if (c.line == nullptr) {
+            EXPECT_LT(found, 0);
+        } else {
+            ASSERT_GE(found, 0);
+            EXPECT_EQ(l[found], box(c.line));
+        }
+    }
+}
+
 // The guest folder names no proposer: Unknown as the name and as the team.
 TEST(CifImportHeader, GuestFolderGivesAnUnknownProposer) {
     const fs::path start = fs::current_path();

@@ -79,15 +79,18 @@ std::string run_tavrex(const std::string& arguments) {
 }
 
 TEST(CifTools, EmbeddedShelxFilesExtracted) {
+    const std::string long_rem = "REM " + std::string(296, 'x');
     write_file("myjob.cif",
-               "data_myjob\n_shelx_res_file\n;\nTITL myjob\nCELL 0.71073 5 5 5 90 90 90\n ;\n;\n"
-               "_shelx_res_checksum 1234\n"
-               "  _shelx_fab_file\n"
-               "_shelx_hkl_file\n;\n   1   0   0  10.0  1.0\n;more text\n;\n   0   0   0   0.0  0.0\n");
+               "data_myjob\n_shelx_res_file\n;\nTITL myjob\nCELL 0.71073 5 5 5 90 90 90\n ;\n" + long_rem +
+                   "\n;\n"
+                   "_shelx_res_checksum 1234\n"
+                   "  _shelx_fab_file\n"
+                   "_shelx_hkl_file\n;\n   1   0   0  10.0  1.0\n;more text\n;\n   0   0   0   0.0  0.0\n");
     EXPECT_EQ(run_tavrex("EXTRACT myjob"), "0");
-    // Only a ";" in column 1 closes the text: an instruction line " ;" is copied.
+    // Only a ";" in column 1 closes the text: an instruction line " ;" is copied; lines are
+    // texts of 256 characters.
     EXPECT_EQ(odx_test::file_lines("myjob_.res"),
-              (std::vector<std::string>{"TITL myjob", "CELL 0.71073 5 5 5 90 90 90", " ;"}));
+              (std::vector<std::string>{"TITL myjob", "CELL 0.71073 5 5 5 90 90 90", " ;", long_rem.substr(0, 256)}));
     // No checksum item: the copy runs to the end, lone ";" lines left out.
     EXPECT_EQ(odx_test::file_lines("myjob_.hkl"),
               (std::vector<std::string>{"   1   0   0  10.0  1.0", ";more text", "   0   0   0   0.0  0.0"}));

@@ -76,6 +76,31 @@ TEST(SolutionJobFiles, AMissingInputEndsTheRunAsAFailure) {
     }
 }
 
+// A job file that cannot be created ends the run as a failed one, with the system's message
+// and no claim that the job was written.
+TEST(SolutionJobFiles, AJobFileThatCannotBeCreatedStopsTheRun) {
+    write_file("struct.cif", odx_test::file_text(solution_data + "struct.cif"));
+    write_file("import.hkl", odx_test::file_text(solution_data + "import.hkl"));
+    write_file("import.res", odx_test::file_text(solution_data + "import.res"));
+    write_file("answers.txt", "20\nn\n");
+    std::filesystem::remove_all("job.ins");
+    std::filesystem::create_directory("job.ins");
+    const int status =
+        std::system(("'" + std::string(TAVREX_BINARY) + "' SOLVE_TO_INS < answers.txt > screen.txt 2>&1").c_str());
+    std::filesystem::remove_all("job.ins");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    const auto screen = odx_test::file_lines("screen.txt");
+    auto holds = [&](const std::string& text) {
+        for (const auto& l : screen)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_FALSE(holds("Unable to"));
+    EXPECT_FALSE(holds("file for SHELXL has been created."));
+    EXPECT_FALSE(holds("All TAVREX results are stored"));  // the run stops at the job file
+    EXPECT_TRUE(holds("job.ins"));
+}
+
 }  // namespace
 
 namespace {
