@@ -38,6 +38,8 @@ void constrain_cell(Block& b) { Apply_Cell_Constraints(b.phase, b.pattern); }
 bool form_factor_lines(Block& b) {
     Phase_Record& rec = b.rec;
     const int n = rec.Furth;
+    // More lines than the phase has slots after the fixed ones would be stored past the
+    // end of its slot table.
     if (Last_Fixed_Slot + n > N_Phase_Slots) {
         Set_Pcr_Error({rt::format_whole("(a,i5)", " Too many form-factor parameters ! Maximum number:", N_Phase_Slots - Last_Fixed_Slot)});
         return false;

@@ -217,6 +217,8 @@ void calcul_distances() {
         write_screen_and_log("");
         float f = n.new_atom_factor;
         if (n.dist_plus || n.dist_dha) {
+            // Two atoms at one place give no line: the factor would divide by d = 0 and
+            // print infinite or undefined coordinates for the new atom.
             if (d <= 0.0f) {
                 write_spaced_message("   ... The two atoms coincide: no line through them ...");
                 continue;

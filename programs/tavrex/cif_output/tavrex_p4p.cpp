@@ -6,6 +6,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_crystal_size.h"
 #include "tavrex/core/tavrex_keywords.h"
@@ -169,7 +170,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
             auto v = words_of(from_column(line, 7));
             if (!v.empty()) e.colour = v[0].substr(0, 32);
         } else if (k == "CHEM") {
-            e.formula = adjust_left(from_column(line, 5)).substr(0, 64);
+            chemical_content.molecular_formula = adjust_left(from_column(line, 5)).substr(0, 64);
         } else if (k == "BRAVAIS") {
             auto p = line.find('(');
             std::string system = word(1);

@@ -17,7 +17,6 @@ struct experiment_state_type {
     std::string P4P_file_name;
     std::string sample_name, title, SAINT_version, SAINT_date, source_word;
     std::string anode_code, radiation_label, radiation_type;
-    std::string formula = "?";  // "?" until a CHEM line gives it
     std::array<float, 3> crystal_size{};
     bool crystal_size_known = false;
     std::array<float, 2> mosaicity{};

@@ -470,6 +470,22 @@ TEST(Distances, NewAtomOnTheLineThroughTwoAtoms) {
               (std::vector<std::string>{" ", " ! Wrong arguments for DIST_plus keyword !", " "}));
 }
 
+// Two atoms at one place: DIST_PLUS and DHA have no line to place the new atom on and
+// print no coordinates; DIST_X still gives the first atom's place.
+TEST(Distances, NewAtomFromTwoAtomsAtOnePlace) {
+    const std::string atoms = "CELL 5 6 7 90 90 90\nATOM C8 C 0.1 0.2 0.3\nATOM C11 C 0.1 0.2 0.3\n";
+    for (const std::string command : {"DIST_PLUS C8 C11 1.2", "DHA C8 C11"}) {
+        SCOPED_TRACE(command);
+        auto t = block_after(run_keywords(atoms + command + "\n"), command);
+        int at = find_line(t, "              . d(C8     - C11   ) =    0.00000 A");
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(std::vector<std::string>(t.begin() + at + 1, t.end()),
+                  (std::vector<std::string>{" ", " ", "   ... The two atoms coincide: no line through them ...", " "}));
+    }
+    auto t = block_after(run_keywords(atoms + "DIST_X C8 C11 0.5\n"), "DIST_X C8 C11 0.5");
+    EXPECT_GE(find_line(t, "                > Coordinates of the new atom:   0.10000   0.20000   0.30000"), 0);
+}
+
 // Too few labels: the warning names the family's main keyword, whichever synonym was typed.
 TEST(Distances, WarningsNameTheMainKeywordOfTheFamily) {
     const std::pair<const char*, const char*> cases[] = {

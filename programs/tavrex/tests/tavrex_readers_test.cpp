@@ -16,6 +16,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/structure/tavrex_readers.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex_run.h"
@@ -481,7 +482,7 @@ TEST_F(StructureFiles, P4PFileRecords) {
     EXPECT_EQ(e.crystal_size, (std::array<float, 3>{0.10f, 0.20f, 0.30f}));
     EXPECT_EQ(e.anode_code, "X_Mo");
     EXPECT_FLOAT_EQ(tavrex::beam_state.wavelength, 0.71073f);  // the file's value, not the anode's
-    EXPECT_EQ(e.formula, "C4 H9 N1 O6");
+    EXPECT_EQ(tavrex::chemical_content.molecular_formula, "C4 H9 N1 O6");
     EXPECT_FLOAT_EQ(tavrex::cell_state.cell_parameters[4], 101.234f);  // the CELL after DATA is not read
     EXPECT_FLOAT_EQ(tavrex::cell_state.cell_esd[4], 0.010f);
     ASSERT_EQ(e.nb_face, 1);
@@ -506,6 +507,20 @@ TEST_F(StructureFiles, P4PKeywordRecordsAHeldCellAsKnown) {
         EXPECT_EQ(tavrex::cell_state.keyword_CELL, c.known);
     }
     tavrex::cell_state = tavrex::cell_state_type{};
+}
+
+// The CHEM record of a P4P file is the formula of the chemical content, whether the file
+// comes from the P4P keyword or from CELL.
+TEST_F(StructureFiles, P4PFormulaIsTheChemicalFormula) {
+    write_file("t.p4p", "CELL   5.1000  6.2000  7.3000  90.000  91.000  90.000  230.8\nCHEM   C6 H6 O2\n");
+    for (const char* keyword : {"P4P t.p4p", "CELL t.p4p"}) {
+        SCOPED_TRACE(keyword);
+        auto r = run_keywords(std::string(keyword) + "\nWRITE_CHEM\n");
+        const auto line = std::find_if(r.log.begin(), r.log.end(),
+                                       [](const std::string& l) { return l.find(". formula ") != std::string::npos; });
+        ASSERT_NE(line, r.log.end());
+        EXPECT_EQ(line->substr(line->rfind(':')), ": C6 H6 O2");
+    }
 }
 
 // The P4P reader and the faces-file reader fill one face table with one count: the faces
