@@ -180,7 +180,9 @@ TEST_F(RawFilesSession, ASinglePickedNumorTakesTheInstrumentFromItsWholePath) {
             EXPECT_NE(b.back().find("0010"), std::string::npos) << b.back();
         }
         // The viewer shows the headers written before the refused instrument: none.
-        if (std::string(c.command) == "40210") EXPECT_EQ(calls("WEditFile").size(), c.table ? 0u : 1u);
+        if (std::string(c.command) == "40210") {
+            EXPECT_EQ(calls("WEditFile").size(), c.table ? 0u : 1u);
+        }
     }
 }
 
