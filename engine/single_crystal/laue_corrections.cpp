@@ -40,7 +40,9 @@ void set_deriv(int number, float v) {
 }
 
 // Chebyshev polynomials by their cosine form on [-1, 1]; beyond it by the recurrence,
-// which continues them smoothly.
+// which continues them smoothly. cos(j acos x) has no value there: a normalisation
+// wavelength outside the band (or a stand-alone call at any wavelength) would turn the
+// flux or the efficiency, and every intensity they multiply, into NaN.
 float chebyshev(int j, float x) {
     if (std::fabs(x) <= 1.0f) return std::cos(static_cast<float>(j) * std::acos(x));
     float t0 = 1.0f, t1 = x;

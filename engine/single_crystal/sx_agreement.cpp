@@ -290,7 +290,9 @@ Magnetic_Columns magnetic_columns(const SX_Pass& P, int j) {
     const int ivk = IHKL(r, P.p);
     if (P.ph.Nvk != 0 && ivk >= 1 && ivk <= static_cast<int>(P.ph.Propagation_Vectors.size()))
         for (int i = 0; i < 3; ++i) H[i] += P.ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[i];
-    // The unit scattering vector: |h| = 2 sin(theta)/lambda.
+    // The unit scattering vector: |h| = 2 sin(theta)/lambda, so u = h/(2s). Taking u = s h
+    // instead would not be a unit vector and Mi would not be the part of M perpendicular
+    // to the scattering vector (cubic cell, h = 100: Mi_x would stay near Ms_x, not 0).
     const float s = REFS(r, 3, P.p);
     const float inv = s > 0.0f ? 1.0f / (2.0f * s) : 0.0f;
     const odx::Vec3& L = P.ph.Cell.lengths;

@@ -248,4 +248,35 @@ TEST_F(LaueCorrections, AnisotropicExtinctionBeyondTheSphereStopsAtTheLorentzFac
               0u);
 }
 
+// Beyond [-1, 1] the polynomials go on by their recurrence (T1 = x, T2 = 2x^2 - 1,
+// T3 = 4x^3 - 3x): finite values, where cos(j acos x) would give NaN.
+TEST_F(LaueCorrections, ChebyshevTermsOutsideTheBandStayFinite) {
+    Pattern_Record& p = pattern();
+    p.Inc_Spect = 1;
+    p.Det_Eff = 2;  // Eff = 1
+    // Band 1..3 A, normalisation at 4 A: x_norm = 2, T1 = 2, T2 = 7.
+    p.Lambda_min = 1.0f, p.Lambda_max = 3.0f, p.Lambda_norm = 4.0f;
+    flux(1, 0.1f, 1);
+    flux(2, 0.05f, 2);
+    DERIV.data.assign(DERIV.data.size(), 0.0f);
+    // At 2 A (x = 0): D1 = 0 - 2, D2 = -1 - 7; Flux = exp(0.2 + 0.4).
+    const float lp = 4.0f * (2.0f / 2.0f) * (2.0f / 2.0f);
+    EXPECT_NEAR(corr_at(2.0f) / lp, std::exp(0.6f), 1e-5f);
+    EXPECT_NEAR(DERIV[0], 2.0f, 1e-6f);
+    EXPECT_NEAR(DERIV[1], 8.0f, 1e-6f);
+    // The stand-alone sums at 5 A (x = 3) against Lambda_norm 2 A (x = 0).
+    p.Lambda_norm = 2.0f;
+    const float c[3] = {1.0f, 1.0f, 1.0f};
+    float d[3] = {};
+    float sum = 0.0f;
+    Chebyshev_Difference_Sum(1, 5.0f, 3, c, 1, sum, d, 1);
+    EXPECT_NEAR(d[0], 3.0f, 1e-5f);
+    EXPECT_NEAR(d[1], 18.0f, 1e-4f);
+    EXPECT_NEAR(d[2], 99.0f, 1e-3f);
+    EXPECT_NEAR(sum, 120.0f, 1e-3f);
+    float f = 0.0f;
+    Incident_Spectrum_Chebyshev(1, 5.0f, 1, c, 1, f);
+    EXPECT_NEAR(f, std::exp(-3.0f), 1e-6f);
+}
+
 }  // namespace
