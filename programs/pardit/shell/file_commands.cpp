@@ -178,6 +178,7 @@ std::string Code_Of(const std::string& path) {
 }
 
 bool Load_Control_File_Command(const std::optional<std::string>& previous_code) {
+    const File_Stamp_Record previous_stamp = Editor.File_Stamp;
     File_Written = false;
     Editor.New_Data_Flag = false;
     Editor.File_Stamp = {};
@@ -188,10 +189,16 @@ bool Load_Control_File_Command(const std::optional<std::string>& previous_code) 
         Editor.CODEFIL.clear();
         return false;
     }
-    const Kept_Data kept = keep_data(previous_code.value_or(Editor.CODEFIL));
-    if (!Load_Control_File(ftext::trimmed(Editor.CODEFIL))) {
+    const std::string code = Editor.CODEFIL;
+    const File_Stamp_Record recorded = Stamp_Of(pcr_name());
+    const Kept_Data kept = keep_data(previous_code.value_or(code));
+    if (!Load_Control_File(ftext::trimmed(code))) {
         const std::string failure = failure_text();
         const std::string now = restore_data(kept);
+        // The file of the data in hand keeps its stamp, so that the change check still
+        // notices the next write of it: the stamp of this read when that file is the one
+        // that failed, the one it had before otherwise.
+        if (!ftext::is_blank(Editor.CODEFIL)) Editor.File_Stamp = Editor.CODEFIL == code ? recorded : previous_stamp;
         Update_Status_Bar();
         odx::Show_Error(failure + "\n" + now);
         return false;

@@ -33,9 +33,12 @@ void Redraw_Current_View() {
     } else if (SecondaryView == 2 && View3DWindow > 0) {
         if (Show_Zone_3D_Hook) Show_Zone_3D_Hook();
     }
-    // The map's frame back as the plot frame, for the positions of the mouse in the pane.
-    if (SecondaryView == 1)
+    // The pane back in the map's frame (area, graph units, z range), so that the positions
+    // of the mouse in the pane convert through the map.
+    if (SecondaryView == 1) {
         Get_Pane_Frame(1, {.ax1 = &PlotFrame[0], .ay1 = &PlotFrame[1], .ax2 = &PlotFrame[2], .ay2 = &PlotFrame[3]});
+        if (Restore_Map_Frame_Hook) Restore_Map_Frame_Hook();
+    }
 }
 
 bool Viewer_Toolbar_Command(int command) {

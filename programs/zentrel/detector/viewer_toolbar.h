@@ -22,6 +22,9 @@ void Reset_Toolbar_Checks();
 // The drawing of the profile graph and of the 3-D view in their side windows
 // (ProfileWindow, View3DWindow of Detector_View_State), filled by the windowed program.
 inline std::function<void()> Draw_Profile_Graph_Hook, Show_Zone_3D_Hook;
+// The graphics pane selected again in the map's frame (pane frame 1): its area, graph
+// units and z range, filled by the windowed program.
+inline std::function<void()> Restore_Map_Frame_Hook;
 // The panel's part of "Contour Plot" and "Omega Scan" (frame buttons, frame field, numor
 // information), done before the view is redrawn.
 inline std::function<void(int command)> Toolbar_Panel_Hook;

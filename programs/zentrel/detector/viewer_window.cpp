@@ -538,6 +538,20 @@ void Panel_Button_Pressed(int button) {
     }
 }
 
+// The pane drawn in the map's frame again: its area (also the plot frame), graph units and
+// z range.
+void restore_map_frame() {
+    select_pane();
+    float gxmin = 0, gymin = 0, gxmax = 1, gymax = 1, zmin = 0, zmax = 0;
+    Get_Pane_Frame(1, {.ax1 = &PlotFrame[0], .ay1 = &PlotFrame[1], .ax2 = &PlotFrame[2], .ay2 = &PlotFrame[3],
+                       .gxmin = &gxmin, .gymin = &gymin, .gxmax = &gxmax, .gymax = &gymax,
+                       .zmin = &zmin, .zmax = &zmax});
+    gui::IGrArea(PlotFrame[0], PlotFrame[1], PlotFrame[2], PlotFrame[3]);
+    Pane_Area = PlotFrame;
+    gui::IPgUnits(gxmin, gymin, gxmax, gymax);
+    if (zmax > zmin) gui::IPgUnitsZ(zmin, zmax);  // a flat map has no z range
+}
+
 void refresh_side_plot() {
     if (SecondaryView == 1 && ProfileWindow > 0) {
         gui::IGrSelect(gui::SelectWindow, ProfileWindow);
@@ -547,19 +561,8 @@ void refresh_side_plot() {
     } else if (SecondaryView == 2 && View3DWindow > 0) {
         Show_Zone_3D();
     }
-    select_pane();
-    if (SecondaryView == 1) {
-        // The pane drawn in the map's frame again: its area (also the plot frame), graph
-        // units and z range.
-        float gxmin = 0, gymin = 0, gxmax = 1, gymax = 1, zmin = 0, zmax = 0;
-        Get_Pane_Frame(1, {.ax1 = &PlotFrame[0], .ay1 = &PlotFrame[1], .ax2 = &PlotFrame[2], .ay2 = &PlotFrame[3],
-                           .gxmin = &gxmin, .gymin = &gymin, .gxmax = &gxmax, .gymax = &gymax,
-                           .zmin = &zmin, .zmax = &zmax});
-        gui::IGrArea(PlotFrame[0], PlotFrame[1], PlotFrame[2], PlotFrame[3]);
-        Pane_Area = PlotFrame;
-        gui::IPgUnits(gxmin, gymin, gxmax, gymax);
-        if (zmax > zmin) gui::IPgUnitsZ(zmin, zmax);  // a flat map has no z range
-    }
+    if (SecondaryView == 1) restore_map_frame();
+    else select_pane();
 }
 
 void redraw_main_view() {
@@ -754,8 +757,11 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& message) {
 }
 
 void toolbar_command(int command) {
+    // While the omega scan is shown the side views are not switched: their windows stay.
+    const bool side_ignored = MainView == 1 && (command == Cmd_Cross_Section || command == Cmd_3D);
     Viewer_Toolbar_Command(command);
     toolbar_checks();
+    if (side_ignored) return;
     // A side view switched off closes its window; one switched on leaves the other's window
     // open (no longer drawn).
     if (command == Cmd_Cross_Section && !Toolbar_Checked[Cmd_Cross_Section] && ProfileWindow > 0) {
@@ -853,6 +859,7 @@ void draw_hooks() {
         select_pane();
     };
     Show_Zone_3D_Hook = [] { Show_Zone_3D(); };
+    Restore_Map_Frame_Hook = restore_map_frame;
     Toolbar_Panel_Hook = toolbar_panel;
 }
 

@@ -1589,6 +1589,27 @@ TEST_F(ParditTest, AFailedOpenKeepsTheDataAndTheFileTheEditorHad) {
     EXPECT_EQ(shown, " ");
 }
 
+// After a failed open the file of the data in hand keeps its stamp: a later write of it by
+// another program (here the external editor of a view) is still noticed, and only once.
+TEST_F(ParditTest, AfterAFailedOpenTheChangeCheckStillWatchesTheFileInHand) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string garnet = contents(dir_ / "garnet.pcr");
+    std::ofstream(dir_ / "bad.pcr") << garnet.substr(0, garnet.size() * 2 / 3);
+    const fs::path editor = dir_ / "editor.sh";
+    std::ofstream(editor) << "#!/bin/sh\necho '! more' >> \"$1\"\ntouch -d \"@$(( $(date +%s) + 100 ))\" \"$1\"\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Editor = " << editor.string() << "\n  Korvane = korvcon\n";
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\n" + command(cmd_open) + "file @/bad.pcr\n" +
+                  command(cmd_input_control_file_pcr) + "answer no\nexpose 0\n" + command(cmd_about) + "button 1\nclose\n"),
+              0)
+        << screen_;
+    ASSERT_FALSE(boxes().empty()) << screen_;
+    EXPECT_NE(boxes()[0].find("are kept"), std::string::npos) << boxes()[0];
+    EXPECT_NE(contents(dir_ / "garnet.pcr").find("! more"), std::string::npos) << "the editor ran on the file in hand";
+    EXPECT_EQ(questions(), (std::vector<std::string>{"The PCR File was modified by external program\r\nRe-load PCR File?"}));
+}
+
 // The numbers of the data line under the header line that begins with header.
 std::vector<double> numbers_under(const std::string& text, const std::string& header) {
     const std::vector<std::string> lines = lines_of(text);

@@ -473,6 +473,77 @@ TEST_F(DetectorSession, TheDisplayChoiceLeavesThePaneInTheMapsFrame) {
     EXPECT_NEAR(std::stod(status(4).back().substr(4)), ex::spot_row, 0.05) << status(4).back();
 }
 
+// A scale chosen while a cross section is shown redraws the map and the section and
+// leaves the pane in the map's frame (area, graph units, z range), as the display choice
+// does; the cursor over the spot still reads the spot's pixel.
+TEST_F(DetectorSession, AScaleChosenWithTheCrossSectionLeavesThePaneInTheMapsFrame) {
+    std::ostringstream s;
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n"
+      << "command 40181 2\n"
+      << "mousedown 2 1 " << pixel_x(4) << ' ' << pixel_y(ex::spot_row) << "\nmouseup 2 1 " << pixel_x(20) << ' '
+      << pixel_y(ex::spot_row) << '\n'
+      << "command 40185 2\n"
+      << "mousemove 2 " << pixel_x(ex::spot_column) << ' ' << pixel_y(ex::spot_row) << '\n'
+      << "close 2\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The last graphics set-up before the cursor's read-out.
+    std::size_t readout = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k)
+        if (odx_test::call_is(journal_[k], "WindowStatusBarString") && int_arg(journal_[k], "part") == 3) readout = k;
+    ASSERT_GT(readout, 0u);
+    std::string area, units, z;
+    int sections = 0;
+    for (std::size_t k = 0; k < readout; ++k) {
+        const std::string& l = journal_[k];
+        if (odx_test::call_is(l, "IGrArea")) area = l;
+        if (odx_test::call_is(l, "IPgUnits")) units = l;
+        if (odx_test::call_is(l, "IPgUnitsZ")) z = l;
+        if (odx_test::call_is(l, "IGrSelect") && int_arg(l, "handle") == 3) ++sections;
+    }
+    EXPECT_GE(sections, 2) << "the section drawn after the drag and again with the new scale";
+    ASSERT_FALSE(area.empty());
+    EXPECT_NEAR(number(area, "x1"), 0.15, 1e-6) << area;
+    EXPECT_NEAR(number(area, "y1"), 0.15, 1e-6) << area;
+    EXPECT_NEAR(number(area, "x2"), 0.85, 1e-6) << area;
+    EXPECT_NEAR(number(area, "y2"), 0.85, 1e-6) << area;
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(number(units, "xmin"), 1.0) << units;
+    EXPECT_EQ(number(units, "xmax"), 32.0) << units;
+    EXPECT_EQ(number(units, "ymax"), 32.0) << units;
+    EXPECT_FALSE(z.empty());
+    ASSERT_FALSE(status(3).empty());
+    EXPECT_NEAR(std::stod(status(3).back().substr(4)), ex::spot_column, 0.05) << status(3).back();
+    EXPECT_NEAR(std::stod(status(4).back().substr(4)), ex::spot_row, 0.05) << status(4).back();
+}
+
+// While the omega scan is shown, "Cross Section Plot" and "3D Plot" do nothing: the cross
+// section's window, left open by "Omega Scan", stays open with its section.
+TEST_F(DetectorSession, TheSideButtonsDuringTheOmegaScanLeaveTheSectionWindowOpen) {
+    std::ostringstream s;
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n"
+      << "command 40181 2\n"
+      << "mousedown 2 1 " << pixel_x(4) << ' ' << pixel_y(ex::spot_row) << "\nmouseup 2 1 " << pixel_x(20) << ' '
+      << pixel_y(ex::spot_row) << '\n'
+      << "command 40190 2\ncommand 40181 2\ncommand 40182 2\n"
+      << "snapshot 3 @/kept_section.png\n"
+      << "close 2\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    int closed_before_viewer = 0;
+    for (const std::string& l : journal_) {
+        if (!odx_test::call_is(l, "WindowCloseChild")) continue;
+        if (int_arg(l, "handle") == 2) break;
+        ++closed_before_viewer;
+    }
+    // Only the viewer's own close takes the section window with it.
+    EXPECT_EQ(closed_before_viewer, 1);
+    gui::Raster section;
+    ASSERT_TRUE(gui::read_png((dir_ / "kept_section.png").string(), section)) << screen_;
+    long line = 0;
+    for (std::uint32_t p : section.pixels) line += (p & 0xFFFFFF) == 0x830000;
+    EXPECT_GT(line, 40);
+}
+
 // A numor that cannot be read is reported in an information box while the progress
 // dialog is still open; the numors read before it stay, and nothing is drawn.
 TEST_F(DetectorSession, AnUnreadableNumorIsReportedWhileTheProgressIsShown) {
