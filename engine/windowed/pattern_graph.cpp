@@ -185,7 +185,12 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
         gui::IPgXYPairs(x, background, gui::StyleLine);
     }
     // The calculated profile with its background, as the final plot draws it: during the
-    // cycles YC holds the peaks alone.
+    // cycles YC holds the peaks alone, so YC drawn by itself would lie below the observed
+    // counts by the whole background and the fit could not be judged from the graph. For
+    // the same reason the difference follows what YC holds, not the repaint argument: a
+    // repaint during the cycles (with the argument) would otherwise keep the background
+    // in the difference, and an update once YC holds the background would take it off
+    // twice.
     std::vector<float> calculated(yc.begin(), yc.end());
     if (!YC_Holds_Background)
         for (std::size_t i = 0; i < calculated.size() && i < background.size(); ++i) calculated[i] += background[i];
