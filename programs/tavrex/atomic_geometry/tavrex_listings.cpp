@@ -148,8 +148,9 @@ void write_current_space_group(const std::string& symbol) {
     write_screen_and_log("   .           Lattice type: " + trim_right(field(g.Bravais, 51)));
     write_screen_and_log("   .   General multiplicity: " + rt::format("(I3)", g.Multip));
     write_screen_and_log("   .         Centrosymmetry: " + trim_right(field(g.Centre, 80)));
-    // A repeated block would repeat the group's items in the data block: written once.
-    if (keyword_ACTA && !space_group_in_CIF_output) {
+    // The data block names each item once: a new group's items replace those written before.
+    if (keyword_ACTA) {
+        if (space_group_in_CIF_output) drop_CIF_section_items("SPACE_GROUP");
         write_CIF_file("SPACE_GROUP");
         space_group_in_CIF_output = true;
     }

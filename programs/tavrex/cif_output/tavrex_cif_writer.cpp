@@ -746,6 +746,60 @@ bool rewrite_CIF_output_file(const std::function<bool(std::vector<std::string>&)
     return changed;
 }
 
+void drop_CIF_section_items(std::string_view section) {
+    std::vector<std::string> tags;
+    std::string loop_tag;
+    if (section == "CELL_PARAM" || section == "CELL_PARAM_ESD") {
+        tags.assign(std::begin(cell_names), std::end(cell_names));
+        tags.emplace_back("_cell_measurement_temperature");
+        if (section == "CELL_PARAM_ESD") tags.emplace_back("_cell_formula_units_Z");
+    } else if (section == "SPACE_GROUP") {
+        tags = {"_space_group_crystal_system", "_space_group_name_H-M_alt", "_space_group_name_Hall",
+                "_space_group_IT_number"};
+        loop_tag = "_space_group_symop_operation_xyz";
+    } else {
+        return;
+    }
+    auto tag_of = [](const std::string& line) {
+        const std::string t = adjust_left(line);
+        return t.substr(0, t.find(' '));
+    };
+    rewrite_CIF_output_file([&](std::vector<std::string>& lines) {
+        std::size_t start = 0;
+        for (std::size_t i = lines.size(); i-- > 0;)
+            if (adjust_left(lines[i]).rfind("data_", 0) == 0) {
+                start = i + 1;
+                break;
+            }
+        std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(start));
+        bool changed = false;
+        for (std::size_t i = start; i < lines.size(); ++i) {
+            const std::string t = tag_of(lines[i]);
+            if (std::find(tags.begin(), tags.end(), t) != tags.end()) {
+                changed = true;
+                continue;
+            }
+            // The operator loop: "loop_", its one name and its rows up to the next blank line,
+            // item, loop or block.
+            if (!loop_tag.empty() && t == "loop_" && i + 1 < lines.size() && tag_of(lines[i + 1]) == loop_tag) {
+                std::size_t j = i + 2;
+                while (j < lines.size()) {
+                    const std::string n = adjust_left(lines[j]);
+                    if (n.empty() || n[0] == '_' || n[0] == '#' || n.rfind("loop_", 0) == 0 || n.rfind("data_", 0) == 0)
+                        break;
+                    ++j;
+                }
+                i = j - 1;
+                changed = true;
+                continue;
+            }
+            kept.push_back(lines[i]);
+        }
+        if (changed) lines = std::move(kept);
+        return changed;
+    });
+}
+
 void format_cell_esd(int i, std::string& esd_text, std::string& format_with_esd, std::string& format_without_esd) {
     if (debug.debug_level_2) write_debug_trace(2, "format_cell_esd");
     const bool volume = i == 7;

@@ -24,6 +24,11 @@ void write_line_to_unit(int unit, std::string_view text);
 // channel is not open on a named file or edit changed nothing.
 bool rewrite_CIF_output_file(const std::function<bool(std::vector<std::string>&)>& edit);
 
+// Takes out of the last data block on the CIF output channel the items written by the section
+// (the cell of "CELL_PARAM" or "CELL_PARAM_ESD", the group of "SPACE_GROUP") so that a new cell
+// or group replaces the one written before; a data block names each item once.
+void drop_CIF_section_items(std::string_view section);
+
 // Cell item i (1 a ... 6 gamma, 7 volume) with its standard deviation in units of the
 // last decimal written.
 void write_CIF_cell_parameter(int i);

@@ -357,8 +357,10 @@ void write_symm_op_mat() {
                                             R[i][0], R[i][1], R[i][2], t[i]));
         write_screen_and_log(" ");
     }
-    // One space-group block per CIF file: the listing of the group has written it already.
-    if (cif_output_on() && !space_group_in_CIF_output) {
+    // The current group's items take the place of those written before (each item once in the
+    // data block; a later SPGR changes the group).
+    if (cif_output_on()) {
+        if (space_group_in_CIF_output) drop_CIF_section_items("SPACE_GROUP");
         write_CIF_file("SPACE_GROUP");
         space_group_in_CIF_output = true;
     }
@@ -1161,13 +1163,15 @@ int get_SHELX_nlatt() {
 }
 
 void write_space_group_info_CIF() {
-    // The space-group items once per file, as the data block holds each item once.
-    if (!space_group_in_CIF_output) {
+    // The data block holds each item once: the items of a new group replace those of the last.
+    if (space_group_in_CIF_output) {
+        drop_CIF_section_items("SPACE_GROUP");
+    } else {
         write_CIF_file("UNIT_CELL_INFO");
-        write_CIF_file("SPACE_GROUP");
-        write_CIF_file("");
-        space_group_in_CIF_output = true;
     }
+    write_CIF_file("SPACE_GROUP");
+    write_CIF_file("");
+    space_group_in_CIF_output = true;
     if (!cell_state.keyword_CELL) return;
     if (cell_state.cell_volume < 0.1f) volume_calculation("out");
     // A cell read from a CIF is not written by the cell step (it keeps the texts of its file):

@@ -276,12 +276,18 @@ void volume_calculation(std::string_view mode) {
     }
     const bool esd_given = c.cell_esd_given;
     if (show) write_cell_listing(r, esd_given);
-    // The cell goes to the CIF output whatever the listing mode, once per file; a cell read from
-    // a CIF goes there with the texts of that file, after its space group.
-    if (keyword_ACTA && rt::is_open(CIF_output_unit) && !cell_in_CIF_output && !CIF_run_state.CIF_input_switch) {
+    // The cell goes to the CIF output whatever the listing mode; a new cell takes the place of
+    // the one written before, as a data block names each item once. A cell read from a CIF goes
+    // there with the texts of that file, after its space group.
+    if (keyword_ACTA && rt::is_open(CIF_output_unit) && !CIF_run_state.CIF_input_switch) {
         for (int i = 0; i < 6; ++i) c.cell_CIF_text[i] = rt::format("(G15.7)", p[i]);
-        write_CIF_file("UNIT_CELL_INFO");
-        write_CIF_file(esd_given ? "CELL_PARAM_ESD" : "CELL_PARAM");
+        const char* section = esd_given ? "CELL_PARAM_ESD" : "CELL_PARAM";
+        if (cell_in_CIF_output) {
+            drop_CIF_section_items(section);
+        } else {
+            write_CIF_file("UNIT_CELL_INFO");
+        }
+        write_CIF_file(section);
         cell_in_CIF_output = true;
     }
     if (out && UB_given()) write_UB_matrix();

@@ -55,6 +55,40 @@ TEST(CellInCif, OneCellBlockWhenTheSpaceGroupFollows) {
     EXPECT_EQ(count_prefix(cif, "_space_group_name_H-M_alt"), 1);
 }
 
+// The value gemmi reads for a tag of the sole data block of tavrex.cif; gemmi refuses a block
+// that names a tag twice.
+std::string value_read_by_gemmi(const std::string& tag) {
+    std::remove("gemmi.txt");
+    const std::string command = "/usr/bin/python3 -c \"import gemmi, sys; "
+                                "print(gemmi.cif.read('tavrex.cif').sole_block().find_value(sys.argv[1]))\" '" +
+                                tag + "' > gemmi.txt 2>&1";
+    if (std::system(command.c_str()) != 0) return "refused: " + odx_test::file_text("gemmi.txt");
+    auto out = odx_test::file_lines("gemmi.txt");
+    return out.empty() ? std::string() : out[0];
+}
+
+// A second cell of the run replaces the first in the file, with or without standard deviations
+// (those given stay for the new cell: sigma(V)/V = 0.000579 for 5 6 7 with 0.001 0.002 0.003).
+TEST(CellInCif, ANewCellReplacesTheLastOne) {
+    struct Case {
+        const char* first;
+        const char* a;
+        const char* volume;
+    } cases[] = {{"CELL 10 11 12 90 95 90\n", "5.00000", "210.00000"},
+                 {"CELL 10 11 12 90 95 90\nCELL_ESD 0.001 0.002 0.003 0 0.01 0\n", "5.0000(10)", "210.000(122)"}};
+    const bool gemmi = std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        run_keywords(std::string("ACTA\n") + c.first + "WRITE_CELL\nCELL 5 6 7 90 90 90\nWRITE_CELL\n");
+        auto cif = odx_test::file_lines("tavrex.cif");
+        EXPECT_EQ(count_prefix(cif, "_cell_length_a "), 1);
+        EXPECT_EQ(count_prefix(cif, "_cell_volume "), 1);
+        if (!gemmi) continue;
+        EXPECT_EQ(value_read_by_gemmi("_cell_length_a"), c.a);
+        EXPECT_EQ(value_read_by_gemmi("_cell_volume"), c.volume);
+    }
+}
+
 TEST(CellInCif, NoCifOutputWithoutActa) {
     run_keywords("CELL 10 11 12 90 95 90\nWRITE_CELL\n");
     EXPECT_TRUE(odx_test::file_lines("tavrex.cif").empty());
