@@ -42,8 +42,11 @@ bool read_count_line(std::string_view line, std::array<int, 10>& fields) {
     return ok;
 }
 
-bool marker_ok(const std::vector<std::string>& lines, int first, int last, int kind) {
-    if (first < 1 || last < first || !Is_Block_Marker(std::string(line_at(lines, first)), kind)) {
+// The R and J readers test the marker only (span_checked false): a block whose last
+// line comes before its marker still gives its count line, and a text line it lacks
+// is reported as such.
+bool marker_ok(const std::vector<std::string>& lines, int first, int last, int kind, bool span_checked = true) {
+    if ((span_checked && (first < 1 || last < first)) || !Is_Block_Marker(std::string(line_at(lines, first)), kind)) {
         Set_Numor_Error(bad_block_message(kind));
         return false;
     }
@@ -167,7 +170,7 @@ void Read_Numor_R_Block(const std::vector<std::string>& lines, int first, int la
     third = 0;
     clear_text();
     last = clamp_last(lines, last);
-    if (!marker_ok(lines, first, last, Block_R)) return;
+    if (!marker_ok(lines, first, last, Block_R, false)) return;
     std::array<int, 10> f{};
     if (!read_count_line(line_at(lines, first + 1), f)) {
         Set_Numor_Error(bad_block_message(Block_R));
@@ -279,7 +282,7 @@ void Read_Numor_J_Block(const std::vector<std::string>& lines, int first, int la
     Block_Integers.clear();
     Block_Integer_Count = 0;
     last = clamp_last(lines, last);
-    if (!marker_ok(lines, first, last, Block_J)) return;
+    if (!marker_ok(lines, first, last, Block_J, false)) return;
     std::array<int, 10> f{};
     if (!read_count_line(line_at(lines, first + 1), f)) {
         Set_Numor_Error(bad_block_message(Block_J));

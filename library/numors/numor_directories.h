@@ -14,8 +14,11 @@ namespace odx {
 // backslash is an ordinary file-name character, so folders joined with it would
 // name one file in the current directory and no run could be opened.
 inline constexpr char Numor_Path_Separator = '/';
-// The archive root before any set-up (a path of this platform, like every path the
-// module builds), and the network share used when KVQDATA is unset.
+// The archive root before any set-up, and the network share used when KVQDATA is unset.
+// The root is a path of this platform: a drive-letter text with backslashes
+// ("c:\diffraction_Windows\kvqdata\") names no folder here, and a run copied or expanded
+// into the temporary directory before set-up would become one stray file of the
+// current directory named by the whole text.
 inline constexpr const char* Default_Raw_Data_Directory = "/diffraction_Linux/kvqdata/";
 inline constexpr const char* Raw_Data_Network_Share = "/net/kvqserver/kvqdata";
 inline constexpr const char* Default_Decompression_Command = "7z e -y -so";

@@ -80,6 +80,35 @@ TEST(NumorBlocks, RBlockGivesNumberThirdValueAndTextLines) {
     EXPECT_EQ(Block_Text_Count, 1);
 }
 
+TEST(NumorBlocks, RAndJReadersTestOnlyTheMarkerNotTheBlockSpan) {
+    // A last line before the marker is no bad block: the count line is still read.
+    Numor_Writer r;
+    r.marker('R');
+    r.count_line({4711, 0, 1});
+    int numor = 0, third = 0;
+    Read_Numor_R_Block(r.lines, 1, 0, numor, third);
+    EXPECT_FALSE(Numor_Error_Flag);
+    EXPECT_EQ(numor, 4711);
+    EXPECT_EQ(third, 1);
+
+    // With a text line the block cannot hold, the text-line message.
+    Numor_Writer t;
+    t.r_block(4711, {"text"}, 1);
+    Read_Numor_R_Block(t.lines, 1, 0, numor, third);
+    EXPECT_TRUE(Numor_Error_Flag);
+    EXPECT_EQ(Numor_Error_Message, "  Impossible to read a line for this block!");
+    EXPECT_EQ(numor, 4711);
+    EXPECT_EQ(Block_Text_Count, 0);
+
+    // A J block so cut holds its n zeros.
+    Numor_Writer j;
+    j.marker('J');
+    j.count_line({5, 0});
+    Read_Numor_J_Block(j.lines, 1, 0);
+    EXPECT_FALSE(Numor_Error_Flag);
+    EXPECT_EQ(Block_Int_Values, std::vector<int>(5, 0));
+}
+
 TEST(NumorBlocks, BadMarkerLeavesTheWorkAreasEmpty) {
     Numor_Writer w;
     w.i_block({1, 2, 3});
