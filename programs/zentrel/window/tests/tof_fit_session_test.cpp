@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,13 +32,14 @@ const fs::path Source = fs::path(EXAMPLES_DIR) / "..";
 using zentrel_test::keep_picture;
 
 // The CaF2 0 2 2 peak: Fix All, then position and intensity refined, Sig-0 as the peak
-// file has it (refined); 50 cycles from the file.
+// file has it (refined); 50 cycles from the file. The plot is taken from its own surface
+// (window 1): the Info window of the fit's report lies over it in the root window.
 const std::string Fit_Script =
     "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
     "command 40224\nfile @/caf2_01.pik\n"
     "button 1725\ngrid 1630 1 3 check\ngrid 1630 1 5 check\n"
     "dialogsnapshot 178 @/dialog178.png\nbutton 1\n"
-    "snapshot 0 @/fit.png\ncommand 40005\n";
+    "snapshot 1 @/fit.png\nsnapshot 0 @/info.png\ncommand 40005\n";
 
 class TofFitSession : public zentrel_test::Zentrel_Home_Session {
 protected:
@@ -60,10 +62,10 @@ protected:
     }
 };
 
-// The fitted time of flight of the final report on the screen: the row after the heading
-// of the reflection parameters, "  43632.4(8)  10000(99) ...".
-double fitted_tof(const std::string& screen) {
-    std::istringstream in(screen);
+// The fitted time of flight of the final report in the Info window: the row after the
+// heading of the reflection parameters, "  43632.4(8)  10000(99) ...".
+double fitted_tof(const std::string& info) {
+    std::istringstream in(info);
     double t = NAN;
     bool next = false;
     for (std::string l; std::getline(in, l);) {
@@ -105,8 +107,14 @@ TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
     EXPECT_TRUE(fixed_background);
 
     // The fitted time of flight against DIFC d of cctbx's d (0 2 2 of a = 5.464617).
-    const double t = fitted_tof(screen_);
+    const double t = fitted_tof(info_window());
     EXPECT_NEAR((t - 43636.531) / 43636.531, 0.0, 2e-4) << screen_;
+    // The iteration lines and the final report go to the Info window, not to the screen.
+    const std::string info = info_window();
+    EXPECT_TRUE(std::regex_search(info, std::regex("(^|\n) => Iteration number:\\s+[0-9]+  Chi2=\\s+[0-9.]+\n"))) << info;
+    EXPECT_NE(info.find("\n  Final parameters and Standard Deviations\n"), std::string::npos) << info;
+    EXPECT_EQ(screen_.find("Iteration number"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find("Final parameters"), std::string::npos) << screen_;
     EXPECT_TRUE(fs::exists(dir_ / "PG3_22048.pik"));
     EXPECT_TRUE(fs::exists(dir_ / "PG3_22048_pf.out"));
     // The fit ends with an information box that gives its chi-square.
@@ -117,6 +125,7 @@ TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
 
     keep_picture(dir_ / "dialog178.png", "tof_dialog178.png");
     keep_picture(dir_ / "fit.png", "tof_fit.png");
+    keep_picture(dir_ / "info.png", "tof_fit_info.png");
     gui::Raster d;
     ASSERT_TRUE(gui::read_png((dir_ / "dialog178.png").string(), d));
     odx_test::expect_window_drawn(d.width, d.height, d.pixels, 10, d.width * 10L);
@@ -155,7 +164,7 @@ Frame_Pixels frame_of(const gui::Raster& r) {
 // 0.215 / 1.35), at the fitted time of flight. These fractions hold for any data.
 TEST_F(TofFitSession, TheFitIsDrawnWithItsDifferenceCurveAndATickAtTheFittedPeak) {
     ASSERT_EQ(session(Fit_Script), 0) << screen_;
-    const double t = fitted_tof(screen_);
+    const double t = fitted_tof(info_window());
     ASSERT_TRUE(std::isfinite(t)) << screen_;
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "fit.png").string(), r));
