@@ -199,6 +199,49 @@ TEST_F(TofFitSession, TheFitIsDrawnWithItsDifferenceCurveAndATickAtTheFittedPeak
     EXPECT_NEAR(*high, f.bottom - 0.215 / 1.35 * h, 2.0);
 }
 
+// The range picked on the CaF2 peak with the mouse and its peak placed by the automatic
+// detection: the set-up shows the d-to-TOF coefficient it had before (none yet, 0) and
+// then takes the detection's width estimate into Sig-1, refined. OK reads the coefficient
+// back from its field: below 10, so the fit and its peak file use 6000.
+TEST_F(TofFitSession, AfterTheAutomaticDetectionTheCoefficientFieldShowsTheEarlierValue) {
+    const double x0 = 43100.0, x1 = 44200.0, y1 = 180000.0;
+    const auto px = [&](double x) {
+        return int(std::lround((180.0 + (x - x0) / (x1 - x0) * 840.0) / 1200.0 * zentrel_test::plot_width - 0.5));
+    };
+    const auto py = [&](double y) {
+        return int(std::lround((1.0 - (120.0 + y / y1 * 560.0) / 800.0) * zentrel_test::plot_height - 0.5));
+    };
+    std::ostringstream s;
+    s << "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
+      << "command 40036\nfield 1716 " << x0 << "\nfield 1717 " << x1 << "\nfield 1714 0\nfield 1715 " << y1
+      << "\nbutton 1\ncommand 40095\n";
+    for (const double x : {43230.0, 44040.0})
+        s << "mousemove 1 " << px(x) << " " << py(20000.0) << "\nmousedown 1 1 " << px(x) << " " << py(20000.0)
+          << "\nmouseup 1 1 " << px(x) << " " << py(20000.0) << "\n";
+    s << "command 40194\nbutton 1\ncommand 40150\ndialogsnapshot 178 @/auto178.png\nbutton 1\n"
+      << "answer no\nanswer no\nanswer no\nanswer no\ncommand 40005\n";
+    ASSERT_EQ(session(s.str()), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    EXPECT_EQ(loaded_dialogs().back(), 178);
+    std::vector<double> shown;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1631) {
+            // A whole value stands in the journal without quotes.
+            const std::string t = text_arg(l, "value");
+            shown.push_back(t.empty() ? int_arg(l, "value") : std::stod(t));
+        }
+    EXPECT_EQ(shown, (std::vector<double>{0.0}));
+    EXPECT_GT(cell(1053, 1, 7), 0.0) << "the width estimate in Sig-1";
+    int sig1_flag = -1;
+    for (const std::string& l : calls("WGridPutCellCheckBox"))
+        if (int_arg(l, "field") == 1053 && int_arg(l, "column") == 8) sig1_flag = int_arg(l, "value");
+    EXPECT_EQ(sig1_flag, 1);
+    const std::vector<std::string> pik = odx_test::lines_of(odx_test::file_text((dir_ / "PG3_22048.pik").string()));
+    ASSERT_GT(pik.size(), 3u);
+    EXPECT_EQ(pik[3], "   6000.000000  <=  d to T.O.F. coefficient");
+    keep_picture(dir_ / "auto178.png", "tof_auto_dialog178.png");
+}
+
 TEST_F(TofFitSession, ResolutionFileGivesStartingValuesAndBadCellsAreRefused) {
     // ALFBT after ALFBE: its alpha and beta win; the flags stay.
     std::ofstream(dir_ / "tof.irf") << "Test resolution ireso 0\n"
