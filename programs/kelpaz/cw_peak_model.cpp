@@ -76,9 +76,12 @@ void peak_values(std::span<const float> p) {
 
 }  // namespace
 
-float Cw_Profile_Value(int i, float x, std::span<const float> p, std::span<float> d, float* peaks_sum) {
+float Cw_Profile_Value(int i, float x, odx::LSQ_State_Type& state, bool derivatives, float* peaks_sum) {
+    const std::size_t np = std::size_t(std::max(state.npar, 0));
+    const std::span<const float> p(state.value.data(), np);
+    const std::span<float> d = derivatives ? std::span<float>(state.derivative.data(), np) : std::span<float>{};
     if (i == 1) peak_values(p);
-    const bool derivs = !d.empty();
+    const bool derivs = derivatives;
     if (derivs) std::fill(d.begin(), d.end(), 0.0f);
     const int nbac = Peak_Fit_Setup.Nbac;
     const bool two = Peak_Fit_Setup.Jobt == 1 || Peak_Fit_Setup.Jobt == 3;
@@ -153,7 +156,9 @@ void Cw_Fit_Residuals(int m, int n, std::span<const float> x, std::span<float> f
                       int& iflag) {
     const zentrel::Peak_Fit_Arrays work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
     zentrel::Peak_Fit_Residuals(
-        [](int i, float xi, std::span<const float> p, std::span<float> d) { return Cw_Profile_Value(i, xi, p, d); },
+        [](int i, float xi, odx::LSQ_State_Type& state, bool derivatives) {
+            return Cw_Profile_Value(i, xi, state, derivatives);
+        },
         work, Best_Chi2_Shown, m, n, x, fvec, fjac, iflag);
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "least_squares/lsq_records.h"
 #include "math/matrix.h"
 
 namespace kelpaz {
@@ -30,8 +31,9 @@ inline std::vector<Cw_Peak_Values> Peak_Values;
 inline float Best_Chi2_Shown = 1.0e30f;
 
 // Calculated intensity at point i (1-based; i = 1 recomputes the per-peak values) from
-// the parameter values p; with d non-empty, its derivatives over all parameters.
-float Cw_Profile_Value(int i, float x, std::span<const float> p, std::span<float> d, float* peaks_sum = nullptr);
+// the values of the parameter state; with derivatives, its derivatives over all the
+// state's parameters in state.derivative. peaks_sum receives the sum of the peaks.
+float Cw_Profile_Value(int i, float x, odx::LSQ_State_Type& state, bool derivatives, float* peaks_sum = nullptr);
 
 // The callback of LM_Der over Fit_State: weighted residuals (iflag 1) or Jacobian (2).
 void Cw_Fit_Residuals(int m, int n, std::span<const float> x, std::span<float> fvec, odx::Matrix<float>& fjac,

@@ -296,8 +296,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     zentrel::Fit_Until_Converged(Cw_Fit_Residuals, m, chi2, info);
     // The calculated curve at the final values.
     {
-        std::vector<float> p(P.value.begin(), P.value.begin() + np);
-        for (int i = 0; i < m; ++i) Fit_Calc[i] = Cw_Profile_Value(i + 1, Fit_X[i], p, {});
+        for (int i = 0; i < m; ++i) Fit_Calc[i] = Cw_Profile_Value(i + 1, Fit_X[i], P, false);
     }
     std::string head = info.substr(0, std::min<std::size_t>(26, info.size()));
     std::string rest = info.size() > 30 ? info.substr(30) : std::string();
@@ -314,7 +313,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     if (irf_unit > 0) {
         for (int k = 0; k < npa; ++k) {
             const int j = 9 + s.Nbac + 4 * k;
-            Cw_Profile_Value(1, p[j], p, {});
+            Cw_Profile_Value(1, p[j], P, false);
             const Cw_Peak_Values& v = Peak_Values[std::size_t(k)];
             const float H = v.fwhm1, eta = v.eta1;
             if (H < 1.0e-6f || eta > 1.0f || eta < 1.0e-6f) {
@@ -341,7 +340,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
         zentrel::nperfiles = npa + 1;
         // The peak values at the final parameters, and the background of the first point
         // back in its place (the resolution rows evaluated the model at the peaks).
-        if (m >= 1) Cw_Profile_Value(1, Fit_X[0], p, {});
+        if (m >= 1) Cw_Profile_Value(1, Fit_X[0], P, false);
         for (int k = 0; k < npa; ++k) {
             const int slot = k + 2;
             zentrel::Store_Profile[slot].file_name = rt::format("(A,I2)", "Peak_number: ", k + 1);

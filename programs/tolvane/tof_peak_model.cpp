@@ -1,5 +1,6 @@
 #include "tolvane/tof_peak_model.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -120,13 +121,14 @@ float Tof_Profile_Derivs(int i, float x, std::span<const float> p, std::span<con
 
 void Tof_Fit_Residuals(int m, int n, std::span<const float> x, std::span<float> fvec, odx::Matrix<float>& fjac,
                        int& iflag) {
-    using zentrel::Fit_State;
-    const int np = Fit_State.npar;
-    const std::vector<short> refined(Fit_State.refine_code.begin(), Fit_State.refine_code.begin() + np);
     const zentrel::Peak_Fit_Arrays work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
     zentrel::Peak_Fit_Residuals(
-        [&refined](int i, float xi, std::span<const float> p, std::span<float> d) {
-            return Tof_Profile_Value_Opt(i, xi, p, refined, d);
+        [](int i, float xi, odx::LSQ_State_Type& state, bool derivatives) {
+            const std::size_t np = std::size_t(std::max(state.npar, 0));
+            const std::span<const float> p(state.value.data(), np);
+            const std::span<const short> refined(state.refine_code.data(), np);
+            return derivatives ? Tof_Profile_Derivs(i, xi, p, refined, std::span<float>(state.derivative.data(), np))
+                               : Tof_Profile_Value(i, xi, p, refined);
         },
         work, Best_Chi2_Shown, m, n, x, fvec, fjac, iflag);
 }

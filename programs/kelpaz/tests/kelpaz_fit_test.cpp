@@ -318,6 +318,51 @@ TEST_F(Kelpaz_Fit, AListingThatCannotBeOpenedStopsTheFitWithTheFileStatus) {
     EXPECT_FALSE(Peak_Fit_Setup.fitted);
 }
 
+// The model's derivatives land in the derivative array of the state it is given, one per
+// parameter, and agree with central differences of its values: two wavelengths, an
+// asymmetric and a symmetric-width peak on a three-point background.
+TEST_F(Kelpaz_Fit, TheDerivativesGoToTheStatesArrayAndMatchTheValues) {
+    Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
+    s.Nbac = 3;
+    s.Jobt = 1;
+    s.lambda_ratio = 1.544390f / 1.540560f;
+    const float bx[3] = {20.0f, 30.0f, 40.0f};
+    for (int j = 0; j < 3; ++j) Picked_Background.x[j] = bx[j];
+    Picked_Background.count = 3;
+    kelpaz::asymmetry_on = true;
+    kelpaz::dl_zero = false;
+    if (!odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
+    const std::vector<float> v = {0.5f,   0.03f, 0.02f, 0.02f, -0.01f, 0.008f, 0.01f, 0.3f,  0.004f, 300.0f, 280.0f,
+                                  260.0f, 27.3f, 150.0f, 0.01f, 0.05f, 33.1f, 90.0f, -0.005f, 0.02f};
+    odx::LSQ_State_Type state;
+    state.npar = int(v.size());
+    std::copy(v.begin(), v.end(), state.value.begin());
+    state.derivative.fill(-99.0f);
+    const auto value = [&](int k, float step) {
+        odx::LSQ_State_Type t = state;
+        t.value[std::size_t(k)] += step;
+        return double(kelpaz::Cw_Profile_Value(1, 27.37f, t, false));
+    };
+    float peaks = 0.0f;
+    const float y = kelpaz::Cw_Profile_Value(1, 27.37f, state, true, &peaks);
+    EXPECT_NEAR(y, value(0, 0.0f), 1e-3);
+    EXPECT_GT(peaks, 100.0f);
+    EXPECT_NEAR(y - peaks, 300.0f - 0.737f * 20.0f, 0.01) << "the background between points 1 and 2";
+    EXPECT_EQ(state.derivative[std::size_t(state.npar)], -99.0f) << "nothing beyond the parameters";
+    // Steps for the differences: small for the widths, larger where the profile's quadrature
+    // makes the value step (asymmetry, position) or the model is linear (background, intensity).
+    const float steps[20] = {1e-2f, 3e-3f, 3e-3f, 3e-4f, 3e-4f, 3e-4f, 3e-4f, 1e-2f, 1e-2f, 1.0f,
+                             1.0f,  1.0f,  1e-2f, 0.3f,  3e-4f, 1e-2f, 1e-2f, 0.3f,  3e-4f, 1e-2f};
+    for (int k = 0; k < state.npar; ++k) {
+        SCOPED_TRACE(k);
+        const float h = steps[k];
+        const double numeric = (value(k, h) - value(k, -h)) / (2.0 * h);
+        EXPECT_NEAR(state.derivative[std::size_t(k)], numeric, 0.02 * std::fabs(numeric) + 0.01);
+    }
+    // The second peak lies beyond 40 of its widths: no derivatives of its own.
+    for (int k = 16; k < 20; ++k) EXPECT_EQ(state.derivative[std::size_t(k)], 0.0f) << k;
+}
+
 // A pattern made by the model itself with asymmetry and Poisson noise: the fit from a
 // perturbed start finds the true values within three esds.
 TEST_F(Kelpaz_Fit, AsymmetricPeaksRecoverTheTruthWithinThreeEsd) {
@@ -348,9 +393,12 @@ TEST_F(Kelpaz_Fit, AsymmetricPeaksRecoverTheTruthWithinThreeEsd) {
     if (!odx::Quadrature_Tables_Ready) odx::Init_Profile_Quadrature_Tables();
     odx::Diffraction_Pattern& p = Store_Pattern[1];
     p = odx::Diffraction_Pattern{};
+    odx::LSQ_State_Type truth_state;
+    truth_state.npar = int(truth.size());
+    std::copy(truth.begin(), truth.end(), truth_state.value.begin());
     std::mt19937 rng(4242);
     for (float x = 10.005f; x < 40.0f; x += 0.01f) {
-        const float y = kelpaz::Cw_Profile_Value(p.npts == 0 ? 1 : 2, x, truth, {});
+        const float y = kelpaz::Cw_Profile_Value(p.npts == 0 ? 1 : 2, x, truth_state, false);
         std::poisson_distribution<int> poisson(y);
         const float c = float(poisson(rng));
         p.x.push_back(x);

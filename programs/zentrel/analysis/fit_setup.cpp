@@ -144,7 +144,7 @@ void Name_Tof_Parameters(int n_background, int n_peaks) {
     if (npar < odx::LSQ_Max_Parameters) Fit_State.refine_code[npar] = 0;
 }
 
-void Prepare_Tof_Fit(int& status) {
+void Tof_Fit_Checks(int& status) {
     status = 0;
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     if (Picked_Background.count <= 0) {
@@ -156,8 +156,11 @@ void Prepare_Tof_Fit(int& status) {
     if (s.Npeak <= 0) {
         Show_Zentrel_Error("ERROR: No peak has been selected!");
         status = -1;
-        return;
     }
+}
+
+void Tof_Fit_Starting_Values() {
+    Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     Rebuild_Background_From_Peaks();
     if (Auto_Search_Done) {
         s.d_to_tof = 5000.0f;
@@ -175,6 +178,11 @@ void Prepare_Tof_Fit(int& status) {
     s.background_flags.fill(1);
     if (s.global_values[0] < 1.0e-4f) s.global_values[0] = 0.7f;
     if (s.global_values[1] < 1.0e-4f) s.global_values[1] = 0.3f;
+}
+
+void Prepare_Tof_Fit(int& status) {
+    Tof_Fit_Checks(status);
+    if (status == 0) Tof_Fit_Starting_Values();
 }
 
 void Build_Tof_Parameter_Vector() {

@@ -25,6 +25,12 @@ void Name_Tof_Parameters(int n_background, int n_peaks);
 // auto-search width estimate, background flags on, starting alpha and beta), status 0 or
 // -1 with the message shown; then the vector with its flags and names.
 void Prepare_Tof_Fit(int& status);
+// The two halves of Prepare_Tof_Fit: the checks (status 0, or -1 with the message shown),
+// then the starting values. The dialog shows the cycles and the d-to-TOF coefficient
+// between them, so that its field holds the coefficient from before the auto-search's
+// estimate.
+void Tof_Fit_Checks(int& status);
+void Tof_Fit_Starting_Values();
 void Build_Tof_Parameter_Vector();
 
 // The background table rebuilt from the range ends and every other picked peak, when

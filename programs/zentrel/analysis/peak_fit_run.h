@@ -41,19 +41,20 @@ void Load_Fit_Points(const odx::Diffraction_Pattern& pattern, float x_init, floa
 
 // The body of an LM_Der callback over Fit_State: weighted residuals (iflag 1, with the
 // iteration line when the reduced chi-square is the lowest shown) or the Jacobian (2).
-// profile(i, x, p, d) is the model at point i (1-based) from the full parameter values p,
-// with its derivatives into d when d is not empty.
+// The model works on a copy of the whole parameter state with the free values put in:
+// profile(i, x, state, derivatives) is its value at point i (1-based), with the
+// derivatives over all parameters in state.derivative when derivatives is true.
 template <class Profile>
 void Peak_Fit_Residuals(const Profile& profile, const Peak_Fit_Arrays& a, float& best_chi2_shown, int m, int n,
                         std::span<const float> x, std::span<float> fvec, odx::Matrix<float>& fjac, int iflag) {
     const int np = Fit_State.npar;
-    std::vector<float> p(Fit_State.value.begin(), Fit_State.value.begin() + np);
+    odx::LSQ_State_Type work = Fit_State;
     for (int k = 0, j = 0; k < np; ++k)
-        if (Fit_State.refine_code[k] != 0) p[k] = x[j++];
+        if (work.refine_code[k] != 0) work.value[k] = x[j++];
     if (iflag == 1) {
         double sum = 0.0;
         for (int i = 0; i < m; ++i) {
-            const float yc = profile(i + 1, a.x[i], p, std::span<float>{});
+            const float yc = profile(i + 1, a.x[i], work, false);
             a.calc[i] = yc;
             fvec[i] = (a.obs[i] - yc) / a.sigma[i];
             sum += double(fvec[i]) * fvec[i];
@@ -65,11 +66,10 @@ void Peak_Fit_Residuals(const Profile& profile, const Peak_Fit_Arrays& a, float&
             best_chi2_shown = chi2;
         }
     } else if (iflag == 2) {
-        std::vector<float> d(std::size_t(np), 0.0f);
         for (int i = 0; i < m; ++i) {
-            profile(i + 1, a.x[i], p, std::span<float>(d));
+            profile(i + 1, a.x[i], work, true);
             for (int k = 0, j = 0; k < np; ++k)
-                if (Fit_State.refine_code[k] != 0) fjac(i, j++) = -d[k] / a.sigma[i];
+                if (work.refine_code[k] != 0) fjac(i, j++) = -work.derivative[k] / a.sigma[i];
         }
         ++Fit_Conditions.njev;
     }

@@ -89,12 +89,17 @@ std::vector<std::string> Split_Text_Lines(const std::string& text, std::size_t w
     return lines;
 }
 
+// The structure records change only when the atoms are read: a panel that does not read
+// would otherwise leave a half-read atom list, which the next opening of the dialog puts
+// into the panels in place of the last structure saved.
 bool Structure_From_Panel_Texts() {
     Pdf_Dialog_State& s = state();
     std::array<float, 6> c{};
     (void)rt::read_list_from(s.cell_text, c[0], c[1], c[2], c[3], c[4], c[5]);
-    odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, s.cell);
-    odx::Set_SpaceGroup(ftext::trimmed(s.group_text), s.group);
+    odx::Cell_Type cell;
+    odx::Space_Group_Type group;
+    odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, cell);
+    odx::Set_SpaceGroup(ftext::trimmed(s.group_text), group);
     const std::vector<std::string> lines = Split_Text_Lines(s.atoms_text, 132, 8000);
     int n = 0;
     for (const std::string& l : lines) {
@@ -109,6 +114,8 @@ bool Structure_From_Panel_Texts() {
     odx::Structure_File_Error_Flag = false;
     if (!lines.empty()) odx::Read_CFL_Atoms(std::span<const std::string>(lines), 1, int(lines.size()), atoms);
     if (odx::Structure_File_Error_Flag) return false;
+    s.cell = cell;
+    s.group = group;
     s.atoms = atoms;
     return true;
 }
@@ -136,6 +143,8 @@ void import_structure(const Import_Kind& k) {
     name = ftext::trimmed(name.substr(0, name.find('\0')));
     if (!chosen || name.empty()) return;
     s.imported_from = name;
+    // Read aside: a file that does not read leaves the structure as it was, which the next
+    // opening of the dialog shows again, instead of the remains of the failed read.
     odx::Cell_Type cell;
     odx::Space_Group_Type group;
     odx::Atom_List_Type atoms;

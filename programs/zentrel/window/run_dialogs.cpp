@@ -279,7 +279,9 @@ void Run_Engine_And_Load_Prf(int& ierr) {
         gui::IOsDirChange(folder);
     }
     code = without_directory(code);
-    // A data file of another folder keeps its folder.
+    // A data file of another folder keeps its folder: cut to its bare name, it would be
+    // looked for in the control file's folder, where the engine runs, and the run would
+    // fail or refine another file of that name.
     if (const auto k = data.rfind(Path_Sep); k == std::string::npos || data.substr(0, k) == folder)
         data = without_directory(data);
     Last_Pcr_File = code + ".pcr";

@@ -132,12 +132,13 @@ bool read_back(int nbac, int npeak) {
 }  // namespace
 
 void Setup_Tof_Fit(int& status) {
-    Prepare_Tof_Fit(status);
+    Tof_Fit_Checks(status);
     if (status != 0) return;
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     gui::WDialogLoad(Dialog);
     gui::WDialogPutInteger(1051, s.Ncyc);
     gui::WDialogPutReal(1631, s.d_to_tof);
+    Tof_Fit_Starting_Values();
 
     const int nbac = s.Nbac, npeak = s.Npeak;
     gui::WGridRows(Grid_Background, std::max(nbac, 2));

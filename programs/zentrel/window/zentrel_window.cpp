@@ -725,6 +725,8 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     };
     Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
     Fit_Result_Drawing = [] { Plot_Redraw(); };
+    // The embedded fits' iteration lines and final reports go to the Info window.
+    Fit_Info_Line = [](std::string_view t) { odx::Info_Window_Write(t); };
     Question_Box = [](std::string_view text) {
         odx::Ask_Question(text);
         return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;

@@ -41,28 +41,29 @@ using zentrel_test::keep_picture;
 
 // The session: the peak search with a threshold above the noise and the Cu doublets;
 // every found peak used in the fit with its position and intensity refined, the FWHM
-// shifts refined by the column button, eta0 refined from 0.3.
+// shifts refined by the column button, eta0 refined from 0.3. The plots are taken from
+// their own surface (window 1): after the fit its Info window lies over them.
 std::string session_script(int peaks) {
     std::ostringstream s;
-    s << "command 40014\nfile @/synth_cw.xys\nsnapshot 0 @/open.png\n"
-      << "command 40090\ndialogsnapshot 140 @/dialog140.png\nbutton 1\nsnapshot 0 @/smooth.png\n"
+    s << "command 40014\nfile @/synth_cw.xys\nsnapshot 1 @/open.png\n"
+      << "command 40090\ndialogsnapshot 140 @/dialog140.png\nbutton 1\nsnapshot 1 @/smooth.png\n"
       << "command 40159\nbutton 1\n"
       << "command 40092\nfield 1356 0.1\nfield 1021 1\ndialogsnapshot 148 @/dialog148.png\nbutton 1\n"
-      << "command 40096\nsnapshot 0 @/peaks.png\ncommand 40097\n"
+      << "command 40096\nsnapshot 1 @/peaks.png\ncommand 40097\n"
       << "command 40194\ncommand 40150\n";
     for (int r = 1; r <= peaks; ++r)
         for (int c : {1, 3, 5}) s << "grid 1625 " << r << " " << c << " check\n";
     s << "button 1729\nfield 1615 1 9 0.3\ngrid 1615 1 10 check\ndialogsnapshot 170 @/dialog170.png\nbutton 1\n"
       << "answer no\nanswer no\nanswer no\nanswer no\n"
-      << "snapshot 0 @/fit.png\ncommand 40005\n";
+      << "snapshot 1 @/fit.png\nsnapshot 2 @/info.png\ncommand 40005\n";
     return s.str();
 }
 
-// The fitted positions of the final report on the screen: "  25.3000(7)  ..." rows after
-// the heading of the reflection parameters.
-std::vector<double> fitted_positions(const std::string& screen) {
+// The fitted positions of the final report in the Info window: "  25.3000(7)  ..." rows
+// after the heading of the reflection parameters.
+std::vector<double> fitted_positions(const std::string& info) {
     std::vector<double> x;
-    std::istringstream in(screen);
+    std::istringstream in(info);
     bool table = false;
     for (std::string l; std::getline(in, l);) {
         if (l.find("Reflection Parameters:") != std::string::npos) {
@@ -144,7 +145,7 @@ TEST_F(AnalysisSession, SmoothedSearchedSetUpAndFittedLikeTheIndependentFit) {
     for (const auto& e : fs::directory_iterator(dir_))
         if (e.path().extension() == ".pik") pik = true;
     EXPECT_TRUE(pik);
-    const std::vector<double> fitted = fitted_positions(screen_);
+    const std::vector<double> fitted = fitted_positions(info_window());
     ASSERT_EQ(fitted.size(), 8u) << screen_;
     for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(fitted[k], truth[k], 0.002) << k;
 
@@ -335,7 +336,7 @@ std::string mouse_fit_script(bool clear_first = false, double flank = 0.0) {
     s << "snapshot 0 @/picked.png\ncommand 40150\nfield 1614 1 1 1.540599\nfield 1614 1 2 1.54439\nfield 1614 1 3 0.5\n"
       << "field 1615 1 9 0.3\n"
       << "dialogsnapshot 170 @/mouse170.png\nbutton 1\nanswer no\nanswer no\nanswer no\nanswer no\n"
-      << "snapshot 0 @/mousefit.png\ncommand 40005\n";
+      << "snapshot 1 @/mousefit.png\ncommand 40005\n";
     return s.str();
 }
 
@@ -411,13 +412,14 @@ TEST_F(AnalysisSession, APeakPickedWithTheMouseIsFitted) {
         EXPECT_NEAR(value, ref.first, 0.05 * ref.second) << name;
         EXPECT_NEAR(esd, ref.second, 0.02 * ref.second) << name;
     }
-    // The short report on the screen: value(esd) as scipy's values round at those digits.
-    const std::vector<double> fitted = fitted_positions(screen_);
+    // The short report in the Info window: value(esd) as scipy's values round at those digits.
+    const std::vector<double> fitted = fitted_positions(info_window());
     ASSERT_EQ(fitted.size(), 1u) << screen_;
     EXPECT_NEAR(fitted[0], scipy["Bragg_Pos_1"].first, 0.5e-4);
-    ASSERT_TRUE(std::regex_search(screen_, m, std::regex("Reflection Parameters:\\s+2Theta[^\\n]*\\n\\s+([0-9.]+)\\(4\\)\\s+([0-9.]+)\\(2\\)"
+    const std::string info = info_window();
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Reflection Parameters:\\s+2Theta[^\\n]*\\n\\s+([0-9.]+)\\(4\\)\\s+([0-9.]+)\\(2\\)"
                                                           "\\s+([0-9.]+)\\(11\\)\\s+(-?[0-9.]+)\\(3\\)")))
-        << screen_;
+        << info;
     EXPECT_EQ(m[1].str(), rt_fixed(scipy["Bragg_Pos_1"].first, 4));
     EXPECT_EQ(m[2].str(), rt_fixed(scipy["Intensity_1"].first, 0));
     EXPECT_EQ(m[3].str(), rt_fixed(scipy["Shf_Gamma_1"].first, 4));
@@ -454,7 +456,7 @@ TEST_F(AnalysisSession, ClearAllOfProfileFittingLetsTheUserPickANewRange) {
     EXPECT_NEAR(background[1], 33.2, 0.01);
     const std::string listing = odx_test::file_text((dir_ / "synth_cw_pf.out").string());
     EXPECT_TRUE(std::regex_search(listing, std::regex("=> Number of peaks :\\s+1\\n"))) << listing;
-    EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+    EXPECT_EQ(fitted_positions(info_window()).size(), 1u) << screen_;
 }
 
 // A peak clicked on the low-angle flank of the doublet, 0.30 below its top, where the
@@ -569,7 +571,7 @@ TEST_F(AnalysisSession, LeavingProfileFittingKeepsAHalfPickedRange) {
     ASSERT_EQ(background.size(), 2u);
     EXPECT_NEAR(background[0], 30.8, 0.01);
     EXPECT_NEAR(background[1], 33.2, 0.01);
-    EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+    EXPECT_EQ(fitted_positions(info_window()).size(), 1u) << screen_;
 }
 
 // A complete range stays when the fitting is left and entered again: the next click is a
@@ -581,7 +583,7 @@ TEST_F(AnalysisSession, LeavingProfileFittingKeepsAPickedRange) {
     const std::vector<std::string> want = {Ask_Range, Ask_Upper, Range_Set, " ", Ask_Range, Peak_Added};
     ASSERT_GE(p.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
-    EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+    EXPECT_EQ(fitted_positions(info_window()).size(), 1u) << screen_;
 }
 
 // An upper end clicked below the lower one is refused with the error box; the prompt then
@@ -640,10 +642,22 @@ TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJour
     ASSERT_TRUE(gui::read_png((dir_ / "dialog170.png").string(), d));
     keep_picture(dir_ / "dialog170.png", "analysis_dialog170_fltk.png");
     odx_test::expect_window_drawn(d.width, d.height, d.pixels, 10, d.width * 10L);
-    gui::Raster f;
-    ASSERT_TRUE(gui::read_png((dir_ / "fit.png").string(), f));
-    keep_picture(dir_ / "fit.png", "analysis_fit_fltk.png");
-    EXPECT_GT(colours(f)[0xFF0000], 1000);
+    // The plot before the fit; after it the fit's Info window (window 2) stands over the
+    // plot on the screen: its white page with the black lines of the report.
+    gui::Raster o;
+    ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), o));
+    EXPECT_GT(colours(o)[0xFF0000], 1000) << "the observed curve";
+    const auto opened = calls("WindowOpenChild");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(int_arg(opened[1], "handle"), 2);
+    EXPECT_EQ(text_arg(opened[1], "title"), "Info Window");
+    gui::Raster info;
+    ASSERT_TRUE(gui::read_png((dir_ / "info.png").string(), info));
+    keep_picture(dir_ / "info.png", "analysis_fit_info_fltk.png");
+    EXPECT_GT(colours(info)[0xFFFFFF], info.width * info.height / 2);
+    long dark = 0;
+    for (std::uint32_t px : info.pixels) dark += ((px >> 16) & 0xFF) < 0x60 && ((px >> 8) & 0xFF) < 0x60 && (px & 0xFF) < 0x60;
+    EXPECT_GT(dark, 1000) << "the report";
 }
 
 // A PIK file that cannot be read refuses the fit with its message and draws nothing more:

@@ -189,6 +189,34 @@ TEST_F(PdfExportSession, TheKeywordFileIsWrittenFromAnImportedStructureAndRun) {
     expect_dialog_drawn(dir_ / "dialog184.png", 500);
 }
 
+// Panels that do not read, and a file that does not import, leave the structure saved
+// last: the next opening of the dialog shows its cell, group and atoms again.
+TEST_F(PdfExportSession, AStructureThatDoesNotReadLeavesTheLastOneSaved) {
+    fs::copy_file(Source / "examples" / "diffrasim" / "caf2_xray.cfl", dir_ / "caf2.cfl");
+    std::ofstream(dir_ / "empty.cfl") << "TITLE nothing\nCELL 4 4 4 90 90 90\nSPGR P 1\n";
+    const std::string script =
+        "command 40213\nbutton 1681\nfile @/caf2.cfl\nfield 1707 first.cfl\nbutton 1706\n"
+        "command 40213\nfield 1709 4 4 4 90 90 90\nfield 1373 P 1\nfield 1687 Atom Ca Ca x y z\\n\nbutton 1706\n"
+        "button 1681\nfile @/empty.cfl\nbutton 2\n"
+        "command 40213\nbutton 2\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    const std::vector<std::string> b = boxes();
+    ASSERT_EQ(b.size(), 2u) << screen_;
+    EXPECT_EQ(b[0], "Error Message: Error reading the atoms panel!");
+    EXPECT_EQ(b[1].rfind("Error Message: ", 0), 0u) << b[1];
+    EXPECT_TRUE(fs::exists(dir_ / "first.cfl"));
+    // The panels of the third opening, as the first import filled them.
+    const std::vector<std::string> cells = puts(1709), groups = puts(1373), atoms = puts(1687);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[2], cells[0]);
+    EXPECT_NE(cells[2].find("5.46462"), std::string::npos) << cells[2];
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[2], groups[0]);
+    ASSERT_EQ(atoms.size(), 3u);
+    EXPECT_EQ(atoms[2], atoms[0]);
+    EXPECT_NE(atoms[2].find("Atom F2"), std::string::npos) << atoms[2];
+}
+
 // Atoms typed into the panel in short lines, with a blank line between them: every line
 // that ends with a line end is read, however little text the panel holds.
 TEST_F(PdfExportSession, ShortAtomLinesTypedIntoThePanelAreAllRead) {

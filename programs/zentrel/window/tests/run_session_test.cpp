@@ -224,6 +224,27 @@ TEST_F(RunSession, TheEngineRunsInTheFolderOfTheControlFileOnNamesWithBlanks) {
     EXPECT_TRUE(single);
 }
 
+// A data file chosen in another folder than the control file's keeps its folder on the
+// command line (the engine runs in the control file's folder); one beside the control
+// file is given by its bare name.
+TEST_F(RunSession, ADataFileOfAnotherFolderKeepsItsFolder) {
+    fs::remove(dir_ / "korvcon");
+    std::ofstream(dir_ / "korvcon") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(dir_ / "korvcon", fs::perms::owner_all);
+    for (const char* sub : {"runs", "data"}) fs::create_directories(dir_ / sub);
+    std::ofstream(dir_ / "runs" / "cal.pcr") << "COMM a\n!Job Npr Nph\n   0   7   1\n";
+    std::ofstream(dir_ / "runs" / "beside.xy") << "1 2\n";
+    std::ofstream(dir_ / "data" / "obs.xy") << "1 2\n";
+    struct Case {
+        std::string data, argument;
+    };
+    for (const Case& c : {Case{"data/obs.xy", (dir_ / "data" / "obs.xy").string()}, Case{"runs/beside.xy", "beside.xy"}}) {
+        SCOPED_TRACE(c.data);
+        ASSERT_EQ(session("command 40135\nfile @/runs/cal.pcr\nfile @/" + c.data + "\ncommand 40005\n"), 0) << screen_;
+        EXPECT_EQ(commands(), (std::vector<std::string>{"env korvcon cal " + c.argument + " lprompt"}));
+    }
+}
+
 // Which control files are run with a data argument, told by a stub engine that runs no
 // refinement: "NPATT" among the first four lines or a job code of magnitude 2 or 3 after
 // "!Job" (also when "!Job" is the sixth line) runs without one; a .new file is copied to

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,13 +32,14 @@ const fs::path Source = fs::path(EXAMPLES_DIR) / "..";
 using zentrel_test::keep_picture;
 
 // The CaF2 0 2 2 peak: Fix All, then position and intensity refined, Sig-0 as the peak
-// file has it (refined); 50 cycles from the file.
+// file has it (refined); 50 cycles from the file. The plot is taken from its own surface
+// (window 1): the Info window of the fit's report lies over it in the root window.
 const std::string Fit_Script =
     "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
     "command 40224\nfile @/caf2_01.pik\n"
     "button 1725\ngrid 1630 1 3 check\ngrid 1630 1 5 check\n"
     "dialogsnapshot 178 @/dialog178.png\nbutton 1\n"
-    "snapshot 0 @/fit.png\ncommand 40005\n";
+    "snapshot 1 @/fit.png\nsnapshot 0 @/info.png\ncommand 40005\n";
 
 class TofFitSession : public zentrel_test::Zentrel_Home_Session {
 protected:
@@ -60,10 +62,10 @@ protected:
     }
 };
 
-// The fitted time of flight of the final report on the screen: the row after the heading
-// of the reflection parameters, "  43632.4(8)  10000(99) ...".
-double fitted_tof(const std::string& screen) {
-    std::istringstream in(screen);
+// The fitted time of flight of the final report in the Info window: the row after the
+// heading of the reflection parameters, "  43632.4(8)  10000(99) ...".
+double fitted_tof(const std::string& info) {
+    std::istringstream in(info);
     double t = NAN;
     bool next = false;
     for (std::string l; std::getline(in, l);) {
@@ -105,8 +107,14 @@ TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
     EXPECT_TRUE(fixed_background);
 
     // The fitted time of flight against DIFC d of cctbx's d (0 2 2 of a = 5.464617).
-    const double t = fitted_tof(screen_);
+    const double t = fitted_tof(info_window());
     EXPECT_NEAR((t - 43636.531) / 43636.531, 0.0, 2e-4) << screen_;
+    // The iteration lines and the final report go to the Info window, not to the screen.
+    const std::string info = info_window();
+    EXPECT_TRUE(std::regex_search(info, std::regex("(^|\n) => Iteration number:\\s+[0-9]+  Chi2=\\s+[0-9.]+\n"))) << info;
+    EXPECT_NE(info.find("\n  Final parameters and Standard Deviations\n"), std::string::npos) << info;
+    EXPECT_EQ(screen_.find("Iteration number"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find("Final parameters"), std::string::npos) << screen_;
     EXPECT_TRUE(fs::exists(dir_ / "PG3_22048.pik"));
     EXPECT_TRUE(fs::exists(dir_ / "PG3_22048_pf.out"));
     // The fit ends with an information box that gives its chi-square.
@@ -117,6 +125,7 @@ TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
 
     keep_picture(dir_ / "dialog178.png", "tof_dialog178.png");
     keep_picture(dir_ / "fit.png", "tof_fit.png");
+    keep_picture(dir_ / "info.png", "tof_fit_info.png");
     gui::Raster d;
     ASSERT_TRUE(gui::read_png((dir_ / "dialog178.png").string(), d));
     odx_test::expect_window_drawn(d.width, d.height, d.pixels, 10, d.width * 10L);
@@ -155,7 +164,7 @@ Frame_Pixels frame_of(const gui::Raster& r) {
 // 0.215 / 1.35), at the fitted time of flight. These fractions hold for any data.
 TEST_F(TofFitSession, TheFitIsDrawnWithItsDifferenceCurveAndATickAtTheFittedPeak) {
     ASSERT_EQ(session(Fit_Script), 0) << screen_;
-    const double t = fitted_tof(screen_);
+    const double t = fitted_tof(info_window());
     ASSERT_TRUE(std::isfinite(t)) << screen_;
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "fit.png").string(), r));
@@ -188,6 +197,49 @@ TEST_F(TofFitSession, TheFitIsDrawnWithItsDifferenceCurveAndATickAtTheFittedPeak
     const auto [low, high] = std::minmax_element(tick_rows.begin(), tick_rows.end());
     EXPECT_NEAR(*low, f.bottom - 0.25 / 1.35 * h, 2.0);
     EXPECT_NEAR(*high, f.bottom - 0.215 / 1.35 * h, 2.0);
+}
+
+// The range picked on the CaF2 peak with the mouse and its peak placed by the automatic
+// detection: the set-up shows the d-to-TOF coefficient it had before (none yet, 0) and
+// then takes the detection's width estimate into Sig-1, refined. OK reads the coefficient
+// back from its field: below 10, so the fit and its peak file use 6000.
+TEST_F(TofFitSession, AfterTheAutomaticDetectionTheCoefficientFieldShowsTheEarlierValue) {
+    const double x0 = 43100.0, x1 = 44200.0, y1 = 180000.0;
+    const auto px = [&](double x) {
+        return int(std::lround((180.0 + (x - x0) / (x1 - x0) * 840.0) / 1200.0 * zentrel_test::plot_width - 0.5));
+    };
+    const auto py = [&](double y) {
+        return int(std::lround((1.0 - (120.0 + y / y1 * 560.0) / 800.0) * zentrel_test::plot_height - 0.5));
+    };
+    std::ostringstream s;
+    s << "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
+      << "command 40036\nfield 1716 " << x0 << "\nfield 1717 " << x1 << "\nfield 1714 0\nfield 1715 " << y1
+      << "\nbutton 1\ncommand 40095\n";
+    for (const double x : {43230.0, 44040.0})
+        s << "mousemove 1 " << px(x) << " " << py(20000.0) << "\nmousedown 1 1 " << px(x) << " " << py(20000.0)
+          << "\nmouseup 1 1 " << px(x) << " " << py(20000.0) << "\n";
+    s << "command 40194\nbutton 1\ncommand 40150\ndialogsnapshot 178 @/auto178.png\nbutton 1\n"
+      << "answer no\nanswer no\nanswer no\nanswer no\ncommand 40005\n";
+    ASSERT_EQ(session(s.str()), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    EXPECT_EQ(loaded_dialogs().back(), 178);
+    std::vector<double> shown;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1631) {
+            // A whole value stands in the journal without quotes.
+            const std::string t = text_arg(l, "value");
+            shown.push_back(t.empty() ? int_arg(l, "value") : std::stod(t));
+        }
+    EXPECT_EQ(shown, (std::vector<double>{0.0}));
+    EXPECT_GT(cell(1053, 1, 7), 0.0) << "the width estimate in Sig-1";
+    int sig1_flag = -1;
+    for (const std::string& l : calls("WGridPutCellCheckBox"))
+        if (int_arg(l, "field") == 1053 && int_arg(l, "column") == 8) sig1_flag = int_arg(l, "value");
+    EXPECT_EQ(sig1_flag, 1);
+    const std::vector<std::string> pik = odx_test::lines_of(odx_test::file_text((dir_ / "PG3_22048.pik").string()));
+    ASSERT_GT(pik.size(), 3u);
+    EXPECT_EQ(pik[3], "   6000.000000  <=  d to T.O.F. coefficient");
+    keep_picture(dir_ / "auto178.png", "tof_auto_dialog178.png");
 }
 
 TEST_F(TofFitSession, ResolutionFileGivesStartingValuesAndBadCellsAreRefused) {

@@ -36,6 +36,14 @@ protected:
         for (const std::string& l : calls("WDialogLoad")) d.push_back(odx_test::int_arg(l, "dialog"));
         return d;
     }
+    // The lines written to the library's Info window, one "\n" after each.
+    std::string info_window() const {
+        std::string t;
+        for (const std::string& l : calls("WEditPutTextPart"))
+            for (char c : odx_test::text_arg(l, "text"))
+                if (c != '\r') t += c;
+        return t;
+    }
     int grid_rows(int grid) const {
         int rows = -1;
         for (const std::string& l : calls("WGridRows"))
