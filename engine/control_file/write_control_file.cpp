@@ -78,9 +78,6 @@ bool Automatic_Codes_Written(bool& zero_count) {
                 zero_count = true;
             }
     }
-    // The editor has numbered every code it keeps: a count of 0 beside numbered codes
-    // would make the next run refine none of the parameters the file marks.
-    if (zero_count && Editor_Reading_Rules && Maximum_Lcode > 0) zero_count = false;
     return aut;
 }
 

@@ -316,7 +316,10 @@ void read_block_rows(Atom_List& l) {
 }
 
 // The record an atom of the page starts from: the atom shown in its row when the page
-// opened (its other parameters kept), else a blank one.
+// opened, else a blank one. The list is written anew free atoms first, so the slot an atom
+// lands in may have held another atom: writing only the page's fields into the slot would
+// give the atom that other atom's parameters 6 and 16, N_t, Spc, KIND, DEG and comment (or,
+// for a new row, whatever the slot held), a free atom turning into a block member.
 Atom_Record opened_atom(const Rigid_Page& p, const std::vector<int>& shown, int k) {
     return k < static_cast<int>(shown.size()) ? p.opened[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])] : Atom_Record{};
 }

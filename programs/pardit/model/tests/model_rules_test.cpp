@@ -158,13 +158,13 @@ TEST_F(ModelRules, ParameterNamesComeFromTheFirstPlaceAndTheEditorsVectorForm) {
 TEST_F(ModelRules, TheWriterLeavesItsChangesInTheModel) {
     // A profile-matching phase without intensities switches the automatic codes off (Aut
     // written 0) and, in the multi-pattern layout, takes Irf to 2. The count of refined
-    // parameters goes to 0 only when no code holds a parameter number: beside numbered
-    // codes the count stays, so that the file still refines what its codes mark.
+    // parameters goes to 0, in the model and in the file, as the engine writes it after a
+    // run, also beside codes that hold parameter numbers.
     struct Case {
         bool codes;
         int count;
     };
-    for (const Case& c : {Case{true, 4}, Case{false, 0}}) {
+    for (const Case& c : {Case{true, 0}, Case{false, 0}}) {
         SCOPED_TRACE(c.codes);
         std::string text = contents("profile_matching.pcr");
         if (!c.codes) {

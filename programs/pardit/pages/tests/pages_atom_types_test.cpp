@@ -49,6 +49,29 @@ TEST_F(Atom_Type_Page, RigidBlocksAreSplitByTheNumbersOfTheLabels) {
     }
 }
 
+// The free atom Sr, last in the file, is written first, into the place of Ti1: each atom
+// keeps the fields the page does not show, so Sr takes none of Ti1's block fields.
+TEST_F(Atom_Type_Page, AtomsWrittenInANewOrderKeepTheirOwnHiddenFields) {
+    open(rigid_fixture);
+    const Atom_Record ti = atom(1), sr = atom(4);
+    ASSERT_EQ(sr.Atom, "Sr");
+    ASSERT_NE(ti.Atom_Code_Table[11], sr.Atom_Code_Table[11]);
+    start_session("button 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    ASSERT_EQ(labels(4), (std::vector<std::string>{"Sr", "Ti1", "Ti2", "Ti3"}));
+    for (const auto& [n, was] : {std::pair<int, const Atom_Record*>{1, &sr}, {2, &ti}}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(atom(n).Mag[0], was->Mag[0]);  // KIND
+        EXPECT_EQ(atom(n).Vek[0], was->Vek[0]);  // DEG
+        EXPECT_EQ(atom(n).N_t, was->N_t);
+        EXPECT_EQ(atom(n).Spc, was->Spc);
+        EXPECT_EQ(atom(n).Atom_Parameter_Table[15], was->Atom_Parameter_Table[15]);
+    }
+    // Sr's hidden block position and its code stay its own, not Ti1's.
+    EXPECT_FLOAT_EQ(atom(1).Atom_Parameter_Table[11], sr.Atom_Parameter_Table[11]);
+    EXPECT_FLOAT_EQ(atom(1).Atom_Code_Table[11], sr.Atom_Code_Table[11]);
+}
+
 // A cell that cannot be read ends its block at that atom: the atoms written and the atom
 // count agree, and the rest of the block is left out.
 TEST_F(Atom_Type_Page, AnUnreadableBlockCellEndsTheBlockAtItsAtom) {
