@@ -20,6 +20,7 @@
 #include "kelpaz/cw_peak_model.h"
 #include "kelpaz/kelpaz_run.h"
 #include "math/profiles/axial_divergence.h"
+#include "patterns/diffraction_pattern.h"
 #include "patterns/pattern_loading.h"
 #include "runtime/format.h"
 #include "state/pattern_records.h"
@@ -591,6 +592,67 @@ TEST_F(Kelpaz_Fit, ProgramRefusesAMissingPeakFile) {
     EXPECT_NE(screen.find("ERROR opening the file: none.pik"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Error Reading the PIK file!"), std::string::npos);
     EXPECT_FALSE(fs::exists("synth_cw_pf.out"));
+}
+
+// The points of the fit and their weights: sigma is the square root of the point's
+// variance and the weight its inverse, whether the pattern stores variances, deviations or
+// (opened within a series) none; a variance that is not positive counts as 1.
+TEST(Kelpaz_Points, SigmaAndWeightFollowTheVarianceOfEachPoint) {
+    struct Case {
+        const char* what;
+        bool has_sigma, is_variance;
+        float y, stored, sigma;
+    };
+    const Case cases[] = {
+        {"variance", true, true, 50.0f, 16.0f, 4.0f},
+        {"deviation", true, false, 50.0f, 3.0f, 3.0f},
+        {"no array", false, true, 25.0f, 0.0f, 5.0f},
+        {"zero variance", true, true, 50.0f, 0.0f, 1.0f},
+        {"negative variance", true, true, 50.0f, -4.0f, 1.0f},
+        {"empty channel", false, true, 0.0f, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        odx::Diffraction_Pattern p;
+        p.npts = 3;
+        p.x = {10.0f, 10.5f, 11.0f};
+        p.y = {1.0f, c.y, 1.0f};
+        p.has_sigma = c.has_sigma;
+        p.sigma_is_variance = c.is_variance;
+        if (c.has_sigma) p.sigma = {1.0f, c.stored, 1.0f};
+        std::vector<float> x, obs, sigma, weight, calc;
+        zentrel::Load_Fit_Points(p, 10.0f, 11.0f, {x, obs, sigma, weight, calc});
+        // Only the point strictly inside the range.
+        ASSERT_EQ(x.size(), 1u);
+        EXPECT_EQ(obs[0], c.y);
+        EXPECT_FLOAT_EQ(sigma[0], c.sigma);
+        EXPECT_FLOAT_EQ(weight[0], 1.0f / (c.sigma * c.sigma));
+        EXPECT_EQ(calc.size(), 1u);
+    }
+}
+
+// A pattern opened within a series keeps no variances: the fit takes the counts as
+// variances, which for these counting data (sigma = square root of the counts) is the fit
+// with the stored deviations.
+TEST_F(Kelpaz_Fit, APatternWithoutVariancesFitsWithItsCountsAsVariances) {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    ASSERT_GT(p.npts, 100);
+    odx::Purge_Pattern_Arrays(p, "DATA");
+    ASSERT_FALSE(p.has_sigma);
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(kelpaz::Fit_Sigma.empty());
+    EXPECT_FLOAT_EQ(kelpaz::Fit_Sigma[0] * kelpaz::Fit_Sigma[0], kelpaz::Fit_Obs[0]);
+    EXPECT_NEAR(kelpaz::Last_Chi2, 1.038152, 2e-3);
 }
 
 TEST(Kelpaz_Root, BrentFindsTheTchMixingRoot) {

@@ -20,6 +20,12 @@ void Load_Fit_Points(const odx::Diffraction_Pattern& pattern, float x_init, floa
     for (int i = 0; i < pattern.npts; ++i) {
         const float x = pattern.x[i];
         if (!(x > x_init && x < x_fin)) continue;
+        // The variance of the point: the stored one (squared when the pattern holds
+        // deviations). A pattern opened within a series has no variance array (it is
+        // released after reading), and reading it would run past an empty array: its
+        // counts stand for their own variance. A variance that is not positive would give
+        // an infinite weight or a sigma that is no number, and poison every sum of the
+        // fit: the point counts with unit variance.
         float v = pattern.has_sigma && i < int(pattern.sigma.size()) ? pattern.sigma[i] : pattern.y[i];
         if (pattern.has_sigma && !pattern.sigma_is_variance) v = v * v;
         if (!(v > 0.0f)) v = 1.0f;

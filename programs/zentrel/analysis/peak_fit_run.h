@@ -34,9 +34,11 @@ inline constexpr int Fit_File_Status = 2;
 // released again, when the memory is not there.
 bool Make_Fit_Work_Arrays(std::span<std::vector<float>* const> arrays, std::size_t m);
 
-// Fills x, obs, sigma and weight with the points strictly inside (x_init, x_fin); a
-// point without a positive variance counts with unit variance (an empty channel would
-// otherwise get an infinite weight). calc is zeroed to the same length.
+// Fills x, obs, sigma and weight with the points strictly inside (x_init, x_fin): sigma
+// the square root of the point's variance, weight its inverse. A pattern without a
+// variance array takes its counts as variances; a point without a positive variance
+// counts with unit variance (an empty channel would otherwise get an infinite weight).
+// calc is zeroed to the same length.
 void Load_Fit_Points(const odx::Diffraction_Pattern& pattern, float x_init, float x_fin, const Peak_Fit_Arrays& a);
 
 // The body of an LM_Der callback over Fit_State: weighted residuals (iflag 1, with the
