@@ -460,7 +460,9 @@ void read_WinGX_ini(std::string& structure_name, std::string& structure_folder) 
         write_screen_and_log("");
         return;
     }
-    // One trailing separator goes; the settings file stands in that folder.
+    // One trailing separator goes; the settings file stands in that folder. "/" as well as
+    // the backslash: on Linux a backslash separates no folders, so value + "\wingx.ini" would
+    // name a file "<last folder>\wingx.ini" beside the folder and the settings never be found.
     if (dir.back() == '\\' || dir.back() == '/') dir.pop_back();
     const std::string ini = trim_right(dir) + "/wingx.ini";
     constexpr int ini_unit = 23;
@@ -487,6 +489,8 @@ void read_WinGX_ini(std::string& structure_name, std::string& structure_folder) 
 }
 
 std::string get_job_from_folder(const std::string& path) {
+    // The last "/" or backslash: a Linux folder path holds no backslash, so a search for the
+    // backslash alone would never split off the job folder and every job would be "job".
     auto slash = path.find_last_of("/\\");
     std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
     auto u = last.find('_');

@@ -91,6 +91,8 @@ std::string upper(const std::string& s) { return odx::Upper_Case(s); }
 // a trailing separator counts as an empty last folder.
 void get_operator_from_folder(const std::string& path, std::string& name1, std::string& name2) {
     name1 = name2 = "?";
+    // "/" as well as the backslash: a Linux folder path holds no backslash, so cutting at the
+    // backslash alone would never split a folder off and both names would always stay "?".
     auto is_separator = [](char c) { return c == '/' || c == '\\'; };
     std::string copy = path;
     auto last_separator = [&] {
