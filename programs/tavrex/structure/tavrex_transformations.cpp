@@ -282,13 +282,22 @@ void volume_calculation(std::string_view mode) {
     if (keyword_ACTA && rt::is_open(CIF_output_unit) && !CIF_run_state.CIF_input_switch) {
         for (int i = 0; i < 6; ++i) c.cell_CIF_text[i] = rt::format("(G15.7)", p[i]);
         const char* section = esd_given ? "CELL_PARAM_ESD" : "CELL_PARAM";
-        if (cell_in_CIF_output) {
-            drop_CIF_section_items(section);
-        } else {
-            write_CIF_file("UNIT_CELL_INFO");
+        std::array<float, 13> written{};
+        for (std::size_t i = 0; i < 6; ++i) {
+            written[i] = p[i];
+            written[6 + i] = esd_given ? c.cell_esd[i] : -1.0f;
         }
-        write_CIF_file(section);
-        cell_in_CIF_output = true;
+        written[12] = CIF_run_state.volume_esd;
+        if (!cell_in_CIF_output || written != cell_written_to_CIF) {
+            if (cell_in_CIF_output) {
+                drop_CIF_section_items(section);
+            } else {
+                write_CIF_file("UNIT_CELL_INFO");
+            }
+            write_CIF_file(section);
+            cell_in_CIF_output = true;
+            cell_written_to_CIF = written;
+        }
     }
     if (out && UB_given()) write_UB_matrix();
 }

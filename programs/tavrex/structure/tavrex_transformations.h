@@ -46,8 +46,11 @@ void transf_faces();
 // Current cell into the library record; volume and reciprocal cell.
 void create_cell_type();
 void volume_calculation(std::string_view mode);
-// The cell block has been written to the open CIF output (it is written once per file).
+// The cell block has been written to the open CIF output (a new cell replaces it).
 inline bool cell_in_CIF_output = false;
+// The cell, its standard deviations and that of the volume last written there: the same cell
+// again is not rewritten.
+inline std::array<float, 13> cell_written_to_CIF{};
 
 void calcul_reduced_cell();
 void Niggli_cell_ODX();
