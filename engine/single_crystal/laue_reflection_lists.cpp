@@ -140,6 +140,10 @@ void Assign_Laue_Observations(int pattern) {
         for (int r = rows.last; r >= rows.first && r >= 1; --r) {
             const int t = r - 1;
             if (IHKL(t, p) != 0) continue;
+            // Only a multiphase file writes the phase code; elsewhere it keeps the 1 of the run
+            // reset (or the code of another pattern's rows). Testing it there would leave every
+            // row of a pattern read by a phase other than 1 unassigned, and the Laue calculation
+            // would skip the whole pattern; the rows of the phase's block are its own.
             const int owner = pat.Multiphase && Code_ph.allocated ? Code_ph(t, 0) : k;
             if (owner != k) continue;
             // Positions counted from 1: the j with g(j) < x <= g(j+1), 1 and n at the ends.

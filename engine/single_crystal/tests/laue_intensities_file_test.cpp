@@ -10,6 +10,7 @@
 #include "cell/cell_type.h"
 #include "data/observed_data.h"
 #include "data/reflection_lists.h"
+#include "reflections/reflection_records.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "single_crystal/laue_reflection_lists.h"
@@ -230,6 +231,77 @@ TEST_F(Laue_Reader, IndicesAtTheEndsOfThePackedRangeAreStored) {
 TEST_F(Laue_Reader, FileWithoutReflectionsStopsTheRun) {
     std::ofstream("laue_set1.int") << "title\n  0  0  0  0 0 0 1 0 0 1 0 0\n";
     EXPECT_THROW(Read_Laue_Intensities(1, 1), Stopped);
+}
+
+// A powder phase on pattern 1 and a second phase measured alone on the Laue pattern 2:
+// the file of pattern 2 (no phase column) fills the rows of phase 2, whose phase code keeps
+// the 1 of the run reset. The rows are still the observations of phase 2 and get their
+// generated reflections; only a multiphase pattern sorts its rows by the phase code.
+TEST_F(Laue_Reader, RowsOfTheOnlyLauePhaseAfterAPowderPhaseAreAssigned) {
+    release();
+    ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 2));
+    for (auto* a : ints()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 2));
+    for (auto* a : reals()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 2));
+    Release_Array(KR, 4);
+    Release_Array(Code_ph, 1);
+    ASSERT_TRUE(Allocate_Array(KR, 4, MaxPOINT, 2));
+    ASSERT_TRUE(Allocate_Array(Code_ph, 1, MaxREFLX, 1));
+    Run_Flags.Nph = 2;
+    Run_Flags.NPATT = 2;
+    Pattern_Records[1] = Pattern_Records[0];
+    Pattern_Records[1].Thmin = 0.05f;
+    Pattern_Records[1].Thmax = 0.6f;
+    Pattern_Records[1].Delta_SinT_Lamb = 1.0f;  // the file's d-spacings are not those of the cell
+    Pattern_Records[0] = Pattern_Record{};  // powder
+    Observed_Patterns[1] = Observed_Pattern{};
+    Phase_Records[1] = Phase_Records[0];
+    Phase_Records[1].Pattern[0] = Phase_Pattern_Record{};
+    Phase_Records[1].Pattern[1].Contribution = 1;
+    Phase_Records[1].Pattern[1].Irf = 4;
+    Phase_Records[0].Pattern[0].Contribution = 1;
+    Phase_Records[0].Pattern[0].Irf = 0;
+    Phase_Dlim[1][1] = 1.0f;
+    Laue_Generated_Reflections = Laue_Generated_Reflections_Record{};
+    Laue_Observation_Factors = Laue_Observation_Factors_Record{};
+
+    Read_Laue_Intensities(2, 2);
+    ASSERT_EQ(NREFL[1][1], 4);
+    for (int t = 0; t < MaxREFLX; ++t) Code_ph(t, 0) = 1;  // as the run reset leaves it
+    Wavelength_Histogram();
+
+    const auto& g = Laue_Generated_Reflections;
+    ASSERT_EQ(g.NLaueRef[0], 0);
+    ASSERT_GT(g.NLaueRef[1], 0);
+    // File order from the top row: 1 1 0, 0 1 0 (absent, not generated), 1 1 1, 1 2 0.
+    const bool matched[] = {true, false, true, true};
+    for (int r = 0; r < 4; ++r) {
+        const int t = MaxREFLX - 1 - r, j = KR(t, 1);
+        if (!matched[r]) {
+            EXPECT_EQ(j, 0) << r;
+            continue;
+        }
+        ASSERT_GE(j, 1) << r;
+        ASSERT_LE(j, g.NLaueRef[1]) << r;
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, 1));
+        EXPECT_TRUE(odx::Are_Equivalent_Reflections({c.h, c.k, c.l}, g.Laue_Ref_hkl[0][static_cast<std::size_t>(j - 1)],
+                                                    Phase_Records[1].Space_Group, true))
+            << r;
+        EXPECT_TRUE(g.Laue_Ref_used[0][static_cast<std::size_t>(j - 1)]) << r;
+    }
+
+    // Marked multiphase, the same rows carry the code of phase 1 and are left as they are.
+    Pattern_Records[1].Multiphase = true;
+    for (int t = 0; t < MaxREFLX; ++t) KR(t, 1) = -7;
+    Assign_Laue_Observations(2);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(KR(MaxREFLX - 1 - r, 1), -7) << r;
+
+    Release_Array(KR, 4);
+    Release_Array(Code_ph, 1);
+    Laue_Generated_Reflections = Laue_Generated_Reflections_Record{};
+    Laue_Observation_Factors = Laue_Observation_Factors_Record{};
+    Phase_Records[1] = Phase_Record{};
+    Pattern_Records[1] = Pattern_Record{};
+    Phase_Dlim[1][1] = 0.0f;
 }
 
 }  // namespace
