@@ -187,8 +187,10 @@ TEST(SettingAngles, NormalBeamAndConversions) {
     EXPECT_NEAR(b[2], a[2] + 3.0f, 1e-4);
 
     float lambda = 0;
-    status = 0;
+    // A success says so whatever the status held before the call.
+    status = 7;
     Laue_Wavelength_And_Angles({0, -1, 0}, lambda, gamma, nu, status);
+    EXPECT_EQ(status, 0);
     EXPECT_FLOAT_EQ(lambda, 2.0f);
     EXPECT_FLOAT_EQ(gamma, 180.0f);
     EXPECT_FLOAT_EQ(nu, 0.0f);
