@@ -58,6 +58,8 @@ void Points_In_Transformed_Cell(const Mat3& matrix, const Vec3& origin, const Po
                     if (static_cast<int>(output.Point_Class.size()) <= n) output.Point_Class.resize(n + 1, 0);
                     ++n;
                     output.Point_Coords[n - 1] = y;
+                    // From the thousandth point a three-digit field would hold "***": every point
+                    // from there on would get the same name, so the number takes the digits it needs.
                     const char* fmt = n < 10 ? "(a,a,i1)" : n < 100 ? "(a,a,i2)" : n < 1000 ? "(a,a,i3)" : "(a,a,i0)";
                     std::string label = rt::format(fmt, name, "_", n);
                     if (label.size() > 12) label.resize(12);

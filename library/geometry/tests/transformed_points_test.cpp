@@ -41,6 +41,22 @@ TEST(TransformedCellPoints, IdentityReturnsEachDistinctPointOnceReduced) {
     expect_near(out.Point_Coords[1], {0.1f, 0.2f, 0.3f});
 }
 
+// A cell 10 x 10 x 11 times the old one holds 1100 images of a point; from the thousandth
+// on the names keep their distinct numbers (a three-digit field would give them all "***").
+TEST(TransformedCellPoints, PointsFromTheThousandthKeepTheirOwnNumbers) {
+    const Mat3 m{{{10, 0, 0}, {0, 10, 0}, {0, 0, 11}}};
+    const Point_List_Type in = points({{"A", {0.5f, 0.5f, 0.5f}}});
+    Point_List_Type out;
+    int status = 0;
+    Allocate_Point_List(1100, out, status);
+    Points_In_Transformed_Cell(m, {0, 0, 0}, in, out, status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(out.Num_Points, 1100);
+    EXPECT_EQ(out.Point_Name[998], "A_999");
+    EXPECT_EQ(out.Point_Name[999], "A_1000");
+    EXPECT_EQ(out.Point_Name[1099], "A_1100");
+}
+
 TEST(TransformedCellPoints, DoubledCellAndOriginShift) {
     const Mat3 m{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     const Point_List_Type in = points({{"A", {0.3f, 0.0f, 0.0f}}});
