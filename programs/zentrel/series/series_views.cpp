@@ -376,7 +376,7 @@ void MouseMovement_graph2dcontour(int type, const gui::Win_Message& m) {
         last = std::min(last, nperfiles);
         Build_Pattern_Grid(xmin, xmax, first, last, ierr, message, log_mode());
         if (ierr != 0) {
-            show_error("ERROR: " + ftext::trimmed(message));
+            show_error("ERROR: " + ftext::pad(message, 100));
             xmin = Plot_Window[Lim_Xmin], xmax = Plot_Window[Lim_Xmax];
             first = Drawn_First, last = Drawn_Last;
         }

@@ -412,7 +412,8 @@ TEST_F(Series_Views_Test, ContourBoxZoomsInXAndPatternsAndTheRightButtonGivesThe
     // Too few patterns in the box: the error, and the last map again.
     drag_box(gx_of(16.0f), gy_of(2.0f, 2, 5), gx_of(24.0f), gy_of(3.0f, 2, 5));
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0], "ERROR: Data points along Y < 4");
+    // The box's message goes out as its 100-character field, blanks and all.
+    EXPECT_EQ(boxes()[0], "ERROR: " + std::string("Data points along Y < 4").append(77, ' '));
     EXPECT_NEAR(ViewLimits[0], 15.0f, 1e-3);
     EXPECT_EQ(Series_First, 2);
     EXPECT_EQ(Series_Last, 5);
