@@ -53,6 +53,10 @@ std::string tag_of(int k) {
 
 float log_value(float y) { return y > 1.0f ? std::log(y) : 0.0f; }
 
+// Top of the log scale: ln of the view's top, below 0 for a top under 1. A top of 0 or
+// below has no logarithm and would hand the frame an infinite or undefined limit: 0 there.
+float log_top(float ymax) { return ymax > 0.0f ? std::log(ymax) : 0.0f; }
+
 std::vector<float> values_of(const std::vector<float>& y, std::size_t n, bool log) {
     std::vector<float> v(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(std::min(n, y.size())));
     if (log)
@@ -585,7 +589,7 @@ void Plot_Redraw() {
         calculation_overlay();
     } else if (mode == "multi_log") {
         // The y limits of this mode are kept in linear units and drawn as logarithms.
-        plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], 0.0f, log_value(ViewLimits[3]), "log");
+        plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], 0.0f, log_top(ViewLimits[3]), "log");
     } else if (mode == "graph2dcontour" || mode == "graph2dcontour_log" || mode == "graph3d" ||
                mode == "graph3dsurf") {
         if (Series_View_Redraw) Series_View_Redraw();
@@ -827,7 +831,7 @@ void Plot_ReMake() {
         Set_PlotMode_Multi();
     }
     if (ftext::trimmed(Plot_Mode) == "multi_log")
-        plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], 0.0f, log_value(ViewLimits[3]), "log");
+        plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], 0.0f, log_top(ViewLimits[3]), "log");
     else
         plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
 }

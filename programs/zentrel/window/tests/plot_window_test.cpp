@@ -154,6 +154,32 @@ TEST(PlotLimits, TheSharedVariableEnablesItsEntryAndLeavesTheOther) {
     EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 0);
 }
 
+// The log plot of several patterns runs from 0 to ln of the view's top, below 0 when
+// the top is under 1 (normalised patterns); a top of 0 or below has no logarithm and
+// gives 0. A redraw keeps the same limits.
+TEST(PlotLimits, TheLogPlotOfSeveralPatternsRunsUpToTheLogarithmOfTheViewTop) {
+    struct Case {
+        float ymin, ymax, top;
+    };
+    const Case cases[] = {
+        {0, 1000, std::log(1050.0f)},
+        {0, 0.8f, std::log(0.84f)},
+        {-20, -10, 0.0f},
+    };
+    for (const Case& c : cases) {
+        open_window();
+        add_pattern(10, 100, c.ymin, c.ymax);
+        add_pattern(10, 100, c.ymin, c.ymax);
+        Plot_Mode = "multi_log";
+        Plot_ReMake();
+        ASSERT_EQ(Plot_Mode.substr(0, 9), "multi_log");
+        EXPECT_FLOAT_EQ(Plot_Window[2], 0.0f) << c.ymax;
+        EXPECT_NEAR(Plot_Window[3], c.top, 1e-5) << c.ymax;
+        Plot_Redraw();
+        EXPECT_NEAR(Plot_Window[3], c.top, 1e-5) << c.ymax;
+    }
+}
+
 // Plot_ReMake outside the 2-D modes is a fault of the program.
 TEST(PlotLimits, RemakingASeriesViewStopsTheProgram) {
     open_window();
