@@ -1137,13 +1137,13 @@ void Detector_2D_Mode() {
             int type = 0;
             gui::Win_Message m;
             gui::WMessage(type, m);
+            // Every message of the program comes here, the root window's too, and goes by its
+            // kind; only expose, resize and close look at the window they name.
             // Only the viewer's own close request leaves the mode (or the end of all input).
             if (type == gui::CloseRequest && (m.win == ViewerWindow || gui::WMessageInputEnded())) break;
             switch (type) {
                 case gui::MenuSelect: toolbar_command(m.value1); break;
-                case gui::PushButton:
-                    if (m.win == Viewer_Panel) Panel_Button_Pressed(m.value1);
-                    break;
+                case gui::PushButton: Panel_Button_Pressed(m.value1); break;
                 case gui::MouseButDown:
                 case gui::MouseButUp:
                 case gui::MouseMove: Viewer_Mouse_Event(type, m); break;
@@ -1161,9 +1161,7 @@ void Detector_2D_Mode() {
                         select_pane();
                     }
                     break;
-                case gui::FieldChanged:
-                    if (m.win == Viewer_Panel) Panel_Field_Changed(m);
-                    break;
+                case gui::FieldChanged: Panel_Field_Changed(m); break;
                 default: break;
             }
         }

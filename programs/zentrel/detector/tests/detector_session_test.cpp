@@ -668,6 +668,28 @@ TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
     EXPECT_GT(bluish, 2000) << "the blue surface";
 }
 
+// The viewer's loop takes push buttons and field changes by their kind alone: a press and
+// a change naming another dialog are handled as the panel's (the press of "Preferences"
+// opens the preferences on the contour page, the change of the instrument-file box sets
+// the state of the fields it governs).
+TEST_F(DetectorSession, PanelButtonsAndFieldChangesGoByKindWhateverDialogTheyName) {
+    ASSERT_EQ(run("command 40169\nin 128 button 1597\nbutton 2\nin 128 field 1656 1\nclose 2\ncommand 40005\n"), 0)
+        << screen_;
+    const auto tabs = calls("WDialogSetTab");
+    ASSERT_FALSE(tabs.empty()) << "no preferences";
+    EXPECT_EQ(int_arg(tabs.front(), "page"), 125);
+    int change = -1, governed = -1;
+    for (int k = 0; k < int(journal_.size()); ++k) {
+        const std::string& l = journal_[std::size_t(k)];
+        if (odx_test::call_is(l, "WMessage") && int_arg(l, "type") == gui::FieldChanged && int_arg(l, "value1") == 1656)
+            change = k;
+        if (change >= 0 && governed < 0 && odx_test::call_is(l, "WDialogFieldState") && int_arg(l, "field") == 1658)
+            governed = k;
+    }
+    ASSERT_GE(change, 0);
+    EXPECT_GT(governed, change) << "the change of 1656 went unheard";
+}
+
 // A close request of the main window leaves the viewer as it is; its own close request
 // ends the mode: the information box, then the viewer closed. Headless and on FLTK with
 // the same journal.
