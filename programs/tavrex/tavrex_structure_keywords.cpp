@@ -167,8 +167,8 @@ namespace {
 
 bool cell_metrics_requested = false;
 bool write_cell_requested = false;
-bool p4p_requested = false;
-std::string p4p_request;
+bool keyword_P4P = false;
+std::string p4p_file_name;
 
 struct cfl_line {
     std::string keyword;
@@ -1086,8 +1086,8 @@ void run_supercell(const std::vector<std::string>&) {
 }
 
 void run_p4p(const std::vector<std::string>&) {
-    if (!p4p_requested) return;
-    read_P4P(p4p_request);
+    if (!keyword_P4P) return;
+    read_P4P(p4p_file_name);
     // The volume and its deviation stay as the file gives them: the import CIF written next
     // prints them.
     create_cell_type();
@@ -1239,16 +1239,18 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) { run_reader_and_viewer_CIF("INS"); }},
         {{"P4P", "READ_P4P"},
          [](const auto& a) {
-             p4p_requested = true;
+             keyword_P4P = true;
              if (a.empty()) {
-                 p4p_request.clear();
+                 p4p_file_name.clear();
                  return;
              }
              std::string name = typed_file_name(a[0]);
-             // Without an extension the data-collection file: .P4P, or .p4p where only that one is found.
+             // Without an extension the data-collection file: .P4P, or .p4p where only that one is
+             // found. Folders here tell the letter case apart: ".P4P" alone would name no file
+             // beside a Job.p4p, which a case-blind folder would open.
              if (name.find('.') == std::string::npos)
                  name += !rt::file_exists(name + ".P4P") && rt::file_exists(name + ".p4p") ? ".p4p" : ".P4P";
-             p4p_request = name_on_disk(name);
+             p4p_file_name = name_on_disk(name);
          }, run_p4p},
         {{"READ_TIDY_OUT"}, [](const auto& a) { identify_reader_file(a, "TIDY"); },
          [](const auto&) { run_reader("TIDY"); }},

@@ -809,14 +809,11 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
         } else {
             r.label = a.substr(0, 8);
         }
-        // The NO_ words stay in the list; the maximum is the last of the other words, so a
-        // distance typed beside NO_ is not dropped (NO_ beside the label alone keeps d_max).
-        std::vector<std::string> rest;
-        for (const auto& x : w)
-            if (!(r.no_species && x.size() >= 4 && starts_with(x, "NO_"))) rest.push_back(x);
-        if (rest.size() >= 2) {
+        // The last word is the maximum, unless NO_ was given: the NO_ words stay in the list,
+        // and with them the maximum is set by MAX= only.
+        if (w.size() >= 2 && !r.no_species) {
             float v = 0.0f;
-            r.d_max = read_float(rest.back(), v) && v >= 0.1f && v <= 25.0f ? v : connectivity_d_max;
+            r.d_max = read_float(w.back(), v) && v >= 0.1f && v <= 25.0f ? v : connectivity_d_max;
         }
     } else {
         r.all = true;

@@ -22,7 +22,7 @@ namespace tavrex {
 namespace {
 
 void trace(const std::string& name) {
-    if (debug.debug_level_1 || debug.debug_level_2) write_debug_trace(2, name);
+    if (debug.debug_level_1) write_debug_trace(2, name);
 }
 [[noreturn]] void stop_with(const std::string& text) {
     write_spaced_message(text);
@@ -45,7 +45,7 @@ bool read_number(const std::string& text, double& value) {
 }  // namespace
 
 bool GET_CELL_PARAM(const std::string& text, float& value, float& sigma, const std::string& label) {
-    if (debug.debug_level_1 || debug.debug_level_2) write_debug_trace(2, "GET_CELL_PARAM (" + label + ")");
+    if (debug.debug_level_1) write_debug_trace(2, "GET_CELL_PARAM (" + label + ")");
     const auto d = text.find('.'), p = text.find('(');
     double v = 0.0;
     if (p == std::string::npos) {

@@ -13,6 +13,7 @@
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/core/tavrex_state.h"
 
@@ -137,9 +138,12 @@ namespace {
 // Loads the staff list; false when the program folder or the file is missing.
 bool load_staff_list() {
     auto& r = CIF_item;
-    std::string folder = trim_right(rt::get_env("TAVREX"));
+    std::string& folder = settings_paths.program_folder;
+    folder = trim_right(rt::get_env("TAVREX"));
     if (folder.empty()) return false;
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+    // "\" separates no folders here: "folder\PWNQ_effectif.txt" would name a file of the
+    // current folder, so the list is looked for under "/", and a final "/" goes like a "\".
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     r.staff_file_name = folder + "/PWNQ_effectif.txt";
     constexpr int staff_unit = 24;

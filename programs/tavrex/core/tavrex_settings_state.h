@@ -74,6 +74,7 @@ inline bool hkl_statistics = true;
 // program (folder named by ZENTREL); blank when the variable is not set.
 struct settings_paths_type {
     std::string TAVREX_css, TAVREX_report_css, Zentrel_path, Zentrel_exe;
+    std::string program_folder;  // the value of TAVREX, as the staff list reads it
 };
 inline settings_paths_type settings_paths;
 

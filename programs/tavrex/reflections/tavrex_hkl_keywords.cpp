@@ -579,8 +579,9 @@ void identify_HKL_DIFF(const args_type& args) {
         write_argument_warning("0", "HKL_DIFF");
         return;
     }
+    // Both names are kept before either is looked for.
+    for (int i = 0; i < 2; ++i) hkl_tools.diff_files[i] = name_on_disk(typed_name(args[i]));
     for (int i = 0; i < 2; ++i) {
-        hkl_tools.diff_files[i] = name_on_disk(typed_name(args[i]));
         if (!rt::file_exists(hkl_tools.diff_files[i])) {
             hkl_message(" >>> " + hkl_tools.diff_files[i] + " does not exist !");
             note_input_error(hkl_tools.diff_files[i]);

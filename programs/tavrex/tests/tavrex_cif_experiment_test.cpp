@@ -11,6 +11,7 @@
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
@@ -246,6 +247,21 @@ TEST(CifStaffList, TeamsOfThePersonsOfTheInstitute) {
     ::unsetenv("TAVREX");
     read_staff_list();
     EXPECT_EQ(CIF_item.staff_count, 0);
+}
+
+// The program folder is kept as TAVREX gives it, without its quotes and final separator;
+// without TAVREX it is blank.
+TEST(CifStaffList, ProgramFolderFromTheEnvironment) {
+    init_CIF_item_record();
+    ::setenv("TAVREX", "\"/no/such/folder\\\"", 1);
+    read_staff_list();
+    EXPECT_EQ(settings_paths.program_folder, "/no/such/folder");
+    EXPECT_EQ(CIF_item.staff_count, 0);
+    ::unsetenv("TAVREX");
+    std::string team = "none";
+    get_team_from_staff_list("nobody", team);
+    EXPECT_EQ(settings_paths.program_folder, "");
+    EXPECT_EQ(team, "none");
 }
 
 TEST(CifStaffList, TheStaffRoutinesTraceTheirNamesAtDebugLevel2) {

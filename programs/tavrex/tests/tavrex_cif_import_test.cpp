@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -86,6 +87,31 @@ TEST_F(ImportCif, ValueWithDeviation) {
     EXPECT_FALSE(GET_CELL_PARAM("1.2(x)", v, s, "a"));
     EXPECT_EQ(v, 3.0f);
     EXPECT_EQ(s, 4.0f);
+}
+
+// The routines trace their names at the first debug level only.
+TEST_F(ImportCif, RoutinesTracedAtTheFirstDebugLevel) {
+    struct Case {
+        bool level_1, level_2;
+        std::vector<std::string> lines;
+    } cases[] = {{true, false,
+                  {" . debug_level 2 :  routine = GET_WAVELENGTH_FROM_CIF_FILE",
+                   " . debug_level 2 :  routine = GET_CELL_PARAM (A)"}},
+                 {false, true, {}}};
+    for (const auto& c : cases) {
+        open(import_cif);
+        rt::open_write(debug.debug_unit, "import_debug.txt");
+        debug.debug_on = true;
+        debug.debug_level_1 = c.level_1;
+        debug.debug_level_2 = c.level_2;
+        float wavelength = 0.0f, v = 0.0f, s = 0.0f;
+        GET_WAVELENGTH_FROM_CIF_FILE(unit, wavelength);
+        GET_CELL_PARAM("5.4(1)", v, s, "a");
+        debug = debug_state{};
+        rt::close(debug.debug_unit);
+        rt::close(unit);
+        EXPECT_EQ(odx_test::file_lines("import_debug.txt"), c.lines) << c.level_1 << c.level_2;
+    }
 }
 
 TEST_F(ImportCif, GettersInTheReaderOrder) {

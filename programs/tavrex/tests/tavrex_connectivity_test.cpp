@@ -98,13 +98,15 @@ TEST(Connectivity, OwnSearchWithoutNeighbours) {
     EXPECT_EQ(shape[9], "TI1       0.000000    0.000000    0.000000");
 }
 
-// A maximum typed beside NO_<species> is taken, wherever NO_ stands; NO_ beside the label
-// alone keeps the maximum of the earlier CONN.
+// With NO_<species> the last word is not read as the maximum: the maximum stays as it was
+// (the default on a first CONN) and only MAX= changes it.
 TEST(Connectivity, MaximumBesideAnExcludedSpecies) {
     const std::pair<const char*, const char*> cases[] = {
-        {"CONN Ti1 2.3 SHAPE NO_O\n", "     d_max :   2.30 A"},
-        {"CONN Ti1 0.5 SHAPE\nCONN Ti1 NO_O 2.3 SHAPE\n", "     d_max :   2.30 A"},
+        {"CONN Ti1 2.3 SHAPE\n", "     d_max :   2.30 A"},
+        {"CONN Ti1 2.3 SHAPE NO_O\n", "     d_max :   3.00 A"},
+        {"CONN Ti1 0.5 SHAPE\nCONN Ti1 NO_O 2.3 SHAPE\n", "     d_max :   0.50 A"},
         {"CONN Ti1 0.5 SHAPE\nCONN Ti1 SHAPE NO_O\n", "     d_max :   0.50 A"},
+        {"CONN Ti1 0.5 SHAPE\nCONN Ti1 SHAPE NO_O MAX=2.3\n", "     d_max :   2.30 A"},
     };
     for (const auto& [keywords, line] : cases) {
         SCOPED_TRACE(keywords);

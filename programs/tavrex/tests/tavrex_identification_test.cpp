@@ -281,6 +281,21 @@ TEST_F(Identification, SearchCriteriaOfTheReflectionFile) {
     EXPECT_FLOAT_EQ(hkl_tools.tetra_delta_max_angles, 3.0f);
 }
 
+// Both names of a difference are kept, also when the first file is missing.
+TEST_F(Identification, DifferenceKeepsBothNamesWhenTheFirstFileIsMissing) {
+    std::ofstream("diff_second.hkl") << "   1   0   0   40.00    4.00\n";
+    hkl_tools.diff_files = {"earlier_1.hkl", "earlier_2.hkl"};
+    hkl_keyword_flags.HKL_DIFF = false;
+    line_as_typed = "HKL_DIFF diff_first.hkl diff_second.hkl";
+    identify("HKL_DIFF DIFF_FIRST.HKL DIFF_SECOND.HKL");
+    EXPECT_FALSE(hkl_keyword_flags.HKL_DIFF);
+    EXPECT_EQ(hkl_tools.diff_files[0], "diff_first.hkl");
+    EXPECT_EQ(hkl_tools.diff_files[1], "diff_second.hkl");
+    EXPECT_EQ(log_lines()[1], "   >>> diff_first.hkl does not exist !");
+    line_as_typed.clear();
+    std::remove("diff_second.hkl");
+}
+
 TEST_F(Identification, ReflectionLookupOptions) {
     identify("S_G");
     EXPECT_TRUE(unknown_keyword);
