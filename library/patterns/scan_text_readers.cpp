@@ -75,6 +75,7 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), f, "Error in the CSV file:"));
     };
     int n = 0;
+    bool data_ended = false;  // at a line whose values do not read
     while (n < capacity && read_line(unit, line, width)) {
         float xv = 0.0f, yv = 0.0f;
         const std::size_t comma = line.find(',');
@@ -82,20 +83,24 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
                             ? free_read(std::string_view(line).substr(0, comma), xv) &&
                                   free_read(std::string_view(line).substr(comma + 1), yv)
                             : free_read(line, xv, yv);
-        // A line that does not read fails, as a block short of its count does below: ending
-        // the data at it would report a cut or damaged scan as a good, shorter pattern.
-        if (!ok) return refuse(Pattern_Data_Fault::cut_record);
-        // A value that is not a number, infinite, or too large to be squared in the sums of a
-        // fit would spoil every sum over the pattern.
+        if (!ok) {
+            data_ended = true;
+            break;
+        }
+        // Departs: a NaN, an infinity or a value too large to be squared taken as a point
+        // makes every sum of the fit over the pattern (the weights, Rwp and Chi2 of the
+        // run) NaN or infinite from the first cycle on.
         if (Check_Pattern_Value(xv) != Pattern_Data_Fault::none || Check_Pattern_Value(yv) != Pattern_Data_Fault::none)
             return refuse(Pattern_Data_Fault::value);
         p.x[n] = xv;
         p.y[n] = yv;
         ++n;
     }
-    // Fewer points than "No. of points" is a file cut short: taking them as the pattern
-    // would report the loss of its end as a successful read.
-    if (n < announced) {
+    // Departs: a file that ends before "No. of points" lines (a copy or a download cut
+    // short) would be taken as a whole, shorter scan: the points past the cut are lost
+    // with no word, and the run refines against the scan without its high-angle end and
+    // reports success. A line that does not read ends the data, with the points before it.
+    if (!data_ended && n < announced) {
         Set_Pattern_Error(" Error reading a profile CSV-DATA file: end of file");
         return;
     }

@@ -44,7 +44,15 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
 
 void Stop_Warning(std::string_view text, int stop_flag) {
     Write_Message(text);
-    if (stop_flag != 0) rt::stop_program(1);  // a run that stops here failed
+    // Departs: a stop is a run that did not finish (a fatal error). Ended as a normal
+    // termination, status 0 would report it as a success to the scripts and sequential
+    // series that run korvcon, and its listing and summary, cut at the stop, would replace
+    // those of the last finished run: the esds and agreement factors of the values the
+    // control file holds, found nowhere else, would be lost, and a file the run was
+    // still writing would replace a whole one with its first part. So the run ends
+    // failed: status 1, the old files kept. The stop's text is on the screen or in the
+    // log file, which stay.
+    if (stop_flag != 0) rt::stop_program(1);
 }
 
 void Abnormal_Refinement_End() { rt::stop_program(1); }

@@ -177,14 +177,17 @@ TEST(CsvReader, TitleKeepsTheSeparatorAndShortDataBlocksAreRefused) {
     write_file("short.csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n1,-10\n2,20\n");
     load("short.csv", "PANALYTICAL");
     EXPECT_EQ(Pattern_Error_Message, " Error reading a profile CSV-DATA file: end of file");
-    // So is a line that does not read: the data do not end there.
-    for (const char* bad : {"3,Intensity\n", "\n", "---\n"}) {
-        write_file("damaged.csv", std::string("No. of points,4\n[Scan points]\nAngle,Intensity\n1,-10\n2,20\n") + bad +
-                                      "4,40\n");
-        load("damaged.csv", "PANALYTICAL");
-        EXPECT_TRUE(Pattern_Error_Flag) << bad;
-        EXPECT_NE(Pattern_Error_Message.find(" at line: 6 ! Error in the CSV file:"), std::string::npos)
-            << Pattern_Error_Message;
+    // A line that does not read ends the data: the points before it make the pattern.
+    for (const char* bad : {"3,Intensity\n", "\n", "---\n", "End of scan\n"}) {
+        write_file("ended.csv", std::string("No. of points,4\n[Scan points]\nAngle,Intensity\n1,-10\n2,20\n") + bad +
+                                    "4,40\n");
+        p = load("ended.csv", "PANALYTICAL");
+        ASSERT_FALSE(Pattern_Error_Flag) << bad << Pattern_Error_Message;
+        EXPECT_EQ(p.npts, 2) << bad;
+        EXPECT_FLOAT_EQ(p.x[1], 2.0f);
+        EXPECT_FLOAT_EQ(p.sigma[0], 10.0f);
+        EXPECT_FLOAT_EQ(p.ymin, -10.0f);
+        EXPECT_FLOAT_EQ(p.ymax, 20.0f);
     }
     write_file("none.csv", "[Scan points]\n");
     p = load("none.csv", "PANALYTICAL");
