@@ -51,17 +51,17 @@ bool present(const std::string& path) {
 }
 
 // The path of the dimension file, blank when there is none. Paths use "/" on this
-// platform, whose tag is "LIN" in every program (the editor too); a folder that already
-// ends in "/" or a backslash gets no separator.
+// platform, whose tag is "LIN" in every program (the editor too): a backslash path is
+// never found here. The separator of the tag is appended unless the folder ends with it;
+// a final backslash is part of a folder's name on this platform and gets its "/".
 std::string locate() {
     if (present(file_name)) return file_name;
     std::string dir = suite_folder();
     if (dir.empty()) return {};
-    const char last = dir.back();
-    if (last != '/' && last != '\\') {
-        if (Platform_Tag == "WIN") dir += '\\';
-        else if (Platform_Tag == "LIN" || Platform_Tag == "SOL" || Platform_Tag == "MAC") dir += '/';
-    }
+    char separator = 0;
+    if (Platform_Tag == "WIN") separator = '\\';
+    else if (Platform_Tag == "LIN" || Platform_Tag == "SOL" || Platform_Tag == "MAC") separator = '/';
+    if (separator != 0 && dir.back() != separator) dir += separator;
     dir += file_name;
     return present(dir) ? dir : std::string();
 }

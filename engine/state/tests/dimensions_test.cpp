@@ -118,6 +118,17 @@ TEST_F(DimensionFileTest, SuiteFolderWithATrailingSeparator) {
     expect_limits(5, 6, 7, 8);
 }
 
+// A backslash is a character of a folder's name here, not a separator: a suite folder
+// "suite\" gets its "/", and the file "suite\korvane.dim" beside it is another one.
+TEST_F(DimensionFileTest, SuiteFolderEndingInABackslashGetsItsSeparator) {
+    fs::create_directories("suite\\");
+    ::setenv("KORVANE", (fs::current_path() / "suite\\").c_str(), 1);
+    write("suite\\/korvane.dim", "a = 5 !\nb = 6 !\nc = 7 !\nd = 8 !\n");
+    write("suite\\korvane.dim", "a = 1 !\nb = 2 !\nc = 3 !\nd = 4 !\n");
+    Read_Dimension_File();
+    expect_limits(5, 6, 7, 8);
+}
+
 TEST_F(DimensionFileTest, UnreadableRecordsTakeTheirStandardValueWithTwoWarningsAndTheirLine) {
     write("korvane.dim",
           "MaxPOINT = 50000\n"              // no "!"

@@ -201,6 +201,9 @@ void Dialog_General_Info() {
     std::string title(ftext::skip_blanks(Run_Flags.Title));
     title = title.substr(0, std::min<std::size_t>(80, title.size()));
     if (title.rfind("COMM", 0) == 0) {
+        // The keyword is cut from the shifted line: counted from the stored line, an
+        // indented "  COMM abc" would show "MM abc", and an edited title would be saved
+        // as "COMM MM abc".
         std::string rest(ftext::skip_blanks(std::string(ftext::skip_blanks(Run_Flags.Title)).substr(4)));
         title = rest.substr(0, std::min<std::size_t>(80, rest.size()));
     }

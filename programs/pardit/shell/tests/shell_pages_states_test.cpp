@@ -392,6 +392,34 @@ TEST_F(ShellPagesTest, TheGeneralPageStoresTheKindOfTheChosenButton) {
     }
 }
 
+// The general page shows the title shifted left, without the keyword COMM where the
+// shifted title begins with it, also when the stored line is indented.
+TEST_F(ShellPagesTest, TheGeneralPageShowsTheTitleWithoutItsKeyword) {
+    struct Case {
+        const char* title;  // the first line of the file
+        const char* shown;  // in field 1023
+    };
+    const Case cases[] = {
+        {"COMM Garnet at rest", "Garnet at rest"},
+        {"   COMM Garnet indented", "Garnet indented"},
+        {"  Garnet without keyword", "Garnet without keyword"},
+        {"COMMON garnet", "ON garnet"},
+    };
+    const fs::path example = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        use("title" + std::to_string(&c - cases));
+        std::string text = odx_test::file_text((example / "garnet.pcr").string());
+        text.replace(0, text.find('\n'), c.title);
+        std::ofstream(dir_ / "garnet.pcr", std::ios::binary) << text;
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1002\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+        std::vector<std::string> shown;
+        for (const std::string& l : calls("WDialogPutString"))
+            if (int_arg(l, "field") == 1023) shown.push_back(text_arg(l, "text"));
+        EXPECT_EQ(shown, std::vector<std::string>{c.shown}) << screen_;
+    }
+}
+
 // The annealing page confirmed stores the algorithm and the initial configuration of the
 // entries its lists show and the scale switch of its box, also where the stored value is
 // none of theirs: the lists then show their first entries.
