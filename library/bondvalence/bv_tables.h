@@ -17,14 +17,6 @@ inline constexpr std::string_view Oxide_Anion_Code = "O-2";
 // Index 0 is "Unknown"; indices 1..35 cite the sources of the pair parameters.
 extern const std::array<std::string_view, 36> BV_Reference_Texts;
 
-// Source of a pair estimated from the elements' r and c (O'Keeffe and Brese, 1991): one past
-// the citation texts, with a text of its own.
-inline constexpr int BV_Estimate_Reference = 36;
-extern const std::string_view BV_Estimate_Reference_Text;
-
-// The citation of a source index: the texts above and the estimate's; "" for any other index.
-std::string_view BV_Reference_Text(int index);
-
 struct Ion_Property_Type {
     int Atomic_Number = 0;
     std::string Species_Code;
@@ -99,8 +91,5 @@ void fill_ion_property_rows(std::vector<Ion_Property_Type>& t);
 void fill_bvs_parameter_rows(std::vector<BVS_Parameter_Type>& t);
 void fill_soft_bv_parameter_rows(std::vector<Soft_BV_Parameter_Type>& t);
 void fill_oxide_bvel_rows(std::vector<Oxide_BVEL_Type>& t);
-// The r, c estimate (B0 0.37, source BV_Estimate_Reference) of the pairs that the rows of
-// fill_bvs_parameter_rows leave empty, one row per cation that has any, keyed as there.
-void fill_bvs_estimate_rows(std::vector<BVS_Parameter_Type>& t);
 
 }  // namespace odx
