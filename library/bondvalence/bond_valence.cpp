@@ -228,8 +228,7 @@ void Set_Bond_Valence_Table_User(const Bond_Valence_Atom_List_Type& list, int n_
 namespace bv_detail {
 
 bool Fill_Pair_Tables(const Bond_Valence_Atom_List_Type& list, const std::vector<BVS_Parameter_Type>& bvs_table,
-                      const std::vector<Soft_BV_Parameter_Type>* soft_table, const std::vector<std::string>* lines,
-                      const std::vector<BVS_Parameter_Type>* estimates) {
+                      const std::vector<Soft_BV_Parameter_Type>* soft_table, const std::vector<std::string>* lines) {
     const int ns = list.Num_Species;
     Pair_D0_Table = Matrix<float>(ns, ns, 0.0f);
     Pair_B0_Table = Matrix<float>(ns, ns, 0.37f);
@@ -239,7 +238,8 @@ bool Fill_Pair_Tables(const Bond_Valence_Atom_List_Type& list, const std::vector
         const std::string& code = list.Species[i];
         const Soft_BV_Parameter_Type* soft = nullptr;
         const BVS_Parameter_Type* bvs = nullptr;
-        // The first row naming the cation is taken as it stands.
+        // The first row naming the cation is taken as it stands: a pair it leaves empty
+        // keeps d0 0 (its parameters are listed as such with an unknown source).
         if (soft_table)
             for (const Soft_BV_Parameter_Type& row : *soft_table)
                 if (row.Cation_Code == code) {
@@ -250,16 +250,6 @@ bool Fill_Pair_Tables(const Bond_Valence_Atom_List_Type& list, const std::vector
             for (const BVS_Parameter_Type& row : bvs_table)
                 if (row.Cation_Code == code) {
                     bvs = &row;
-                    break;
-                }
-        // A pair the parameter row leaves empty takes the r, c estimate where there is one:
-        // left at d0 0 the bond would add nothing to the cation's sum, a plainly wrong
-        // bond-valence sum, listed as if the bond's valence were known to be zero.
-        const BVS_Parameter_Type* estimate = nullptr;
-        if (bvs && estimates)
-            for (const BVS_Parameter_Type& row : *estimates)
-                if (row.Cation_Code == code) {
-                    estimate = &row;
                     break;
                 }
         if (!soft && !bvs) {
@@ -278,11 +268,9 @@ bool Fill_Pair_Tables(const Bond_Valence_Atom_List_Type& list, const std::vector
                 set_error(" Anion not found on the internal list: " + pad(list.Species[n], 4));
                 return false;
             }
-            const BVS_Parameter_Type* from = bvs;
-            if (bvs && bvs->d0[m] <= 0.0f && estimate && estimate->d0[m] > 0.0f) from = estimate;
-            const float d0 = soft ? soft->R0[m] : from->d0[m];
-            const float b0 = soft ? soft->B0[m] : from->B0[m];
-            const int ref = soft ? soft->Reference_Index[m] : from->Reference_Index[m];
+            const float d0 = soft ? soft->R0[m] : bvs->d0[m];
+            const float b0 = soft ? soft->B0[m] : bvs->B0[m];
+            const int ref = soft ? soft->Reference_Index[m] : bvs->Reference_Index[m];
             Pair_D0_Table(i, n) = d0;
             Pair_D0_Table(n, i) = d0;
             Pair_B0_Table(i, n) = b0;
@@ -304,11 +292,9 @@ void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::
     }
     Fill_BVS_Parameter_Table();
     if (soft_switch) Fill_Soft_BV_Parameter_Table();
-    std::vector<BVS_Parameter_Type> estimates;
-    fill_bvs_estimate_rows(estimates);
     // The failure returns leave the loaded tables in place.
     if (!bv_detail::Fill_Pair_Tables(list, BVS_Parameter_Table, soft_switch ? &Soft_BV_Parameter_Table : nullptr,
-                                     lines, &estimates))
+                                     lines))
         return;
     Remove_BVS_Parameter_Table();
     if (soft_switch) Remove_Soft_BV_Parameter_Table();

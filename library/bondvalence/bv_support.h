@@ -59,11 +59,9 @@ inline bool user_line_pair(const Bond_Valence_Atom_List_Type& list, const std::s
 }
 
 // Steps of Set_Bond_Valence_Table after its tables are loaded: the pair tables of the list
-// from the given parameter rows, and from the soft rows first when given; a pair a parameter
-// row leaves empty from the estimate rows, when given. False, with the module's error set,
-// when the build stopped.
+// from the given parameter rows, and from the soft rows first when given. False, with the
+// module's error set, when the build stopped.
 bool Fill_Pair_Tables(const Bond_Valence_Atom_List_Type& list, const std::vector<BVS_Parameter_Type>& bvs_table,
-                      const std::vector<Soft_BV_Parameter_Type>* soft_table, const std::vector<std::string>* lines,
-                      const std::vector<BVS_Parameter_Type>* estimates = nullptr);
+                      const std::vector<Soft_BV_Parameter_Type>* soft_table, const std::vector<std::string>* lines);
 
 }  // namespace odx::bv_detail

@@ -17,14 +17,6 @@ inline constexpr std::string_view Oxide_Anion_Code = "O-2";
 // Index 0 is "Unknown"; indices 1..35 cite the sources of the pair parameters.
 extern const std::array<std::string_view, 36> BV_Reference_Texts;
 
-// Source of a pair estimated from the elements' r and c (O'Keeffe and Brese, 1991): one past
-// the citation texts, with a text of its own.
-inline constexpr int BV_Estimate_Reference = 36;
-extern const std::string_view BV_Estimate_Reference_Text;
-
-// The citation of a source index: the texts above and the estimate's; "" for any other index.
-std::string_view BV_Reference_Text(int index);
-
 struct Ion_Property_Type {
     int Atomic_Number = 0;
     std::string Species_Code;
@@ -66,6 +58,27 @@ struct Oxide_BVEL_Type {
     int Reference_Index = 0;
 };
 
+// What the published sources behind the generated rows cannot fill (tools/bondvalence_tables):
+// - Ion_Property_Table: softness and effective radius are known only for the rows given whole
+//   and the species their relations reach; no ionic softness table is at hand, so Softness is
+//   0 in 170 rows (it should be 0 only in H+1, HX+1, D+1 and DU-1) and Effective_Radius 0 in
+//   160 (it should be 0 only in AR-0, KR-0 and DU-1).
+// - BVS_Parameter_Table: Brown's table gives 1316 pairs (O-2 185, CL-1 142, S-2 129, N-3 110),
+//   not 1312 (182, 143, 128, 109), with B0 0.37 in 1180, 0.35 in 63 and 0.40 in 53 pairs (not
+//   1181, 66 and 56), the further published B0 0.28, 0.32, 0.386, 0.427, 0.43, 0.44, 0.455,
+//   0.5, 0.501 and 0.541, 0.558 in two pairs and 0.34 in one; its sources are as published
+//   (3, 6, 8, 14, 21, 22, 24 and 25 cited, 27 and 32 not). The published values are kept
+//   rather than altered to meet those counts.
+// - Soft_BV_Parameter_Table: the soft parameters give 590 pairs (O-2 148, F-1 97, CL-1 87,
+//   BR-1 45, I-1 34, S-2 85, SE-2 50, TE-2 35, N-3 9), not 649 (148, 103, 92, 54, 47, 88, 55,
+//   41, 21); they carry no distance cutoff, so R_Cutoff is 0 outside the rows given whole (536
+//   pairs), and no coordination number, so Nc is 0 in 561 pairs (not 205) where no relation
+//   gives it. Sources: 33 in 145 pairs, 34 in 443 and 35 in 2 (not 116, the rest and 9).
+// - Oxide_BVEL_Table: Nc and R_Cutoff follow the cation's soft O-2 pair, so Nc is 0 in 120 and
+//   R_Cutoff in 123 of the 132 rows (the cutoff should lie between 4 and 6.5); R0, D0, Rmin and
+//   Alpha are the published ones, which meet the Rmin and D0 relations only where the
+//   cation's softness and Nc are known.
+//
 // Tables: empty means not allocated.
 inline std::vector<Ion_Property_Type> Ion_Property_Table;
 inline std::vector<BVS_Parameter_Type> BVS_Parameter_Table;
@@ -99,8 +112,5 @@ void fill_ion_property_rows(std::vector<Ion_Property_Type>& t);
 void fill_bvs_parameter_rows(std::vector<BVS_Parameter_Type>& t);
 void fill_soft_bv_parameter_rows(std::vector<Soft_BV_Parameter_Type>& t);
 void fill_oxide_bvel_rows(std::vector<Oxide_BVEL_Type>& t);
-// The r, c estimate (B0 0.37, source BV_Estimate_Reference) of the pairs that the rows of
-// fill_bvs_parameter_rows leave empty, one row per cation that has any, keyed as there.
-void fill_bvs_estimate_rows(std::vector<BVS_Parameter_Type>& t);
 
 }  // namespace odx

@@ -277,10 +277,10 @@ TEST_F(BondValenceSpecies, RowWithoutParametersIsTakenAsItStands) {
     EXPECT_EQ(Bond_Valence_Error_Message, " Cation not found on the internal list: MN+9");
 }
 
-// A pair the published table lacks takes the r, c estimate, with its own source text; a pair
-// of a row given whole stays empty, a published pair stays published, and with the soft
-// switch a cation of the soft table keeps its soft values.
-TEST_F(BondValenceSpecies, PairTheTableLacksTakesTheEstimate) {
+// A pair the published table lacks stays as the table holds it: d0 0, B0 0.37 and the
+// unknown source; a published pair stays published, and with the soft switch a cation of the
+// soft table takes its soft values.
+TEST_F(BondValenceSpecies, PairTheTableLacksStaysEmpty) {
     auto list = make_list({{"Ag1", "Ag", 2.0f}, {"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}, {"F1", "F", -1.0f},
                            {"Br1", "Br", -1.0f}});
     Set_Bond_Valence_Species(list);
@@ -299,8 +299,8 @@ TEST_F(BondValenceSpecies, PairTheTableLacksTakesTheEstimate) {
         int ref;
     };
     const Case cases[] = {
-        {false, "AG+2", "O-2", 1.68287f, 0.37f, BV_Estimate_Reference},
-        {false, "AG+2", "BR-1", 2.20172f, 0.37f, BV_Estimate_Reference},
+        {false, "AG+2", "O-2", 0.0f, 0.37f, 0},
+        {false, "AG+2", "BR-1", 0.0f, 0.37f, 0},
         {false, "AG+2", "F-1", 1.79f, 0.37f, 5},
         {false, "FE+3", "O-2", 1.759f, 0.37f, 1},
         {false, "FE+3", "BR-1", 0.0f, 0.37f, 0},
@@ -319,36 +319,6 @@ TEST_F(BondValenceSpecies, PairTheTableLacksTakesTheEstimate) {
         EXPECT_EQ(Pair_Reference_Table(i, n), c.ref);
         EXPECT_EQ(Pair_Reference_Table(n, i), c.ref);
     }
-    EXPECT_EQ(BV_Reference_Text(BV_Estimate_Reference),
-              "Estimated from r,c: O'Keeffe, M. and Brese, N.E., (1991), JACS 113, 3226");
-}
-
-// The estimate rows fill only the pairs a parameter row leaves empty, never a soft row.
-TEST_F(BondValenceSpecies, EstimateRowsFillOnlyEmptyPairs) {
-    std::vector<BVS_Parameter_Type> table(2), estimates(2);
-    table[0].Cation_Code = estimates[0].Cation_Code = "MN+9";
-    table[1].Cation_Code = estimates[1].Cation_Code = "FE+3";
-    table[1].d0[0] = 1.759f;
-    table[1].Reference_Index[0] = 1;
-    for (BVS_Parameter_Type& row : estimates) {
-        row.d0[0] = 1.9f;
-        row.Reference_Index[0] = BV_Estimate_Reference;
-    }
-    std::vector<Soft_BV_Parameter_Type> soft(1);
-    soft[0].Cation_Code = "MN+9";
-    auto list = make_list({{"M1", "Mn", 9.0f}, {"F1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
-    Set_Bond_Valence_Species(list);
-    ASSERT_EQ(list.Species, (std::vector<std::string>{"FE+3", "MN+9", "O-2"}));
-    EXPECT_TRUE(bv_detail::Fill_Pair_Tables(list, table, nullptr, nullptr, &estimates));
-    EXPECT_EQ(Pair_D0_Table(0, 2), 1.759f);
-    EXPECT_EQ(Pair_Reference_Table(0, 2), 1);
-    EXPECT_EQ(Pair_D0_Table(2, 1), 1.9f);
-    EXPECT_EQ(Pair_B0_Table(1, 2), 0.37f);
-    EXPECT_EQ(Pair_Reference_Table(1, 2), BV_Estimate_Reference);
-    EXPECT_TRUE(bv_detail::Fill_Pair_Tables(list, table, &soft, nullptr, &estimates));
-    EXPECT_EQ(Pair_D0_Table(1, 2), 0.0f);
-    EXPECT_EQ(Pair_Reference_Table(1, 2), 0);
-    EXPECT_EQ(Pair_D0_Table(0, 2), 1.759f);
 }
 
 TEST_F(BondValenceSpecies, OnlyCationsOrOnlyAnions) {

@@ -181,40 +181,6 @@ TEST(BondValenceTables, RowsGivenWholeHoldOnlyTheirPairs) {
     Remove_BVS_Parameter_Table();
 }
 
-// The r, c estimate stands apart from the pair table: it holds only pairs that the first row
-// of its cation leaves empty, none of a row given whole, each with B0 0.37 and its own source.
-TEST(BondValenceTables, EstimatesOnlyForPairsTheTableLacks) {
-    Fill_BVS_Parameter_Table();
-    const auto& t = BVS_Parameter_Table;
-    std::vector<BVS_Parameter_Type> est;
-    fill_bvs_estimate_rows(est);
-    int pairs = 0;
-    for (const BVS_Parameter_Type& e : est) {
-        const int r = find_row(t, e.Cation_Code);
-        ASSERT_GT(r, 0) << e.Cation_Code;
-        EXPECT_EQ(find_row(est, e.Cation_Code), &e - est.data() + 1) << e.Cation_Code;
-        for (const char* whole : {"H+1", "O+2", "U+2", "ZR+4", "FE+3", "CF+3", "NH+1"}) EXPECT_NE(e.Cation_Code, whole);
-        const BVS_Parameter_Type& row = t[static_cast<std::size_t>(r - 1)];
-        for (std::size_t j = 0; j < BV_Anion_Codes.size(); ++j) {
-            if (e.d0[j] <= 0.0f) {
-                EXPECT_EQ(e.Reference_Index[j], 0) << e.Cation_Code << " " << BV_Anion_Codes[j];
-                continue;
-            }
-            ++pairs;
-            EXPECT_EQ(row.d0[j], 0.0f) << e.Cation_Code << " " << BV_Anion_Codes[j];
-            EXPECT_EQ(e.B0[j], 0.37f) << e.Cation_Code << " " << BV_Anion_Codes[j];
-            EXPECT_EQ(e.Reference_Index[j], BV_Estimate_Reference) << e.Cation_Code << " " << BV_Anion_Codes[j];
-        }
-    }
-    EXPECT_EQ(pairs, 1146);
-    const auto& ag2 = est[static_cast<std::size_t>(find_row(est, "AG+2") - 1)];
-    EXPECT_EQ(ag2.d0[0], 1.68287f);
-    EXPECT_EQ(BV_Reference_Text(BV_Estimate_Reference).rfind("Estimated from r,c", 0), 0u);
-    EXPECT_EQ(BV_Reference_Text(0), "Unknown");
-    EXPECT_EQ(BV_Reference_Text(BV_Estimate_Reference + 1), "");
-    Remove_BVS_Parameter_Table();
-}
-
 // Every source index 1 to 35 names a citation.
 TEST(BondValenceTables, EveryReferenceIndexHasACitation) {
     for (std::size_t n = 1; n < BV_Reference_Texts.size(); ++n) {

@@ -623,8 +623,7 @@ TEST(ValsumRun, SumsOfOrdinaryStructuresWithThePublishedParameters) {
                                                                             << listing.substr(at, 80);
         }
     }
-    // The sums the published parameters give: Si 4.16, Mg 2.14, Na 0.98 (the r, c estimate
-    // gave 5.11, 2.45 and 1.16).
+    // The sums the published parameters give: Si 4.16, Mg 2.14, Na 0.98.
     EXPECT_NEAR(summary_sums("quartz_sum.bvs").at("Si0"), 4.16f, 0.01f);
     EXPECT_NEAR(summary_sums("spinel_sum.bvs").at("Mg0"), 2.14f, 0.01f);
     EXPECT_NEAR(summary_sums("nacl_sum.bvs").at("Na0"), 0.98f, 0.01f);
@@ -632,11 +631,10 @@ TEST(ValsumRun, SumsOfOrdinaryStructuresWithThePublishedParameters) {
     EXPECT_NE(quartz.find("   Type  1: SI+4 with type  2: O-2  d0= 1.624    B0= 0.370   => Reference: Brese, N.E. and "
                           "O'Keeffe, M., (1991), Acta Cryst. B47, 192-197 (BVS)"),
               std::string::npos);
-    // A pair without a published row is listed as the estimate it is.
+    // A pair without a published row is listed empty, its source unknown.
     write_file("ag.cfl", Cell_Group + "Atom Ag1 Ag2+ 0.5 0.5 0.5 0.3 0.020833\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.0625\n");
     ASSERT_EQ(run_valsum({"ag"}), 0) << read_file("ag.bvs");
-    EXPECT_NE(read_file("ag.bvs").find("   Type  1: AG+2 with type  2: O-2  d0= 1.683    B0= 0.370   => Reference: "
-                                       "Estimated from r,c: O'Keeffe, M. and Brese, N.E., (1991), JACS 113, 3226"),
+    EXPECT_NE(read_file("ag.bvs").find("   Type  1: AG+2 with type  2: O-2  d0= 0.000    B0= 0.370   => Reference: Unknown"),
               std::string::npos)
         << read_file("ag.bvs");
 }
