@@ -125,7 +125,9 @@ void Generate_atoms_in_SUPERCELL(const std::vector<generated_atom_record>& sourc
             for (int ic = 0; ic < nc; ++ic) store(0, 0, ic, "3");
         }
     }
-    // Over the limit the atom list and the group stay as they were.
+    // Over the limit the atom list and the group stay as they were. Copies stored over the
+    // old entries with the old count kept would lose the source atoms: the first ones would
+    // become shifted copies of the first source atoms, the others would stay unscaled.
     if (full) return;
     atom_list_state.atoms = std::move(result);
     space_group_state.space_group_symbol = "P 1";

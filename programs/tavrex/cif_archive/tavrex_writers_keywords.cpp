@@ -98,9 +98,10 @@ void identify_report(const std::vector<std::string>& a) {
     } else if (a.size() == 2) {
         if (option(a[0])) {
             archive_CIF_file = typed_file_name(a[1], 1);
+        } else if (option(a[1])) {
+            archive_CIF_file = typed_file_name(a[0]);
         } else {
             plain();
-            if (option(a[1])) archive_CIF_file = typed_file_name(a[0]);
         }
     } else {
         plain();

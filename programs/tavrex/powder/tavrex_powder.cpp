@@ -558,12 +558,14 @@ void generate_HKL() {
                 : p.kind_2TH ? Kind::TTH
                 : p.kind_TH ? Kind::TH
                             : Kind::none;
+    // No range kind given: the shell has no limits at all.
     if (kind == Kind::none) {
         write_spaced_message(" The range of the reflection list (STL, Q, D, 2TH or TH) is not known !");
         return;
     }
     float L = b.wavelength, smin = 0.0f, smax = 0.0f;
-    if ((kind == Kind::TTH || kind == Kind::TH) && !(std::isfinite(L) && L > 0.0f)) {
+    // A zero wavelength would divide the angles by zero: an infinite shell.
+    if ((kind == Kind::TTH || kind == Kind::TH) && !(std::isfinite(L) && L != 0.0f)) {
         write_spaced_message(" WAVE parameter (wavelength in A) is a mandatory parameter for this calculation !");
         return;
     }
@@ -571,12 +573,14 @@ void generate_HKL() {
         case Kind::STL: smin = p.range_min, smax = p.range_max; break;
         case Kind::Q: smin = p.range_min / 12.566371f, smax = p.range_max / 12.566371f; break;
         case Kind::D:
-            smin = p.range_max > 0.0f ? 0.5f / p.range_max : 0.0f;
-            smax = p.range_min > 0.0f ? 0.5f / p.range_min : 0.0f;
-            if (p.range_min <= 0.0f) {
+            // A smallest d of zero would divide by zero: a shell without end. A largest d of
+            // zero gives an infinite s_min, hence an empty shell.
+            if (p.range_min == 0.0f) {
                 write_spaced_message(" The smallest d-spacing of the range has to be positive !");
                 return;
             }
+            smin = p.range_max != 0.0f ? 0.5f / p.range_max : HUGE_VALF;
+            smax = 0.5f / p.range_min;
             break;
         case Kind::TTH:
             smin = std::sin(p.range_min * pi / 360.0f) / L, smax = std::sin(p.range_max * pi / 360.0f) / L;
@@ -589,33 +593,40 @@ void generate_HKL() {
     create_cell_type();
     if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
     const auto& cell = cell_state.crystal_cell;
+    // A cell without a volume would divide the reflection estimate by zero.
     if (!(std::isfinite(cell.volume) && cell.volume > 0.0f)) {
         write_spaced_message(" CELL parameters (in A) are mandatory parameters for this calculation !");
         return;
     }
-    if (!(std::isfinite(smin) && std::isfinite(smax)) || smax <= 0.0f) {
+    // A shell without an upper end (limits typed beyond the real range) holds endless reflections.
+    if (std::isnan(smin) || !std::isfinite(smax)) {
         write_spaced_message(" The range of the reflection list (STL, Q, D, 2TH or TH) is not known !");
         return;
     }
-    // The reflections of the range are counted before any is made: a list that the memory
-    // could not hold is refused.
-    const double points = lattice_points_in_shell(cell, smin, smax, gen_hkl_list_limit);
-    if (!(points <= gen_hkl_list_limit)) {
-        write_spaced_message(rt::format("(A,I0,A)", " Too many reflections in the range (more than ",
-                                        static_cast<long long>(gen_hkl_list_limit), "): reduce the range !"));
-        note_input_error({});  // the message alone; no list was made, so the run has failed
-        return;
+    // A shell that holds no s (s_max not above zero, or the limits crossed) has no reflection.
+    const bool empty_shell = !(smax > 0.0f) || smin > smax;
+    std::vector<odx::Reflection_Type> reflex;
+    int n = 0, n_est = 0;
+    if (!empty_shell) {
+        // The reflections of the range are counted before any is made: a list that the memory
+        // could not hold is refused.
+        const double points = lattice_points_in_shell(cell, smin, smax, gen_hkl_list_limit);
+        if (!(points <= gen_hkl_list_limit)) {
+            write_spaced_message(rt::format("(A,I0,A)", " Too many reflections in the range (more than ",
+                                            static_cast<long long>(gen_hkl_list_limit), "): reduce the range !"));
+            note_input_error({});  // the message alone; no list was made, so the run has failed
+            return;
+        }
+        n_est = odx::Estimate_Reflection_Count(smax, cell.volume, smin);
+        // Enough room for every reflection of the shell, Friedel mates included: the volume
+        // estimate misses a cell with one very long axis, the count of the lattice points does not.
+        n_est = static_cast<int>(std::max(static_cast<double>(std::max(n_est, 1)) * 2.0, points) + 100.0);
+        reflex.resize(n_est);
+        if (g.Centred == 2)
+            odx::Unique_Reflections_In_Range(cell, g, true, smin, smax, n, reflex);
+        else
+            odx::Generate_Reflections_In_Box(cell, g, smin, smax, n, reflex);
     }
-    int n_est = odx::Estimate_Reflection_Count(smax, cell.volume, smin);
-    // Enough room for every reflection of the shell, Friedel mates included: the volume
-    // estimate misses a cell with one very long axis, the count of the lattice points does not.
-    n_est = static_cast<int>(std::max(static_cast<double>(std::max(n_est, 1)) * 2.0, points) + 100.0);
-    std::vector<odx::Reflection_Type> reflex(n_est);
-    int n = 0;
-    if (g.Centred == 2)
-        odx::Unique_Reflections_In_Range(cell, g, true, smin, smax, n, reflex);
-    else
-        odx::Generate_Reflections_In_Box(cell, g, smin, smax, n, reflex);
     if (show) {
         write_screen_and_log(" ");
         std::string line;

@@ -235,6 +235,8 @@ void calcul_Rint() {
         s_diff += std::fabs(a.F2[i] - m);
         s_F2 += a.F2[i];
     }
+    // F2 of the marked reflections may sum to zero (weak and negative ones under ALL): the
+    // quotient would be a division by zero and leave an infinite or NaN Rint.
     t.Rint_result = s_F2 != 0.0f ? 100.0f * s_diff / s_F2 : 0.0f;
 }
 
@@ -386,6 +388,8 @@ void search_HKL_list() {
         }
     }
     int n = t.n_odd;
+    // With nothing selected the means would be 0/0 and sqrt(1/0): NaN and infinite values
+    // left in the module's means. They keep their last values; the report prints none of them.
     if (n > 0) {
         t.mean_F2 = t.sum_F2_odd / static_cast<float>(n);
         t.sig_mean_F2 = std::sqrt(1.0f / S1);

@@ -215,16 +215,18 @@ TEST(StructureFileKeywords, DefaultExtensions) {
     }
 }
 
-// REPORT name option: LATEX after the name clears the text form of an earlier REPORT TXT.
-TEST(ReportKeyword, NameThenLatexClearsAnEarlierTextForm) {
+// REPORT name option: LATEX after the name, as before it, keeps the text form of an
+// earlier REPORT TXT.
+TEST(ReportKeyword, NameThenLatexKeepsAnEarlierTextForm) {
     const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif");
     write_file("first.cif", cif);
     write_file("dipy.cif", cif);
+    std::remove("dipy_structural_report.txt");
     auto r = run_keywords("REPORT TXT first.cif\nREPORT dipy.cif LATEX\n");
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(std::ifstream("first_structural_report.txt").good());
     EXPECT_GE(find_line(r.log, "    >>> dipy_structural_report.ltx file has been created."), 0);
-    EXPECT_FALSE(std::ifstream("dipy_structural_report.txt").good());
+    EXPECT_TRUE(std::ifstream("dipy_structural_report.txt").good());
 }
 
 // The forms of REPORT: a word that is no option names the archive CIF, alone or beside an

@@ -185,6 +185,31 @@ TEST(PowderSimulation, RangeKindsAndPlainList) {
     EXPECT_LT(find_prefix(c.log, "   num "), 0);
 }
 
+// A range whose shell holds no s (limits at or below zero, or crossed) counts no reflection
+// and ends there; only a shell without an upper end is refused.
+TEST(PowderSimulation, EmptyShellCountsNoReflection) {
+    struct shell_case {
+        const char* range;
+        const char* line;
+    };
+    const shell_case cases[] = {
+        {"STL_MIN=0 MAX=0", "   Number of reflections in the  0.00000 -  0.00000 SinTheta/lambda (A-1) range:      0"},
+        {"D_MIN=-1 MAX=2", "   Nb of reflections in the -1.00000 -  2.00000 d_hkl(A) range:      0"},
+        {"D_MIN=1 MAX=0", "   Nb of reflections in the  1.00000 -  0.00000 d_hkl(A) range:      0"},
+        {"2TH_MIN=10 MAX=-50", "   Number of reflections in the   10.00 -  -50.00 2Theta (deg.) range:      0"},
+        {"D_MIN=0 MAX=2", " The smallest d-spacing of the range has to be positive !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        auto r = run_keywords(std::string("CELL 5 5 5 90 90 90\nSPGR P m -3 m\nWAVE 1.5406\nGEN_HKL ") + c.range + " OUT\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_line(r.log, c.line), 0);
+        EXPECT_LT(find_line(r.log, " The range of the reflection list (STL, Q, D, 2TH or TH) is not known !"), 0);
+        EXPECT_LT(find_prefix(r.log, "  h range: "), 0);
+        EXPECT_LT(find_prefix(r.log, "   num "), 0);
+    }
+}
+
 TEST(PowderSimulation, MissingDataAndBadArguments) {
     struct refusal_case {
         const char* keywords;

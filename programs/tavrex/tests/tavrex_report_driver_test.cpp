@@ -268,9 +268,10 @@ TEST(StructuralReport, UnreadableLoopLineKeepsTheReportWrittenSoFar) {
     }
 }
 
-// The options of REPORT come from either of two arguments; with the CIF name first the
-// forms an earlier REPORT asked for are cleared before the option acts. One word that is
-// no option clears those forms and names the CIF, in place of the name of the earlier REPORT.
+// The options of REPORT come from either of two arguments; an option after the CIF name
+// acts as it does before it and keeps the text form an earlier REPORT TXT asked for. One
+// word that is no option clears those forms and names the CIF, in place of the name of the
+// earlier REPORT.
 TEST(StructuralReport, OptionAfterTheArchiveName) {
     write_file("dipy.cif", odx_test::file_text(archive));
     write_file("other.cif", odx_test::file_text(archive));
@@ -278,7 +279,8 @@ TEST(StructuralReport, OptionAfterTheArchiveName) {
         const char* keywords;
         bool txt, ltx;
     } cases[] = {
-        {"REPORT TXT dipy.cif\nREPORT dipy.cif LATEX\n", false, true},
+        {"REPORT TXT dipy.cif\nREPORT dipy.cif LATEX\n", true, true},
+        {"REPORT TXT dipy.cif\nREPORT LATEX dipy.cif\n", true, true},
         {"REPORT dipy.cif LATEX\n", false, true},
         {"REPORT LATEX dipy.cif\nREPORT dipy.cif TXT\n", true, false},
         {"REPORT TXT dipy.cif\nREPORT dipy.cif LONG\n", false, false},

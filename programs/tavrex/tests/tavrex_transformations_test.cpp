@@ -277,6 +277,9 @@ TEST(Supercell, LimitLeavesTheAtomsAndZeroMeansOne) {
     auto r = run_keywords(atoms + "SUPERCELL 2 2 2\nINSIDE\n");
     EXPECT_GE(find_line(r.log, " > Number of atoms in supercell is greater than allowed limit (1000) !!"), 0);
     EXPECT_EQ(count_prefix(r.log, "  ATOM "), 126);  // INSIDE lists the atoms as they were
+    // The source atoms themselves, none overwritten by a copy of the first ones.
+    EXPECT_GE(find_prefix(r.log, "  ATOM   A125     O  0.100000  0.200000  0.300000"), 0);
+    EXPECT_LT(find_prefix(r.log, "  ATOM   A0_"), 0);
     auto z = run_keywords("CELL 5 5 5\nATOM Fe1 Fe 0.2 0.3 0.4\nSUPERCELL 2 0 0\n");
     EXPECT_GE(find_line(z.log, "  > SUPERCELL:  2a *  1b *  1c"), 0);
     EXPECT_GE(find_line(z.log, "        2  FE1_2            FE     0.60000   0.30000   0.40000   [1]"), 0);
