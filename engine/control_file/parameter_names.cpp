@@ -403,6 +403,10 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
         status = 1;
     };
     std::string built;
+    // Global, atom and phase-and-pattern names are first looked for among the names their
+    // builders make, so that a built name gives back the slot it was made from: the stem
+    // tables alone take Strain10 for Strain1, Scale10 for Scale1, X_RGB_ for X_, and know no
+    // Dom_x. For these kinds a phase or pattern beyond the run's tables is not recognised.
 
     if (a && h) {  // phase and pattern
         ref.kind = 3;

@@ -103,8 +103,9 @@ bool read_instrument_lines() {
 void take_range(int i, const std::array<float, 5>& v) {
     Pattern_Record& p = pattern_of(i);
     std::array<float*, 5> to = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
-    // A field the resolution file did not give is the control file's: its starting value
-    // is no value of the file.
+    // A field the resolution file did not give is the control file's. Taking the larger
+    // with its starting value (Thmin 1, Step 0.02, Thmax 150) would silently raise a step
+    // of 0.01 to 0.02 or a Thmax of 120 to 150, a wrong scale for the pattern.
     const bool from_file = p.Res != 0 && i >= 1 &&
                            i <= static_cast<int>(Range_From_Resolution_File.size());
     for (std::size_t k = 0; k < to.size(); ++k) {

@@ -359,6 +359,25 @@ TEST(PatternBlock, ConstantWavelengthResolutionFileIsReadBeforeTheInstrumentLine
     EXPECT_FLOAT_EQ(Resolution_Records[0].U_inst[1], 0.01f);
 }
 
+// A resolution file without a range leaves the range line's values as read, even those
+// below the starting values of the fields (Step 0.02, Thmax 150).
+TEST(PatternBlock, RangeTheResolutionFileDoesNotGiveIsTheRangeLines) {
+    write_file("cw_norange.irf", "CW resolution, no range\nWAVE 1.0 1.0 0.0\n0.01 -0.01 0.02 0.0 0.0 0.0\n");
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr",
+                                   {{"   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                                     "   0   7   1   0   1   0   0   0   0   0   0   1   0   0   0   0   0   0   0"},
+                                    {"!\n!Ipr", "!  Resolution file for Pattern#  1\n cw_norange.irf\n!Ipr"},
+                                    {"10.0000   0.020000   120.0000", " 0.5000   0.010000   120.0000"}})),
+              0)
+        << messages();
+    const Pattern_Record& p = pattern(1);
+    EXPECT_FALSE(Resolution_Records[0].Res_Range_Given);
+    EXPECT_FLOAT_EQ(p.Lambda1, 1.0f);
+    EXPECT_FLOAT_EQ(p.Thmin, 0.5f);
+    EXPECT_FLOAT_EQ(p.Step, 0.01f);
+    EXPECT_FLOAT_EQ(p.Thmax, 120.0f);
+}
+
 TEST(PatternBlock, TimeOfFlightProfileTenTerms) {
     ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3", "  -1  10   1  -3"},
                                                {"   5000.0   2.0   2", "   5000.0   2.0   2\nVARY Zt xcross"},
