@@ -535,7 +535,9 @@ bool read_records(Intensity_Read& R) {
         Intensity_Record v;
         if (!parse_record(R, rec, v) || cut_inside_a_field(rec, ends)) {
             // Not one record read: the list is empty, most likely the format line does not
-            // fit the records. A record that does not read after others is a damaged file.
+            // fit the records. A record that does not read after others is a damaged file:
+            // ending the list there would drop the reflections after it without a word and
+            // refine on part of the data as if it were the whole file.
             if (R.n == 0) break;
             return refuse_record(odx::Pattern_Data_Fault::cut_record);
         }
@@ -568,7 +570,10 @@ bool read_records(Intensity_Read& R) {
         R.rows.push_back(t);
         IREFS(t, p) = Pack_Reflection_Code(h, k, l, 1, R.phase);
         FOBS(t, p) = v.g;
-        // The number of the row's propagation vector, whose k the calculation adds to h.
+        // The number of the row's propagation vector (vector 1 for a number beyond the
+        // phase's). Every later use of the row, the structure factor, the extinction, the
+        // listings and the sums split into main reflections and satellites, adds k(IHKL) to h:
+        // a 0 here would give each satellite the intensity of its main reflection h.
         IHKL(t, p) = ivk >= 1 && ivk <= nvk ? ivk : (ivk != 0 ? 1 : 0);
         if (extraSXinfo.allocated) {
             std::string extra = static_cast<int>(rec.size()) > ncol ? rec.substr(static_cast<std::size_t>(ncol)) : "";
