@@ -513,6 +513,21 @@ bool store_corrections(const Intensity_Read& R, int t, const Intensity_Record& v
     return true;
 }
 
+// Whether a record that reads follows on the file, after a line that does not (the lines
+// read here are not counted, so that a refusal names that line).
+bool records_follow(const Intensity_Read& R) {
+    std::string rec;
+    while (rt::read_record(Int_Unit, rec).ok()) {
+        if (odx::Check_Pattern_Text(rec) != odx::Pattern_Data_Fault::none) return true;
+        if (rec.size() > 200) rec.resize(200);
+        if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && R.nvk == 0))) continue;
+        if (odx::ftext::trimmed(rec).empty()) continue;
+        Intensity_Record v;
+        if (parse_record(R, rec, v)) return true;
+    }
+    return false;
+}
+
 // Records, down to the end of the file, a record that does not read or 0 0 0. False with
 // the run stopped.
 bool read_records(Intensity_Read& R) {
@@ -529,14 +544,19 @@ bool read_records(Intensity_Read& R) {
         if (const auto f = odx::Check_Pattern_Text(rec); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         if (rec.size() > Record_Length) rec.resize(Record_Length);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;
-        // Blank records end the list; a record that does not read, stops inside a field
-        // or lacks one, is a damaged file and not the end of the data.
+        // Blank records end the list; a record that stops inside a field or lacks one is a
+        // damaged file and not the end of the data.
         if (odx::ftext::trimmed(rec).empty()) break;
         Intensity_Record v;
-        if (!parse_record(R, rec, v) || cut_inside_a_field(rec, ends)) {
+        const bool read = parse_record(R, rec, v);
+        if (!read || cut_inside_a_field(rec, ends)) {
             // Not one record read: the list is empty, most likely the format line does not
-            // fit the records. A record that does not read after others is a damaged file.
+            // fit the records. A line that is no record after others closes the list, unless
+            // records follow it: that is a damaged file, and ending the list there would drop
+            // the reflections after it without a word and refine on part of the data as if
+            // it were the whole file.
             if (R.n == 0) break;
+            if (!read && !records_follow(R)) break;
             return refuse_record(odx::Pattern_Data_Fault::cut_record);
         }
         for (const float x : {v.g, v.sg, v.c[0], v.c[1], v.c[2], v.c[3], v.c[4], v.c[5]})
@@ -568,7 +588,10 @@ bool read_records(Intensity_Read& R) {
         R.rows.push_back(t);
         IREFS(t, p) = Pack_Reflection_Code(h, k, l, 1, R.phase);
         FOBS(t, p) = v.g;
-        // The number of the row's propagation vector, whose k the calculation adds to h.
+        // The number of the row's propagation vector (vector 1 for a number beyond the
+        // phase's). Every later use of the row, the structure factor, the extinction, the
+        // listings and the sums split into main reflections and satellites, adds k(IHKL) to h:
+        // a 0 here would give each satellite the intensity of its main reflection h.
         IHKL(t, p) = ivk >= 1 && ivk <= nvk ? ivk : (ivk != 0 ? 1 : 0);
         if (extraSXinfo.allocated) {
             std::string extra = static_cast<int>(rec.size()) > ncol ? rec.substr(static_cast<std::size_t>(ncol)) : "";

@@ -193,8 +193,10 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     if (scale != 0.0f) add(slot::Scale, K / scale);
     // Position against the metric: d(2theta)/dQ in degrees, 2theta = 2 asin(lambda sqrt(Q)/2)
     // giving (180/pi) lambda^2/(4 sin cos). Every point routine takes these entries with
-    // the full factor of the position (as the zero point), so twice this value (360/pi)
-    // would double the shifts and the standard deviations of the cell.
+    // the full factor of the position (as the zero point), as the axial-divergence
+    // distributions of profiles 7 and 12, shared with the energy-dispersive and fast paths,
+    // must. Twice this value (360/pi) would there double the derivatives against the cell
+    // and the propagation vectors, and so their shifts and standard deviations.
     const float c = K * rad_to_deg * (lambda * lambda / 4.0f) / (sn * cs);
     add(6, c * H[0] * H[0]);
     add(7, c * H[1] * H[1]);

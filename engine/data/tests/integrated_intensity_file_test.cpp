@@ -225,6 +225,45 @@ TEST_F(Intensity_File, F_Input_Variances_Scaled_By_The_Previous_Chi_Square) {
     SX_Phase_Results[0][0] = SX_Phase_Result{};
 }
 
+// A closing line that is no record ends the list after the records; records after such
+// a line make it a damaged record, refused at its line.
+TEST_F(Intensity_File, A_Line_That_Is_No_Record_Ends_The_List_Unless_Records_Follow) {
+    const std::string head = "Title\n(3i4,2f8.1,i4)\n1.5 0 0 0 0 0 0 0\n"
+                             "   1   0   0    10.0     1.0   1\n"
+                             "   1   1   1     4.0     0.5   1\n";
+    const struct {
+        const char* name;
+        std::string tail;
+        bool refused;
+    } cases[] = {
+        {"closing text", "End of data\n", false},
+        {"closing text, comment and blank line", "END\n! done\n\n", false},
+        {"a record after it", "END\n   2   0   0     3.0     0.5   1\n", true},
+        {"a record after a blank line", "END\n\n   2   0   0     3.0     0.5   1\n", true},
+    };
+    for (const auto& c : cases) {
+        CODFIL[1] = "closing";
+        std::ofstream("closing.int") << head << c.tail;
+        NREFL = {};
+        testing::internal::CaptureStdout();
+        bool stopped = false;
+        try {
+            Read_Intensity_File(1, 1);
+        } catch (const Stopped&) {
+            stopped = true;
+        }
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(stopped, c.refused) << c.name << said;
+        if (c.refused) {
+            EXPECT_NE(said.find("Error in the integrated intensity file closing.int, line 6: a data record cannot be read!"),
+                      std::string::npos)
+                << c.name << said;
+        } else {
+            EXPECT_EQ(Intensity_Summaries[0][0].Count, 2) << c.name;
+        }
+    }
+}
+
 TEST_F(Intensity_File, No_Reflection_Read_Stops) {
     CODFIL[1] = "empty";
     std::ofstream("empty.int") << "Title\n(3i4,2f8.1,i4,3f8.2)\n0.7 0 0 0 0 0 0 0\n";
