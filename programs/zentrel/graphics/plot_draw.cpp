@@ -580,6 +580,10 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::op
     show_plot_bitmap();
 }
 
+void Plot_Graph2D_Log() {
+    plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], 0.0f, log_top(ViewLimits[3]), "log");
+}
+
 void Plot_Redraw() {
     const std::string mode = ftext::trimmed(Plot_Mode);
     if (mode == "none") {
@@ -588,8 +592,7 @@ void Plot_Redraw() {
         plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
         calculation_overlay();
     } else if (mode == "multi_log") {
-        // The y limits of this mode are kept in linear units and drawn as logarithms.
-        plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], 0.0f, log_top(ViewLimits[3]), "log");
+        Plot_Graph2D_Log();
     } else if (mode == "graph2dcontour" || mode == "graph2dcontour_log" || mode == "graph3d" ||
                mode == "graph3dsurf") {
         if (Series_View_Redraw) Series_View_Redraw();

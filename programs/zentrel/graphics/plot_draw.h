@@ -28,6 +28,9 @@ void Draw_Start_Screen();
 // The 2-D plot of profiles 1..n in the limits; scale "log" plots ln(y) (0 for y <= 1).
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax,
                   std::optional<std::string_view> scale = std::nullopt);
+// The log plot of several patterns: ViewLimits keep linear y in this mode, and the frame
+// runs from 0 to ln of the view's top.
+void Plot_Graph2D_Log();
 void Draw_Fit_Setup(float xmin, float xmax, float ymin, float ymax);
 // Marks reflections of the shown profile file (1-based numbers) and generated reflections.
 void Highlight_PRF_Reflections(std::span<const int> indices);

@@ -237,21 +237,30 @@ void MouseMovement_graph2d() {
     const std::string mode = ftext::trimmed(Plot_Mode);
     if (std::fabs(x1 - x2) > 0.002f) {
         ViewLimits = {std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2)};
-        if (mode == "multi_log")
+        if (mode == "multi_log") {
+            // The box is in the frame's logarithms; the view keeps counts, or a later redraw
+            // would take the logarithm of a logarithm.
             plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3], "log");
-        else
+            ViewLimits[2] = std::exp(ViewLimits[2]);
+            ViewLimits[3] = std::exp(ViewLimits[3]);
+        } else {
             plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
+        }
         if (mode == "calculation") Plot_Redraw();
         return;
     }
     ViewLimits = {Plot_Window[0], Plot_Window[1], Plot_Window[2], Plot_Window[3]};
+    if (mode == "multi_log") {
+        ViewLimits[2] = std::exp(Plot_Window[2]);
+        ViewLimits[3] = std::exp(Plot_Window[3]);
+    }
     if (two_d_mode()) {
         if (!Display_Preferences.live_reflexions) {
             Plot_Repaint();
         } else if (ProfilePRFloaded && ShowReflexions) {
             Copy_Reflections_To_Clipboard(Found_Reflections);
         } else if (mode == "multi_log") {
-            plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3], "log");
+            plot_graph2d(nperfiles, Plot_Window[0], Plot_Window[1], Plot_Window[2], Plot_Window[3], "log");
         } else {
             plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
         }

@@ -305,7 +305,9 @@ bool plot_command(int id) {
             break;
         case ids::cmd_graph_2d_log_scale:
             Set_PlotMode_Multi("log");
-            plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3], "log");
+            // The view's limits are counts and the curves logarithms: drawn with the counts
+            // as its frame, every curve would lie flat on the bottom line.
+            Plot_Graph2D_Log();
             break;
         case ids::cmd_graph_3d:
         case ids::cmd_graph_3d_surface:

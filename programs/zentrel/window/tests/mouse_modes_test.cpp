@@ -15,6 +15,7 @@
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "text/fixed_text.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -111,6 +112,44 @@ TEST(CursorReadout, TheModesGiveTheKitThePlottedWindowBeforeConverting) {
     mouse(gui::MouseMove, 0, 600.0f, 400.0f);
     EXPECT_EQ(Plot_Units, (std::array<float, 4>{0.0f, 0.0f, 1.0f, 1.0f}));
     mouse(gui::MouseButDown, 3, 600.0f, 400.0f);
+}
+
+// The log-scale command draws the curves' logarithms in a frame of logarithms, from 0 to
+// ln of the view's top; a box zoom in that frame and a redraw after it keep its top, and a
+// click (a box too small to zoom) keeps the frame it shows.
+TEST(LogPlot, TheCommandTheZoomAndTheRedrawDrawTheLogarithmsInAFrameOfLogarithms) {
+    open_window_with_pattern();
+    const int k = ++nperfiles;
+    Store_Pattern[std::size_t(k)] = Store_Pattern[1];
+    Store_Profile[std::size_t(k)] = Store_Profile[1];
+    Plot_ReMake();
+    ASSERT_EQ(odx::ftext::trimmed(Plot_Mode), "multi");
+    const float top = ViewLimits[3];
+    ASSERT_GT(top, 1000.0f);
+    root_command(40226);
+    ASSERT_EQ(odx::ftext::trimmed(Plot_Mode), "multi_log");
+    EXPECT_FLOAT_EQ(Plot_Window[2], 0.0f);
+    EXPECT_NEAR(Plot_Window[3], std::log(top), 1e-5) << "the frame of counts flattens every curve";
+    Plot_Redraw();
+    EXPECT_NEAR(Plot_Window[3], std::log(top), 1e-5);
+
+    float gx1, gy1, gx2, gy2;
+    To_Graphics_Units(30.0f, 2.0f, gx1, gy1);
+    To_Graphics_Units(80.0f, 5.0f, gx2, gy2);
+    mouse(gui::MouseButDown, 1, gx1, gy1);
+    mouse(gui::MouseMove, 0, gx2, gy2);
+    mouse(gui::MouseButUp, 1, gx2, gy2);
+    EXPECT_NEAR(Plot_Window[2], 2.0f, 1e-3);
+    EXPECT_NEAR(Plot_Window[3], 5.0f, 1e-3);
+    EXPECT_NEAR(ViewLimits[3], std::exp(5.0f), 0.05f) << "the view keeps counts";
+    Plot_Redraw();
+    EXPECT_NEAR(Plot_Window[3], 5.0f, 1e-3) << "no logarithm of a logarithm";
+
+    To_Graphics_Units(50.0f, 3.0f, gx1, gy1);
+    mouse(gui::MouseButDown, 1, gx1, gy1);
+    mouse(gui::MouseButUp, 1, gx1, gy1);
+    Plot_Redraw();
+    EXPECT_NEAR(Plot_Window[3], 5.0f, 1e-3);
 }
 
 TEST(PanMode, TheCommandShowsTheDraggingHandAndTheRightButtonTheArrow) {
