@@ -113,12 +113,12 @@ void Write_SASH_Lines(const Atom_Record& a) {
     std::vector<int> v;
     if (word.rfind("ylm", 0) == 0) {
         for (int i = 0; i < n; ++i) v.insert(v.end(), s.Term_Indexes[i].begin(), s.Term_Indexes[i].end());
-        rt::write(Out_Unit, "(a,a,/,12(3i3,2x))", "  ", "Indices of ylmp (l,m,p): ", v);
+        rt::write(Out_Unit, "(a,a,12(3i3,2x))", "  ", "Indices of ylmp (l,m,p): ", v);
     } else if (word.size() >= 3 && std::tolower(static_cast<unsigned char>(word[0])) == 'k' &&
                std::tolower(static_cast<unsigned char>(word[1])) == 'l' &&
                std::tolower(static_cast<unsigned char>(word[2])) == 'j') {
         for (int i = 0; i < n; ++i) v.insert(v.end(), s.Term_Indexes[i].begin(), s.Term_Indexes[i].begin() + 2);
-        rt::write(Out_Unit, "(a,a,/,12(2i3,2x))", "  ", "Indices of Klj (l,j): ", v);
+        rt::write(Out_Unit, "(a,a,12(2i3,2x))", "  ", "Indices of Klj (l,j): ", v);
     }
 }
 

@@ -94,28 +94,34 @@ TEST(SetupSpecialAtoms, MultipolarAtomsWithBetasAndFormFactors) {
 }
 
 // A "SASH" atom of a multipolar phase gets the spherical-harmonics lines of the nuclear
-// listing, its index triplets included.
+// listing; its index triplets or pairs follow the heading on the same line.
 TEST(SetupSpecialAtoms, SphericalHarmonicsAtomOfAMultipolarPhaseListsItsIndices) {
-    Listing l;
-    ASSERT_TRUE(setup_test::read_control_fixture("phase_multipolar.pcr"));
-    Atom_Record& cu = Atom_Records[1];
-    cu.Typ = "SASH";
-    cu.Spc = 1;
-    SASH_Records[0].Type_Word = "ylmp";
-    SASH_Records[0].Term_Count = 2;
-    SASH_Records[0].Term_Indexes[0] = {2, 0, 1};
-    SASH_Records[0].Term_Indexes[1] = {4, 0, 1};
-    SASH_Records[0].Orientation = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-    Write_Initial_Atoms(1);
-    const Lines out = l.lines(Out_Unit);
-    const Lines sash{"  Symmetry Adapted Spherical Harmonics: ylmp   Number of coefficients:   2",
-                     "  Transformation matrix to local cartesian axes: ",
-                     "                   1.0000    0.0000    0.0000",
-                     "                   0.0000    1.0000    0.0000",
-                     "                   0.0000    0.0000    1.0000",
-                     "  Indices of ylmp (l,m,p): ",
-                     "  2  0  1    4  0  1"};
-    EXPECT_EQ(after(out, sash[0], sash.size()), sash);
+    struct Case {
+        std::string word, heading, indices;
+    };
+    const std::vector<Case> cases{{"ylmp", "ylmp   Number of coefficients:   2", "  Indices of ylmp (l,m,p):   2  0  1    4  0  1"},
+                                  {"KLJ", "KLJ   Number of coefficients:   2", "  Indices of Klj (l,j):   2  0    4  0"}};
+    for (const Case& c : cases) {
+        Listing l;
+        ASSERT_TRUE(setup_test::read_control_fixture("phase_multipolar.pcr"));
+        Atom_Record& cu = Atom_Records[1];
+        cu.Typ = "SASH";
+        cu.Spc = 1;
+        SASH_Records[0].Type_Word = c.word;
+        SASH_Records[0].Term_Count = 2;
+        SASH_Records[0].Term_Indexes[0] = {2, 0, 1};
+        SASH_Records[0].Term_Indexes[1] = {4, 0, 1};
+        SASH_Records[0].Orientation = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+        Write_Initial_Atoms(1);
+        const Lines out = l.lines(Out_Unit);
+        const Lines sash{"  Symmetry Adapted Spherical Harmonics: " + c.heading,
+                         "  Transformation matrix to local cartesian axes: ",
+                         "                   1.0000    0.0000    0.0000",
+                         "                   0.0000    1.0000    0.0000",
+                         "                   0.0000    0.0000    1.0000",
+                         c.indices};
+        EXPECT_EQ(after(out, sash[0], sash.size()), sash) << c.word;
+    }
 }
 
 TEST(SetupSpecialAtoms, MagneticHeadsByJbtIsyAndHel) {
