@@ -277,7 +277,7 @@ void phase_reflections(int k) {
     for (int n = 1; n <= npatt(); ++n) {
         Pattern_Record& p = pattern_of(n);
         Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
-        if (pp.Contribution == 0 && Run_Flags.NPATT > 1) continue;
+        if (pp.Contribution == 0) continue;
         // Widths of both wavelengths and the internal cell parameters of the phase.
         {
             const auto& v =
@@ -517,7 +517,7 @@ void final_checks() {
         for (int k = 1; k <= nphase(); ++k) {
             const Phase_Pattern_Record& r = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
             pp[static_cast<std::size_t>(n - 1)].push_back(
-                {Run_Flags.NPATT == 1 || r.Contribution != 0, r.Npr, r.Jtyp});
+                {r.Contribution != 0, r.Npr, r.Jtyp});
         }
     }
     std::vector<std::string> lines;

@@ -13,6 +13,7 @@
 #include "engine_run_fixture.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
+#include "run/run_setup.h"
 #include "runtime/system.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
@@ -94,6 +95,24 @@ TEST_F(RunControlFileTest, TwoPatternsSwitchThePatternSuffixOnAfterTheReading) {
     // The listings of the run keep the plain code.
     EXPECT_TRUE(fs::exists("multi.out"));
     EXPECT_FALSE(fs::exists("multi_1.out"));
+}
+
+// With an NPATT line the control file gives every phase its contribution, also for a
+// single pattern: the phase that does not take part (it keeps the pattern's profile
+// function 5) leaves the calculation mode to the pseudo-Voigt phase that does.
+TEST_F(RunControlFileTest, APhaseAbsentFromTheOnlyPatternDoesNotChooseItsCalculationMode) {
+    copy_fixture("one_pattern_npatt_line.pcr", "lone");
+    {
+        std::ofstream d("flat.dat");
+        d << "10.0 0.05 100.0\n";
+        for (int i = 0; i < 1801; ++i) d << "100.0" << ((i + 1) % 10 == 0 ? "\n" : " ");
+        d << "\n";
+    }
+    ASSERT_NO_THROW(Run_Control_File(0)) << log() << contents("lone.out");
+    EXPECT_EQ(Run_Flags.NPATT, 1);
+    EXPECT_EQ(Phase_Records[1].Pattern[0].Contribution, 0);
+    EXPECT_EQ(Pattern_Modes[0].Calculation_Mode, 10);
+    EXPECT_NE(contents("lone.out").find("\n => Calculation mode for patter#:   1  CM_PSEUDO_VOIGT"), std::string::npos);
 }
 
 // Every pattern asks for its reflection lists when the control file is read: a pattern
