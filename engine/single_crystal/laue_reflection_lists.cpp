@@ -25,9 +25,9 @@ namespace {
 int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
 int npatt() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
 
+// The control file of a single pattern without an NPATT line sets the flag of every phase.
 bool present(int k, int n) {
-    return Run_Flags.NPATT == 1 ||
-           Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].Contribution != 0;
+    return Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].Contribution != 0;
 }
 
 }  // namespace
