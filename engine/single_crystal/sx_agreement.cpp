@@ -23,6 +23,7 @@
 #include "state/pattern_records.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_log.h"
+#include "state/setup_state.h"
 #include "text/fixed_text.h"
 
 namespace korvane {
@@ -65,16 +66,8 @@ struct Shares {
 }  // namespace
 
 int Phase_Atom_Parameter_Count(int phase) {
-    int first = 0;
-    for (int k = 1; k < phase; ++k) first += Phase_Records[static_cast<std::size_t>(k - 1)].Nat;
-    const int nat = Phase_Records[static_cast<std::size_t>(phase - 1)].Nat;
-    std::vector<int> seen;
-    for (int a = first; a < first + nat && a < NATS; ++a)
-        for (int n : Atom_Numbers[static_cast<std::size_t>(a)]) {
-            n = std::abs(n);
-            if (n != 0 && std::find(seen.begin(), seen.end(), n) == seen.end()) seen.push_back(n);
-        }
-    return static_cast<int>(seen.size());
+    if (phase < 1 || phase > NPHT) return 0;
+    return Setup_Phases[static_cast<std::size_t>(phase - 1)].Atom_Parameter_Count;
 }
 
 SX_Observation_Weight SX_Weight_Of(int iwg, int p, float mean_variance, float obs, float calc, float sigma, float s,

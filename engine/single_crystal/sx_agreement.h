@@ -18,8 +18,10 @@ inline std::string Excl_Flag = "     ";
 
 void SX_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 
-// Npar_phase of phase: the distinct refined parameters among the codes of its atoms,
-// the P of the chi-square N - P.
+// Npar_phase of phase, the P of the chi-square N - P: the refined parameters that the
+// set-up's hole check first found among the codes of the phase's atoms (a parameter
+// also held by a pattern or pattern-phase code is not counted; 0 in search runs, where
+// the check does not run).
 int Phase_Atom_Parameter_Count(int phase);
 
 // Variance and resolution factor q of one observed intensity (obs, its sigma, the calculated

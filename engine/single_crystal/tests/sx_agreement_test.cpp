@@ -21,6 +21,7 @@
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
+#include "state/setup_state.h"
 
 using namespace korvane;
 
@@ -308,23 +309,26 @@ TEST_F(Agreement, PartnerRowsEndWithTheirAdditionalInformation) {
 
 namespace {
 
-// The chi-square counts as P the distinct refined parameters of the phase's atoms, not
-// every refined parameter of the run.
-TEST_F(Agreement, ChiSquareFreedomCountsTheRefinedParametersOfThePhasesAtoms) {
+// The chi-square takes as P the count of the phase's atom parameters that the set-up's
+// hole check leaves: parameter 3, found first among the pattern-phase codes, is not one.
+TEST_F(Agreement, ChiSquareFreedomTakesTheAtomParameterCountOfTheSetup) {
     Reset_Parameter_Numbers();
     Phase_Records[0].Nat = 2;
     Atom_Numbers[0][0] = 3;
     Atom_Numbers[0][1] = 4;
-    Atom_Numbers[1][0] = 3;   // a parameter shared by two atoms counts once
+    Atom_Numbers[1][0] = 3;
+    Phase_Pattern_Numbers[0][0][0] = 3;
     Run_Flags.Refined_Parameter_Count = 9;
+    Setup_Phases[0].Atom_Parameter_Count = 1;
     fill({{1, 0, 0, 1, 50.0f, 1.0f, 110.0f, 10.0f},
           {0, 1, 0, 1, 20.0f, 0.5f, 16.0f, 2.0f},
           {0, 0, 2, 1, 10.0f, 1.0f, 20.0f, 1.0f},
           {0, 0, 3, 1, 10.0f, 1.0f, 20.0f, 1.0f}});
     SX_Agreement_Factors(1, 1, 2, 1);
-    EXPECT_EQ(SX_Phase_Results[0][0].Npar_phase, 2);
-    // Weighted squares 1 + 4 + 0 + 0 over 4 - 2.
-    EXPECT_NEAR(SX_Phase_Results[0][0].Chi2ph, 2.5f, 1e-5f);
+    EXPECT_EQ(SX_Phase_Results[0][0].Npar_phase, 1);
+    // Weighted squares 1 + 4 + 0 + 0 over 4 - 1.
+    EXPECT_NEAR(SX_Phase_Results[0][0].Chi2ph, 5.0f / 3.0f, 1e-5f);
+    Setup_Phases[0].Atom_Parameter_Count = 0;
     Reset_Parameter_Numbers();
 }
 
