@@ -71,7 +71,8 @@ void Read_XY_Sigma(int n) {
             Listing(" -> " + odx::ftext::trimmed(line));
             if (Starts(line, "INTER")) {
                 // FindFMT reads the line again and counts it: it is handed the lines before it,
-                // so that its message names the INTER line itself.
+                // so that its message names the INTER line itself. One lower still, a refusal
+                // would send the user to the line above the INTER line (a wrong line number).
                 Back_One_Line();
                 odx::Reset_FindFMT(Data_Line_Count);
                 odx::FindFMT(Data_Unit, line, "5ffif", format, 0, static_cast<int>(Text_Line_Length));
@@ -109,6 +110,9 @@ void Read_XY_Sigma(int n) {
     } else {
         o.Constant_Step = 0;
     }
+    // A zero step would divide the range by zero for the grid's point count, and a negative
+    // one gives a count below one (no grid, the pattern lost): a wrong result either way,
+    // so the run stops here rather than interpolating onto it.
     if (Interpol != 0 && !(StepIn > 0.0f))
         Stop_Reading(" Error reading a profile DATA file: interpolation step not positive!");
 
@@ -123,7 +127,8 @@ void Read_XY_Sigma(int n) {
         if (odx::FindFMT_Status != 0) Stop_On_FindFMT_Refusal();
         float x = 0.0f, y = 0.0f, s = 0.0f;
         if (!rt::read_from(line, format, x, y, s).ok()) Stop_On_FindFMT_Refusal();
-        // The values as read and as scaled.
+        // The values as read and as scaled: a NaN, an infinity or a value too large for the
+        // squares and sums would spread into the variances, the step and every residual.
         for (const float v : {x, y, s, fac_x * x, fac_y * y, fac_y * s})
             Check_Data("XYDATA", odx::Check_Pattern_Value(v));
         if ((TOF_Range_Min(n) > 1.0f && x < TOF_Range_Min(n)) || (TOF_Range_Max(n) > 1.0f && x > TOF_Range_Max(n)))
@@ -156,6 +161,8 @@ void Read_XY_Sigma(int n) {
         }
     }
     Data_Line_Count = odx::FindFMT_Line_Counter;
+    // With no point kept Thmax would be read from point 0, outside the column, and the
+    // variance scale and the mean step would be 0/0; with one there is no step. No pattern.
     if (m < 2) Stop_Reading(" Error reading a profile DATA file: fewer than two points!");
     o.NPTS = m;
     p.Thmin = x_at(1, n);

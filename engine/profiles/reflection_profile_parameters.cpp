@@ -127,6 +127,9 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     out.Valid = false;
     out.Position_Ready = false;
     out.TCH_Slopes_Ready = false;
+    // Q <= 0 (H = 0, or a metric that is not positive) gives no Bragg angle: sin theta is 0 or
+    // not real, and the cell entries (over sin cos), S_L/tan^2 and the widths would be
+    // infinite or NaN, and so the normal equations. No peak, as beyond the wavelength.
     if (sin2 > 1.0f || Q <= 0.0f) return;
     out.Valid = true;
     const float cos2 = 1.0f - sin2;
@@ -193,10 +196,12 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     if (scale != 0.0f) add(slot::Scale, K / scale);
     // Position against the metric: d(2theta)/dQ in degrees, 2theta = 2 asin(lambda sqrt(Q)/2)
     // giving (180/pi) lambda^2/(4 sin cos). Every point routine takes these entries with
-    // the full factor of the position (as the zero point), as the axial-divergence
-    // distributions of profiles 7 and 12, shared with the energy-dispersive and fast paths,
-    // must. Twice this value (360/pi) would there double the derivatives against the cell
-    // and the propagation vectors, and so their shifts and standard deviations.
+    // the full factor of the position (as the zero point). Twice this value (360/pi, for a
+    // half factor at the point) would be doubled by the distributions of profiles 7 and 12
+    // (TCH_Derivative_Distribution, Axial_PV_Derivative_Distribution, shared with the
+    // energy-dispersive and fast paths), which take the full position factor for the cell
+    // and vector entries: the derivatives of their points against A..F and the vector
+    // components, and so their shifts and standard deviations, would be twice the true ones.
     const float c = K * rad_to_deg * (lambda * lambda / 4.0f) / (sn * cs);
     add(6, c * H[0] * H[0]);
     add(7, c * H[1] * H[1]);

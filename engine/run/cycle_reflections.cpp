@@ -575,7 +575,8 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     const float sin2 = s2 * lambda * lambda;
     // Beyond the reach of the wavelength (sin^2 theta = 1 too, where tan theta and the
     // widths are infinite): no peak, and the ring row, which may still hold the entries
-    // of an earlier reflection, is cleared.
+    // of an earlier reflection, is cleared. Likewise q <= 0 (H = 0 or a metric that is not
+    // positive): no Bragg angle, and the entries over sin theta would be infinite or NaN.
     if (q <= 0.0f || sin2 >= 1.0f) {
         out = Reflection_Profile{};
         out.Phase = k;

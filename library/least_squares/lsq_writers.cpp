@@ -91,6 +91,9 @@ void write_final_listing(float chi2, int unit, const LSQ_Conditions_Type& cond, 
     rt::write(unit, "(/,A,G13.5)", " => Final value of Chi2: ", chi2);
 }
 
+// The point file's unit: 22, unless the caller holds it (its report may be on 22).
+// Opened there regardless, the caller's file would be disconnected and what it writes
+// after the call lost.
 int point_file_unit() {
     constexpr int preferred = 22;
     if (!rt::is_open(preferred)) return preferred;

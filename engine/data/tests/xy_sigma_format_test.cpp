@@ -110,6 +110,12 @@ TEST_F(XYSigma, BadFilesStop) {
         // A repeated abscissa cannot be interpolated onto a constant step.
         {"XYDATA\nINTER 1 1 1 0.05\nc\nc\nc\nc\n10 100\n10 200\n10.1 200\n", "x not increasing at line       8"},
         {std::string(Six_Comments) + "1.0 2.0 3.0\n", "fewer than two points"},
+        // No point kept: no first or last abscissa, no variance scale.
+        {std::string(Six_Comments), "fewer than two points"},
+        {std::string(Six_Comments) + "0 0 0\n0 0 0\n", "fewer than two points"},
+        // No grid on a step of zero or below.
+        {"XYDATA\nINTER 1 1 1 0\nc\nc\nc\nc\n10 100\n20 200\n", "interpolation step not positive"},
+        {"XYDATA\nINTER 1 1 2 -0.05\nc\nc\nc\nc\n10 100\n20 200\n", "interpolation step not positive"},
         {"XYDATA\nINTER x\n", " Program interrupted"},
         // FindFMT's message names the INTER line itself.
         {"XYDATA\ncomment\nINTER 1 x 0 0\n", " => Please check your input file at line:      3 !"},

@@ -105,6 +105,24 @@ TEST(ReflectionProfile, ReflectionBeyondTheWavelengthIsSkipped) {
     EXPECT_FALSE(s.run().Valid);
 }
 
+// H = 0 or a metric that is not positive (Q <= 0) has no Bragg angle: no peak, and the
+// derivative entries, which go over sin theta, stay finite.
+TEST(ReflectionProfile, NoPeakWithoutAPositiveQ) {
+    for (float a : {0.0f, -0.01f}) {
+        One_Reflection s(Npr_Split_PV);
+        for (int k = 0; k < 3; ++k) s.par[slot::Cell_A - 1 + k] = a;
+        s.par[slot::S_L - 1] = 0.004f;
+        s.num[slot::Cell_A - 1] = 1;
+        s.num[slot::S_L - 1] = 2;
+        std::array<float, 2> der{};
+        Reflection_Profile r;
+        int g = 0, l = 0;
+        Calc_Reflection_Profiles(s.in, {1, 1, 1}, 1, 0, 0, 0, 0, 0, 1, 1, 2, der, r, g, l);
+        EXPECT_FALSE(r.Valid) << a;
+        for (float d : der) EXPECT_TRUE(std::isfinite(d)) << a;
+    }
+}
+
 TEST(ReflectionProfile, AsymmetryFlagIncludesThePositionAtTheLimit) {
     One_Reflection s(Npr_Gaussian);
     s.par[slot::W - 1] = 0.03f;

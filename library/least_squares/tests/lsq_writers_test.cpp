@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/format.h"
 #include "test_support/channel_capture.h"
+#include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 
 namespace {
@@ -157,6 +159,28 @@ TEST(LsqWriters, FitResultsStartWithAgreementFactorsAndWriteThePointFile) {
     EXPECT_EQ(file[0], "!        X             Y-obs          Y-calc           Sigma");
     EXPECT_EQ(file[1], "          1.0000         10.0000         11.0000          3.1623");
     EXPECT_EQ(file[3], "          3.0000         30.0000         30.0000          0.0000");  // zero weight
+}
+
+// A caller that writes its report on unit 22 keeps it: the point file goes to another
+// unit, and the report goes on after the call.
+TEST(LsqWriters, PointFileLeavesTheCallersUnit22Open) {
+    odx_test::Test_Folder folder;
+    folder.enter("lsq-unit22-");
+    set_fit_state(1, {{1.0f}}, {"a"});
+    LSQ_Conditions_Type cond;
+    cond.nfree = 1;
+    const LSQ_State_Type state = state_of({1});
+    const std::vector<float> x = {1, 2}, yo = {10, 20}, yc = {11, 19}, w = {0.1f, 0.05f};
+    const auto lines = odx_test::capture(
+        [&](int u) {
+            Write_LSQ_Fit_Results(2.0f, 0.0f, 2, x, yo, yc, w, u, cond, state, true);
+            rt::write(u, "(A)", " after the fit");
+        },
+        "listing", 22);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), " after the fit");
+    EXPECT_EQ(odx_test::file_lines("LM_fit.xy").size(), 3u);
+    folder.leave();
 }
 
 TEST(LsqWriters, SvdResultsNoteTheScalingOnlyAboveUnitChi2) {
