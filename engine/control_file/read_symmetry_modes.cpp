@@ -167,7 +167,11 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
         return false;
     }
     std::copy_n(written.begin(), std::clamp(na, 0, 100), rec.Amplitude_Flags.begin());
-    decode_flags(rec.Amplitude_Flags, written, std::max(na, 0));
+    // The engine takes the amplitudes named after the first flag from the whole line; the
+    // editor only from the min(NA, 100) flags it keeps, the others being 0.
+    std::array<int, 100> kept{};
+    std::copy_n(written.begin(), std::clamp(na, 0, 100), kept.begin());
+    decode_flags(rec.Amplitude_Flags, Editor_Reading_Rules ? kept : written, std::max(na, 0));
     rec.Furth = na;
     rec.N_Amplitudes = na;
 

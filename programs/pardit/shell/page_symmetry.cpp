@@ -203,9 +203,10 @@ void read_working(Working& w) {
     if (entry >= 1 && entry <= 3) w.isy = entry == 1 ? 0 : entry == 2 ? -1 : -2;
 }
 
-// Builds the lines of the user mode or of the basis functions; false when a cell of the
-// grids is undefined. A blank operator, matrix or real part counts as undefined: its line
-// would hold the keyword alone, which the engine cannot read as an operator.
+// Builds and stores the lines of the user mode or of the basis functions; false when a
+// cell of the grids is undefined, the lines then stored all the same, as the counts
+// already are. A blank operator, matrix or real part counts as undefined: its line would
+// hold the keyword alone, which the engine cannot read as an operator.
 bool rebuild_lines(Phase_Record& r, int m, bool complex) {
     std::vector<std::string> lines;
     gui::WInfoError(gui::ErrorLast);
@@ -240,10 +241,10 @@ bool rebuild_lines(Phase_Record& r, int m, bool complex) {
             }
         }
     }
-    if (undefined || gui::WInfoError(gui::ErrorLast) != 0) return false;
+    const bool failed = gui::WInfoError(gui::ErrorLast) != 0;
     r.Symmetry_Lines = lines;
     r.Symmetry_Line_Count = static_cast<int>(lines.size());
-    return true;
+    return !undefined && !failed;
 }
 
 }  // namespace

@@ -302,6 +302,14 @@ void HKLGen_Generate(int& ierr, std::string& message) {
     ierr = 0;
 }
 
+namespace {
+
+// The sliders are live: a generation switched field changes on for them and no Stop,
+// Close or removal of the profiles has ended it.
+bool Sliders_Live = false;
+
+}  // namespace
+
 void Open_HKLGen() {
     int ierr = 0;
     std::string message;
@@ -312,6 +320,7 @@ void Open_HKLGen() {
     }
     if (HKLGen_Open) return;
     HKLGen_Count = 0;
+    Sliders_Live = false;
     Set_PlotMode_Calculation(4);
     gui::WDialogLoad(HKLGen_Dialog);
     HKLGen_Reset_Sliders();
@@ -322,26 +331,8 @@ void Open_HKLGen() {
     HKLGen_Open = true;
 }
 
-namespace {
-
-// What the field-change messages were when a generation switched them on for its sliders
-// (-1: not switched by the generator).
-int Field_Changes_Found = -1;
-
-void field_changes_for_sliders() {
-    if (Field_Changes_Found < 0) Field_Changes_Found = Messages_On(gui::FieldChanged) ? 1 : 0;
-    Switch_Messages(gui::FieldChanged, true);
-}
-
-void field_changes_as_found() {
-    if (Field_Changes_Found >= 0) Switch_Messages(gui::FieldChanged, Field_Changes_Found == 1);
-    Field_Changes_Found = -1;
-}
-
-}  // namespace
-
 void HKLGen_Hear_Sliders() {
-    if (Field_Changes_Found >= 0) Switch_Messages(gui::FieldChanged, true);
+    if (Sliders_Live && HKLGen_Open) Switch_Messages(gui::FieldChanged, true);
 }
 
 void Ihand_HKLGen() {
@@ -355,7 +346,8 @@ void Ihand_HKLGen() {
                 Show_Error_Box(message);
                 return;
             }
-            field_changes_for_sliders();
+            Switch_Messages(gui::FieldChanged, true);
+            Sliders_Live = true;
             Plot_Redraw();
             HKLGen_Base_Params = HKLGen_Cell_Params;
             dialog();
@@ -378,7 +370,8 @@ void Ihand_HKLGen() {
         } else if (id == 1438) {
             HKLGen_Idle_State();
             HKLGen_Put_Cell();
-            field_changes_as_found();
+            Switch_Messages(gui::FieldChanged, false);
+            Sliders_Live = false;
             Plot_Redraw();
         } else if (id == 1441) {
             int ierr = 0;
@@ -391,7 +384,8 @@ void Ihand_HKLGen() {
                 Show_Error_Box(message);
             }
         } else if (id == 2) {
-            field_changes_as_found();
+            // Field changes stay as they are.
+            Sliders_Live = false;
             dialog();
             gui::WDialogUnload();
             HKLGen_Open = false;
@@ -402,7 +396,7 @@ void Ihand_HKLGen() {
         return;
     }
     if (type == gui::CloseRequest) {
-        field_changes_as_found();
+        Sliders_Live = false;
         dialog();
         gui::WDialogUnload();
         HKLGen_Open = false;

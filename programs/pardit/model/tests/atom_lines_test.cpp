@@ -1,5 +1,7 @@
 // The editor's reading of atom lines: CONN notes in the comments and the warnings on
 // occupations.
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "pardit/model/pcr_data_model.h"
@@ -99,6 +101,21 @@ TEST_F(AtomLines, SymmetryModeLinesAsTheEditorReadsThem) {
     EXPECT_EQ(Phase_Records[0].N_Amplitudes, -1);
     EXPECT_EQ(Phase_Records[0].Amplitude_Flags[0], -3);
     EXPECT_FALSE(Phase_Records[0].Max_Amplitude_Given);
+    // A first flag that names neither all nor none selects amplitudes by the flags kept,
+    // one per amplitude: the integers after the NA-th do nothing.
+    const std::pair<const char*, std::array<int, 2>> selections[] = {
+        {"A_MODES   2   3   2   1  -2", {-1, 1}},
+        {"A_MODES   2   3   1   2", {1, -1}},
+        {"A_MODES   2   4  -2   1   2  -1", {-1, 0}},
+    };
+    for (const auto& [line, flags] : selections) {
+        SCOPED_TRACE(line);
+        put("selected.pcr", edited(contents("phase_symmetry_modes.pcr"), "A_MODES   2   2", line));
+        ASSERT_TRUE(Load_Control_File("selected")) << Error_Text();
+        EXPECT_EQ(Phase_Records[0].Amplitude_Flags[0], flags[0]);
+        EXPECT_EQ(Phase_Records[0].Amplitude_Flags[1], flags[1]);
+        EXPECT_EQ(Phase_Records[0].Amplitude_Flags[2], 0);
+    }
     // The keywords are texts of seven characters: an eighth is no separator.
     put("long.pcr", edited(contents("phase_symmetry_modes.pcr"), "V_MODES   2", "V_MODES:  2"));
     EXPECT_FALSE(Load_Control_File("long"));

@@ -1046,7 +1046,7 @@ TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAn
         "in 145 field 1237 1 5 -x,-y,-z\nbutton 1\nbutton 1\n"
         + command(cmd_save_as) + "file @/user.pcr\n"
         "button 1005\nbutton 1232\nin 145 field 1234 3\nbutton 1\nbutton 2\n"
-        "button 2\n" + command(cmd_exit);
+        "button 1\n" + command(cmd_save_as) + "file @/undefined.pcr\n" + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_EQ(without_own_name(contents(dir_ / "cancelled.pcr")), without_own_name(contents(dir_ / "ref.pcr")));
     const std::string user = contents(dir_ / "user.pcr");
@@ -1054,10 +1054,15 @@ TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAn
                         "SYMM x,y,z\nSYMM -x,-y,-z\n!\n"),
               std::string::npos)
         << user.substr(0, 2000);
-    // An operator left blank is refused and the page stays open.
+    // An operator left blank is refused and the page stays open; what that OK stored stays
+    // after Cancel: the new count with the lines built from the grid, the blank one too.
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_NE(b[0].find("Symmetry Operators undefined"), std::string::npos) << b[0];
+    const std::string undefined = contents(dir_ / "undefined.pcr");
+    EXPECT_NE(undefined.find("!Nsym Cen Laue MagMat\n   3   2  14   0\n!\nSYMM x,y,z\nSYMM -x,-y,-z\nSYMM\n"),
+              std::string::npos)
+        << undefined.substr(0, 2000);
 }
 
 // The phase after the last comma of a stored magnetic matrix is shown as the line has it,

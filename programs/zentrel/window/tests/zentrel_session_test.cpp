@@ -482,19 +482,24 @@ TEST_F(ZentrelSession, TheReflectionGeneratorFollowsItsSliderAndLeavesWithClose)
     EXPECT_GE(segments.size(), 4u);
 }
 
-// The generator switches field changes on for its sliders while it generates and, when
-// stopped or closed, gives back what it found (it switched them off for the program).
-TEST_F(ZentrelSession, TheReflectionGeneratorGivesBackTheFieldChangesItFound) {
+// The generator switches field changes on for its sliders when it starts; Stop switches
+// them off, Close leaves them as they are.
+TEST_F(ZentrelSession, TheReflectionGeneratorsStopSwitchesFieldChangesOffAndCloseLeavesThem) {
     const std::string start =
         "command 40016\nfile @/garnet.prf\ncommand 40154\nfield 1424 I a -3 d\nfield 1421 1.909\nbutton 1\n"
         "in 156 field 1423 12.184\nin 156 button 1437\n";
-    for (const char* end : {"in 156 button 1438\nin 156 button 2\n", "in 156 button 2\n"}) {
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"in 156 button 1438\nin 156 button 2\n", {1, 0}},
+        {"in 156 button 2\n", {1}},
+        {"in 156 button 1438\nin 156 button 1437\nclose 156\n", {1, 0, 1}},
+    };
+    for (const auto& [end, expected] : cases) {
         SCOPED_TRACE(end);
         ASSERT_EQ(run(start + end + "command 40005\n"), 0) << screen_;
         std::vector<int> switched;
         for (const std::string& l : calls("WMessageEnable"))
             if (odx_test::int_arg(l, "kind") == 10) switched.push_back(odx_test::int_arg(l, "value"));
-        EXPECT_EQ(switched, (std::vector<int>{1, 1})) << "on for the sliders, then on as found";
+        EXPECT_EQ(switched, expected);
     }
 }
 
