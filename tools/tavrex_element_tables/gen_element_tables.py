@@ -123,6 +123,10 @@ def gen_xray():
 NUCLIDES = [("Sm", None), ("Sm", 149), ("Eu", None), ("Eu", 151), ("Gd", None), ("Gd", 155), ("Gd", 157),
             ("Dy", 164), ("Er", None), ("Er", 167), ("Yb", None), ("Yb", 168), ("Yb", 174), ("Lu", 176)]
 COUNTS = [50, 50, 60, 60, 66, 90, 100, 11, 60, 60, 40, 40, 11, 50]
+# Values the shipped transcription reads wrong, with the published ones: Eu_nat at 0.37 eV has
+# b'' -3.58 (the row's modulus 4.78 and the neighbouring b'' follow from it; -3.38 does not, and
+# b''(Eu_nat)/b''(Eu_151) is 0.486 at 0.35 to 0.38 eV only with -3.58).
+CORRECTIONS = {(("Eu", None), 0.37): (3.17, -3.58, 4.78)}
 
 
 def write(path, text):
@@ -160,6 +164,7 @@ def main(out):
         total += 4 * count
         lines.append(f'    {{"{name}", {count}, {{{{')
         for e, br, bi, m in rows:
+            br, bi, m = CORRECTIONS.get((key, e), (br, bi, m))
             lines.append(f"        {{{fmt(e)}, {fmt(br)}, {fmt(bi)}, {fmt(m)}}},")
         lines.append("    }}},")
     assert total == 2992

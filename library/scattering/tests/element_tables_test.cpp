@@ -79,8 +79,6 @@ TEST(ResonanceTables, NuclidesCountsAndTellingRows) {
                 EXPECT_GT(r[0], Resonance_Tables[n].rows[i - 1][0]) << names[n];
             }
             EXPECT_LE(r[2], 0.0f) << names[n];
-            // Eu_nat at 0.37 eV reads 3.17, -3.38, 4.78 in the source: kept as published.
-            if (n == 2 && i == 36) continue;
             EXPECT_NEAR(r[3], std::hypot(r[1], r[2]), 0.1f) << names[n] << " row " << i;
         }
     }

@@ -178,9 +178,9 @@ void write_plot_file_header(const std::string& file_name, const std::vector<floa
 }
 
 void show_plot_file(const std::string& file_name, bool warn) {
-    // The plotting program as found at start-up in the folder named by ZENTREL.
-    const std::string program = trim_right(settings_paths.Zentrel_exe);
-    if (program.empty()) {
+    // The setting says whether the plotting program is installed; it is started by its name.
+    const std::string program = "zentrel";
+    if (trim_right(settings_paths.Zentrel_exe).empty()) {
         if (warn) {
             write_screen_and_log("");
             write_screen_and_log(" Warning: Zentrel is not installed ");
@@ -189,7 +189,7 @@ void show_plot_file(const std::string& file_name, bool warn) {
         return;
     }
     rt::flush_all();
-    // The program and the file reach the plotting program as two arguments, no shell between:
+    // The name and the file reach the plotting program as two arguments, no shell between:
     // a file name handed to a shell could be taken as more than a name. A start that fails
     // is said, as a shell would have said it; otherwise nothing at all would show it.
     if (run_outside_program({program, trim_right(file_name)}) < 0) {

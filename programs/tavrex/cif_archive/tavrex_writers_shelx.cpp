@@ -270,10 +270,7 @@ void create_NEW_ins() {
         // it would turn the fourfold -y,x,z into the mirror -x,y,z and the threefold -y,x-y,z
         // into -x,y-y,z, cards that are no longer the group's.
         Op_Parts p = get_symm_op_string(T, t2);
-        for (auto& c : p) {
-            c = trim_right(adjust_left(c));
-            if (!c.empty() && c[0] == '+') c.erase(0, 1);
-        }
+        for (auto& c : p) c = trim_right(adjust_left(c));
         if (k == 0) {
             std::string latt = "  LATT: " + rt::format("(I2)", sh.LATT) + " (" + trim_right(sh.centrosymmetry);
             write_screen_and_log(std::abs(sh.LATT) == 1 ? latt + " )" : latt + " / " + trim_right(sh.centring));

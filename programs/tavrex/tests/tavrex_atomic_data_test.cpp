@@ -216,18 +216,39 @@ TEST(AtomicFeatures, TwentyElementsAtMost) {
 
 namespace {
 
-// The plotting program found at start-up in the folder named by ZENTREL shows the file.
+// ZENTREL says the plotting program is installed; the program started on the file is the one
+// the name zentrel finds on the search path, not a program of that folder.
 TEST(AtomicFeatures, ScatteringFactorPlotIsShown) {
+    const std::string recorder = "#!/bin/sh\nfor a in \"$0\" \"$@\"; do echo \"[$a]\" >> zentrel_calls.txt; done\n";
     std::filesystem::create_directory("zentrel_folder");
-    write_file("zentrel_folder/zentrel", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\" >> zentrel_calls.txt; done\n");
+    std::filesystem::create_directory("bin");
+    write_file("zentrel_folder/zentrel", recorder);
     std::filesystem::permissions("zentrel_folder/zentrel", std::filesystem::perms::owner_all);
     write_file("zentrel_folder/tavrex.ini", "");
+    write_file("bin/zentrel", recorder);
+    std::filesystem::permissions("bin/zentrel", std::filesystem::perms::owner_all);
     const std::string folder = std::filesystem::absolute("zentrel_folder").string();
-    setenv("ZENTREL", folder.c_str(), 1);
-    auto r = run_keywords("MENDEL Fe PLOT\n");
-    unsetenv("ZENTREL");
-    EXPECT_EQ(odx_test::file_lines("zentrel_calls.txt"), std::vector<std::string>{"[FE_X_scat_fact_versus_stl.zgf]"});
-    EXPECT_EQ(count_prefix(r.log, " Warning: Zentrel is not installed"), 0);
+    const std::string bin = std::filesystem::absolute("bin").string();
+    const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+    struct Case {
+        std::string path;
+        std::vector<std::string> calls;
+    } cases[] = {{bin, {"[" + bin + "/zentrel]", "[FE_X_scat_fact_versus_stl.zgf]"}},
+                 {std::filesystem::absolute("nowhere").string(), {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::filesystem::remove("zentrel_calls.txt");
+        setenv("ZENTREL", folder.c_str(), 1);
+        setenv("PATH", c.path.c_str(), 1);
+        auto r = run_keywords("MENDEL Fe PLOT\n");
+        setenv("PATH", old_path.c_str(), 1);
+        unsetenv("ZENTREL");
+        EXPECT_EQ(std::filesystem::exists("zentrel_calls.txt") ? odx_test::file_lines("zentrel_calls.txt")
+                                                       : std::vector<std::string>{},
+                  c.calls);
+        EXPECT_EQ(count_prefix(r.log, " Warning: Zentrel is not installed"), 0);
+        EXPECT_EQ(find_line(r.log, "  Unable to start the plotting program zentrel .") >= 0, c.calls.empty());
+    }
     auto without = run_keywords("MENDEL Fe PLOT\n");
     EXPECT_GE(find_prefix(without.log, " Warning: Zentrel is not installed"), 0);
 }

@@ -213,7 +213,7 @@ TEST(BatchRun, MatrixOfAnInstructionFileWritesTheNewFileThenTheGroupOnce) {
                   "0.0000  0.0000",
                   "CELL  0.71073   7.0000   6.0000   5.0000  90.0000 100.0000  90.0000",
                   "ZERR     4.00   0.0010   0.0010   0.0010   0.0000   0.0100   0.0000", "LATT    1",
-                  "SYMM -x+1/2,y+1/2,-z", "SFAC   C   O ", "UNIT    8.0   8.0", "FVAR   1.0000  0.5000",
+                  "SYMM -x+1/2,+y+1/2,-z", "SFAC   C   O ", "UNIT    8.0   8.0", "FVAR   1.0000  0.5000",
                   "C1                  1   0.30000  -0.20000   0.10000  11.00000   0.02000",
                   "O1                  2   0.15000  -0.25000   0.40000  11.00000   0.03000", "HKLF  4", "END"}));
     // The new file first, then the operators of the old axes carried over once: the

@@ -191,8 +191,11 @@ TEST(ReflectionPlots, PlottingProgramGetsTheFileAsItsOneArgument) {
     write_file("s.hkl", small_hkl);
     write_file("s.fcf", small_fcf);
     std::string folder = std::filesystem::absolute("zentrel_folder").string();
+    const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
     setenv("ZENTREL", folder.c_str(), 1);
+    setenv("PATH", folder.c_str(), 1);  // the program is started by its name
     auto r = run_keywords(cubic + "FILE s.hkl NO_STAT\nSHELL d 4 20 PLOT\nFCF_FILE s.fcf PLOT\n");
+    setenv("PATH", old_path.c_str(), 1);
     unsetenv("ZENTREL");
     EXPECT_EQ(odx_test::file_lines("zentrel_calls.txt"), (lines{"[F2_versus_d_hkl.zgf]", "[s_FCF.zgf]"}));
     EXPECT_EQ(count_prefix(r.log, " Warning: Zentrel is not installed"), 0);

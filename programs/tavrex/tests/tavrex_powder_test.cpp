@@ -610,9 +610,10 @@ TEST(PowderSimulation, ReflectionsOfTheRangeAreCountedBeforeTheList) {
 
 namespace {
 
-// The plotting program found at start-up in the folder named by ZENTREL (given here with its
-// final slash) is started on the profile file; a folder without it says that the start failed.
-TEST(PowderSimulation, ProfileFileIsShownWithThePlottingProgramFoundAtStart) {
+// With ZENTREL set (given here with its final slash), the plotting program the name zentrel
+// finds on the search path is started on the profile file; a path without it says that the
+// start failed.
+TEST(PowderSimulation, ProfileFileIsShownWithThePlottingProgram) {
     struct Case {
         bool with_program;
     } cases[] = {{true}, {false}};
@@ -628,12 +629,15 @@ TEST(PowderSimulation, ProfileFileIsShownWithThePlottingProgramFoundAtStart) {
             std::filesystem::permissions("zentrel_folder/zentrel", std::filesystem::perms::owner_all);
         }
         write_file("zentrel_folder/tavrex.ini", "");
+        const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
         setenv("ZENTREL", (folder + "/").c_str(), 1);
+        setenv("PATH", folder.c_str(), 1);
         auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE 1.5406\n"
                               "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT PAT\n");
+        setenv("PATH", old_path.c_str(), 1);
         unsetenv("ZENTREL");
         EXPECT_TRUE(rt::file_exists("tavrex_pat_x.prf"));
-        const std::string refused = "  Unable to start the plotting program " + folder + "/zentrel .";
+        const std::string refused = "  Unable to start the plotting program zentrel .";
         if (c.with_program) {
             EXPECT_EQ(odx_test::file_lines("zentrel_calls.txt"),
                       (std::vector<std::string>{"[" + folder + "/zentrel]", "[tavrex_pat_x.prf]"}));

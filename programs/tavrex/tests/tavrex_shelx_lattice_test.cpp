@@ -64,9 +64,9 @@ TEST(ShelxLattice, TransformedInstructionFileCarriesTheCentringOfTheNewAxes) {
         const char* symm;
         const char* group;
     } cases[] = {
-        {"0 0 1 0 -1 0 1 0 0", "LATT    5", "SYMM -x+1/2,y,-z", "  > New Space group: A 1 2/a 1"},  // a and c exchanged
-        {"1 0 1 0 1 0 0 0 1", "LATT    2", "SYMM -x,y,-z+1/2", "  > New Space group: I 1 2/c 1"},   // a' = a + c
-        {"1 0 0 0 1 0 0 0 1", "LATT    7", "SYMM -x,y,-z+1/2", "  > New Space group: C 1 2/c 1"},
+        {"0 0 1 0 -1 0 1 0 0", "LATT    5", "SYMM -x+1/2,+y,-z", "  > New Space group: A 1 2/a 1"},  // a and c exchanged
+        {"1 0 1 0 1 0 0 0 1", "LATT    2", "SYMM -x,+y,-z+1/2", "  > New Space group: I 1 2/c 1"},   // a' = a + c
+        {"1 0 0 0 1 0 0 0 1", "LATT    7", "SYMM -x,+y,-z+1/2", "  > New Space group: C 1 2/c 1"},
     };
     for (const auto& c : cases) {
         write_file("c2c.ins", std::string(c2c_ins) + "MAT " + c.matrix + "\n");
@@ -96,8 +96,8 @@ TEST(ShelxLattice, TransformedCardsKeepTheAxesTheyExchange) {
     auto written = odx_test::file_lines("TAVREX_new.ins");
     ASSERT_GE(written.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(written.begin() + 4, written.begin() + 7),
-              (std::vector<std::string>{"SYMM -x,-y,z", "SYMM -y,x,z", "SYMM y,-x,z"}));
-    EXPECT_GE(find_line(r.log, "  SYMM#  2: -y,  x,  z"), 0);
+              (std::vector<std::string>{"SYMM -x,-y,+z", "SYMM -y,+x,+z", "SYMM +y,-x,+z"}));
+    EXPECT_GE(find_line(r.log, "  SYMM#  2: -y,  +x,  +z"), 0);
     EXPECT_GE(find_prefix(r.log, "  > New Space group: P 4"), 0);
 }
 
