@@ -238,7 +238,7 @@ void write_ref(std::string_view code_in) {
         const auto& s = r.SUPERFLIP_reference_lines;
         if (details_on_screen) {
             write_screen_and_log("");
-            for (const auto& l : s) write_screen_and_log(trim_right(l));
+            for (int i = 0; i < 4; ++i) write_screen_and_log(trim_right(s[i]));
         } else {
             write_screen_and_log(trim_right(s[0]));
         }

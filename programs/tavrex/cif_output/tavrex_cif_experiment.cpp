@@ -369,7 +369,7 @@ void write_CIF_import_header() {
     if (hkl.empty()) {
         std::string p4p = trim_right(r.P4P_file_name);
         auto dot = p4p.find('.');
-        hkl = (dot == std::string::npos ? p4p + "." : p4p.substr(0, dot + 1)) + "HKL";
+        hkl = (dot == std::string::npos ? std::string() : p4p.substr(0, dot + 1)) + "HKL";
     }
     const std::string program_text = trim_right(r.absorption_program) +
                                      (trim_right(r.absorption_program_version).empty()

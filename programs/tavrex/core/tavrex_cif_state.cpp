@@ -110,7 +110,10 @@ void fill_reference_texts(CIF_item_record& r) {
                                    "  emplemented in SCALE3 ABSPACK scaling algorithm.",
                                    ";"};
     auto& x = r.SHELX_reference_lines;
-    x.fill(std::string());
+    x.fill("?");
+    r.SIR_reference_lines.fill("?");
+    r.SUPERFLIP_reference_lines.fill("?");
+    r.SIR_reference_name = r.SUPERFLIP_reference_name = "?";
     auto reference = [](const char* name, const char* label, const char* text) {
         return padded(name, 33) + "'" + padded(label, 15) + text + "'";
     };

@@ -103,9 +103,11 @@ struct CIF_item_record : CIF_device_texts {
     std::array<std::array<std::string, 3>, 8> family_computing_texts{};
     std::array<std::string, 11> SADABS_absorption_lines{};
     std::array<std::string, 7> CrysAlis_absorption_lines{};
-    std::array<std::string, 21> SHELX_reference_lines{};
-    std::array<std::string, 12> SIR_reference_lines{};
-    std::array<std::string, 4> SUPERFLIP_reference_lines{};
+    // 22 texts each, "?" where no line is given; 16-character texts beside the SIR and SUPERFLIP ones.
+    std::array<std::string, 22> SHELX_reference_lines{};
+    std::array<std::string, 22> SIR_reference_lines{};
+    std::array<std::string, 22> SUPERFLIP_reference_lines{};
+    std::string SIR_reference_name = "?", SUPERFLIP_reference_name = "?";
 
     // Crystal.
     std::string exptl_crystal_description = "?", exptl_crystal_colour = "?";

@@ -412,21 +412,28 @@ void identify_FIND_HKL_LIST(const args_type& args) {
             read_real(w, t.I_sig_criterion);
         }
     }
-    // The characters of the reflection file's name before its first "."; none without one.
+    // The files are named from the reflection file's name before its first "."; a name
+    // without one (none read yet) opens no file, and the search then writes none.
     const std::string file = trim_right(HKL_arrays.HKL_file);
     const auto dot = file.find('.');
     const std::string base = dot == std::string::npos ? std::string() : file.substr(0, dot);
     if (t.list_write) {
         rt::close(hkl_copy_unit);
-        std::string number = rule > 0 ? rt::format(rule < 10 ? "(I1)" : "(I2)", rule)
-                                      : "m" + std::to_string(std::abs(rule));
-        t.list_write_file = base + "_exti_" + number + ".hkl";
-        rt::open_write(hkl_copy_unit, t.list_write_file, rt::Replace::at_close);
+        t.list_write_file.clear();
+        if (dot != std::string::npos) {
+            std::string number = rule > 0 ? rt::format(rule < 10 ? "(I1)" : "(I2)", rule)
+                                          : "m" + std::to_string(std::abs(rule));
+            t.list_write_file = base + "_exti_" + number + ".hkl";
+            rt::open_write(hkl_copy_unit, t.list_write_file, rt::Replace::at_close);
+        }
     }
     if (t.list_suppress) {
         rt::close(hkl_suppress_unit);
-        t.list_suppress_file = base + "_suppress_exti_" + std::to_string(rule) + ".hkl";
-        rt::open_write(hkl_suppress_unit, t.list_suppress_file, rt::Replace::at_close);
+        t.list_suppress_file.clear();
+        if (dot != std::string::npos) {
+            t.list_suppress_file = base + "_suppress_exti_" + std::to_string(rule) + ".hkl";
+            rt::open_write(hkl_suppress_unit, t.list_suppress_file, rt::Replace::at_close);
+        }
     }
     hkl_keyword_flags.FIND_HKL_LIST = true;
 }

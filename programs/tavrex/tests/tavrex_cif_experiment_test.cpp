@@ -1,7 +1,9 @@
 // The experiment-details header of import.cif with frame files of a collection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,26 @@ TEST(CifImportHeader, WithoutFramesEveryFrameValueIsUnknown) {
     }
     EXPECT_TRUE(scans);
     EXPECT_TRUE(target);
+}
+
+// Without a reflection file name the header takes the P4P name up to and including its
+// first "." followed by HKL; a name without a "." leaves HKL alone.
+TEST(CifImportHeader, ReflectionFileNameFromTheP4pName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"s1.p4p", "s1.HKL"}, {"run.2.p4p", "run.HKL"}, {"s1", "HKL"}, {"", "HKL"}};
+    for (const auto& [p4p, hkl] : cases) {
+        SCOPED_TRACE(p4p);
+        init_program_defaults();
+        init_CIF_item_record();
+        open_log(false);
+        CIF_item.P4P_file_name = p4p;
+        write_CIF_file("IMPORT");
+        rt::close(CIF_output_unit);
+        rt::close(log_unit);
+        const auto l = odx_test::file_lines("import.cif");
+        const std::string line = box(" . HKL file (SADABS)" + std::string(18, ' ') + " : " + hkl);
+        EXPECT_NE(std::find(l.begin(), l.end(), line), l.end()) << line;
+    }
 }
 
 // The merging line is left out only for a point group that begins with "?"; a blank one,

@@ -93,6 +93,28 @@ TEST(CifReferences, SuperflipReferenceUnderEachOfItsNames) {
     }
 }
 
+// With details each program block ends with its DOI line: the texts that hold no line are
+// not written.
+TEST(CifReferences, DetailedProgramBlocksEndWithTheirDoiLines) {
+    auto r = run_keywords("REF_SHELX\nREF_SIR\nREF_SPF\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"REF_SHELX", "  DOI: https://doi.org/10.1107/S2053273314026370"},
+        {"REF_SIR", "  DOI: https://doi.org/10.1107/S1600576715001132"},
+        {"REF_SPF", "  DOI: https://doi.org/10.1107/S0021889807029238"}};
+    for (const auto& [command, doi] : cases) {
+        SCOPED_TRACE(command);
+        int start = find_line(r.log, std::string("    >> Input command: ") + command);
+        ASSERT_GE(start, 0);
+        int end = start + 1;
+        while (end < static_cast<int>(r.log.size()) && r.log[end] != doi) ++end;
+        ASSERT_LT(end + 1, static_cast<int>(r.log.size()));
+        const std::string& next = r.log[end + 1];
+        EXPECT_TRUE(next.rfind("    >> Input command: ", 0) == 0 || next.find_first_not_of(' ') == std::string::npos)
+            << next;
+        EXPECT_EQ(std::count(r.log.begin() + start, r.log.begin() + end, "?"), 0);
+    }
+}
+
 TEST(CifReferences, CifPartWithCifOutputOrACifArgument) {
     std::remove("tavrex.cif");
     auto r = run_keywords("REF_KCCD CIF\nREF_SUPERNOVA\nREF_SIR ACTA\nREF_DENZO NOCIF\nREF_EVAL\n");

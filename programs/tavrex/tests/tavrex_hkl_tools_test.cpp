@@ -526,18 +526,18 @@ TEST(RuleSelection, NothingSelectedStillKeepsTheOthersInTheSuppressFile) {
     EXPECT_TRUE(odx_test::file_lines("q_exti_2.hkl").empty());
 }
 
-// Without a reflection file the names of the selection files have no base: WRITE and
-// SUPPRESS still open their files, and the search asks for FILE.
-TEST(RuleSelection, FilesOfASelectionBeforeAnyReflectionFileHaveNoBase) {
+// Without a reflection file there is no name to build the selection files from: WRITE and
+// SUPPRESS open no file, and the search asks for FILE.
+TEST(RuleSelection, SelectionBeforeAnyReflectionFileOpensNoFile) {
     const char* files[] = {"_exti_m3.hkl", "_suppress_exti_-3.hkl", "_exti_12.hkl", "_suppress_exti_12.hkl"};
     for (const char* f : files) std::filesystem::remove(f);
     auto r = run_keywords("FIND_HKL_LIST -3 WRITE SUPPRESS\nFIND_HKL_LIST 12 WRITE SUPPRESS\n");
-    EXPECT_TRUE(contains_line(block_after(r, "FIND_HKL_LIST -3 WRITE SUPPRESS"),
-                              "  !! FILE keyword mandatory for the search extinctions procedure !!"));
-    for (const char* f : files) {
-        EXPECT_TRUE(std::filesystem::exists(f)) << f;
-        EXPECT_TRUE(odx_test::file_lines(f).empty()) << f;
+    for (const char* line : {"FIND_HKL_LIST -3 WRITE SUPPRESS", "FIND_HKL_LIST 12 WRITE SUPPRESS"}) {
+        const auto b = block_after(r, line);
+        EXPECT_TRUE(contains_line(b, "  !! FILE keyword mandatory for the search extinctions procedure !!")) << line;
+        EXPECT_EQ(find_prefix(b, "  > The "), -1) << line;
     }
+    for (const char* f : files) EXPECT_FALSE(std::filesystem::exists(f)) << f;
 }
 
 TEST(SpaceGroupSearch, TooFewGoodReflections) {

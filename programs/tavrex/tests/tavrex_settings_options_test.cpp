@@ -120,6 +120,13 @@ TEST(SettingsOptions, ResetStartsTheCifItemsAndTheTraceAgain) {
     EXPECT_TRUE(screen_output);
     // The reference texts are there again for the writers.
     EXPECT_EQ(r.SHELX_reference_lines[0], ";");
+    // 22 texts for each program family, "?" where no line is given, and "?" beside SIR and
+    // SUPERFLIP.
+    for (int i : {6, 7, 8, 21}) EXPECT_EQ(r.SHELX_reference_lines[i], "?") << i;
+    for (int i : {12, 21}) EXPECT_EQ(r.SIR_reference_lines[i], "?") << i;
+    for (int i : {4, 21}) EXPECT_EQ(r.SUPERFLIP_reference_lines[i], "?") << i;
+    EXPECT_EQ(r.SIR_reference_name, "?");
+    EXPECT_EQ(r.SUPERFLIP_reference_name, "?");
     rt::close(log_unit);
     init_program_defaults();
 }
