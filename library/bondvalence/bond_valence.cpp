@@ -212,6 +212,7 @@ void Set_Bond_Valence_Table_User(const Bond_Valence_Atom_List_Type& list, int n_
         float d0 = 0.0f, b0 = 0.37f;
         bool ok = rt::read_list_from(words[2], d0).ok();
         if (count >= 4) ok = ok && rt::read_list_from(words[3], b0).ok();
+        // A number that does not read stops the lines here, as the other faults of a line do.
         if (!ok) {
             set_error("Wrong D0,b parameters in line: " + lines[l]);
             return;

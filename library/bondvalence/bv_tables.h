@@ -64,11 +64,13 @@ struct Oxide_BVEL_Type {
 //   0 in 170 rows (it should be 0 only in H+1, HX+1, D+1 and DU-1) and Effective_Radius 0 in
 //   160 (it should be 0 only in AR-0, KR-0 and DU-1).
 // - BVS_Parameter_Table: Brown's table gives 1316 pairs (O-2 185, CL-1 142, S-2 129, N-3 110),
-//   not 1312 (182, 143, 128, 109), with B0 0.37 in 1180, 0.35 in 63 and 0.40 in 53 pairs (not
-//   1181, 66 and 56), the further published B0 0.28, 0.32, 0.386, 0.427, 0.43, 0.44, 0.455,
-//   0.5, 0.501 and 0.541, 0.558 in two pairs and 0.34 in one; its sources are as published
-//   (3, 6, 8, 14, 21, 22, 24 and 25 cited, 27 and 32 not). The published values are kept
-//   rather than altered to meet those counts.
+//   not 1312 (182, 143, 128, 109), with B0 0.37 in 1177, 0.35 in 63 and 0.40 in 53 pairs (not
+//   1181, 66 and 56), the further published B0 0.28, 0.386, 0.427, 0.43, 0.44, 0.455, 0.5,
+//   0.501 and 0.541, and 0.30, 0.34, 0.519 and 0.558 also in pairs of MO+3, MO+4 and MO+5; its
+//   sources are as published (3, 6, 8, 14, 21, 22, 24 and 25 cited, 32 not). The published
+//   values are kept rather than altered to meet those counts; the O-2 pairs of CR+9, V+9,
+//   FE+9, PB+2 and U+6 take the published row of B0 0.34, 0.34, 0.38, 0.49 and 0.519 that
+//   the selection of one row per pair set aside.
 // - Soft_BV_Parameter_Table: the soft parameters give 590 pairs (O-2 148, F-1 97, CL-1 87,
 //   BR-1 45, I-1 34, S-2 85, SE-2 50, TE-2 35, N-3 9), not 649 (148, 103, 92, 54, 47, 88, 55,
 //   41, 21); they carry no distance cutoff, so R_Cutoff is 0 outside the rows given whole (536

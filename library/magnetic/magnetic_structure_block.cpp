@@ -84,16 +84,14 @@ std::string basis_message(std::string_view head, int r, int op) {
     return std::string(head) + i3(r) + " for symmetry operator # " + i3(op);
 }
 
-// Resets what the reader fills.
-void clear_outputs(Magnetic_Symmetry_Type& sym, Magnetic_Atom_List_Type& atoms, Shubnikov_Group_Record* shubnikov_group,
-                   Magnetic_Domain_Type* domains) {
+// Resets what the reader fills; the domains get their defaults only once a block is found.
+void clear_outputs(Magnetic_Symmetry_Type& sym, Magnetic_Atom_List_Type& atoms, Shubnikov_Group_Record* shubnikov_group) {
     if (shubnikov_group) *shubnikov_group = Shubnikov_Group_Record{};
     clear_symmetry(sym);
     atoms.N_Atoms = 0;
     atoms.Field_Applied = false;
     atoms.Field_Strength = 0.0f;
     atoms.Atoms.clear();
-    if (domains) Clear_Magnetic_Domains(*domains);
     Reset_Magnetic_Symmetry_Error();
 }
 
@@ -310,6 +308,7 @@ struct Block_Reader {
     bool msym() {
         msym_enabled = false;
         const bool ok = run_group("msym", [&] {
+            // The record holds, for every operator, the count of MSYM lines after the first SYMM.
             if (++n_msym > m_per_op) return false;
             sym.Magnetic_Operator_Texts[static_cast<std::size_t>(n_ops - 1)][static_cast<std::size_t>(n_msym - 1)] =
                 columns(w, 5, 44);
@@ -471,7 +470,8 @@ bool field_induced_operators(const File_Lines_Type& file, Block_Reader& r) {
         Reset_Symmetry_Error();
         Set_SpaceGroup(text, spg);
         // A group that cannot be built leaves no operators: going on would give the
-        // field-induced structure no symmetry at all and report it as read.
+        // field-induced structure no symmetry at all and report it as read (a failure
+        // reported as success).
         if (Symmetry_Error_Flag || spg.NumOps <= 0)
             return Block_Reader::failed(" Error reading symmetry: " +
                                         std::string(ftext::strip_right(Symmetry_Error_Message, " \t")));
@@ -584,7 +584,7 @@ void Read_Magnetic_Structure_Block(const File_Lines_Type& file, int& first_line,
                                    Magnetic_Symmetry_Type& sym, Magnetic_Atom_List_Type& atoms,
                                    Shubnikov_Group_Record* shubnikov_group, Magnetic_Domain_Type* domains,
                                    const Cell_Type* cell) {
-    clear_outputs(sym, atoms, shubnikov_group, domains);
+    clear_outputs(sym, atoms, shubnikov_group);
     const int n_lines = std::min(file.N_Lines, static_cast<int>(file.Line.size()));
     if (first_line == 0) first_line = 1;
     if (last_line == 0) last_line = n_lines;

@@ -66,13 +66,23 @@ TELLING = {
 }
 
 
+# Pairs whose published B0 is taken from another row of the table than the one selected
+# (the selection keeps those rows as comments): the B0 of Allmann's oxide rows (CR+9, V+9,
+# FE+9), of Krivovichev and Brown for PB+2 and of Burns, Ewing and Hawthorne for U+6.
+ALTERNATIVE = {("CR+9", "O-2"): 0.34, ("V+9", "O-2"): 0.34, ("FE+9", "O-2"): 0.38, ("PB+2", "O-2"): 0.49,
+               ("U+6", "O-2"): 0.519}
+
+
 def read_published(path):
-    refs, rows = {}, {}
+    refs, rows, alternatives = {}, {}, {}
     for line in open(path, encoding="latin-1"):
         m = re.match(r"^\s*([a-z]{1,2}) '(.*)'\s*$", line)
         if m:
             refs[m.group(1)] = m.group(2).strip()
             continue
+        commented = line.startswith("# ")
+        if commented:
+            line = line[2:]
         m = re.match(r"^([A-Z][A-Za-z]?)\s+(-?\d+)\s+([A-Z][a-z]?)\s+(-?\d+)\s+([0-9.]+)\s+([0-9.]+)\s+([a-z]{1,2})\s", line)
         if not m:
             continue
@@ -83,8 +93,14 @@ def read_published(path):
         if anion is None:
             continue
         key = (cation, anion)
+        if commented:
+            if ALTERNATIVE.get(key) == float(b):
+                alternatives[key] = (float(r0), float(b), ref)
+            continue
         assert key not in rows, key
         rows[key] = (float(r0), float(b), ref)
+    assert set(alternatives) == set(ALTERNATIVE), set(ALTERNATIVE) - set(alternatives)
+    rows.update(alternatives)
     return refs, rows
 
 

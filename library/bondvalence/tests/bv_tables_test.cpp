@@ -109,6 +109,7 @@ TEST(BondValenceTables, PairsArePublishedOrEmpty) {
         if (c == "H+1" || c == "O+2" || c == "U+2" || c == "ZR+4") continue;
         for (std::size_t j = 0; j < BV_Anion_Codes.size(); ++j) {
             const auto key = std::make_pair(t[r].Cation_Code, std::string(BV_Anion_Codes[j]));
+            if (j == 0 && (c == "CR+9" || c == "V+9" || c == "FE+9" || c == "PB+2" || c == "U+6")) continue;
             const auto it = published.find(key);
             if (it != published.end()) {
                 EXPECT_EQ(t[r].d0[j], it->second.first) << key.first << " " << key.second;
@@ -141,6 +142,24 @@ TEST(BondValenceTables, PairsArePublishedOrEmpty) {
         const auto& row = t[static_cast<std::size_t>(find_row(t, p.cation) - 1)];
         EXPECT_EQ(row.d0[static_cast<std::size_t>(p.anion)], p.d0) << p.cation;
         const std::string_view text = BV_Reference_Texts[static_cast<std::size_t>(row.Reference_Index[static_cast<std::size_t>(p.anion)])];
+        EXPECT_EQ(text.rfind(p.citation, 0), 0u) << p.cation << ": " << text;
+    }
+    // Five oxide pairs take another published row than the one selected: its Ro and B, and
+    // its source.
+    struct Alternative {
+        const char* cation;
+        float d0, b0;
+        const char* citation;
+    };
+    for (const Alternative& p : {Alternative{"CR+9", 1.79f, 0.34f, "Allmann (1975)"},
+                                 Alternative{"V+9", 1.81f, 0.34f, "Allmann (1975)"},
+                                 Alternative{"FE+9", 1.74f, 0.38f, "Allmann (1975)"},
+                                 Alternative{"PB+2", 1.963f, 0.49f, "Krivovichev and Brown (2001)"},
+                                 Alternative{"U+6", 2.051f, 0.519f, "Burns, Ewing and Hawthorne (1997)"}}) {
+        const auto& row = t[static_cast<std::size_t>(find_row(t, p.cation) - 1)];
+        EXPECT_EQ(row.d0[0], p.d0) << p.cation;
+        EXPECT_EQ(row.B0[0], p.b0) << p.cation;
+        const std::string_view text = BV_Reference_Texts[static_cast<std::size_t>(row.Reference_Index[0])];
         EXPECT_EQ(text.rfind(p.citation, 0), 0u) << p.cation << ": " << text;
     }
     // AG+2 with O-2 has no published row: empty, its source "Unknown".

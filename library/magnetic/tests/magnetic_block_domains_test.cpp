@@ -30,6 +30,37 @@ const Mat3i inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 
 }  // namespace
 
+TEST(MagneticBlockDomains, KeptWhenNoBlockIsFound) {
+    // Without a block (or with crossed bounds) the caller's domains are left as they were.
+    struct Case {
+        std::vector<std::string> lines;
+        int first, last;
+    };
+    const std::vector<Case> cases = {{{"title", "magdom -u,-v,-w,0 : 0.4"}, 0, 0},
+                                     {{"mag_structure", "magcent"}, 0, 0},
+                                     {{"x", "end_mag"}, 0, 0},
+                                     {{"mag_structure", "end_mag"}, 2, 1}};
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        File_Lines_Type f;
+        f.N_Lines = static_cast<int>(cases[c].lines.size());
+        f.Line = cases[c].lines;
+        Magnetic_Symmetry_Type sym;
+        Magnetic_Atom_List_Type atoms;
+        Magnetic_Domain_Type d;
+        d.Domain_Count = 2;
+        d.Domain_Matrices[1] = inversion;
+        d.Populations[0][0] = 0.3f;
+        d.Populations[1][0] = 0.7f;
+        int first = cases[c].first, last = cases[c].last;
+        Read_Magnetic_Structure_Block(f, first, last, sym, atoms, nullptr, &d);
+        EXPECT_TRUE(Magnetic_Symmetry_Error_Flag) << c;
+        EXPECT_EQ(d.Domain_Count, 2) << c;
+        EXPECT_EQ(d.Domain_Matrices[1], inversion) << c;
+        EXPECT_FLOAT_EQ(d.Populations[0][0], 0.3f) << c;
+        EXPECT_FLOAT_EQ(d.Populations[1][0], 0.7f) << c;
+    }
+}
+
 TEST(MagneticBlockDomains, DefaultsAndNotPassed) {
     Magnetic_Domain_Type d = read_domains({"magcent"});
     EXPECT_FALSE(Magnetic_Symmetry_Error_Flag);
