@@ -302,7 +302,8 @@ int Reflection_Multiplicity(const Vec3i& h, const Space_Group_Type& spg, bool fr
     // negatives the class doubles unless a rotation takes h to -h. Without
     // Friedel's law such a rotation still makes -h equivalent to h: h 0 l in
     // P2 counts 2 (h 0 l and -h 0 -l, as in the equivalent list); folding by
-    // sign would count 1, half the reflections of the class.
+    // sign would count 1, half the reflections of the class, and the unique
+    // generators, which list the class once, would give its peak half weight.
     const int n = std::min<int>(spg.NumOps, static_cast<int>(spg.SymOp.size()));
     if (!reduced_set_is_group(spg, n)) return multiplicity(h, spg, friedel, Equal_Index_Triples);
     int fixed = 0;
