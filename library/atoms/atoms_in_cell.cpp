@@ -58,9 +58,12 @@ void atoms_in_cell(const Space_Group_Type& spg, const Cell_Type& cell, const Ato
         for (int k = 2; k <= nops; ++k) {
             const Vec3 x = reduce(Apply_Symmetry_Operator(spg.SymOp[static_cast<std::size_t>(k - 1)], r.Coords));
             bool found = false;
-            // Images within the site tolerance, compared modulo 1, are one position: with
-            // exact equality an atom at 1/3, 2/3 written 0.3333, 0.6667 would stand three
-            // times in the cell, each image with a third of its occupancy.
+            // Images within the site merge distance, compared modulo 1, are one position.
+            // Exact equality inside the cell puts several atoms on one site: C at 0.3333,
+            // 0.6667, 0.25 in P 63/m m c (2 sites) gives 6 records, three within 1e-4 of
+            // each site, and M at 0.5, 0.5, 0.00001 in P -1 gives two records 0.0002 A
+            // apart at z 0.00001 and 0.99999; the cell lists and bond-valence maps then
+            // see an atom doubled or tripled at one place.
             for (std::size_t j = first; j < out.size(); ++j)
                 if (Same_Site(x, out[j].Coords, {}, cell)) {
                     out[j].Occ += atom.Occ;
@@ -103,8 +106,9 @@ void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Gr
     }
     // The conventional set repeats a position by integer translations only, the
     // primitive set by the group's centring translations too. Images within the site
-    // tolerance of a lattice vector repeat: a site written to four decimals (0.3333,
-    // 0.6667) would otherwise enter the table three times and get three times its Mult.
+    // tolerance of a lattice vector repeat: with an exact lattice-vector test C at
+    // 0.3333, 0.6667, 0.25 in P 63/m m c enters the table 6 times on its 2 sites and
+    // gets Mult 6 instead of 2.
     const std::span<const Vec3> lattice =
         conventional ? std::span<const Vec3>() : std::span<const Vec3>(spg.Latt_trans);
     int entry = 0;
@@ -237,8 +241,9 @@ void Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& a, int n,
                     peaks[static_cast<std::size_t>(l)][2]};
         c.Occ = peaks[static_cast<std::size_t>(l)][3];
         c.Active = true;
-        // A peak position is found, not exact: a peak on the 3-fold axis at 0.3333, 0.6667
-        // has the multiplicity of that site, not that of a general position.
+        // A peak position is found, not exact: with exact image comparison a peak on the
+        // 3-fold axis of P 63/m m c found at 0.3333, 0.6667, 0.25 gets Mult 6 where the
+        // site has 2 positions.
         c.Mult = Merged_Site_Multiplicity(c.Coords, spg);
         b.Atoms[pos++] = c;
     }

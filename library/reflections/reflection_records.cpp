@@ -175,8 +175,11 @@ template <class V, class Eq>
 int multiplicity(const V& h, const Space_Group_Type& spg, bool friedel, Eq eq) {
     // Distinct images under the rotations of the reduced set; with Friedel's
     // law or a centre of symmetry the negatives belong to the class too. A
-    // rotation that maps h onto -h (h0l under a two-fold axis along b) adds
-    // -h as an image of its own even without Friedel's law.
+    // rotation that maps h onto -h adds -h as an image of its own even without
+    // Friedel's law: folding images by sign would give h 0 l in P2 the
+    // multiplicity 1 (h k 0 in P4: 2) while the two-fold makes -h 0 -l
+    // equivalent to it and the equivalent list holds both (P4: all four), a
+    // count of half the reflections of the class.
     std::vector<V> list;
     list.reserve(2 * std::max(spg.NumOps, 1));
     list.push_back(h);
@@ -296,7 +299,11 @@ bool Reduced_Set_Is_Group(const Space_Group_Type& spg) {
 int Reflection_Multiplicity(const Vec3i& h, const Space_Group_Type& spg, bool friedel) {
     // The rotations of the reduced set form a group P: h has |P|/s distinct
     // images, s the number of rotations that leave h as it is. With the
-    // negatives the class doubles unless a rotation takes h to -h.
+    // negatives the class doubles unless a rotation takes h to -h. Without
+    // Friedel's law such a rotation still makes -h equivalent to h: h 0 l in
+    // P2 counts 2 (h 0 l and -h 0 -l, as in the equivalent list); folding by
+    // sign would count 1, half the reflections of the class, and the unique
+    // generators, which list the class once, would give its peak half weight.
     const int n = std::min<int>(spg.NumOps, static_cast<int>(spg.SymOp.size()));
     if (!reduced_set_is_group(spg, n)) return multiplicity(h, spg, friedel, Equal_Index_Triples);
     int fixed = 0;

@@ -221,5 +221,36 @@ TEST(SiteImages, AtomsInTheCellOfCorundumAndOfRoundedSites) {
     }
 }
 
+// An atom a hair above z = 0 on the inversion centre of P -1: its image at 0.99999 is
+// the same site across the cell edge, so the cell holds it once with the occupancy of
+// both operators, and its table entry once with Mult 1; a general atom stays two.
+TEST(SiteImages, AtomsInTheCellAcrossTheCellEdge) {
+    const Space_Group_Type g = group("P -1");
+    Cell_Type cell;
+    Define_Cell({10.0f, 10.0f, 10.0f}, {90, 90, 90}, cell);
+    const struct {
+        Vec3 x;
+        int in_cell;
+        float occ_first;
+    } cases[] = {{{0.5f, 0.5f, 0.00001f}, 1, 2.0f},
+                 {{0.5f, 0.99999f, 0.5f}, 1, 2.0f},
+                 {{0.0f, 0.0f, 0.0f}, 1, 2.0f},
+                 {{0.1f, 0.2f, 0.3f}, 2, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x[0] << " " << c.x[1] << " " << c.x[2]);
+        const Atom_List_Type a = atoms_of({{"M", c.x}});
+        Atom_List_Type b;
+        Atoms_In_Unit_Cell(g, cell, a, b, true);
+        ASSERT_EQ(b.N_Atoms, c.in_cell);
+        EXPECT_FLOAT_EQ(b.Atoms[0].Occ, c.occ_first);
+        Atom_List_Type t = a;
+        Cell_Atom_Table table;
+        Allocate_Cell_Atom_Table(t.N_Atoms, g.Multip, 3.0f, table);
+        Fill_Cell_Atom_Table(6, false, true, g, t, table);
+        EXPECT_EQ(table.N_Atoms, c.in_cell);
+        EXPECT_EQ(t.Atoms[0].Mult, c.in_cell);
+    }
+}
+
 }  // namespace
 }  // namespace odx
