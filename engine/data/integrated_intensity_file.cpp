@@ -33,6 +33,7 @@ namespace {
 
 constexpr int Listing_Unit = 7;
 constexpr int Int_Unit = 15;
+constexpr std::size_t Record_Length = 200;  // characters of a record that are read
 
 template <class... A>
 void listing(const char* fmt, const A&... a) {
@@ -519,7 +520,7 @@ bool records_follow(const Intensity_Read& R) {
     std::string rec;
     while (rt::read_record(Int_Unit, rec).ok()) {
         if (odx::Check_Pattern_Text(rec) != odx::Pattern_Data_Fault::none) return true;
-        if (rec.size() > 200) rec.resize(200);
+        if (rec.size() > Record_Length) rec.resize(Record_Length);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && R.nvk == 0))) continue;
         if (odx::ftext::trimmed(rec).empty()) continue;
         Intensity_Record v;
@@ -536,7 +537,6 @@ bool read_records(Intensity_Read& R) {
     odx::NumCol_from_NumFmt(R.fmt, ncol);
     const int maxr = MaxREFLX;
     const std::vector<int> ends = field_ends(R.fmt), own_ends = field_ends(R.file_fmt);
-    constexpr std::size_t Record_Length = 200;
     for (;;) {
         std::string rec;
         if (!rt::read_record(Int_Unit, rec).ok()) break;
