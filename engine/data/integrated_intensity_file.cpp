@@ -515,7 +515,8 @@ bool store_corrections(const Intensity_Read& R, int t, const Intensity_Record& v
 }
 
 // Whether a record that reads follows on the file, after a line that does not (the lines
-// read here are not counted, so that a refusal names that line).
+// read here are not counted, so that a refusal names that line). The end record 0 0 0 is
+// no reflection: the file ends there as it does after the records.
 bool records_follow(const Intensity_Read& R) {
     std::string rec;
     while (rt::read_record(Int_Unit, rec).ok()) {
@@ -524,7 +525,7 @@ bool records_follow(const Intensity_Read& R) {
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && R.nvk == 0))) continue;
         if (odx::ftext::trimmed(rec).empty()) continue;
         Intensity_Record v;
-        if (parse_record(R, rec, v)) return true;
+        if (parse_record(R, rec, v)) return !(v.h == 0 && v.k == 0 && v.l == 0 && (R.nvk == 0 || v.ivk == 0));
     }
     return false;
 }
