@@ -33,6 +33,7 @@ namespace {
 
 constexpr int Listing_Unit = 7;
 constexpr int Int_Unit = 15;
+constexpr std::size_t Record_Length = 200;  // characters of a record that are read
 
 template <class... A>
 void listing(const char* fmt, const A&... a) {
@@ -514,16 +515,17 @@ bool store_corrections(const Intensity_Read& R, int t, const Intensity_Record& v
 }
 
 // Whether a record that reads follows on the file, after a line that does not (the lines
-// read here are not counted, so that a refusal names that line).
+// read here are not counted, so that a refusal names that line). The end record 0 0 0 is
+// no reflection: the file ends there as it does after the records.
 bool records_follow(const Intensity_Read& R) {
     std::string rec;
     while (rt::read_record(Int_Unit, rec).ok()) {
         if (odx::Check_Pattern_Text(rec) != odx::Pattern_Data_Fault::none) return true;
-        if (rec.size() > 200) rec.resize(200);
+        if (rec.size() > Record_Length) rec.resize(Record_Length);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && R.nvk == 0))) continue;
         if (odx::ftext::trimmed(rec).empty()) continue;
         Intensity_Record v;
-        if (parse_record(R, rec, v)) return true;
+        if (parse_record(R, rec, v)) return !(v.h == 0 && v.k == 0 && v.l == 0 && (R.nvk == 0 || v.ivk == 0));
     }
     return false;
 }
@@ -536,7 +538,6 @@ bool read_records(Intensity_Read& R) {
     odx::NumCol_from_NumFmt(R.fmt, ncol);
     const int maxr = MaxREFLX;
     const std::vector<int> ends = field_ends(R.fmt), own_ends = field_ends(R.file_fmt);
-    constexpr std::size_t Record_Length = 200;
     for (;;) {
         std::string rec;
         if (!rt::read_record(Int_Unit, rec).ok()) break;

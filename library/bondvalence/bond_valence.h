@@ -55,7 +55,7 @@ void Set_Bond_Valence_Species(Bond_Valence_Atom_List_Type& list,
 // Pair tables, Num_Species x Num_Species, 0-based by position in Species.
 inline Matrix<float> Pair_D0_Table;
 inline Matrix<float> Pair_B0_Table;
-inline Matrix<int> Pair_Reference_Table;  // index into BV_Reference_Texts, 0 = "Unknown"
+inline Matrix<int> Pair_Reference_Table;  // source, read by BV_Reference_Text; 0 = "Unknown"
 
 // User lines: "code code d0 [B0]", codes in either order and any case.
 void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::vector<std::string>* lines = nullptr,

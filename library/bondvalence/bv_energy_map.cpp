@@ -55,9 +55,7 @@ void write_map_model(int u, const Map_Model& m) {
     for (int i = 0; i < m.list.N_Cations; ++i)
         for (int a = m.list.N_Cations; a < m.list.N_Cations + m.list.N_Anions; ++a) {
             const int ref = Pair_Reference_Table(i, a);
-            const std::string text = (ref >= 0 && ref < static_cast<int>(BV_Reference_Texts.size()))
-                                         ? std::string(BV_Reference_Texts[ref])
-                                         : std::string();
+            const std::string text(BV_Reference_Text(ref));
             rt::write(u, "(2(A,I3,A,A4),/,3(A,F9.5),/,3(A,F9.5),A)", "   Type", i + 1, ": ",
                       pad(m.list.Species[i], 4), " with type", a + 1, ": ", pad(m.list.Species[a], 4),
                       "    D0  =", BVEL_D0_Table(i, a), "       Rmin =", BVEL_Rmin_Table(i, a),

@@ -177,8 +177,7 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
         for (int jj = 0; jj < a.N_Anions; ++jj) {
             const int kk = a.N_Cations + jj;
             const int ref = Pair_Reference_Table(i, kk);
-            const std::string text =
-                (ref >= 0 && ref < static_cast<int>(BV_Reference_Texts.size())) ? std::string(BV_Reference_Texts[ref]) : "";
+            const std::string text(BV_Reference_Text(ref));
             rt::write(map_unit, "(2(A,I3,A,A4),2(A,F6.3),A)", "   Type", i + 1, ": ", pad(a.Species[i], 4),
                       " with type", kk + 1, ": ", pad(a.Species[kk], 4), " d0=", Pair_D0_Table(i, kk),
                       "    B0=", Pair_B0_Table(i, kk), "   => Reference: " + ftext::trimmed(text));

@@ -16,10 +16,7 @@ namespace {
 
 using bv_detail::pad;
 
-std::string reference_text(int index) {
-    if (index < 0 || index >= static_cast<int>(BV_Reference_Texts.size())) return "";
-    return ftext::trimmed(std::string(BV_Reference_Texts[index]));
-}
+std::string reference_text(int index) { return ftext::trimmed(std::string(BV_Reference_Text(index))); }
 
 // Atom-level standard deviations are shown as int(x + 0.5).
 int round_up_half(float x) { return static_cast<int>(x + 0.5f); }

@@ -22,6 +22,11 @@ bool Ion_Property_Table_Allocated() { return !Ion_Property_Table.empty(); }
 bool BVS_Parameter_Table_Allocated() { return !BVS_Parameter_Table.empty(); }
 bool Soft_BV_Parameter_Table_Allocated() { return !Soft_BV_Parameter_Table.empty(); }
 
+std::string_view BV_Reference_Text(int index) {
+    if (index < 0 || index >= static_cast<int>(BV_Reference_Texts.size())) return {};
+    return BV_Reference_Texts[static_cast<std::size_t>(index)];
+}
+
 int BV_Anion_Position(std::string_view code) {
     const std::string c = ftext::trimmed(code);
     for (int k = 0; k < static_cast<int>(BV_Anion_Codes.size()); ++k)

@@ -17,6 +17,9 @@ inline constexpr std::string_view Oxide_Anion_Code = "O-2";
 // Index 0 is "Unknown"; indices 1..35 cite the sources of the pair parameters.
 extern const std::array<std::string_view, 36> BV_Reference_Texts;
 
+// The citation of a source index; "" for an index beyond the texts.
+std::string_view BV_Reference_Text(int index);
+
 struct Ion_Property_Type {
     int Atomic_Number = 0;
     std::string Species_Code;

@@ -57,8 +57,7 @@ void morse_listing() {
             rt::write(Listing_Unit, "(A,F9.5,A,F9.5,A,F9.5)", "    D0  =", odx::BVEL_D0_Table(i - 1, a - 1),
                       "       Rmin =", odx::BVEL_Rmin_Table(i - 1, a - 1), "  Alpha =", odx::BVEL_Alpha_Table(i - 1, a - 1));
             const int ref = odx::Pair_Reference_Table.nrow > 0 ? odx::Pair_Reference_Table(i - 1, a - 1) : 0;
-            const std::string_view text =
-                ref >= 0 && ref < static_cast<int>(odx::BV_Reference_Texts.size()) ? odx::BV_Reference_Texts[static_cast<std::size_t>(ref)] : "";
+            const std::string_view text = odx::BV_Reference_Text(ref);
             rt::write(Listing_Unit, "(A,F9.5,A,F9.5,A,F9.5,A,A)", "  Av. Coord.=", odx::BVEL_Nc_Table(i - 1, a - 1),
                       "    R0  =", odx::BVEL_R0_Table(i - 1, a - 1), "   R-cutoff =", odx::BVEL_R_Cutoff_Table(i - 1, a - 1),
                       "   => Reference: ", ftext::trim_right(text));

@@ -7,8 +7,8 @@ citation texts, from
    accumulated table of bond-valence parameters, one row per pair and oxidation state);
 2. the rows given whole in TELLING below, which replace the published ones.
 
-A pair neither gives stays empty (d0 0, B0 0.37, source 0): its bond valence is vanishingly
-small, and the listings name its source "Unknown".
+A pair neither gives stays empty (d0 0, B0 0.37, source 0): with d0 0 such a bond adds next
+to nothing to a sum, whatever its length, and the listings name its source "Unknown".
 
 A cation key with the charge digit 9 matches the published rows of oxidation state 9
 (no state given in the source); the anion O-1 and SE-1 keys match rows of charge -1.

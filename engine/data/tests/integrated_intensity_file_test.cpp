@@ -238,6 +238,7 @@ TEST_F(Intensity_File, A_Line_That_Is_No_Record_Ends_The_List_Unless_Records_Fol
     } cases[] = {
         {"closing text", "End of data\n", false},
         {"closing text, comment and blank line", "END\n! done\n\n", false},
+        {"closing text and the end record", "END\n   0   0   0     0.0     0.0   0\n", false},
         {"a record after it", "END\n   2   0   0     3.0     0.5   1\n", true},
         {"a record after a blank line", "END\n\n   2   0   0     3.0     0.5   1\n", true},
     };

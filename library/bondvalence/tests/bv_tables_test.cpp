@@ -209,6 +209,14 @@ TEST(BondValenceTables, EveryReferenceIndexHasACitation) {
     EXPECT_EQ(BV_Reference_Texts[35].rfind("Adams, S., Moretsky, O. and Canadell, E., (2004)", 0), 0u);
 }
 
+// A source index reads its citation; an index beyond the texts reads none.
+TEST(BondValenceTables, ReferenceTextOfAnIndex) {
+    EXPECT_EQ(BV_Reference_Text(0), "Unknown");
+    EXPECT_EQ(BV_Reference_Text(35), BV_Reference_Texts[35]);
+    EXPECT_EQ(BV_Reference_Text(36), "");
+    EXPECT_EQ(BV_Reference_Text(-1), "");
+}
+
 template <class Row>
 const Row* keyed_row(const std::vector<Row>& t, const std::string& code) {
     for (const Row& r : t)

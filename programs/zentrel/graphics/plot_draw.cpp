@@ -834,7 +834,7 @@ void Plot_ReMake() {
         Set_PlotMode_Multi();
     }
     if (ftext::trimmed(Plot_Mode) == "multi_log")
-        plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], 0.0f, log_top(ViewLimits[3]), "log");
+        Plot_Graph2D_Log();
     else
         plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
 }
