@@ -102,12 +102,7 @@ TEST_F(RunControlFileTest, TwoPatternsSwitchThePatternSuffixOnAfterTheReading) {
 // function 5) leaves the calculation mode to the pseudo-Voigt phase that does.
 TEST_F(RunControlFileTest, APhaseAbsentFromTheOnlyPatternDoesNotChooseItsCalculationMode) {
     copy_fixture("one_pattern_npatt_line.pcr", "lone");
-    {
-        std::ofstream d("flat.dat");
-        d << "10.0 0.05 100.0\n";
-        for (int i = 0; i < 1801; ++i) d << "100.0" << ((i + 1) % 10 == 0 ? "\n" : " ");
-        d << "\n";
-    }
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "flat.dat", "flat.dat");
     ASSERT_NO_THROW(Run_Control_File(0)) << log() << contents("lone.out");
     EXPECT_EQ(Run_Flags.NPATT, 1);
     EXPECT_EQ(Phase_Records[1].Pattern[0].Contribution, 0);
