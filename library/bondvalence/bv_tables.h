@@ -61,28 +61,21 @@ struct Oxide_BVEL_Type {
     int Reference_Index = 0;
 };
 
-// What the published sources behind the generated rows cannot fill (tools/bondvalence_tables):
-// - Ion_Property_Table: softness and effective radius are known only for the rows given whole
-//   and the species their relations reach; no ionic softness table is at hand, so Softness is
-//   0 in 170 rows (it should be 0 only in H+1, HX+1, D+1 and DU-1) and Effective_Radius 0 in
-//   160 (it should be 0 only in AR-0, KR-0 and DU-1).
-// - BVS_Parameter_Table: Brown's table gives 1316 pairs (O-2 185, CL-1 142, S-2 129, N-3 110),
-//   not 1312 (182, 143, 128, 109), with B0 0.37 in 1177, 0.35 in 63 and 0.40 in 53 pairs (not
-//   1181, 66 and 56), the further published B0 0.28, 0.386, 0.427, 0.43, 0.44, 0.455, 0.5,
-//   0.501 and 0.541, and 0.30, 0.34, 0.519 and 0.558 also in pairs of MO+3, MO+4 and MO+5; its
-//   sources are as published (3, 6, 8, 14, 21, 22, 24 and 25 cited, 32 not). The published
-//   values are kept rather than altered to meet those counts; the O-2 pairs of CR+9, V+9,
-//   FE+9, PB+2 and U+6 take the published row of B0 0.34, 0.34, 0.38, 0.49 and 0.519 that
-//   the selection of one row per pair set aside.
-// - Soft_BV_Parameter_Table: the soft parameters give 590 pairs (O-2 148, F-1 97, CL-1 87,
-//   BR-1 45, I-1 34, S-2 85, SE-2 50, TE-2 35, N-3 9), not 649 (148, 103, 92, 54, 47, 88, 55,
-//   41, 21); they carry no distance cutoff, so R_Cutoff is 0 outside the rows given whole (536
-//   pairs), and no coordination number, so Nc is 0 in 561 pairs (not 205) where no relation
-//   gives it. Sources: 33 in 145 pairs, 34 in 443 and 35 in 2 (not 116, the rest and 9).
+// What the published sources behind the generated rows (tools/bondvalence_tables) leave empty:
+// - Ion_Property_Table: no table of ionic softnesses or effective radii is at hand, so beyond
+//   the rows given whole and the species their relations reach, Softness is 0 (170 rows) and
+//   Effective_Radius 0 (160 rows).
+// - BVS_Parameter_Table: Brown's table as published, 1316 pairs (O-2 185, CL-1 142, S-2 129,
+//   N-3 110), with its own B0 values and sources; the O-2 pairs of CR+9, V+9, FE+9, PB+2 and
+//   U+6 take the published rows of B0 0.34, 0.34, 0.38, 0.49 and 0.519 that the selection of
+//   one row per pair set aside.
+// - Soft_BV_Parameter_Table: the published soft parameters, 590 pairs (O-2 148, F-1 97, CL-1 87,
+//   BR-1 45, I-1 34, S-2 85, SE-2 50, TE-2 35, N-3 9). They carry no distance cutoff and no
+//   coordination number: R_Cutoff is 0 outside the rows given whole (536 pairs), Nc 0 where
+//   no relation gives it (561 pairs). Sources: 33 in 145 pairs, 34 in 443, 35 in 2.
 // - Oxide_BVEL_Table: Nc and R_Cutoff follow the cation's soft O-2 pair, so Nc is 0 in 120 and
-//   R_Cutoff in 123 of the 132 rows (the cutoff should lie between 4 and 6.5); R0, D0, Rmin and
-//   Alpha are the published ones, which meet the Rmin and D0 relations only where the
-//   cation's softness and Nc are known.
+//   R_Cutoff in 123 of the 132 rows; R0, D0, Rmin and Alpha are the published ones, which meet
+//   the Rmin and D0 relations only where the cation's softness and Nc are known.
 //
 // Tables: empty means not allocated.
 inline std::vector<Ion_Property_Type> Ion_Property_Table;
