@@ -926,11 +926,14 @@ void run_site_info(const std::vector<std::string>&) {
 // A matrix of the setting file, by number or by "$" and its description.
 void identify_user_matrix(const std::vector<std::string>& a) {
     auto& t = transformation_state;
+    // Departs: the flag cleared below is the one the run step reads, and an earlier MAT may
+    // have raised it; left standing when there is no user matrix, the earlier matrix would
+    // be applied to the cell, reflections and atoms a second time.
+    current_matrix_given() = false;
     if (t.nb_user_mat == 0) {
         write_spaced_message(" ... No matrix provided by user in the setting.ini file !");
         return;
     }
-    current_matrix_given() = false;
     current_matrix_number() = 0;
     t.user_matrix_name = "?";
     int n = 0;

@@ -443,6 +443,11 @@ namespace {
 TEST(UserMatricesAndCellDeviations, RefusalsAndShorthands) {
     auto u = run_keywords("USER_MAT #1\n");
     EXPECT_GE(find_line(u.log, " ... No matrix provided by user in the setting.ini file !"), 0);
+    // Refused after a MAT, it applies no matrix: the cell is doubled once, not twice.
+    auto m = run_keywords("CELL 5 6 7 90 90 90\nMATR 2 0 0 0 1 0 0 0 1\nUSER_MAT\n");
+    EXPECT_GE(find_line(m.log, " ... No matrix provided by user in the setting.ini file !"), 0);
+    EXPECT_EQ(count_prefix(m.log, "  New cell volume :       420.00 A3"), 1);
+    EXPECT_EQ(count_prefix(m.log, "  New cell volume :       840.00 A3"), 0);
     auto e = run_keywords("ESD_CELL 0.001 0.002\nCELL 5 6 7\nESD_CELL 1 2 3 4\n");
     EXPECT_GE(find_line(e.log, std::string(21, ' ') + "     0.00100     0.00100     0.00200     0.00000     0.00000     0.00000"), 0);
     EXPECT_GE(find_line(e.log, "  !! Wrong input ESD cell parameters !!"), 0);
