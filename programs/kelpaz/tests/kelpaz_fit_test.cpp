@@ -61,6 +61,11 @@ protected:
         odx::Diffraction_Pattern& p = Store_Pattern[1];
         odx::Load_Diffraction_Pattern(pattern_file.string(), p, mode);
         ASSERT_GT(p.npts, 0);
+        fit_loaded(pik);
+    }
+    // The model from the .pik file and the fit of the pattern already in slot 1.
+    void fit_loaded(const fs::path& pik) {
+        odx::Diffraction_Pattern& p = Store_Pattern[1];
         nperfiles = 1;
         Store_Profile[1].file_name = p.file_name;
         bool error = false;
@@ -640,16 +645,7 @@ TEST_F(Kelpaz_Fit, APatternWithoutVariancesFitsWithItsCountsAsVariances) {
     ASSERT_GT(p.npts, 100);
     odx::Purge_Pattern_Arrays(p, "DATA");
     ASSERT_FALSE(p.has_sigma);
-    nperfiles = 1;
-    Store_Profile[1].file_name = p.file_name;
-    bool error = false;
-    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
-    ASSERT_FALSE(error);
-    Setup_Cw_Fit_Parameters(error);
-    ASSERT_FALSE(error);
-    int status = 0;
-    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
-    ASSERT_EQ(status, 0);
+    fit_loaded(data_dir / "synth_cw.pik");
     ASSERT_FALSE(kelpaz::Fit_Sigma.empty());
     EXPECT_FLOAT_EQ(kelpaz::Fit_Sigma[0] * kelpaz::Fit_Sigma[0], kelpaz::Fit_Obs[0]);
     EXPECT_NEAR(kelpaz::Last_Chi2, 1.038152, 2e-3);
