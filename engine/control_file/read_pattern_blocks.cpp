@@ -65,7 +65,10 @@ bool read_time_of_flight_terms(int i) {
     p.Total_Dtt1 = Global_Value(i, Global_SyCos) + (r ? r->Dtt1_i : 0.0f);
     p.Total_Dtt2 = Global_Value(i, Global_SySin) + (r ? r->Dtt2_i : 0.0f);
     float& bank = Global_Value(i, Global_Lambda);
-    // A file without a bank line leaves the control file's bank.
+    // A file without a TWOTH line leaves the control file's bank: taking its bank of 0 would
+    // make 2 sin(theta) 0, and with it the time-of-flight Lorentz factor d^4 sin(theta) and
+    // every calculated intensity; the editor would write 0 as the pattern's bank, losing
+    // the one the control file held.
     if (r && (p.Res == 1 || p.Res == 5 || p.Res == 6) && r->TwoThetaBank > 0.0f) bank = r->TwoThetaBank;
     set_bank(p, bank);
     Global_Code(i, Global_Lambda) = 0.0f;

@@ -338,6 +338,20 @@ TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
     EXPECT_FLOAT_EQ(p.Bkpos, 8250.0f);  // half the width of that range
 }
 
+// A resolution file without a bank line keeps the bank of the control file (150 degrees).
+TEST(PatternBlock, AResolutionFileWithoutABankKeepsTheControlFilesBank) {
+    write_file("nobank.irf", "No bank\nNPROF 9\nTOFRG 2500.0 4.0 18000.0\nZD2TOF -2.0 10.5 -0.3\n");
+    ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0",
+                                                "  -1   9   1  -3   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0"},
+                                               {"!\n!Ipr", "!  Resolution file for Pattern#  1\n nobank.irf\n!Ipr"},
+                                               {"   5000.0   2.0   2", "   0.0   2.0   2"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(pattern(1).Total_Dtt1, 7476.9f + 10.5f);
+    EXPECT_FLOAT_EQ(pattern(1).Bank_Angle, 150.0f);
+    EXPECT_NEAR(global_value(1, 9), 1.9318517f, 1e-6f);  // 2 sin 75
+}
+
 // The resolution file is read before the instrument and range lines: the wavelengths and
 // Cthm it gives stay, and of the range each field it gives is the larger of the two.
 TEST(PatternBlock, ConstantWavelengthResolutionFileIsReadBeforeTheInstrumentLine) {
