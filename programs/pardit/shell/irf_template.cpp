@@ -495,6 +495,9 @@ void Dialog_IRF_Template() {
             gui::WSelectFile("Name of Instrumental Resolution File|*.irf|", gui::LoadDialog | gui::PromptOn, chosen,
                              "Template Files for Korvane");
             if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) chosen.clear();
+            // Cut at the last "." of the file's own name: cut at a folder's ".", the file
+            // "/data/v1.2/d1a" would become "/data/v1", and Save would replace /data/v1.irf,
+            // another file outside the chosen folder, while Load read that other file.
             else chosen = Code_Of(chosen);
             gui::WDialogSelect(Irf_Dialog);
             gui::WDialogPutString(1460, chosen);

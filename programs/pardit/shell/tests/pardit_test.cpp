@@ -1269,6 +1269,25 @@ TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
     EXPECT_TRUE(gui::read_png((dir_ / "d305.png").string(), r));
 }
 
+// The name chosen with Browse loses the extension of the file's own name only: a "." in a
+// folder name stays, and Save writes into the folder chosen.
+TEST_F(ParditTest, TheResolutionFileBrowseKeepsADottedFolder) {
+    fs::create_directories(dir_ / "set.v2");
+    ASSERT_EQ(run(command(cmd_instrumental_resolution_file) + "button 1105\nfile @/set.v2/d1a.irf\nbutton 1458\n"
+                  "button 1105\nfile @/set.v2/d2b\nbutton 1458\nbutton 1486\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    std::vector<std::string> names;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1460) names.push_back(text_arg(l, "text"));
+    ASSERT_EQ(names.size(), 2u) << screen_;
+    EXPECT_EQ(fs::path(names[0]), dir_ / "set.v2" / "d1a");
+    EXPECT_EQ(fs::path(names[1]), dir_ / "set.v2" / "d2b");
+    EXPECT_TRUE(fs::exists(dir_ / "set.v2" / "d1a.irf"));
+    EXPECT_TRUE(fs::exists(dir_ / "set.v2" / "d2b.irf"));
+    EXPECT_FALSE(fs::exists(dir_ / "set.irf"));
+}
+
 // A table file loads with the number of points its own line gives; point k goes to row
 // ceil(k/2), its number and values in the first or the second half of the row.
 TEST_F(ParditTest, TheResolutionFileTemplateLoadsATableWithItsOwnNumberOfPoints) {
