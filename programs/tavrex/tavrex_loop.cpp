@@ -361,9 +361,14 @@ void read_input_file_KEYWORDS(int unit) {
 
 void check_CIF_input_file(const std::string& name) {
     if (debug.debug_level_2) write_debug_trace(2, "check_CIF_input_file");
-    std::string base = odx::Lower_Case(trim_right(name));
-    if (auto slash = base.find_last_of("/\\"); slash != std::string::npos) base = base.substr(slash + 1);
-    if (base == "archive.cif") keyword_ACTA = true;
+    // An archive CIF by its exact name, or by a full name with a drive (a ":") whose last
+    // part is archive.cif. Folders are separated by "/" on this system and by a backslash
+    // where such names come from: with the backslash alone the drive rule would never find
+    // the last part of a name written here.
+    const std::string full = trim_right(name);
+    std::string last = full;
+    if (auto slash = last.find_last_of("/\\"); slash != std::string::npos) last = last.substr(slash + 1);
+    if (full == "archive.cif" || (full.find(':') != std::string::npos && last == "archive.cif")) keyword_ACTA = true;
     if (!keyword_ACTA) return;
     file_creation_settings.create_CIF_PYMOL_switch = false;
     // The diffractometer of the settings chooses the device references written at the end.
@@ -519,7 +524,8 @@ void read_keywords_from_file(std::string name) {
     if (kind == "cif") {
         run.CIF_input_switch = true;
         run.CIF_file_name = name;
-        check_CIF_input_file(name);
+        // The file is opened by the name as typed, the archive test sees it in lower case.
+        check_CIF_input_file(odx::Lower_Case(name));
         READ_CIF_INPUT_FILE(name, "?");
         READ_CIF_INPUT_FILE_VK(cif_input_unit, name);
         rt::close(cif_input_unit);

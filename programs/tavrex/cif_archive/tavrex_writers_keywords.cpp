@@ -217,6 +217,8 @@ bool run_writer_tool(const std::string& k) {
             chemical_content.Z_unit_int = static_cast<int>(chemical_content.Z_unit);
             chemical_content.keyword_ZUNIT = true;
         }
+        // The inputs of the three solution programs (SIR97, SHELXS/T, SUPERFLIP), then struct.cif;
+        // SIR and SIR97 write the SIR97 input alone.
         create_files_to_solve();
         create_struct_CIF();
     } else if (is_one_of(k, {"SIR", "SIR97"})) {

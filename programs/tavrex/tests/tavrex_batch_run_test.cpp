@@ -324,4 +324,31 @@ TEST(BatchRun, StructureFactorsReportWhatTheyLack) {
     }
 }
 
+TEST(BatchRun, OnlyTheArchiveNameTurnsTheCifOutputOn) {
+    // The name read at the prompt is taken in lower case; the name of READ_CIF as typed. A
+    // name in a folder is an archive only with a drive in it.
+    const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif");
+    std::filesystem::create_directories("data");
+    std::filesystem::create_directories("c:");
+    for (const char* f : {"archive.cif", "ARCHIVE.CIF", "data/archive.cif", "c:/archive.cif"}) write_file(f, cif);
+    const struct {
+        bool at_prompt;
+        const char* name;
+        bool archive;
+    } cases[] = {
+        {true, "archive.cif", true},       {true, "ARCHIVE.CIF", true},      {true, "data/archive.cif", false},
+        {true, "c:/archive.cif", true},    {false, "archive.cif", true},     {false, "ARCHIVE.CIF", false},
+        {false, "data/archive.cif", false}, {false, "c:/archive.cif", true},
+    };
+    for (const auto& c : cases) {
+        std::remove("tavrex.cif");
+        std::remove("archive_tavrex.cif");
+        auto r = c.at_prompt ? run_from_menu("", c.name) : run_keywords(std::string("READ_CIF ") + c.name + "\n");
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_GE(find_prefix(r.log, "  . SPACE GROUP: P 21/c"), 0) << c.at_prompt << " " << c.name;
+        EXPECT_EQ(std::filesystem::exists("archive_tavrex.cif"), c.archive) << c.at_prompt << " " << c.name;
+        EXPECT_EQ(std::filesystem::exists("tavrex.cif"), c.archive) << c.at_prompt << " " << c.name;
+    }
+}
+
 }  // namespace
