@@ -284,6 +284,11 @@ bool parse_record(const Intensity_Read& R, const std::string& rec, Intensity_Rec
     return rt::read_from(rec, R.fmt, v.h, v.k, v.l, v.g, v.sg, v.dom, c[0], c[1], c[2]).ok();
 }
 
+// The end record 0 0 0 (with vector 0 in a file of satellites) closes the list.
+bool end_record(const Intensity_Read& R, const Intensity_Record& v) {
+    return v.h == 0 && v.k == 0 && v.l == 0 && (R.nvk == 0 || v.ivk == 0);
+}
+
 // Columns at which the fields of a fixed-column format such as "(3i4,2f12.2,i4,3f8.2)"
 // end; empty for a format with nested groups or descriptors other than I, F, E, G, A, X.
 std::vector<int> field_ends(std::string_view fmt) {
@@ -525,7 +530,7 @@ bool records_follow(const Intensity_Read& R) {
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && R.nvk == 0))) continue;
         if (odx::ftext::trimmed(rec).empty()) continue;
         Intensity_Record v;
-        if (parse_record(R, rec, v)) return !(v.h == 0 && v.k == 0 && v.l == 0 && (R.nvk == 0 || v.ivk == 0));
+        if (parse_record(R, rec, v)) return !end_record(R, v);
     }
     return false;
 }
@@ -562,8 +567,8 @@ bool read_records(Intensity_Read& R) {
         }
         for (const float x : {v.g, v.sg, v.c[0], v.c[1], v.c[2], v.c[3], v.c[4], v.c[5]})
             if (const auto f = odx::Check_Pattern_Value(x); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
+        if (end_record(R, v)) break;
         const int h = v.h, k = v.k, l = v.l, ivk = v.ivk;
-        if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
         // A reflection whose record lacks its indices, intensity, esd or code (the end record
         // 0 0 0 may).
         if (lacks_a_field(rec, own_ends, nvk > 0 ? 7 : 6, Record_Length))
