@@ -94,10 +94,14 @@ void convert_checked_regions(Prf_Profile& pr, F f, bool decreasing) {
     }
 }
 
-void set_menu(int id, bool enabled, bool checked) {
-    XSpace_Menu_Item& m = XSpace_Menu_Entry(id);
-    m.enabled = enabled;
-    m.checked = checked;
+void set_enabled(int id, bool value) {
+    XSpace_Menu_Entry(id).enabled = value;
+    if (XSpace_Menu_Set_State) XSpace_Menu_Set_State(id, XSpace_Item_Enabled, value);
+}
+
+void set_checked(int id, bool value) {
+    XSpace_Menu_Entry(id).checked = value;
+    if (XSpace_Menu_Set_State) XSpace_Menu_Set_State(id, XSpace_Item_Checked, value);
 }
 
 std::string title40(std::string_view s) { return ftext::trimmed(ftext::fit(ftext::trimmed(s), 40)); }
@@ -113,29 +117,33 @@ XSpace_Menu_Item& XSpace_Menu_Entry(int id) {
 void Set_XSpace(std::string_view variable, std::optional<std::string_view> mode, std::optional<std::string_view> x_title,
                 std::optional<std::string_view> y_title) {
     Present_XSpace = ftext::trimmed(ftext::fit(ftext::trimmed(variable), 20));
-    XSpace_Menu_Entry(Menu_2Theta).checked = false;
-    XSpace_Menu_Entry(Menu_Tof).checked = false;
-    for (int id : {Menu_DSpace, Menu_QSpace, Menu_SSpace}) set_menu(id, false, false);
-    XSpace_Menu_Entry(Menu_Change_Lambda).enabled = false;
-    XSpace_Menu_Entry(Menu_Change_Dtt).enabled = false;
+    // 2theta and TOF keep their enabled state: the plot's remake decides it.
+    set_checked(Menu_2Theta, false);
+    set_checked(Menu_Tof, false);
+    for (int id : {Menu_DSpace, Menu_QSpace, Menu_SSpace}) {
+        set_enabled(id, false);
+        set_checked(id, false);
+    }
+    set_enabled(Menu_Change_Lambda, false);
+    set_enabled(Menu_Change_Dtt, false);
 
     const std::string& v = Present_XSpace;
     std::string x_default;
     std::string y_default;
     bool general = false;
     auto derived = [] {
-        for (int id : {Menu_DSpace, Menu_QSpace, Menu_SSpace}) XSpace_Menu_Entry(id).enabled = true;
+        for (int id : {Menu_DSpace, Menu_QSpace, Menu_SSpace}) set_enabled(id, true);
     };
     if (v == "2theta") {
-        XSpace_Menu_Entry(Menu_2Theta).checked = true;
+        set_checked(Menu_2Theta, true);
         derived();
-        XSpace_Menu_Entry(Menu_Change_Lambda).enabled = true;
+        set_enabled(Menu_Change_Lambda, true);
         x_default = "2theta (deg)";
         y_default = intensity_title;
     } else if (v == "TOF") {
-        XSpace_Menu_Entry(Menu_Tof).checked = true;
+        set_checked(Menu_Tof, true);
         derived();
-        XSpace_Menu_Entry(Menu_Change_Dtt).enabled = true;
+        set_enabled(Menu_Change_Dtt, true);
         x_default = "TOF (" + micro_sign + "sec)";
         y_default = intensity_title;
     } else if (v == "mono") {
@@ -143,8 +151,7 @@ void Set_XSpace(std::string_view variable, std::optional<std::string_view> mode,
         y_default = "Fcalc. - Fobs.";
     } else if (v == "d-space" || v == "q-space" || v == "s-space") {
         derived();
-        const int id = v == "d-space" ? Menu_DSpace : v == "q-space" ? Menu_QSpace : Menu_SSpace;
-        XSpace_Menu_Entry(id).checked = true;
+        set_checked(v == "d-space" ? Menu_DSpace : v == "q-space" ? Menu_QSpace : Menu_SSpace, true);
         x_default = v == "d-space" ? "d-spacing (" + angstrom + ")" : v == "q-space" ? "Q (" + angstrom + "-1)" : "s (" + angstrom + "-1)";
         y_default = intensity_title;
     } else if (v == "Lambda" || v == "Energy" || v == "Frequency" || v == "Temperature" || v == "Time" || v == "r.l.u." ||

@@ -37,6 +37,11 @@ inline std::array<XSpace_Menu_Item, 7> XSpace_Menu{{{Menu_2Theta, true, false},
                                                     {Menu_Change_Lambda, false, false},
                                                     {Menu_Change_Dtt, false, false}}};
 XSpace_Menu_Item& XSpace_Menu_Entry(int id);
+// Writes one state of an entry into the window's menu: field 1 the enabled state, 2 the
+// check mark. The windowed program sets it to the kit's menu call; unset, only the states
+// above change.
+inline constexpr int XSpace_Item_Enabled = 1, XSpace_Item_Checked = 2;
+inline std::function<void(int id, int field, bool value)> XSpace_Menu_Set_State;
 
 // Makes the variable the plot's x-space and sets the menu states and axis titles; mode
 // is given by the loaders of profile files ("PRF").

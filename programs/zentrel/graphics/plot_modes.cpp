@@ -110,6 +110,10 @@ void Register_Root_Items(std::string_view resource_text) {
         for (const gui::Toolbar_Button& b : buttons) toolbar_buttons[id].insert(b.id);
     shown_toolbar = Toolbar_Start;
     shown_second = Toolbar_Navigation;
+    // The x-space model writes its entries straight into the window's menu.
+    XSpace_Menu_Set_State = [](int id, int field, bool value) {
+        Set_Item_State(id, field == XSpace_Item_Checked ? gui::ItemChecked : gui::ItemEnabled, value);
+    };
 }
 
 void Set_Item_State(int id, int kind, bool value) {

@@ -651,19 +651,19 @@ bool Analysis_Command(int id) {
             Peaks_Detected = true;
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
-            Plot_Redraw();
+            if (ierr == 0) Plot_Redraw();
             break;
         case ids::cmd_satellites_detection:
             Auto_Search_Satellites(ierr, message);
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
-            Plot_Redraw();
+            if (ierr == 0) Plot_Redraw();
             break;
         case ids::cmd_background_auto_detection:
             Auto_Search_Background(ierr, message);
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
-            Plot_Redraw();
+            if (ierr == 0) Plot_Redraw();
             break;
         case ids::cmd_profile_fitting_auto_detection:
             Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, true);

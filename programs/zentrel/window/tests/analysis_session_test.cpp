@@ -677,6 +677,38 @@ TEST_F(AnalysisSession, AnUnreadablePikFileRefusesTheFitWithoutARedraw) {
     for (std::size_t i = chosen; i < journal_.size(); ++i) EXPECT_FALSE(odx_test::call_is(journal_[i], "WBitmapCreate")) << journal_[i];
 }
 
+// The automatic searches of peaks, satellites and background follow the dialog pattern: a
+// search cancelled in its dialog or refused (three points are too few to search) redraws
+// nothing; only a search that succeeds redraws the plot.
+TEST_F(AnalysisSession, ACancelledOrRefusedSearchDrawsNothingMore) {
+    std::ofstream(dir_ / "tiny.xys") << "20.0 10.0\n20.1 50.0\n20.2 10.0\n";
+    struct Case {
+        const char* commands;
+        bool box;
+        bool redrawn;
+    };
+    const std::vector<Case> cases{
+        {"file @/synth_cw.xys\ncommand 40096\ncommand 40092\nbutton 2\n", false, false},
+        {"file @/synth_cw.xys\ncommand 40096\ncommand 40180\nbutton 2\n", false, false},
+        {"file @/synth_cw.xys\ncommand 40138\ncommand 40159\nbutton 2\n", false, false},
+        {"file @/tiny.xys\ncommand 40096\ncommand 40092\nbutton 1\n", true, false},
+        {"file @/tiny.xys\ncommand 40138\ncommand 40159\nbutton 1\n", true, false},
+        {"file @/synth_cw.xys\ncommand 40138\ncommand 40159\nbutton 1\n", false, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(session(std::string("command 40014\n") + c.commands + "command 40005\n"), 0) << screen_;
+        // The first box is the warning of the missing preferences file.
+        EXPECT_EQ(boxes().size(), c.box ? 2u : 1u) << c.commands << boxes().back();
+        std::size_t closed = journal_.size();
+        for (std::size_t i = 0; i < journal_.size(); ++i)
+            if (odx_test::call_is(journal_[i], "WDialogUnload")) closed = i;
+        ASSERT_LT(closed, journal_.size()) << c.commands;
+        bool drawn = false;
+        for (std::size_t i = closed; i < journal_.size(); ++i) drawn = drawn || odx_test::call_is(journal_[i], "WBitmapCreate");
+        EXPECT_EQ(drawn, c.redrawn) << c.commands;
+    }
+}
+
 // A fit that its set-up refuses (no range or peaks picked) has no result to show: after
 // the refusal nothing more is drawn.
 TEST_F(AnalysisSession, AFitRefusedByItsSetUpDrawsNothingMore) {

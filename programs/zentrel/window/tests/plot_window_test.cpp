@@ -247,6 +247,39 @@ TEST(PlotModes, TheEmptyWindowEnablesTheXSpacePopupButNoneOfItsEntries) {
     EXPECT_EQ(Present_XSpace, "----");
 }
 
+// Setting the x-space writes the check marks and enabled states of the "X space" entries
+// into the window's menu at once, with no remake of the plot after it; 2theta and TOF keep
+// their enabled state.
+TEST(PlotModes, SettingTheXSpaceWritesItsMenuEntriesIntoTheWindow) {
+    open_window();
+    struct Case {
+        const char* variable;
+        int checked;  // 0: none
+        std::vector<int> enabled;
+    };
+    const std::vector<int> entries{40042, 40043, 40017, 40089, 40081, 40087, 40088};
+    const std::vector<Case> cases{
+        {"2theta", 40042, {40017, 40089, 40081, 40087}},
+        {"TOF", 40043, {40017, 40089, 40081, 40088}},
+        {"q-space", 40089, {40017, 40089, 40081}},
+        {"d-space   ", 40017, {40017, 40089, 40081}},
+        {"s-space", 40081, {40017, 40089, 40081}},
+        {"Distance", 0, {}},
+        {"2Theta", 0, {}},
+    };
+    for (const Case& c : cases) {
+        Set_XSpace(c.variable);
+        for (int id : entries) {
+            EXPECT_EQ(gui::WMenuGetState(id, gui::ItemChecked), id == c.checked ? 1 : 0) << c.variable << " " << id;
+            if (id == 40042 || id == 40043) continue;
+            const bool on = std::find(c.enabled.begin(), c.enabled.end(), id) != c.enabled.end();
+            EXPECT_EQ(gui::WMenuGetState(id, gui::ItemEnabled), on ? 1 : 0) << c.variable << " " << id;
+        }
+        EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 0) << "the empty window's, kept";
+        EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 0) << "the empty window's, kept";
+    }
+}
+
 // The popups of the menu take the states of the modes as the items do: enabled, greyed
 // and check-marked.
 TEST(PlotModes, PopupsAreEnabledGreyedAndCheckedByTheModes) {
