@@ -61,7 +61,7 @@ protected:
         odx::Diffraction_Pattern& p = Store_Pattern[1];
         odx::Load_Diffraction_Pattern(pattern_file.string(), p, mode);
         ASSERT_GT(p.npts, 0);
-        fit_loaded(pik);
+        ASSERT_NO_FATAL_FAILURE(fit_loaded(pik));
     }
     // The model from the .pik file and the fit of the pattern already in slot 1.
     void fit_loaded(const fs::path& pik) {
@@ -645,7 +645,7 @@ TEST_F(Kelpaz_Fit, APatternWithoutVariancesFitsWithItsCountsAsVariances) {
     ASSERT_GT(p.npts, 100);
     odx::Purge_Pattern_Arrays(p, "DATA");
     ASSERT_FALSE(p.has_sigma);
-    fit_loaded(data_dir / "synth_cw.pik");
+    ASSERT_NO_FATAL_FAILURE(fit_loaded(data_dir / "synth_cw.pik"));
     ASSERT_FALSE(kelpaz::Fit_Sigma.empty());
     EXPECT_FLOAT_EQ(kelpaz::Fit_Sigma[0] * kelpaz::Fit_Sigma[0], kelpaz::Fit_Obs[0]);
     EXPECT_NEAR(kelpaz::Last_Chi2, 1.038152, 2e-3);
