@@ -166,8 +166,7 @@ void phase_head(int pattern, int i, int k) {
     }
 }
 
-// Values of an atom's slots from..to (1-based), with the angle slots of rigid-body
-// phases held in radians given back in degrees when the atom's DEG asks for them.
+// Values of an atom's slots from..to (1-based).
 std::vector<float> slots(const Atom_Record& a, int from, int to) {
     std::vector<float> v;
     for (int c = from; c <= to; ++c) v.push_back(a.Atom_Parameter_Table[static_cast<std::size_t>(c - 1)]);
@@ -195,14 +194,19 @@ void rigid_atoms(int i, int offset, int nat) {
     for (int a = offset + 1; a <= offset + nat; ++a) {
         const Atom_Record& r = Atom_Records[static_cast<std::size_t>(a - 1)];
         std::vector<float> v = slots(r, 1, 16);
-        const std::string lab = padded(r.Atom, 6), typ = padded(r.Typ, 4), tail = odx::ftext::trimmed(r.Atom_Comment);
+        const std::string lab = padded(r.Atom, 6), typ = padded(r.Typ, 4);
+        // The trailing text: without its trailing blanks on the line that starts a body, at
+        // its full 80 characters on member and free-atom lines.
+        const std::string tail = padded(r.Atom_Comment, 80), start_tail = odx::ftext::trimmed(r.Atom_Comment);
         const bool opening = Label_Number_Is_One(r.Atom);
         const bool free_atom = No_Nonzero_Digit(r.Atom);
         if (opening) {
             deg = r.Vek[0];
             kind = r.Mag[0];
         }
-        // Angles held in radians go back to the degrees the file gives.
+        // Angles held in radians go back to the degrees the file gives: written as held, a
+        // body's Theta, Phi, Chi and its members' angles would read back as degrees, the
+        // body turned to a wrong orientation.
         if (radians && deg >= 1 && !free_atom) {
             if (opening)
                 for (int c : {7, 8, 15}) v[static_cast<std::size_t>(c - 1)] *= To_Degrees;
@@ -220,17 +224,17 @@ void rigid_atoms(int i, int offset, int nat) {
         } else if (opening) {
             const std::vector<float> first(v.begin(), v.begin() + 8), second(v.begin() + 8, v.begin() + 16);
             if (deg < 1)
-                rt::write(Unit, "(A,1X,A,2X,8F9.5,I3,2X,A/13X,8F9.2/4X,8F9.5,2I6/4X,7F9.2)", lab, typ, first, r.Spc, tail,
-                          zeros(8), second, deg, kind, zeros(7));
+                rt::write(Unit, "(A,1X,A,2X,8F9.5,I3,2X,A/13X,8F9.2/4X,8F9.5,2I6/4X,7F9.2)", lab, typ, first, r.Spc,
+                          start_tail, zeros(8), second, deg, kind, zeros(7));
             else if (kind == 0 || kind == 3)
                 rt::write(Unit, "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A/13X,8F9.2/4X,F9.5,2F9.3,3F9.5,2F9.3,2I6/4X,7F9.2)", lab,
-                          typ, first, r.Spc, tail, zeros(8), second, deg, kind, zeros(7));
+                          typ, first, r.Spc, start_tail, zeros(8), second, deg, kind, zeros(7));
             else if (kind == 1)
                 rt::write(Unit, "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A/13X,8F9.2/4X,6F9.5,2F9.3,2I6/4X,7F9.2)", lab, typ, first,
-                          r.Spc, tail, zeros(8), second, deg, kind, zeros(7));
+                          r.Spc, start_tail, zeros(8), second, deg, kind, zeros(7));
             else if (kind == 2)
                 rt::write(Unit, "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A/13X,8F9.2/4X,F9.5,F9.3,4F9.5,2F9.3,2I6/4X,7F9.2)", lab,
-                          typ, first, r.Spc, tail, zeros(8), second, deg, kind, zeros(7));
+                          typ, first, r.Spc, start_tail, zeros(8), second, deg, kind, zeros(7));
         } else {
             rt::write(Unit, "(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", lab, typ, std::vector<float>(v.begin(), v.begin() + 5),
                       static_cast<int>(std::lround(v[5])), static_cast<int>(std::lround(v[6])),

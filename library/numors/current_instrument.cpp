@@ -86,7 +86,11 @@ void Read_Current_Instrm(const std::string& filename) {
         } else if (key == "NAME") {
             d.name = ftext::fit(value, 12);
         } else if (key == "GEOM") {
-            // An integer code, then the geometry's name.
+            // An integer code, then the geometry's name: the name is cut to 15 after the code
+            // is taken off. Cutting the whole value to 15 first would drop the name's last
+            // characters as the keyword listing writes them (code, then the name in 15):
+            // "Eulerian cradle" would read back as "Eulerian crad", and a name ending in
+            // "Laue" would lose it, the Laue camera then taken for a diffractometer.
             int code = 0;
             std::string text = ftext::fit(value, 15);
             if (rt::read_list_from(value, code).ok()) {

@@ -525,6 +525,47 @@ TEST_F(Annealing, ConfigurationFilesHoldEachSolutionAsAPhaseBlock) {
     Rigid_Body_Angles_In_Radians[0] = false;
 }
 
+// The atom's trailing text ends the first line of each atom: cut of its trailing blanks
+// where a body starts, at its 80 characters on member and free-atom lines.
+TEST_F(Annealing, ConfigurationFilesEndTheAtomLinesWithTheTrailingText) {
+    Prepare_Solution_Table();
+    Run_Flags.Nsolu = 1;
+    SOLCOST.fill(No_Solution_Cost);
+    atom(8).Atom = "O";   // no digit: a free atom
+    atom(1).Atom_Comment = "# ring start";
+    atom(2).Atom_Comment = "# member";
+    atom(8).Atom_Comment = "# free oxygen";
+    Store_Best_Configuration(1, 1, 1, 1, 0, 8, 3.0f, false);
+    Write_Configuration_Files(1);
+    std::istringstream in(file_text("ring.so1"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const auto first_line = [&](const std::string& label) {
+        for (const std::string& l : lines)
+            if (l.rfind(label, 0) == 0) return l;
+        return std::string();
+    };
+    const auto to80 = [](std::string t) {
+        t.resize(80, ' ');
+        return t;
+    };
+    struct Case {
+        const char* label;
+        std::string tail;
+    };
+    const Case cases[] = {{"C1     C", "  # ring start"}, {"C2     C", "  " + to80("# member")},
+                          {"O      O", "  " + to80("# free oxygen")}, {"C3     N", "  " + to80("")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string l = first_line(c.label);
+        ASSERT_GE(l.size(), c.tail.size()) << l;
+        EXPECT_EQ(l.substr(l.size() - c.tail.size()), c.tail) << l;
+        EXPECT_NE(l[l.size() - c.tail.size() - 1], ' ') << l;   // the tail follows the Spc field
+    }
+    for (int k : {1, 2, 8}) atom(k).Atom_Comment.clear();
+    atom(8).Atom = "C8";
+}
+
 TEST_F(Annealing, ConfigurationFilesWriteDomainLinesWithTheirSignedCodeWords) {
     Prepare_Solution_Table();
     Run_Flags.Nsolu = 1;

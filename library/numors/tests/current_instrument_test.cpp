@@ -108,6 +108,33 @@ TEST(CurrentInstrument, KeywordsOfADefinitionFile) {
     EXPECT_TRUE(Current_Instrument_Set);
 }
 
+// The geometry name as the keyword listing writes it (the code, then the name in 15
+// characters) reads back whole, a "Laue" at its end included.
+TEST(CurrentInstrument, GeometryNameOfTheListingReadsBackWhole) {
+    struct Case {
+        const char* line;
+        int igeom;
+        const char* geom;
+        int efficiency_rows;   // 32 when unit efficiencies are given, 0 for a Laue camera
+    };
+    const Case cases[] = {
+        {"GEOM   2  Eulerian cradle", 2, "Eulerian cradle", 32},
+        {"GEOM   2  4C-Diff High-Ch", 2, "4C-Diff High-Ch", 32},
+        {"GEOM   3  Transmiss. Laue", 3, "Transmiss. Laue", 0},
+        {"GEOM 2 4C-Diff High-Chi, Eulerian cradle", 2, "4C-Diff High-Ch", 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fresh_state();
+        write_file("geom.geom", {c.line});
+        Read_Current_Instrm("geom.geom");
+        ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+        EXPECT_EQ(Current_Instrm.igeom, c.igeom);
+        EXPECT_EQ(Current_Instrm.geom, c.geom);
+        EXPECT_EQ(Current_Instrm.alphas.rows(), c.efficiency_rows);
+    }
+}
+
 TEST(CurrentInstrument, WaveLimitsHandOnHalfTheirDifference) {
     fresh_state();
     write_file("laue.geom", {"GEOM 3 Laue camera", "WAVE_LIMITS 0.8 3.2", "DET_TYPE flat", "UBMAT", "1 0 0", "0 1 0",
