@@ -46,9 +46,8 @@ constexpr float al = 0.63661975f;  // 2/pi
 constexpr float sg = 2.128934f;    // sqrt(pi/ln 2)
 constexpr float dl = 1.0126586f;   // pi - sqrt(pi/ln 2)
 
-// exp(-4 ln2 t): beyond the single-precision range the tail is 0 (the library's
-// underflow path is slow and the value below 1e-38 anyway).
-inline float gauss_tail(float t) { return cg * t > 87.0f ? 0.0f : std::exp(-cg * t); }
+// exp(-4 ln2 t), the library's exponential down to its subnormal tail.
+inline float gauss_tail(float t) { return std::exp(-cg * t); }
 
 // Numerical profile at z for position pos; slope dP/dz through `slope`.
 float numerical_value(const Numerical_Profile_Type& np, float z, float pos, float& slope) {
@@ -250,6 +249,10 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos) {
             const float b1 = ((st.Delta + D) / H) * ((st.Delta + D) / H);
             const float b2 = ((st.Delta - D) / H) * ((st.Delta - D) / H);
             const float v = A * PV_Normalised(eta, b1) + (1.0f - A - w) * PV_Normalised(eta, t) + w * PV_Normalised(eta, b2);
+            // Where the sum underflows to 0 (eta 0 and the three Gaussians beyond single
+            // precision, or components cancelling) the slope ratio would be 0/0 or S/0: a
+            // NaN or infinity in the width and position derivatives and the normal
+            // equations. The slope is left 0 there.
             if (v != 0.0f)
                 st.Log_Slope = (A * PV_Normalised_Slope(eta, b1) + (1.0f - A - w) * PV_Normalised_Slope(eta, t) +
                                 w * PV_Normalised_Slope(eta, b2)) / v;
@@ -257,6 +260,9 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos) {
         }
         case Npr_Pseudo_Voigt: {
             const float pv = PV_Normalised(eta, t);
+            // PV underflows to 0 for eta 0 beyond the single-precision Gaussian (and may
+            // vanish for a negative eta): S/PV would be 0/0 or S/0, a NaN or infinity in
+            // the width and position derivatives and the normal equations. Slope left 0.
             if (pv != 0.0f) st.Log_Slope = PV_Normalised_Slope(eta, t) / pv;
             return pv / H;
         }

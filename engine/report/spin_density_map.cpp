@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -47,11 +48,12 @@ bool Compute_Spin_Density(int n, int p, int offset, int nat, const Spin_Density_
         for (int m = 0; m < 3; ++m) hmax[static_cast<std::size_t>(m)] = std::max(hmax[static_cast<std::size_t>(m)], std::abs(r.Hkl[m]));
     }
     const auto& g = ph.NN_GRID;
-    const float step = (g[0] == 0 && g[1] == 0 && g[2] == 0)
-                           ? 0.2f
-                           : std::min({cell.lengths[0] / static_cast<float>(std::max(g[0], 1)),
-                                       cell.lengths[1] / static_cast<float>(std::max(g[1], 1)),
-                                       cell.lengths[2] / static_cast<float>(std::max(g[2], 1))});
+    // L/n per axis; an axis given 0 points sets no step (its L/0 is infinite).
+    auto axis_step = [&](int m) {
+        const int nm = g[static_cast<std::size_t>(m)];
+        return nm != 0 ? cell.lengths[m] / static_cast<float>(nm) : std::numeric_limits<float>::infinity();
+    };
+    const float step = (g[0] == 0 && g[1] == 0 && g[2] == 0) ? 0.2f : std::min({axis_step(0), axis_step(1), axis_step(2)});
     std::array<int, 3> N{};
     for (int m = 0; m < 3; ++m)
         N[static_cast<std::size_t>(m)] = Spin_Density_Grid_Size(cell.lengths[m], step, hmax[static_cast<std::size_t>(m)]);

@@ -132,6 +132,8 @@ const Chemical_Row chemical_rows[108] = {
     {"PM", "Promethium", 61, 145.0f, 1.99f, 2.925f, 0.0f,
      {3, 0, 0, 0, 0}, {0.979f, 0.0f, 0.0f, 0.0f, 0.0f}, 1.26f, 1.3f, 168.4f},
     {"SM", "Samarium", 62, 150.36f, 1.62f, 2.9f, 19.9f,
+     // Coherent length 0.80 fm = 0.08 (10^-12 cm), as in the 1992 compilation; 0.8 here would
+     // make samarium scatter ten times too strongly in every neutron structure factor.
      {2, 3, 0, 0, 0}, {0.0f, 0.964f, 0.0f, 0.0f, 0.0f}, 0.08f, 39.0f, 5922.0f},
     {"EU", "Europium", 63, 151.964f, 1.85f, 2.87f, 28.9f,
      {2, 3, 0, 0, 0}, {1.09f, 0.95f, 0.0f, 0.0f, 0.0f}, 0.722f, 2.5f, 4530.0f},

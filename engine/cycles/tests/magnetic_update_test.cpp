@@ -163,6 +163,21 @@ TEST_F(MagneticUpdate, MomentRestraintSummaryWithNoRestraintApplied) {
     EXPECT_TRUE(has_line(o, "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 0}=    0.0000")) << o;
 }
 
+TEST_F(MagneticUpdate, MomentRestraintRatioWithoutWeightedResiduals) {
+    Phase_Records[0].Mom = 1;
+    Soft_Restraint_Results[0].Moments = {2, 1.5f, 0.25f};
+    GLOBAL_CHI_2 = 2.0f;
+    Sum_WRes = 0.0f;  // SM = 6 over S2 = 0: the ratio is listed as 0, not as an infinity
+    Captured_Output out;
+    run();
+    for (const std::string& text : {out.out(), out.sum()}) {
+        EXPECT_TRUE(has_line(text, "         Sum{W(Mobs-Mcal)**2}/ 2 =    1.50" + std::string(8, ' ') +
+                                       " SM/S2 =     0.00000"))
+            << text;
+        EXPECT_TRUE(has_line(text, "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 2}=    0.2500")) << text;
+    }
+}
+
 TEST_F(MagneticUpdate, MagnetisationOfACombinedPhaseAveragesTheOperators) {
     Phase_Record& r = Phase_Records[0];
     r.Jbt = 10;

@@ -328,6 +328,39 @@ namespace korvane {
 namespace {
 
 // An exponent below 0.6 is refused and kept for the run's stop, in whichever thread.
+TEST(PeakShapes, GaussianTailsGoDownToTheSubnormalRange) {
+    // 4 ln2 t = 88 and 95: exp below the smallest normal single, still nonzero.
+    for (double x : {88.0, 95.0}) {
+        const float t = static_cast<float>(x / 2.7725887);
+        const double g = std::exp(-2.7725887 * static_cast<double>(t));
+        EXPECT_NEAR(PV_Normalised(0.0f, t) / (0.93943727 * g), 1.0, 1e-3) << x;
+        EXPECT_NEAR(PV_Normalised_Slope(0.0f, t) / (2.6046731 * g), 1.0, 1e-3) << x;
+        EXPECT_NEAR(PV_Unnormalised(0.0f, t) / g, 1.0, 1e-3) << x;
+        Profile_State st;
+        st.Fwhm = 1.0f;
+        EXPECT_NEAR(Profile_Function_Value(st, Npr_Gaussian, t, 40.0f) / (0.93943727 * g), 1.0, 1e-3) << x;
+        // A pure Gaussian pseudo-Voigt keeps its log slope 4 ln2 there.
+        st.Shape_Value = 0.0f;
+        EXPECT_GT(Profile_Function_Value(st, Npr_Pseudo_Voigt, t, 40.0f), 0.0f) << x;
+        EXPECT_NEAR(st.Log_Slope, 2.7725887f, 5e-3f) << x;
+    }
+}
+
+TEST(PeakShapes, PseudoVoigtsUnderflowedToZeroHaveAFiniteLogSlope) {
+    // eta 0 and every Gaussian beyond the single range: the sum is 0 and S/v would be 0/0.
+    Profile_State st;
+    st.Fwhm = 0.1f;
+    st.Shape_Value = 0.0f;
+    st.Delta = 1.0f;  // t = 100
+    st.Satellite_Shift = 0.1f;
+    st.Weight_Low = 0.1f;
+    st.Weight_High = 0.1f;
+    for (int npr : {Npr_Pseudo_Voigt, Npr_Satellite_PV}) {
+        EXPECT_EQ(Profile_Function_Value(st, npr, 100.0f, 40.0f), 0.0f) << npr;
+        EXPECT_EQ(st.Log_Slope, 0.0f) << npr;
+    }
+}
+
 TEST(PeakShapesPearson, ARefusedExponentIsKeptForTheStop) {
     Clear_Refused_Pearson_M();
     Profile_State st;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "final_run_fixture.h"
@@ -46,6 +47,33 @@ TEST(SpinDensityMap, OneReflectionGivesACosineWaveAlongItsAxis) {
     EXPECT_NEAR(at(g.N1 / 2, 0, 0), -top, 1e-4f * std::fabs(top));
     EXPECT_NEAR(at(g.N1 / 4, 0, 0), 0.0f, 1e-4f * std::fabs(top));
     EXPECT_NEAR(at(0, 3, 5), top, 1e-4f * std::fabs(top));  // constant across the wave
+}
+
+TEST(SpinDensityMap, GridStepFromTheAxesGivenPoints) {
+    // A thin cell (2 x 40 x 40 A) and a short list, so that the step, not the indices,
+    // sets the sizes along a and c (the short list holds high k). An axis given 0 points
+    // takes no part in the step.
+    struct Case {
+        std::array<int, 3> grid;
+        int n1, n3;
+    };
+    const Case cases[] = {
+        {{0, 10, 10}, 8, 16},  // step 4: not the 2 A of the a axis
+        {{0, 0, 10}, 8, 16},
+        {{5, 0, 0}, 8, 128},   // step 0.4
+        {{0, 0, 0}, 16, 256},  // default 0.2 A
+    };
+    for (const Case& c : cases) {
+        final_test::Final_Run run;
+        Phase_Records[0].Cell = odx_test::cell_of(2.0f, 40.0f, 40.0f, 90.0f, 90.0f, 90.0f);
+        Phase_Records[0].Space_Group = odx_test::space_group("P 1");
+        Phase_Records[0].NN_GRID = c.grid;
+        MaxREFLX = 4;
+        Spin_Density_Grid g;
+        ASSERT_TRUE(Compute_Spin_Density(1, 1, 0, 1, {}, g));
+        EXPECT_EQ(g.N1, c.n1) << c.grid[0] << " " << c.grid[1] << " " << c.grid[2];
+        EXPECT_EQ(g.N3, c.n3) << c.grid[0] << " " << c.grid[1] << " " << c.grid[2];
+    }
 }
 
 TEST(SpinDensityMap, FileWithTheTitleEvenForAZeroMap) {
