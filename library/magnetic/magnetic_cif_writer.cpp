@@ -155,7 +155,9 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
         line(s);
     for (int i = 0; i < atoms.N_Atoms && i < static_cast<int>(atoms.Atoms.size()); ++i) {
         const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
-        float mult = a.Mult > 0 ? static_cast<float>(a.Mult) : 1.0f;
+        // A multiplicity of zero would write the occupancy as INF (NaN for a zero occupancy);
+        // it is taken as 1 instead.
+        float mult = a.Mult != 0 ? static_cast<float>(a.Mult) : 1.0f;
         float scale = static_cast<float>(g.Multip) / mult;
         rt::write(unit, "(a6,a6,3a13,2a11,i4,a)", Pad_Text(a.Label, 6), right(a.Scatt_Symbol, 4, 6),
                   vs(a.Coords[0], a.Coords_Sigma[0], 13), vs(a.Coords[1], a.Coords_Sigma[1], 13),
