@@ -63,11 +63,11 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
     if (!is_blank(g.OG_Symbol)) line("_space_group.magn_name_OG  \"" + t(g.OG_Symbol) + "\"");
     line("");
 
-    if (g.Irrep_Count <= 0) {
+    if (g.Irrep_Count == 0) {
         for (const char* s : {"loop_", "_irrep_id", "_irrep_dimension", "_small_irrep_dimension", "_irrep_direction_type",
                               "_irrep_action", "_irrep_modes_number", " ?  ?  ?  ?  ?  ?"})
             line(s);
-    } else {
+    } else if (g.Irrep_Count > 0) {
         const std::size_t n = static_cast<std::size_t>(g.Irrep_Count);
         auto positive = [n](const std::vector<int>& v) {
             for (std::size_t i = 0; i < n && i < v.size(); ++i)
@@ -134,7 +134,8 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
     // Operators under the magnetic CIF dictionary's item names, time reversal after the
     // position part, the moment part in a column of its own. Readers of magnetic CIF (this
     // library's included) find the operators only under these names: any other spelling
-    // gives a file that reads back with no symmetry operators at all.
+    // (_space_group_magn_symop_operation.* for one) gives a file that reads back with no
+    // symmetry operators at all.
     line("");
     line("loop_");
     line("_space_group_symop_magn_operation.id");

@@ -494,6 +494,28 @@ TEST(MagneticCif, SiteOccupancyIsScaledByTheGroupMultiplicity) {
     }
 }
 
+// The placeholder irrep loop stands for a count of zero; a negative count writes none.
+TEST(MagneticCif, IrrepLoopPlaceholderOnlyForZeroRepresentations) {
+    Magnetic_Space_Group_Type g;
+    Magnetic_Space_Group_From_Database("P-1", "", g, std::nullopt, true, true);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    Cell_Type cell;
+    Define_Cell(Vec3{5.0f, 6.0f, 7.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
+    Magnetic_Atom_List_Type none;
+    for (int count : {0, -1}) {
+        g.Irrep_Count = count;
+        auto out = std::filesystem::path(::testing::TempDir()) / "odx_written_irreps.mcif";
+        ASSERT_TRUE(rt::open_write(88, out.string()).ok());
+        Write_Magnetic_CIF(88, cell, g, none);
+        rt::close(88);
+        const auto lines = odx_test::file_lines(out.string());
+        const bool loop = std::find(lines.begin(), lines.end(), "_irrep_id") != lines.end();
+        const bool row = std::find(lines.begin(), lines.end(), " ?  ?  ?  ?  ?  ?") != lines.end();
+        EXPECT_EQ(loop, count == 0) << count;
+        EXPECT_EQ(row, count == 0) << count;
+    }
+}
+
 #include "spacegroups/set_spacegroup.h"
 
 TEST(InducedMoments, MomentIsTheSiteConstrainedTensorTimesTheField) {
