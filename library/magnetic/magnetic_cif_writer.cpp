@@ -63,11 +63,11 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
     if (!is_blank(g.OG_Symbol)) line("_space_group.magn_name_OG  \"" + t(g.OG_Symbol) + "\"");
     line("");
 
-    if (g.Irrep_Count <= 0) {
+    if (g.Irrep_Count == 0) {
         for (const char* s : {"loop_", "_irrep_id", "_irrep_dimension", "_small_irrep_dimension", "_irrep_direction_type",
                               "_irrep_action", "_irrep_modes_number", " ?  ?  ?  ?  ?  ?"})
             line(s);
-    } else {
+    } else if (g.Irrep_Count > 0) {
         const std::size_t n = static_cast<std::size_t>(g.Irrep_Count);
         auto positive = [n](const std::vector<int>& v) {
             for (std::size_t i = 0; i < n && i < v.size(); ++i)
@@ -134,7 +134,8 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
     // Operators under the magnetic CIF dictionary's item names, time reversal after the
     // position part, the moment part in a column of its own. Readers of magnetic CIF (this
     // library's included) find the operators only under these names: any other spelling
-    // gives a file that reads back with no symmetry operators at all.
+    // (_space_group_magn_symop_operation.* for one) gives a file that reads back with no
+    // symmetry operators at all.
     line("");
     line("loop_");
     line("_space_group_symop_magn_operation.id");
@@ -155,7 +156,9 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
         line(s);
     for (int i = 0; i < atoms.N_Atoms && i < static_cast<int>(atoms.Atoms.size()); ++i) {
         const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
-        float mult = a.Mult > 0 ? static_cast<float>(a.Mult) : 1.0f;
+        // A multiplicity of zero would write the occupancy as INF (NaN for a zero occupancy);
+        // it is taken as 1 instead.
+        float mult = a.Mult != 0 ? static_cast<float>(a.Mult) : 1.0f;
         float scale = static_cast<float>(g.Multip) / mult;
         rt::write(unit, "(a6,a6,3a13,2a11,i4,a)", Pad_Text(a.Label, 6), right(a.Scatt_Symbol, 4, 6),
                   vs(a.Coords[0], a.Coords_Sigma[0], 13), vs(a.Coords[1], a.Coords_Sigma[1], 13),

@@ -288,7 +288,10 @@ struct Block_Reader {
 
     // ---- Symmetry: a Shubnikov symbol, or operators with their moment parts and basis functions.
     bool shubnikov_symbol() {
-        // The symbol keeps the case of the file.
+        // The symbol keeps the case of the file, and is taken after the keyword of the line
+        // shifted left, as every other keyword's value is: column 10 of the file line as it
+        // stands holds the keyword's tail on an indented line ("  shubnikov P n' m a'" would
+        // give the symbol "ov P n' m a'" and a group without a single operator).
         const std::string symbol = Cut_Text(left_adjusted(from_column(left_adjusted(raw), 10)), 30);
         Shubnikov_Group_From_Symbol(symbol, own_group, sym);
         if (Magnetic_Symmetry_Error_Flag) return false;

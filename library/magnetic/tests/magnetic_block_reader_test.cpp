@@ -234,6 +234,7 @@ TEST(MagneticBlockSymmetry, SphericalWithoutCellGoesOn) {
 }
 
 TEST(MagneticBlockShubnikov, GroupGivenAndRequested) {
+    // The "shubnikov" line is indented: its symbol is still the text after the keyword.
     File_Lines_Type f = lines_of({"mag_structure", "magmod named", "kvect 0.5 0 0", "  shubnikov P n' m a'",
                                   "symm x,y,z", "msym u,v,w,0", "basr 1 0 0", "end_mag"});
     int first = 0, last = 0;

@@ -453,6 +453,69 @@ TEST(MagneticCif, AtomSiteRowsKeepTheirValuesApart) {
     }
 }
 
+// The occupancy of a site row is occ x Multip / multiplicity; a multiplicity of zero is
+// taken as 1, so that no infinite occupancy reaches the file.
+TEST(MagneticCif, SiteOccupancyIsScaledByTheGroupMultiplicity) {
+    Magnetic_Space_Group_Type g;
+    Magnetic_Space_Group_From_Database("P-1", "", g, std::nullopt, true, true);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    ASSERT_EQ(g.Multip, 2);
+    Cell_Type cell;
+    Define_Cell(Vec3{5.0f, 6.0f, 7.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
+    struct Case {
+        const char* label;
+        int mult;
+        float occ;
+        float written;
+    } cases[] = {{"A1", 2, 0.5f, 0.5f}, {"A2", 1, 0.25f, 0.5f}, {"A3", 0, 0.5f, 1.0f}, {"A4", -1, 0.5f, -1.0f}};
+    Magnetic_Atom_List_Type atoms;
+    atoms.N_Atoms = 4;
+    atoms.Atoms.resize(4);
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto& a = atoms.Atoms[i];
+        a.Label = cases[i].label;
+        a.Scatt_Symbol = "Fe";
+        a.Occ = cases[i].occ;
+        a.Mult = cases[i].mult;
+    }
+    auto out = std::filesystem::path(::testing::TempDir()) / "odx_written_occupancy.mcif";
+    ASSERT_TRUE(rt::open_write(87, out.string()).ok());
+    Write_Magnetic_CIF(87, cell, g, atoms);
+    rt::close(87);
+    const auto lines = odx_test::file_lines(out.string());
+    for (const auto& c : cases) {
+        auto row = std::find_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.starts_with(std::string(c.label) + " "); });
+        ASSERT_NE(row, lines.end()) << c.label;
+        const auto w = odx_test::words(*row);
+        ASSERT_EQ(w.size(), 9u) << *row;
+        EXPECT_EQ(std::stof(w[6]), c.written) << *row;
+        EXPECT_EQ(w[7], std::to_string(c.mult)) << *row;
+    }
+}
+
+// The placeholder irrep loop stands for a count of zero; a negative count writes none.
+TEST(MagneticCif, IrrepLoopPlaceholderOnlyForZeroRepresentations) {
+    Magnetic_Space_Group_Type g;
+    Magnetic_Space_Group_From_Database("P-1", "", g, std::nullopt, true, true);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    Cell_Type cell;
+    Define_Cell(Vec3{5.0f, 6.0f, 7.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
+    Magnetic_Atom_List_Type none;
+    for (int count : {0, -1}) {
+        g.Irrep_Count = count;
+        auto out = std::filesystem::path(::testing::TempDir()) / "odx_written_irreps.mcif";
+        ASSERT_TRUE(rt::open_write(88, out.string()).ok());
+        Write_Magnetic_CIF(88, cell, g, none);
+        rt::close(88);
+        const auto lines = odx_test::file_lines(out.string());
+        const bool loop = std::find(lines.begin(), lines.end(), "_irrep_id") != lines.end();
+        const bool row = std::find(lines.begin(), lines.end(), " ?  ?  ?  ?  ?  ?") != lines.end();
+        EXPECT_EQ(loop, count == 0) << count;
+        EXPECT_EQ(row, count == 0) << count;
+    }
+}
+
 #include "spacegroups/set_spacegroup.h"
 
 TEST(InducedMoments, MomentIsTheSiteConstrainedTensorTimesTheField) {
