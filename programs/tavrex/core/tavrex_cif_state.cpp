@@ -129,6 +129,8 @@ void fill_reference_texts(CIF_item_record& r) {
              "Crystal structure refinement with SHELXL", "10.1107/S2053229614024218");
     citation(x, 17, "SHELXT", "Sheldrick, G. M. (2015). Acta Cryst. A71, 3-8.",
              "SHELXT - Integrated space-group and crystal-structure determination", "10.1107/S2053273314026370");
+    // The nine authors of the SIR97 paper, all of them: two more names would make the
+    // citation false.
     citation(r.SIR_reference_lines, 0, "SIR97",
              "Altomare, A., Burla, M. C., Camalli, M., Cascarano, G. L., Giacovazzo, C., Guagliardi, A., "
              "Moliterni, A. G. G., Polidori, G. & Spagna, R. (1999). J. Appl. Cryst. 32, 115-119.",

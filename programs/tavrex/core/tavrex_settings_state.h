@@ -54,6 +54,8 @@ inline file_creation_settings_type file_creation_settings;
 // Programs cited in the CIF files (section [STRUCTURE PROGRAMS] or [PROGRAMS]).
 struct structure_programs_type {
     std::string structure_solution_name = "SIR97";
+    // The SIR97 paper (J. Appl. Cryst. 32, 115-119) has these nine authors and no others: a
+    // citation of eleven would put two names on it that are not the paper's.
     std::string structure_solution_reference =
         "A. Altomare, M. C. Burla, M. Camalli, G. L. Cascarano, C. Giacovazzo, A. Guagliardi, A. G. G. Moliterni, "
         "G. Polidori and R. Spagna, J. Appl. Cryst. (1999) 32, 115-119";

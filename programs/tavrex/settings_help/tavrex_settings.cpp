@@ -293,7 +293,8 @@ void apply_device() {
     else if (begins(device, "X2S")) d.X2S = true;
     // Each family takes the texts of its own instrument: an X2S or a SuperNova described
     // by the APEX or the Xcalibur entry would put another diffractometer in the CIF, and a
-    // plain D8 VENTURE (no anode named) has no entry, so its texts stay "?" rather than empty.
+    // plain D8 VENTURE (no anode named) has no entry, so its texts stay "?" rather than empty
+    // (a CIF item written with no value is a syntax error that stops every CIF reader).
     if (d.APEX) copy_device_preset(0);
     else if (d.D8_VENTURE_Cu) copy_device_preset(5);
     else if (d.D8_VENTURE_Mo) copy_device_preset(6);

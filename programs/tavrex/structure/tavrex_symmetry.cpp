@@ -665,6 +665,9 @@ void star_K_ODX() {
         while (rt::read_record(unit, line).ok()) write_screen_and_log(trim_right(line.substr(0, 256)));
         rt::close(unit);
     }
+    // Removed here, not by a shell "del": there is no such command on this system, so the
+    // file would stay in the working folder, and a later STAR_K that cannot write it would
+    // read that stale star back as the star of its own k.
     std::error_code ec;
     std::filesystem::remove(name, ec);
 }

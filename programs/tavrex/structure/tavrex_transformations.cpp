@@ -375,12 +375,17 @@ void transf_cell_parameters() {
     const auto& t = transformation_state;
     const auto& r = structure_requests;
     // A singular matrix gives no cell: the current one stays (the determinant message
-    // follows with the coordinates).
+    // follows with the coordinates). Its metric is that of a flat cell (no volume; a zero
+    // row gives a zero length and undefined angles), which on update would replace the
+    // current cell and leave the calculator with none.
     if (std::fabs(matrix_determinant(t.Mat)) < 1.0e-4f) return;
     create_cell_type();
     odx::Cell_Type transformed;
     odx::Cell_From_Transformation(c.crystal_cell, to_mat3(t.Mat), transformed);
     c.new_cell = params_of(transformed);
+    // Propagated, not left at zero: zeros would go out as the ZERR card of the transformed
+    // instruction file, so that the refinement program reads the cell as exact and
+    // underestimates the uncertainties of every distance and angle.
     c.new_cell_esd = transformed_esd(c.cell_parameters, c.cell_esd, t.Mat);
     if (details_on_screen) {
         empty_line();
@@ -396,8 +401,12 @@ void transf_cell_parameters() {
     if (r.update_parameters && !r.keyword_TRICLINIC && !r.keyword_MONOCLINIC && !r.keyword_TWIN_HEXA &&
         !r.keyword_TWIN_PSEUDO_HEXA && !r.keyword_PERMUT) {
         c.cell_parameters = c.new_cell;
+        // Zeros here would erase the standard deviations the user gave, even for the identity,
+        // and the cell listings and CIF files written afterwards would lose them.
         c.cell_esd = c.new_cell_esd;
-        // The stored volume belongs to the old cell: the next user recomputes it.
+        // The stored volume belongs to the old cell: the next user recomputes it. Kept, a
+        // second matrix would print |det| times the volume before the first one (MAT 2 0 0
+        // 0 1 0 0 0 1 twice on 100 A3 gives 200 A3, not 400 A3).
         c.cell_volume = 0.0f;
     }
 }

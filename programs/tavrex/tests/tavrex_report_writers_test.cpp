@@ -620,9 +620,9 @@ TEST(WriterFiles, TransformedInstructionFileFromAKeywordFileAndThePrompt) {
 }
 
 // The uncertainties of the transformed cell follow from those of the file (5 6 7 90 100 90,
-// 0.001 0.001 0.001 0 0.01 0): permuted by an axis exchange, propagated for a' = a + c
-// (7.8641 with 0.0012, beta' 38.7658 with 0.0084), and kept with the current cell, which a
-// second matrix then transforms.
+// 0.001 0.001 0.001 0 0.01 0): kept by the identity, permuted by an axis exchange,
+// propagated for a' = a + c (7.8641 with 0.0012, beta' 38.7658 with 0.0084), and kept with
+// the current cell, which a second matrix then transforms.
 TEST(WriterFiles, TransformedCellCarriesItsUncertainties) {
     write_file("p21c.ins", odx_test::file_text(report_data + "p21c.ins"));
     struct Case {
@@ -630,6 +630,8 @@ TEST(WriterFiles, TransformedCellCarriesItsUncertainties) {
         const char* cell;
         const char* zerr;
     } cases[] = {
+        {"MAT 1 0 0 0 1 0 0 0 1\n", "CELL  0.71073   5.0000   6.0000   7.0000  90.0000 100.0000  90.0000",
+         "ZERR     4.00   0.0010   0.0010   0.0010   0.0000   0.0100   0.0000"},
         {"MAT 0 0 1 0 -1 0 1 0 0\n", "CELL  0.71073   7.0000   6.0000   5.0000  90.0000 100.0000  90.0000",
          "ZERR     4.00   0.0010   0.0010   0.0010   0.0000   0.0100   0.0000"},
         {"MAT 1 0 1 0 1 0 0 0 1\n", "CELL  0.71073   7.8641   6.0000   7.0000  90.0000  38.7658  90.0000",
