@@ -40,6 +40,8 @@
 //   field <n> <value...>              sets a field of the current dialog, then FieldChanged
 //                                     (in a multi-line text "\n" stands for a line end)
 //   field <n> <row> <column> <text...>    the same for one cell of a grid (empty text clears it)
+//                                     (the words are joined by one blank; in a text, of a field
+//                                     or a cell, "\s" stands for one blank of its own)
 //   file <path> | file cancel         answer of the next file or folder dialog
 //   answer <yes|no|cancel|ok|n>       answer of the next question box
 //   snapshot <win> <file.png>         saves a window's picture (0: the main window), no message

@@ -43,6 +43,14 @@ double clock_seconds() { return kit_clock(); }
 
 namespace {
 
+// The words of a script item are joined by single blanks: in a typed text "\s" stands for
+// one blank, so that a text may begin or end with blanks or hold several in a row.
+std::string script_text(std::string text) {
+    for (std::size_t at = text.find("\\s"); at != std::string::npos; at = text.find("\\s", at + 1))
+        text.replace(at, 2, " ");
+    return text;
+}
+
 // Sets a dialog field from the words of a script item; false when the value does not fit.
 bool set_field_from_script(const Script_Item& it) {
     Kit_Model& m = model();
@@ -53,12 +61,12 @@ bool set_field_from_script(const Script_Item& it) {
     std::string value;
     for (std::size_t i = 1; i < it.words.size(); ++i) value += (i > 1 ? " " : "") + it.words[i];
     switch (f->t.kind) {
-        case Field_Kind::Text: f->text = detail::typed_text(f->t, value); return true;
+        case Field_Kind::Text: f->text = detail::typed_text(f->t, script_text(value)); return true;
         case Field_Kind::MultiText: {
             // A script line holds one line of text: "\n" in it stands for a line end.
             for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
                 value.replace(at, 2, "\n");
-            f->text = detail::normalised_lines(value);
+            f->text = detail::normalised_lines(script_text(value));
             if (f->t.cell_limit > 0 && f->text.size() > static_cast<std::size_t>(f->t.cell_limit)) f->text.resize(f->t.cell_limit);
             return true;
         }
@@ -108,6 +116,7 @@ bool set_field_from_script(const Script_Item& it) {
             if (row < 1 || row > f->t.rows || column < 1 || column > columns) return false;
             std::string text;
             for (std::size_t i = 3; i < it.words.size(); ++i) text += (i > 3 ? " " : "") + it.words[i];
+            text = script_text(text);
             // Typing stops at the length limit of a text cell (number cells take their numbers whole).
             const std::size_t kind = static_cast<std::size_t>(column - 1);
             const bool text_cell = kind >= f->t.column_kinds.size() || f->t.column_kinds[kind] == Cell_Kind::Text;

@@ -901,6 +901,21 @@ TEST(PageMessages, AGridsLimitHoldsForItsTextCellsOnly) {
     EXPECT_DOUBLE_EQ(x, 0.123456);
 }
 
+// In a grid cell too "\s" is a typed blank, counted against the cell's limit as one.
+TEST(PageMessages, AScriptedGridCellTakesEscapedBlanks) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3423 1 1 \\s\\sFe_1\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    std::string text;
+    WGridGetCellString(3423, 1, 1, text);
+    EXPECT_EQ(text, "  Fe");
+}
+
 // A program gives a field the input focus: the call is journalled and kept for the
 // dialog; a field the dialog does not hold is refused.
 TEST(PageMessages, AFieldGivenTheFocusIsKeptForItsDialog) {

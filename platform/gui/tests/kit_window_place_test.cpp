@@ -170,6 +170,29 @@ TEST(KitWindowPlace, ScriptedMultiLineTextsTakeLineEnds) {
     WindowClose();
 }
 
+// A script joins its words by one blank: "\s" is a blank of its own, so a scripted user
+// types what a user can, blanks at the start or end and several in a row; another
+// backslash stays as typed.
+TEST(KitWindowPlace, ScriptedTextsTakeEscapedBlanks) {
+    reset_model();
+    open_place_dialog();
+    ASSERT_TRUE(set_event_script("field 5 \\s\\sC12\\s\nfield 6 a  \\s b\\x\nfield 8 \\sa\\n\\s\\sb\n"));
+    for (int i = 0; i < 3; ++i) {
+        int type = 0;
+        Win_Message m;
+        next_field_message(type, m);
+        EXPECT_EQ(type, FieldChanged);
+    }
+    std::string s;
+    WDialogGetString(5, s);
+    EXPECT_EQ(s, "  C12 ");
+    WDialogGetString(6, s);
+    EXPECT_EQ(s, "a   b\\x");
+    WDialogGetString(8, s);
+    EXPECT_EQ(s, " a\n  b");
+    WindowClose();
+}
+
 #ifdef ODX_GUI_FLTK
 
 constexpr const char* session_variable = "KIT_PLACE_FLTK_SESSION";

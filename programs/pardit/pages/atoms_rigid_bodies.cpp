@@ -310,8 +310,9 @@ void read_block_rows(Atom_List& l) {
         gui::WGridGetCellInteger(block_grid, b, 2, n);
         if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
         l.block_counts.push_back(std::max(0, n));
-        // Three characters of the name, without the blanks they may end in ("C 2" is "C").
-        l.block_names.push_back(odx::ftext::adjustl(odx::ftext::adjustl(Get_Cell_Text(block_grid, 1, b)).substr(0, 3)));
+        // The name's first three characters as typed, then left-justified: "C 2" is "C", and
+        // so is "  C12", whose blanks count among the three.
+        l.block_names.push_back(odx::ftext::adjustl(Get_Cell_Text(block_grid, 1, b).substr(0, 3)));
     }
 }
 

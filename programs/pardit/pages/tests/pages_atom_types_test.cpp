@@ -123,6 +123,12 @@ TEST_F(Atom_Type_Page, ARenamedBlockWritesItsLabelsAndAnotherCountReordersTheLis
     start_session("field 1407 1 1 Zr Ox\nbutton 1\n");
     Dialog_Phase_Atoms_Rigid_Bodies(1);
     EXPECT_EQ(labels(4), (std::vector<std::string>{"Sr", "Zr1", "Zr2", "Zr3"}));
+    // The three characters are taken as typed, leading blanks among them, and then
+    // left-justified: "  C12" names the block "C".
+    ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
+    start_session("field 1407 1 1 \\s\\sC12\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Sr", "C1", "C2", "C3"}));
 
     ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
     start_session("field 1407 1 2 2\nbutton 1\n");
