@@ -261,17 +261,10 @@ void identification_keywords(std::string_view line_in) {
             write_argument_warning("0", "EDIT");
             return;
         }
-        // The name as typed, else its lower-case form: the folders of this system tell the
-        // letter case apart.
+        // The name as typed: the folders of this system tell the letter case apart.
         edit_file_name = typed_file_name(in.argument[0]);
         bool exists = false;
-        test_file_exist(edit_file_name, exists, "");
-        if (!exists) {
-            const std::string lower = odx::Lower_Case(edit_file_name);
-            test_file_exist(lower, exists, "");
-            if (exists) edit_file_name = lower;
-        }
-        if (!exists) test_file_exist(edit_file_name, exists, "out");
+        test_file_exist(edit_file_name, exists, "out");
         if (!exists) {
             edit_file_name.clear();
             return;

@@ -230,14 +230,13 @@ TEST_F(Identification, EditOfMissingFileBlanksTheName) {
     EXPECT_EQ(lines[4], "   >>> no_such_notes.txt does not exist !");
 }
 
-// The name is tried as typed, then in lower case; the message names it as typed.
-TEST_F(Identification, EditTriesTheNameAsTypedThenInLowerCase) {
+// The name is taken as typed, and only as typed; the message names it as typed.
+TEST_F(Identification, EditTakesTheNameAsTyped) {
     std::ofstream("edit_case_notes.txt") << "x\n";
     std::ofstream("Edit_Mixed_Notes.TXT") << "x\n";
     std::ofstream("It") << "x\n";
     const std::pair<const char*, const char*> cases[] = {
         {"EDIT edit_case_notes.txt", "edit_case_notes.txt"},
-        {"EDIT Edit_Case_Notes.TXT", "edit_case_notes.txt"},
         {"EDIT Edit_Mixed_Notes.TXT", "Edit_Mixed_Notes.TXT"},
         // the spelling comes from the argument, never from the letters of the keyword
         {"EDIT It", "It"},
@@ -254,6 +253,12 @@ TEST_F(Identification, EditTriesTheNameAsTypedThenInLowerCase) {
     identify("EDIT EDIT_MIXED_NOTES.TXT");
     EXPECT_FALSE(keyword_EDIT);
     EXPECT_EQ(log_lines()[1], "   >>> EDIT_MIXED_NOTES.TXT does not exist !");
+    // a name that exists only in another letter case is missing, its lower case not tried
+    line_as_typed = "EDIT Edit_Case_Notes.TXT";
+    identify("EDIT EDIT_CASE_NOTES.TXT");
+    EXPECT_FALSE(keyword_EDIT);
+    EXPECT_EQ(edit_file_name, "");
+    EXPECT_EQ(log_lines()[4], "   >>> Edit_Case_Notes.TXT does not exist !");
     std::remove("edit_case_notes.txt");
     std::remove("Edit_Mixed_Notes.TXT");
     std::remove("It");

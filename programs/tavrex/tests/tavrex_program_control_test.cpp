@@ -175,6 +175,14 @@ TEST(ProgramControl, EditOpensTheFileSpelledAsItsArgument) {
     EXPECT_GE(find_line(shown, "note in Di"), 0);
     for (const auto& line : shown) EXPECT_EQ(line.find("does not exist"), std::string::npos) << line;
     for (const char* name : {"e", "E", "Di"}) std::remove(name);
+    // A file that exists only in another letter case is missing: nothing is opened.
+    write_file("low_notes.txt", "note in lower case\n");
+    r = run_keywords("SET EDITOR /bin/cat\nEDIT Low_Notes.txt\n");
+    EXPECT_EQ(r.status, 0);
+    const auto low = screen();
+    EXPECT_GE(find_line(low, "   >>> Low_Notes.txt does not exist !"), 0);
+    EXPECT_EQ(find_line(low, "note in lower case"), -1);
+    std::remove("low_notes.txt");
 }
 
 TEST(ProgramControl, DebugListsTheSettingsIntoTheDebugFile) {
