@@ -185,18 +185,19 @@ void write_debug_trace(int level, std::string_view text) {
         rt::write_record(debug.debug_unit, "         level 3 :  ..." + odx::Lower_Case(t));
 }
 
-// The editor command of the settings, read by the shell, on the named file, which reaches
-// it whole as the command's last argument.
+// The editor command of the settings, read by the shell, on the named file; the outcome of
+// the editor is not reported.
 void edit_file() {
     const auto& apps = external_applications;
     if (!apps.EDITOR_exists) {
         write_spaced_message("  No editor defined in the TAVREX.ini setting file .");
         return;
     }
-    const std::string editor = trim_right(apps.EDITOR);
     rt::flush_all();
-    if (run_command_on_file(editor, edit_file_name) < 0)
-        write_spaced_message("  Unable to start the editor " + editor + " .");
+    // The file name goes to the shell as its own argument "$1", not pasted after the editor
+    // into one command line: pasted, a name holding blanks would be split into several files
+    // and a name holding ";", "&", "$(...)" or quotes would run its pieces as commands.
+    (void)run_command_on_file(apps.EDITOR, edit_file_name);
 }
 
 void run_keyword_interactive(std::string_view keyword_in) {
