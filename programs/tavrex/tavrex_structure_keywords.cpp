@@ -715,11 +715,11 @@ bool identify_structure_description(const std::string& line) {
     } else if (k == "CREATE_CEL") {
         CIF_run_state.keyword_CREATE_CEL = true;
     } else if (k == "CREATE_CFL") {
-        writer_settings.create_CFL = true;
+        keyword_CREATE_CFL() = true;
     } else if (k == "CREATE_KVS") {
         writer_switches.keyword_CREATE_KVS = true;
     } else if (k == "CREATE_INS") {
-        writer_settings.create_INS = true;
+        keyword_CREATE_INS() = true;
     } else {
         return false;
     }

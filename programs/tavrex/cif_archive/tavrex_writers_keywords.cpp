@@ -140,7 +140,7 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
             if (w == "RUN") sw.kvs_option_RUN = true;
         }
     } else if (k == "CREATE_INS") {
-        writer_settings.create_INS = true;
+        keyword_CREATE_INS() = true;
         for (const auto& w : a)
             if (w == "NO_H") sw.ins_option_NO_H = true;
     } else if (k == "ABIN") {
@@ -163,9 +163,9 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
     } else if (is_one_of(k, {"REPORT", "CREATE_REPORT"})) {
         identify_report(a);
     } else if (k == "CREATE_CFL") {
-        writer_settings.create_CFL = true;
+        keyword_CREATE_CFL() = true;
     } else if (k == "CREATE_PCR") {
-        writer_settings.create_PCR = true;
+        keyword_CREATE_PCR() = true;
     } else if (is_one_of(k, tidy_words)) {
         sw.keyword_CREATE_TIDY = true;
     } else if (is_one_of(k, solve_words)) {
