@@ -274,7 +274,7 @@ void write_settings_to_debug_file() {
     line("Absorption_correction_reference", p.absorption_correction_reference);
     line("Absorption_correction_cif_ref", p.absorption_correction_cif_ref);
 
-    for (int i = 0; i < transformation_state.nb_user_mat && i < 5; ++i) {
+    for (int i = 0; i < transformation_state.nb_user_mat; ++i) {
         const auto& m = transf_matrix_table[34 + i];
         std::string value;
         for (int row = 0; row < 3; ++row)

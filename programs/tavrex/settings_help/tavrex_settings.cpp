@@ -1141,10 +1141,12 @@ void write_settings_body(bool to_file) {
 
     if (transformation_state.nb_user_mat > 0) {
         section("[USER TRANSFORMATION MATRICES]");
-        for (int i = 0; i < transformation_state.nb_user_mat && i < 5; ++i) {
+        for (int i = 0; i < transformation_state.nb_user_mat; ++i) {
             const auto& m = transf_matrix_table[34 + i];
             std::string text = "MAT_" + std::to_string(i + 1) + std::string(18, ' ') + "=";
-            // Each number set off by a blank: "0.-1." would not read back.
+            // Each number set off by a blank: in three bare columns a 0 next to a -1 gives
+            // "0.-1.", which the settings reader takes as one word, so the saved matrix would
+            // come back wrong at the next start.
             for (int row = 0; row < 3; ++row)
                 text += "  " + rt::format("(3(1X,F3.0))", m.matrix[row][0], m.matrix[row][1], m.matrix[row][2]);
             line(text + "   !  " + trim_right(m.text));
@@ -1162,6 +1164,11 @@ void write_settings_body(bool to_file) {
 void write_settings(std::string_view target) {
     bool to_file = trim_right(target) == "tavrex.ini";
     if (to_file) {
+        // Written aside and renamed over the old file at its close: rewritten in place, a
+        // write that fails part way (a full disc) would leave a cut settings file, the
+        // settings after the cut lost.
+        // A file that cannot be opened is reported: the lines would go nowhere and the
+        // saved message below would report a save that did not happen.
         if (!rt::open_write(settings_unit, "tavrex.ini", rt::Replace::at_close).ok()) {
             write_screen_and_log("");
             write_screen_and_log(" ! Unable to write the tavrex.ini file in the current folder.");
