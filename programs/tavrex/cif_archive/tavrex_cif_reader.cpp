@@ -544,8 +544,10 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
             int count = get_number_of_fields(formula);
             DECODE_CHEM_STRING(formula, count);
             chem.content_text = cut(v, 64);
-            // Kept as the formula too: the viewer CIF and the input files written from this
-            // file take it from there, and READ_CIF tests it before weighing the content.
+            // Kept as the formula too. Without it a CIF converted from the command line, whose
+            // files are written with no weighing between, gives its viewer CIF and input files
+            // the formula "?" (the formula of the file lost), and READ_CIF, which weighs the
+            // content only for a known formula, would leave the weight and density unset.
             chem.molecular_formula = cut(v, 64);
         }
         in.note("_chemical_formula_sum", v);
