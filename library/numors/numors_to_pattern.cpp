@@ -41,8 +41,10 @@ float position(const Detector_Calibration_Type& c, int detector) {
     return c.Positions[static_cast<std::size_t>(detector) - 1];
 }
 
-// A count divided by an efficiency. A dead cell (efficiency 0) keeps its count: dividing
-// would make it infinite and spoil every sum and plot of the pattern.
+// A count divided by an efficiency. Departs for a dead cell (efficiency 0), which keeps its
+// count: the division would make the summed count infinite (0/0 NaN for an empty cell), a
+// point that turns every sum of a fit of the pattern (weights, Rwp, Chi2) and its y range
+// infinite or NaN.
 float corrected(float count, float eff) { return eff != 0.0f ? count / eff : count; }
 
 std::string run_title(const Powder_Numor_Type& r) {
@@ -196,6 +198,7 @@ void Sum_Powder_Numors(const std::vector<Powder_Numor_Type>& numors, int n, cons
         if (sum.counts.cols() < 1) continue;
         for (int k = 1; k <= sum.ncells && k <= sum.counts.rows(); ++k) {
             float c = count_at(r, k, 1);
+            // Departs at efficiency 0 (see corrected): no infinite or NaN count in the sum.
             if (calibration) c = corrected(c, efficiency(*calibration, 1, k));
             sum.counts(k - 1, 0) += c;
         }

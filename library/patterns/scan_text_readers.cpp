@@ -96,10 +96,11 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
         p.y[n] = yv;
         ++n;
     }
-    // Departs: a file that ends before "No. of points" lines (a copy or a download cut
-    // short) would be taken as a whole, shorter scan: the points past the cut are lost
-    // with no word, and the run refines against the scan without its high-angle end and
-    // reports success. A line that does not read ends the data, with the points before it.
+    // Departs: the file ends before the "No. of points" lines its header announces. Taking
+    // the points read as the scan would refine a copy or download cut short as a whole,
+    // shorter scan: the points past the cut are lost without a word, the run fits the
+    // pattern without its high-angle end and reports success. It is refused as the end of
+    // the file. A line that does not read ends the data, with the points before it.
     if (!data_ended && n < announced) {
         Set_Pattern_Error(" Error reading a profile CSV-DATA file: end of file");
         return;
@@ -183,7 +184,10 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
             }
         }
     }
-    if (!have_data) {  // no data block: no points
+    // Departs: a file without a data block has no points. Its header's count would make the
+    // pass below write sigma past the end of arrays never allocated for it, or take the
+    // points of the file read before into the record as this file's scan.
+    if (!have_data) {
         p.npts = 0;
         y_range(p);
         return;

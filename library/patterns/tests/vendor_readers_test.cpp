@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -234,6 +235,15 @@ TEST(JcampReader, FixedColumnsFiveIntensitiesALine) {
     Load_Diffraction_Pattern("early.jcp", reused, "PANALYTICAL");
     EXPECT_EQ(Pattern_Error_Message, " Attempt to allocate Diffraction_Pattern with 0-dimension");
     EXPECT_EQ(reused.y.size(), 12u);  // the arrays of the earlier pattern are not touched
+    // A count and no data block: no points, neither past the end of arrays that were never
+    // allocated for it nor the earlier file's points taken as this file's.
+    write_file("nodata.jcp", "t\n## NPOINTS= 5\n## END=\n");
+    for (Diffraction_Pattern start : {Diffraction_Pattern{}, p}) {
+        Load_Diffraction_Pattern("nodata.jcp", start, "PANALYTICAL");
+        EXPECT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+        EXPECT_EQ(start.npts, 0);
+        EXPECT_EQ(start.ymin, std::numeric_limits<float>::max());
+    }
     write_file("eof.jcp", "t\n");
     load("eof.jcp", "PANALYTICAL");
     EXPECT_EQ(Pattern_Error_Message, " Error reading a profile JCP-DATA file: end of file");
