@@ -164,6 +164,8 @@ inline float reflection_at_point(float x, const Tof_Inputs& in, const Tof_Reflec
     // S enters the variance linearly, so its Gaussian share is there even while S
     // (and with it sqrt|S|) is still 0, as at the start of a strain refinement.
     g[R_Strain] = g[R_Sigma] * (1 - xi) * (1 - xi) * r.D;
+    // dHSS/dS = 2.7725887 sign(S)/HSS and S = sign(S) (HSS/2.35482)^2: without the sign
+    // of S both slopes would point the wrong way for a negative strain variance.
     if (r.HSS >= 1.0e-10f) {
         g[R_Strain] += r.Strain_Sign * xi * 2.7725887f * g[R_Gamma] / r.HSS;
         const float s = r.HSS / 2.35482f;
@@ -196,6 +198,7 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
     const float D = val(Tof_Par::Cell_D), E = val(Tof_Par::Cell_E), F = val(Tof_Par::Cell_F);
     const float h = H[0], k = H[1], l = H[2];
     const float Q = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+    // No d for Q <= 0: 1/sqrt(Q) would carry NaN into the widths and the fit's sums.
     out.Valid = Q > 0.0f;
     if (!out.Valid) return;
     const float d = 1.0f / std::sqrt(Q);

@@ -68,7 +68,7 @@ void Write_Background_File(int p) {
         rt::write_record(u, std::string(45, '-'));
         for (int i = 1; i <= n; ++i)
             rt::write(u, "(F17.4,2F14.2)", x(i), Y(i - 1, p - 1) - YC(i - 1, p - 1),
-                      std::sqrt(std::fabs(VAR(i - 1, p - 1))));
+                      std::sqrt(VAR(i - 1, p - 1)));
     } else if (constant) {
         rt::write(u, "(3F16.6,A,A)", pr.Thmin - x0, pr.Step, pr.Thmax - x0,
                   ppl == 2 ? "  Background of: " : "  Difference of: ", ppl == 2 ? data_code : control_code);
@@ -152,6 +152,8 @@ void TOF_Table_Row(int p, float d, float sigma2, float gamma, float alpha, float
 
 float TOF_Table_Shift(int p, int ph, int row, int npr, float position, float d) {
     float shift = npr == 10 ? position - Pattern_Records[p - 1].Global_Parameters[1] * d : 0.0f;
+    // A row or a code outside the special-reflection tables or the phase's slots would
+    // be read past the end of those tables.
     const bool in_lists = SPEC_REF.allocated && ICOD.allocated && row >= 0 && row < SPEC_REF.n1 && row < ICOD.n1 &&
                           p <= SPEC_REF.n2 && p <= ICOD.n2;
     if (in_lists && (SPEC_REF(row, p - 1) & 1) != 0) {
@@ -176,7 +178,11 @@ void Close_TOF_Table() {
 bool Reread_Counting_Time_Data(int p) {
     constexpr int u = 4;
     const std::string name = ftext::trimmed(CODFIL[p]) + ".dat";
-    if (!rt::open_read(u, name).ok()) return false;
+    // The raw counts are part of the run's data: the run stops when they cannot be read.
+    if (const rt::IoResult r = rt::open_read(u, name); !r.ok()) {
+        Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
+        return false;
+    }
     std::string rec;
     for (int k = 0; k < 4; ++k)
         if (!rt::read_record(u, rec).ok()) {
@@ -184,10 +190,12 @@ bool Reread_Counting_Time_Data(int p) {
             return false;
         }
     float first = 0.0f, step = 0.0f, last = 0.0f;
+    // A step of 0 gives no point count ((last - first) / 0).
     if (!rt::read_list(u, first, step, last).ok() || step == 0.0f) {
         rt::close(u);
         return false;
     }
+    // Y and VAR hold NPTS points: further pairs would be stored past their end.
     const int n = std::min(odx::Point_Of_Abscissa(last, first, step, Pattern_Points(p)), Pattern_Points(p));
     int got = 0;
     while (got < n && rt::read_record(u, rec).ok()) {
@@ -203,6 +211,7 @@ bool Reread_Counting_Time_Data(int p) {
         double m = 0.0;
         for (int i = 0; i < n; ++i) m += VAR(i, p - 1);
         m /= n;
+        // A mean of 0 would turn every YC into 0/0 or an infinity in the profile files.
         if (m != 0.0)
             for (int i = 0; i < n; ++i) YC(i, p - 1) = static_cast<float>(YC(i, p - 1) * VAR(i, p - 1) / m);
     }

@@ -7,6 +7,7 @@
 
 #include "data/observed_data.h"
 #include "data/reflection_lists.h"
+#include "math/degree_trigonometry.h"
 #include "math/profiles/tof_peak_shapes.h"
 #include "math/vector_utilities.h"
 #include "profiles/peak_shapes.h"
@@ -28,8 +29,6 @@ namespace korvane {
 namespace ftext = odx::ftext;
 
 namespace {
-
-constexpr float deg = 57.2958f;
 
 template <class T>
 T at(const Dyn_Array<T>& a, int r, int p) {
@@ -53,6 +52,7 @@ bool Write_Spr_File(int n, int npts) {
     npts = std::min(npts, Pattern_Points(n));
     int N = 0;
     for (int p = 1; p <= nph; ++p) N += NREFL[p - 1][n - 1];
+    // Counts beyond the rows of the reflection list would be read past its end.
     N = std::min(N, REFS.allocated ? REFS.n1 : 0);
     const auto& g = pr.Global_Parameters;
     const float zero = g[0], sycos = g[1], sysin = g[2], q = g[2];
@@ -77,8 +77,8 @@ bool Write_Spr_File(int n, int npts) {
             const float d = refs(k - 1, 3, n - 1);
             return zero + P + z0 + q * d * d;
         }
-        const float gg = pr.Job_Ilo ? std::cos(P / deg) : std::cos(0.5f * P / deg);
-        return zero + P + s[94] + (sycos + s[95]) * gg + (sysin + s[96]) * std::sin(P / deg);
+        const float gg = pr.Job_Ilo ? odx::Cos_Deg_sp(P) : odx::Cos_Deg_sp(0.5f * P);
+        return zero + P + s[94] + (sycos + s[95]) * gg + (sysin + s[96]) * odx::Sin_Deg_sp(P);
     };
     for (int p = 1; p <= nph; ++p) {
         if (Phase_Records[p - 1].Jbt != 2) continue;
@@ -157,7 +157,7 @@ bool Write_Spr_File(int n, int npts) {
                     if (npr == Npr_Pearson_VII) Pearson_VII_Value(st);
                     float F = 1.0f;
                     if (st.Asym_On) {
-                        const float t = std::tan(0.5f * P / deg);
+                        const float t = odx::Sin_Deg_sp(0.5f * P) / odx::Cos_Deg_sp(0.5f * P);
                         const float th = std::atan(t);
                         float Fa = 0.0f, Fb = 0.0f;
                         Asymmetry_Functions((x - Pc) / H, Fa, Fb);

@@ -224,6 +224,8 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
                     par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
     Tof_Reflection& out = elem(w.tof_refl, r);
+    // Q <= 0 (a metric gone non-positive during the fit) has no d: 1/sqrt(Q) would put
+    // NaN into the position, the widths and every sum of the fit.
     if (q <= 0.0f) {
         out = Tof_Reflection{};
         std::fill(dersto.begin(), dersto.end(), 0.0f);
@@ -302,6 +304,7 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     REFS(r, 5, n - 1) = out.Beta;
     GAM(r, n - 1) = out.Eta;
     HALFG(r, n - 1) = out.Sigma2;
+    HALFL(r, n - 1) = out.Gamma;
 }
 
 // The energy-dispersive quantities of phase k in pattern n: the slots, the zero and

@@ -36,14 +36,15 @@ Tof_Inputs base_inputs(int npr) {
     return in;
 }
 
-float calculate(const Tof_Inputs& in, float x, std::vector<float>* deriv, Tof_Reflection* out = nullptr) {
+float calculate(const Tof_Inputs& in, float x, std::vector<float>* deriv, Tof_Reflection* out = nullptr,
+                float S = 0.0f) {
     const int npar = N_Tof_Par;
     Tof_Inputs num = in;
     for (int p = 0; p < npar; ++p) num.Num[p] = p + 1;
     std::vector<Tof_Reflection> refl(1);
     std::vector<float> dersto(npar);
     bool g = false, l = false;
-    Calc_Reflection_Profiles_TOF(num, {2, 1, 1}, 0, 0, 0, 0, 0, 0, 0, 0, 500.0f, 0.9f, npar, dersto, refl[0], g, l);
+    Calc_Reflection_Profiles_TOF(num, {2, 1, 1}, S, 0, 0, 0, 0, 0, 0, 0, 500.0f, 0.9f, npar, dersto, refl[0], g, l);
     refl[0].Intensity_Factor = 1.5f;
     if (out) *out = refl[0];
     const auto roles = Build_Tof_Roles(num, npar, {}, {});
@@ -96,6 +97,32 @@ TEST(TofProfiles, DerivativesAgreeWithCentralDifferences) {
                 EXPECT_NEAR(d[ip], fd, 1e-2 * std::fabs(fd) + 3e-6 * y / h)
                     << c.name << " par " << ip << " z=" << z << " ratio " << d[ip] / fd;
             }
+        }
+    }
+}
+
+// A negative strain variance S: the Gaussian share (1 - xi)^2 S d^2 falls with xi while
+// the Lorentzian share xi 2.35482 sqrt|S| d grows; the LorStr slope follows both.
+TEST(TofProfiles, LorStrDerivativeOfANegativeStrainVariance) {
+    for (float S : {-20.0f, 20.0f}) {
+        Tof_Inputs in = base_inputs(9);
+        const int ip = static_cast<int>(Tof_Par::LorStr);
+        in.Value[ip] = 0.3f;
+        Tof_Reflection r;
+        calculate(in, 0, nullptr, &r, S);
+        const float T = Tof_Position(in, r);
+        for (float z : {-1.0f, 0.0f, 0.7f, 2.0f}) {
+            const float x = T + z * r.Fwhm;
+            std::vector<float> d;
+            const float y = calculate(in, x, &d, nullptr, S);
+            ASSERT_GT(y, 0.0f);
+            Tof_Inputs up = in, dn = in;
+            const float h = 1e-3f;
+            up.Value[ip] += h;
+            dn.Value[ip] -= h;
+            const double fd = (double(calculate(up, x, nullptr, nullptr, S)) - calculate(dn, x, nullptr, nullptr, S)) /
+                              (double(up.Value[ip]) - dn.Value[ip]);
+            EXPECT_NEAR(d[ip], fd, 1e-2 * std::fabs(fd) + 3e-6 * y / h) << "S " << S << " z=" << z;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "final_run_fixture.h"
+#include "runtime/format.h"
 
 namespace korvane {
 namespace {
@@ -66,6 +67,21 @@ TEST(BackgroundFile, DifferencePlusBackgroundIsAlwaysFreeXY) {
         "          11.9500         11.00          9.49",
     };
     EXPECT_EQ(odx_test::file_lines("t.bac"), expected);
+}
+
+// The sigma column is the root of the variance as stored: a negative variance gives no
+// number (it is not turned into the root of its magnitude).
+TEST(BackgroundFile, SigmaOfANegativeVarianceIsNotANumber) {
+    Final_Run run;
+    Pattern_Records[0].Ppl = 4;
+    VAR(1, 0) = -60.0f;
+    Write_Background_File(1);
+    const auto lines = odx_test::file_lines("t.bac");
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[6].substr(31), "          7.07");
+    EXPECT_EQ(lines[7].substr(0, 31), "          10.4500          8.00");
+    EXPECT_EQ(lines[7].substr(31), rt::format("(F14.2)", std::sqrt(-60.0f)));
+    EXPECT_EQ(lines[7].find("7.75"), std::string::npos) << lines[7];
 }
 
 TEST(BackgroundFile, FileThatCannotBeOpenedStopsTheRun) {
@@ -242,10 +258,17 @@ TEST(CountingTimeData, ShortFileKeepsWhatWasRead) {
     EXPECT_FLOAT_EQ(Y(3, 0), 0.0f);  // the rest of the record reads as blanks
 }
 
-TEST(CountingTimeData, MissingFileChangesNothing) {
+TEST(CountingTimeData, MissingFileStopsTheRunNamingIt) {
     Final_Run run;
-    EXPECT_FALSE(Reread_Counting_Time_Data(1));
+    try {
+        Reread_Counting_Time_Data(1);
+        FAIL() << "no stop";
+    } catch (const final_test::Stopped&) {
+    }
     EXPECT_FLOAT_EQ(Y(0, 0), 50.0f);
+    const auto log = run.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind(" => Error opening file: tdata.dat (", 0), 0u) << log.back();
 }
 
 }  // namespace

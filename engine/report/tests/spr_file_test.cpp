@@ -71,6 +71,20 @@ TEST(SprFile, PearsonSevenContributionsTakeTheirOwnExponent) {
     }
 }
 
+// The sin(2theta) shift of the position takes the degree sine of the library: with this
+// SySin the first reflection lies just below the boundary 10.75 of points 2 and 3.
+TEST(SprFile, ShiftedPositionOnAPointBoundaryUsesTheDegreeSine) {
+    Spr_Run run;
+    Pattern_Records[0].Global_Parameters[2] = -56.9267426f;
+    Final_Run::reflection(1, 1, 1, 1, 1, 60.0f, 3.12f, 0, 1);
+    Final_Run::reflection(2, 2, 0, 0, 1, 62.0f, 2.70f, 0, 1);
+    ASSERT_TRUE(Write_Spr_File(1, 5));
+    const auto lines = odx_test::file_lines("t.spr");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1].substr(0, 6), "     1");
+    EXPECT_EQ(lines[4].substr(0, 24), "     1     2     1     2");
+}
+
 TEST(SprFile, SecondWavelengthAndExcludedReflectionsAddNoPoints) {
     Spr_Run run;
     Final_Run::reflection(2, 2, 0, 0, 1, 11.4f, 2.70f, 0, 2);

@@ -20,6 +20,7 @@
 #include "cycles/cycle_state.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
+#include "profiles/peak_shapes.h"
 #include "report/end_of_run.h"
 #include "run/run_control_file.h"
 #include "run/run_setup.h"
@@ -619,6 +620,26 @@ TEST_F(CycleCalculationsTest, LayerAxisWidensTheTimeOfFlightVarianceOffTheAxis) 
         EXPECT_NEAR(HALFG(r, 0), expected, 1e-4 * expected) << c.h << " " << c.k << " " << c.l;
     }
     Phase_Records[0].Layer_Axis = 0;
+}
+
+// Time of flight: the Lorentzian FWHM of each reflection is stored with its variance,
+// so that H and eta of the pseudo-Voigt follow from the two stored widths.
+TEST_F(CycleCalculationsTest, TimeOfFlightReflectionsStoreTheirLorentzianWidth) {
+    run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
+    const int nref = NREFL[0][0];
+    ASSERT_GT(nref, 0);
+    for (int r = 0; r < nref; ++r) HALFL(r, 0) = -1.0f;
+    calculate();
+    for (int r = 0; r < nref; ++r) {
+        const float gamma = HALFL(r, 0), d = REFS(r, 3, 0);
+        ASSERT_GT(gamma, 0.001f) << r + 1;
+        // Gam-1 = 3 with the size term on top.
+        EXPECT_GE(gamma, 3.0f * d * 0.999f) << r + 1;
+        float H = 0.0f, eta = 0.0f;
+        TCH_PV_Parameters(2.35482f * std::sqrt(HALFG(r, 0)), gamma, H, eta);
+        EXPECT_NEAR(H, REFS(r, 0, 0), 1e-5f * H) << r + 1;
+        EXPECT_NEAR(eta, GAM(r, 0), 1e-5f) << r + 1;
+    }
 }
 
 // A special reflection with its individual width offsets, shift and U, Y terms.
