@@ -14,6 +14,7 @@
 #include "spacegroups/symmetry_operators.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
+#include "state/run_log.h"
 #include "text/findfmt.h"
 #include "text/string_utilities.h"
 #include "text/value_sigma.h"
@@ -235,22 +236,26 @@ void single_structure(const Mode_Phase& m, int u, Take take, bool reference, boo
 
 const char* Single_Header = "                         X           Y           Z           dx         dy        dz       Dist(A)";
 
+// Opens a viewer file of one mode or representation on a free unit. The open is not trapped:
+// a file that cannot be opened (or no free unit, -1) ends the run, naming the file.
+int open_viewer_file(const std::string& name) {
+    const int u = odx::Find_Free_Unit();
+    if (const rt::IoResult r = rt::open_write(u, name, rt::Replace::at_close); !r.ok())
+        Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
+    return u;
+}
+
 void mode_form(const Mode_Phase& m) {
     for (int n = 1; n <= m.n_a; ++n) {
         const int c = m.code(n);
         const std::string text = " with amplitude " + m.name(n) + " :";
         int u = 0;
         if (c >= 0) {
-            u = odx::Find_Free_Unit();
             const std::string name = m.base + "_mode_" + std::to_string(n) + ".kvs";
-            // A viewer file that cannot be opened is left out; the listings go on.
-            if (u < 1 || !rt::open_write(u, name, rt::Replace::at_close).ok()) {
-                u = 0;
-            } else {
-                rt::write(u, "(A,I3,A,F10.5)", "!Title: Structure corresponding to the single mode #", n, text,
-                          m.amplitude(n));
-                viewer_head(m, u);
-            }
+            u = open_viewer_file(name);
+            rt::write(u, "(A,I3,A,F10.5)", "!Title: Structure corresponding to the single mode #", n, text,
+                      m.amplitude(n));
+            viewer_head(m, u);
         }
         rt::write(Out, "(/,A,I3,A,F10.5)", " => Structure corresponding to the single mode #", n, text, m.amplitude(n));
         rt::write(Out, "(A)", Single_Header);
@@ -263,16 +268,19 @@ void representation_form(const Mode_Phase& m) {
     std::vector<std::string> reps;
     for (int v = 1; v <= m.n_v; ++v) {
         const std::string r = ftext::pad(m.vector(v).Irrep, 12);
-        if (std::find(reps.begin(), reps.end(), r) == reps.end() && reps.size() < 48) reps.push_back(r);
+        if (std::find(reps.begin(), reps.end(), r) == reps.end()) reps.push_back(r);
     }
-    std::vector<char> counted(1001, 0);
+    int top = 0;
+    for (int v = 1; v <= m.n_v; ++v) top = std::max(top, m.vector(v).Nm);
+    std::vector<char> counted(static_cast<std::size_t>(top) + 1, 0);
     std::vector<float> first(reps.size(), 0.0f), second(reps.size(), 0.0f);
     for (std::size_t k = 0; k < reps.size(); ++k)
         for (int v = 1; v <= m.n_v; ++v) {
             const Mode_Vector& mv = m.vector(v);
             if (ftext::pad(mv.Irrep, 12) != reps[k]) continue;
             const int n = mv.Nm;
-            if (n < 1 || n > 1000 || counted[static_cast<std::size_t>(n)]) continue;
+            // A mode number below 1 names no mode: its flag would lie before the first.
+            if (n < 1 || counted[static_cast<std::size_t>(n)]) continue;
             counted[static_cast<std::size_t>(n)] = 1;
             // A fixed amplitude counts with its value and no deviation.
             const int q = m.number(n);
@@ -285,13 +293,9 @@ void representation_form(const Mode_Phase& m) {
         const std::string label = ftext::trimmed(reps[k]);
         const float g = std::sqrt(first[k]);
         const float s = g > 1.0e-6f ? std::sqrt(second[k]) / g : second[k];
-        int u = odx::Find_Free_Unit();
-        if (u < 1 || !rt::open_write(u, m.base + "_Irrep_" + label + ".kvs", rt::Replace::at_close).ok()) {
-            u = 0;
-        } else {
-            rt::write_record(u, "!Title: Structure corresponding to the single Irreducible representation:" + label);
-            viewer_head(m, u);
-        }
+        const int u = open_viewer_file(m.base + "_Irrep_" + label + ".kvs");
+        rt::write_record(u, "!Title: Structure corresponding to the single Irreducible representation:" + label);
+        viewer_head(m, u);
         rt::write(Out, "(/,A)", " => Structure corresponding to the single Irreducible representation:" + label);
         rt::write(Out, "(A)", Single_Header);
         const std::string rep = reps[k];

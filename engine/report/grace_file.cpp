@@ -186,7 +186,7 @@ void Write_Grace_Project(int n, int nref, float u, int npts) {
     std::string name = ftext::trimmed(CODFIL[0]);
     if (Run_Flags.NPATT > 1) name += "_" + std::to_string(n);
     name += ".agr";
-    // A file that cannot be created ends the run.
+    // The open is not trapped: a file that cannot be created ends the run, naming the file.
     if (const rt::IoResult r = rt::open_write(u_, name, rt::Replace::at_close); !r.ok()) {
         Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
         return;

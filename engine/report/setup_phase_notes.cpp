@@ -135,6 +135,7 @@ void Open_Magnetic_Domain_File(int phase) {
     const std::string name = Trimmed_Text(CODFIL[0]) + "_mdom.hkl";
     // A read-write unit: the first cycle appends its contributions below this header.
     const rt::IoResult opened = rt::open_read_write(u, name, rt::Replace::at_close);
+    // The open is not trapped: a file that cannot be opened ends the run, naming the file.
     if (!opened.ok()) {
         Stop_Warning(" => Error opening file: " + name + " (" + opened.message + ")", 1);
         return;

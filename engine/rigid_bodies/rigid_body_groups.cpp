@@ -516,8 +516,12 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
         const std::string name = std::string(CODFIL[0].substr(0, CODFIL[0].find_last_not_of(' ') + 1)) +
                                  std::to_string(phase) + ".ort";
         const int unit = 139 + phase;
-        if (rt::open_write(unit, name, rt::Replace::at_close).ok()) Orientation_Unit = unit;
-        else Orientation_File_Done = true;
+        // The open is not trapped: a file that cannot be opened ends the run, naming the file.
+        if (const rt::IoResult r = rt::open_write(unit, name, rt::Replace::at_close); !r.ok()) {
+            stop(" => Error opening file: " + name + " (" + r.message + ")");
+            return;
+        }
+        Orientation_Unit = unit;
     }
     auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Value;
     const Mat3& C = Fractional_To_Cartesian(phase);

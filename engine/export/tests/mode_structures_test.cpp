@@ -12,17 +12,21 @@
 
 #include "cell/cell_type.h"
 #include "runtime/channels.h"
+#include "runtime/system.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
+#include "state/run_log.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Stopped {};
 
 std::vector<std::string> lines_of(const std::string& name) {
     std::ifstream in(name);
@@ -175,6 +179,32 @@ TEST_F(Mode_Structures, SingleModeFilesByTheirCodes) {
     EXPECT_EQ(tables, 2);
 }
 
+// A viewer file that cannot be created ends the run, naming the file, in both forms.
+TEST_F(Mode_Structures, UncreatableViewerFileStopsTheRun) {
+    struct Case {
+        int code;
+        const char* file;
+    };
+    for (const Case& c : {Case{0, "lmo_1_mode_1.kvs"}, Case{2, "lmo_1_Irrep_GM1+.kvs"}}) {
+        SCOPED_TRACE(c.file);
+        SetUp();   // a stop closes the listings
+        Phase_Records[0].Amplitude_Flags[0] = c.code;
+        ASSERT_TRUE(rt::open_write(34, "lmo.log").ok());
+        Output_Unit = 34;
+        rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+        fs::remove_all(c.file);
+        fs::create_directory(c.file);   // a folder where the file should go
+        EXPECT_THROW(run(), Stopped);
+        rt::set_stop_handler({});
+        Output_Unit = 6;
+        rt::close(34);
+        fs::remove_all(c.file);
+        const auto log = lines_of("lmo.log");
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().rfind(std::string(" => Error opening file: ") + c.file + " (", 0), 0u) << log.back();
+    }
+}
+
 TEST_F(Mode_Structures, AFourCharacterSpeciesStaysApartFromItsCoordinate) {
     Atom_Records[0].Typ = "FE3+";
     Atom_Records[0].Atom_Parameter_Table[0] = -0.1f;
@@ -235,6 +265,27 @@ TEST_F(Mode_Structures, RepresentationFilesWithTheirGlobalAmplitude) {
 
 namespace korvane {
 namespace {
+
+// Every representation of the phase gets its file and its global amplitude, the 49th too.
+TEST_F(Mode_Structures, EveryRepresentationHasItsFile) {
+    Phase_Record& r = Phase_Records[0];
+    r.Amplitude_Flags[0] = -2;
+    auto& v = Polarisation_Vectors[0];
+    v.clear();
+    auto file = [](int k) { return "lmo_1_Irrep_R" + std::to_string(k) + ".kvs"; };
+    for (int k = 1; k <= 49; ++k) {
+        v.push_back(vector(k == 49 ? 2 : 1, "Mn1", ("R" + std::to_string(k)).c_str(), 1.0f, {0.1f, 0.0f, 0.0f}));
+        fs::remove(file(k));
+    }
+    r.N_vector_modes = 49;
+    run();
+    EXPECT_TRUE(fs::exists("lmo_1_Irrep_R49.kvs"));
+    std::string last;
+    for (const auto& l : lines_of("lmo.sum"))
+        if (l.find("Global Amplitude") != std::string::npos) last = l;
+    EXPECT_EQ(last, "   => Global Amplitude of Representation R49" + std::string(9, ' ') + " :  0.300(20)");
+    for (int k = 1; k <= 49; ++k) fs::remove(file(k));
+}
 
 TEST_F(Mode_Structures, FixedAmplitudesCountInTheGlobalAmplitudeWithTheirValues) {
     Phase_Record& r = Phase_Records[0];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "rigid_bodies/rigid_body_molecules.h"
@@ -130,6 +131,21 @@ TEST_F(Groups, NinetyGroupsFitAndTheNextStops) {
     Phase_Records[0].Nat = 91;
     EXPECT_TRUE(stops());
     EXPECT_NE(log_text().find("  Number of groups greater than maximum:  90"), std::string::npos);
+}
+
+// An orientation file that cannot be created ends the run, naming the file.
+TEST_F(Groups, UncreatableOrientationFileStopsTheRun) {
+    add_atom(1, "C1", "C");
+    CODFIL[0] = "blocked";
+    std::filesystem::remove_all("blocked1.ort");
+    std::filesystem::create_directory("blocked1.ort");   // a folder where the file should go
+    Orientation_File_Done = false;
+    EXPECT_TRUE(stops());
+    std::filesystem::remove_all("blocked1.ort");
+    CODFIL[0].clear();
+    const std::string log = log_text();
+    EXPECT_NE(log.find(" => Error opening file: blocked1.ort ("), std::string::npos) << log;
+    EXPECT_EQ(Orientation_Unit, 0);
 }
 
 TEST_F(Groups, TlsSlotsBeyondTheTableStop) {
