@@ -383,6 +383,8 @@ void Read_Profile_Data(int n) {
 
     if (!entry) Stop_Data(" Invalid INSTR parameter");
     entry->read(n);
+    // Values that are no number, too large for the fit's sums, or a grid whose points fall
+    // on one abscissa: refused (see Check_Pattern_Points) before they enter the run.
     Check_Pattern_Points(n, "data");
     common_ending(n, entry->summary_at_end);
 }
