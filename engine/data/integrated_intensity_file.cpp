@@ -505,6 +505,9 @@ bool store_corrections(const Intensity_Read& R, int t, const Intensity_Record& v
     REFS(t, 2, p) = c3;
     if (R.iext != 0) {
         const float sint = lambda * s;
+        // lambda*s above 1 (a reflection beyond the limiting sphere, by rounding or a wrong
+        // wavelength) would make asin NaN, and the NaN extinction terms would enter the
+        // structure factor of the reflection and every sum of the fit: taken as 2theta = 180.
         const float tth = 2.0f * std::asin(std::min(1.0f, sint));
         REFS(t, 0, p) = 2000.0f * lambda * lambda * lambda / (vol * vol * std::sin(tth));
         const float cc = std::cos(tth);
@@ -547,6 +550,9 @@ bool read_records(Intensity_Read& R) {
         std::string rec;
         if (!rt::read_record(Int_Unit, rec).ok()) break;
         odx::Add_To_Line_Counter(1);
+        // A NUL or control byte marks a copy damaged in transfer or on disk: its fields may
+        // still decode, as indices and intensities that were never measured, and would be
+        // fitted as data (corrupted data); refused at its line.
         if (const auto f = odx::Check_Pattern_Text(rec); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         if (rec.size() > Record_Length) rec.resize(Record_Length);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;
@@ -565,6 +571,10 @@ bool read_records(Intensity_Read& R) {
             if (!read && !records_follow(R)) break;
             return refuse_record(odx::Pattern_Data_Fault::cut_record);
         }
+        // G or sigma read as NaN or Inf would enter every sum of the fit (RF, RF2w, Chi2) and
+        // leave them NaN; beyond Max_Pattern_Value their squares overflow single precision
+        // in the weighted sums; the c terms are the reflection's extinction terms or stored
+        // structure-factor parts, and a NaN there makes its calculated intensity NaN alike.
         for (const float x : {v.g, v.sg, v.c[0], v.c[1], v.c[2], v.c[3], v.c[4], v.c[5]})
             if (const auto f = odx::Check_Pattern_Value(x); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         if (end_record(R, v)) break;

@@ -31,7 +31,9 @@ int Point_Capacity() {
 }
 
 void Stop_Reading(std::string_view text) {
-    // The file and the line read last, where a data file is open.
+    // The file and the line read last, where a data file is open. Only the refusals of
+    // damaged values and records come this way (the formats' own stops go to Stop_Data):
+    // the line says where in the file the value lies that would have entered the fit.
     if (rt::is_open(Data_Unit) && Data_Line_Count > 0)
         Write_Message(rt::format_whole("(a,i6,a)", " => Please check the file " + rt::unit_file_name(Data_Unit) +
                                                  " at line: ", Data_Line_Count, " !"));
@@ -63,6 +65,12 @@ odx::Pattern_Data_Fault Grid_Fault(float thmin, float step, int npts) {
     return odx::Check_Pattern_Step(thmin, step, npts);
 }
 
+// Every format's points, once read. A value that is not a number or is infinite would
+// enter every sum of the fit (Chi2, R factors, scale) and leave them NaN; one beyond
+// Max_Pattern_Value overflows single precision once squared in the weighted sums. A
+// constant step of zero or one below the spacing of the reals lays points on one
+// abscissa: the point of an angle, found as (x - Thmin) / Step, divides by zero or
+// names one point for another.
 void Check_Pattern_Points(int n, std::string_view format) {
     using odx::Pattern_Data_Fault;
     const Observed_Pattern& o = observed(n);
@@ -196,8 +204,12 @@ void Read_Free_Format(int n) {
             const bool ok = rt::read_list_from(s.size() > 4 ? s.substr(4, 37) : std::string_view{}, bank, npts).ok() &&
                             rt::read_list_from(s.size() > 46 ? s.substr(46, 44) : std::string_view{}, start, step).ok();
             if (!ok) Stop_Reading(" Error on Intensity file, check the BANK line!");
-            if (!Valid_Step(step)) Stop_Reading(" Error on Intensity file, the step of the BANK line must be positive!");
-            if (npts < 1) Stop_Reading(" Error on Intensity file, check the BANK line!");
+            // A bank that runs down (negative step) is read and turned round at the end, as a
+            // header scan is. A zero step or one that is no number puts every point on Thmin,
+            // where the point of an angle, (x - Thmin) / Step, divides by zero; a count below
+            // one sizes the read of the intensities below zero (a read outside the column).
+            if (!std::isfinite(step) || step == 0.0f || npts < 1)
+                Stop_Reading(" Error on Intensity file, check the BANK line!");
             Bank_Number = bank;
             o.NPTS = npts;
             p.Thmin = start;
@@ -226,6 +238,8 @@ void Read_Free_Format(int n) {
     const int header_line = Data_Line_Count;
     if (!List_Read(y)) Stop_Data(" Error on Intensity file, check your instr parameter!");
     for (int i = 1; i <= o.NPTS; ++i) {
+        // A count that reads as NaN or Inf (or beyond Max_Pattern_Value) would enter every
+        // sum of the fit and leave Chi2 and the scale NaN or infinite: refused at its line.
         if (!Valid_Value(y_at(i, n))) {
             Data_Line_Count = List_Value_Line(header_line, i);
             Stop_Reading(rt::format_whole("(a,i8,a)", " Error on Intensity file: the count of point", i,
@@ -369,6 +383,8 @@ void Read_Profile_Data(int n) {
 
     if (!entry) Stop_Data(" Invalid INSTR parameter");
     entry->read(n);
+    // Values that are no number, too large for the fit's sums, or a grid whose points fall
+    // on one abscissa: refused (see Check_Pattern_Points) before they enter the run.
     Check_Pattern_Points(n, "data");
     common_ending(n, entry->summary_at_end);
 }

@@ -92,6 +92,23 @@ TEST_F(ProfileReader, BankLineHeaderGivesBankCountStartAndStep) {
     EXPECT_FLOAT_EQ(obs().Tsample, 0.0f);  // no TSAMP search on a BANK line
 }
 
+TEST_F(ProfileReader, ABankThatRunsDownIsReadAndTurnedRound) {
+    // Thmax = (4 - 1) * -0.5 + 30 = 28.5: four points from 30 down to 28.5.
+    std::string bank = "BANK 3 4";
+    bank.resize(46, ' ');
+    data_file(1, "bank", ".dat", bank + "30.0 -0.5\n1 2 3 4\n");
+    Read_Profile_Data(1);
+    EXPECT_EQ(Bank_Number, 3);
+    ASSERT_EQ(obs().NPTS, 4);
+    EXPECT_FLOAT_EQ(pat().Thmin, 28.5f);
+    EXPECT_FLOAT_EQ(pat().Step, 0.5f);
+    EXPECT_FLOAT_EQ(pat().Thmax, 30.0f);
+    EXPECT_FLOAT_EQ(x(1), 28.5f);
+    EXPECT_FLOAT_EQ(y(1), 4.0f);
+    EXPECT_FLOAT_EQ(x(4), 30.0f);
+    EXPECT_FLOAT_EQ(y(4), 1.0f);
+}
+
 TEST_F(ProfileReader, TwoBanksOfOneFreeFormatFileForTwoPatterns) {
     Run_Flags.NPATT = 2;
     std::string b1 = "BANK 1 3", b2 = "BANK 2 2";
@@ -187,8 +204,8 @@ TEST_F(ProfileReader, FailuresOfTheFreeFormatAndTheDispatch) {
         {0, "     0.0 0.1 1e38\n1 2 3\n", " Too many points"},
         {0, "     0.0 1e-30 10.0\n1 2 3\n", " Too many points"},
         {0, "0 NaN 10\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
-        {0, "BANK 1 3                                      1000 -5\n1 2 3\n",
-         " Error on Intensity file, the step of the BANK line must be positive!"},
+        {0, "BANK 1 3                                      1000 0\n1 2 3\n", " Error on Intensity file, check the BANK line!"},
+        {0, "BANK 1 0                                      1000 5\n", " Error on Intensity file, check the BANK line!"},
         // Counts that are not a number or infinite.
         {0, "1 1 3\n1 NaN 3\n", " Error on Intensity file: the count of point       2 is not a number or too large!"},
         {0, "1 1 3\n1 2 Inf\n", " Error on Intensity file: the count of point       3 is not a number or too large!"},
