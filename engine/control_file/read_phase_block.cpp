@@ -476,6 +476,7 @@ void Space_Group_From_Magnetic_Group(const odx::Magnetic_Space_Group_Type& g, od
 
 void Read_Phase_Block(int phase, int& nat) {
     nat = 0;
+    // A phase number outside the 16 slots would write beyond the end of the phase table.
     if (phase < 1 || phase > NPHT) {
         Set_Pcr_Error({numbered(" Too many phases! Maximum number of phases: ", NPHT, 3)});
         return;
