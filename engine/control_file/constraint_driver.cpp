@@ -172,7 +172,10 @@ bool magnetic_phase(const Phase_Record& r) {
 // Opposite propagation vectors of a phase whose Nvk was given negative.
 void opposite_vectors(Phase_Record& r) {
     if (r.Minus_K_Flag != "Y") return;
+    // Vectors past those the phase holds would be read beyond the end of its vector list.
     const int n = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+    // Past the 384 rows of the parameter-number table the opposite vectors would have no
+    // numbers, so -k would not follow k; the phase reader refuses such an Nvk.
     if (2 * n > Max_Propagation_Vectors) return;
     r.Propagation_Vectors.resize(static_cast<std::size_t>(2 * n));
     for (int i = 0; i < n; ++i) {

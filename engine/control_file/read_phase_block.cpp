@@ -476,6 +476,7 @@ void Space_Group_From_Magnetic_Group(const odx::Magnetic_Space_Group_Type& g, od
 
 void Read_Phase_Block(int phase, int& nat) {
     nat = 0;
+    // A phase number outside the 16 slots would write beyond the end of the phase table.
     if (phase < 1 || phase > NPHT) {
         Set_Pcr_Error({numbered(" Too many phases! Maximum number of phases: ", NPHT, 3)});
         return;
@@ -539,7 +540,12 @@ void Read_Phase_Block(int phase, int& nat) {
     if (rec.Dis != 0 || moments != 0 || rec.Ang != 0) Restraints_Present = true;
     rec.Minus_K_Flag = rec.Nvk < 0 ? "Y" : "N";
     rec.Nvk = std::abs(rec.Nvk);
-    if (rec.Nvk > Max_Propagation_Vectors) {
+    // The vectors have 384 rows per phase, and a negative Nvk is doubled by the opposite
+    // vectors when the codes are completed. Past 384 the vector lines beyond the rows would
+    // be read as the lines that follow them, and opposite vectors beyond the rows would
+    // have no parameter numbers, so -k would not follow k in the refinement.
+    const int vector_rows = rec.Minus_K_Flag == "Y" ? 2 * rec.Nvk : rec.Nvk;
+    if (vector_rows > Max_Propagation_Vectors) {
         Set_Pcr_Error({numbered(" Too many propagation vectors (limit 384) in phase ", phase, 2)});
         return;
     }

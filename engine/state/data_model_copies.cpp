@@ -106,7 +106,8 @@ bool Copy_Phase(int k) {
         Write_Message(" => Error copying the Phase. You already have the maximum number of phases allowed!");
         return false;
     }
-    if (k < 1 || k > nph) return false;
+    // A phase number outside the 16 slots would read past the end of the phase table.
+    if (k < 1 || k > NPHT) return false;
     const int total = atoms_of_phases(1, nph);
     const int nat = Phase_Records[k - 1].Nat;
     if (total + nat > NATS) {
@@ -114,6 +115,9 @@ bool Copy_Phase(int k) {
         return false;
     }
     const int offset = atoms_of_phases(1, k - 1);
+    // A slot above Nph counts the atoms left in the slots before it: past the 830 atom
+    // slots the copy would read beyond the end of the atom table.
+    if (offset + nat > NATS) return false;
     const int s = nph;  // slot Nph + 1
     Phase_Records[s] = Phase_Records[k - 1];  // the space-group records are copied, never shared
     Phase_Pattern_Parameters[s] = Phase_Pattern_Parameters[k - 1];

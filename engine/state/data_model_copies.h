@@ -5,8 +5,9 @@
 // successful copy; a refusal writes one run-log line and changes nothing.
 namespace korvane {
 
-// Phase k (1..Nph) into slot Nph + 1, with its atoms after the last atom of all phases.
-// False when refused (16 phases, or more than 830 atoms in all).
+// Phase k (1..Nph; not tested, any slot 1..16 is copied) into slot Nph + 1, with its
+// atoms after the last atom of all phases. False when refused (16 phases, or more than
+// 830 atoms in all).
 bool Copy_Phase(int k);
 
 // Pattern k (1..NPATT) into slot NPATT + 1: every per-pattern item of the control file

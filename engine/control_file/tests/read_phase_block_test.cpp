@@ -348,6 +348,29 @@ TEST_F(Phase_Block_Test, ErrorsOfTheHead) {
     }
 }
 
+// The vector tables hold 384 vectors per phase, a negative Nvk counting its opposite
+// vectors too.
+TEST_F(Phase_Block_Test, PropagationVectorsNeedTheirRows) {
+    struct Case {
+        int nvk;
+        bool refused;
+    } cases[] = {{384, false}, {385, true}, {-192, false}, {-193, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        Open_Text("Name\n   1   0   0 0.0 0.0 1.0   0   0   0   0   0    0.0 " + std::to_string(c.nvk) +
+                  "   7   0\nP 1\n");
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        if (c.refused) {
+            EXPECT_EQ(odx::FindFMT_Status, 100) << c.nvk;
+            EXPECT_EQ(Message(0), " Too many propagation vectors (limit 384) in phase  1") << c.nvk;
+        } else {
+            EXPECT_EQ(odx::FindFMT_Status, 0) << c.nvk << Message(0);
+            EXPECT_EQ(Phase(1).Nvk, std::abs(c.nvk));
+        }
+    }
+}
+
 // A domain operator that does not read is an error at its line, not a domain whose
 // moments all vanish.
 TEST_F(Phase_Block_Test, ADomainOperatorThatDoesNotReadIsAnErrorAtItsLine) {

@@ -135,6 +135,28 @@ TEST_F(DataModelCopiesTest, PhaseCopyOfALaterPhaseTakesItsOwnAtoms) {
     EXPECT_EQ(Phase_Records[2].Nat, 3);
 }
 
+// The phase number is the caller's: any of the 16 slots is copied, also one above Nph
+// (its atoms counted after those of the slots before it).
+TEST_F(DataModelCopiesTest, PhaseCopyTakesAnySlotTheCallerNames) {
+    phases({2, 1, 1});
+    Run_Flags.Nph = 1;
+    ASSERT_TRUE(Copy_Phase(3));
+    EXPECT_EQ(Run_Flags.Nph, 1);
+    EXPECT_EQ(Phase_Records[1].Phase_Name, "phase 3");
+    EXPECT_EQ(Atom_Records[2].Atom, "P3_1");
+    EXPECT_EQ(Atom_Numbers[2][0], 300);
+    // Numbers outside the slots, and a slot whose atoms would lie past the 830 atom
+    // slots, change nothing.
+    phases({1, 1});
+    Run_Flags.Nph = 1;
+    Phase_Records[1].Nat = 829;
+    Phase_Records[2].Nat = 5;
+    for (int k : {0, 17, 3}) EXPECT_FALSE(Copy_Phase(k)) << k;
+    EXPECT_EQ(Phase_Records[1].Phase_Name, "phase 2");
+    EXPECT_EQ(Atom_Records[1].Atom, "P2_1");
+    EXPECT_EQ(log(), "");
+}
+
 TEST_F(DataModelCopiesTest, PhaseWithoutAtomsCopiesItsDescriptionOnly) {
     phases({0});
     ASSERT_TRUE(Copy_Phase(1));
