@@ -24,6 +24,8 @@
 #include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/powder/tavrex_powder.h"
 #include "tavrex/atomic_geometry/tavrex_connectivity.h"
+#include "tavrex/structure/tavrex_readers.h"
+#include "tavrex/structure/tavrex_shelx.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
 #include "tavrex/structure/tavrex_symmetry.h"
 
@@ -938,6 +940,29 @@ TEST(FractionReader, WholeNumeratorOverWholeDenominator) {
         EXPECT_EQ(tavrex::read_real_or_fraction(c.word, v), c.ok) << c.word;
         EXPECT_FLOAT_EQ(v, c.value) << c.word;
     }
+}
+
+// The space-group line of a TIDY output gives the Z of the cell content; the Z of an
+// instruction file read before stays as it was.
+TEST_F(Identification, TidyGroupLineLeavesTheInstructionFileZ) {
+    {
+        std::ofstream f("unit_tidy.out");
+        f << " ( 141) I 41/a m d   -  origin choice 2\n CELL   6.5000  5.9000\nTRANS\n";
+    }
+    const auto shelx = shelx_state;
+    const auto content = chemical_content;
+    const auto group = space_group_state;
+    const auto beam = beam_state;
+    shelx_state.Z_unit = 4;
+    rt::open_read(66, "unit_tidy.out");
+    read_TIDY_out_input_file();
+    rt::close(66);
+    std::remove("unit_tidy.out");
+    EXPECT_EQ(shelx_state.Z_unit, 4);
+    EXPECT_FLOAT_EQ(chemical_content.Z_unit, 32.0f);
+    EXPECT_TRUE(chemical_content.keyword_ZUNIT);
+    shelx_state = shelx, chemical_content = content, space_group_state = group, beam_state = beam;
+    atom_list_state.atoms.clear();
 }
 
 }  // namespace
