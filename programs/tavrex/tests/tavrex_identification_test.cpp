@@ -24,6 +24,7 @@
 #include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/powder/tavrex_powder.h"
 #include "tavrex/atomic_geometry/tavrex_connectivity.h"
+#include "tavrex/atomic_geometry/tavrex_distances.h"
 #include "tavrex/structure/tavrex_readers.h"
 #include "tavrex/structure/tavrex_shelx.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
@@ -940,6 +941,31 @@ TEST(FractionReader, WholeNumeratorOverWholeDenominator) {
         EXPECT_EQ(tavrex::read_real_or_fraction(c.word, v), c.ok) << c.word;
         EXPECT_FLOAT_EQ(v, c.value) << c.word;
     }
+}
+
+// The centre of the own neighbour search takes the place of the first label of distance
+// pair 1; the second label stays.
+TEST_F(Identification, ConnCentreReplacesTheFirstLabelOfDistancePairOne) {
+    const auto cell = cell_state;
+    const auto group = space_group_state;
+    const auto conn = conn_request;
+    cell_state.cell_parameters = {4.594f, 4.594f, 2.959f, 90.0f, 90.0f, 90.0f};
+    odx::Set_SpaceGroup("P 42/m n m", space_group_state.space_group);
+    atom_list_state.atoms.assign(2, atom_record{});
+    atom_list_state.atoms[0].label = "Ti1", atom_list_state.atoms[0].typ = "Ti4+";
+    atom_list_state.atoms[1].label = "O1", atom_list_state.atoms[1].typ = "O2-";
+    atom_list_state.atoms[1].coord = {0.3053f, 0.3053f, 0.0f};
+    label_requests.dist.assign(1, {"O1", "O1"});
+    conn_request.label = "Ti1";
+    conn_request.d_max = 2.2f;
+    conn_request.shape = false;
+    conn_request.vol = true;
+    calcul_connect();
+    EXPECT_EQ(label_requests.dist[0][0], "Ti1");
+    EXPECT_EQ(label_requests.dist[0][1], "O1");
+    label_requests.dist.clear();
+    atom_list_state.atoms.clear();
+    cell_state = cell, space_group_state = group, conn_request = conn;
 }
 
 // The space-group line of a TIDY output gives the Z of the cell content; the Z of an
