@@ -519,8 +519,14 @@ void calcul_connect() {
     const auto& r = conn_request;
     Position centre{};
     int centre_atom = 0;
-    if (!get_label_atom_coord(r.label, centre, centre_atom)) return;
+    // The centre is looked up as the first label of distance pair 1, which it replaces; with
+    // no distance pair typed the list holds no pair 1 to replace.
+    auto& pairs = label_requests.dist;
+    if (!pairs.empty()) pairs[0][0] = r.label.substr(0, 8);
+    if (!get_label_atom_coord(pairs.empty() ? r.label : pairs[0][0], centre, centre_atom)) return;
     if (debug.debug_level_3) write_debug_trace(3, "Atom connectivity");
+    // The library cell record is rebuilt from the six parameters before the Cartesian
+    // positions: a record left from an earlier cell would give them in another metric.
     create_cell_type();
     const auto& cell = cell_state.crystal_cell;
     auto cart = [&](const Position& p) { return odx::Vector_To_Cartesian("D", {p[0], p[1], p[2]}, cell); };

@@ -454,7 +454,6 @@ void read_TIDY_out_input_file() {
                 odx::Set_SpaceGroup(s.space_group_symbol, s.space_group);
                 beam_state.main_title = " TIDY output in " + trim_right(s.space_group_symbol);
                 s.keyword_SPGR = true;
-                shelx_state.Z_unit = s.space_group.Multip;
                 // Z of the cell content: one formula unit per general position.
                 chemical_content.Z_unit = static_cast<float>(s.space_group.Multip);
                 chemical_content.Z_unit_int = s.space_group.Multip;

@@ -24,6 +24,9 @@
 #include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/powder/tavrex_powder.h"
 #include "tavrex/atomic_geometry/tavrex_connectivity.h"
+#include "tavrex/atomic_geometry/tavrex_distances.h"
+#include "tavrex/structure/tavrex_readers.h"
+#include "tavrex/structure/tavrex_shelx.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
 #include "tavrex/structure/tavrex_symmetry.h"
 
@@ -943,6 +946,54 @@ TEST(FractionReader, WholeNumeratorOverWholeDenominator) {
         EXPECT_EQ(tavrex::read_real_or_fraction(c.word, v), c.ok) << c.word;
         EXPECT_FLOAT_EQ(v, c.value) << c.word;
     }
+}
+
+// The centre of the own neighbour search takes the place of the first label of distance
+// pair 1; the second label stays.
+TEST_F(Identification, ConnCentreReplacesTheFirstLabelOfDistancePairOne) {
+    const auto cell = cell_state;
+    const auto group = space_group_state;
+    const auto conn = conn_request;
+    cell_state.cell_parameters = {4.594f, 4.594f, 2.959f, 90.0f, 90.0f, 90.0f};
+    odx::Set_SpaceGroup("P 42/m n m", space_group_state.space_group);
+    atom_list_state.atoms.assign(2, atom_record{});
+    atom_list_state.atoms[0].label = "Ti1", atom_list_state.atoms[0].typ = "Ti4+";
+    atom_list_state.atoms[1].label = "O1", atom_list_state.atoms[1].typ = "O2-";
+    atom_list_state.atoms[1].coord = {0.3053f, 0.3053f, 0.0f};
+    label_requests.dist.assign(1, {"O1", "O1"});
+    conn_request.label = "Ti1";
+    conn_request.d_max = 2.2f;
+    conn_request.shape = false;
+    conn_request.vol = true;
+    calcul_connect();
+    EXPECT_EQ(label_requests.dist[0][0], "Ti1");
+    EXPECT_EQ(label_requests.dist[0][1], "O1");
+    label_requests.dist.clear();
+    atom_list_state.atoms.clear();
+    cell_state = cell, space_group_state = group, conn_request = conn;
+}
+
+// The space-group line of a TIDY output gives the Z of the cell content; the Z of an
+// instruction file read before stays as it was.
+TEST_F(Identification, TidyGroupLineLeavesTheInstructionFileZ) {
+    {
+        std::ofstream f("unit_tidy.out");
+        f << " ( 141) I 41/a m d   -  origin choice 2\n CELL   6.5000  5.9000\nTRANS\n";
+    }
+    const auto shelx = shelx_state;
+    const auto content = chemical_content;
+    const auto group = space_group_state;
+    const auto beam = beam_state;
+    shelx_state.Z_unit = 4;
+    rt::open_read(66, "unit_tidy.out");
+    read_TIDY_out_input_file();
+    rt::close(66);
+    std::remove("unit_tidy.out");
+    EXPECT_EQ(shelx_state.Z_unit, 4);
+    EXPECT_FLOAT_EQ(chemical_content.Z_unit, 32.0f);
+    EXPECT_TRUE(chemical_content.keyword_ZUNIT);
+    shelx_state = shelx, chemical_content = content, space_group_state = group, beam_state = beam;
+    atom_list_state.atoms.clear();
 }
 
 }  // namespace
