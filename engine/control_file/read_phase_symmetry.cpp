@@ -299,7 +299,8 @@ bool time_reversal_line(Symmetry_Reading& s) {
     }
     std::array<int, Max_Time_Reversal_Symbols> symbols{};
     if (!Read_Pcr_Record(Repeat('i', Max_Time_Reversal_Symbols), symbols)) return false;
-    rec.Time_Reversal_Symbols = symbols;
+    rec.Time_Reversal_Symbols.fill(0);
+    std::copy(symbols.begin(), symbols.end(), rec.Time_Reversal_Symbols.begin());
     for (int m = 0; m < n; ++m) {
         if (symbols[static_cast<std::size_t>(m)] == 0) {
             Set_Pcr_Error({numbered(" Error Reading time reversal symbols! ...please provide +1 or -1 for the first ", n, 2) +

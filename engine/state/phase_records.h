@@ -38,8 +38,10 @@ inline constexpr int Max_Content_Entries = 16;
 inline constexpr int Max_Bond_Valence_Ions = 16;
 inline constexpr int Max_Orientation_Axes = 5;
 inline constexpr int Max_Shift_Conditions = 10;
-inline constexpr int Max_Size_Conditions = 9;
-inline constexpr int Max_Time_Reversal_Symbols = 25;
+inline constexpr int Max_Size_Conditions = 9;         // conditions of a selective size model (-9..-2)
+inline constexpr int Size_Condition_Slots = 10;       // size conditions a phase keeps
+inline constexpr int Max_Time_Reversal_Symbols = 25;  // signs of one time-reversal line (the reader's limit)
+inline constexpr int Time_Reversal_Slots = N_EQ + 1;  // a sign per operator slot and one for the centre
 inline constexpr int Max_Amplitude_Flags = 830;
 
 // One entry of the operator table: the rotation as a signed index into the 36
@@ -182,7 +184,7 @@ struct Phase_Record {
     std::array<std::array<float, N_EQ>, NMAGM> Magnetic_Matrix_Phase{};
     std::array<std::array<int, N_EQ>, NMAGM> Displacement_Matrix_Index{};
     std::array<std::array<float, N_EQ>, NMAGM> Displacement_Matrix_Phase{};
-    std::array<int, Max_Time_Reversal_Symbols> Time_Reversal_Symbols{};
+    std::array<int, Time_Reversal_Slots> Time_Reversal_Symbols{};
     float Symmetry_Factor = 1.0f;
     int Symmetry_Factor_Squared = 1;
     float& Sym_Mult() { return Symmetry_Factor; }
@@ -201,7 +203,7 @@ struct Phase_Record {
     odx::Vec3 Shift_Axis{};
     std::array<Shift_Condition, Max_Shift_Conditions> Shift_Conditions{};
     odx::Vec3 Size_Axis{}, Strain_Axis{};
-    std::array<Size_Condition, Max_Size_Conditions> Size_Conditions{};
+    std::array<Size_Condition, Size_Condition_Slots> Size_Conditions{};
     int Zero_Size_Conditions = 0;   // conditions whose first three reals are all 0
     // Squared reciprocal lengths of Size_Axis, Strain_Axis and Shift_Axis.
     float Size_Axis_Norm = 0.0f, Strain_Axis_Norm = 0.0f, Shift_Axis_Norm = 0.0f;

@@ -95,14 +95,18 @@ void Delete_Pattern(int ip) {
 }
 
 void Delete_Phase(int ip) {
+    // Nph above 16 would move phase slot 17 from beyond the 16 phase records.
     const int nph = std::min(Run_Flags.Nph, NPHT);
     if (nph <= 0) {
         Write_Message(" => Error deleting Phase. None phase is defined at the moment!");
         return;
     }
+    // A negative Nat would put b before atom slot 1 and read outside the atom table.
     int b = 0;
     for (int q = 1; q < ip; ++q) b += std::max(Phase_Records[static_cast<std::size_t>(q - 1)].Nat, 0);
     const int d = std::max(Phase_Records[static_cast<std::size_t>(ip - 1)].Nat, 0);
+    // The basis functions of the run are kept by representation slot in phase order: left
+    // in place, the later phases would take the basis functions of the phase removed.
     drop_representation_slots(ip, nph);
     for (int k = ip; k <= nph - 1; ++k) move_phase(k, k - 1);
     if (d > 0)

@@ -106,11 +106,9 @@ std::vector<std::size_t> columns_of(const loop_tags& tags, std::size_t row_words
     return pos;
 }
 
-// Reads every loop that holds the item among its tags, in any place; false on an
-// unreadable line. The tags of a loop are those after its loop_ word, on its line or the
-// next ones (a loop met at its item without one begins there): a loop whose first item is
-// another one, or whose tags follow loop_ on its line, is still a loop of the table, not a
-// table left out of the report.
+// Reads every loop of the table: a loop begins at a line whose first word is the item; false
+// on an unreadable line. The tags of the loop are the item names on the lines before and
+// after that line (its fields are taken by tag).
 bool read_loop(const std::vector<std::string>& lines, const char* start, const std::function<void()>& on_start,
                const std::function<void(const std::string&, const loop_tags&)>& on_row) {
     std::vector<std::string> w;
@@ -125,14 +123,15 @@ bool read_loop(const std::vector<std::string>& lines, const char* start, const s
             framed_message(" !! Error reading archive.CIF file !!");
             return false;
         }
-        if (w.empty()) continue;
-        loop_tags tags;
-        if (lower(w[0]) == "loop_") {
-            for (std::size_t k = 1; k < w.size(); ++k) tags.push_back(lower(w[k]));
-        } else if (w[0] == start) {
-            tags.push_back(lower(w[0]));
-        } else {
-            continue;
+        if (w.empty() || w[0] != start) continue;
+        loop_tags tags{wanted};
+        // The item names before it, back to the loop_ line: a loop with another first item
+        // would otherwise print its values under the wrong headings.
+        for (std::size_t k = i - 1; k > 0; --k) {
+            std::string row = adjust_left(lines[k - 1]);
+            if (row.empty() || row[0] != '_') break;
+            std::vector<std::string> t;
+            if (words_of(row, t) && !t.empty()) tags.insert(tags.begin(), lower(t[0]));
         }
         // The tag lines of the loop.
         while (i < lines.size()) {
@@ -142,7 +141,6 @@ bool read_loop(const std::vector<std::string>& lines, const char* start, const s
             if (words_of(row, t) && !t.empty()) tags.push_back(lower(t[0]));
             ++i;
         }
-        if (std::find(tags.begin(), tags.end(), wanted) == tags.end()) continue;
         on_start();
         while (i < lines.size()) {
             std::string row = adjust_left(lines[i]);

@@ -110,6 +110,30 @@ TEST_F(LoopTables, ValuesAreTakenByTagWhateverTheColumnOrder) {
     EXPECT_GE(find_line(txt, "           parameters (\xC5^2) for ord."), 0);
 }
 
+// A table's loop begins at the line that holds its first item; the item may come after
+// other items of the loop, but tags written on the loop_ line are not looked at.
+TEST_F(LoopTables, LoopBeginsAtTheLineOfItsItem) {
+    write_file("start.cif",
+               "data_st\n"
+               "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n\n"
+               "loop_\n_atom_site_type_symbol\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+               "Cu Cu1 0.111 0.222 0.333 0.0123(4) 0.5\n\n"
+               "loop_ _geom_bond_atom_site_label_1 _geom_bond_atom_site_label_2 _geom_bond_distance\n"
+               "Cu1 O1 1.95(2)\n");
+    tavrex::archive_CIF_file = "start.cif";
+    tavrex::CIF_symmetry_operators.clear();
+    tavrex::get_CIF_parameter();
+    tavrex::report_request.report_TXT = true;
+    rt::open_write(tavrex::report_TXT_unit, "start.txt");
+    ASSERT_TRUE(tavrex::report_CIF_loop_tables());
+    rt::close(tavrex::report_TXT_unit);
+    auto txt = odx_test::file_lines("start.txt");
+    EXPECT_GE(find_line(txt, "          Cu1 0.111       0.222       0.333       0.5         0.0123(4)"), 0);
+    EXPECT_LT(find_line(txt, "          Cu1  - O1       = 1.95(2)"), 0);
+    for (const std::string& l : txt) EXPECT_EQ(l.find("1.95(2)"), std::string::npos) << l;
+}
+
 TEST_F(LoopTables, UnreadableLineStopsTheReport) {
     write_file("bad.cif", "data_x\n'unclosed quote\n");
     tavrex::archive_CIF_file = "bad.cif";

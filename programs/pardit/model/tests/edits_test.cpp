@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 
@@ -186,6 +187,19 @@ TEST(DeletePhase, LaterPhasesAndTheirAtomsMoveDown) {
     const char* labels[] = {"A11", "A12", "A13", "A31", "A32", "A33", "A34"};
     for (int j = 0; j < 7; ++j) EXPECT_EQ(Atom_Records[static_cast<std::size_t>(j)].Atom, labels[j]) << j;
     EXPECT_EQ(Atom_Numbers[3][0], 300);
+}
+
+TEST(DeletePhase, SizeConditionsAndTimeReversalSignsMoveWhole) {
+    set_atoms({1, 1});
+    Phase_Records[1].Size_Conditions.at(9).N = {1, 2, 3};
+    Phase_Records[1].Size_Conditions.at(9).R = {0.5f, 1.0f, 0.0f, 2.0f, 1.0f};
+    Phase_Records[1].Time_Reversal_Symbols.at(24) = -1;
+    Phase_Records[1].Time_Reversal_Symbols.at(384) = -1;
+    Delete_Phase(1);
+    EXPECT_EQ(Phase_Records[0].Size_Conditions.at(9).N, (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(Phase_Records[0].Size_Conditions.at(9).R[3], 2.0f);
+    EXPECT_EQ(Phase_Records[0].Time_Reversal_Symbols.at(24), -1);
+    EXPECT_EQ(Phase_Records[0].Time_Reversal_Symbols.at(384), -1);
 }
 
 TEST(DeletePhase, FirstPhaseAndPhasesWithoutAtoms) {
