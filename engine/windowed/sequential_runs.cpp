@@ -238,6 +238,8 @@ void Sequential_Runs(std::string& command) {
     const int step = last < first ? -1 : 1;
     const std::string code(ftext::trim_right(ftext::adjustl(CODFIL[0])));
     CODFIL[0] = code;
+    // Without its log the runs would write their run log into nothing and still end with
+    // "Normal end...Details in" the missing log file: a failure reported as success.
     if (!rt::open_write(Sequential_Log_Unit, code + ".log").ok()) {
         Error_Message_Box("Cannot create the log file " + code + ".log");
         return;

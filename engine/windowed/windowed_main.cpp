@@ -282,6 +282,10 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                 }
                 break;
             case gui::MouseButDown:
+                // A press on another window carries its position in that window's units: a band
+                // started there would be drawn at the wrong place on the graph and its release
+                // would zoom to a range the user never marked (a wrong zoom), so only the graph's
+                // own presses start one.
                 if (!graph_ready || m.win != Graph_Window) break;
                 gui::WindowSelect(Graph_Window);
                 gui::IGrSelect(gui::SelectWindow, Graph_Window);
