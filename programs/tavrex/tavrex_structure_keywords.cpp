@@ -508,7 +508,7 @@ bool identify_supercell(const cfl_line& in) {
 
 bool identify_sfac_hkl(const cfl_line& in) {
     if (in.args.size() < 3) {
-        write_argument_warning("3", "SF_HKL");
+        write_argument_warning("3", "SFAC_HKL");
         return true;
     }
     // As for HKL: the keyboard restarts the list, a line that does not read adds no entry.

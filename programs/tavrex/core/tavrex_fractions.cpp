@@ -67,6 +67,8 @@ bool read_fraction_word(std::string& text, const std::vector<fraction_entry>& ta
             return true;
         }
     }
+    // Any other fraction is divided out: read as a plain real stopping at the slash, 1/10
+    // would give the element 1 in place of 0.1, a wrong matrix.
     return read_real_or_fraction(w, value);
 }
 

@@ -78,6 +78,8 @@ void READ_SHELX_HKL(std::string_view mode_in) {
     rt::open_read(raw_unit, name);
     if (mode == "cos") {
         a.cos_dir_present = false;
+        // Upper-cased: "(3i4,2f8.2)" from tavrex.ini is the same layout, and kept it would leave
+        // the six cosine columns of the file unread.
         if (odx::Upper_Case(f.HKL_format).substr(0, 11) == "(3I4,2F8.2)") f.HKL_format = HKL_default_format;
         std::string line;
         int h = 0, k = 0, l = 0, batch = 0;

@@ -349,7 +349,9 @@ void search_tetragonal_axis() {
     t.spgr_crystal_system = "TETRA";
     t.spgr_get = true;
     // The abc setting is the SHELX-format copy of the list (scaled, or converted from a CIF
-    // or raw file), not the file that was read.
+    // or raw file), not the file that was read. With no ".hkl" in its name the base is empty:
+    // the list is then that copy itself, since a file ".hkl" is none of this list (the Rint
+    // would be of a missing or foreign file, and the copy to "_abc.hkl" lost).
     files[0] = base.empty() ? trim_right(a.HKL_SHELX_file) : base + ".hkl";
     search_SPGR("no_out");
     symbols[0] = trim_right(space_group_state.space_group_symbol);

@@ -620,6 +620,19 @@ TEST_F(Identification, StructureKeywordLineTracedByTheRoutineName) {
     for (const auto& l : lines) EXPECT_EQ(l.find("CELL 5.4"), std::string::npos) << l;
 }
 
+// A structure keyword short of arguments is named in the warning by the first word of its entry.
+TEST_F(Identification, StructureKeywordWarningNamesTheEntry) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SFAC_HKL 1 2", "SFAC_HKL"}, {"SF_HKL 1", "SFAC_HKL"}, {"HKL 1 2", "HKL"}};
+    for (const auto& [line, name] : cases) {
+        const std::size_t before = log_lines().size();
+        IDENTIFICATION_CFL_KEYWORDS(line);
+        auto lines = log_lines();
+        ASSERT_GE(lines.size(), before + 2) << line;
+        EXPECT_EQ(lines[before + 1], std::string("    Warning: 3 arguments are mandatory for ") + name + " keyword ...") << line;
+    }
+}
+
 TEST(ArgumentOperations, OptionWordTakenOutOfTheList) {
     std::vector<std::string> w = {"C1", "SHAPE_C", "C2"};
     bool found = false;
