@@ -401,8 +401,9 @@ void Read_Phase_Symmetry(int phase, const std::string& symbol, int matrix_limit)
 
         // x,x,x or 2x,y,z is no symmetry operator: kept with rotation index 0 it would act
         // as a zero rotation in the structure factors, every atom sent to its translation,
-        // and the refinement would start from wrong intensities without a word.
-        if (rec.Isy != 0 && !odx::Is_Sound_Rotation(rot)) {
+        // and the refinement would start from wrong intensities without a word. The editor
+        // computes no structure factors and reads on with the number the rotation gets.
+        if (!Editor_Reading_Rules && rec.Isy != 0 && !odx::Is_Sound_Rotation(rot)) {
             Set_Pcr_Error({" The operator " + odx::Operator_To_Text(rot, tr) +
                            " is no symmetry operator (its determinant is not 1 or -1)" +
                            numbered(", for phase: ", s.phase, 2)});

@@ -26,6 +26,8 @@ bool read_vectors(const Atom_Reading& r, std::vector<std::vector<Mode_Vector>>& 
         const Phase_Record& before = Phase_Records[static_cast<std::size_t>(r.phase - 2)];
         const int previous = magnetic ? before.N_magnetic_vector_modes : before.N_vector_modes;
         if (n > previous || static_cast<int>(table.size()) < r.phase) {
+            // Message lines are blank-padded lines of fixed length: a closing blank of a text is
+            // the padding itself and cannot be told apart, so none is stored.
             Set_Pcr_Error({" Allocation problem: The first phase must have the highest number of modes!",
                            " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n)"});
             return false;
@@ -144,7 +146,7 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     const std::string keyword = Editor_Reading_Rules && rec.Jbt == 6 ? "7" : "8";
     if (!Read_Pcr_Record(keyword + "i", word, rec.N_vector_modes)) return false;
     if (rec.N_vector_modes < 1) {
-        Set_Pcr_Error({" Number of vector modes equal to ZERO !"});
+        Set_Pcr_Error({" Number of vector modes equal to ZERO !"});  // its closing blank is padding (read_vectors)
         return false;
     }
     if (!read_vectors(r, Polarisation_Vectors, rec.N_vector_modes, false)) return false;

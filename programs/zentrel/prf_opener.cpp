@@ -13,7 +13,8 @@ namespace zentrel {
 namespace ftext = odx::ftext;
 
 void Open_Prf_File(std::string_view name_in) {
-    // The name whole: a folder deeper than the record's 250 characters is a folder all the same.
+    // The name whole: cut to 250 characters, a longer path would open another file or none
+    // (a wrong file read, or a failed open of a file that exists).
     std::string name = ftext::trimmed(name_in);
     // A file dialog ends its one name with a NUL; several names are NUL-separated.
     if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == name.size()) name.resize(nul);

@@ -357,6 +357,28 @@ TEST_F(Phase_Symmetry_Test, OperatorsWithoutADeterminantOfOneAreRefused) {
     }
 }
 
+// The editor reads such an operator on: its text is kept for the next save.
+TEST_F(Phase_Symmetry_Test, TheEditorReadsOnPastAnOperatorWithoutADeterminantOfOne) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    const std::pair<int, std::string> cases[] = {
+        {3, "SYMM x,y,z\nSYMM x,x,x\n"},
+        {1, "  1  0  0  0.0   0  1  0  0.0   0  0  1  0.0\n  5  0  0  0.0   0  1  0  0.0   0  0  1  0.0\n"},
+    };
+    for (const auto& [isy, lines] : cases) {
+        SetUp();
+        Open_Text(head(0, isy, "P 1") + "   2   1   1   0\n" + lines);
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        EXPECT_EQ(odx::FindFMT_Status, 0) << lines << Message(0);
+        if (isy == 3) {
+            EXPECT_EQ(Phase(1).Operator_Texts[1], "x,x,x");
+        }
+    }
+}
+
 TEST_F(Phase_Symmetry_Test, TooManyMatricesPerOperator) {
     struct Case {
         int jbt;

@@ -118,7 +118,9 @@ inline float& Lambda_Norm(int i) { return pattern_record(i).Lambda_norm; }
 inline std::string& Histogram_File_Name(int i) { return pattern_record(i).Flux_Histogram_File; }
 
 // The closing lines: annealing and single-crystal settings, and linear restraint r
-// (1-based) with its terms j.
+// (1-based) with its terms j. These are the editor's names for fields of the run flags
+// that the engine reads from the same lines (Negative_Accept, Real_Imag_Coefficients, the
+// members of Linear_Restraint): one record serves both readers, reached here by these names.
 inline bool& Accept_Negative() { return korvane::Run_Flags.Negative_Accept; }
 inline int& Var_RealImag() { return korvane::Run_Flags.Var_Real_Imag; }
 inline int& RealImag_Switch(int k) { return korvane::Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(k - 1)]; }

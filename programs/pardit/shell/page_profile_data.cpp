@@ -240,9 +240,7 @@ void Dialog_Pattern_Data_File(int& k) {
         if (cry == 0 && uni == 0) {
             Get_Real(1159, p.Lambda1);
             Get_Real(1160, p.Lambda2);
-            float ratio = std::fabs(p.Ratio);
-            Get_Real(1161, ratio);
-            if (ratio != std::fabs(p.Ratio)) p.Ratio = ratio;
+            Get_Real(1161, p.Ratio);
         }
         gui::WDialogSelect(Shape_Page);
         if (Radio_Selected(1162)) {

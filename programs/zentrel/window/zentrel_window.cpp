@@ -657,9 +657,10 @@ void Init_Directories() {
         if (!lines.empty()) Last_Dir = ftext::trimmed(lines[0].substr(0, 512));
         if (!Last_Dir.empty()) gui::IOsDirChange(Last_Dir);
     }
-    // The last control file of the engine, from the directory memory that korvwin writes:
-    // on Linux and macOS ".korvane_dir" in the home folder (only on Windows is it "korvane.dir"
-    // in the suite folder); a "korvane.dir" looked for in ~/.qvt would never be found.
+    // The last control file of the engine, from the directory memory that korvwin writes in
+    // its suite folder: on Linux and macOS that folder is HOME and the file ".korvane_dir"
+    // ("korvane.dir" in the KORVANE folder is the Windows name); a "korvane.dir" looked for in
+    // ~/.qvt is written by nothing, and the engine's last control file would never be found.
     const std::string memory = ftext::trimmed(home) + Path_Sep + ".korvane_dir";
     if (fs::exists(memory)) {
         std::vector<std::string> lines;
