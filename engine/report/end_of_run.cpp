@@ -98,7 +98,10 @@ void structure_files_of_phases(int p) {
             int linked = 0;
             if (jbt == 1 || jbt == 5) {
                 // A magnetic phase goes into the file of the first earlier phase whose
-                // title holds "magph" and its number anywhere, as in the per-cycle files.
+                // title holds "magph" and its number anywhere: the viewer writer binds
+                // both of its callers so, and a title-start test here would write the
+                // phase to a file of its own at the end but into the linked file in the
+                // cycles.
                 std::string tag = "magph" + std::to_string(ph);
                 tag.resize(7, ' ');
                 for (int q = 1; q < ph && linked == 0; ++q) {
@@ -115,7 +118,7 @@ void structure_files_of_phases(int p) {
                 const std::string name = code() + phase_digits(ph) + ".kvs";
                 if (const rt::IoResult r = rt::open_write(unit, name, rt::Replace::at_close); r.ok())
                     w.viewer_file(ph, atom_offset(ph), unit, mode);
-                else
+                else  // unopened, the phase's structure would be lost without a word
                     Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
             }
         } else if (r.Jvi == 1 || r.Jvi == 2) {

@@ -280,6 +280,10 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             first = 1;
             last = nops;
         }
+        // The group's operators above Nsym are the images by the centre and the centring
+        // translations, which the centric and centring factors already count: summing
+        // them too would count those images twice (a wrong F), and they are not among
+        // the operators passed (a read past them).
         last = std::min(last, nops);
         // The operators of the atom (0-based): the first, then first to last - 1.
         const int nop = last >= first ? last - first + 1 : 0;

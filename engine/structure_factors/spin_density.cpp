@@ -63,6 +63,9 @@ void Spin_Density_SF(int pattern, int phase, int nops, int nat, int first, int c
         if (index[0] > 0) continue;
         float fr = 1.0f, fi = 0.0f, gr = 0.0f, gi = 0.0f;
         if (ar.Typ == "MPOL") {
+            // An atom without a magnetic form species (index >= 0) would make the form
+            // factor read the species table at row 0 or beyond it (out of bounds): no
+            // magnetic scattering from it.
             if (index[1] < 0) Magnetic_Form_Factor_jl_Plain(pattern, -index[1], k, s2, fr, fi);
             else fr = 0.0f;
             gr = 1.0f;

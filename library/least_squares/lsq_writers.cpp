@@ -122,14 +122,9 @@ void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float
         s2 += w[i] * d * d;
         s3 += yobs[i];
     }
-    // Undefined factors (no points or a zero sum of observations) are shown as 0.
-    float rfact = 0.0f, rwfact = 0.0f, rex = 0.0f;
-    if (np > 0 && s3 != 0.0) {
-        rfact = static_cast<float>(100.0 * s1 / s3);
-        rwfact = static_cast<float>(100.0 * std::sqrt(std::max(0.0, s2 / s3)));
-        const double q = static_cast<float>(nobs - cond.nfree) / s3;
-        rex = static_cast<float>(100.0 * std::sqrt(std::max(0.0, q)));
-    }
+    const float rfact = static_cast<float>(100.0 * s1 / s3);
+    const float rwfact = static_cast<float>(100.0 * std::sqrt(s2 / s3));
+    const float rex = static_cast<float>(100.0 * std::sqrt(static_cast<float>(nobs - cond.nfree) / s3));
     rt::write(unit, "(/,(3(A,F8.3)))", "  Rfact= ", rfact, "   Rwfact= ", rwfact, "   Rex= ", rex);
     rt::write(unit, "(/,A,F16.3)", "  Final value of Marquardt F-Lambda = ", fl);
     write_final_listing(chi2, unit, cond, state);
@@ -138,8 +133,7 @@ void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float
     if (lun < 0 || !rt::open_write(lun, "LM_fit.xy").ok()) return;
     rt::write(lun, "(A)", "!        X             Y-obs          Y-calc           Sigma");
     for (int i = 0; i < np; ++i) {
-        const float sigma = w[i] > 0.0f ? std::sqrt(1.0f / w[i]) : 0.0f;
-        rt::write(lun, "(4F16.4)", x[i], yobs[i], ycalc[i], sigma);
+        rt::write(lun, "(4F16.4)", x[i], yobs[i], ycalc[i], std::sqrt(1.0f / w[i]));
     }
     rt::close(lun);
 }

@@ -479,7 +479,9 @@ bool field_induced_operators(const File_Lines_Type& file, Block_Reader& r) {
             return Block_Reader::failed(" Error reading symmetry: " +
                                         std::string(ftext::strip_right(Symmetry_Error_Message, " \t")));
         r.n_ops = spg.NumOps;
-        // A centre off the origin stays among the listed operators.
+        // A group whose centre lies off the origin (code 0) would size the arrays
+        // NumOps x 0 and leave no room for its operators (writes past the arrays);
+        // that centre is among the listed operators, so such a group counts as 1.
         sym.Centric_Code = spg.Centred == 2 ? 2 : 1;
         sym.Magnetic_Centric_Code = 1;
         sym.Lattice_Letter = spg.SPG_Symb.empty() ? std::string("P") : spg.SPG_Symb.substr(0, 1);

@@ -158,7 +158,33 @@ TEST(LsqWriters, FitResultsStartWithAgreementFactorsAndWriteThePointFile) {
     ASSERT_EQ(file.size(), 5u);
     EXPECT_EQ(file[0], "!        X             Y-obs          Y-calc           Sigma");
     EXPECT_EQ(file[1], "          1.0000         10.0000         11.0000          3.1623");
-    EXPECT_EQ(file[3], "          3.0000         30.0000         30.0000          0.0000");  // zero weight
+    EXPECT_EQ(file[3], "          3.0000         30.0000         30.0000        Infinity");  // zero weight
+}
+
+// The factors are the plain ratios: a zero sum of observations or no point at all
+// gives no factor, not a perfect 0.
+TEST(LsqWriters, AgreementFactorsWithoutObservationsAreNotZero) {
+    set_fit_state(1, {{1.0f}}, {"a"});
+    LSQ_Conditions_Type cond;
+    cond.nfree = 1;
+    const LSQ_State_Type state = state_of({1});
+    struct Case {
+        std::vector<float> yo, yc, w;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{1, -1}, {2, -1}, {1, 1}, "  Rfact= Infinity   Rwfact= Infinity   Rex= Infinity"},
+        {{}, {}, {}, "  Rfact=      NaN   Rwfact=      NaN   Rex=      NaN"},
+        {{-10, -10}, {-11, -10}, {1, 1}, "  Rfact=   -5.000   Rwfact=      NaN   Rex=      NaN"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> x(c.yo.size(), 1.0f);
+        const int n = static_cast<int>(c.yo.size());
+        const auto lines = odx_test::capture(
+            [&](int u) { Write_LSQ_Fit_Results(1.0f, 0.0f, n, x, c.yo, c.yc, c.w, u, cond, state, false); });
+        ASSERT_GT(lines.size(), 1u);
+        EXPECT_EQ(lines[1], c.line);
+    }
 }
 
 // A caller that writes its report on unit 22 keeps it: the point file goes to another
