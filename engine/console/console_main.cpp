@@ -114,6 +114,9 @@ void Console_Main(const std::vector<std::string>& arguments) {
     }
     bool argument_flag = !ftext::is_blank(command_line);
     Output_Unit = rt::screen_unit;
+    // This platform's tag, not "WIN": the tag picks the path separator, and with "\"
+    // the dimension file in the suite folder is never found here, so a run would go
+    // on with the built-in array limits instead of the ones the user set.
     Platform_Tag = "LIN";
     bool prompt_at_end = false;
     char answer = 's';

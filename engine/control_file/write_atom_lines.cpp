@@ -233,6 +233,9 @@ void multipole_atoms(const Phase_Atoms& pa, const Phase_Record& r) {
             Fmt("(2X,6F10.5,a)", Ps(a, 13, 18), " <-Betas");
             Fmt("(2X,6F10.2)", Cs(a, 13, 18));
         }
+        // N_type -5 too: the reader takes the form-factor lines for it, so without them
+        // the lines of the next atom would be read as this atom's form factor and the
+        // rewritten control file would no longer read back.
         if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5) multipole_form_factor(a);
         if (a.N_t == 5) {
             Line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");

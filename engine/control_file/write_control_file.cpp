@@ -62,6 +62,11 @@ void Global_Lines(int p, int first, int last, std::string_view value_format, std
     Fmt(code_format, std::vector<float>(r.Global_Codes.begin() + b, r.Global_Codes.begin() + e));
 }
 
+// The signed background kind is written; Nba itself is not made negative: the engine
+// keeps the sign in Background_Sign and reads the kind as Nba * Background_Sign, so a
+// negative Nba would turn every later reading into the positive kind: the background
+// the end of the run adds to the calculated patterns after this file is written would
+// be that of kind 3 for a pattern of kind -3.
 int Signed_Nba(int p) { return Pattern(p).Nba * Pattern(p).Background_Sign; }
 
 // Aut as written, and whether the count of refined parameters is written as 0: a

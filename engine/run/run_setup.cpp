@@ -492,6 +492,10 @@ void final_checks() {
             // Profile matching goes on from the intensities it extracts (the phase's hkl file).
             if (std::abs(phase_of(k).Jbt) == 2) pp.Irf = 2;
             if (pp.Irf == 4 && Run_Flags.Cry != 4) flipping = true;
+            // One count per phase: its reflection records and its reflections are the same
+            // entries here (NREFph is NREFL), held once after the points. Adding both would
+            // count each reflection twice and stop with "too many" a run that fits, as the
+            // largest case of the standard dimensions does.
             reflections += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
         }
         if (MaxPOINT - reflections <= Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS)
@@ -602,8 +606,11 @@ int Anode_Index(float lambda) {
 void Run_Setup_Report() {
     // Reference tables, codes in normal form, the conditions of every pattern.
     Setup_Run_Start();
-    // A code that names no parameter: the run stops with the decoding's message (reading
-    // the data would clear it).
+    // A code that names no parameter: the run stops here with the decoding's message.
+    // The encoding after a failed decoding writes 0 for every code not decoded, the bad
+    // one included, so the second decoding would no longer find it, and the data reading
+    // clears the lines that name the code: going on, the run would end without saying
+    // which code is wrong.
     if (odx::FindFMT_Status > 0) return;
     for (int n = 1; n <= npatt(); ++n) Write_Pattern_Conditions(n);
     if (Run_Flags.Cry == 2) Write_Search_Job_Line(2);
