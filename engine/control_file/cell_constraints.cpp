@@ -90,7 +90,7 @@ void Apply_Cell_Constraints(int phase, int pattern, int* maximum_lcode) {
     odx::Cell_Type built;
     odx::Define_Cell({cell[a_], cell[b_], cell[c_]}, {cell[alpha_], cell[beta_], cell[gamma_]}, built, 'A');
     const auto& g = built.GR;
-    Working_Cell.Metric = {g[0][0], g[1][1], g[2][2], 2.0f * g[0][1], 2.0f * g[0][2], 2.0f * g[1][2]};
+    Working_Cell.Metric = {g[0][0], g[1][1], g[2][2], 2.0f * g[1][2], 2.0f * g[0][2], 2.0f * g[0][1]};
     if (!rec.Cell_Stored) {
         rec.Cell = built;
         rec.Cell_Stored = true;

@@ -5,7 +5,7 @@
 namespace korvane {
 
 // Adjusts Working_Cell.Cell and the codes; without a counter, builds the cell, leaves
-// G*11 G*22 G*33 2G*12 2G*13 2G*23 in Working_Cell.Metric and stores the phase's cell
+// G*11 G*22 G*33 2G*23 2G*13 2G*12 in Working_Cell.Metric and stores the phase's cell
 // record the first time for the phase. With a counter (Maximum_Lcode), numbers the
 // unnumbered code of A (and of D on rhombohedral axes) instead and builds nothing.
 // Phase and pattern are 1-based.

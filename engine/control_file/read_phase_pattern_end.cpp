@@ -28,7 +28,7 @@ bool is_magnetic(int jbt) {
 
 // Squared reciprocal length of v for the compact metric G11 G22 G33 2G12 2G13 2G23.
 float norm2(const std::array<float, 6>& g, float x, float y, float z) {
-    return g[0] * x * x + g[1] * y * y + g[2] * z * z + g[3] * x * y + g[4] * x * z + g[5] * y * z;
+    return g[0] * x * x + g[1] * y * y + g[2] * z * z + g[3] * y * z + g[4] * x * z + g[5] * x * y;
 }
 
 // The cell of the block under the constraints of the phase's Laue class, with the
@@ -94,7 +94,7 @@ bool Close_Pattern_Block(Block& b) {
         rec.Laue = 10;
     const auto& g = Working_Cell.Metric;
     // The cell is refined from here on through its reciprocal metric terms.
-    const float metric[6] = {g[0], g[1], g[2], g[5], g[4], g[3]};
+    const float metric[6] = {g[0], g[1], g[2], g[3], g[4], g[5]};
     for (int i = 0; i < 6; ++i) b.slots.Value[static_cast<std::size_t>(5 + i)] = metric[i];
 
     auto& axes = b.pp.Orientation_Axes;

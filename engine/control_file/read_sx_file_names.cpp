@@ -103,6 +103,8 @@ bool read_incident_spectrum(int i) {
     }
     if (p.Inc_Spect == 2) return read_histogram_file_name(i);
     if (p.Inc_Spect >= 3) {
+        // Kept as an error: the wavelengths of more than 260 points would be written past the end of
+        // Spectrum_Wavelength, and their values (global parameters 40+j) past the 300 global slots.
         if (p.Inc_Spect > Max_Spectrum_Points) {
             Set_Pcr_Error({rt::format_whole("(a,i5,a,i4,a,i3)", " Number of incident-spectrum points:", p.Inc_Spect,
                                       " (maximum", Max_Spectrum_Points, ") -> Pattern#", i)});

@@ -392,7 +392,7 @@ inline int Special_Param_Base(const Phase_Record& ph) { return ph.Last_Labelled_
 
 // Shared with the cell-constraint routine: the cell of the phase being read (a b c
 // alpha beta gamma, filled by the caller and constrained by the routine) and the
-// compact reciprocal metric G*11 G*22 G*33 2G*12 2G*13 2G*23 that it leaves.
+// compact reciprocal metric G*11 G*22 G*33 2G*23 2G*13 2G*12 that it leaves.
 struct Working_Cell_Record {
     std::array<float, 6> Cell{};
     std::array<float, 6> Metric{};

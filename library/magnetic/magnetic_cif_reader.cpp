@@ -229,7 +229,9 @@ bool read_item(Pass& p, const Current& c) {
         if (!mcif_detail::Read_Value_Sigma(number, p.cv[k], p.cs[k]))
             return p.fail(std::string(" Error reading the magnetic unit cell parameter '") + cell_items[k].parameter +
                           "' -> " + std::string(trim_right(String_Error_Message)));
-        // A number that no crystal has: a length of 0 or less, an angle out of (0, 180).
+        // A number that no crystal has: a length of 0 or less, an angle out of (0, 180). Kept as an
+        // error: such a cell has a zero or negative volume, so its metric cannot be inverted and the
+        // reciprocal cell and every distance computed from it come out infinite or NaN.
         if (!CIF_Cell_Value_Sound(k, p.cv[k]))
             return p.fail(std::string(" Error reading the magnetic unit cell parameter '") + cell_items[k].parameter +
                           "' -> " + adjustl(number).substr(0, 24) + " (line " + std::to_string(c.number) + ") is no " +
@@ -435,7 +437,9 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
         auto w = row.words;
         std::string word = n >= 2 ? w[1] : std::string();
         std::size_t c = word.rfind(',');
-        // A time inversion is +1 or -1; anything else is no time inversion.
+        // A time inversion is +1 or -1. Any other integer is refused: it would scale the moment
+        // rotation (tau * det(R) * R) by 0 or by more than 1, a wrong magnetic operator that
+        // destroys or multiplies every moment it maps.
         if (c == std::string::npos || !rt::read_list_from(word.substr(c + 1), tau).ok() || (tau != 1 && tau != -1)) {
             Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + row.text);
             return std::vector<std::string>{};
@@ -454,6 +458,7 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
             const auto& w = st.op_rows[j].words;
             const int nw = static_cast<int>(w.size());
             int tau = 0;
+            // Only +1 and -1: any other integer gives a wrong moment rotation (see time_inversion).
             if (nw < 4 || !rt::read_list_from(w[3], tau).ok() || (tau != 1 && tau != -1)) {
                 Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " +
                                             st.op_rows[j].text);

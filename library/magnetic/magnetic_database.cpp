@@ -211,8 +211,12 @@ void Deallocate_Magnetic_Database() {
 }
 
 std::string Magnetic_Database_Path() {
+    // The suite directory is this platform's: KORVANE, or the installed data folder when KORVANE
+    // is unset (the platform rule for every program of the suite).
     std::string dir = rt::suite_directory();
     if (dir.empty()) return {};
+    // "/" in place of "\": on Linux "\" is an ordinary file-name character, so a path joined with
+    // it names no folder and the database would never be found.
     if (dir.back() != '/') dir += '/';
     return dir + "Docs/magnetic_data.txt";
 }
@@ -221,8 +225,8 @@ void Load_Magnetic_Database() {
     Database_Error_Flag = false;
     Database_Error_Message.clear();
     const std::string path = Magnetic_Database_Path();
-    // Without KORVANE the data folder of the suite is read; when that folder does not
-    // hold the database either, the report names the variable that locates it.
+    // Without KORVANE the installed data folder is read (platform rule, see Magnetic_Database_Path);
+    // when that folder does not hold the database either, the report names the variable that locates it.
     const bool named = rt::get_env("KORVANE").find_first_not_of(" \t") != std::string::npos;
     std::error_code ec;
     if (path.empty() || (!named && !std::filesystem::is_regular_file(path, ec))) {

@@ -304,6 +304,8 @@ void Numbers_After_Keyword(std::span<const std::string> lines, int& first_line, 
     count = 0;
     std::string after;
     const int found = find_keyword(lines, first_line, last_line, keyword, comment, after);
+    // The optional text is not blanked on entry: this search writes it only when a line matches and
+    // otherwise leaves the caller's text as it was (the keyword readers define it so for this routine).
     if (found == 0) return;
     GETNUM(after, vet, ivet, count);
     if (text) *text = Lower_Case(after);

@@ -75,9 +75,9 @@ TEST_F(CellConstraints, MetricTermsOfHexagonalCell) {
     EXPECT_NEAR(m[0], astar2, 1e-6f);
     EXPECT_NEAR(m[1], astar2, 1e-6f);
     EXPECT_NEAR(m[2], 1.0f / 25.0f, 1e-6f);
-    EXPECT_NEAR(m[3], astar2, 1e-6f);  // 2 G*12 = a*^2 for gamma* = 60
-    EXPECT_NEAR(m[4], 0.0f, 1e-7f);
-    EXPECT_NEAR(m[5], 0.0f, 1e-7f);
+    EXPECT_NEAR(m[3], 0.0f, 1e-7f);    // D = 2 G*23
+    EXPECT_NEAR(m[4], 0.0f, 1e-7f);    // E = 2 G*13
+    EXPECT_NEAR(m[5], astar2, 1e-6f);  // F = 2 G*12 = a*^2 for gamma* = 60
     EXPECT_TRUE(Phase_Records[0].Cell_Stored);
     EXPECT_NEAR(Phase_Records[0].Cell.lengths[0], 3.0f, 1e-6f);
 }
