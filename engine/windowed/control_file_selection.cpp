@@ -151,10 +151,8 @@ std::vector<std::string> Run_Banner() {
 void Start_Run() {
     const int graph = Graph_Window > 0 ? Graph_Window : gui::root_window;
     gui::WindowSelect(graph);
-    if (Graph_Window > 0) {
-        gui::IGrSelect(gui::SelectWindow, Graph_Window);
-        gui::IGrAreaClear();
-    }
+    gui::IGrSelect(gui::SelectWindow, graph);
+    gui::IGrAreaClear();
     gui::WCursorShape(gui::CursorBusy);
     if (Sequential_Mode != 0) {
         if (Sequential_Command.find("multi_pattern") != std::string::npos) Multi_Pattern_Flag = true;

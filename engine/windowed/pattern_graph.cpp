@@ -184,26 +184,28 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
         gui::IGrColourRGB(128, 0, 128);
         gui::IPgXYPairs(x, background, gui::StyleLine);
     }
-    // The calculated profile with its background, as the final plot draws it: during the
-    // cycles YC holds the peaks alone, so YC drawn by itself would lie below the observed
-    // counts by the whole background and the fit could not be judged from the graph. For
-    // the same reason the difference follows what YC holds, not the repaint argument: a
-    // repaint during the cycles (with the argument) would otherwise keep the background
-    // in the difference, and an update once YC holds the background would take it off
-    // twice.
+    // The calculated profile with its background: during the cycles YC holds the Bragg part
+    // alone, so YC drawn by itself would lie below the observed counts by the whole
+    // background, and the curve shown as the calculated profile would not be it (a wrong
+    // picture of the fit); the run's report adds the background to YC, and then it is drawn
+    // as it stands.
     std::vector<float> calculated(yc.begin(), yc.end());
     if (!YC_Holds_Background)
         for (std::size_t i = 0; i < calculated.size() && i < background.size(); ++i) calculated[i] += background[i];
-    (void)repaint;
     if (!yc.empty()) {
         gui::IGrColourRGB(0, 0, 0);
         gui::IPgXYPairs(x, calculated, gui::StyleLine);
     }
-    // Difference at the offset two steps below the lowest count.
+    // Difference at the offset two steps below the lowest count: observed - YC, less the
+    // background when it is drawn and the call is an update (no argument); a repaint
+    // comes after the run, whose YC carries the background.
     const float o = Graph_Y_Min - 2.0f * Graph_Y_Step;
+    const bool less_background = !calc_only && !repaint.has_value();
     if (!yc.empty()) {
         std::vector<float> diff(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) diff[i] = yo[i] + o - calculated[static_cast<std::size_t>(i)];
+        for (int i = 0; i < n; ++i)
+            diff[i] = yo[i] + o - yc[static_cast<std::size_t>(i)] -
+                      (less_background ? background[static_cast<std::size_t>(i)] : 0.0f);
         gui::IGrColourRGB(0, 0, 255);
         gui::IPgXYPairs(x, diff, gui::StyleLine);
         const float zx[2] = {Graph_X_Min, Graph_X_Max}, zy[2] = {o, o};

@@ -305,13 +305,12 @@ void Sequential_Runs(std::string& command) {
         if (!exists(name + ext) && !Multi_Pattern_Flag) continue;
         Run_Control_File(0);
         ++Numfile;
-        // The result line keeps its columns: it goes to the log window as it stands.
         Output_Unit = rt::screen_unit;
         if (Multi_Pattern_Flag)
-            Append_Log_Line(result_line(
+            Write_Message(result_line(
                 rt::format("(a,i3)", " ## Korvane processing sequential multi_pattern file number: ", Numfile), 72));
         else
-            Append_Log_Line(result_line(" ## Korvane processing " + name + ext, 70));
+            Write_Message(result_line(" ## Korvane processing " + name + ext, 70));
         Output_Unit = Sequential_Log_Unit;
         std::error_code ec;
         std::filesystem::remove(code + ".out", ec);

@@ -335,7 +335,7 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                 }
                 break;
             case gui::Expose:
-                if (!graph_ready || Graph_Bitmap <= 0) break;
+                if (!graph_ready) break;
                 gui::WindowSelect(Graph_Window);
                 gui::WBitmapPut(Graph_Bitmap);
                 break;

@@ -586,14 +586,14 @@ TEST_F(KorvwinTest, SequentialCommandRunsEveryNumberedFileAndKeepsItsLog) {
 }
 
 // A close of the window during a series waits for its end: every pattern is refined, and
-// the message loop then closes the program. The result lines keep their columns.
+// the message loop then closes the program. The result lines come behind " => ".
 TEST_F(KorvwinTest, ClosingTheWindowDuringASeriesClosesItAfterTheSeries) {
     for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) fs::copy_file(dir_ / "garnet.raw", dir_ / f);
     EXPECT_EQ(run("close\n", {"seq", "garnet_live", "g.raw", "1", "3", "y", "n", "n", "n", "n"}), 0) << screen_;
     EXPECT_TRUE(boxes().empty());
     const std::string log = run_log();
     for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) {
-        const std::regex line(std::string("\r\n      ## Korvane processing ") + f + " {" +
+        const std::regex line(std::string("\r\n => ## Korvane processing ") + f + " {" +
                               std::to_string(69 - 28 - 8) + "}: Chi2 = +[0-9][0-9.E+-]*\r\n");
         EXPECT_TRUE(std::regex_search(log, line)) << f << "\n" << log;
         EXPECT_TRUE(exists(std::string(f).substr(0, 4) + ".prf")) << f;
@@ -629,7 +629,9 @@ TEST_F(KorvwinTest, SequentialDialogTakesItsFieldsAndCancelStops) {
 }
 
 // A data-file name that reaches the column: ": Chi2 = " stands at column 70 all the same.
-TEST_F(KorvwinTest, SequentialResultLineKeepsItsColumnForLongNames) {
+// The result line is built with its columns (the name cut at column 69, ": Chi2 = " at
+// column 70), then written by the run log's rules: leading blanks off, " => " before it.
+TEST_F(KorvwinTest, SequentialResultLineIsCutAtItsColumnAndWrittenAsAMessage) {
     const std::string root = "a_data_file_code_long_enough_to_pass_column_70_";
     fs::copy_file(dir_ / "garnet.raw", dir_ / (root + "001.raw"));
     EXPECT_EQ(run("command 40004\n", {"seq", "garnet_live", root + ".raw", "1", "1", "y", "n", "n", "n", "n"}), 0)
@@ -637,7 +639,8 @@ TEST_F(KorvwinTest, SequentialResultLineKeepsItsColumnForLongNames) {
     const std::string log = run_log();
     const std::string text = "      ## Korvane processing " + root + "001.raw";
     ASSERT_GT(text.size(), 69u);
-    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n" + text.substr(0, 69) + ": Chi2 = +[1-9][0-9.E+-]*\r\n")))
+    EXPECT_TRUE(
+        std::regex_search(log, std::regex("\r\n => " + text.substr(6, 63) + ": Chi2 = +[1-9][0-9.E+-]*\r\n")))
         << log;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "cycles/cycle_state.h"
@@ -500,6 +501,47 @@ TEST(Graph, TicksOfReflectionsInsideTheRangeBeforeTheZeroShift) {
     NREFL[0][0] = 0;
     REFS.release();
     IREFS.release();
+}
+
+// Rows of the graph window holding a pixel of the difference curve's blue.
+std::set<int> blue_rows() {
+    const gui::Raster& r = gui::model().windows.at(Graph_Window).surface.raster;
+    std::set<int> rows;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            if (r.at(x, y) == 0x0000FFu) rows.insert(y);
+    return rows;
+}
+
+TEST(Graph, DifferenceLosesTheBackgroundOnlyOnAnUpdate) {
+    // Calculated = observed and a background of 2 counts from a background pattern: an
+    // update (no argument) draws observed - calculated - background, two units below the
+    // zero line; a repaint (with the argument) leaves the background in, on the zero line.
+    set_pattern({10, 11, 12}, {5, 50, 5});
+    for (int i = 0; i < 3; ++i) BK(i, 0) = 2.0f;
+    Pattern_Record& pr = Pattern_Records[0];
+    pr.Nba = 1;
+    pr.Background_Sign = 1;
+    pr.Global_Parameters[Global_First_Background - 1] = 1.0f;
+    YC_Holds_Background = false;
+    for (const bool repaint : {false, true}) {
+        gui::reset_model();
+        gui::ChildWindowOptions o;
+        o.width = 200;
+        o.height = 150;
+        gui::WindowOpenChild(Graph_Window, o);
+        Graph_Bitmap = 0;
+        Graph_Ready = false;
+        int cycle = 0;
+        Update_Pattern_Graph(cycle);
+        if (repaint) Draw_Pattern_Graph(1);
+        else Draw_Pattern_Graph();
+        const std::set<int> rows = blue_rows();
+        ASSERT_FALSE(rows.empty());
+        // The zero line and the flat difference: one row when they coincide.
+        EXPECT_EQ(*rows.rbegin() - *rows.begin() <= 1, repaint) << *rows.begin() << " " << *rows.rbegin();
+    }
+    Pattern_Records[0] = Pattern_Record{};
 }
 
 }  // namespace
