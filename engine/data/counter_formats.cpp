@@ -189,7 +189,7 @@ void Read_Detector_400(int n) {
     rt::write(Listing_Unit, "(a,i7,2a)", " => Numor: ", o.Numor, " Title of experiment: ", odx::ftext::trimmed(title));
     Listing("           " + odx::ftext::trimmed(text1));
     rt::write(Listing_Unit, "(3a,i5)", "           ", odx::ftext::pad(text2, 80), "IO: ", io);
-    Check_Point_Limit(400);
+    Check_Point_Limit(400);  // 400 cells beyond a smaller point capacity would be stored past the columns
     float start = 0.0f;
     for (int k = 0; k < 40; ++k) {
         Items it;
@@ -486,7 +486,7 @@ void Read_Headed_Counters(int n) {
         if (!rt::read_items_from_record(line, "(10(i2,f6.0))", it.v).ok()) Stop_Data(Bad_File);
         for (const float x : v) Check_Data("data", odx::Check_Pattern_Value(x));
         if (std::fabs(v[0] + 1000.0f) < 0.001f) break;
-        Check_Point_Limit(10 * lines + 10);
+        Check_Point_Limit(10 * lines + 10);  // the line's points would be stored past the columns
         for (int j = 0; j < 10; ++j) {
             iww_at(10 * lines + j + 1, n) = c[static_cast<std::size_t>(j)];
             y_at(10 * lines + j + 1, n) = v[static_cast<std::size_t>(j)];
