@@ -116,8 +116,9 @@ void cw_job(const std::string& w, Pattern_Record& p) {
 }
 
 void geom(std::string_view s, Pattern_Record& p, Resolution_Record& r) {
-    r.Res_Geom_Given = true;
     const std::string w = first_word(from(s, 5));
+    if (w.empty()) return;  // no word to read: the record is skipped
+    r.Res_Geom_Given = true;
     const std::string w4 = w.substr(0, 4), w3 = w.substr(0, 3);
     if (w4 == "brag" || w4 == "BRAG") p.Ilo = 0;
     else if (w4 == "deby" || w4 == "DEBY") p.Ilo = -2;
@@ -190,7 +191,9 @@ void cw_section(int n, Pattern_Record& p, Resolution_Record& r) {
 bool table_count(std::string_view s, std::size_t column, int& n) {
     int c = 0;
     if (!values(from(s, column), c)) return false;
-    if (c < 0 || c > Max_Resolution_Rows) {
+    // Beyond the 400 rows of the table the rows would be stored past its end. A count
+    // below 0 reads no rows.
+    if (c > Max_Resolution_Rows) {
         stop_with(rt::format("(a,i6,a,i4)", " => Lookup table of the resolution file with ", c,
                              " rows; the maximum is ", Max_Resolution_Rows));
         return false;
@@ -230,7 +233,7 @@ void free_table(std::string_view header, int k, Resolution_Record& r, int kind) 
     if (!table_count(header, 11, n)) return;
     r.Res_Npoints = n;
     std::vector<float> v;
-    if (!number_stream(n, k, v)) return;
+    if (!number_stream(std::max(n, 0), k, v)) return;
     for (int i = 0; i < n; ++i) {
         const float* row = &v[static_cast<std::size_t>(i * k)];
         r.Res_X[i] = row[0];
@@ -331,14 +334,15 @@ void table_section(int n, Pattern_Record& p, Resolution_Record& r) {
         }
         int count = 0;
         const std::string name = Pattern_Records[static_cast<std::size_t>(n - 1)].Resolution_File_Name;
-        if (!values(s, count) || count < 0 || count > Max_Resolution_Rows) {
+        // Beyond 400 rows the table would be stored past its end; a count below 0 reads no rows.
+        if (!values(s, count) || count > Max_Resolution_Rows) {
             fail(" => Error reading the number of rows of the resolution table in: " + name);
             return;
         }
         r.Res_Npoints = count;
         const int k = five ? 5 : 3;
         std::vector<float> v;
-        if (!number_stream(count, k, v)) {
+        if (!number_stream(std::max(count, 0), k, v)) {
             fail(" => Error reading the resolution table in: " + name);
             return;
         }
@@ -356,6 +360,7 @@ void table_section(int n, Pattern_Record& p, Resolution_Record& r) {
 }  // namespace
 
 void Read_Resolution_File(int n) {
+    // A number below 1 names no pattern: its records would be read outside the tables.
     if (n > Max_Resolution_Patterns || n < 1) {
         fail(rt::format("(a,i3,a)", "The external instrumental function can be given only for ", Max_Resolution_Patterns,
                         " patterns!"));

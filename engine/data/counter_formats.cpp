@@ -96,7 +96,9 @@ bool step_range(float start, float step, float end) {
     return step > 0.0f ? end >= start : step < 0.0f && end <= start;
 }
 
-// Grid x values and the point count of a Thmin, Step, Thmax header.
+// Grid x values and the point count of a Thmin, Step, Thmax header. A Step of 0 divides
+// by zero in the count; a Step against the range gives a count below 1, a pattern without
+// points that would be read as good.
 int grid_count(const Pattern_Record& p, float add) {
     if (!step_range(p.Thmin, p.Step, p.Thmax)) Stop_Data(Bad_File);
     return Grid_Point_Count(p.Thmin, p.Step, p.Thmax, add);
@@ -129,13 +131,14 @@ void counter_rule(int n) {
     set_grid(n, o.NPTS);
 }
 
-// Mean of VAR / max(Y, floor); with floor 0 an intensity of 0 or below is taken as
-// 0.001 (the first point of format 4 has no floor of its own: VAR / 0 has no mean).
+// Mean of VAR / max(Y, floor); with floor 0, VAR / Y, where an intensity of 0 is taken
+// as 0.001 (the first point of format 4 has no floor of its own: VAR / 0 would make
+// Variance_Scale infinite or NaN).
 float mean_ratio(int n, float floor) {
     const int npts = observed(n).NPTS;
     double sum = 0.0;
     for (int i = 1; i <= npts; ++i) {
-        const float y = floor > 0.0f ? std::max(y_at(i, n), floor) : y_at(i, n) > 0.0f ? y_at(i, n) : 0.001f;
+        const float y = floor > 0.0f ? std::max(y_at(i, n), floor) : y_at(i, n) != 0.0f ? y_at(i, n) : 0.001f;
         sum += var_at(i, n) / y;
     }
     return npts > 0 ? static_cast<float>(sum / npts) : 1.0f;
@@ -186,7 +189,7 @@ void Read_Detector_400(int n) {
     rt::write(Listing_Unit, "(a,i7,2a)", " => Numor: ", o.Numor, " Title of experiment: ", odx::ftext::trimmed(title));
     Listing("           " + odx::ftext::trimmed(text1));
     rt::write(Listing_Unit, "(3a,i5)", "           ", odx::ftext::pad(text2, 80), "IO: ", io);
-    Check_Point_Limit(400);
+    Check_Point_Limit(400);  // 400 cells beyond a smaller point capacity would be stored past the columns
     float start = 0.0f;
     for (int k = 0; k < 40; ++k) {
         Items it;
@@ -250,9 +253,11 @@ void Read_Multiset_Numor(int n) {
         rt::write(Archive_Unit, "(a,i8,i4,f12.2,7f8.3,a)", "DATT ", o.Numor, 1, o.Tsample, h[9], h[10], h[3], h[4],
                   h[5], h[6], h[7], text);
     rt::write(Summary_Unit, "(a,i6,f8.2)", " => Numor & Tsample: ", o.Numor, o.Tsample);
+    // A count below 1 reads no point: a pattern without points would be read as good.
     if (o.NPTS < 1) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
-    // Whole lines of ten pairs: a last, partly filled line is read too.
+    // Whole lines of ten pairs: the nearest integer of NPTS/10 would leave the last 1 to 4
+    // points of a partly filled line unread and take Bank_Number from that data line.
     const int lines = (o.NPTS + 9) / 10;
     rt::write(Listing_Unit, "(a,i5,/)", " => Number of data lines: ", lines);
     p.Thmax = static_cast<float>(o.NPTS - 1) * p.Step + p.Thmin;
@@ -272,7 +277,6 @@ void Read_Intensity_Sigma_Lines(int n) {
     while (Starts(Trim(line), "!"));
     read_range_line(n, line);
     o.NPTS = grid_count(pattern(n), 1.5f);
-    if (o.NPTS < 1) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
     std::vector<float> s(static_cast<std::size_t>(o.NPTS) + 1, 0.0f);
     for (int first = 1; first <= o.NPTS; first += 10) {
@@ -283,9 +287,8 @@ void Read_Intensity_Sigma_Lines(int n) {
         b.read_or_stop("(10f8.1)", 10, 80);
     }
     // NPTS/10 + 1 pairs: a count that fills its last pair is followed by one more pair,
-    // whose values are not points. A file that ends, or holds only blank lines, after
-    // its last point is complete all the same and is not refused for the missing pair.
-    if (o.NPTS % 10 == 0 && !only_blank_lines_follow()) {
+    // whose values are not points.
+    if (o.NPTS % 10 == 0) {
         std::array<float, 10> extra_y{}, extra_s{};
         Items a, b;
         for (std::size_t i = 0; i < 10; ++i) a.real(extra_y[i]), b.real(extra_s[i]);
@@ -322,10 +325,11 @@ void Read_Dead_Time_Sets(int n) {
     }
     const bool counts_first = code == "OCT85" || code == "FEB86";
     if (!counts_first && code != "AUG86") {
-        // No layout for the counts: the pattern would have no points read, so the run stops.
+        // No layout for the counts: the points would stay unset and be read as good.
         Listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
         Stop_Data(Bad_File);
     }
+    // No set: a pattern without points would be read as good.
     if (nset < 1) Stop_Data(Bad_File);
     constexpr float tau = 2.4621e-6f;
     int total = 0;
@@ -336,7 +340,10 @@ void Read_Dead_Time_Sets(int n) {
             for (float* v : {&start, &step, &end, &time, &mb, &cb}) it.real(*v);
             it.read_or_stop("(6f8.0)");
         }
-        if (!step_range(start, step, end) || !(time > 0.0f)) Stop_Data(Bad_File);
+        // A step of 0 divides by zero in the count of the set; a step against its range
+        // gives a negative count that would store the next sets before the first point. A
+        // counting time of 0 divides the counts by zero: infinite or NaN intensities.
+        if (!step_range(start, step, end) || time == 0.0f) Stop_Data(Bad_File);
         // The sets continue one grid from the first set's start and step: a set that runs
         // the other way would be laid out at angles it was not counted at.
         if (set > 1 && (step > 0.0f) != (p.Step > 0.0f)) Stop_Data(Bad_File);
@@ -394,6 +401,8 @@ void Read_Headed_Monitors(int n) {
     if (!List_Read(p.Thmin, p.Step, p.Thmax)) Stop_Data(Bad_File);
     rt::write(Listing_Unit, "(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, cnorm,
               mon);
+    // A count below 0 would size the blocks below past the column; a count of 0 reads a
+    // pattern without points as good.
     if (o.NPTS < 1) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
     const std::size_t npts = static_cast<std::size_t>(o.NPTS);
@@ -453,7 +462,9 @@ void Read_Headed_Counters(int n) {
         c.real(m1), c.real(m2);
         c.read_or_stop("(2f8.0)");
     }
-    if (!(p.Step > 0.0f)) Stop_Data(Bad_File);
+    // A Step of 0 gives no count of lines (18 / Step) and puts every point on Thmin, where
+    // the point of an angle, (x - Thmin) / Step, divides by zero.
+    if (p.Step == 0.0f) Stop_Data(Bad_File);
     if (m2 < 1.0f) {
         o.Variance_Scale = 1.0f;
         m2 = m1;
@@ -475,13 +486,15 @@ void Read_Headed_Counters(int n) {
         if (!rt::read_items_from_record(line, "(10(i2,f6.0))", it.v).ok()) Stop_Data(Bad_File);
         for (const float x : v) Check_Data("data", odx::Check_Pattern_Value(x));
         if (std::fabs(v[0] + 1000.0f) < 0.001f) break;
-        Check_Point_Limit(10 * lines + 10);
+        Check_Point_Limit(10 * lines + 10);  // the line's points would be stored past the columns
         for (int j = 0; j < 10; ++j) {
             iww_at(10 * lines + j + 1, n) = c[static_cast<std::size_t>(j)];
             y_at(10 * lines + j + 1, n) = v[static_cast<std::size_t>(j)];
         }
     }
     o.NPTS = 10 * lines - 10;
+    // The -1000 line first or second (or a negative Step: no line read) leaves a count
+    // below 1: a pattern without points would be read as good.
     if (o.NPTS < 1) Stop_Data(Bad_File);
     p.Thmax = static_cast<float>(o.NPTS - 1) * p.Step + p.Thmin;
     counter_rule(n);
@@ -497,7 +510,7 @@ void Read_X_Y_Sigma_Triples(int n) {
         it.integer(npts), it.real(o.Tsample), it.text(title);
         it.read_or_stop("(i5,1x,f5.0,1x,a72)");
     }
-    // The step is taken from the first two points.
+    // The step is taken from the first two points: with fewer, from a point never read.
     if (npts < 2) Stop_Data(Bad_File);
     Check_Point_Limit(npts);
     o.Constant_Step = 0;
@@ -531,7 +544,7 @@ void Read_X_Y_Sigma_Triples(int n) {
             var_at(got, n) = s * s / 2.0f;
         }
     }
-    if (got < 2) Stop_Data(Bad_File);
+    if (got < 2) Stop_Data(Bad_File);  // Step from a point never read, as above
     o.NPTS = got;
     p.Thmin = x_at(1, n);
     p.Step = x_at(2, n) - x_at(1, n);
@@ -594,7 +607,6 @@ void Read_Variable_Time(int n) {
     read_range(n);
     o.NPTS = grid_count(p, 1.5f);
     rt::write(Listing_Unit, "(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, o.NPTS);
-    if (o.NPTS < 1) Stop_Data(Bad_File);
     Check_Point_Limit(o.NPTS);
     {
         Items it;

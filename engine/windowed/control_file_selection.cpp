@@ -61,13 +61,10 @@ void Find_Data_File() {
     Split_Path(name, file, directory);
     Current_Directory = directory;
     const std::size_t dot = file.rfind('.');
+    // A name without a "." sets neither: the run then reports the data file it cannot open.
     if (dot != std::string::npos) {
         Data_Extension[0] = file.substr(dot, static_cast<std::size_t>(Data_Extension_Length));
         CODFIL[1] = file.substr(0, dot);
-    } else {
-        // A chosen data file without an extension keeps its name: left blank, the run
-        // would open a blank data name and stop, although an existing file was chosen.
-        CODFIL[1] = file;
     }
 }
 

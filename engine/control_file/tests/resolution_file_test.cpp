@@ -83,7 +83,8 @@ TEST_F(ResolutionFile, RadiationAndGeometryWords) {
                           Case{"GEOM TRMF 3.0", 0, 0, 4, 3.0f, -1, false},
                           Case{"GEOM dsp psd 7", 0, 0, 1, 7.0f, -1, false},
                           Case{"GEOM SYNC 0.95", 0, 0, 3, -1, 0.95f, true}, Case{"GEOM SYNC", 0, 0, 3, -1, -1, false},
-                          Case{"GEOM BRAG", 0, 0, 0, -1, -1, false}}) {
+                          Case{"GEOM BRAG", 0, 0, 0, -1, -1, false}, Case{"GEOM", 0, 0, 0, -1, -1, false},
+                          Case{"GEOM   ", 0, 0, 0, -1, -1, false}}) {
         SetUp();
         file("words.irf", std::string("title\n") + c.line + "\n0.1 0.2 0.3 0.0 0.0 0.0\n");
         Run_Flags.NPATT = 1;
@@ -100,7 +101,10 @@ TEST_F(ResolutionFile, RadiationAndGeometryWords) {
         EXPECT_FLOAT_EQ(pattern(1).PSD, c.psd) << c.line;
         EXPECT_FLOAT_EQ(pattern(1).Rpolarz, c.rpolarz) << c.line;
         EXPECT_EQ(res(1).Res_Rpolarz_Given, c.rpolarz_given) << c.line;
-        EXPECT_EQ(res(1).Res_Geom_Given, c.line[0] == 'G') << c.line;
+        // A "GEOM" record without its word cannot be read and changes nothing.
+        EXPECT_EQ(res(1).Res_Geom_Given, std::string(c.line).find_first_not_of(' ', 4) != std::string::npos &&
+                                             c.line[0] == 'G')
+            << c.line;
         EXPECT_FLOAT_EQ(res(1).W_inst[0], 0.3f) << c.line;
     }
 }
@@ -187,6 +191,44 @@ TEST_F(ResolutionFile, TimeOfFlightTablesAndPlaceholderCounts) {
     EXPECT_FLOAT_EQ(r.Res_Shift[1], 2.5f);
     EXPECT_FLOAT_EQ(r.Res_Alpha[1], 0.11f);  // the free table spans two lines
     EXPECT_FLOAT_EQ(r.Res_Gam[0], 1.0f);
+}
+
+// A negative row count reads no rows: a line table then sets its flags, a free table
+// reads nothing and sets its flag; the count is kept as read.
+TEST_F(ResolutionFile, NegativeTableCountsReadNoRows) {
+    struct Case {
+        const char* header;
+        bool alfbet, siggam, shift;
+    };
+    for (const Case& c : {Case{"LIST_SIG_GAM_ALF_BET_SHIFT -2", true, true, true},
+                          Case{"LIST_SIG_GAM_ALF_BET -1", true, true, false}, Case{"LISTALFBET -3", true, false, false},
+                          Case{"LIST_SHIFT -3", false, false, true}, Case{"LISTSIGGAM -3", false, true, false}}) {
+        SetUp();
+        file("neg.irf", std::string("negative\n") + c.header + "\nTWOTH 90.0\nEND\n");
+        Run_Flags.NPATT = 1;
+        pattern(1).Uni = 1;
+        pattern(1).Res = 5;
+        pattern(1).Resolution_File_Name = "neg.irf";
+        Read_Resolution_File(1);
+        ASSERT_FALSE(Engine_Error_Flag) << c.header << ": " << Engine_Error_Text;
+        const Resolution_Record& r = res(1);
+        EXPECT_EQ(r.Res_AlfBet_Table, c.alfbet) << c.header;
+        EXPECT_EQ(r.Res_SigGam_Table, c.siggam) << c.header;
+        EXPECT_EQ(r.Res_Shift_Table, c.shift) << c.header;
+        EXPECT_LT(r.Res_Npoints, 0) << c.header;
+        EXPECT_FLOAT_EQ(r.TwoThetaBank, 90.0f) << c.header;  // the line after the header is read as a record
+    }
+    // Tables of kinds 4 and 8 alike.
+    for (const int kind : {4, 8}) {
+        SetUp();
+        file("neg.irf", "negative\n-2\nWAVE 1.5 1.5 0.0\n");
+        Run_Flags.NPATT = 1;
+        pattern(1).Res = kind;
+        pattern(1).Resolution_File_Name = "neg.irf";
+        Read_Resolution_File(1);
+        ASSERT_FALSE(Engine_Error_Flag) << kind << ": " << Engine_Error_Text;
+        EXPECT_EQ(res(1).Res_Npoints, -2) << kind;
+    }
 }
 
 TEST_F(ResolutionFile, ThreeColumnTable) {

@@ -125,7 +125,7 @@ TEST_F(CounterFormats, IntensityAndSigmaLines) {
 }
 
 // Format 4 with a count that fills its last pair of records: one further pair follows
-// and is read, not taken as points; a file that ends after its last point is complete.
+// and is read, not taken as points; a file that ends without it is short.
 TEST_F(CounterFormats, IntensityAndSigmaLinesOfAFullLastPair) {
     std::vector<float> yv, sv;
     for (int i = 1; i <= 10; ++i) yv.push_back(100.0f * i), sv.push_back(3.0f);
@@ -133,8 +133,9 @@ TEST_F(CounterFormats, IntensityAndSigmaLinesOfAFullLastPair) {
     const std::string more = ten_f8(std::vector<float>(10, 7.0f)) + ten_f8(std::vector<float>(10, 1.0f), 1);
     struct Case { const char* what; std::string tail; bool read; };
     const std::vector<Case> cases = {
-        {"nothing after the points", "", true},
-        {"blank lines after the points", "\n   \n", true},
+        {"nothing after the points", "", false},
+        {"two blank lines after the points, read as the further pair", "\n   \n", true},
+        {"one blank line after the points", "\n", false},
         {"the further pair", more, true},
         {"the further pair, then blank lines", more + "\n", true},
         {"only the intensities of the further pair", ten_f8(std::vector<float>(10, 7.0f)), false},
@@ -198,6 +199,28 @@ TEST_F(CounterFormats, DeadTimeSetsTakeTheirVariancesAsComputed) {
     data_file(1, "dm4", ".dat", file(1000.0f, 2000.0f));
     pat().Ins = -4;
     expect_stop(1, "a value is not a number, infinite or too large!");
+}
+
+// A negative counting time is taken as it stands (r = c / t); a time of 0 stops the run.
+TEST_F(CounterFormats, DeadTimeSetsTakeTheCountingTimeAsItStands) {
+    auto file = [](float time) {
+        std::string text = "OCT85title\n" + rt::format("(i8,f8.0,f10.0)", 1, 1000.0f, 0.0f) + "\n" +
+                           rt::format("(6f8.0)", 10.0f, 1.0f, 11.0f, time, 0.0f, 0.0f) + "\n";
+        for (int k = 0; k < 2; ++k) text += std::string(24, ' ') + rt::format("(f7.0,1x,f7.0)", 1000.0f, 2000.0f) + "\n";
+        return text;
+    };
+    data_file(1, "dm4", ".dat", file(-10.0f));
+    pat().Ins = -4;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 2);
+    const float r = -100.0f, d = 1.0f - r * 2.4621e-6f;
+    EXPECT_NEAR(y(1), 1000.0f * (r / d) / 2000.0f, 1e-4);
+    EXPECT_NEAR(var(1), 1000.0f / std::pow(d * -10.0f * 2.0f, 2.0f), 1e-3);
+
+    SetUp();
+    data_file(1, "dm4", ".dat", file(0.0f));
+    pat().Ins = -4;
+    expect_stop(1, " Error on Intensity file, check your instr parameter!");
 }
 
 TEST_F(CounterFormats, HeadedMonitorFormatVarianceRules) {
@@ -488,13 +511,22 @@ TEST_F(CounterFormats, HeadedCountersCutBeforeTheEndLineStop) {
     expect_stop(1, " Error on Intensity file, check your instr parameter!");
 }
 
-// Format 4: Variance_Scale is the mean of VAR / Y with Y as it stands.
+// Format 4: Variance_Scale is the mean of VAR / Y with Y as it stands, a negative first
+// intensity included.
 TEST_F(CounterFormats, IntensitySigmaScaleIsTheMeanRatio) {
-    data_file(1, "d4", ".dat", "1 1 2\n  0.0005     100\n     1.0    20.0\n");
-    pat().Ins = 4;
-    Read_Profile_Data(1);
-    ASSERT_EQ(obs().NPTS, 2);
-    EXPECT_FLOAT_EQ(obs().Variance_Scale, (1.0f / 0.0005f + 400.0f / 100.0f) / 2.0f);
+    struct Case { const char* text; float scale; };
+    const Case cases[] = {
+        {"1 1 2\n  0.0005     100\n     1.0    20.0\n", (1.0f / 0.0005f + 400.0f / 100.0f) / 2.0f},
+        {"1 1 2\n     -50     100\n     5.0    10.0\n", (25.0f / -50.0f + 100.0f / 100.0f) / 2.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        data_file(1, "d4", ".dat", c.text);
+        pat().Ins = 4;
+        Read_Profile_Data(1);
+        ASSERT_EQ(obs().NPTS, 2) << c.text;
+        EXPECT_FLOAT_EQ(obs().Variance_Scale, c.scale) << c.text;
+    }
 }
 
 // Blank lines after the last triplet end the points the file holds.

@@ -251,6 +251,8 @@ TEST(ControlFileSelection, ScanBoxesAndTheDataFileOfEachKindOfControlFile) {
         {"lower_npatt", "x.pcr", "Garnet\nnpatt 2 1 1\n   0\n", "", "cancel", {reading}, "", "", false, 2},
         {"only_1_int", "x.pcr", "Garnet\n   0\n", "x1.int", "", {}, "x", ".int", false, 1},
         {"data_elsewhere", "x.pcr", "Garnet\n   0\n", "", "@/other/d1.xrdml", {}, "d1", ".xrdml", false, 2},
+        // A chosen name without a "." sets neither the data code nor its extension.
+        {"data_no_dot", "x.pcr", "Garnet\n   0\n", "", "@/other/d1", {}, "", "?", false, 2},
         {"new_copied", "x.new", "Garnet\n   2\n", "", "", {}, "x", "", false, 1},
         {"new_not_copied", "x.new", nullptr, "", "cancel", {opening, reading, reading}, "", "", false, 2},
     };
@@ -261,6 +263,7 @@ TEST(ControlFileSelection, ScanBoxesAndTheDataFileOfEachKindOfControlFile) {
         const fs::path dir = root / c.name;
         fs::create_directories(dir / "other");
         std::ofstream(dir / "other" / "d1.xrdml") << "data\n";
+        std::ofstream(dir / "other" / "d1") << "data\n";
         const std::string chosen = (dir / c.chosen).string();
         if (std::string(c.chosen) == "x.new") {
             // The ".new" file replaces x.pcr; when x.pcr is a folder the copy fails and
@@ -294,7 +297,7 @@ TEST(ControlFileSelection, ScanBoxesAndTheDataFileOfEachKindOfControlFile) {
         EXPECT_EQ(Data_Extension[0], c.extension) << c.name;
         EXPECT_EQ(Multi_Pattern_Flag, c.multi) << c.name;
         EXPECT_EQ(gui::journal_calls("WSelectFile").size(), static_cast<std::size_t>(c.dialogs)) << c.name;
-        const std::string folder = std::string(c.name) == "data_elsewhere" ? (dir / "other").string() : dir.string();
+        const std::string folder = std::string(c.name).starts_with("data_") ? (dir / "other").string() : dir.string();
         EXPECT_EQ(Current_Directory, folder + "/") << c.name;
         if (std::string(c.name) == "new_copied") {
             EXPECT_EQ(read_file((dir / "x.pcr").string()), c.pcr);
