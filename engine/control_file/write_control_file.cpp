@@ -66,8 +66,9 @@ void Global_Lines(int p, int first, int last, std::string_view value_format, std
 // keeps the sign in Background_Sign and reads the kind as Nba * Background_Sign, so a
 // negative Nba would turn every later reading into the positive kind: the background
 // the end of the run adds to the calculated patterns after this file is written would
-// be that of kind 3 for a pattern of kind -3.
-int Signed_Nba(int p) { return Pattern(p).Nba * Pattern(p).Background_Sign; }
+// be that of kind 3 for a pattern of kind -3. A sign not yet set (0, new data) leaves Nba as
+// it is.
+int Signed_Nba(int p) { return Pattern(p).Background_Sign == -1 ? -Pattern(p).Nba : Pattern(p).Nba; }
 
 // Aut as written, and whether the count of refined parameters is written as 0: a
 // profile-matching phase without its own intensities switches the automatic codes off.

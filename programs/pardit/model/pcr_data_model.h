@@ -48,8 +48,13 @@ inline Pcr_Editor_Record Editor{};
 inline bool& Single_Pattern_Layout() { return korvane::Run_Flags.No_NPATT_Line; }
 // The flag behind Aut: refinement codes numbered automatically.
 inline bool& Automatic_Codes_Flag() { return korvane::Run_Flags.Aut; }
-// Sign that the file gave Nba of pattern p (1-based): +1 or -1; Nba itself is unsigned.
+// Sign that the file gave Nba of pattern p (1-based): +1 or -1. The reader and the writer
+// take Nba without its sign; between a read and a write the editor holds it signed
+// (Sign_Background_Kinds).
 inline int& Nba_Sign(int p) { return korvane::Pattern_Records[static_cast<std::size_t>(p - 1)].Background_Sign; }
+// Nba of every pattern whose sign is -1 negated: after a read it carries the file's sign,
+// before a write it is the magnitude again, and the same call turns one into the other.
+void Sign_Background_Kinds();
 // "Y" when the file gave Nvk of phase k negative (vectors come as k, -k).
 inline std::string& Paired_Vectors_Flag(int k) {
     return korvane::Phase_Records[static_cast<std::size_t>(k - 1)].Minus_K_Flag;

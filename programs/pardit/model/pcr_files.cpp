@@ -190,6 +190,7 @@ bool Load_Control_File(const std::string& code) {
                        rt::format("(a,i3)", " Number of patterns in the file: ", Run_Flags.NPATT)};
         return false;
     }
+    Sign_Background_Kinds();
     Decode_Refinement_Codes();
     if (odx::FindFMT_Status != 0) {
         take_reader_lines();
@@ -198,6 +199,11 @@ bool Load_Control_File(const std::string& code) {
     Build_Code_Words();
     read_bragg_comments(name);
     return true;
+}
+
+void Sign_Background_Kinds() {
+    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Patterns); ++p)
+        if (Nba_Sign(p) == -1) Pattern_Records[static_cast<std::size_t>(p - 1)].Nba *= -1;
 }
 
 void Set_Data_File(const std::string& name) {
@@ -222,7 +228,9 @@ bool Write_Model_File(const std::string& path) {
         return false;
     }
     Keep_Single_Pattern_Layout = !Editor.Data_File_Known;
+    Sign_Background_Kinds();  // the writer gives Nba its sign itself
     Write_Control_File_To_Unit(Pcr_Unit);
+    Sign_Background_Kinds();
     Keep_Single_Pattern_Layout = false;
     const rt::IoResult closed = rt::close(Pcr_Unit);
     std::error_code e;

@@ -20,11 +20,8 @@ using namespace pardit::pages;
 namespace {
 
 Pattern_Record& pattern_record(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)]; }
-int signed_nba(int p) { return pattern_record(p).Nba * pattern_record(p).Background_Sign; }
-void set_nba(int p, int nba) {
-    pattern_record(p).Nba = std::abs(nba);
-    pattern_record(p).Background_Sign = nba < 0 ? -1 : 1;
-}
+int signed_nba(int p) { return pattern_record(p).Nba; }
+void set_nba(int p, int nba) { pattern_record(p).Nba = nba; }
 // Background parameter Bck_n: global parameter 14 + n.
 float& bck_value(int p, int n) { return pattern_record(p).Global_Parameters[static_cast<std::size_t>(Global_First_Background - 1 + n)]; }
 float& bck_code(int p, int n) { return pattern_record(p).Global_Codes[static_cast<std::size_t>(Global_First_Background - 1 + n)]; }

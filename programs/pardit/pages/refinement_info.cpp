@@ -39,7 +39,7 @@ int page_index(int dialog, const auto& pages) {
 
 Pattern_Record& pattern_record(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)]; }
 Phase_Record& phase_record(int ph) { return Phase_Records[static_cast<std::size_t>(ph - 1)]; }
-int signed_nba(int p) { return pattern_record(p).Nba * pattern_record(p).Background_Sign; }
+int signed_nba(int p) { return pattern_record(p).Nba; }
 
 bool ticked(int field) {
     bool on = false;

@@ -163,7 +163,7 @@ void Dialog_Patterns() {
 
 void Dialog_Background_Type(int& k) {
     korvane::Pattern_Record& p = pattern(k);
-    const int nba = p.Nba * (p.Background_Sign < 0 ? -1 : 1);
+    const int nba = p.Nba;
     gui::WDialogLoad(Background_Dialog);
     Clear_Shown_Reals(Background_Dialog);
     gui::WDialogRangeReal(1112, 0.0, 100000.0);
@@ -231,8 +231,7 @@ void Dialog_Background_Type(int& k) {
             } else if (Radio_Selected(1172)) v = 1;
             else if (Radio_Selected(1173)) v = nba >= 2 ? nba : 10;
             else if (Radio_Selected(1175)) v = nba <= -5 ? nba : -10;
-            p.Nba = std::abs(v);
-            p.Background_Sign = v < 0 ? -1 : 1;
+            p.Nba = v;
             break;
         }
     }

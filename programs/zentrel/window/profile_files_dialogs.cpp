@@ -405,7 +405,8 @@ bool Profile_Files_Command(int id) {
         case ids::cmd_save_background: {
             bool error = true;
             Save_Background_Points(error, message);
-            if (error && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
+            // A save that went through hands back the written file's name: shown as well.
+            if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
             break;
         }
         default: {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/model/pcr_files.h"
@@ -111,6 +113,42 @@ TEST_F(WriterHead, MultipoleGroupsHoldTheNamedValues) {
     again.erase(again.begin() + 1);
     saved.erase(saved.begin() + 1);
     EXPECT_EQ(again, saved);
+}
+
+// Nba carries the file's sign in the editor's data, from the read through every write;
+// a kind set afterwards is written as it stands, whatever sign the file gave.
+TEST_F(WriterHead, BackgroundKindsKeepTheirSignsInTheData) {
+    auto kinds = [] {
+        std::vector<int> k;
+        for (int p = 0; p < 3; ++p) k.push_back(Pattern_Records[static_cast<std::size_t>(p)].Nba);
+        return k;
+    };
+    auto written = [](const std::string& file) {
+        const std::vector<std::string> l = lines_of(contents(file));
+        std::vector<int> k;
+        const auto head = std::find(l.begin(), l.end(), "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int");
+        for (auto it = head + (head == l.end() ? 0 : 1); it != l.end() && k.size() < 3; ++it) {
+            std::istringstream in(*it);
+            int job = 0, npr = 0, nba = 0;
+            in >> job >> npr >> nba;
+            k.push_back(nba);
+        }
+        return k;
+    };
+    ASSERT_TRUE(Load_Control_File("tof_energy_patterns")) << Error_Text();
+    EXPECT_EQ(kinds(), (std::vector<int>{-4, 1, -6}));
+    ASSERT_TRUE(Write_Control_Data("saved.pcr")) << Error_Text();
+    EXPECT_EQ(written("saved.pcr"), (std::vector<int>{-4, 1, -6}));
+    EXPECT_EQ(kinds(), (std::vector<int>{-4, 1, -6}));
+    // Kinds chosen after the read: another polynomial for a pattern the file gave
+    // negative, and a negative kind for a pattern of no sign yet.
+    Pattern_Records[0].Nba = -3;
+    Nba_Sign(2) = 0;
+    Pattern_Records[1].Nba = -1;
+    ASSERT_TRUE(Write_Control_Data("edited.pcr")) << Error_Text();
+    EXPECT_EQ(written("edited.pcr"), (std::vector<int>{-3, -1, -6}));
+    ASSERT_TRUE(Load_Control_File("edited")) << Error_Text();
+    EXPECT_EQ(kinds(), (std::vector<int>{-3, -1, -6}));
 }
 
 }  // namespace

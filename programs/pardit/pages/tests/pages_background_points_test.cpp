@@ -20,15 +20,14 @@ struct Background_Points_Page : ::testing::Test {
     static float& code(int i) { return pattern().Global_Codes[static_cast<std::size_t>(Global_First_Background - 1 + i - 1)]; }
     // n points of linear interpolation (n > 0) or cubic splines (n < 0), every code 171.
     static void points(int n) {
-        pattern().Nba = std::abs(n);
-        pattern().Background_Sign = n < 0 ? -1 : 1;
+        pattern().Nba = n;  // signed in the editor's data
         for (int i = 1; i <= std::abs(n); ++i) {
             pattern().Background_Position[static_cast<std::size_t>(i - 1)] = 10.0f * static_cast<float>(i);
             intensity(i) = 100.0f + static_cast<float>(i);
             code(i) = 171.0f;
         }
     }
-    static int signed_nba() { return pattern().Nba * pattern().Background_Sign; }
+    static int signed_nba() { return pattern().Nba; }
 };
 
 TEST_F(Background_Points_Page, EachInterpolationNeedsItsLeastNumberOfPoints) {

@@ -28,7 +28,7 @@ std::vector<Page_Case> pages_of_loaded_file() {
     pages.push_back({"output", [] { Dialog_Output(); }});
     pages.push_back({"restraints", [] { Dialog_Restraints_Relations(); }});
     for (int p = 1; p <= std::min(Run_Flags.NPATT, 7); ++p) {
-        const int nba = Pattern_Records[static_cast<std::size_t>(p - 1)].Nba * Pattern_Records[static_cast<std::size_t>(p - 1)].Background_Sign;
+        const int nba = Pattern_Records[static_cast<std::size_t>(p - 1)].Nba;
         if (nba >= 2 || nba <= -5) pages.push_back({"background points " + std::to_string(p), [p] { Dialog_Background_Points(p); }});
         else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1)
             pages.push_back({"background polynomial " + std::to_string(p), [p] { Dialog_Background_Polynomial(p); }});

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/kit.h"
@@ -493,4 +494,28 @@ TEST_F(Series_Views_Test, RedrawOfTheStackedViewSpansTheWholeDataRange) {
     Plot_Redraw();
     const gui::Raster redrawn = picture("series_stacked_redrawn.png");
     EXPECT_EQ(redrawn.pixels, whole.pixels);
+}
+
+// The intensity axis of the stacked view is the plotted y range, kept when the view is
+// entered, turned and drawn again.
+TEST_F(Series_Views_Test, StackedViewKeepsTheZoomedIntensityRange) {
+    load_peaks(4);
+    ViewLimits[Lim_Ymin] = 100.0f, ViewLimits[Lim_Ymax] = 500.0f;
+    auto z_range = [] {
+        const auto z = gui::journal_calls("IPgUnitsZ");
+        EXPECT_FALSE(z.empty());
+        return z.empty() ? std::pair<double, double>{0.0, 0.0}
+                         : std::pair<double, double>{std::stod(z.back().arg("zmin")), std::stod(z.back().arg("zmax"))};
+    };
+    const std::pair<double, double> zoomed{100.0, 500.0};
+    ASSERT_TRUE(Series_View_Command(40028));
+    EXPECT_EQ(z_range(), zoomed) << "entered";
+    Series_View_Mouse(gui::MouseButDown, at(300, 300, 1));
+    gui::clear_journal();
+    ASSERT_TRUE(Series_View_Mouse(gui::MouseMove, at(310, 290)));
+    EXPECT_EQ(z_range(), zoomed) << "turned";
+    Series_View_Mouse(gui::MouseButUp, at(310, 290, 1));
+    gui::clear_journal();
+    Plot_Redraw();
+    EXPECT_EQ(z_range(), zoomed) << "redrawn";
 }

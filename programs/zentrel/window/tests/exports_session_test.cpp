@@ -24,7 +24,7 @@ class ExportsSession : public zentrel_test::Zentrel_Home_Session {
     }
 };
 
-TEST_F(ExportsSession, OnlyASaveThatFailedShowsItsReason) {
+TEST_F(ExportsSession, EverySaveButAWithdrawnOneShowsItsMessage) {
     const std::string script =
         "command 40014\nfile @/synth_cw.xys\ncommand 40002\ncommand 40159\nbutton 1\n"
         "command 40002\nfile @/bg.bgr\n"
@@ -35,8 +35,9 @@ TEST_F(ExportsSession, OnlyASaveThatFailedShowsItsReason) {
     std::vector<std::string> messages;
     for (const std::string& b : boxes())
         if (b.rfind("Error Message: ", 0) == 0) messages.push_back(b);
-    // No points yet; then saved (nothing shown); withdrawn (nothing); a folder that is not there.
+    // No points yet; then saved (the file's name); withdrawn (nothing); a folder that is not there.
     EXPECT_EQ(messages, (std::vector<std::string>{"Error Message: No background points has been selected",
+                                                  "Error Message: " + (dir_ / "bg.bgr").string(),
                                                   "Error Message: Unable to write background points data file!"}));
     const std::vector<std::string> lines =
         odx_test::lines_of(odx_test::file_text((dir_ / "bg.bgr").string()));
