@@ -26,7 +26,7 @@ bool is_magnetic(int jbt) {
     return a == 1 || a == 5 || a == 10 || a == 15;
 }
 
-// Squared reciprocal length of v for the compact metric G11 G22 G33 2G12 2G13 2G23.
+// Squared reciprocal length of v for the compact metric G11 G22 G33 2G23 2G13 2G12.
 float norm2(const std::array<float, 6>& g, float x, float y, float z) {
     return g[0] * x * x + g[1] * y * y + g[2] * z * z + g[3] * y * z + g[4] * x * z + g[5] * x * y;
 }
@@ -93,9 +93,8 @@ bool Close_Pattern_Block(Block& b) {
         (Editor_Reading_Rules ? std::abs(b.slots.Code[10]) < 0.5f : std::abs(b.slots.Code[10]) > 0.5f))
         rec.Laue = 10;
     const auto& g = Working_Cell.Metric;
-    // The cell is refined from here on through its reciprocal metric terms.
-    const float metric[6] = {g[0], g[1], g[2], g[3], g[4], g[5]};
-    for (int i = 0; i < 6; ++i) b.slots.Value[static_cast<std::size_t>(5 + i)] = metric[i];
+    // The cell is refined from here on through its reciprocal metric terms A..F.
+    std::copy(g.begin(), g.end(), b.slots.Value.begin() + 5);
 
     auto& axes = b.pp.Orientation_Axes;
     axes[0][3] = norm2(g, axes[0][0], axes[0][1], axes[0][2]);

@@ -327,7 +327,6 @@ TEST(SatellitePseudoVoigt, DerivativesAgreeWithCentralDifferences) {
 namespace korvane {
 namespace {
 
-// An exponent below 0.6 is refused and kept for the run's stop, in whichever thread.
 TEST(PeakShapes, GaussianTailsGoDownToTheSubnormalRange) {
     // 4 ln2 t = 88 and 95: exp below the smallest normal single, still nonzero.
     for (double x : {88.0, 95.0}) {
@@ -361,6 +360,7 @@ TEST(PeakShapes, PseudoVoigtsUnderflowedToZeroHaveAFiniteLogSlope) {
     }
 }
 
+// An exponent below 0.6 is refused and kept for the run's stop, in whichever thread.
 TEST(PeakShapesPearson, ARefusedExponentIsKeptForTheStop) {
     Clear_Refused_Pearson_M();
     Profile_State st;
