@@ -593,9 +593,8 @@ void List_Moment_Restraints(int t, bool list_out, bool list_sum) {
     const float y = m.N > 0 ? m.Mean_WSq : 0.0f;
     const float sm = static_cast<float>(m.N) * GLOBAL_CHI_2 * y;
     const float s2 = Sum_WRes;
-    // A cycle without weighted residuals (S2 = 0) would print SM/S2 as an infinity or NaN
-    // in both listings; the ratio is listed as 0 there.
-    const float ratio = s2 != 0.0f ? sm / s2 : 0.0f;
+    // No moment restraint applied (N = 0): the ratio is listed as 0, as the mean, SM and Rms.
+    const float ratio = m.N > 0 ? sm / s2 : 0.0f;
     for (int u : {7, 8}) {
         if ((u == 7 && !list_out) || (u == 8 && !list_sum)) continue;
         rt::write(u, "(/,A,/,A,I2,A,G12.3,4X,A,F12.5,/,A,G12.3,/,A,G12.3)", " => Restraints(mag):",

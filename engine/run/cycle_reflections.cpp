@@ -202,6 +202,8 @@ std::array<float, 3> vector_signs(const Phase_Record& ph, int kv);
 void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const std::array<int, 3>& hkl,
                             const odx::Vec3& h, float s2, bool derivs, float& ff,
                             std::span<float> d = global_deriv());
+float current_intensity_factor(int r, int n, int k, const odx::Vec3& h, float u, float sint, float cost, float x,
+                               int iw);
 
 }  // namespace
 
@@ -242,9 +244,9 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     float corrected = ff;
     Preferred_Orientation_TOF(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0, scratch);
     const float corr = CORR(r, n - 1);
-    float lp = 0.0f;
-    Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
-    lp *= static_cast<float>(MLT(r, n - 1));
+    // The list's factor at the current d, as at constant wavelength: that of the starting
+    // cell (d^4) would leave the refined intensities depending on where the refinement started.
+    const float lp = current_intensity_factor(r, n, k, h, d, 0.0f, 0.0f, 0.0f, 1);
     // Strain variance, size term and hkl shift of the phase's models (t = d).
     Tof_Inputs in = nth(w.tof_in, k);
     cycle_detail::Reflection_Micro micro;
@@ -441,13 +443,19 @@ void phase_structure_factor(Pattern_Work& w, int n, int r, int k, int kv, const 
 // vectors for an effective moment of vectors distinct from their opposites. A reflection file of code 2 gives
 // the intensity factor of its reflections itself: that of the list is kept.
 float intensity_factor(int r, int n, int k, const odx::Vec3& h, float sin2, int iw) {
-    const Phase_Record& ph = phase_of(k);
     const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
+    const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
+    return current_intensity_factor(r, n, k, h, sin2, sint, cost, two_theta, iw);
+}
+
+// The same for a position given as the factor routine takes it (u, sint, cost, x).
+float current_intensity_factor(int r, int n, int k, const odx::Vec3& h, float u, float sint, float cost, float x,
+                               int iw) {
+    const Phase_Record& ph = phase_of(k);
     const int irf = phase_pattern_of(k, n).Irf;
     float lp = REFS(r, 2, n - 1);
     if (irf == 2 && std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3) return lp;
-    const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
-    Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
+    Reflection_Intensity_Factor(k, n, u, sint, cost, x, lp, iw);
     lp *= static_cast<float>(MLT(r, n - 1)) * Layer_Factor(h, ph.Layer_Axis, ph.Layer_Order());
     if ((irf == 0 || irf == -1) && ph.Minus_K_Distinct() == "Y" && ph.EFF_MOMENT)
         lp *= static_cast<float>(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())));

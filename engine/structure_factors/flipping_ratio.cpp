@@ -236,6 +236,8 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
         if (idx <= 0 && ar.Typ == "MPOL") {
             std::fill(dfr.begin(), dfr.end(), 0.0f);
             std::fill(dfi.begin(), dfi.end(), 0.0f);
+            // A magnetic form species index of 0 or above would make the form factor read the
+            // species table before its first row (out of bounds): no magnetic scattering then.
             if (index[1] < 0) Magnetic_Form_Factor_jl(pattern, -index[1], k, s2, fr, fi, dfr, dfi);
             if (deriv)
                 for (int q = 0; q < NF; ++q) {

@@ -156,10 +156,13 @@ TEST_F(MagneticUpdate, PopulationWithANegativeMultiplierIsNotStored) {
 TEST_F(MagneticUpdate, MomentRestraintSummaryWithNoRestraintApplied) {
     Phase_Records[0].Mom = 1;
     Soft_Restraint_Results[0].Moments = {};
+    Sum_WRes = 0.0f;  // nor weighted residuals: the ratio is still 0
     Captured_Output out;
     run();
     const std::string o = out.out();
     EXPECT_TRUE(has_line(o, " => Restraints(mag):")) << o;
+    EXPECT_TRUE(has_line(o, "         Sum{W(Mobs-Mcal)**2}/ 0 =    0.00" + std::string(8, ' ') + " SM/S2 =     0.00000"))
+        << o;
     EXPECT_TRUE(has_line(o, "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 0}=    0.0000")) << o;
 }
 
@@ -167,12 +170,12 @@ TEST_F(MagneticUpdate, MomentRestraintRatioWithoutWeightedResiduals) {
     Phase_Records[0].Mom = 1;
     Soft_Restraint_Results[0].Moments = {2, 1.5f, 0.25f};
     GLOBAL_CHI_2 = 2.0f;
-    Sum_WRes = 0.0f;  // SM = 6 over S2 = 0: the ratio is listed as 0, not as an infinity
+    Sum_WRes = 0.0f;  // SM = 6 over S2 = 0: the ratio is infinite
     Captured_Output out;
     run();
     for (const std::string& text : {out.out(), out.sum()}) {
         EXPECT_TRUE(has_line(text, "         Sum{W(Mobs-Mcal)**2}/ 2 =    1.50" + std::string(8, ' ') +
-                                       " SM/S2 =     0.00000"))
+                                       " SM/S2 =    Infinity"))
             << text;
         EXPECT_TRUE(has_line(text, "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 2}=    0.2500")) << text;
     }

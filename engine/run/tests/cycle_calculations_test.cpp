@@ -551,29 +551,41 @@ TEST_F(CycleCalculationsTest, TimeOfFlightStructureFactorsFollowThePhaseType) {
 
 // The intensity factor of a reflection, made at its current position, keeps the layer
 // factor of the list: the reflections along the axis with an index that is a multiple
-// of the layer order count that many times.
+// of the layer order count that many times. A reflection file of code 2 gives the factor
+// itself: the list's value stays. At constant wavelength and in time of flight alike.
 TEST_F(CycleCalculationsTest, IntensityFactorKeepsTheLayerFactor) {
-    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
-    calculate();
-    const int nref = NREFL[0][0];
-    std::vector<float> plain;
-    for (int r = 0; r < nref; ++r) plain.push_back(REFS(r, 2, 0));
-    const int axis = Phase_Records[0].Layer_Axis, order = Phase_Records[0].Supercell_Order;
-    Phase_Records[0].Layer_Axis = 1;
-    Phase_Records[0].Supercell_Order = 2;
-    calculate();
-    int layered = 0, other = 0;
-    for (int r = 0; r < nref; ++r) {
-        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
-        const bool along = c.k == 0 && c.l == 0 && c.h % 2 == 0;
-        EXPECT_FLOAT_EQ(REFS(r, 2, 0), (along ? 2.0f : 1.0f) * plain[static_cast<std::size_t>(r)])
-            << c.h << " " << c.k << " " << c.l;
-        ++(along ? layered : other);
+    struct Case { const char* pcr; float x0, dx; int npts; };
+    for (const Case t : {Case{"cw_models.pcr", 20.0f, 0.05f, 2601}, Case{"tof_models.pcr", 15000.0f, 5.0f, 13001}}) {
+        SCOPED_TRACE(t.pcr);
+        run(fixture(t.pcr), t.x0, t.dx, t.npts);
+        calculate();
+        const int nref = NREFL[0][0];
+        std::vector<float> plain;
+        for (int r = 0; r < nref; ++r) plain.push_back(REFS(r, 2, 0));
+        const int axis = Phase_Records[0].Layer_Axis, order = Phase_Records[0].Supercell_Order;
+        Phase_Records[0].Layer_Axis = 1;
+        Phase_Records[0].Supercell_Order = 2;
+        calculate();
+        int layered = 0, other = 0;
+        for (int r = 0; r < nref; ++r) {
+            const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, 0));
+            const bool along = c.k == 0 && c.l == 0 && c.h % 2 == 0;
+            EXPECT_FLOAT_EQ(REFS(r, 2, 0), (along ? 2.0f : 1.0f) * plain[static_cast<std::size_t>(r)])
+                << c.h << " " << c.k << " " << c.l;
+            ++(along ? layered : other);
+        }
+        EXPECT_GT(layered, 0);
+        EXPECT_GT(other, 0);
+        Phase_Records[0].Layer_Axis = axis;
+        Phase_Records[0].Supercell_Order = order;
+        int& irf = Phase_Records[0].Pattern[0].Irf;
+        const int irf0 = irf;
+        irf = 2;
+        for (int r = 0; r < nref; ++r) REFS(r, 2, 0) = 7.0f + static_cast<float>(r);
+        calculate();
+        for (int r = 0; r < nref; ++r) EXPECT_EQ(REFS(r, 2, 0), 7.0f + static_cast<float>(r)) << r;
+        irf = irf0;
     }
-    EXPECT_GT(layered, 0);
-    EXPECT_GT(other, 0);
-    Phase_Records[0].Layer_Axis = axis;
-    Phase_Records[0].Supercell_Order = order;
 }
 
 // A phase with a layer axis (here a): reflections with indices off the axis broaden by

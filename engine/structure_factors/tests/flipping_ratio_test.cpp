@@ -126,6 +126,16 @@ TEST_F(Flipping, RatioOfTheTwoPolarisedIntensitiesFromTheDirectSums) {
     Atom_Species_Index[0][0] = {1, 0};
     Flipping_Ratio_SF(1, 1, 1, 2, 2, 0, 1, {1, 2, 1}, 0.05f, R);
     EXPECT_FLOAT_EQ(R, 1.0f);
+    // An MPOL atom without a magnetic form species (index 0 or above) scatters no magnetic
+    // part: its form factor would read outside the species table.
+    for (const int magnetic : {0, 2}) {
+        Atom_Species_Index[0][0] = {-1, magnetic};
+        ASFA(0, 0) = BSFA(0, 0) = 5.0f;
+        Flipping_Ratio_SF(1, 1, 1, 2, 2, 0, 1, {1, 2, 1}, 0.05f, R);
+        EXPECT_FLOAT_EQ(R, 1.0f) << magnetic;
+        EXPECT_EQ(ASFA(0, 0), 0.0f) << magnetic;
+        EXPECT_EQ(BSFA(0, 0), 0.0f) << magnetic;
+    }
 }
 
 TEST_F(Flipping, ScaleIdentifierBeyondSixWarnsAndLeavesTheNuclearRatio) {
