@@ -64,7 +64,6 @@ void crystal_volume_calculation(std::string_view mode) {
     c.crystal_equivalent_radius = std::cbrt(3.0f * c.crystal_volume / 12.566371f);
     if (keyword_ACTA) {
         auto& item = CIF_item;
-        get_crystal_size_min_max();
         item.crystal_size_given = true;
         item.exptl_crystal_size_max = c.maximum;
         item.exptl_crystal_size_mid = c.medium;

@@ -176,8 +176,8 @@ void run_FILE() {
     allocate_HKL_arrays();
     init_exti_rules();
     READ_AND_SORT_HKL("sort", "out");
-    // A crystal system named for the space-group search sets the group the file is counted in.
-    const std::string& system = hkl_tools.spgr_crystal_system;
+    // The crystal system the file's data gave sets the group the file is counted in.
+    const std::string& system = cell_state.crystal_system;
     if (!system.empty() && system[0] != '?') get_crystal_system_word(system.substr(0, 16));
     if (space_group_state.space_group.NumSpg != 0 && HKL_arrays.n_ref > 0 && HKL_arrays.HKL_read_ok) get_numref_SPG();
 }

@@ -164,17 +164,6 @@ float U_as_written(const std::vector<std::string>& lines, std::size_t& at, const
     return std::numeric_limits<float>::quiet_NaN();
 }
 
-// Holds the detailed listing off, when asked, until the read returns.
-struct details_held_off {
-    bool off, before = details_on_screen;
-    explicit details_held_off(bool o) : off(o) {
-        if (off) details_on_screen = false;
-    }
-    ~details_held_off() {
-        if (off) details_on_screen = before;
-    }
-};
-
 }  // namespace
 
 void read_INS_input_file(const std::string& file_name, std::string_view mode_in) {
@@ -183,9 +172,6 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     bool listing = mode != "NO_OUT";
     bool cell_only = mode == "CELL";
     bool show = listing && screen_output;
-    // Without listing, the chemistry run on the SFAC/UNIT content keeps its results but not
-    // its lines.
-    const details_held_off quiet(!listing);
     std::string name = trim_right(file_name);
     if (name.size() >= 4 && odx::Upper_Case(name.substr(name.size() - 4)) == ".HKL") {
         write_spaced_message("  !! .hkl file is not comptabible with READ_INS keyword !! ");

@@ -1120,11 +1120,18 @@ void get_cell_parameters_from_line(std::string_view line, std::string_view kind,
         x.push_back(value);
     }
     if (n == 1 || n == 2 || n == 3 || n == 6) {
-        float angle = cell_kind ? 90.0f : 0.0f;
-        if (n == 1) v = {x[0], x[0], x[0], angle, angle, angle};
-        if (n == 2) v = {x[0], x[0], x[1], angle, angle, angle};
-        if (n == 3) v = {x[0], x[1], x[2], angle, angle, angle};
-        if (n == 6) v = {x[0], x[1], x[2], x[3], x[4], x[5]};
+        // The numbers go to a; a, c; a, b, c; or all six. A value the line does not give (fewer
+        // numbers than fields, e.g. a trailing comma) keeps what the array held.
+        static constexpr std::array<std::array<int, 6>, 4> order{{{0}, {0, 2}, {0, 1, 2}, {0, 1, 2, 3, 4, 5}}};
+        const std::size_t count = n == 6 ? 6 : static_cast<std::size_t>(n);
+        const auto& slots = order[static_cast<std::size_t>(n == 6 ? 3 : n - 1)];
+        for (std::size_t i = 0; i < count && i < x.size(); ++i) v[slots[i]] = x[i];
+        if (n <= 3) {
+            const float angle = cell_kind ? 90.0f : 0.0f;
+            if (n < 3) v[1] = v[0];
+            if (n == 1) v[2] = v[0];
+            v[3] = v[4] = v[5] = angle;
+        }
         ok = true;
         return;
     }

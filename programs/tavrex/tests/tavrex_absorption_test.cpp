@@ -2,6 +2,7 @@
 // published values, and the refused lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <cstdlib>
@@ -94,6 +95,24 @@ TEST(AbsorptionKeywords, CifItemsOfTheRealStructure) {
     EXPECT_GE(find_line(cif, "_exptl_absorpt_correction_T_min                         0.802"), 0);
     EXPECT_GE(find_line(cif, "_exptl_absorpt_correction_T_max                         0.957"), 0);
     EXPECT_GE(find_line(r.log, "   Tmax and Tmin values correspond to EXPECTED values calculated from crystal size."), 0);
+}
+
+// SIZE sorts the dimensions once, before the volume: the CIF sizes are the sorted ones and
+// the debug trace names the sorting once.
+TEST(AbsorptionKeywords, SizeSortsOnceForTheCifSizes) {
+    std::remove("tavrex_debug.txt");
+    write_file("run.cfl", "ACTA\nSIZE 0.2 0.3 0.1\n");
+    const std::string command = std::string("'") + TAVREX_BINARY + "' run.cfl DEBUG_2 < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_GE(find_line(cif, "_exptl_crystal_size_max                 0.300"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_size_mid                 0.200"), 0);
+    EXPECT_GE(find_line(cif, "_exptl_crystal_size_min                 0.100"), 0);
+    auto trace = odx_test::file_lines("tavrex_debug.txt");
+    EXPECT_GE(find_prefix(trace, " . debug_level 2 :  routine = CRYSTAL_VOLUME_CALCULATION"), 0);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                            [](const std::string& l) { return l.find("GET_CRYSTAL_SIZE_MIN_MAX") != std::string::npos; }),
+              1);
 }
 
 // The multi-scan correction block of the Bruker diffractometers of the settings goes with

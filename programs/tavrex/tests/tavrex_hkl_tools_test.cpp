@@ -896,14 +896,26 @@ TEST(SortedFiles, JanaFilesAreWrittenBackInTheirOwnLayout) {
     EXPECT_TRUE(contains_line(block_after(r, "SORT INT"), "  >>> a_sort_i.m91 file has been created."));
 }
 
-// A crystal system named for the space-group search makes the group the file just read is
-// counted in: after SEARCH_SPGR MONO the reflections are checked against P 2.
-TEST(HklTools, FileReadInTheCrystalSystemOfTheSearch) {
-    write_file("x.hkl", "   1   0   0  100.00   10.00   1\n   0   1   0  200.00   10.00   1\n"
-                        "   0   0   1  300.00   10.00   1\n   0   0   0    0.00    0.00   0\n");
-    for (const bool system : {true, false}) {
-        SCOPED_TRACE(system);
-        auto r = run_keywords(std::string("CELL 5 6 7 90 100 90\n") + (system ? "SEARCH_SPGR MONO\n" : "") + "FILE x.hkl\n");
+// The crystal system an import CIF gives makes the group the file just read is counted in:
+// a monoclinic setting counts the reflections against P 2; a system named only for the
+// space-group search does not.
+TEST(HklTools, FileReadInTheCrystalSystemOfTheData) {
+    const std::string head = "data_x\n_diffrn_radiation_wavelength 0.71073\n_cell_length_a 5.0\n_cell_length_b 6.0\n"
+                             "_cell_length_c 7.0\n_cell_angle_alpha 90\n_cell_angle_beta 100\n_cell_angle_gamma 90\n";
+    const std::string loop = "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"
+                             "_refln_F_squared_sigma\n_refln_scale_group_code\n"
+                             "   1    0    0   100.00    10.00    1\n   0    1    0   200.00    10.00    1\n"
+                             "   0    0    1   300.00    10.00    1\n";
+    write_file("mono.cif", head + "_symmetry_cell_setting monoclinic\n" + loop);
+    write_file("none.cif", head + loop);
+    struct Case {
+        const char* keywords;
+        bool counted;
+    } cases[] = {{"FILE mono.cif\n", true}, {"SEARCH_SPGR MONO\nFILE none.cif\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        auto r = run_keywords(c.keywords);
+        const bool system = c.counted;
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(find_line(r.log, "  Reflections in agreement with P 2 space group:") >= 0, system);
     }

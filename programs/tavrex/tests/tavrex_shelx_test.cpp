@@ -160,6 +160,22 @@ TEST(ShelxFileNoOut, RepeatedLabelsMadeUniqueAndNothingListed) {
     EXPECT_LT(find_prefix(log, "    . TITL:"), 0);
 }
 
+// Without listing only the file's own listing is held off: the chemistry of the SFAC/UNIT
+// content still writes its lines when details are shown.
+TEST(ShelxFileNoOut, ChemistryLinesStillWritten) {
+    tavrex::init_program_defaults();
+    tavrex::open_log(false);
+    tavrex::screen_output = true;
+    tavrex::details_on_screen = true;
+    tavrex::read_INS_input_file(data + "three_c1.ins", "NO_OUT");
+    rt::close(tavrex::log_unit);
+    EXPECT_TRUE(tavrex::details_on_screen);
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(find_prefix(log, "            Molecular features"), 0);
+    EXPECT_LT(find_prefix(log, "    . TITL:"), 0);
+    EXPECT_LT(find_prefix(log, "    . CELL:"), 0);
+}
+
 // The kept atom list is that of the last read: a listing read frees it and a file without
 // atoms leaves it empty, while a file without SFAC card ends before the atoms.
 TEST(ShelxFileNoOut, TheKeptAtomListIsThatOfTheLastRead) {

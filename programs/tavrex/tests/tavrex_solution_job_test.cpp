@@ -132,8 +132,9 @@ TEST(SolutionJobFiles, EndCardEndsTheCopy) {
 
 namespace {
 
-// The job is made without a listing of the solution: no molecular features nor density on the
-// screen or in the log. Reading the same result file as a keyword still lists them.
+// The job is made without a listing of the solution file (no title, cell nor atoms), while
+// the chemistry of its SFAC/UNIT content still shows its molecular features and density.
+// Reading the same result file as a keyword lists it all.
 TEST(SolutionJobFiles, ResultFileIsReadWithoutListing) {
     struct Case {
         const char* arguments;
@@ -151,9 +152,10 @@ TEST(SolutionJobFiles, ResultFileIsReadWithoutListing) {
                   0);
         for (const char* file : {"screen.txt", "tavrex.log"}) {
             const auto lines = odx_test::file_lines(file);
-            EXPECT_EQ(find_prefix(lines, "            Molecular features") >= 0, c.listed) << file;
-            EXPECT_EQ(find_prefix(lines, "      >> Density (g/cm3)") >= 0, c.listed) << file;
-            EXPECT_EQ(find_prefix(lines, "     >> Molecular formula:  C6 H8 O2") >= 0, c.listed) << file;
+            EXPECT_EQ(find_prefix(lines, "    . TITL:") >= 0, c.listed) << file;
+            EXPECT_GE(find_prefix(lines, "            Molecular features"), 0) << file;
+            EXPECT_GE(find_prefix(lines, "      >> Density (g/cm3)"), 0) << file;
+            EXPECT_GE(find_prefix(lines, "     >> Molecular formula:  C6 H8 O2"), 0) << file;
         }
     }
 }

@@ -504,6 +504,20 @@ TEST(CellInput, ShorthandsByFieldCount) {
         EXPECT_TRUE(ok);
         for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(v[i], c.values[i]) << i;
     }
+    // Fewer numbers than fields (a lone comma is a field): what is not read keeps the array's value.
+    const shorthand_case short_lines[] = {
+        {"10 11 12 90 91 ,", "CELL", {10, 11, 12, 90, 91, 6}},
+        {"7 ,", "CELL", {7, 7, 3, 90, 90, 90}},
+        {"0.5 0.6 ,", "ESD_", {0.5f, 0.6f, 3, 0, 0, 0}},
+    };
+    for (const auto& c : short_lines) {
+        SCOPED_TRACE(c.line);
+        std::array<float, 6> v{1, 2, 3, 4, 5, 6};
+        bool ok = false;
+        tavrex::get_cell_parameters_from_line(c.line, c.kind, v, ok);
+        EXPECT_TRUE(ok);
+        for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(v[i], c.values[i]) << i;
+    }
     // Four or five numbers are refused and the values stay.
     std::array<float, 6> kept{1, 2, 3, 4, 5, 6};
     bool ok = true;
