@@ -591,9 +591,9 @@ std::string spelling_on_disk(const std::string& name) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     const std::string wanted = odx::Lower_Case(path.filename().string());
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string found = entry.path().filename().string();
-        if (odx::Lower_Case(found) == wanted && entry.is_regular_file(error))
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string found = it->path().filename().string();
+        if (odx::Lower_Case(found) == wanted && it->is_regular_file(error))
             return path.has_parent_path() ? (folder / found).string() : found;
     }
     return name;
