@@ -156,7 +156,8 @@ void run_keywords() {
     // An instruction file chosen as keyword file is read again, now with its SHELX lines.
     auto& run = CIF_run_state;
     if (run.INS_input_switch && !trim_right(run.INS_file_name).empty()) {
-        const std::string name = trim_right(run.INS_file_name);
+        // Kept in lower case: opened by its spelling on disk.
+        const std::string name = spelling_on_disk(trim_right(run.INS_file_name));
         rt::close(57);
         if (rt::open_read(57, name).ok()) {
             read_INS_input_file(name, "ALL");
@@ -178,7 +179,8 @@ void run_keywords() {
     // density of this step and of the chemistry step below would each appear twice, and a
     // CIF block with a repeated item is refused by CIF readers).
     if (run.CIF_input_switch && !trim_right(run.CIF_file_name).empty()) {
-        const std::string name = trim_right(run.CIF_file_name);
+        // Kept in lower case: opened by its spelling on disk.
+        const std::string name = spelling_on_disk(trim_right(run.CIF_file_name));
         const bool acta = keyword_ACTA;
         keyword_ACTA = false;
         READ_CIF_INPUT_FILE(name, "?");
@@ -482,11 +484,15 @@ void read_keywords_from_file(std::string name) {
             break;
         }
     }
-    name = trim_right(name);
+    // The input name is kept in lower case and names the files made from it (MyCell.INS
+    // gives mycell_ins.CFL); folders here tell the letter case apart, so each open of the
+    // input file takes its spelling on disk.
+    const std::string disk = spelling_on_disk(trim_right(name));
+    name = odx::Lower_Case(disk);
     std::string kind;
-    if (auto dot = name.find('.'); dot != std::string::npos) kind = odx::Lower_Case(name.substr(dot + 1, 3));
+    if (auto dot = name.find('.'); dot != std::string::npos) kind = name.substr(dot + 1, 3);
     write_screen_and_log(" ");
-    write_screen_and_log("  Input TAVREX file: " + odx::Lower_Case(name));
+    write_screen_and_log("  Input TAVREX file: " + name);
     write_screen_and_log(" ");
     auto& run = CIF_run_state;
     if (kind == "ins" || kind == "res") {
@@ -494,14 +500,14 @@ void read_keywords_from_file(std::string name) {
         run.INS_file_name = name;
         shelx_state.INS_file_name = name;
         rt::close(shelx_unit);
-        if (!rt::open_read(shelx_unit, name).ok()) {
+        if (!rt::open_read(shelx_unit, disk).ok()) {
             write_spaced_message(" >>> " + name + " does not exist !");
             return;
         }
-        read_INS_input_file(name, "ALL");
+        read_INS_input_file(disk, "ALL");
         // The species of SFAC and UNIT and the Z of ZERR, for the files written from it.
         take_INS_content();
-        if (!rt::is_open(shelx_unit)) rt::open_read(shelx_unit, name);
+        if (!rt::is_open(shelx_unit)) rt::open_read(shelx_unit, disk);
         read_input_file_KEYWORDS(shelx_unit);
         rt::close(shelx_unit);
         create_files_from_structure(name, kind);
@@ -512,7 +518,7 @@ void read_keywords_from_file(std::string name) {
         run.PCR_input_switch = true;
         run.PCR_file_name = name;
         rt::close(pcr_unit);
-        if (!rt::open_read(pcr_unit, name).ok()) {
+        if (!rt::open_read(pcr_unit, disk).ok()) {
             write_spaced_message(" >>> " + name + " does not exist !");
             return;
         }
@@ -524,27 +530,26 @@ void read_keywords_from_file(std::string name) {
     if (kind == "cif") {
         run.CIF_input_switch = true;
         run.CIF_file_name = name;
-        // The file is opened by the name as typed, the archive test sees it in lower case.
-        check_CIF_input_file(odx::Lower_Case(name));
-        READ_CIF_INPUT_FILE(name, "?");
-        READ_CIF_INPUT_FILE_VK(cif_input_unit, name);
+        check_CIF_input_file(name);
+        READ_CIF_INPUT_FILE(disk, "?");
+        READ_CIF_INPUT_FILE_VK(cif_input_unit, disk);
         rt::close(cif_input_unit);
         create_files_from_structure(name, kind);
         stop_after_conversion();
         return;
     }
     rt::close(keyword_file_unit);
-    if (!rt::open_read(keyword_file_unit, name).ok()) {
+    if (!rt::open_read(keyword_file_unit, disk).ok()) {
         write_screen_and_log("");
         write_screen_and_log(" >>> " + name + " does not exist !");
         write_screen_and_log("");
         return;
     }
     if (from_caller && kind == "cfl") {
-        keyword_source_file = name;
+        keyword_source_file = disk;
         interactive_mode("file");
     } else {
-        keyword_source_file = name;
+        keyword_source_file = disk;
         // Structure keywords first, then every line once more for the general keywords,
         // with a trailing comment kept as further arguments. The general keywords are
         // identified in that second pass only: taken in both, each DIST, BARY or DIFF line

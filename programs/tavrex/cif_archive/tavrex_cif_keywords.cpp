@@ -50,6 +50,8 @@ void identify_read_CIF(int argument_count) {
     r.PYMOL_after_read = false;
     for (int i = 1; i < argument_count && i < 20; ++i)
         if (keyword_input.argument[i].rfind("PYMOL", 0) == 0) r.PYMOL_after_read = true;
+    // Only the request is kept: the viewer CIF is named when it is written (from the input
+    // name and the kind "cif": X.CIF gives X_cif_pml.CIF), by its writer for every reader.
     file_creation_settings.create_CIF_PYMOL_switch = r.PYMOL_after_read;
     cell_state.keyword_CELL = true;
 }

@@ -17,6 +17,7 @@
 #include "tavrex/powder/tavrex_powder.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/structure/tavrex_readers.h"
 
 namespace tavrex {
 
@@ -157,6 +158,10 @@ void write_CIF_PYMOL_file(const std::string& input_name, std::string_view kind) 
     std::string name = trim_right(input_name);
     auto dot = name.find('.');
     if (dot != std::string::npos) name = name.substr(0, dot);
+    // The viewer CIF is named here and only here, for every caller (READ_CIF, READ_CEL,
+    // READ_INS and the keyword-file runner): the input name before its first "." + "_" +
+    // the kind read + "_pml.CIF", so job.ins gives job_ins_pml.CIF and X.CIF read as a CIF
+    // gives X_cif_pml.CIF. No name is made beforehand when PYMOL is given with a file.
     CIF_item.current_file_name = name + "_" + trim_right(kind) + "_pml.CIF";
     if (!create_CIF_file_for_PYMOL()) return;
     empty_line();
@@ -244,7 +249,8 @@ void read_CIF_geometry(std::string_view mode_in) {
     const table* t = nullptr;
     for (const auto& e : tables)
         if (mode == e.mode) t = &e;
-    if (!rt::open_read(geometry_unit, trim_right(CIF_run_state.CIF_file_name)).ok()) return;
+    // A CIF read as keyword file is kept in lower case: opened by its spelling on disk.
+    if (!rt::open_read(geometry_unit, spelling_on_disk(trim_right(CIF_run_state.CIF_file_name))).ok()) return;
     auto lines = read_all_lines(geometry_unit);
     rt::close(geometry_unit);
     if (!t) return;

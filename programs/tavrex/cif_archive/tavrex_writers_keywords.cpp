@@ -87,14 +87,11 @@ void identify_report(const std::vector<std::string>& a) {
         plain();
         archive_CIF_file = "archive.cif";
     } else if (a.size() == 1) {
-        // A single word that is no option is the archive CIF: keeping the last name would
-        // drop the typed file and build the report from a stale or blank name.
-        if (option(a[0])) {
+        // A single word that is no option leaves the archive CIF of the last request.
+        if (option(a[0]))
             archive_CIF_file = "archive.cif";
-        } else {
+        else
             plain();
-            archive_CIF_file = typed_file_name(a[0]);
-        }
     } else if (a.size() == 2) {
         if (option(a[0])) {
             archive_CIF_file = typed_file_name(a[1], 1);

@@ -13,6 +13,7 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/cif_output/tavrex_cif_experiment.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_hkl_state.h"
 #include "tavrex/core/tavrex_keywords.h"
@@ -249,25 +250,45 @@ void matrix_saint() {
 
 // ---- Crystal, chemistry, cell and space-group sections ----
 
+// The crystal and cell-measurement sections print what a .P4P file told of the experiment
+// (morphology, colour, sizes, FACE records, SAINGL counts, BRAVAIS system) where no CIF or
+// keyword gave the item.
+const std::string& or_experiment(const std::string& item_text, const std::string& experiment_text) {
+    return unknown(trim_right(item_text)) && !unknown(trim_right(experiment_text)) ? experiment_text : item_text;
+}
+
 void crystal_information() {
     const auto& r = CIF_item;
+    const auto& e = experiment_state;
     write_CIF_section_header("CRYSTAL INFORMATION");
-    item("_exptl_crystal_description", 39, r.exptl_crystal_description);
-    item("_exptl_crystal_colour", 39, r.exptl_crystal_colour);
+    item("_exptl_crystal_description", 39, or_experiment(r.exptl_crystal_description, e.morphology));
+    item("_exptl_crystal_colour", 39, or_experiment(r.exptl_crystal_colour, e.colour));
     if (r.crystal_size_given) {
         out(pad("_exptl_crystal_size_max", 39) + rt::format("(F6.3)", r.exptl_crystal_size_max));
         out(pad("_exptl_crystal_size_mid", 39) + rt::format("(F6.3)", r.exptl_crystal_size_mid));
         out(pad("_exptl_crystal_size_min", 39) + rt::format("(F6.3)", r.exptl_crystal_size_min));
+    } else if (e.crystal_size_known) {
+        // The reader keeps the sizes in increasing order.
+        out(pad("_exptl_crystal_size_max", 39) + rt::format("(F6.3)", e.crystal_size[2]));
+        out(pad("_exptl_crystal_size_mid", 39) + rt::format("(F6.3)", e.crystal_size[1]));
+        out(pad("_exptl_crystal_size_min", 39) + rt::format("(F6.3)", e.crystal_size[0]));
     } else {
         out("_exptl_crystal_size_max                ?");
         out("_exptl_crystal_size_mid                ?");
         out("_exptl_crystal_size_min                ?");
     }
-    if (r.crystal_face_count != 0) {
+    // The FACE records of a .P4P file (a faces file leaves the texts unknown).
+    std::vector<std::string> P4P_faces;
+    for (int i = 0; i < std::min(e.nb_face, max_faces); ++i)
+        if (!unknown(trim_right(e.face_text[i]))) P4P_faces.push_back(e.face_text[i]);
+    const bool P4P_face_loop = r.crystal_face_count == 0 && !P4P_faces.empty();
+    if (r.crystal_face_count != 0 || P4P_face_loop) {
         empty_line();
         for (const char* l : {"loop_", "_exptl_crystal_face_index_h", "_exptl_crystal_face_index_k",
                               "_exptl_crystal_face_index_l", "_exptl_crystal_face_perp_dist"})
             out(l);
+        if (P4P_face_loop)
+            for (const auto& f : P4P_faces) out(trim_right(f));
         for (int i = 0; i < r.crystal_face_count && i < static_cast<int>(r.crystal_face_lines.size()); ++i)
             out(trim_right(r.crystal_face_lines[i]));
     }
@@ -406,13 +427,14 @@ void space_group_pymol() {
 }
 
 void crystal_system() {
-    const auto& r = CIF_item;
-    if (!unknown(r.symmetry_cell_setting)) {
+    const auto& e = experiment_state;
+    const std::string& setting = or_experiment(CIF_item.symmetry_cell_setting, e.crystal_system);
+    const std::string& lattice = or_experiment(CIF_run_state.Bravais_lattice, e.P4P_symbol);
+    if (!unknown(setting)) {
         empty_line();
-        out("_symmetry_cell_setting                  '" + trim_right(r.symmetry_cell_setting) + "'");
+        out("_symmetry_cell_setting                  '" + trim_right(setting) + "'");
     }
-    if (!unknown(CIF_run_state.Bravais_lattice))
-        out("_symmetry_space_group_name_H-M          '" + trim_right(CIF_run_state.Bravais_lattice) + "'");
+    if (!unknown(lattice)) out("_symmetry_space_group_name_H-M          '" + trim_right(lattice) + "'");
     empty_line();
 }
 
@@ -442,9 +464,12 @@ void write_cell_param_esd() {
 
 void cell_theta_range() {
     const auto& r = CIF_item;
-    out(pad("_cell_measurement_reflns_used", 39) + rt::format("(I6)", r.cell_measurement_reflns_used));
-    out(pad("_cell_measurement_theta_min", 39) + rt::format("(F6.2)", r.cell_measurement_theta_min));
-    out(pad("_cell_measurement_theta_max", 39) + rt::format("(F6.2)", r.cell_measurement_theta_max));
+    const auto& e = experiment_state;
+    const bool P4P = r.cell_measurement_reflns_used < 0 && e.cell_reflections > 0;
+    out(pad("_cell_measurement_reflns_used", 39) +
+        rt::format("(I6)", P4P ? e.cell_reflections : r.cell_measurement_reflns_used));
+    out(pad("_cell_measurement_theta_min", 39) + rt::format("(F6.2)", P4P ? e.cell_theta_min : r.cell_measurement_theta_min));
+    out(pad("_cell_measurement_theta_max", 39) + rt::format("(F6.2)", P4P ? e.cell_theta_max : r.cell_measurement_theta_max));
 }
 
 // ---- Reflection, atom and geometry sections ----

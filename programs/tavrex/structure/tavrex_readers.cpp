@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -584,6 +585,20 @@ std::string name_on_disk(const std::string& name) {
     return rt::file_exists(lower) ? lower : name;
 }
 
+std::string spelling_on_disk(const std::string& name) {
+    if (name.empty() || rt::file_exists(name)) return name;
+    const std::filesystem::path path(name);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::string wanted = odx::Lower_Case(path.filename().string());
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string found = it->path().filename().string();
+        if (odx::Lower_Case(found) == wanted && it->is_regular_file(error))
+            return path.has_parent_path() ? (folder / found).string() : found;
+    }
+    return name;
+}
+
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind) {
     auto& r = structure_requests;
     if (kind == "INS") {
@@ -595,7 +610,8 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         }
         std::string name = typed_file_name(args[0]);
         if (name.find('.') == std::string::npos) name = with_default_extension(name, ".INS");
-        // The options first: the viewer CIF (PYMOL) and the Q peaks of the file.
+        // The options first: the viewer CIF (PYMOL) and the Q peaks of the file. The viewer
+        // CIF is named by its writer from the input name and the kind (X_ins_pml.CIF).
         auto& viewer = file_creation_settings.create_CIF_PYMOL_switch;
         viewer = args.size() >= 2 && std::find(args.begin() + 1, args.end(), "PYMOL") != args.end();
         sh.Q_peaks = std::find(args.begin() + 1, args.end(), "Q_PEAKS") != args.end();
@@ -651,7 +667,8 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
     (pcr ? r.PCR_file_name : r.CEL_file_name) = name;
     (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = true;
     if (!pcr) {
-        // PYMOL among the arguments asks for the viewer CIF of the cell file.
+        // PYMOL among the arguments asks for the viewer CIF of the cell file; its writer
+        // names it from the input name and the kind (X.CEL gives X_cel_pml.CIF).
         const bool viewer = args.size() >= 2 && std::any_of(args.begin() + 1, args.end(), [](const std::string& w) {
                                 return w.rfind("PYMOL", 0) == 0;
                             });

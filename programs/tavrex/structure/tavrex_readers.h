@@ -40,6 +40,10 @@ std::string with_default_extension(const std::string& name, const std::string& e
 // The spelling of a file name to open: as given when that file exists, else in lower case
 // when only that one exists (typed names arrive upper-cased; folders here tell case apart).
 std::string name_on_disk(const std::string& name);
+// The spelling on disk of an input file kept under its lower-case name: as given when that
+// file exists, else the entry of its folder that differs from it in letter case only (folders
+// here tell case apart, so MyCell.INS is not found as mycell.ins); else the name as given.
+std::string spelling_on_disk(const std::string& name);
 
 // The anodes of the incident beam by code and their K-alpha1 lines (A).
 struct beam_anode {

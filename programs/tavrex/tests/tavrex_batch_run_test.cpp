@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tavrex_run.h"
+#include "text/string_utilities.h"
 #include "test_support/text_files.h"
 
 using namespace tavrex_test;
@@ -110,6 +111,33 @@ TEST(BatchRun, ViewerCifOfAFileNamedOnTheCommandLine) {
                             "     >> " + std::string(viewer) + " CIF file for Pymol has been created."),
                   0);
     }
+}
+
+// An input named in capitals and small letters is read from its spelling on disk, and the
+// files made from it take its name in lower case: MyCell.INS gives mycell_ins.CFL.
+TEST(BatchRun, FilesMadeFromAMixedCaseInputTakeItsNameInLowerCase) {
+    write_file("MyCell.INS", odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins"));
+    write_file("Dipy.Cif", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
+    write_file("tavrex.ini", "[COMMAND LINE ARGUMENTS]\ncreate_CFL = 1\n");
+    const std::pair<const char*, const char*> cases[] = {{"MyCell.INS", "mycell_ins.CFL"}, {"Dipy.Cif", "dipy_cif.CFL"}};
+    for (const auto& [input, made] : cases) {
+        SCOPED_TRACE(input);
+        const std::string command = std::string("'") + TAVREX_BINARY + "' " + input + " < /dev/null > screen.txt 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(std::filesystem::exists(made));
+        const auto screen = odx_test::file_lines("screen.txt");
+        EXPECT_GE(find_line(screen, "    Input TAVREX file: " + odx::Lower_Case(input)), 0);
+        // The file was read: its cell is in the file made from it.
+        const auto cfl = odx_test::file_lines(made);
+        EXPECT_TRUE(std::any_of(cfl.begin(), cfl.end(), [](const std::string& l) { return l.rfind("CELL", 0) == 0; }));
+    }
+    std::remove("tavrex.ini");
+    // Chosen at the menu, the CIF is read again by the batch run from its spelling on disk.
+    auto r = run_from_menu("", "Dipy.Cif");
+    EXPECT_EQ(r.status, 0);
+    int start = find_line(r.log, std::string(68, '%'));
+    ASSERT_GE(start, 0);
+    EXPECT_GE(find_line(r.log, "   >> Molecular weight:   220.31", start), 0);
 }
 
 // Tags of a CIF file, one per data item or loop column, leading blanks removed.

@@ -1,6 +1,7 @@
 // Sections of the CIF writer: boxes, item lines, cell parameters with deviations, loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/core/tavrex_hkl_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_state.h"
@@ -274,6 +276,43 @@ TEST_F(CifWriter, FixedTextBlocksEndAsTheyShould) {
     ASSERT_EQ(s.size(), 5u);
     EXPECT_EQ(s[0], pad("_exptl_absorpt_correction_type", 53) + "multi-scan");
     EXPECT_EQ(s[1], "_exptl_absorpt_process_details");
+}
+
+// What a .P4P file told of the crystal and of the cell measurement is printed by the crystal,
+// system and theta-range sections themselves; an item a CIF or keyword gave is kept.
+TEST_F(CifWriter, CrystalSectionsPrintWhatTheP4PFileTold) {
+    auto& e = experiment_state;
+    e = experiment_state_type{};
+    e.morphology = "block";
+    e.colour = "colourless";
+    e.crystal_size = {0.1f, 0.2f, 0.3f};
+    e.crystal_size_known = true;
+    e.nb_face = 1;
+    e.face_text[0] = "  1 0 0 0.05";
+    e.cell_reflections = 120;
+    e.cell_theta_min = 2.5f;
+    e.cell_theta_max = 27.25f;
+    e.crystal_system = "monoclinic";
+    e.P4P_symbol = "P2";
+    auto crystal = section("CRYSTAL_INFORMATION");
+    for (const std::string& line :
+         {pad("_exptl_crystal_description", 39) + "block", pad("_exptl_crystal_colour", 39) + "colourless",
+          pad("_exptl_crystal_size_max", 39) + " 0.300", pad("_exptl_crystal_size_min", 39) + " 0.100",
+          std::string("  1 0 0 0.05")})
+        EXPECT_NE(std::find(crystal.begin(), crystal.end(), line), crystal.end()) << line;
+    EXPECT_EQ(section("CIF_THMIN,THMAX"),
+              (std::vector<std::string>{pad("_cell_measurement_reflns_used", 39) + "   120",
+                                        pad("_cell_measurement_theta_min", 39) + "  2.50",
+                                        pad("_cell_measurement_theta_max", 39) + " 27.25"}));
+    EXPECT_EQ(section("CRYSTAL_SYSTEM"), (std::vector<std::string>{"", "_symmetry_cell_setting                  'monoclinic'",
+                                                                   "_symmetry_space_group_name_H-M          'P2'", ""}));
+    // Items given otherwise stay.
+    CIF_item.exptl_crystal_description = "plate";
+    CIF_item.symmetry_cell_setting = "orthorhombic";
+    crystal = section("CRYSTAL_INFORMATION");
+    EXPECT_NE(std::find(crystal.begin(), crystal.end(), pad("_exptl_crystal_description", 39) + "plate"), crystal.end());
+    EXPECT_EQ(section("CRYSTAL_SYSTEM")[1], "_symmetry_cell_setting                  'orthorhombic'");
+    e = experiment_state_type{};
 }
 
 }  // namespace

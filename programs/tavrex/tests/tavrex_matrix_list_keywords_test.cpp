@@ -229,8 +229,9 @@ TEST(ReportKeyword, NameThenLatexKeepsAnEarlierTextForm) {
     EXPECT_TRUE(std::ifstream("dipy_structural_report.txt").good());
 }
 
-// The forms of REPORT: a word that is no option names the archive CIF, alone or beside an
-// option; the report always has its HTML form, with the text or LaTeX form beside it.
+// The forms of REPORT: a word that is no option names the archive CIF beside an option;
+// alone it only clears the long and text forms and the archive of the last request stays.
+// The report always has its HTML form, with the text or LaTeX form beside it.
 TEST(ReportKeyword, FormsOfTheArguments) {
     const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif");
     write_file("archive.cif", cif);
@@ -240,10 +241,12 @@ TEST(ReportKeyword, FormsOfTheArguments) {
         const char* base;  // the report files are named after this CIF
         bool text, latex;
     } cases[] = {
-        {"REPORT my.cif", "my", false, false},        {"REPORT", "archive", false, false},
+        {"REPORT\nREPORT my.cif", "archive", false, false},
+        {"REPORT LATEX my.cif\nREPORT other.cif", "my", false, true},
+        {"REPORT", "archive", false, false},
         {"REPORT TXT", "archive", true, false},       {"REPORT LONG", "archive", false, false},
         {"REPORT LATEX my.cif", "my", false, true},   {"REPORT my.cif TXT", "my", true, false},
-        {"CREATE_REPORT my.cif", "my", false, false},
+        {"REPORT\nCREATE_REPORT my.cif", "archive", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

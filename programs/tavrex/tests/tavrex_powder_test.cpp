@@ -427,12 +427,13 @@ int run_with_file_size_limit(const std::vector<std::string>& args, long limit_by
 
 TEST(PowderSimulation, APatternThatCannotBeWrittenReplacesNothingAndFails) {
     const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif");
-    // The pattern files pass 300 kB; the listing stays below the limit.
+    // The pattern files pass 300 kB; the listing stays below the limit. They are named after
+    // the input name in lower case.
     const long limit = 150 * 1024;
     for (bool old_files : {false, true}) {
         SCOPED_TRACE(old_files ? "old files present" : "no old files");
         write_file("LaMnO3.cif", cif);
-        for (const char* f : {"LaMnO3_pat_x.XY", "LaMnO3_pat_x.PRF"}) {
+        for (const char* f : {"lamno3_pat_x.XY", "lamno3_pat_x.PRF"}) {
             std::remove(f);
             if (old_files) write_file(f, std::string("old ") + f + "\n");
         }
@@ -444,7 +445,7 @@ TEST(PowderSimulation, APatternThatCannotBeWrittenReplacesNothingAndFails) {
         EXPECT_NE(all.find(" !! Problem of writing format in PRF file; decrease the scale factor value ?!"),
                   std::string::npos);
         EXPECT_NE(all.find("Write error on '"), std::string::npos);
-        for (const char* f : {"LaMnO3_pat_x.XY", "LaMnO3_pat_x.PRF"}) {
+        for (const char* f : {"lamno3_pat_x.XY", "lamno3_pat_x.PRF"}) {
             SCOPED_TRACE(f);
             if (old_files)
                 EXPECT_EQ(odx_test::file_text(f), std::string("old ") + f + "\n");
@@ -454,7 +455,7 @@ TEST(PowderSimulation, APatternThatCannotBeWrittenReplacesNothingAndFails) {
     }
     // Without the limit the same run makes both files whole.
     EXPECT_EQ(run_with_file_size_limit({"LaMnO3.cif", "PAT_X"}, 1L << 30), 0);
-    const auto prf = odx_test::file_lines("LaMnO3_pat_x.PRF");
+    const auto prf = odx_test::file_lines("lamno3_pat_x.PRF");
     ASSERT_GT(prf.size(), 4u);
     EXPECT_EQ(std::stoul(prf[1].substr(3, 7)) + 4 + std::stoul(prf[2].substr(0, 5)), prf.size());
 }

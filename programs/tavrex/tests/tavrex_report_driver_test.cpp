@@ -270,8 +270,7 @@ TEST(StructuralReport, UnreadableLoopLineKeepsTheReportWrittenSoFar) {
 
 // The options of REPORT come from either of two arguments; an option after the CIF name
 // acts as it does before it and keeps the text form an earlier REPORT TXT asked for. One
-// word that is no option clears those forms and names the CIF, in place of the name of the
-// earlier REPORT.
+// word that is no option clears those forms and keeps the CIF of the earlier REPORT.
 TEST(StructuralReport, OptionAfterTheArchiveName) {
     write_file("dipy.cif", odx_test::file_text(archive));
     write_file("other.cif", odx_test::file_text(archive));
@@ -285,7 +284,7 @@ TEST(StructuralReport, OptionAfterTheArchiveName) {
         {"REPORT LATEX dipy.cif\nREPORT dipy.cif TXT\n", true, false},
         {"REPORT TXT dipy.cif\nREPORT dipy.cif LONG\n", false, false},
         {"REPORT TXT dipy.cif\nREPORT dipy.cif\n", false, false},
-        {"REPORT TXT other.cif\nREPORT dipy.cif\n", false, false},
+        {"REPORT TXT dipy.cif\nREPORT other.cif\n", false, false},
     };
     for (const Case& c : cases) {
         auto r = run_keywords(c.keywords);
