@@ -95,8 +95,8 @@ bool Read_Multipole_Atoms(const Atom_Reading& r) {
         }
         if (a.N_t == 2 || a.N_t == 3) {
             if (!Read_Column_Range("ffffff", a, 13, 18, false)) return false;
-            if (!Read_Column_Range("fffffff", a, 13, 18, true)) return false;
             Beta_Check(a);
+            if (!Read_Column_Range("fffffff", a, 13, 18, true)) return false;
         }
         if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5) {
             const int pairs = a.Typ == "MULT" ? 5 : a.Typ == "HXAP" ? 3 : 2;
@@ -151,7 +151,7 @@ bool Read_Multi_K_Atoms(const Atom_Reading& r) {
             if (!Read_Column_Range("fffffff", a, first, first + 6, true)) return false;
             if (dep != 0) {
                 // A vector beyond those of the phase adds no wave; one outside the table
-                // names no entry of it and is refused.
+                // would be flagged past the end of Dependent_K_Flags, so it is refused.
                 if (dvek < 0 || dvek > Max_K_Flags) {
                     Set_Pcr_Error({" The propagation vector of a moment block of atom " + a.Atom +
                                    " is not one of the vectors of the phase"});

@@ -16,6 +16,8 @@ namespace {
 
 const std::string rule = "!" + std::string(79, '-');
 
+// Jbt -6 as well: the reader takes the magnetic space group of such a phase as a block of
+// lines, so a space-group line written in its place would not read back.
 bool kept_lines_case(const Phase_Record& r) { return (std::abs(r.Jbt) == 10 && r.Isy == 2) || r.Jbt == -6; }
 
 std::string upper(std::string s) {
@@ -107,6 +109,8 @@ void control_lines(int j) {
 }
 
 void bond_valence_lines(const Phase_Record& r) {
+    // Jdi stands on the line written only when More is not 0; without it the reader reads
+    // no bond-valence lines and would take these for the space-group line.
     if (r.More == 0 || (r.Jdi != 3 && r.Jdi != 4)) return;
     Line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
     Fmt("(2F12.4,8X,a)", r.Max_dst, r.Max_dst_Angles, Pad(r.BVS_Switch, 3));

@@ -201,6 +201,9 @@ void identification_keywords(std::string_view line_in) {
     in.keyword = trim_right(in.keyword);
     // Arguments: after the keyword's own characters, apostrophes and a leading "=" removed.
     std::string rest = line.size() > in.keyword.size() ? line.substr(in.keyword.size()) : std::string();
+    // A keyword in quotes: the arguments follow the closing quote. Counted from the
+    // keyword's own characters they would shift by the two quotes: '"EXPERT_MODE" OFF'
+    // would give the arguments E" and OFF and leave expert mode on.
     if (!line.empty() && (line[0] == '\'' || line[0] == '"')) {
         auto close = line.find(line[0], 1);
         rest = close == std::string::npos ? std::string() : line.substr(close + 1);

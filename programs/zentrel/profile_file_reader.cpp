@@ -297,6 +297,8 @@ bool read_standard_counts(Line_Cursor& c, Prf_Profile& pr, Standard_Read& r, std
         }
         r.nexcl = v[std::size_t(2 * nph)];
     } else {
+        // Five columns for every count here too: the engine writes the vector counts of
+        // the first line in I5, and three columns would split them.
         std::vector<int> v1(16, 0), v2(std::size_t(2 * (nph - 8) + 1), 0);
         if (!list_read(c, v1) || !list_read(c, v2)) {
             message = "Error reading: ic, nvk";
@@ -1013,8 +1015,9 @@ void Read_Prf_File(std::string_view file_name, odx::Diffraction_Pattern& pattern
         message = "ERROR: Reading line 2";
         return;
     }
-    const auto dot = name.rfind('.');
-    if (dot != std::string::npos && name.compare(dot, 4, ".kpf") == 0) line2 = "kpft";
+    // A fit output by its name: the name ends in ".kpf" (not ".kpfx" or ".kpf1").
+    const std::string trimmed_name = ftext::trimmed(name);
+    if (trimmed_name.size() >= 4 && trimmed_name.compare(trimmed_name.size() - 4, 4, ".kpf") == 0) line2 = "kpft";
 
     const std::string head = line2.substr(0, 4);
     bool ok = true;

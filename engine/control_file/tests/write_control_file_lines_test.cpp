@@ -393,6 +393,19 @@ TEST(WriteControlFile, BondValenceNamesTakeFourColumnsAndABlankEachAndAreReadBac
     EXPECT_EQ(spinel.Anion_Names[0], "O-2");
 }
 
+// Jdi stands on the More line: with More 0 the bond-valence request is not written, and
+// the file reads back with its space group.
+TEST(WriteControlFile, NoBondValenceLinesWithoutTheMoreLine) {
+    ASSERT_EQ(read_pcr_fixture("phase_models.pcr"), 0) << messages();
+    ASSERT_EQ(Phase_Records[0].Jdi, 3);
+    const std::string group = Phase_Records[0].Space_Group_Symbol;
+    Phase_Records[0].More = 0;
+    const auto lines = written_lines();
+    EXPECT_FALSE(has_line_starting(lines, "! Max_dst(dist) (angles)  Bond-Valence Calc."));
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_models"), 0) << messages();
+    EXPECT_EQ(Phase_Records[0].Space_Group_Symbol, group);
+}
+
 TEST(WriteControlFile, RigidBodyAnglesHeldInRadiansAreWrittenInDegreesOnce) {
     ASSERT_EQ(read_pcr_fixture("phase_rigid_body.pcr"), 0) << messages();
     Atom_Record& o2 = Atom_Records[1];

@@ -116,6 +116,16 @@ TEST_F(Identification, ExpertModeArguments) {
     }
 }
 
+// A keyword in quotes takes the words after its closing quote as arguments.
+TEST_F(Identification, QuotedKeywordTakesTheWordsAfterItsClosingQuote) {
+    expert_mode = true;
+    identify("\"EXPERT_MODE\" OFF");
+    EXPECT_EQ(keyword_input.keyword, "EXPERT_MODE");
+    EXPECT_EQ(keyword_input.argument_line, "OFF");
+    EXPECT_EQ(keyword_input.argument[0], "OFF");
+    EXPECT_FALSE(expert_mode);
+}
+
 TEST_F(Identification, StopWordsAreNeverUnknown) {
     for (const char* line : {"END", "EXIT", "QUIT"}) {
         identify(line);

@@ -134,7 +134,9 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     if (ok) ok = cw ? numbers(line, s.lambda1, s.lambda2) : numbers(line, s.d_to_tof);
     if (!ok) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
     if (cw ? !values(s.lambda1, s.lambda2) : !values(s.d_to_tof)) return bad_values();
-    // The counts stand on the control line.
+    // The counts stand on the control line. A count beyond its table would read the
+    // background points or peaks past the end of Picked_Background or Fit_Peaks; a negative
+    // one would be taken as the table's count and index it before its first entry.
     if (s.Nbac > Max_Fit_Background || s.Nbac < 0) {
         fail(" => Error: too many background parameters ! ");
         Pik_Error_Line = control_line;
@@ -169,7 +171,9 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
         if (j == 0) first_background_line = rt::line_number(unit);
     }
     // The range fitted: the background points span it when there are any. Its end must lie
-    // beyond its start and, in the constant-wavelength kind, it names the fitted file.
+    // beyond its start (a range of no length holds no point to fit, and the set-up divides
+    // by its length) and, in the constant-wavelength kind, it names the fitted file: a range
+    // that gives no four-digit name could not be written back, and the fit would be lost.
     {
         const bool points = s.Nbac > 0;
         const float from = points ? Picked_Background.x[0] : s.x_init;

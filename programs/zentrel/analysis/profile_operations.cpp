@@ -216,6 +216,7 @@ void Fourier_Filter(std::span<float> y, int n, float w) {
 }
 
 void Smooth_Polynomial(bool all_profiles, bool new_profile) {
+    // No profile: the new smoothed profile would be the empty slot 1, counted as loaded.
     if (nperfiles < 1) return;
     if (!all_profiles) {
         if (Kind_Is(1, "PRF") || Kind_Is(1, "MONO")) {

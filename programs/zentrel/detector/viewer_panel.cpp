@@ -107,6 +107,8 @@ std::string Read_Numor_Range(const std::function<void(int)>& numor_read) {
     const Numor_Files_Type& f = Numor_Files;
     const int files = std::min<int>(f.N_Numor_Files, static_cast<int>(f.Numor_File_Numbers.size()));
     const std::string dir = odx::ftext::trimmed(odx::Instrument_Directory);
+    // No more files than the list holds: a numor that the scan lists twice would otherwise
+    // be read past the end of the list allocated for the range.
     for (int i = 0; i < files && k < n; ++i) {
         const int v = f.Numor_File_Numbers[static_cast<std::size_t>(i)];
         if (v < 1 || v < l.First_Numor || v > l.Last_Numor) continue;

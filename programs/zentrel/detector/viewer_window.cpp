@@ -394,6 +394,8 @@ void search_numor() {
         gui::WDialogPutOption(1627, 8);
         return;
     }
+    // The directory ends at the last "/", this system's separator (a backslash is a character of
+    // file names here).
     const std::size_t slash = path.find_last_of('/');
     odx::Set_Instrument_Data_Directory(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
     panel();

@@ -608,6 +608,24 @@ TEST_F(PrfOtherKinds, FitOutputFile) {
     EXPECT_EQ(p.ymin, 3.0f);
 }
 
+// Only a name that ends in ".kpf" makes a fit output of a file whose line 2 is no "kpft".
+TEST_F(PrfOtherKinds, OnlyTheKpfEndingNamesAFitOutput) {
+    const std::string text = "Peak fit\nanything\nScattering Variable: Distance\nNumber of points: 1\nNumber of peaks: 0\n"
+                             "header\n10.0 5.0 6.0 0 1.0\n";
+    for (const char* name : {"fit.kpfx", "fit.kpf1", "fit.kpf.dat"}) {
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        const int ierr = read(put(name, text), p, pr, message);
+        EXPECT_FALSE(ierr == 0 && p.scattering_variable == "Distance") << name;
+    }
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("fit.kpf", text), p, pr, message), 0) << message;
+    EXPECT_EQ(p.scattering_variable, "Distance");
+}
+
 // A fit output with more peaks than points: every point line is a peak line, and the
 // peaks past the last point keep empty entries.
 TEST_F(PrfOtherKinds, FitOutputWithMorePeaksThanPointsKeepsEveryPeak) {

@@ -81,6 +81,8 @@ std::string lower_variable(const odx::Diffraction_Pattern& p) {
 namespace {
 
 void smoothing_dialog(bool fourier) {
+    // No profile, nothing to smooth: a new smoothed profile would be made from the empty
+    // slot 1 and counted as a loaded profile of no points.
     if (nperfiles < 1) return;
     gui::WDialogLoad(140);
     gui::WDialogPutString(1329, fourier ? "No. points for Fourier window" : "Select order polynomial");
