@@ -19,12 +19,16 @@ namespace {
 constexpr int Max_Amplitudes = N_Phase_Slots - Last_Fixed_Slot;   // 1703
 
 bool read_vectors(const Atom_Reading& r, std::vector<std::vector<Mode_Vector>>& table, int n, bool magnetic) {
+    // One column per phase that can be read (1..NPHT): a phase count outside that range
+    // would size the table without the column of the phase in hand, written past its end.
     const int nph = std::clamp(Run_Flags.Nph, 1, NPHT);
     if (r.phase == 1) {
         table.assign(static_cast<std::size_t>(nph), std::vector<Mode_Vector>(static_cast<std::size_t>(n)));
     } else {
         const Phase_Record& before = Phase_Records[static_cast<std::size_t>(r.phase - 2)];
         const int previous = magnetic ? before.N_magnetic_vector_modes : before.N_vector_modes;
+        // A table without this phase's column (phase 1 had no modes, so none was made) would
+        // be written past its end: refused like a count above the first phase's.
         if (n > previous || static_cast<int>(table.size()) < r.phase) {
             // Message lines are blank-padded lines of fixed length: a closing blank of a text is
             // the padding itself and cannot be told apart, so none is stored.
@@ -152,6 +156,8 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     if (!read_vectors(r, Polarisation_Vectors, rec.N_vector_modes, false)) return false;
     if (rec.Jbt == -6) {
         if (!Read_Pcr_Record("8i", word, rec.N_magnetic_vector_modes)) return false;
+        // A negative count reads no vector, as 0 does; kept negative it would size the
+        // vector table's columns below zero (an allocation of an impossible size).
         if (rec.N_magnetic_vector_modes < 0) rec.N_magnetic_vector_modes = 0;
         if (!read_vectors(r, Magnetic_Polarisation_Vectors, rec.N_magnetic_vector_modes, true)) return false;
     }
@@ -184,6 +190,8 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     if (rec.Jbt == -6) {
         int nm = 0;
         if (!Read_Pcr_Record("8i", word, nm)) return false;
+        // A negative count reads no amplitude; added to Furth it would take the last
+        // structural amplitudes out of the phase's labelled slots (their names lost).
         nm = std::max(nm, 0);
         // The magnetic amplitudes take the slots after the NA structural ones: with NA
         // below 0 they would overwrite the phase's fixed parameters.

@@ -53,6 +53,7 @@ void write_cdr(const Phase_Record& ph, const Phase_Pattern_Record& pp) {
     rt::write(u, "(i2)", lattice_number(ph.Space_Group));
     rt::write_record(u, "SYMMETRY");
     const odx::Space_Group_Type& g = ph.Space_Group;
+    // NumOps beyond the operator texts held would read past them.
     for (int k = 0; k < g.NumOps && k < static_cast<int>(g.SymopSymb.size()); ++k)
         rt::write_record(u, odx::Upper_Case(g.SymopSymb[static_cast<std::size_t>(k)]));
     rt::write_record(u, "CONTENT");
@@ -72,7 +73,6 @@ void write_cdr(const Phase_Record& ph, const Phase_Pattern_Record& pp) {
 }  // namespace
 
 void Write_Hkl_Lists(int N, int p, int n) {
-    if (N < 1) return;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(p - 1)];
     const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(n - 1)];
@@ -114,6 +114,7 @@ void Write_Hkl_Lists(int N, int p, int n) {
         }
         if (nvk > 0) {
             rt::write(unit, "(i4)", nvk);
+            // Nvk beyond the vectors held would read past them.
             for (int k = 0; k < nvk && k < static_cast<int>(ph.Propagation_Vectors.size()); ++k)
                 rt::write(unit, "(i3,3f10.5)", k + 1, ph.Propagation_Vectors[static_cast<std::size_t>(k)].Value);
         }
@@ -127,6 +128,13 @@ void Write_Hkl_Lists(int N, int p, int n) {
     rt::write_record(Listing_Unit, "");
     rt::write(Listing_Unit, "(a,f5.2)", "   a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2  cw = ", cw);
     rt::write(Listing_Unit, "(a,f5.2)", "   b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci  ci = ", ci);
+
+    // Without reflections no position N closes a group (its io and sigma would be read
+    // before the list's first element): the files keep their headers alone.
+    if (N < 1) {
+        rt::close(unit);
+        return;
+    }
 
     // Re-grouping, positions j = 1..N at [j].
     std::vector<int> w(static_cast<std::size_t>(N) + 1), size(static_cast<std::size_t>(N) + 1, 0),

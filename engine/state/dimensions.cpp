@@ -42,7 +42,9 @@ void standard_values() {
     for (const auto& r : dimension_records()) *r.field = r.standard;
 }
 
-// KORVANE up to its last non-blank character; blank when unset.
+// KORVANE up to its last non-blank character; blank when unset. Not cut at 256
+// characters: a longer folder name cut there names another folder, whose dimension file
+// (or none, and the standard limits) would be taken without a word.
 std::string suite_folder() { return std::string(odx::ftext::trim_right(rt::get_env("KORVANE"))); }
 
 bool present(const std::string& path) {

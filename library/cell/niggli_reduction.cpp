@@ -180,11 +180,10 @@ bool niggli_reduction(Niggli_Form& n, Niggli_Ratios* ratios, Cell_Type* reduced_
     if (!reduced_cell) return true;
     define_from_form(A, B, C, xi, eta, zeta, *reduced_cell);
     if (!want_matrix) return true;
-    const bool cell_error = Cell_Error_Flag;
     const Cell_Params target = {reduced_cell->lengths[0], reduced_cell->lengths[1], reduced_cell->lengths[2],
                                 reduced_cell->angles[0],  reduced_cell->angles[1],  reduced_cell->angles[2]};
     Mat3 m{};
-    if (cell_error || !detail::search_unimodular(input.GD, target, 0.3f, m))
+    if (!detail::search_unimodular(input.GD, target, 0.3f, m))
         m = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
     *transformation = m;
     return true;

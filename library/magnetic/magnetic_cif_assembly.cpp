@@ -84,6 +84,8 @@ void assemble_propagation_vectors(const Mcif_State& st, Magnetic_Space_Group_Typ
         }
         std::size_t p1 = rest.find(sep);
         std::size_t p2 = p1 == std::string::npos ? std::string::npos : rest.find(sep, p1 + 1);
+        // Fewer than three components: the text built around a missing separator holds a
+        // bare "b," (or "a,b,"), read as a component 1, a wrong vector; the row is left out.
         if (p2 == std::string::npos) continue;
         std::string t = rest.substr(0, p1) + "a," + rest.substr(p1 + 1, p2 - p1 - 1) + "b," + rest.substr(p2 + 1) + "c";
         Mat3 m{};
@@ -197,6 +199,7 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
             mult = static_cast<int>(seen.size());
         }
         a.Mult = mult;
+        // A group without operators would divide by zero: the occupancy turns infinite.
         if (group.Multip > 0) a.Occ = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(group.Multip);
         if (col[9] != 0) {
             std::string wl = adjustl(word(col[9]));
@@ -258,6 +261,8 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
     for (const auto& row : st.type_rows) {
         const auto& w = row.words;
         const int nw = static_cast<int>(w.size());
+        // A row without its second word would blank the scattering symbol of every atom of
+        // that element, and with it the atom's form factor.
         if (nw < 2) continue;
         for (auto& a : atoms.Atoms)
             if (a.Chem_Symbol == w[0]) {

@@ -66,6 +66,8 @@ bool within(int n, const Matrix<T>& lim, std::span<const T> v) {
 
 template <class T>
 int locate(std::span<const T> a, int n, T x) {
+    // An empty table has no a(1) to compare with: reading it would run past the array.
+    // A single element gives 1 whatever x, as the tests below would.
     if (n <= 1) return 0;
     if (x <= a[0]) return 0;
     if (x >= a[n - 1]) return n - 1;

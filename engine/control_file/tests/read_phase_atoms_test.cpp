@@ -543,6 +543,21 @@ TEST_F(Phase_Atoms_Test, MagneticModesFollowTheNuclearAmplitudes) {
     EXPECT_EQ(Magnetic_Polarisation_Vectors[0][0].Atm, "Mn1");
 }
 
+// Negative magnetic counts read nothing and leave the structural amplitudes labelled.
+TEST_F(Phase_Atoms_Test, NegativeMagneticCountsReadNothing) {
+    Phase(1).Jbt = -6;
+    Open_Text("V_MODES 1\n 1 Ti1 GM4- 0 0 1 1\nM_MODES -1\nA_MODES 2 2\nA1 0.1 11\nA2 0.2 21\n"
+              "MA_MODES -2\nnext line\n");
+    Read_Phase_Atoms(1, 0);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const Phase_Record& p = Phase(1);
+    EXPECT_EQ(p.N_magnetic_vector_modes, 0);
+    EXPECT_EQ(p.Furth, 2);
+    EXPECT_EQ(p.Last_Labelled_Slot, 99);
+    EXPECT_EQ(p.Parameter_Labels[98], "A2");
+    EXPECT_FALSE(p.Magnetic_Amplitudes_Refined);
+}
+
 TEST_F(Phase_Atoms_Test, NegativeAmplitudeCountReadsNoFlagsAndNoAmplitudes) {
     Phase(1).Jbt = 6;
     Open_Text(mode_phase("A_MODES -2 5 5", 0, "A1 0.1 11\n"));

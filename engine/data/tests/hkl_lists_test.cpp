@@ -1,6 +1,7 @@
 // Reflection lists with observed intensities: grouping of overlaps and the written files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -99,6 +100,22 @@ TEST_F(HklLists, CloseReflectionsFormOneGroupOnTheLastMember) {
     }();
     EXPECT_NE(out.find("   a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2  cw =  1.00"), std::string::npos);
     EXPECT_NE(out.find("io(i+1)<isum*ci  ci =  0.20"), std::string::npos);
+}
+
+// A phase without reflections still gets its list file with the header and the grouping
+// conditions in the listing.
+TEST_F(HklLists, EmptyListWritesTheHeaderAndTheConditions) {
+    Phase_Records[0].Jvi = 11;
+    Pattern_Records[0].Lambda1 = 1.5406f;
+    Write_Hkl_Lists(0, 1, 1);
+    const auto l = lines_of("run1_cltr.int");
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[1], "(3i4,2f16.5,i4,3f14.4)");
+    EXPECT_EQ(l[2], "  1.54060   0   2    0.0000");
+    rt::flush(7);
+    const auto out = lines_of("run.out");
+    EXPECT_NE(std::find(out.begin(), out.end(), " ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:"),
+              out.end());
 }
 
 TEST_F(HklLists, WeakNeighbourJoinsOnlyUnderTheIntensityCondition) {

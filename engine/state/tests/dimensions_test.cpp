@@ -118,6 +118,17 @@ TEST_F(DimensionFileTest, SuiteFolderWithATrailingSeparator) {
     expect_limits(5, 6, 7, 8);
 }
 
+// A suite folder whose path runs past 256 characters is taken whole.
+TEST_F(DimensionFileTest, LongSuiteFolderIsTakenWhole) {
+    fs::path dir = fs::current_path() / "suite";
+    while (dir.string().size() <= 300) dir /= std::string(60, 'd');
+    fs::create_directories(dir);
+    ::setenv("KORVANE", dir.c_str(), 1);
+    write((dir / "korvane.dim").string(), "a = 5 !\nb = 6 !\nc = 7 !\nd = 8 !\n");
+    Read_Dimension_File();
+    expect_limits(5, 6, 7, 8);
+}
+
 // A backslash is a character of a folder's name here, not a separator: a suite folder
 // "suite\" gets its "/", and the file "suite\korvane.dim" beside it is another one.
 TEST_F(DimensionFileTest, SuiteFolderEndingInABackslashGetsItsSeparator) {

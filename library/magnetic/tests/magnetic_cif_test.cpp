@@ -12,6 +12,7 @@
 
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_cif.h"
+#include "magnetic/magnetic_cif_rows.h"
 #include "magnetic/magnetic_induced_moments.h"
 #include "magnetic/magnetic_groups.h"
 #include "scattering/magnetic_form_table.h"
@@ -637,4 +638,38 @@ TEST(MagneticCif, CompletionRebuildsEveryDatabaseGroupFromItsOperatorList) {
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(wrong_type, 0);
     EXPECT_EQ(wrong_set, 0);
+}
+
+namespace {
+
+mcif_detail::Row mcif_row(std::vector<std::string> words) {
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
+    return {std::move(words), text};
+}
+
+}  // namespace
+
+// Rows too short for their loop and a group without operators leave the atom and the
+// vector as they were, with finite values.
+TEST(MagneticCifAssembly, ShortRowsAndAGroupWithoutOperatorsChangeNothing) {
+    mcif_detail::Mcif_State st;
+    st.site_col = {1, 2, 3, 4, 5, 0, 0, 6, 7, 0};  // label, type, x, y, z, occupancy, multiplicity
+    st.site_rows.push_back(mcif_row({"Fe1", "Fe3+", "0", "0", "0", "0.5", "4"}));
+    st.type_rows.push_back(mcif_row({"Fe"}));
+    st.prop_rows.push_back(mcif_row({"k1", "1/2"}));
+    Cell_Type cell;
+    Define_Cell({5, 5, 5}, {90, 90, 90}, cell);
+    Magnetic_Space_Group_Type group;
+    group.Multip = 0;
+    group.Propagation_Vector_Id.assign(1, {});
+    group.Propagation_Vectors.assign(1, Vec3{0.25f, 0.25f, 0.25f});
+    Magnetic_Atom_List_Type atoms;
+    mcif_detail::Assemble_MCIF_Structure(st, cell, group, atoms);
+    ASSERT_EQ(atoms.N_Atoms, 1);
+    const auto& a = atoms.Atoms[0];
+    EXPECT_EQ(a.Scatt_Symbol, "Fe3+");
+    EXPECT_FLOAT_EQ(a.Occ, 0.5f);
+    EXPECT_EQ(a.Mult, 4);
+    EXPECT_EQ(group.Propagation_Vectors[0], (Vec3{0.25f, 0.25f, 0.25f}));
 }

@@ -57,6 +57,10 @@ TEST(Bisection, IntervalOfAValue) {
     EXPECT_EQ(Locate_In_Sorted_I(ia, 3, 25), 1);
     EXPECT_EQ(Locate_In_Sorted_Whole_I(ia, 20), 0);
     EXPECT_EQ(Locate_In_Sorted(a, 2, 9.0f), 1);  // only the first n count
+    // One element: the first position whatever x; an empty table is not read.
+    for (const float x : {-5.0f, 1.0f, 7.0f}) EXPECT_EQ(Locate_In_Sorted(FV{1}, 1, x), 0) << x;
+    EXPECT_EQ(Locate_In_Sorted_Whole(FV{}, 3.0f), 0);
+    EXPECT_EQ(Locate_In_Sorted_Whole_I(IV{}, 3), 0);
 }
 
 // The point of an abscissa on 100 points from 10 by 0.05: the nearest one inside, 0 and
