@@ -365,6 +365,17 @@ void set_pattern(const std::vector<float>& x, const std::vector<float>& y) {
     Pattern_Records[0].Plot_Range_Max = x.back();
 }
 
+// A fresh kit with a graph window of 200 x 150 pixels, before its first graph.
+void open_graph_window() {
+    gui::reset_model();
+    gui::ChildWindowOptions o;
+    o.width = 200;
+    o.height = 150;
+    gui::WindowOpenChild(Graph_Window, o);
+    Graph_Bitmap = 0;
+    Graph_Ready = false;
+}
+
 TEST(Graph, ScalingOfTheProfileCase) {
     set_pattern({10, 11, 12, 13, 14, 15}, {-5, 100, 40, 300, 20, 10});
     Scale_Pattern_Graph();
@@ -434,13 +445,7 @@ TEST(Graph, TickUnitsAndAxisTitles) {
                           Case{2, "Energy (KeV)", " "}, Case{7, "", ""}}) {
         set_pattern({10, 11, 12}, {5, 50, 5});
         Pattern_Records[0].Uni = c.uni;
-        gui::reset_model();
-        gui::ChildWindowOptions o;
-        o.width = 200;
-        o.height = 150;
-        gui::WindowOpenChild(Graph_Window, o);
-        Graph_Bitmap = 0;
-        Graph_Ready = false;
+        open_graph_window();
         int cycle = 0;
         Update_Pattern_Graph(cycle);  // cycle 0 scales and frames only
         EXPECT_TRUE(Graph_Ready);
@@ -489,13 +494,7 @@ TEST(Graph, TicksOfReflectionsInsideTheRangeBeforeTheZeroShift) {
         IREFS(k, 0) = Pack_Reflection_Code(1, 0, k, 0, 1);
     }
     NREFL[0][0] = n;
-    gui::reset_model();
-    gui::ChildWindowOptions o;
-    o.width = 200;
-    o.height = 150;
-    gui::WindowOpenChild(Graph_Window, o);
-    Graph_Bitmap = 0;
-    Graph_Ready = false;
+    open_graph_window();
     int cycle = 1;
     Update_Pattern_Graph(cycle);
     const auto segments = gui::journal_calls("IPgSegments");
@@ -528,13 +527,7 @@ TEST(Graph, DifferenceLosesTheBackgroundOnlyOnAnUpdate) {
     pr.Global_Parameters[Global_First_Background - 1] = 1.0f;
     YC_Holds_Background = false;
     for (const bool repaint : {false, true}) {
-        gui::reset_model();
-        gui::ChildWindowOptions o;
-        o.width = 200;
-        o.height = 150;
-        gui::WindowOpenChild(Graph_Window, o);
-        Graph_Bitmap = 0;
-        Graph_Ready = false;
+        open_graph_window();
         int cycle = 0;
         Update_Pattern_Graph(cycle);
         if (repaint) Draw_Pattern_Graph(1);
