@@ -84,8 +84,8 @@ void redraw_series_view() {
     if (mode == "graph2dcontour" || mode == "graph2dcontour_log")
         Plot_Graph2DContour(ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], Series_First, Series_Last);
     else if (mode == "graph3d")
-        // Over the whole data range in x, as the turning of the view draws it; the plotted y range.
-        Plot_Graph3D(nperfiles, DataRange[Lim_Xmin], DataRange[Lim_Xmax], ViewLimits[Lim_Ymin], ViewLimits[Lim_Ymax],
+        // Over the whole data range, as the turning of the view draws it.
+        Plot_Graph3D(nperfiles, DataRange[Lim_Xmin], DataRange[Lim_Xmax], DataRange[Lim_Ymin], DataRange[Lim_Ymax],
                      View_Rotation, View_Elevation);
     else if (mode == "graph3dsurf")
         Plot_Graph3DSurf(View_Rotation, View_Elevation);
@@ -228,7 +228,8 @@ bool Series_View_Command(int id) {
         case ids::cmd_graph_3d:
             Set_PlotMode_Graph3D();
             View_Rotation = 0.0f, View_Elevation = 22.0f;
-            Plot_Graph3D(nperfiles, ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], ViewLimits[Lim_Ymin], ViewLimits[Lim_Ymax],
+            // The plotted x range; the intensity axis spans all the data, whatever the zoom.
+            Plot_Graph3D(nperfiles, ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], DataRange[Lim_Ymin], DataRange[Lim_Ymax],
                          View_Rotation, View_Elevation);
             show_angles(true);
             return true;
@@ -412,7 +413,7 @@ void MouseMovement_graph3d(int type, const gui::Win_Message& m) {
         show_angles();
         Turn.lx = gx, Turn.ly = gy;
         if (ftext::trimmed(Plot_Mode) == "graph3d")
-            Plot_Graph3D(nperfiles, DataRange[Lim_Xmin], DataRange[Lim_Xmax], ViewLimits[Lim_Ymin], ViewLimits[Lim_Ymax],
+            Plot_Graph3D(nperfiles, DataRange[Lim_Xmin], DataRange[Lim_Xmax], DataRange[Lim_Ymin], DataRange[Lim_Ymax],
                          View_Rotation, View_Elevation);
         else
             Plot_Graph3DSurf(View_Rotation, View_Elevation);

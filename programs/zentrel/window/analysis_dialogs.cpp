@@ -678,6 +678,9 @@ bool Analysis_Command(int id) {
             break;
         case ids::cmd_profile_fitting_clear_all:
             Clear_Fit_Auto_Detection();
+            // Only the first profile stays. With none loaded the count stays 0: a count of 1
+            // would make the empty store slot a loaded profile, which copying, saving and the
+            // fit would then read as data.
             nperfiles = std::min(nperfiles, 1);
             ProfilePRFloaded = false;
             Peaks_Detected = false;
@@ -685,7 +688,7 @@ bool Analysis_Command(int id) {
             // The fitting range and the peaks clicked in it go too: the next two clicks
             // pick a new range.
             odx::Close_Info_Window();
-            Reset_Peak_Fit_Setup();
+            Reset_Peak_Fit_Setup();  // the plot options: the picks of the embedded fit
             Fit_Reset_Pending = true;
             Picks_From_Analysis();
             gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");

@@ -295,6 +295,7 @@ bool plot_command(int id) {
             break;
         }
         case ids::cmd_view_target_at_centre:
+            // The view target at the centre is the plot's cross-hair flag.
             TargetCross = !TargetCross;
             Set_Item_State(ids::cmd_view_target_at_centre, gui::ItemChecked, TargetCross);
             Plot_Redraw();
@@ -412,7 +413,7 @@ bool picking_command(int id) {
             break;
         case ids::cmd_profile_fitting_enable:
             if (Fit_Reset_Pending) {
-                Reset_Peak_Fit_Setup();
+                Reset_Peak_Fit_Setup();  // the plot options: the picks of the embedded fit
                 Fit_Reset_Pending = false;
             }
             Set_PlotMode_Calculation(1);

@@ -147,10 +147,10 @@ TEST_F(Main_Atoms_Page, TheCountSpinnerTouchesOnlyRowNOrNPlusOne) {
     }
 }
 
-TEST_F(Main_Atoms_Page, TheCaptionWritesThePhaseInTwoPositions) {
+TEST_F(Main_Atoms_Page, TheCaptionWritesThePhaseNumberAsItIs) {
     start_session("button 2\n");
     Dialog_Phase_Atoms(1);
-    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information: Phase  1");
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information: Phase 1");
 }
 
 TEST_F(Main_Atoms_Page, OkStoresTheBetasOfAnAtomMadeAnisotropic) {

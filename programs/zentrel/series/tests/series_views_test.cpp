@@ -496,26 +496,28 @@ TEST_F(Series_Views_Test, RedrawOfTheStackedViewSpansTheWholeDataRange) {
     EXPECT_EQ(redrawn.pixels, whole.pixels);
 }
 
-// The intensity axis of the stacked view is the plotted y range, kept when the view is
-// entered, turned and drawn again.
-TEST_F(Series_Views_Test, StackedViewKeepsTheZoomedIntensityRange) {
+// The intensity axis of the stacked view spans the whole data range, not a zoomed y range,
+// when the view is entered, turned and drawn again.
+TEST_F(Series_Views_Test, StackedViewSpansTheDataIntensityRange) {
     load_peaks(4);
     ViewLimits[Lim_Ymin] = 100.0f, ViewLimits[Lim_Ymax] = 500.0f;
+    ASSERT_NE(DataRange[Lim_Ymin], ViewLimits[Lim_Ymin]);
+    ASSERT_NE(DataRange[Lim_Ymax], ViewLimits[Lim_Ymax]);
     auto z_range = [] {
         const auto z = gui::journal_calls("IPgUnitsZ");
         EXPECT_FALSE(z.empty());
         return z.empty() ? std::pair<double, double>{0.0, 0.0}
                          : std::pair<double, double>{std::stod(z.back().arg("zmin")), std::stod(z.back().arg("zmax"))};
     };
-    const std::pair<double, double> zoomed{100.0, 500.0};
+    const std::pair<double, double> whole{double(DataRange[Lim_Ymin]), double(DataRange[Lim_Ymax])};
     ASSERT_TRUE(Series_View_Command(40028));
-    EXPECT_EQ(z_range(), zoomed) << "entered";
+    EXPECT_EQ(z_range(), whole) << "entered";
     Series_View_Mouse(gui::MouseButDown, at(300, 300, 1));
     gui::clear_journal();
     ASSERT_TRUE(Series_View_Mouse(gui::MouseMove, at(310, 290)));
-    EXPECT_EQ(z_range(), zoomed) << "turned";
+    EXPECT_EQ(z_range(), whole) << "turned";
     Series_View_Mouse(gui::MouseButUp, at(310, 290, 1));
     gui::clear_journal();
     Plot_Redraw();
-    EXPECT_EQ(z_range(), zoomed) << "redrawn";
+    EXPECT_EQ(z_range(), whole) << "redrawn";
 }
