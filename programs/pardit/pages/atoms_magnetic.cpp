@@ -42,7 +42,7 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
     std::string title;
-    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    (void)rt::format_to(title, "(a,a,i0)", "Atoms Information: ", "Phase ", ph);
     gui::WDialogTitle(title);
     if (basis) {
         gui::WDialogPutString(1397, "Basis Functions Coefficients");

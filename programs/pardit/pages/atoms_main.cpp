@@ -469,7 +469,7 @@ void Dialog_Phase_Atoms(int ph) {
     gui::WDialogLoad(dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
-    gui::WDialogTitle("Atoms Information: Phase " + std::to_string(ph));
+    gui::WDialogTitle(rt::format("(a,a,i0)", "Atoms Information: ", "Phase ", ph));
     p.last = Fill_Phase_Atom_Grids(ph, p.offset);
     p.last_n = std::clamp(p.r->Nat, 0, max_rows);
     for (int i = 1; i <= p.last_n; ++i) p.opened_options.push_back(Thermal_Option(atom(p.offset + i).N_t));

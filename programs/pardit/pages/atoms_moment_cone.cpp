@@ -29,7 +29,7 @@ void Dialog_Phase_Atoms_Atm4(int ph) {
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
     std::string title;
-    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    (void)rt::format_to(title, "(a,a,i0)", "Atoms Information: ", "Phase ", ph);
     gui::WDialogTitle(title);
     auto rows = [&](int n) {
         for (int grid : {atoms, moments}) {

@@ -192,7 +192,7 @@ void show_page(const Rigid_Page& p) {
         gui::WDialogRangeInteger(s, 0, max_rows);
     }
     std::string title;
-    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", p.ph);
+    (void)rt::format_to(title, "(a,a,i0)", "Atoms Information: ", "Phase ", p.ph);
     gui::WDialogTitle(title);
     if (p.nat == 0) {
         for (int f : {free_grid, block_grid, internal_grid, zmatrix}) gui::WDialogFieldState(f, gui::FieldDisabled);

@@ -362,7 +362,7 @@ void Dialog_Atoms_Symmetry_Modes(int ph) {
     gui::WDialogColour(atom_spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(atom_spinner, 0, max_rows);
     std::string title;
-    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information (Symmetry Modes): ", "Phase ", ph);
+    (void)rt::format_to(title, "(a,a,i0)", "Atoms Information (Symmetry Modes): ", "Phase ", ph);
     gui::WDialogTitle(title);
     g.Fill_Symmetry_Mode_Grids(g.previous_aniso, g.previous_form);
     g.previous_n = g.opened_nat;

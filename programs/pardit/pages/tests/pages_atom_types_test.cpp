@@ -371,7 +371,7 @@ TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeW
     open(modes_fixture);
     start_session("field 1061 3\nbutton 1\n");
     Dialog_Atoms_Symmetry_Modes(1);
-    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information (Symmetry Modes): Phase  1");
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information (Symmetry Modes): Phase 1");
     EXPECT_EQ(row_labels(1065), (std::vector<std::string>{"Vector #  1", "Vector #  2"}));
     EXPECT_EQ(row_labels(1066), (std::vector<std::string>{"Mode #  1", "Mode #  2"}));
     EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some cells are undefined (IV)"});
@@ -381,8 +381,8 @@ TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeW
     EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[97], 0.05f);  // amplitude 1 kept
 }
 
-// Every atom page heads itself with the phase number in two positions.
-TEST_F(Atom_Type_Page, TheCaptionsWriteThePhaseInTwoPositions) {
+// Every atom page heads itself with the phase number as it is (no field width).
+TEST_F(Atom_Type_Page, TheCaptionsWriteThePhaseNumberAsItIs) {
     struct Case {
         const char* fixture;
         int jbt;  // 0: the fixture's own
@@ -390,10 +390,10 @@ TEST_F(Atom_Type_Page, TheCaptionsWriteThePhaseInTwoPositions) {
         const char* caption;
     };
     const Case cases[] = {
-        {"examples/korvcon/garnet.pcr", 5, Dialog_Phase_Atoms_Atm4, "Atoms Information: Phase  1"},
-        {"examples/korvcon/garnet.pcr", 1, Dialog_Phase_Atoms_Basis_Functions, "Atoms Information: Phase  1"},
-        {rigid_fixture, 0, Dialog_Phase_Atoms_Rigid_Bodies, "Atoms Information: Phase  1"},
-        {modes_fixture, 0, Dialog_Atoms_Symmetry_Modes, "Atoms Information (Symmetry Modes): Phase  1"},
+        {"examples/korvcon/garnet.pcr", 5, Dialog_Phase_Atoms_Atm4, "Atoms Information: Phase 1"},
+        {"examples/korvcon/garnet.pcr", 1, Dialog_Phase_Atoms_Basis_Functions, "Atoms Information: Phase 1"},
+        {rigid_fixture, 0, Dialog_Phase_Atoms_Rigid_Bodies, "Atoms Information: Phase 1"},
+        {modes_fixture, 0, Dialog_Atoms_Symmetry_Modes, "Atoms Information (Symmetry Modes): Phase 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

@@ -71,7 +71,7 @@ TEST_F(Main_Atoms_Page, TheConePageKeepsItselfOpenOverEmptyRows) {
     Phase_Records[0].Nat = 0;
     start_session("field 1356 1\nbutton 1\nbutton 2\n");
     Dialog_Phase_Atoms_Atm4(1);
-    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information: Phase  1");
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information: Phase 1");
     EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some Cells are undefined"});
     EXPECT_EQ(Phase_Records[0].Nat, 1);
 }
