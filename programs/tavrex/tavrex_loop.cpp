@@ -538,6 +538,7 @@ void read_keywords_from_file(std::string name) {
         stop_after_conversion();
         return;
     }
+    if (kind == "cfl") run.CFL_input_switch = true;
     rt::close(keyword_file_unit);
     if (!rt::open_read(keyword_file_unit, disk).ok()) {
         write_screen_and_log("");
