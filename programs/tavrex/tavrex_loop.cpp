@@ -171,7 +171,10 @@ void run_keywords() {
             if (space_group_state.keyword_SYMM) decode_sym_op();
         }
     }
-    // The instruction file of a READ_INS line is read at the same step.
+    // The instruction file of a READ_INS line is read at the same step, though it is none
+    // of the fixed steps: READ_INS takes the cell as given when the line is identified, so
+    // without this reading the file the line names goes unread, the cell step reports bad
+    // cell parameters and no atom, group or distance of that file is listed.
     run_structure_file_input();
     // A CIF chosen as keyword file is read again for its contents. Its result files were
     // prepared and written by the first reading: tavrex.cif is neither opened again, which
@@ -538,6 +541,7 @@ void read_keywords_from_file(std::string name) {
         stop_after_conversion();
         return;
     }
+    if (kind == "cfl") run.CFL_input_switch = true;
     rt::close(keyword_file_unit);
     if (!rt::open_read(keyword_file_unit, disk).ok()) {
         write_screen_and_log("");

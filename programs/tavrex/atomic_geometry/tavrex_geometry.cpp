@@ -376,8 +376,10 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
     if (is_direct_angle(keyword) || is_reciprocal_angle(keyword)) {
         vector_pair_read = false;
         const char* name = is_direct_angle(keyword) ? "DIR_ANG" : "REC_ANG";
-        // Six components are read; a missing or unreadable one gives "uncorrect" (after the
-        // "6" warning of a short line) and zeros from there on; the pair is stored all the same.
+        // Six components are read in one read; on a short line that read fails at the end of
+        // the words as it does at a word that is no number, so a missing or unreadable one
+        // gives "uncorrect" (after the "6" warning of a short line) and zeros from there on;
+        // the pair is stored all the same.
         if (argument_count < 6) write_argument_warning("6", name);
         std::array<float, 6> x{};
         for (int i = 0; i < 6; ++i)

@@ -196,6 +196,7 @@ struct CIF_run_state_type {
     bool archive_input_switch = false;        // the command line gave ARCHIVE.CIF
     bool CIF_extraction_notes_switch = false; // notes of the items taken while the archive is built
     bool CIF_input_switch = false, INS_input_switch = false, PCR_input_switch = false;
+    bool CFL_input_switch = false;  // a keyword file (.cfl) was read
     bool RES_in_keyword_file_switch = false;
     bool plot_STL_switch = false;
     bool create_PAT_PRF_switch = false, create_PAT_PRF_out_switch = false;

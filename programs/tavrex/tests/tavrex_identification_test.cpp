@@ -408,6 +408,8 @@ TEST_F(Identification, MatrixFormsSelectTheirTableEntry) {
         {"MATR #3 UPDATE", "    > Unknown matrix !!"},
         {"MATR #40", "   ... Numor of matrix has to be in the 1-39 range..."},
         {"MATR #0", "   ... Numor of matrix has to be in the 1-39 range..."},
+        {"MATR #3.0", "   ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details."},
+        {"MATR #X", "   ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details."},
         {"MATR 1 0 0 0", "    Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ..."}};
     for (auto [line, message] : refused) {
         rt::close(log_unit);
@@ -425,6 +427,25 @@ TEST_F(Identification, MatrixFormsSelectTheirTableEntry) {
     EXPECT_FLOAT_EQ(transformation_state.Mat[1][0], -0.5f);
     identify("MATR I NO_UPDATE");  // two words: a pair of lattices, refused
     EXPECT_TRUE(structure_requests.update_parameters);
+}
+
+// A user matrix by its number: a word that is no integer (3.0 included) sets nothing, silently.
+TEST_F(Identification, UserMatrixNumberIsAnInteger) {
+    auto& t = transformation_state;
+    t.nb_user_mat = 5;
+    const std::pair<const char*, int> cases[] = {{"USER_MAT 3", 37}, {"USER_MAT #2", 36}, {"USER_MAT 3.0", 0},
+                                                 {"USER_MAT #3.0", 0}, {"USER_MAT X", 0}};
+    for (auto [line, number] : cases) {
+        rt::close(log_unit);
+        rt::open_write(log_unit, "unit_test.log");
+        current_matrix_given() = true;
+        t.Mat_number = 9;
+        identify(line);
+        EXPECT_EQ(t.Mat_number, number) << line;
+        EXPECT_EQ(current_matrix_given(), number != 0) << line;
+        if (number == 0) EXPECT_TRUE(log_lines().empty()) << line;
+    }
+    t.nb_user_mat = 0;
 }
 
 // Three words are the rows as combinations of a, b and c; a letter that is none of them counts 0.

@@ -161,4 +161,18 @@ TEST(SettingsOptions, ResetForgetsArchiveOptionsTheFileNoLongerGives) {
     init_CIF_item_record();
 }
 
+// A keyword file read by name marks the input as a keyword file, and as no other kind.
+TEST(InputFileKind, KeywordFileRaisesTheCflInputFlag) {
+    rt::open_write(log_unit, "input_kind_test.log");
+    init_program_defaults();
+    CIF_run_state = CIF_run_state_type{};
+    std::ofstream("input_kind_job.cfl") << "! nothing to run\n";
+    read_keywords_from_file("input_kind_job.cfl");
+    EXPECT_TRUE(CIF_run_state.CFL_input_switch);
+    EXPECT_FALSE(CIF_run_state.INS_input_switch || CIF_run_state.CIF_input_switch);
+    rt::close(log_unit);
+    std::remove("input_kind_job.cfl");
+    CIF_run_state = CIF_run_state_type{};
+}
+
 }  // namespace
