@@ -17,6 +17,7 @@ namespace {
 
 int operator_count(const Space_Group_Type& spg, bool conventional) {
     int n = conventional ? spg.Multip : (spg.Centred == 2 ? 2 * spg.NumOps : spg.NumOps);
+    // A group record holding fewer operators than its counts says is not read past its end.
     return std::min<int>(n, static_cast<int>(spg.SymOp.size()));
 }
 
@@ -58,12 +59,14 @@ void atoms_in_cell(const Space_Group_Type& spg, const Cell_Type& cell, const Ato
         for (int k = 2; k <= nops; ++k) {
             const Vec3 x = reduce(Apply_Symmetry_Operator(spg.SymOp[static_cast<std::size_t>(k - 1)], r.Coords));
             bool found = false;
-            // Images within the site merge distance, compared modulo 1, are one position.
-            // Exact equality inside the cell puts several atoms on one site: C at 0.3333,
-            // 0.6667, 0.25 in P 63/m m c (2 sites) gives 6 records, three within 1e-4 of
-            // each site, and M at 0.5, 0.5, 0.00001 in P -1 gives two records 0.0002 A
-            // apart at z 0.00001 and 0.99999; the cell lists and bond-valence maps then
-            // see an atom doubled or tripled at one place.
+            // Images within the site merge distance, compared modulo 1, are one position,
+            // not images equal within Math_Epsilon inside the cell. Exact equality gives a
+            // wrong count on rounded files: C at 0.3333, 0.6667, 0.25 in P 63/m m c (2 sites)
+            // gives 6 records, three within 1e-4 of each site. Each record carries the
+            // atom's whole site occupation, so the bond-valence map sums that site three
+            // times. Without the wrap-around an atom refined a hair off the centre at the
+            // origin (z -0.0003 in P -1, images 0.006 A apart) is counted twice, the same
+            // atom at z 0.4997 once.
             for (std::size_t j = first; j < out.size(); ++j)
                 if (Same_Site(x, out[j].Coords, {}, cell)) {
                     out[j].Occ += atom.Occ;
@@ -106,15 +109,16 @@ void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Gr
     }
     // The conventional set repeats a position by integer translations only, the
     // primitive set by the group's centring translations too. Images within the site
-    // tolerance of a lattice vector repeat: with an exact lattice-vector test C at
-    // 0.3333, 0.6667, 0.25 in P 63/m m c enters the table 6 times on its 2 sites and
-    // gets Mult 6 instead of 2.
+    // tolerance of a lattice vector repeat, not exact lattice vectors within Math_Epsilon:
+    // with the exact test C at 0.3333, 0.6667, 0.25 in P 63/m m c (a rounded file) enters
+    // the table 6 times on its 2 sites and gets the wrong Mult 6 instead of 2; every user
+    // of the table sees three atoms where there is one.
     const std::span<const Vec3> lattice =
         conventional ? std::span<const Vec3>() : std::span<const Vec3>(spg.Latt_trans);
     int entry = 0;
     const int capacity = static_cast<int>(table.Labels.size());
     auto add = [&](const std::string& label, const Vec3& x, const Atom_Type& atom) {
-        if (entry >= capacity) return;
+        if (entry >= capacity) return;  // a table smaller than asked for is not written past its end
         const std::size_t e = static_cast<std::size_t>(entry++);
         table.Labels[e] = label;
         table.Coords[e] = x;
@@ -199,6 +203,7 @@ void Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& a, int n,
                         const std::vector<std::array<float, 4>>& peaks, const Space_Group_Type& spg,
                         Atom_List_Type& b) {
     b = Atom_List_Type{};
+    // A peak count above the peaks given is not read past their end.
     n = std::max(0, std::min<int>(n, static_cast<int>(peaks.size())));
     const int na = std::max(0, std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size())));
     const int nops = std::min<int>(spg.Multip, static_cast<int>(spg.SymOp.size()));
@@ -241,9 +246,9 @@ void Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& a, int n,
                     peaks[static_cast<std::size_t>(l)][2]};
         c.Occ = peaks[static_cast<std::size_t>(l)][3];
         c.Active = true;
-        // A peak position is found, not exact: with exact image comparison a peak on the
-        // 3-fold axis of P 63/m m c found at 0.3333, 0.6667, 0.25 gets Mult 6 where the
-        // site has 2 positions.
+        // The merged multiplicity, not Site_Multiplicity's exact one: a peak position is
+        // found, not exact, and the exact count gives a peak on the 3-fold axis of
+        // P 63/m m c found at 0.3333, 0.6667, 0.25 the wrong Mult 6 where the site has 2.
         c.Mult = Merged_Site_Multiplicity(c.Coords, spg);
         b.Atoms[pos++] = c;
     }

@@ -432,55 +432,53 @@ void LM_Fit_Tikhonov(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type&
         Set_LSQ_Error(no_factor_text);
     } else {
         Allocate_LSQ_Matrices();
-        if (!curvature_from_factor(fjac, ipvt, n)) {
+        // A curvature that is not finite goes through as it is: the inversion and the
+        // regularisations make of it what they can (sigmas 99999.9 when none inverts it).
+        curvature_from_factor(fjac, ipvt, n);
+        bool singular = false;
+        Matrix<float> w;
+        Inverse_By_LU(leading_block(LSQ_Curvature_Matrix, n), w, singular);
+        if (singular) {
             Set_LSQ_Error(
-                " => Curvature matrix at the end of LM_Fit_Tikhonov is not finite: no standard deviations");
-        } else {
-            bool singular = false;
-            Matrix<float> w;
-            Inverse_By_LU(leading_block(LSQ_Curvature_Matrix, n), w, singular);
-            if (singular) {
-                Set_LSQ_Error(
-                    "Regularization (SVD,Tikhonov) of the final Curvature Matrix unsuccessfull "
-                    "(no standard deviations) ...");
-                for (int attempt = 0; attempt < 4 && singular; ++attempt) {
-                    Matrix<float> u = leading_block(LSQ_Curvature_Matrix, n);
-                    std::vector<float> sv(n, 0.0f);
-                    Matrix<float> v(n, n);
-                    SVDcmp_sp(u, sv, v);
-                    lambda = 1.0e-6f * *std::max_element(sv.begin(), sv.end());
-                    for (float& e : sv) e += lambda;
-                    // U (diag(w) V^T)
-                    Matrix<float> wvt(n, n);
-                    for (int i = 0; i < n; ++i)
-                        for (int j = 0; j < n; ++j) wvt(i, j) = sv[i] * v(j, i);
-                    for (int i = 0; i < n; ++i)
-                        for (int j = 0; j < n; ++j) {
-                            float sum = 0.0f;
-                            for (int k = 0; k < n; ++k) sum += u(i, k) * wvt(k, j);
-                            LSQ_Curvature_Matrix(i, j) = sum;
-                        }
-                    Inverse_By_LU(leading_block(LSQ_Curvature_Matrix, n), w, singular);
-                    if (!singular)
-                        Set_LSQ_Error(
-                            "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger "
-                            "Standard Deviations");
-                }
+                "Regularization (SVD,Tikhonov) of the final Curvature Matrix unsuccessfull "
+                "(no standard deviations) ...");
+            for (int attempt = 0; attempt < 4 && singular; ++attempt) {
+                Matrix<float> u = leading_block(LSQ_Curvature_Matrix, n);
+                std::vector<float> sv(n, 0.0f);
+                Matrix<float> v(n, n);
+                SVDcmp_sp(u, sv, v);
+                lambda = 1.0e-6f * *std::max_element(sv.begin(), sv.end());
+                for (float& e : sv) e += lambda;
+                // U (diag(w) V^T)
+                Matrix<float> wvt(n, n);
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) wvt(i, j) = sv[i] * v(j, i);
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) {
+                        float sum = 0.0f;
+                        for (int k = 0; k < n; ++k) sum += u(i, k) * wvt(k, j);
+                        LSQ_Curvature_Matrix(i, j) = sum;
+                    }
+                Inverse_By_LU(leading_block(LSQ_Curvature_Matrix, n), w, singular);
+                if (!singular)
+                    Set_LSQ_Error(
+                        "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger "
+                        "Standard Deviations");
             }
-            std::vector<float> dw(n);
-            for (int j = 0; j < n; ++j) dw[j] = w(j, j);
-            if (!singular) {
-                const float scale = std::max(chi2, 1.0f);
-                for (int j = 0; j < n; ++j) sx[j] = std::sqrt(std::fabs(dw[j]) * scale);
-            } else {
-                for (int j = 0; j < n; ++j) {
-                    sx[j] = undefined_sigma;
-                    if (dw[j] <= 0.0f) dw[j] = 1.0f;
-                }
-            }
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j) LSQ_Work_Matrix(i, j) = w(i, j) / std::sqrt(dw[i] * dw[j]);
         }
+        std::vector<float> dw(n);
+        for (int j = 0; j < n; ++j) dw[j] = w(j, j);
+        if (!singular) {
+            const float scale = std::max(chi2, 1.0f);
+            for (int j = 0; j < n; ++j) sx[j] = std::sqrt(std::fabs(dw[j]) * scale);
+        } else {
+            for (int j = 0; j < n; ++j) {
+                sx[j] = undefined_sigma;
+                if (dw[j] <= 0.0f) dw[j] = 1.0f;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) LSQ_Work_Matrix(i, j) = w(i, j) / std::sqrt(dw[i] * dw[j]);
     }
     write_status({"Tikhonov regularization:", "     ", "x seems to be possible"}, info, lambda, cond.tol,
                  maxfev, cond, message);

@@ -300,6 +300,9 @@ void Update_Current_Instrm_UB(const std::string& filename, const Mat3& ub, float
             ub_line = i;
         }
     }
+    // Without a WAVE line or three lines after UBMAT the new values have no place in the
+    // file: the update is reported and nothing is applied, the file (the backup aside) and
+    // the current orientation stay as they were, so that they still agree.
     if (wave_line < 0 || ub_line < 0 || ub_line + 3 >= n) {
         Set_Numor_Error("Error updating the file: " + name + " => no WAVE line or no UBMAT rows");
         return;

@@ -234,6 +234,9 @@ TEST(SiteImages, AtomsInTheCellAcrossTheCellEdge) {
         float occ_first;
     } cases[] = {{{0.5f, 0.5f, 0.00001f}, 1, 2.0f},
                  {{0.5f, 0.99999f, 0.5f}, 1, 2.0f},
+                 // refined a hair off the centre: once at the origin as at 1/2
+                 {{0.5f, 0.5f, -0.0003f}, 1, 2.0f},
+                 {{0.5f, 0.5f, 0.4997f}, 1, 2.0f},
                  {{0.0f, 0.0f, 0.0f}, 1, 2.0f},
                  {{0.1f, 0.2f, 0.3f}, 2, 1.0f}};
     for (const auto& c : cases) {

@@ -664,4 +664,34 @@ TEST(LmFitTikhonov, ZeroCurvatureRowIsRegularisedWithLargerSigma) {
     EXPECT_EQ(x[2], 5.0f);
 }
 
+// A Jacobian entry that is not finite reaches the inversion: the curvature cannot be
+// inverted nor regularised, so every standard deviation is the undefined 99999.9 (not a
+// zero that would pass for an exact value), with the failed regularisation's message.
+TEST(LmFitTikhonov, NonFiniteJacobianGoesThroughTheInversion) {
+    const Line line(6);
+    LM_Jacobian_Model model = [&](int m, int n, std::span<const float> x, std::span<float> f,
+                                  Matrix<float>& j, int& iflag) {
+        line.jacobian()(m, n, x, f, j, iflag);
+        if (iflag == 2) j(3, 1) = std::numeric_limits<float>::quiet_NaN();
+    };
+    LSQ_Error_Flag = false;
+    LSQ_Error_Message.clear();
+    std::fill(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end(), 0.0f);
+    LSQ_Conditions_Type cond;
+    cond.nfree = 2;
+    cond.tol = 1e-6f;
+    cond.ncyc = 50;
+    std::vector<float> x = {1, 1}, sx(2, -1.0f);
+    float chi2;
+    std::string message;
+    LM_Fit_Tikhonov(model, 6, cond, x, sx, chi2, true, message);
+    EXPECT_TRUE(LSQ_Error_Flag);
+    EXPECT_EQ(LSQ_Error_Message,
+              "Regularization (SVD,Tikhonov) of the final Curvature Matrix unsuccessfull (no standard "
+              "deviations) ...");
+    EXPECT_FLOAT_EQ(sx[0], 99999.9f);
+    EXPECT_FLOAT_EQ(sx[1], 99999.9f);
+    std::fill(LSQ_Work_Matrix.data.begin(), LSQ_Work_Matrix.data.end(), 0.0f);
+}
+
 }  // namespace
