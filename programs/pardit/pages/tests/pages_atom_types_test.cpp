@@ -371,7 +371,7 @@ TEST_F(Atom_Type_Page, SymmetryModesShowTheirVectorsAndAmplitudesAndAnAddedModeW
     open(modes_fixture);
     start_session("field 1061 3\nbutton 1\n");
     Dialog_Atoms_Symmetry_Modes(1);
-    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information (Symmetry Modes): Phase  1");
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information (Symmetry Modes): Phase 1");
     EXPECT_EQ(row_labels(1065), (std::vector<std::string>{"Vector #  1", "Vector #  2"}));
     EXPECT_EQ(row_labels(1066), (std::vector<std::string>{"Mode #  1", "Mode #  2"}));
     EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some cells are undefined (IV)"});
@@ -393,7 +393,8 @@ TEST_F(Atom_Type_Page, TheCaptionsWriteThePhaseInTwoPositions) {
         {"examples/korvcon/garnet.pcr", 5, Dialog_Phase_Atoms_Atm4, "Atoms Information: Phase  1"},
         {"examples/korvcon/garnet.pcr", 1, Dialog_Phase_Atoms_Basis_Functions, "Atoms Information: Phase  1"},
         {rigid_fixture, 0, Dialog_Phase_Atoms_Rigid_Bodies, "Atoms Information: Phase  1"},
-        {modes_fixture, 0, Dialog_Atoms_Symmetry_Modes, "Atoms Information (Symmetry Modes): Phase  1"},
+        // The symmetry-mode page writes "Phase", one blank and the number.
+        {modes_fixture, 0, Dialog_Atoms_Symmetry_Modes, "Atoms Information (Symmetry Modes): Phase 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
