@@ -263,6 +263,8 @@ struct Page {
         }
         const int magnetic = magnetic_modes ? std::max(r.Furth - r.N_Amplitudes, 0) : 0;
         if (Last_Fixed_Slot + na + magnetic > N_Phase_Slots) {
+            // The amplitudes are phase slots after the fixed ones: more than the slot table
+            // holds would be written past its end.
             Show_Error_Box("Too many amplitudes");
             return false;
         }
@@ -350,11 +352,12 @@ struct Page {
 
 void Dialog_Atoms_Symmetry_Modes(int ph) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (ph < 1 || ph > NPHT) return;
+    if (ph < 1 || ph > NPHT) return;  // no such phase record: it would be read out of bounds
     Load_Page_Resources();
     Page g;
     g.ph = ph;
     g.offset = Atom_Offset(ph);
+    // The grid has 500 rows and the atom table ends at NATS: a larger count would read past both.
     g.opened_nat = std::clamp(g.phase().Nat, 0, std::min(max_rows, NATS - g.offset));
     g.magnetic_modes = g.phase().Jbt == -6;
     for (int i = 1; i <= g.opened_nat; ++i) g.opened_kinds.push_back(g.atom(i).N_t);

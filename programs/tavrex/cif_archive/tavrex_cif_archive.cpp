@@ -199,16 +199,18 @@ namespace {
 void archive_space_group(const std::string& job) {
     get_archive_space_group(job);
     const auto& g = space_group_state.space_group;
-    auto lines = file_lines(job);
-    // The operator lines as the refinement program wrote them.
+    // The operator lines as the refinement program wrote them, from the line that gives the
+    // item's value on (the job CIF stays open on its channel for the builder).
     const std::string name = "_space_group_symop_operation_xyz";
+    std::string value;
+    bool found = false;
+    GET_CHAMP_VALUE(in, name, value, found);
+    if (!found) return;
+    auto lines = file_lines(job);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string l = adjust_left(lines[i]);
-        if (odx::Lower_Case(l.substr(0, name.size())) != name) continue;
+        if (trim_right(l).empty() || odx::Lower_Case(l.substr(0, name.size())) != name) continue;
         const bool alone = trim_right(l).size() == name.size();
-        std::string value = alone ? (i + 1 < lines.size() ? adjust_left(lines[i + 1]) : std::string())
-                                  : adjust_left(l.substr(name.size()));
-        if (trim_right(value).empty() || value[0] == '?') break;
         auto& ops = CIF_item.space_group_symop_operation_xyz;
         std::size_t at = alone ? i + 1 : i;
         for (int k = 0; k < g.Multip && at < lines.size(); ++k, ++at) {

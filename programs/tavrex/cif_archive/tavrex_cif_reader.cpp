@@ -258,7 +258,9 @@ void read_CIF_space_group(std::span<const std::string> all, int n, const std::fu
     bool built = false;
     if (!symbol.empty()) {
         // The library reads spaced and compact symbols ("P 21/c", "P21/c", "Pbca", "P4_2/mnm");
-        // a blank after the lattice letter is tried when the symbol as written is not known.
+        // a blank after the lattice letter is tried only when the symbol as written is not
+        // known: put in first, it turns a compact symbol such as Pbca into "P bca", which is
+        // neither a tabulated nor a compact symbol, and the group would be lost.
         auto set = [&](std::string text) {
             odx::Set_SpaceGroup(text, g);
             if (g.NumSpg == 0 && text.size() > 1 && text[1] != ' ') odx::Set_SpaceGroup(text.insert(1, " "), g);
@@ -397,8 +399,10 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     if (no_out) return;
     {
         // The volume of the cell just read: a volume left by an earlier structure of the
-        // run is not this one's. The cell items go to the CIF with the texts of the file,
-        // once they are read.
+        // run is not this one's. ACTA is off for the call: with it on, the volume step would
+        // write the cell to the CIF output as computed numbers and so lose the standard
+        // deviations the file gives; the cell items go to the CIF with the file's texts once
+        // they are read.
         const bool acta = keyword_ACTA;
         keyword_ACTA = false;
         volume_calculation("no_out");
@@ -448,6 +452,8 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             r.typ = a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size()));
             r.coord = {a.Coords[0], a.Coords[1], a.Coords[2]};
             r.mult = GET_SITE_MULTIPLICITY(r.coord);
+            // An unknown group has no general multiplicity: the occupancy is kept as read
+            // instead of a division by zero.
             const int m = g.NumSpg != 0 || g.Multip > 0 ? odx::Site_Multiplicity(a.Coords, g) : 1;
             r.occ = g.Multip > 0 ? static_cast<float>(m) * a.Occ / static_cast<float>(g.Multip) : a.Occ;
             r.occ_perc = a.Occ;
@@ -458,6 +464,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
                 ueq = odx::Isotropic_U_Equivalent(c.crystal_cell, a.U);
             }
             r.Biso = 78.95684f * ueq;
+            r.cif_B = r.Biso;  // the copy the instruction-file writer takes the U of the atom from
             atoms.push_back(r);
             std::string label = r.label;
             label.resize(16, ' ');

@@ -287,9 +287,12 @@ void read_CIF_geometry(std::string_view mode_in) {
 void create_struct_CIF() {
     if (debug.debug_level_2) write_debug_trace(2, "create_struct_CIF");
     const int u = CIF_output_unit;
-    // The CIF results file that the channel holds goes on after struct.cif.
+    // The CIF results file that the channel holds goes on after struct.cif: left closed, the
+    // sections the run writes after this keyword would be lost from it.
     const std::string results = trim_right(rt::unit_file_name(u));
     rt::close(u);
+    // A struct.cif that cannot be created is said so: writing on the unconnected channel
+    // would lose every line and still report the file as created.
     if (!rt::open_write(u, "struct.cif", rt::Replace::at_close).ok()) {
         write_spaced_message(" ! Unable to create the struct.cif file !");
         if (!results.empty()) rt::open_append(u, results);

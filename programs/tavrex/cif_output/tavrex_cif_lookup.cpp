@@ -39,6 +39,8 @@ std::vector<std::string> read_all_lines(int unit) {
     return lines;
 }
 
+// Tabs separate like blanks: they are white space in a CIF, and a tab-separated row read as
+// one token would put the type symbol and the calc flag in the wrong columns.
 std::vector<std::string> free_format_tokens(std::string_view line) {
     std::vector<std::string> tokens;
     std::size_t i = 0, n = line.size();
@@ -68,7 +70,6 @@ void GET_CHAMP_VALUE(int unit, std::string_view item_in, std::string& value, boo
     found = false;
     std::string item = odx::Lower_Case(trim_right(item_in));
     const std::size_t n = item.size();
-    if (n == 0) return;
     auto lines = read_all_lines(unit);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = adjust_left(lines[i]);

@@ -252,7 +252,8 @@ void matrix_saint() {
 
 // The crystal and cell-measurement sections print what a .P4P file told of the experiment
 // (morphology, colour, sizes, FACE records, SAINGL counts, BRAVAIS system) where no CIF or
-// keyword gave the item.
+// keyword gave the item: the .P4P reader keeps these in the experiment record, and without
+// this the import.cif of a .P4P job would lose them.
 const std::string& or_experiment(const std::string& item_text, const std::string& experiment_text) {
     return unknown(trim_right(item_text)) && !unknown(trim_right(experiment_text)) ? experiment_text : item_text;
 }

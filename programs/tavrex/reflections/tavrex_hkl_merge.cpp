@@ -138,6 +138,8 @@ void calcul_global_Rint(std::string_view option_in, std::string_view mode_in) {
                                                                        : std::string("merge.hkl");
         rt::close(hkl_copy_unit);
         merge_open = rt::open_write(hkl_copy_unit, t.merged_file_name, rt::Replace::at_close).ok();
+        // A merged file that cannot be created is said so: the lines would be lost while the
+        // end of the run names the file as written.
         if (!merge_open) hkl_message("   >>> Error opening the " + t.merged_file_name + " file <<<");
     }
     if (!a.theta_computed) calcul_theta();
@@ -223,6 +225,7 @@ void calcul_global_Rint(std::string_view option_in, std::string_view mode_in) {
     int n_groups = static_cast<int>(groups.size());
     t.Rint_result = 100.0f * sum_dF / std::max(1.0f, sum_F);
     float wRint = 100.0f * std::sqrt(sum_wdF2 / std::max(1.0f, sum_wF2));
+    // An empty list (or one of absences only) has no group: 0 instead of a division by zero.
     float redundancy = n_groups > 0 ? static_cast<float>(members) / static_cast<float>(n_groups) : 0.0f;
     if (mono) {
         if (merge_open) rt::close(hkl_copy_unit);

@@ -508,6 +508,8 @@ void stop_on_full_HKL_arrays(bool with_author) {
 void check_and_store_HKL(int h, int k, int l, float& F2, float& sig, int code, const std::array<float, 6>& cos) {
     auto& a = HKL_arrays;
     auto& f = hkl_file_state;
+    // Arrays smaller than the capacity (not allocated after a reset) stop the same way: a
+    // store past their end would write outside them.
     if (a.n_ref + 1 > a.Max_ref || a.n_ref + 1 > static_cast<int>(a.h.size())) stop_on_full_HKL_arrays(true);
     int i = a.n_ref++;
     if (F2 < 1.0e-5f) {
@@ -543,6 +545,7 @@ void check_and_store_HKL(int h, int k, int l, float& F2, float& sig, int code, c
     a.code[i] = code;
     a.cos_dir[i] = cos;
     a.HKL_string[i] = rt::format("(A,3I4,A,F15.5)", "(", h, k, l, ")   F2= ", F2);
+    // OUT_0 echoes every reflection: a step of 0 would divide by zero in the multiple test.
     if (f.out && test_multiple(a.n_ref, std::max(1, hkl_tools.out_step))) {
         if (f.HKL_free_format)
             write_screen_and_log(rt::format("(I8,2X,3I4,2F15.2)", a.n_ref, h, k, l, F2, sig));

@@ -208,6 +208,38 @@ std::vector<std::string> build_archive(bool include_hkl) {
     return odx_test::file_lines(include_hkl ? "tavrex_archive_hkl.cif" : "tavrex_archive.cif");
 }
 
+// The operator lines of the job CIF are looked up with the item lookup on the job channel
+// (its level-3 trace names the item) and copied as written.
+TEST(CifArchiveSpaceGroup, OperatorLinesOfTheJobCifThroughTheItemLookup) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif") +
+                              "loop_\n_space_group_symop_operation_xyz\n 'x, y, z'\n '-x, -y, -z'\n\n");
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    init_program_defaults();
+    init_CIF_item_record();
+    archive_settings = archive_settings_type{};
+    CIF_run_state.create_archive_switch = true;
+    set_archive_inputs({"job"});
+    open_log(false);
+    debug.debug_on = debug.debug_level_3 = true;
+    ASSERT_TRUE(rt::open_write(debug.debug_unit, "debug.txt", rt::Replace::at_close).ok());
+    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+    try {
+        create_archive_CIF();
+    } catch (const Stopped&) {
+    }
+    rt::set_stop_handler(previous);
+    rt::close(debug.debug_unit);
+    rt::close(log_unit);
+    debug = debug_state{};
+    EXPECT_GE(find_line(odx_test::file_lines("debug.txt"),
+                        "         level 3 :  ...get_champ_value (_space_group_symop_operation_xyz)"),
+              0);
+    const auto& ops = CIF_item.space_group_symop_operation_xyz;
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops[0], " 'x, y, z'");
+    EXPECT_EQ(ops[1], " '-x, -y, -z'");
+}
+
 // The space-group step on an empty job CIF: its one line, then the stop.
 TEST(CifArchiveSpaceGroup, EmptyJobCifStops) {
     init_program_defaults();

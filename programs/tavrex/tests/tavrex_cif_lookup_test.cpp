@@ -77,6 +77,7 @@ TEST_F(CifLookup, ItemValuesAsWritten) {
         {"_refine_ls_shift/su_max", "0.001", true},
         {"_space_group_IT", "_number 14", true},                   // a prefix matches
         {"_diffrn_reflns_number", "untouched", false},             // absent: value untouched
+        {"", "data_test", true},                                   // a blank name prefixes every line
     };
     for (const auto& c : cases) {
         bool found = !c.found;
@@ -136,6 +137,7 @@ TEST_F(CifLookup, HydrogenTreatment) {
         // A short row ends the scan before the hydrogen.
         {"short row", loop_with_rows("_atom_site_calc_flag\n", "C1 C\nH1 H 0.2 d\n"), "constr"},
         {"quoted tokens", loop_with_rows("_atom_site_calc_flag\n", "'H 1' H 0.2 d\n"), "mixed"},
+        {"tab-separated row", loop_with_rows("_atom_site_calc_flag\n", "C1\tC\t0.1\tc\nH1\tH\t0.2\td\n"), "mixed"},
         // A calc-flag item of a later loop counts past the row: its slot is blank.
         {"calc flag in another loop",
          loop_with_rows("", "H1 H 0.1\n\nloop_\n_a\n_b\n_c\n_d\n_e\n_atom_site_calc_flag\nx\n"), "mixed"},

@@ -89,6 +89,7 @@ TEST(CifKeywordFile, SpaceGroupFromSymbolHallOrOperators) {
     } cases[] = {
         {"symbol without blanks", "_symmetry_space_group_name_H-M 'P21/c'\n",
          {"     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\"", "  . SPACE GROUP: P 21/c"}},
+        {"compact symbol with glide planes", "_symmetry_space_group_name_H-M 'Pbca'\n", {"  . SPACE GROUP: P b c a"}},
         {"hexagonal suffix", "_space_group_name_H-M_alt 'R -3 :H'\n", {"  . SPACE GROUP: R -3"}},
         {"suffix without blank", "_symmetry_space_group_name_H-M 'R-3:H'\n", {"  . SPACE GROUP: R -3"}},
         {"Hall symbol only", "_space_group_name_Hall '-P 2ybc'\n",
@@ -242,6 +243,7 @@ TEST_F(CifReaders, SiteFractionAndIsotropicB) {
     EXPECT_NEAR(a[0].occ, 0.25f, 1e-6f);      // 2 x 1 / 8
     EXPECT_NEAR(a[0].occ_perc, 1.0f, 1e-6f);  // as read
     EXPECT_NEAR(a[0].Biso, 1.0027f, 1e-4f);
+    EXPECT_EQ(a[0].cif_B, a[0].Biso);  // the copy that the instruction-file writer takes
     EXPECT_NEAR(a[1].occ, 0.5f, 1e-6f);
     EXPECT_EQ(space_group_state.space_group.NumSpg, 47);
     // NO_OUT takes title and cell only; the group and atoms stay.

@@ -56,7 +56,8 @@ bool is_integer_text(const std::string& t) {
     return true;
 }
 
-// A file argument of a command line: in double quotes when it holds a blank.
+// A file argument of a command line: in double quotes when it holds a blank, else the
+// program would get the name as two arguments and leave the numor compressed.
 std::string argument(const std::string& f) { return f.find(' ') != std::string::npos ? "\"" + f + "\"" : f; }
 
 std::string current_directory() {
@@ -164,6 +165,7 @@ void write_instruction_file() {
     s.delta_t = float(dt);
     const std::string line = Fetchnum_Line(s);
     const std::string name = text_of(1670), dir = text_of(1679);
+    // This platform's separator: a backslash would be part of the file name here, not a folder.
     const std::string file = dir.empty() ? name : dir + Path_Sep + name;
     std::ofstream out(file, std::ios::trunc);
     if (out) out << line << '\n';
