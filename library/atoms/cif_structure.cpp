@@ -98,7 +98,9 @@ namespace cif_detail {
 
 std::string Normalise_HM_Suffix(std::string text) {
     // The setting written out in words after the symbol: "P n n n (origin choice 1)",
-    // "R -3 m (hexagonal axes)", "R -3 c (rhombohedral axes)".
+    // "R -3 m (hexagonal axes)", "R -3 c (rhombohedral axes)". Passed on with its words the
+    // symbol builds no group, and a file that gives no other symmetry would lose its
+    // structure; cut off, the coordinates would be read in the other origin or axes.
     {
         const std::string upper = Upper_Case(text);
         const std::size_t open = upper.find('(');
