@@ -200,6 +200,8 @@ void Profile_Parameter_Name(int phase, int slot, int pattern, std::string& name)
         return;
     }
     const Phase_Record* r = phase_record(phase);
+    // A phase or pattern beyond the tables has no record to name the slot from: reading one
+    // would go outside the tables.
     if (!r || pattern < 1 || pattern > Max_Phase_Patterns) return;
     const Phase_Pattern_Record& pp = r->Pattern[static_cast<std::size_t>(pattern - 1)];
     const int uni = pattern <= Max_Patterns ? Pattern_Records[static_cast<std::size_t>(pattern - 1)].Uni : 0;

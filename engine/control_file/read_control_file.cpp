@@ -166,6 +166,7 @@ void read_wght_lines(int i, float first_default) {
         if (!rec.empty() && rec[0] == '!') continue;
         const std::string head = rec.substr(0, 4);
         if (head == "WGHT" || head == "Wght" || head == "wght") {
+            // Without a record for the pattern the values would be written outside the table.
             if (!WGHT.allocated || static_cast<std::size_t>(i) > WGHT.size()) continue;
             Weighting_Record& w = WGHT[static_cast<std::size_t>(i - 1)];
             std::array<float, 6> c{};
@@ -290,7 +291,6 @@ bool per_pattern_checks() {
             return false;
         }
         // Tables of fixed size: a file beyond them is refused, never overrun.
-        if (p.Nex < 0) p.Nex = 0;
         if (p.Nsc_Abs > Max_Scattering_Factors) {
             Set_Pcr_Error({rt::format_whole("(a,i4)", "   Number of scattering factors/pattern: ", p.Nsc_Abs),
                            rt::format_whole("(a,i4)", " Maximum number of scatt. factors/pattern: ", Max_Scattering_Factors),

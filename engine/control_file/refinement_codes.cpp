@@ -217,7 +217,10 @@ bool decode_all(Decoding& d) {
 // Calls f(multiplier, number, value) for every slot in the order of the automatic
 // numbering: global slots of every pattern, then per phase its phase-and-pattern
 // slots, propagation-vector components, domain populations and atoms. The atoms of
-// profile-matching phases hold undecoded code words and take no part.
+// profile-matching phases hold undecoded code words and take no part: read as
+// multipliers, a code word such as 11.00 would be given a new number and its multiplier
+// cut to 10.00, so that the phase's atoms, never refined, would come back from the
+// encoding as refined parameters with wrong codes.
 template <class F>
 void visit_slots(F&& f) {
     for (int p = 0; p < pattern_count(); ++p) {
@@ -263,7 +266,7 @@ float encode(float m, float n) { return encode_word(m, 10.0f * n, n != 0.0f); }
 }  // namespace
 
 void Decode_Phase_Atom_Codes(int phase, int atom_count_, int atom_offset, int& largest, bool inactive) {
-    if (phase < 1 || phase > NPHT) return;
+    if (phase < 1 || phase > NPHT) return;  // no such phase record: it would be read outside the table
     Decoding d;
     d.largest = largest;
     decode_atoms(phase - 1, atom_count_, atom_offset, inactive, d);

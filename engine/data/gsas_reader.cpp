@@ -180,7 +180,8 @@ void Read_GSAS_Bank(int n) {
     bank_cut = false;
     o.NPTS = nchan;
     const int npts = nchan;
-    // A constant step must be a positive number (RALF gives its own TOF steps).
+    // A constant step must be a positive number (RALF gives its own TOF steps): with 0 every
+    // point would stand at one abscissa, with a negative one the points would run backwards.
     if (!(dattyp == "ALT" && bintyp == "RALF") && !Valid_Step(bcoef[1]))
         Stop_Reading(" => Error in the input GSAS-file: the step of the BANK line must be positive!");
     // The start, and the grid of a bank of counts, as the BANK line gives them: refused at

@@ -43,6 +43,7 @@ void read_fields(std::string_view line, int n, int first, int count) {
         if (Trim(f).empty()) continue;
         float v = 0.0f;
         if (!rt::read_from(f, "(f8.0)", v).ok()) return;
+        // A count that is no finite number would carry NaN or infinity into the refinement.
         Check_Data("UDF", odx::Check_Pattern_Value(v));
         y_at(first + j, n) = v;
     }
@@ -95,6 +96,8 @@ void Read_UDF_Pattern(int n) {
         }
     }
     if (o.NPTS >= 1) Check_Point_Limit(o.NPTS);
+    // A range that does not run upwards lays the counts at wrong angles, and one of no point
+    // would go on as an empty pattern, the failure taken for a reading.
     Check_Data("UDF", odx::Check_Pattern_Range(p.Thmin, p.Thmax, 2), range_line);
     if (o.NPTS < 1) Stop_Reading(" Error reading a profile UDF-DATA file: no points!");
     const int full = o.NPTS / 8, rest = o.NPTS % 8;
@@ -103,6 +106,7 @@ void Read_UDF_Pattern(int n) {
         const int count = k < full ? 8 : rest;
         // A file cut inside the counts is damaged.
         if (!Next_Line(line)) Refuse_Data("UDF", odx::Pattern_Data_Fault::beyond_data);
+        // Control bytes are no counts: a binary or damaged file would be read as a pattern.
         Check_Data("UDF", odx::Check_Pattern_Text(line));
         if (Line_Cut_With_Text()) Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
         read_fields(line, n, first, count);

@@ -101,6 +101,7 @@ void Read_UXD_Pattern(int n) {
     const int capacity = Point_Capacity();
     int i = 0, lines = 0;
     while (Next_Line(line)) {
+        // Control bytes are no counts: a binary or damaged file would be read as a pattern.
         Check_Data("UXD", odx::Check_Pattern_Text(line));
         std::vector<float> values;
         bool ok = true;
@@ -124,6 +125,8 @@ void Read_UXD_Pattern(int n) {
         if (!ok || (two_columns && values.size() < 2)) break;
         // Values beyond the columns a line is read to would be lost, or read cut short.
         if (Line_Cut_With_Text()) Refuse_Data("UXD", odx::Pattern_Data_Fault::overrun);
+        // A value that is no finite number would carry NaN or infinity into every sum of the
+        // refinement.
         Check_Data("UXD", odx::Check_Pattern_Values(values));
         const std::size_t first = two_columns ? 1 : 0;
         const int count = static_cast<int>(values.size() - first);
@@ -133,9 +136,12 @@ void Read_UXD_Pattern(int n) {
         ++lines;
     }
     o.NPTS = i;
+    // A block of no point would go on as an empty pattern (Thmax below Thmin), the failure
+    // taken for a reading.
     if (o.NPTS < 1) Stop_Data(Bad_Uxd);
     // A file cut short of its _STEPCOUNT would pass for a shorter pattern without a word:
-    // it is refused. Also a step that cannot lay out the points.
+    // it is refused. Also a step that cannot lay out the points: with a step of 0, or one
+    // below the spacing of the reals, points would share one angle.
     if (announced > 0) Check_Data("UXD", odx::Check_Points_Found(i, announced));
     Check_Data("UXD", odx::Check_Pattern_Step(p.Thmin, p.Step, o.NPTS), step_line);
     p.Thmax = p.Thmin + static_cast<float>(o.NPTS - 1) * p.Step;

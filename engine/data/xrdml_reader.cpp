@@ -90,6 +90,7 @@ void Read_XRDML_Pattern(int n) {
     // The step is the range over NPTS - 1 intervals.
     if (o.NPTS < 2) xrdml_stop("error reading the intensities");
     Check_Point_Limit(o.NPTS);
+    // A range that does not run upwards (or is no number) would lay the counts at wrong angles.
     check_at(odx::Check_Pattern_Range(p.Thmin, p.Thmax, o.NPTS), start_line);
     p.Step = (p.Thmax - p.Thmin) / static_cast<float>(o.NPTS - 1);
     std::vector<float> counts(static_cast<std::size_t>(o.NPTS));
@@ -97,6 +98,7 @@ void Read_XRDML_Pattern(int n) {
     for (std::size_t s = 0; s < texts.size(); ++s) {
         Data_Line_Count = text_lines[s];
         if (!rt::read_list_from(texts[s], counts).ok()) xrdml_stop("error reading the intensities");
+        // A count that is no finite number would carry NaN or infinity into the refinement.
         check_at(odx::Check_Pattern_Values(counts), text_lines[s]);
         for (int i = 1; i <= o.NPTS; ++i) y_at(i, n) += counts[static_cast<std::size_t>(i - 1)];
     }

@@ -79,7 +79,9 @@ void warn_number(const std::string& word, std::string_view tag, int line, const 
 }
 
 // A value with its deviation from a word of a loop or an item; a damaged number gives its
-// leading number (deviation 0) with a warning. False for a word that holds no number.
+// leading number (deviation 0) with a warning: the number reader gives no value for such a
+// word, and the atom would stand at 0 (the cell keep 1 A) without a word. False for a word
+// that holds no number.
 bool value_sigma_or_head(const std::string& word, std::string_view tag, int line, float& value, float& sigma) {
     // A number beyond the range of a real (1e39) is infinite: no value.
     if (value_sigma(word, value, sigma)) return std::isfinite(value) && std::isfinite(sigma);
@@ -96,7 +98,9 @@ namespace cif_detail {
 
 std::string Normalise_HM_Suffix(std::string text) {
     // The setting written out in words after the symbol: "P n n n (origin choice 1)",
-    // "R -3 m (hexagonal axes)", "R -3 c (rhombohedral axes)".
+    // "R -3 m (hexagonal axes)", "R -3 c (rhombohedral axes)". Passed on with its words the
+    // symbol builds no group, and a file that gives no other symmetry would lose its
+    // structure; cut off, the coordinates would be read in the other origin or axes.
     {
         const std::string upper = Upper_Case(text);
         const std::size_t open = upper.find('(');
@@ -420,7 +424,8 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
             a.Scatt_Symbol = a.Chem_Symbol;
         }
         // A word that is no number (nor "?" or ".") means a damaged row, or words shifted
-        // by an unquoted text.
+        // by an unquoted text: read on, the atom would stand at 0 or take the value of
+        // another column, and the structure would be wrong while the reading looked sound.
         int bad = -1;
         auto field = [&](int c, float& v, float& sg) {
             if (!value_sigma_or_head(word(c), loop->tags[static_cast<std::size_t>(c)], loop->at(r, c)->line, v, sg) &&
@@ -495,6 +500,7 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
                         target = &a;
                         break;
                     }
+                // Terms of no atom are lost: said, not passed over in silence.
                 if (!target) {
                     Add_File_Input_Warning(" The anisotropic row of " + std::string(ftext::trim_right(label)) +
                                            " matches no atom label and is ignored");
@@ -610,7 +616,10 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
             warn_number(it->value.text, it->tag, it->value.line, taken);
             read = true;
         }
-        // A value that is written (not "?" or ".") must be a number a crystal can have.
+        // A value that is written (not "?" or ".") must be a number a crystal can have:
+        // one that does not read, or a length that is not positive, would leave a cell of
+        // 1 A or 90 degrees (or one that cannot be built) under the atoms while the reading
+        // looked sound, and every distance and structure factor would be wrong.
         const bool written = it && it->value.line > 0 && it->value.text != "?" && it->value.text != ".";
         if (written && (!read || !CIF_Cell_Value_Sound(k, v))) {
             Set_CIF_Cell_Value_Error(k, it->value.text, it->value.line);
@@ -642,7 +651,9 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         return;
 
     // Space group: symbol, then Hall symbol, then operators; a symbol that the
-    // constructor cannot build gives way to the next source.
+    // constructor cannot build gives way to the next source: the atoms completed with the
+    // group a failed constructor leaves would get wrong multiplicities and occupancies while
+    // the reading looked sound.
     std::string failed_symbol;
     bool built = false;
     int line = 0;
@@ -731,6 +742,8 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
 
     // A cell that cannot hold the group (a primitive cell labelled with a centred group, a
     // metric of lower symmetry) is reported; the structure is read as the file gives it.
+    // Unreported, the wrong multiplicities and intensities of such a structure would pass
+    // for a sound reading.
     const std::string misfit = Cell_Group_Misfit(cell, spg, atoms);
     if (!misfit.empty())
         Add_File_Input_Warning(" The cell of line " + std::to_string(cell_line) + " cannot hold the group " +

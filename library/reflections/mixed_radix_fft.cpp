@@ -282,7 +282,9 @@ std::vector<int> Mixed_Radix_Factors(int length) {
 void Mixed_Radix_Pass(std::span<std::complex<float>> array, int total, int length, int span, bool inverse,
                       int* status) {
     if (status) *status = 0;
-    if (length < 2 || total <= 0 || span <= 0) return;
+    // A span that is not positive would never advance the loop over the lines: the pass
+    // would run on without end, outside the array.
+    if (length < 2 || span <= 0) return;
     Mixed_Radix_State st;
     st.n = length;
     st.total = total;
@@ -336,7 +338,8 @@ void Mixed_Radix_FFT_ND(std::span<std::complex<float>> array, std::span<const in
     }
     long long total = 1;
     for (int e : shape) total *= e;
-    if (total <= 0 || static_cast<std::size_t>(total) > array.size()) return;
+    // More elements than the array holds: every pass would write past its end.
+    if (static_cast<std::size_t>(std::max(total, 0LL)) > array.size()) return;
     long long nt = 1;
     for (int v : list) nt *= shape[v - 1];
     const float scale = std::sqrt(1.0f / static_cast<float>(nt));

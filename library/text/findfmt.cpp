@@ -428,6 +428,7 @@ void Read_File_Lines(const std::string& filename, int n, std::vector<std::string
         Set_String_Error("The file" + name + " cannot be opened ");
         return;
     }
+    // A list shorter than n would be written past its end: it is made long enough.
     if (n > 0 && lines.size() < static_cast<std::size_t>(n)) lines.resize(static_cast<std::size_t>(n));
     std::string record;
     for (int i = 0; i < n; ++i) {

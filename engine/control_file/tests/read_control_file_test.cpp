@@ -315,6 +315,19 @@ TEST(ReadControlFile, SecondReadingStartsFromTheResetState) {
     EXPECT_EQ(Phase_Records[0].Nat, 2);
 }
 
+// A negative count of excluded regions reads no region and stays as the file gives it.
+TEST(ReadControlFile, NegativeExcludedRegionCountIsKept) {
+    copy_to_cwd("xray_a.dat");
+    copy_to_cwd("neut_b.dat");
+    std::vector<std::string> lines = file_lines(data_path("multi_pattern.pcr"));
+    ASSERT_GE(lines.size(), 7u);
+    ASSERT_EQ(lines[6].substr(0, 20), "   0   7   0   0   0");
+    lines[6].replace(0, 20, "   0   7   0  -1   0");
+    ASSERT_EQ(read_pcr_text(join_lines(lines, lines.size())), 0) << messages();
+    EXPECT_EQ(pattern(1).Nex, -1);
+    EXPECT_EQ(pattern(2).Nex, 1);
+}
+
 TEST(ReadControlFile, WindowsLineEnds) {
     std::string text;
     for (const std::string& line : file_lines(data_path("cw_xray.pcr"))) text += line + "\r\n";

@@ -249,6 +249,20 @@ TEST_F(RefinementCodes, ProfileMatchingPhaseKeepsAtomCodesButDecodesVectors) {
     EXPECT_EQ(Propagation_Vector_Numbers[0][0][0], 1);
 }
 
+// The automatic numbering passes over the atoms of a profile-matching phase: their stores
+// hold code words, not multipliers.
+TEST_F(RefinementCodes, AutomaticNumberingLeavesProfileMatchingAtomsAlone) {
+    Phase_Records[0].Jbt = 2;
+    Run_Flags.Aut = true;
+    atom_code(1, 1) = 11.0f;
+    global_code(1, 1) = 1.0f;
+    Decode_Refinement_Codes();
+    EXPECT_FLOAT_EQ(atom_code(1, 1), 11.0f);
+    EXPECT_EQ(Atom_Numbers[0][0], 0);
+    EXPECT_EQ(global_number(1, 1), 1);
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 1);
+}
+
 TEST_F(RefinementCodes, AtomLineLevelFollowsAtomKindsAndImaginaryMoments) {
     struct Case {
         int jbt, n_t;
