@@ -443,7 +443,9 @@ TEST_F(Identification, UserMatrixNumberIsAnInteger) {
         identify(line);
         EXPECT_EQ(t.Mat_number, number) << line;
         EXPECT_EQ(current_matrix_given(), number != 0) << line;
-        if (number == 0) EXPECT_TRUE(log_lines().empty()) << line;
+        if (number == 0) {
+            EXPECT_TRUE(log_lines().empty()) << line;
+        }
     }
     t.nb_user_mat = 0;
 }
