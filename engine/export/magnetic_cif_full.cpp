@@ -165,6 +165,8 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
     // Operators, then the centring translations.
     auto op_row = [&](int number, int j) {
         const auto jj = static_cast<std::size_t>(j);
+        // A count of the control file beyond the operators held reads no further: indexing
+        // past the tables would be an out-of-bounds read.
         const std::string op = jj < g.Operator_Texts.size() ? ftext::trimmed(g.Operator_Texts[jj]) : std::string();
         const float tr = jj < g.Magnetic_Operators.size() ? g.Magnetic_Operators[jj].Time_Reversal : 1.0f;
         rt::write(u, "(I4,A)", number, "  " + op + "," + (tr > 0.0f ? "+1" : "-1"));
@@ -183,6 +185,7 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
         rt::write(u, "(I4,A)", 1, "  " + op1 + ",+1");
         const odx::Matrix<int> identity{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         int n = 1;
+        // Up to the multiplicity, within the operators held (no out-of-bounds read).
         for (int j = nop; j < std::min<int>(g.Multip, static_cast<int>(g.Operators.size())); ++j) {
             const odx::Mat3i& rot = g.Operators[static_cast<std::size_t>(j)].Rot;
             odx::Matrix<int> m(3, 3);
