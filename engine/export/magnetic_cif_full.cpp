@@ -165,6 +165,8 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
     // Operators, then the centring translations.
     auto op_row = [&](int number, int j) {
         const auto jj = static_cast<std::size_t>(j);
+        // A count of the control file beyond the operators held reads no further: indexing
+        // past the tables would be an out-of-bounds read.
         const std::string op = jj < g.Operator_Texts.size() ? ftext::trimmed(g.Operator_Texts[jj]) : std::string();
         const float tr = jj < g.Magnetic_Operators.size() ? g.Magnetic_Operators[jj].Time_Reversal : 1.0f;
         rt::write(u, "(I4,A)", number, "  " + op + "," + (tr > 0.0f ? "+1" : "-1"));
@@ -183,6 +185,7 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
         rt::write(u, "(I4,A)", 1, "  " + op1 + ",+1");
         const odx::Matrix<int> identity{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         int n = 1;
+        // Up to the multiplicity, within the operators held (no out-of-bounds read).
         for (int j = nop; j < std::min<int>(g.Multip, static_cast<int>(g.Operators.size())); ++j) {
             const odx::Mat3i& rot = g.Operators[static_cast<std::size_t>(j)].Rot;
             odx::Matrix<int> m(3, 3);
@@ -206,7 +209,8 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
     // count them twice); their uncertainties come from the refined amplitudes.
     const std::vector<Mode_Vector>* modes =
         r.Jbt == -6 && t < Polarisation_Vectors.size() ? &Polarisation_Vectors[t] : nullptr;
-    const int f_mult = std::max(g.Multip, 1);
+    // An empty first site (f = 0) leaves the occupancies unscaled: dividing by it would write
+    // infinite or NaN occupancies, which the VESTA file and other mCIF readers then read.
     const float f = Setup_Phases[t].Occupancy_Scale != 0.0f ? Setup_Phases[t].Occupancy_Scale : 1.0f;
     for (int i = 1; i <= r.Nat; ++i) {
         const int n = first + i;
@@ -244,8 +248,8 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
         } else {
             add("?");  // no displacement parameter of this atom type
         }
-        const float m = static_cast<float>(Site_Mult[static_cast<std::size_t>(n - 1)]) / static_cast<float>(f_mult);
-        const float div = (m != 0.0f ? m : 1.0f) * f;
+        const float m = static_cast<float>(Site_Mult[static_cast<std::size_t>(n - 1)]) / static_cast<float>(g.Multip);
+        const float div = m * f;
         float occ = a.Atom_Parameter_Table[4] / div;
         if (std::fabs(occ - 1.0f) < 0.001f) occ = 1.0f;
         add(vs(occ, nums[4] != 0 ? svalx(nums[4]) / div : 0.0f));

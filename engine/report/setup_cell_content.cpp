@@ -68,15 +68,18 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     // Rounded special positions (0.333 for 1/3): images within the listing tolerance count once.
     const int m1 = odx::Merged_Site_Multiplicity(position(a1), g, odx::Listing_Site_Tolerance);
     const float multip = static_cast<float>(g.Multip);
-    const float f = m1 > 0 ? multip * t / static_cast<float>(m1) : 0.0f;
+    const float f = multip * t / static_cast<float>(m1);
     Setup_Phases[static_cast<std::size_t>(phase - 1)].Occupancy_Scale = f;
     for (int i = first; i < first + nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
         const int m = odx::Merged_Site_Multiplicity(position(a), g, odx::Listing_Site_Tolerance);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
-        float c = m > 0 && multip > 0.0f ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / multip) : 0.0f;
+        float c = a.Atom_Parameter_Table[4] / (static_cast<float>(m) / multip);
         const std::string symbol = Atom_Element_Symbol(a);
         const float w = a.N_t == 4 && Trimmed_Text(a.Typ) != "MULT" ? a.Mass_Weight : 1.0f;
+        // An empty first site (f = 0) leaves the occupancies undivided: c / 0 would make the
+        // cell mass and ATZ NaN, and that ATZ, stored for the phase, turns the weight fractions
+        // of every phase of the pattern into NaN and is written into the new control file.
         if (f != 0.0f) c /= f;
         Chemical_Occupancy[static_cast<std::size_t>(i - 1)] = c;
         const float mass = w * odx::Element_Atomic_Weight(symbol);

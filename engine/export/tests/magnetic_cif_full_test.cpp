@@ -141,6 +141,16 @@ TEST_F(Magnetic_Cif_Full, AtomsTypeSymbolsOccupanciesAndMoments) {
               (std::vector<std::string>{" Fe1  2.50(4)  0.00000  0.00000"}));
 }
 
+// A phase whose first site is empty has the factor 0: its occupancies are written
+// unscaled (Occ M/m), never as infinities.
+TEST_F(Magnetic_Cif_Full, EmptyFirstSiteWritesUnscaledOccupancies) {
+    Setup_Phases[0].Occupancy_Scale = 0.0f;
+    Atom_Records[1].Atom_Parameter_Table[4] = 0.25f;
+    EXPECT_EQ(loop_rows(write(), "_atom_site_adp_type"),
+              (std::vector<std::string>{" Fe1 Fe  0.00000  0.00000  0.00000  0.01000  1.00000 Uiso",
+                                        " O1 O  0.25000  0.00000  0.00000  0.00000  0.50000 Uiso"}));
+}
+
 // A phase described by symmetry modes: the end of the run writes its mode structures
 // (which put the final positions into the atom table) before this file, so each mode's
 // displacement is in the positions once, with the uncertainty from its amplitude.

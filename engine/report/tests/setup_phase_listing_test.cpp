@@ -267,6 +267,24 @@ TEST_F(Corundum, ElementSymbolsAndMissingElements) {
     EXPECT_EQ(atz, 0.0f);
 }
 
+// An empty first site gives the phase the factor 0: the occupancies stay undivided and
+// the phase's ATZ is 0, a number the weight fractions and the new control file can take.
+TEST_F(Corundum, EmptyFirstSiteKeepsOccupanciesAndAtzFinite) {
+    Listing l;
+    p1_phase({{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f, 1.0f}});
+    Phase_Records[0].ATZ = 0.0f;
+    Write_Initial_Atoms(1);
+    Write_Cell_Content(1);
+    EXPECT_EQ(Setup_Phases[0].Occupancy_Scale, 0.0f);
+    EXPECT_EQ(Chemical_Occupancy[0], 0.0f);
+    EXPECT_EQ(Chemical_Occupancy[1], 1.0f);
+    EXPECT_EQ(Phase_Records[0].ATZ, 0.0f);
+    float mass = 0.0f, atz = 1.0f;
+    Calc_Phase_Mass_ATZ(1, mass, atz, false);
+    EXPECT_NEAR(mass, 12.0107f, 1e-3f);  // the one carbon of the second site
+    EXPECT_EQ(atz, 0.0f);
+}
+
 // Type 4: the element from the label, weighted by the atom's mass weight unless it is a
 // multipole ("MULT").
 TEST_F(Corundum, TypeFourAtomsTakeTheElementFromTheLabelAndTheirMassWeight) {
