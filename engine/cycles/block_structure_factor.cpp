@@ -128,8 +128,8 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
 
     const std::size_t qi = static_cast<std::size_t>(q - 1), ni = static_cast<std::size_t>(n - 1);
     const bool stored = pp.Irf == 3;
-    // Nothing calls this outside the cycles: a caller without the reflection arrays, or with
-    // a reflection beyond them, would write unallocated memory.
+    // A caller without the reflection arrays, or with a reflection beyond them, would
+    // write unallocated memory.
     const bool arrays = ASFA.allocated && static_cast<int>(qi) < ASFA.n1 && static_cast<int>(ni) < ASFA.columns();
     if (stored) {
         if (arrays) {

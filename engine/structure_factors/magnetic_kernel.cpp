@@ -117,8 +117,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
             if (ivk != ka && ivk != kb) continue;
         }
         const int set = at.Mag - 1;
-        // An atom whose set number names no magnetic-matrix set would read past the sets.
-        if (set < 0 || set >= static_cast<int>(phase.Matrices.size())) continue;
+        if (set < 0 || set >= static_cast<int>(phase.Matrices.size())) continue;  // no such set: read past the sets
         Atom_Terms& t = terms[i];
         t.used = true;
         const auto& b = at.beta;
@@ -410,8 +409,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
         a.Number = Atom_Numbers[k - 1];
         a.Multiplier = ar.Atom_Code_Table;
     }
-    // Callers without a reflection list (tests, the single-crystal simulation before its
-    // list exists) would read and write unallocated arrays.
+    // A caller without a reflection list would read and write unallocated arrays.
     if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
     Magnetic_SF_Result res;
     std::span<float> d(DERIV.data.data(), DERIV.data.size());
