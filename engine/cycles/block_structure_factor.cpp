@@ -57,6 +57,7 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
     const auto& symop = ph.Space_Group.SymOp;
     const bool electrons = std::abs(pp.Jtyp) == 4;
     const bool sines = acentric == 1;
+    // A block reaching past the atom table would read atoms that do not exist.
     nb = std::clamp(nb, 0, NATS - off);
 
     std::vector<Block_Atom> blk(static_cast<std::size_t>(std::max(nb, 0)));
@@ -70,6 +71,7 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
         int u = Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(atom - 1)][0];
         float O = 1.0f;
         std::array<float, 64> dO{};
+        // Species numbers beyond the pattern's table would read past it.
         if (u >= 1 && u <= N_SPE) {
             const Chemical_Species& sp = table.Species[static_cast<std::size_t>(u - 1)];
             if (pat.Nsc < 0 && -pat.Nsc >= u && sp.Table_Count > 0) {
@@ -83,6 +85,7 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
             b.fpp = sp.Dfpp;
         }
         for (int k : operator_list(at, m)) {
+            // An operator range beyond the group's operators would read past them.
             if (k < 1 || k > static_cast<int>(symop.size())) continue;
             const auto& R = symop[static_cast<std::size_t>(k - 1)].Rot;
             const auto& t = symop[static_cast<std::size_t>(k - 1)].Tr;
@@ -125,6 +128,8 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
 
     const std::size_t qi = static_cast<std::size_t>(q - 1), ni = static_cast<std::size_t>(n - 1);
     const bool stored = pp.Irf == 3;
+    // A caller without the reflection arrays, or with a reflection beyond them, would
+    // write unallocated memory.
     const bool arrays = ASFA.allocated && static_cast<int>(qi) < ASFA.n1 && static_cast<int>(ni) < ASFA.columns();
     if (stored) {
         if (arrays) {
@@ -156,6 +161,7 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
     if (exact) I += 2.0f * (A2 * B1 - B2 * A1);
     result = I;
 
+    // Likewise DERIV, and parameter numbers beyond it.
     if (NREFPAR == 0 || std::abs(Run_Flags.Cry) >= 2 || !DERIV.allocated) return;
     // dI by A', A'', B', B''.
     const float IA1 = 2.0f * A1 - (exact ? 2.0f * B2 : 0.0f);

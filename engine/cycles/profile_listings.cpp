@@ -58,6 +58,7 @@ void domain_fractions(const Source& src, int n) {
         DOM_FRAC[k] = src.value(Domain_Slots[k]);
         DOM_SIG[k] = src.sigma(Domain_Slots[k]);
     }
+    // Only the 24 domains the arrays hold: another count would write past them.
     if (n < 1 || n > 24) return;
     float f = 1.0f, s2 = 0.0f;
     for (int k = 0; k < n - 1; ++k) {
@@ -153,6 +154,7 @@ void integrated_block_out(const Source& src) {
         if (nd > 6) group(7, fmt6, " => Domain Fractions ( 6:11): ", "     ", src, Scale_Group_2, true);
         if (nd > 12) group(7, fmt6, " => Domain Fractions (12:17): ", "     ", src, Scale_Group_3, true);
         if (nd > 18) group(7, fmt6, " => Domain Fractions (18:23): ", "     ", src, Scale_Group_4, true);
+        // The arrays hold 24 domains: a larger count would read past them.
         const std::size_t last = static_cast<std::size_t>(std::clamp(nd, 1, 24) - 1);
         rt::write(7, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", nd, "): ", DOM_FRAC[last], DOM_SIG[last]);
     } else {
@@ -316,8 +318,8 @@ void List_Orientation_Axes(int p, int t, bool list_out, bool list_sum) {
     const Source src{p, t};
     const int nor = src.pattern().Nor;
     if (nor != 2 && nor != 3) return;
+    // Rows only for the axes the listing copies can hold.
     const int naxes = std::clamp(src.pp().naxes, 0, Max_Orientation_Axes);
-    if (naxes == 0) return;
     auto table = [&](int unit) {
         rt::write(unit, "(/,/,A)", " =>  March-Dollase multi-axial model for preferred orientation ");
         rt::write(unit, "(A,I5)", "     Number of Preferred Orientation Directions: ", src.pp().naxes);

@@ -216,6 +216,7 @@ void Rebuild_Phase_Cell(int p, int t) {
 
     const bool hex = hexagonal_axes(t);
     auto store = [&](int n, float value, float sigma) {
+        // Parameter numbers beyond the recorded values would write past VALX and SVALX.
         if (n <= 0 || static_cast<std::size_t>(n) >= VALX.size()) return;
         VALX[static_cast<std::size_t>(n)] = value;
         SVALX[static_cast<std::size_t>(n)] = sigma;
@@ -249,6 +250,8 @@ void Rebuild_Phase_Cell(int p, int t) {
 void Update_Orientation_Axes(int p, int t) {
     const int nor = pattern(p).Nor;
     if (nor != 2 && nor != 3) return;
+    // Without an axis there is no last fraction to derive: slot 84 + 2 naxes would then be
+    // slot 84, which is no fraction, and the copy before the first one would be written.
     const int naxes = std::clamp(phase_pattern(p, t).naxes, 0, Max_Orientation_Axes);
     if (naxes == 0) return;
     for (int k = 1; k <= naxes; ++k) {

@@ -33,6 +33,7 @@ void solve(const Cell6& c, const Mat6& cov, float s, Cell6& cell, Cell6& sig) {
         cell[i] = std::sqrt(std::fabs(q));
         Grad J;
         for (int p = 0; p < 6; ++p) J[p] = sign * ((*dnums[i])[p] * X - nums[i] * dX[p]) / (X * X);
+        // A degenerate metric (a = 0) would give an infinite deviation.
         sig[i] = cell[i] > 0.0f ? std::sqrt(variance(J, cov) * s) / (2.0f * cell[i]) : 0.0f;
     }
     // Angles: cos^2 = N^2/(P R).
@@ -57,6 +58,7 @@ void solve(const Cell6& c, const Mat6& cov, float s, Cell6& cell, Cell6& sig) {
                 const float dD = (*a.dP)[p] * a.R + a.P * (*a.dR)[p];
                 J[p] = 2.0f * a.N * a.dN[p] / Dd - a.N * a.N * dD / (Dd * Dd);
             }
+            // An angle of exactly 0 or 180 (t = 1) would give an infinite deviation.
             const float den = 2.0f * std::sqrt(std::fabs(t * (1.0f - t)));
             sig[3 + i] = den > 0.0f ? std::sqrt(variance(J, cov) * s) / den * deg : 0.0f;
         } else {

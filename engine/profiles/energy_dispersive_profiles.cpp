@@ -29,6 +29,7 @@ void Calc_Reflection_Profiles_ED(const Ed_Inputs& in, const std::array<float, 3>
     const float h = H[0], k = H[1], l = H[2];
     const float Q = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
     out.Valid = false;
+    // No d for Q <= 0: its square root would carry NaN into the energy and the widths.
     if (Q <= 0.0f) return;
     out.Valid = true;
     const float s = std::sqrt(Q);
@@ -75,6 +76,7 @@ void Calc_Reflection_Profiles_ED(const Ed_Inputs& in, const std::array<float, 3>
 
     const float K = FF * corr;
     const float scale = par(slot::Scale);
+    // A zero scale would make its entry infinite and poison the normal equations.
     if (scale != 0.0f) add(slot::Scale, K / scale);
     if (in.Shift_Model && dsh) {
         const int n = in.Shift_First_Slot == slot::Shift1 ? 3 : slot::Hkl_Shift_Last - slot::Hkl_Shift_First + 1;
@@ -201,8 +203,11 @@ bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Re
         return true;
     }
     const float F = st.Log_Slope, H2 = H * H;
+    // A width held at 1e-10 does not move with U, V, W: the width factor there (of order
+    // 1e20) would be a wrong derivative that swamps the normal equations.
     g[R(Param_Role::Width2)] = r.HG_Clamped ? 0.0f : (2.0f * F * t - 1.0f) / (2.0f * H2);
     g[R(Param_Role::Position)] = 2.0f * F * delta / H2;
+    // Omega = 0 (a point where the profile has vanished) would divide by zero.
     if (npr == Npr_Pseudo_Voigt && omega != 0.0f) g[R(Param_Role::Mixing)] = PV_Normalised_Eta_Slope(t) / (H * omega);
     return true;
 }

@@ -73,14 +73,9 @@ odx::Mat3 conversion(const odx::Cell_Type& c) {
     return R;
 }
 
-// The cell of phase p as refined for pattern n (the phase's own cell when the pattern
-// has none).
-std::array<float, 6> pattern_cell(int p, int n) {
-    const Phase_Record& r = Phase_Records[p - 1];
-    const std::array<float, 6>& pc = r.Pattern[static_cast<std::size_t>(n - 1)].Phase_Pattern_Cell;
-    if (pc[0] > 0.0f) return pc;
-    const odx::Cell_Type& c = r.Cell;
-    return {c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]};
+// The cell of phase p as refined for pattern n.
+const std::array<float, 6>& pattern_cell(int p, int n) {
+    return Phase_Records[p - 1].Pattern[static_cast<std::size_t>(n - 1)].Phase_Pattern_Cell;
 }
 
 void header(int p, int n, const std::string& title, const std::string& dashes) {
@@ -160,7 +155,8 @@ Micro_Pattern micro_pattern(int n) {
 
 void Write_Size_File(int p, int n, float cap) {
     const std::string base = base_name(p, "_size_");
-    // A file that cannot be created ends the run.
+    // A file that cannot be created ends the run: writing on would lose the file and
+    // report the run as complete.
     if (const rt::IoResult r = rt::open_write(u, base + ".siz", rt::Replace::at_close); !r.ok()) {
         Stop_Warning(ftext::cat({" => Error opening file: ", base, ".siz (", r.message, ")"}), 1);
         return;
@@ -225,6 +221,7 @@ void Write_Size_File(int p, int n, float cap) {
 
 void Write_Strain_File(int p, int n) {
     const std::string base = base_name(p, "_strain_");
+    // As for the size file: a file that cannot be created ends the run.
     if (const rt::IoResult r = rt::open_write(u, base + ".str", rt::Replace::at_close); !r.ok()) {
         Stop_Warning(ftext::cat({" => Error opening file: ", base, ".str (", r.message, ")"}), 1);
         return;
@@ -343,7 +340,8 @@ void Write_Diagram_Binary(int p, const std::vector<float>& grid, const std::stri
     const std::string title = kind == "size" ? "Average-Size Diagram" : " Micro-Strain Diagram";
     const std::vector<float> g = Diagram_Grid(grid);
 
-    // A file that cannot be created ends the run.
+    // A file that cannot be created ends the run: writing on would lose the file and
+    // report the run as complete.
     if (const rt::IoResult r = rt::open_unformatted_write(u, name + ".bin", rt::Access::stream, rt::Replace::at_close);
         !r.ok()) {
         Stop_Warning(ftext::cat({" => Error opening file: ", name, ".bin (", r.message, ")"}), 1);

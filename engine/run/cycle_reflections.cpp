@@ -487,6 +487,8 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
                     par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
     Ed_Reflection& out = elem(w.ed_refl, r);
+    // Q <= 0 (a metric gone non-positive during the fit) has no d: StE1 sqrt(Q) and 1/d^2
+    // would put NaN into the energy, the widths and every sum of the fit.
     if (q <= 0.0f) {
         out = Ed_Reflection{};
         out.Phase = k;
@@ -509,9 +511,10 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     float corrected = ff;
     Preferred_Orientation_ED(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
     const float corr = CORR(r, n - 1);
-    float lp = 0.0f;
-    Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
-    lp *= static_cast<float>(MLT(r, n - 1));
+    // The list's factor at the current d, as in time of flight: that of the starting cell
+    // would leave the refined intensities depending on where the refinement started. With
+    // the list's own layer and effective-moment factors, which a bare recomputation loses.
+    const float lp = current_intensity_factor(r, n, k, h, d, 0.0f, 0.0f, 0.0f, 1);
     cycle_detail::Reflection_Micro micro;
     cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
     bool bg = false, bl = false;

@@ -128,6 +128,7 @@ float direct_magnetic_form_factor(int pattern, int m, float s2) {
 // Form factor of atom n (global index k) of the phase: 1 without a magnetic species.
 float magnetic_form_factor(int pattern, int last, int row, int nat, int n, int k, float s2, const Magnetic_SF_Options& o) {
     const int m = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(k - 1)][1];
+    // Without a magnetic species (0) the species table would be read before its start.
     if (m < 1) return 1.0f;
     return o.From_Table ? table_value(Atom_Reflection_Table.Magnetic, entry(last, row, nat, n))
                         : direct_magnetic_form_factor(pattern, m, s2);

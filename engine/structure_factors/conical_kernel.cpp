@@ -121,6 +121,7 @@ void Magnetic_SF_Conical_Deriv(int pattern, int reflection, int phase, int nsym,
     if (Magnetic_Setup_Done[phase - 1] == 0) {
         if (cen != 1) rt::write(Species_Listing_Unit, "(a)", " Warning! ICENT should be equal to 1");
         if (nsym != 0) rt::write(Species_Listing_Unit, "(a)", " Warning! NSYM should be equal to 0");
+        // A phase without atoms has no first atom to carry the cone axis.
         if (nat > 0) {
             const auto& v0 = Atom_Records[first].Atom_Parameter_Table;
             Cone_Axis(ph.Cell.Orth_Cr_cel, v0[8], v0[9], cc.u, cc.du);
@@ -152,6 +153,7 @@ void Magnetic_SF_Conical_Deriv(int pattern, int reflection, int phase, int nsym,
         a.Mom = v[5];
         a.Phic = v[6];
         a.Phase = v[7];
+        // Without a magnetic species (0) the species table would be read before its start.
         a.Form_Factor = 1.0f;
         const int sp = Atom_Species_Index[pattern - 1][k - 1][1];
         if (sp >= 1) {

@@ -117,7 +117,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
             if (ivk != ka && ivk != kb) continue;
         }
         const int set = at.Mag - 1;
-        if (set < 0 || set >= static_cast<int>(phase.Matrices.size())) continue;
+        if (set < 0 || set >= static_cast<int>(phase.Matrices.size())) continue;  // no such set: read past the sets
         Atom_Terms& t = terms[i];
         t.used = true;
         const auto& b = at.beta;
@@ -327,6 +327,8 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
     mp.Jbt = ph.Jbt;
     mp.Hel = ph.Hel;
     mp.Helical = helical;
+    // The sign of the centre sits after the NSYM operator signs: bounded so that a count
+    // beyond the list reads nothing past it.
     mp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Reversal_Symbols
                                   ? ph.Time_Reversal_Symbols[nsym] : 1;
     const int sets = std::clamp(ph.MagMat, 0, NMAGM);
@@ -397,6 +399,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
         a.Vek = ar.Vek[0];
         a.N_t = ar.N_t;
         const int sp = Atom_Species_Index[pattern - 1][k - 1][1];
+        // Without a magnetic species (0) the species table would be read before its start.
         a.Form_Factor = 1.0f;
         if (sp >= 1) {
             const Chemical_Species& s = table.Species[sp - 1];
@@ -406,6 +409,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
         a.Number = Atom_Numbers[k - 1];
         a.Multiplier = ar.Atom_Code_Table;
     }
+    // A caller without a reflection list would read and write unallocated arrays.
     if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
     Magnetic_SF_Result res;
     std::span<float> d(DERIV.data.data(), DERIV.data.size());

@@ -300,6 +300,7 @@ void set_up_moments(int phase, int pattern, int nat, int first, bool modes) {
         for (const Mode_Vector& mv : records) {
             if (mv.Atm != ar.Atom) continue;
             const int slot = Last_Fixed_Slot + ph.N_Amplitudes + mv.Nm;
+            // An amplitude number outside the phase's slots would read past them.
             if (mv.Nm < 1 || slot > N_Phase_Slots) continue;
             const float amp = slots.Value[static_cast<std::size_t>(slot - 1)];
             for (int i = 0; i < 3; ++i) {
@@ -385,6 +386,7 @@ void run(int pattern, int reflection, int phase, int nat, int first, int cen, co
         at.Magnetic = ar.N_t == 1 || (ar.N_t == 3 && ivk != 0);
         at.f = at.f2 = 0.0f;
         const int sn = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(k - 1)][0];
+        // Species numbers outside the table (0 for an atom without one) would read past it.
         if (np.Nuclear && sn >= 1 && sn <= N_SPE) {
             const Chemical_Species& sp = table.Species[static_cast<std::size_t>(sn - 1)];
             if (pr.Nsc < 0 && sn <= -pr.Nsc) {

@@ -337,6 +337,7 @@ void SP_Hybrid_Form_Factor(int atom, float s2, const odx::Vec3& u, float& fr, fl
         y1[m] = odx::Real_Spherical_Harmonic(p1[m].l, p1[m].m, p1[m].p, u);
     }
     // Radial integrals: model < 0 Slater-type, otherwise hydrogen-like.
+    // Spc outside the form-factor records would read past the table.
     const auto& rec = Multipole_Records[static_cast<std::size_t>(std::clamp(ar.Spc, 1, NATS) - 1)].Radial_Exponents;
     const int np = std::abs(rec[0]), ns = std::abs(rec[1]);
     const bool slater = rec[2] < 0;
@@ -412,6 +413,8 @@ void SP_Hybrid_Form_Factor(int atom, float s2, const odx::Vec3& u, float& fr, fl
 void Multipole_Expansion_Form_Factor(int atom, float s2, const odx::Vec3& u, float& fr, float& fi,
                                      std::span<float> dfr, std::span<float> dfi) {
     fr = fi = 0.0f;
+    // The derivative arrays are bounded by their size: a shorter array than the 64 slots
+    // would otherwise be written past its end.
     const auto clear = [](std::span<float> d) {
         for (std::size_t s = 18; s < 50 && s < d.size(); ++s) d[s] = 0.0f;
     };
@@ -419,6 +422,7 @@ void Multipole_Expansion_Form_Factor(int atom, float s2, const odx::Vec3& u, flo
     clear(dfi);
     const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(atom - 1)];
     const auto& v = ar.Atom_Parameter_Table;
+    // Spc outside the form-factor records would read past the table: no radial powers then.
     const std::array<int, 6> powers = ar.Spc >= 1 && ar.Spc <= NATS
                                           ? Multipole_Records[static_cast<std::size_t>(ar.Spc - 1)].Radial_Exponents
                                           : std::array<int, 6>{};

@@ -33,6 +33,7 @@ void SASH_Form_Factor_Value(const SASH_Atom& at, const odx::Cell_Type& cell, flo
     const float A = root_4pi * at.N * f, B = root_4pi * at.N * g;
     const double x = static_cast<double>(at.R) * Q;
     const SASH_Record& rec = *at.Record;
+    // The record holds at most Max_SASH_Terms terms: a larger count would read past them.
     const int n = std::clamp(rec.Term_Count, 0, Max_SASH_Terms);
     const odx::Vec3 u = odx::Scattering_Direction_Cartesian(hrot, cell);
     odx::Vec3 v{};
@@ -53,6 +54,7 @@ void SASH_Form_Factor_Value(const SASH_Atom& at, const odx::Cell_Type& cell, flo
     std::array<std::complex<double>, Max_SASH_Terms> term{};
     for (int i = 0; i < n; ++i) {
         const auto& t = rec.Term_Indexes[i];
+        // A negative order would index the Bessel table before its start.
         const int l = std::max(t[0], 0);
         const double y = ylm ? odx::Real_Spherical_Harmonic(t[0], t[1], t[2], v) : odx::Cubic_Harmonic(t[0], t[1], v);
         term[i] = y * sj[l] * ipow[l % 4];
@@ -81,8 +83,12 @@ void SASH_Form_Factor(int pattern, int phase, int species, int atom, float s2, c
     const auto& v = ar.Atom_Parameter_Table;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     SASH_Atom at;
+    // An atom without a SASH record (Spc outside the table) would read past the records:
+    // it scatters nothing instead.
     static const SASH_Record none{};
     at.Record = ar.Spc >= 1 && ar.Spc <= NATS ? &SASH_Records[static_cast<std::size_t>(ar.Spc - 1)] : &none;
+    // Without a chemical species of the pattern the table would be read out of range;
+    // the expansion is then taken with f = 1, g = 0.
     if (species < 0 && -species <= N_SPE)
         at.Chemical = &Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)]
                            .Species[static_cast<std::size_t>(-species - 1)];

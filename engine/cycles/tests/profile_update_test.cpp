@@ -247,5 +247,21 @@ TEST_F(ProfileUpdate, MultiAxialFractionsDeriveTheLastAxis) {
     EXPECT_NEAR(Orientation_Axis_Copies[1].f, 1.0f - 1.4f, 1e-6f);
 }
 
+// With no axis the table still names the model and its count of 0 on both listings, and
+// no fraction is derived into slot 84.
+TEST_F(ProfileUpdate, MultiAxialModelWithoutAxesListsItsHeadingOnly) {
+    Pattern_Records[0].Nor = 2;
+    Phase_Records[0].Pattern[0].naxes = 0;
+    slot_value(84) = 0.25f;
+    Captured_Output out;
+    run();
+    EXPECT_FLOAT_EQ(slot_value(84), 0.25f);
+    for (const std::string& text : {out.out(), out.sum()}) {
+        EXPECT_NE(text.find(" =>  March-Dollase multi-axial model for preferred orientation"), std::string::npos);
+        EXPECT_TRUE(has_line(text, "     Number of Preferred Orientation Directions:     0"));
+        EXPECT_NE(text.find("     Pref-hkl         March-Dollase(r)          Fraction"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace korvane

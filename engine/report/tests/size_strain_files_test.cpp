@@ -61,16 +61,25 @@ TEST(SizeFile, IsotropicSizeIsTheSameAlongEveryDirection) {
     EXPECT_GT(std::filesystem::file_size("t_size_1.bin"), 61u * 61u * 61u * 4u);
 }
 
+// The header gives the cell held for the pattern, whatever the phase's own cell is.
 TEST(SizeFile, HeaderGivesTheCellRefinedForThePattern) {
-    Size_Run run;
-    Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {5.4123f, 5.4123f, 5.3987f, 90.0f, 90.0f, 90.0f};
-    Write_Size_File(1, 1, 15000.0f);
-    Write_Strain_File(1, 1);
-    for (const char* name : {"t_size_1.siz", "t_strain_1.str"}) {
-        const auto lines = odx_test::file_lines(name);
-        ASSERT_GT(lines.size(), 4u) << name;
-        EXPECT_EQ(lines[3], " => Unit cell parameters: ") << name;
-        EXPECT_EQ(lines[4], "    5.4123    5.4123    5.3987   90.0000   90.0000   90.0000") << name;
+    struct Case {
+        std::array<float, 6> cell;
+        const char* line;
+    };
+    for (const Case c : {Case{{5.4123f, 5.4123f, 5.3987f, 90.0f, 90.0f, 90.0f},
+                              "    5.4123    5.4123    5.3987   90.0000   90.0000   90.0000"},
+                         Case{{}, "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000"}}) {
+        Size_Run run;
+        Phase_Records[0].Pattern[0].Phase_Pattern_Cell = c.cell;
+        Write_Size_File(1, 1, 15000.0f);
+        Write_Strain_File(1, 1);
+        for (const char* name : {"t_size_1.siz", "t_strain_1.str"}) {
+            const auto lines = odx_test::file_lines(name);
+            ASSERT_GT(lines.size(), 4u) << name;
+            EXPECT_EQ(lines[3], " => Unit cell parameters: ") << name;
+            EXPECT_EQ(lines[4], c.line) << name;
+        }
     }
 }
 

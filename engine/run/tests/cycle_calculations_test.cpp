@@ -552,10 +552,11 @@ TEST_F(CycleCalculationsTest, TimeOfFlightStructureFactorsFollowThePhaseType) {
 // The intensity factor of a reflection, made at its current position, keeps the layer
 // factor of the list: the reflections along the axis with an index that is a multiple
 // of the layer order count that many times. A reflection file of code 2 gives the factor
-// itself: the list's value stays. At constant wavelength and in time of flight alike.
+// itself: the list's value stays. At constant wavelength, in time of flight and in energy alike.
 TEST_F(CycleCalculationsTest, IntensityFactorKeepsTheLayerFactor) {
     struct Case { const char* pcr; float x0, dx; int npts; };
-    for (const Case t : {Case{"cw_models.pcr", 20.0f, 0.05f, 2601}, Case{"tof_models.pcr", 15000.0f, 5.0f, 13001}}) {
+    for (const Case t : {Case{"cw_models.pcr", 20.0f, 0.05f, 2601}, Case{"tof_models.pcr", 15000.0f, 5.0f, 13001},
+                         Case{"ed_models.pcr", 15.0f, 0.02f, 4751}}) {
         SCOPED_TRACE(t.pcr);
         run(fixture(t.pcr), t.x0, t.dx, t.npts);
         calculate();
