@@ -43,8 +43,14 @@ struct Series {
     rt::stop_program(1);
 }
 
+// The argument line is a text of this length after "seq ", blank-padded: a word ends at a
+// blank unless it fills the line to its last character.
+constexpr std::size_t Sequential_Line_Length = Command_Line_Length - 4;
+
 // The first word and the rest of the line, left-adjusted; false without a blank. A word in
-// double quotes (a name with blanks, as the command line is put together) is one word.
+// double quotes is one word: the main routine puts an argument that holds blanks between
+// quotes, and cutting it at its blank would hand the series a corrupted name (half of it,
+// with a stray quote) for its control file, data files or temperature file.
 bool cut_word(std::string& line, std::string& word) {
     const std::string trimmed(ftext::trim_right(line));
     if (!trimmed.empty() && trimmed[0] == '"') {
@@ -56,7 +62,12 @@ bool cut_word(std::string& line, std::string& word) {
         }
     }
     const std::size_t blank = trimmed.find(' ');
-    if (blank == std::string::npos) return false;
+    if (blank == std::string::npos) {
+        if (trimmed.size() >= Sequential_Line_Length) return false;
+        word = trimmed;
+        line.clear();
+        return true;
+    }
     word = trimmed.substr(0, blank);
     line = ftext::adjustl(trimmed.substr(blank));
     return true;
@@ -114,6 +125,7 @@ void parse_arguments(std::string line, Series& s) {
     if (temp != std::string::npos) {
         Temperature_File_Name = ftext::adjustl(line.substr(temp + 5));
         const std::string name(ftext::trim_right(Temperature_File_Name));
+        // A name with blanks comes between quotes (as for cut_word); the quotes are no part of it.
         if (name.size() >= 2 && name.front() == '"' && name.back() == '"') Temperature_File_Name = name.substr(1, name.size() - 2);
         Temperature_File_Given = true;
     }
@@ -179,7 +191,9 @@ void copy_if_present(const std::string& source, const std::string& target) {
 void save_results(const Series& s) {
     const std::string& code = s.code;
     const std::string data(ftext::trim_right(CODFIL[1]));
-    const int npatt = std::clamp(Run_Flags.NPATT, 1, Max_Patterns);
+    // Held to the sizes of the file-code and phase tables: a count beyond them would read
+    // past the tables.
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);
     const int nphase = std::clamp(Run_Flags.Nph, 0, Max_Phases);
     if (s.Save_Flags[0]) {
         if (!Multi_Pattern_Flag) {
@@ -249,6 +263,7 @@ void Run_Sequential(std::string arguments) {
 
     const std::string log_name = s.code + ".log";
     const rt::IoResult opened = rt::open_write(Log_Unit, log_name);
+    // Without its log file the series would lose the run log of every run it makes.
     if (!opened.ok()) rt::stop_program(1, " => Cannot create the log file: " + opened.message);
     log_header();
     rt::write_record(Log_Unit, ftext::cat({" => Analysis of data files of code: ", s.data_code}));

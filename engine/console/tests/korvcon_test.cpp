@@ -203,11 +203,16 @@ TEST_F(KorvconTest, AnyFirstWordStartingWithSeqSelectsSequentialMode) {
 }
 
 TEST_F(KorvconTest, SequentialCommandLineErrors) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"seq", "refine"},
-                                                std::vector<std::string>{"seq", "refine", "run"},
-                                                std::vector<std::string>{"seq", "refine", "run", "a", "b"}}) {
+    // The argument line is blank-padded: a missing data code or missing numbers fail where
+    // the two numbers are read, showing what is left of the line there.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"seq", "refine"}, ""},
+        {{"seq", "refine", "run"}, ""},
+        {{"seq", "refine", "run", "a", "b"}, "a b"},
+    };
+    for (const auto& [args, rest] : cases) {
         EXPECT_NE(run(args), 0);
-        EXPECT_EQ(lines_of(screen_).front().substr(0, 38), "  ==> Error in command line! cmd_line=") << screen_;
+        EXPECT_EQ(lines_of(screen_).front(), "  ==> Error in command line! cmd_line=" + rest) << screen_;
         EXPECT_FALSE(exists("refine.log"));
     }
 }
