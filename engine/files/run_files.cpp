@@ -118,8 +118,9 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 if (ext) *ext = e;
                 if (open_as(4, d + e, How::read)) return;
             }
+            // The code takes at least one character: a blank code shows as one blank.
             set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
-                                  d, " Unit:", unit_text(4)}),
+                                  d.empty() ? std::string(" ") : d, " Unit:", unit_text(4)}),
                       message_line_length);
             return;
         }

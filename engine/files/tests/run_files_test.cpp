@@ -189,7 +189,8 @@ TEST_F(RunFilesTest, BackgroundFileIsLookedForBeforeOpening) {
 }
 
 // Pattern 0 has no data code, in the console program as in the windowed one: the names
-// and messages of the data-code kinds have an empty D, and a blank code is joined as it is.
+// and messages of the data-code kinds have an empty D; the observed-data message shows a
+// blank code as one blank.
 TEST_F(RunFilesTest, PatternZeroAndABlankDataCode) {
     const std::string codefil = " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=";
     touch("abc.dat");
@@ -198,11 +199,11 @@ TEST_F(RunFilesTest, PatternZeroAndABlankDataCode) {
     Engine_Error_Flag = false;
     Open_Run_File(5, 0, 0);
     EXPECT_TRUE(Engine_Error_Flag);
-    EXPECT_EQ(Engine_Error_Text, codefil + " Unit: 4");
+    EXPECT_EQ(Engine_Error_Text, codefil + "  Unit: 4");
     EXPECT_EQ(Run_File_Name, ".xrdml");
     CODFIL[1].clear();
     Open_Run_File(5, 1, 0);
-    EXPECT_EQ(Engine_Error_Text, codefil + " Unit: 4");
+    EXPECT_EQ(Engine_Error_Text, codefil + "  Unit: 4");
     CODFIL[1] = "data";
     // Kind -12 writes the control file's own background file first.
     Engine_Error_Flag = false;
