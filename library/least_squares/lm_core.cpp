@@ -92,37 +92,14 @@ std::span<const float> leading(std::span<const float> x, int n) {
     return x.first(std::min(x.size(), static_cast<std::size_t>(std::max(n, 0))));
 }
 
-// The free parameters that the bound holds at x: a small move against the gradient
-// J^T fvec is undone by it. Their Jacobian columns are zeroed, so that the damped step
-// leaves them where they stand and moves the others alone. True when any was held.
-bool hold_bounded_columns(int m, int n, std::span<const float> x, std::span<const float> fvec,
-                          Matrix<float>& fjac, const LM_Bound_Model& bound) {
-    bool held = false;
-    std::vector<float> trial(n);
-    for (int j = 0; j < n; ++j) {
-        float g = 0.0f;
-        for (int i = 0; i < m; ++i) g += fjac(i, j) * fvec[i];
-        if (g == 0.0f) continue;
-        const float e = 1.0e-3f * std::max(std::fabs(x[j]), 1.0f);
-        std::copy(x.begin(), x.begin() + n, trial.begin());
-        trial[j] = x[j] + (g > 0.0f ? -e : e);
-        bound(trial);
-        if (std::fabs(trial[j] - x[j]) > 0.01f * e) continue;
-        for (int i = 0; i < m; ++i) fjac(i, j) = 0.0f;
-        held = true;
-    }
-    return held;
-}
-
 // The trust-region iteration shared by both cores. residuals(xv, f, iflag) evaluates
 // the model at xv with iflag 1; jacobian(iflag) fills fjac at x with iflag 2 and counts
-// its evaluations; print(iflag) is the print request at x. bound, when given, clamps the
-// start and every trial point; the parameters it holds are left out of the step.
+// its evaluations; print(iflag) is the print request at x.
 template <class Residuals, class Jacobian, class Print>
 void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matrix<float>& fjac, float ftol,
                   float xtol, float gtol, int maxfev, int mode, float factor, int nprint, int& info,
                   int& nfev, std::vector<int>& ipvt, bool* factored, Residuals residuals, Jacobian jacobian,
-                  Print print, const LM_Bound_Model& bound = {}) {
+                  Print print) {
     constexpr float epsmch = LM_Machine_Precision;
     info = 0;
     nfev = 0;
@@ -136,8 +113,6 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
         if (fjac.rows() != m || fjac.cols() != n) fjac = Matrix<float>(m, n);
         ipvt.assign(n, 0);
         std::vector<float> diag(n), qtf(n), wa1(n), wa2(n), wa3(n), wa4(m);
-        // A start beyond the bound starts on it.
-        if (bound) bound(x.first(std::size_t(n)));
         iflag = 1;
         residuals(std::span<const float>(x.data(), n), fvec, iflag);
         nfev = 1;
@@ -145,12 +120,11 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
             float fnorm = enorm(m, fvec);
             float par = 0.0f, delta = 0.0f, xnorm = 0.0f;
             int iter = 1;
-            bool done = false, held = false;
+            bool done = false;
             while (!done) {
                 iflag = 2;
                 jacobian(iflag);
                 if (iflag < 0) break;
-                held = bound && hold_bounded_columns(m, n, x, fvec, fjac, bound);
                 if (nprint > 0) {
                     iflag = 0;
                     if ((iter - 1) % nprint == 0) print(iflag);
@@ -200,10 +174,6 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
                     for (int j = 0; j < n; ++j) {
                         wa1[j] = -wa1[j];
                         wa2[j] = x[j] + wa1[j];
-                    }
-                    if (bound) {
-                        bound(std::span<float>(wa2.data(), std::size_t(n)));
-                        for (int j = 0; j < n; ++j) wa1[j] = wa2[j] - x[j];
                     }
                     for (int j = 0; j < n; ++j) wa3[j] = diag[j] * wa1[j];
                     const float pnorm = enorm(n, wa3);
@@ -270,16 +240,6 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
                         break;
                     }
                     if (ratio >= 1.0e-4f) break;
-                }
-            }
-            // The factor of the last Jacobian whole, held columns included, for the
-            // curvature and the standard deviations at the solution.
-            if (held && iflag >= 0) {
-                iflag = 2;
-                jacobian(iflag);
-                if (iflag >= 0) {
-                    QR_Factorization(m, n, fjac, true, ipvt, wa1, wa2);
-                    for (int j = 0; j < n; ++j) fjac(j, j) = wa1[j];
                 }
             }
         }
@@ -452,7 +412,7 @@ void LM_Parameter(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<
 void LM_Derivative_Core(const LM_Jacobian_Model& model, int m, int n, std::span<float> x,
                         std::span<float> fvec, Matrix<float>& fjac, float ftol, float xtol, float gtol,
                         int maxfev, int mode, float factor, int nprint, int& info, int& nfev, int& njev,
-                        std::vector<int>& ipvt, bool* factored, const LM_Bound_Model& bound) {
+                        std::vector<int>& ipvt, bool* factored) {
     njev = 0;
     auto residuals = [&](std::span<const float> xv, std::span<float> f, int& iflag) {
         model(m, n, xv, f, fjac, iflag);
@@ -463,7 +423,7 @@ void LM_Derivative_Core(const LM_Jacobian_Model& model, int m, int n, std::span<
     };
     auto print = [&](int& iflag) { model(m, n, leading(x, n), fvec, fjac, iflag); };
     trust_region(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt,
-                 factored, residuals, jacobian, print, bound);
+                 factored, residuals, jacobian, print);
 }
 
 void Forward_Difference_Jacobian(const LM_Residual_Model& model, int m, int n, std::span<float> x,

@@ -40,12 +40,11 @@ void LM_Parameter(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<
 
 // Trust-region core with the model's analytic Jacobian. fjac (resized to m x n) ends
 // with R of the last factorisation in its upper triangle. factored, when given, tells
-// whether a factorisation of a Jacobian was formed at all. bound, when given, clamps every
-// trial point (the step is cut to the clamped point, its predicted reduction with it).
+// whether a factorisation of a Jacobian was formed at all.
 void LM_Derivative_Core(const LM_Jacobian_Model& model, int m, int n, std::span<float> x,
                         std::span<float> fvec, Matrix<float>& fjac, float ftol, float xtol, float gtol,
                         int maxfev, int mode, float factor, int nprint, int& info, int& nfev, int& njev,
-                        std::vector<int>& ipvt, bool* factored = nullptr, const LM_Bound_Model& bound = {});
+                        std::vector<int>& ipvt, bool* factored = nullptr);
 
 // Forward-difference Jacobian at x, fvec holding the residuals at x. A stop request of
 // the model ends the loop at once, with x[j] left displaced.

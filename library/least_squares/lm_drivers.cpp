@@ -242,8 +242,7 @@ void write_g10(int unit, const std::vector<float>& v) {
 }  // namespace
 
 void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,
-            float& chi2, bool /*flag*/, std::string& message, std::span<float> residuals,
-            const LM_Bound_Model& bound) {
+            float& chi2, bool /*flag*/, std::string& message, std::span<float> residuals) {
     const int n = cond.nfree;
     cond.converged = false;
     chi2 = no_chi2;
@@ -254,8 +253,6 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
     std::vector<float> x, x_start;
     const std::vector<float> v_start(state.value.begin(), state.value.begin() + state.npar);
     collect_free(state, n, x, x_start);
-    // A start beyond the model's limits starts on them, its chi-square the initial one.
-    if (bound) bound(x);
 
     std::vector<float> fvec(m, 0.0f);
     Matrix<float> fjac(m, n);
@@ -269,7 +266,7 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
     std::vector<int> ipvt;
     bool factored = false;
     LM_Derivative_Core(model, m, n, x, fvec, fjac, cond.tol, cond.tol, 0.0f, cond.ncyc, 1, 100.0f,
-                       cond.nprint, info, nfev, njev, ipvt, &factored, bound);
+                       cond.nprint, info, nfev, njev, ipvt, &factored);
     chi2 = reduced_chi2(Vector_Norm_Safe(m, fvec), m, n);
 
     std::vector<float> s(n, 0.0f);
@@ -277,6 +274,9 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
         Set_LSQ_Error(no_factor_text);
     } else {
         Allocate_LSQ_Matrices();
+        // A curvature that is not finite (a Jacobian with an infinite or undefined element)
+        // inverts to standard deviations that are no numbers, with no error set: a failed
+        // fit reported with deviations.
         if (!curvature_from_factor(fjac, ipvt, n)) {
             Set_LSQ_Error(" => Curvature matrix at the end of LM_Der is not finite: no standard deviations");
         } else {

@@ -19,11 +19,9 @@
 namespace odx {
 
 // flag has no effect (callers pass true). residuals, when not empty, receives the final
-// residuals (at least m elements). bound, when given, holds every trial point of the free
-// parameters within the model's limits.
+// residuals (at least m elements).
 void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,
-            float& chi2, bool flag, std::string& message, std::span<float> residuals = {},
-            const LM_Bound_Model& bound = {});
+            float& chi2, bool flag, std::string& message, std::span<float> residuals = {});
 
 // The headers of the diagnostic listing: spaced, an empty line before and after each of
 // the later headers; compact, the pseudo-Jacobian header alone followed by an empty line.

@@ -69,10 +69,6 @@ using LM_Jacobian_Model = std::function<void(int m, int n, std::span<const float
 using LM_Residual_Model =
     std::function<void(int m, int n, std::span<const float> x, std::span<float> fvec, int& iflag)>;
 
-// Box limits of a model: moves a trial point of the free parameters (in place) onto the
-// nearest point the model allows; the driver then takes the step to that point.
-using LM_Bound_Model = std::function<void(std::span<float> x)>;
-
 // ---- Module state (one fit at a time) ----
 
 // Never cleared by the module: once a driver sets them they stay set.

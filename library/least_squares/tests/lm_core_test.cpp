@@ -52,39 +52,6 @@ TEST(LmCore, BothCoresFindTheRosenbrockMinimumFromTheClassicalStart) {
     EXPECT_NEAR(y[1], 1.0f, 2e-3f);
 }
 
-// Rosenbrock's valley with x1 held at most 0.5: the minimum on the bound is (0.5, 0.25),
-// reached along the curved valley from the classical start.
-TEST(LmCore, ABoundedRosenbrockEndsOnTheBoundAtTheValleyFloor) {
-    LM_Jacobian_Model jac = [](int, int, std::span<const float> x, std::span<float> f, Matrix<float>& j,
-                               int& iflag) {
-        if (iflag == 1) rosenbrock(x, f);
-        if (iflag == 2) {
-            j(0, 0) = -20.0f * x[0];
-            j(0, 1) = 10.0f;
-            j(1, 0) = -1.0f;
-            j(1, 1) = 0.0f;
-        }
-    };
-    std::vector<float> x = {-1.2f, 1.0f}, fvec(2);
-    Matrix<float> fjac;
-    std::vector<int> ipvt;
-    int info = 0, nfev = 0, njev = 0;
-    bool held_inside = true;
-    const LM_Bound_Model bound = [](std::span<float> t) { t[0] = std::min(t[0], 0.5f); };
-    const LM_Jacobian_Model watched = [&](int m, int n, std::span<const float> t, std::span<float> f,
-                                          Matrix<float>& j, int& iflag) {
-        if (t[0] > 0.5f) held_inside = false;
-        jac(m, n, t, f, j, iflag);
-    };
-    LM_Derivative_Core(watched, 2, 2, x, fvec, fjac, 1e-6f, 1e-6f, 0.0f, 400, 1, 100.0f, 0, info, nfev, njev,
-                       ipvt, nullptr, bound);
-    EXPECT_GE(info, 1);
-    EXPECT_LE(info, 4);
-    EXPECT_TRUE(held_inside) << "a point beyond the bound was evaluated";
-    EXPECT_FLOAT_EQ(x[0], 0.5f);
-    EXPECT_NEAR(x[1], 0.25f, 1e-4f);
-}
-
 TEST(LmCore, DifferenceStepIsTheRootOfMachinePrecisionTimesTheValue) {
     std::vector<float> seen;
     const std::vector<float> x0 = {2.0f, 0.0f};

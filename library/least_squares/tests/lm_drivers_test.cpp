@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <vector>
 
 #include "least_squares/lsq_writers.h"
@@ -155,41 +154,6 @@ TEST(LmDer, FitsALineAndReportsTheInverseCurvatureStandardDeviations) {
     EXPECT_EQ(LSQ_Free_Names[0], "p1");
     EXPECT_NEAR(LSQ_Curvature_Matrix(1, 1), stt, 1e-3);
     EXPECT_NEAR(LSQ_Curvature_Matrix(0, 1), st, 1e-4);
-}
-
-// A slope held below its free value by a bound: the fit ends on the bound with the
-// intercept of the line of that slope (the mean of y - b t), converged, with the standard
-// deviations of the whole curvature; without the bound the slope is 0.25.
-TEST(LmDer, ABoundHoldsTheSlopeAndTheInterceptFollows) {
-    const Line line(10);
-    for (const float cap : {0.2f, 0.1f, -0.3f}) {
-        LSQ_Conditions_Type cond;
-        cond.nfree = 2;
-        cond.tol = 1e-6f;
-        cond.ncyc = 200;
-        LSQ_State_Type state = plain_state({0, 0}, {1, 1});
-        float chi2 = 0.0f;
-        std::string message;
-        const LM_Bound_Model bound = [cap](std::span<float> x) { x[1] = std::min(x[1], cap); };
-        LM_Der(line.jacobian(), 10, cond, state, chi2, true, message, {}, bound);
-        EXPECT_TRUE(cond.converged) << cap << " " << message;
-        double mean = 0;
-        for (int i = 0; i < 10; ++i) mean += (line.y[i] - cap * line.t[i]) / 10.0;
-        EXPECT_FLOAT_EQ(state.value[1], cap);
-        EXPECT_NEAR(state.value[0], mean, 2e-5) << cap;
-        double ss = 0;
-        for (int i = 0; i < 10; ++i) ss += std::pow(state.value[0] + cap * line.t[i] - line.y[i], 2);
-        EXPECT_NEAR(chi2, ss / 8, 1e-5) << cap;
-        EXPECT_GT(state.sigma[0], 0.0f);
-        EXPECT_GT(state.sigma[1], 0.0f);
-        // The start (0, 0) lies beyond the cap -0.3 (and within 0.2 and 0.1): the initial
-        // chi-square is that of the start clamped onto the bound.
-        double ss0 = 0;
-        for (int i = 0; i < 10; ++i) ss0 += std::pow(std::min(0.0f, cap) * line.t[i] - line.y[i], 2);
-        std::smatch initial;
-        ASSERT_TRUE(std::regex_search(message, initial, std::regex("Initial Chi2: *(\\S+)"))) << message;
-        EXPECT_NEAR(std::stod(initial[1]), ss0 / 8, 1e-4 * ss0 / 8) << cap;
-    }
 }
 
 TEST(LmDer, WriterTurnsTheLeftMatricesIntoTheCorrelationOfTheFit) {
