@@ -46,6 +46,7 @@ float phase_lambda(int k, int n) {
 
 void store_magnetic_part(int pattern, int row, float m) {
     const int b = MaxPOINT - MaxREFLX + row;
+    // Without a background array, or beyond its tail, the store would write past it.
     if (BK.allocated && b >= 1 && b <= BK.n1 && pattern - 1 < BK.columns()) BK(b - 1, pattern - 1) = m;
 }
 
@@ -77,6 +78,8 @@ void row_intensity(int pattern, int phase, int offset, int r) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, p));
     odx::Vec3 h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+    // A list without satellite numbers, or a number beyond the phase's vectors, would be
+    // read past its array: such a reflection is taken as fundamental.
     const int m = IHKL.allocated ? IHKL(t, p) : 0;
     if (m >= 1 && m <= static_cast<int>(ph.Propagation_Vectors.size()))
         for (int i = 0; i < 3; ++i) h[i] += ph.Propagation_Vectors[static_cast<std::size_t>(m - 1)].Value[i];
@@ -123,6 +126,7 @@ void row_intensity(int pattern, int phase, int offset, int r) {
     Extinction_Correction(pattern, r, phase, h, s2, lambda);
 }
 
+// An identifier beyond the six scale factors would read another phase slot as a scale.
 float scale_of(int pattern, int phase, int icod) {
     return icod >= 1 && icod <= 6 ? phase_slot(pattern, phase, Scale_Slots[static_cast<std::size_t>(icod - 1)]) : 0.0f;
 }
@@ -170,6 +174,7 @@ void Monte_Carlo_Search(int pattern) {
     const std::string title = Run_Flags.Cry < 0 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
                                                 : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
     int offset = 0, total = 0;
+    // Held to the phase table: a count beyond it would read past the phase records.
     for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {
         Phase_Record& ph = Phase_Records[static_cast<std::size_t>(i - 1)];
         const int n = NREFL[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)];

@@ -145,7 +145,8 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
         }
     }
 
-    // The energy tables hold the pairs of the structure's cations and anions only.
+    // The energy tables hold the pairs of the structure's cations and anions only: a point
+    // ion or species outside them would read past the tables.
     for (const Matrix<float>* tab : {&BVEL_D0_Table, &BVEL_Rmin_Table, &BVEL_Alpha_Table})
         if (tab->rows() < t || tab->cols() < ns) {
             set_error("No bond-valence energy parameters for the pairs of species of the map (cations and anions are needed)");

@@ -48,6 +48,7 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
     int ic[3];
     for (int e = 0; e < 3; ++e) ic[e] = static_cast<int>(std::lround(dmax / cell.lengths[e] + 2.5f));
 
+    // Operator counts beyond the group's operator list would read past it.
     const int n_ops = std::min(spg.NumOps, static_cast<int>(spg.SymOp.size()));
     int nop = n_ops;
     if (spg.Centred == 2) {
@@ -75,6 +76,8 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
         }
     }
 
+    // The centring list always holds (0,0,0); a group record without it would give no
+    // neighbour at all, and a count beyond it would read past it.
     const int n_lat = std::max(1, std::min(spg.NumLat, static_cast<int>(spg.Latt_trans.size())));
     const bool has_lat = !spg.Latt_trans.empty();
     const Mat3& m = cell.Cr_Orth_cel;

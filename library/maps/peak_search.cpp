@@ -121,6 +121,7 @@ void Add_Peak_If_New(const Peak_Entry& peak, const Space_Group_Type& spg, const 
         pa = reduced_image(op(s), p);
         if (in_asymmetric_unit(pa, spg)) break;
     }
+    // A negative count would store the peak before the start of the list.
     if (count < 0) count = 0;
     if (count > 0) {
         for (int q = 0; q < count && q < static_cast<int>(peaks.size()); ++q) {
@@ -147,6 +148,7 @@ void Search_Density_Peaks(const Density_Grid& rho, const Space_Group_Type& spg, 
     const int nx = rho.nx;
     const int ny = rho.ny;
     const int nz = rho.nz;
+    // An empty grid has no first value to scale the map by.
     if (wanted <= 0 || nx < 1 || ny < 1 || nz < 1) return;
 
     float vmax = rho.Rho[0];

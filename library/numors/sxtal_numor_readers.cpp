@@ -228,6 +228,7 @@ void Read_Numor_SCD(const std::string& filename, SXTAL_Numor_Type& numor, const 
     int unit = open_unit_of(name);
     if (unit < 0) {
         unit = Find_Free_Unit();
+        // A file that does not open cannot be read: going on would report its header missing.
         if (unit < 1 || !rt::open_read(unit, name).ok()) {
             Set_Numor_Error(" The file " + name + " does not exist.");
             return;

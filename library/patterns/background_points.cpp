@@ -25,6 +25,7 @@ float integer_power(float t, int k) {
 void Set_Background_Polynomial(Diffraction_Pattern& p, float scale, std::span<const float> c, int n) {
     const int np = p.npts > 0 ? p.npts : 0;
     std::vector<float>(static_cast<std::size_t>(np), 0.0f).swap(p.background);
+    // Coefficients beyond the caller's array would be read past its end.
     const int terms = n < static_cast<int>(c.size()) ? n : static_cast<int>(c.size());
     for (int i = 0; i < np && i < static_cast<int>(p.x.size()); ++i) {
         const float t = p.x[i] / scale - 1.0f;
@@ -36,12 +37,16 @@ void Set_Background_Polynomial(Diffraction_Pattern& p, float scale, std::span<co
 
 void Set_Background_Interpolation(Diffraction_Pattern& p, std::span<float> yb, std::span<float> xb, int n) {
     const int np = p.npts < static_cast<int>(p.x.size()) ? p.npts : static_cast<int>(p.x.size());
+    // No points, no pattern, or point arrays shorter than n: nothing to interpolate, and
+    // the points would be read past the arrays.
     if (n < 1 || np < 1 || static_cast<int>(xb.size()) < n || static_cast<int>(yb.size()) < n) return;
     if (static_cast<int>(p.background.size()) < np) p.background.resize(static_cast<std::size_t>(np), 0.0f);
 
     int i1 = 1;
     if (xb[0] - p.xmin >= 0.0f) {
         if (p.constant_step && p.step > 0.0f) {
+            // A start beyond the integers (a step far too small) has no index; the first
+            // background value then covers the whole pattern.
             if (!truncated_int((xb[0] - p.xmin) / p.step + 1.5f, i1)) i1 = np;
         } else {
             i1 = locate(p.x, np, xb[0]);
@@ -50,6 +55,8 @@ void Set_Background_Interpolation(Diffraction_Pattern& p, std::span<float> yb, s
         for (int i = 0; i < i1 && i < np; ++i) p.background[i] = yb[0];
     }
     int m = n;
+    // The end pair is appended only where the arrays have room for it, else it would be
+    // written past them.
     if (xb[n - 1] - p.xmax <= 0.0f && static_cast<int>(xb.size()) > n && static_cast<int>(yb.size()) > n) {
         xb[n] = p.xmax;
         yb[n] = yb[n - 1];
@@ -63,6 +70,7 @@ void Set_Background_Interpolation(Diffraction_Pattern& p, std::span<float> yb, s
             const float dx = xb[j - 1] - xb[j - 2];
             const float slope = std::fabs(dx) > 1.0e-4f ? (yb[j - 1] - yb[j - 2]) / dx : 0.0f;
             p.background[i - 1] = yb[j - 2] + (xi - xb[j - 2]) * slope;
+            // From pair 1 the next segment would take pair 0, before the arrays.
             start = j - 1 > 2 ? j - 1 : 2;
             break;
         }

@@ -181,7 +181,8 @@ void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, 
     Structure_Factor_Error_Flag = false;
     Fill_Xray_Form_Table();
     int na = Atom_Count(atoms);
-    // AFP and AFPP are sized by the caller's set-up; keep them usable when called alone.
+    // AFP and AFPP are sized by the caller's set-up; called alone they may be shorter than
+    // the atom list, and the anomalous terms would be written past them.
     if (static_cast<int>(d.AFP.size()) < na) d.AFP.resize(na, 0.0f);
     if (static_cast<int>(d.AFPP.size()) < na) d.AFPP.resize(na, 0.0f);
     std::vector<int> entry(na, -1);
@@ -289,6 +290,7 @@ void Set_Fermi_Lengths(const Atom_List_Type& atoms, std::optional<int> unit) {
     Structure_Factor_Error_Flag = false;
     Fill_Chemical_Table();
     int na = Atom_Count(atoms);
+    // As for the X-ray species: the Fermi lengths would be written past a shorter AFP.
     if (static_cast<int>(d.AFP.size()) < na) d.AFP.resize(na, 0.0f);
     std::vector<std::string> keys;
     std::vector<float> lengths;
