@@ -19,6 +19,7 @@ bool same_label(const std::string& a, const std::string& b) {
 }  // namespace
 
 void Read_Soft_Restraints(int phase) {
+    // A phase outside the table would read and write past the phase records.
     if (phase < 1 || phase > NPHT) return;
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const int moments = Editor_Reading_Rules ? rec.Moment_Restraint_Count : rec.Mom;
@@ -30,6 +31,7 @@ void Read_Soft_Restraints(int phase) {
     int offset = 0;
     for (int q = 1; q < phase; ++q) offset += Phase_Records[static_cast<std::size_t>(q - 1)].Nat;
     const int first = offset + 1;
+    // Atoms past the atom table would be read beyond its end.
     const int last = std::min(offset + rec.Nat, NATS);
 
     if (rec.Dis > 0) {

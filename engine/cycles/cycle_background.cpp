@@ -55,6 +55,7 @@ void interpolate_points(Cycle_Background_Input& in, std::span<float> bk) {
     // before it, as in the set-up. Kept as it was, it would hold the background of the first
     // cycle while the refined heights move: a calculated count that no longer belongs to
     // the model at that point.
+    // (One point has no point before it: bk[-1] lies outside the array.)
     if (!last_bracketed && npts >= 2) bk[npts - 1] = bk[npts - 2];
 }
 

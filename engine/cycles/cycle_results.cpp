@@ -1,7 +1,6 @@
 #include "cycles/cycle_results.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -36,15 +35,12 @@ namespace {
 int pattern_count() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
 bool pattern_used(int p) { return PAT_USED(p); }
 
-// Deviation printed as an integer in parentheses: truncated toward zero.
+// Deviation printed as an integer in parentheses: truncated toward zero. A value beyond
+// the int range (or NaN) has no conversion in C++ (undefined behaviour); it prints as the
+// asterisks of its field.
 int itrunc(float v) {
     if (!(std::fabs(v) < 2.0e9f)) return v < 0.0f ? INT_MIN : INT_MAX;
     return static_cast<int>(v);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Updates slot s (1-based) of atom a (0-based) with relaxation r; the listed sigma is
@@ -106,6 +102,7 @@ Phase_Class classify(int t, int offset) {
     c.magnetic = !c.nuclear_only;
     c.displacement_waves = aj == 15 && r.DepMat != 0;
     c.spherical = r.Jbt < 0 && c.magnetic && r.Jbt != -6;
+    // Atoms past the atom table would be read beyond its end.
     const int nat = std::clamp(r.Nat, 0, NATS - offset);
     if (r.Jbt == -6) {
         for (int i = 0; i < nat; ++i) {
@@ -125,8 +122,7 @@ void set_layer_factors(int t) {
     const Phase_Record& r = Phase_Records[t - 1];
     if (r.Layer_Axis >= 1 && r.Layer_Axis <= 3) {
         const int i = r.Layer_Axis - 1;
-        const float len = r.Cell.lengths[i] > 0.0f ? r.Cell.lengths[i] : r.Pattern[0].Phase_Pattern_Cell[i];
-        Layer_Listing_Factors[i] = len;
+        Layer_Listing_Factors[i] = r.Cell.lengths[i];
     }
 }
 
@@ -239,6 +235,7 @@ void displacement_waves(int t, int offset, int nat, const Call_Flags& f) {
                   "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas");
     for (int i = 0; i < nat; ++i) {
         const int a = offset + i;
+        // Waves past slot 64 would read and write beyond the atom's slots.
         const int waves = std::clamp(Atom_Records[a].Nki, 0, Max_Waves);
         for (int s = 19; s <= 25; ++s) Buffers.shift[s - 1] = Buffers.sigma[s - 1] = 0.0f;
         for (int w = 1; w <= waves; ++w)
@@ -401,7 +398,7 @@ void form_factor_block(int t, int offset, int nat, const Call_Flags& f, int upda
         if (f.last)
             rt::write(8, "(1X,A,7(1X,F9.5),/,3(7X,7(1X,F9.5),/))", label, values(19, 25), sigmas(19, 25),
                       values(26, 32), sigmas(26, 32));
-        const std::string typ = upper(odx::ftext::trimmed(at.Typ));
+        const std::string typ = odx::ftext::trimmed(at.Typ);
         const bool dipole = typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD";
         const bool multipole = typ == "MULT";
         float moment = 0.0f, moment_sigma = 0.0f;
@@ -452,6 +449,8 @@ void restraint_blocks(int t, const Call_Flags& f) {
     std::vector<int> units;
     if (f.list) units.push_back(7);
     if (f.last) units.push_back(8);
+    // Only restraints that are held are listed, and one without a calculated value (the
+    // restraint routine did not reach it) shows 0: indexing past either list would crash.
     if (r.Dis != 0) {
         for (int u : units) {
             rt::write(u, "(/,A,/)", " => Distance  restraints:      Dobs     Dcalc  diff/sigma");
@@ -491,6 +490,7 @@ void phase_results(int t, int offset, Call_Flags& f) {
     f.last_structure_phase = c.structure;
     set_layer_factors(t);
     phase_headers(t, c, f);
+    // Atoms past the atom table would be updated beyond its end.
     const int nat = std::clamp(r.Nat, 0, NATS - offset);
     Buffers.clear();
     for (int i = 0; i < nat; ++i) {
@@ -544,6 +544,7 @@ void Cycle_Results(int cycle, int state, const Cycle_Result_Calls& calls) {
         for (int p = 1; p <= pattern_count(); ++p)
             if (pattern_used(p) && Pattern_Records[p - 1].Int == 0) calls.agreement_stats(p);
 
+    // A phase count above the phase table would read past it.
     int offset = 0;
     for (int t = 1; t <= std::clamp(rf.Nph, 0, NPHT); ++t) {
         const int nat = std::max(Phase_Records[t - 1].Nat, 0);

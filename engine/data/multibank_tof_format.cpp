@@ -100,8 +100,7 @@ void Read_Multibank_Tof(int n) {
             next_bank_line = line;
             break;
         }
-        std::string s(Trim(line));
-        if (!s.empty() && (s[0] == '!' || s[0] == '#')) continue;
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
         odx::Reset_FindFMT(Data_Line_Count - 1);
         // the line as it stands: a refusal quotes it and marks its own column
         odx::FindFMT(0, line, "fff", format, 0, static_cast<int>(Text_Line_Length));
@@ -116,6 +115,8 @@ void Read_Multibank_Tof(int n) {
         if (TOF_Range_Min(n) > 1.0f && x < TOF_Range_Min(n)) continue;
         if (TOF_Range_Max(n) > 1.0f && x > TOF_Range_Max(n)) continue;
         if (std::fabs(x) < Eps && y < Eps && sd < Eps) continue;
+        // The point arrays may be shorter than MaxPOINT: a point past them would be
+        // written over the next pattern's column.
         if (m == capacity) Check_Point_Limit(m + 1);
         ++m;
         const float ys = fac_y * y;
@@ -132,8 +133,9 @@ void Read_Multibank_Tof(int n) {
         if (!Ralf_Binning) iww_at(m, n) = std::max(1, nearest(y_at(m, n) / var_at(m, n)));
         if (m >= 2) {
             // A repeated time of flight is read as it stands (the RALF widths refuse it
-            // below); one that goes back is no pattern, the profile code walks the points in
-            // order.
+            // below). One that goes back is refused: the point ranges of the peaks are found
+            // by bisection over increasing abscissae, so a pattern read as it stands would
+            // get peaks on the wrong points, a wrong calculated profile without a word.
             if (!(x_at(m, n) >= x_at(m - 1, n)))
                 Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: time of flight not increasing at line",
                                         Data_Line_Count));
@@ -145,6 +147,7 @@ void Read_Multibank_Tof(int n) {
     if (Ralf_Binning) {
         for (int i = 1; i < m; ++i) {
             const float w = x_at(i + 1, n) - x_at(i, n);
+            // A bin of no width would divide by zero: infinite intensity and variance.
             if (!(w > 0.0f)) Stop_Reading(" => Error in the multi-bank file: time of flight not increasing!");
             y_at(i, n) /= w;
             var_at(i, n) /= w * w;

@@ -149,6 +149,7 @@ void Write_Density_Map_Template(int p) {
         // A special position given rounded (0.33333 for 1/3) has images a few 1e-5 apart:
         // counted as distinct they would multiply the site and divide its occupancy.
         const int m = odx::Merged_Site_Multiplicity(position(a), g);
+        // (A site without images, m = 0, would divide by zero: its occupancy is written 0.)
         o[static_cast<std::size_t>(i - 1)] =
             m > 0 ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / static_cast<float>(g.Multip)) : 0.0f;
     }

@@ -104,6 +104,8 @@ void pattern_points() {
             const int npts = odx::Point_Of_Abscissa(p.Thmax, p.Thmin, p.Step, std::numeric_limits<int>::max() - 1);
             obs.NPTS = std::max(npts, 0);
             obs.Constant_Step = 1;
+            // Points past MaxPOINT would be written beyond the point arrays before the
+            // check below stops the run.
             for (int i = 1; i <= npts && i <= MaxPOINT; ++i) x_of(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
         }
         if (Temperature_File_Given) Read_Pattern_Temperature(n);
@@ -171,7 +173,8 @@ void pattern_points() {
         in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
         in.Pos = std::span<float>(p.Background_Position.data(), p.Background_Position.size());
         Compute_Cycle_Background(in, std::span<float>(BK.data.data() + col, static_cast<std::size_t>(obs.NPTS)));
-        // The last point of a point-list background takes the height of the point before it.
+        // The last point of a point-list background takes the height of the point before it
+        // (a pattern of one point has no point before it: BK(0) lies outside the array).
         if (points && obs.NPTS >= 2) {
             const std::size_t last = col + static_cast<std::size_t>(obs.NPTS) - 1;
             BK.data[last] = BK.data[last - 1];
@@ -359,7 +362,7 @@ void phase_reflections(int k) {
             const float own = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
             anode = Anode_Index(own > 0.0f ? own : Run_Flags.SX_Lambda);
         }
-        anode = std::clamp(anode, 1, 5);
+        anode = std::min(anode, 5);
         const int ajbt = std::abs(ph.Jbt);
         if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0))) {
             Species_Listing_Unit = out_unit;

@@ -80,7 +80,9 @@ void Get_PhiTheChi(const Mat3& r, float& phi, float& theta, float& chi, std::opt
     }
     float p = 0.0f, t = 0.0f, c = 0.0f;
     // With theta 0 or pi only the combined turn about z is defined: phi = 0 and chi
-    // carries it with its sign, so that the angles rebuild the matrix.
+    // carries it with its sign, so that the angles rebuild the matrix. arccos(R11) would
+    // drop the sign: Rz(-30) would come back as chi = +30, and a rigid body or molecule
+    // rebuilt from its angles would be turned the wrong way about z.
     if (std::fabs(r[2][2] - 1.0f) < 1.0e-5f) {
         c = std::atan2(r[1][0], r[0][0]);
     } else if (std::fabs(r[2][2] + 1.0f) < 1.0e-5f) {

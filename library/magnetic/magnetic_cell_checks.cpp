@@ -91,7 +91,8 @@ void Magnetic_Symmetry_From_Magnetic_Group(const Magnetic_Space_Group_Type& grou
     record.Magnetic_Operators.assign(n, std::vector<Moment_Operator_Type>(1));
     record.Operators = group.Operators;
     // A group holding fewer entries than its multiplicity leaves the rest at
-    // their defaults (blank texts, default operators).
+    // their defaults (blank texts, default operators): reading rows the group does not
+    // hold would run past its arrays.
     for (std::size_t i = 0; i < n; ++i) {
         if (i < group.Operator_Texts.size()) record.Operator_Texts[i] = group.Operator_Texts[i];
         if (i < group.Magnetic_Operators.size()) record.Magnetic_Operators[i][0] = group.Magnetic_Operators[i];

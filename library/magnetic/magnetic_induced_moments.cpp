@@ -17,12 +17,14 @@ inline std::array<float, 6> Induced_Chi_Multipliers{};
 void Induced_Moments_From_Field(const Cell_Type& cell, const Space_Group_Type& group, float field, const Vec3& direction,
                                 Magnetic_Atom_List_Type& atoms, std::optional<int> unit) {
     float n = Cartesian_Norm(cell.Cr_Orth_cel, direction);
+    // A zero direction would divide by zero and give every atom a NaN moment: no field.
     for (int c = 0; c < 3; ++c) Induced_Field[c] = n > 0.0f ? field * direction[c] / n : 0.0f;
     const Vec3& F = Induced_Field;
     if (unit) rt::write_list(*unit, " => Applied Magnetic Field: ", F[0], F[1], F[2]);
     Induced_Chi_Codes = {1, 2, 3, 4, 5, 6};
     Induced_Chi_Multipliers.fill(1.0f);
     int np = 1;
+    // A count above the atoms held would write past the list.
     const int nat = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
     for (int i = 0; i < nat; ++i) {
         auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
@@ -63,6 +65,8 @@ std::string Magnetic_Form_Symbol(std::string_view ion) {
         std::size_t p = s.find('+');
         if (p != std::string::npos) {
             v = 3;
+            // A "+" in the first column has no digit before it: reading there would
+            // run before the text.
             if (p >= 1 && !rt::read_from(s.substr(p - 1, 1), "(i1)", v).ok()) v = 3;
             s[p] = ' ';
             if (p >= 1) s[p - 1] = ' ';

@@ -174,6 +174,7 @@ void Read_PWD_Calibration(const std::string& file, Detector_Calibration_Type& c)
     const auto open = first.find('(');
     const auto close = first.find(')');
     int n = 0;
+    // A negative count would size the arrays with a negative length (a crash).
     if (!r.ok() || open == std::string::npos || close == std::string::npos || close <= open + 1 ||
         !rt::read_list_from(first.substr(open + 1, close - open - 1), n).ok() || n < 0) {
         Set_Numor_Error(" Problem reading the number of points of the PWD detector in calibration file: " + name);

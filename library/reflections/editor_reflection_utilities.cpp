@@ -88,10 +88,15 @@ void K_Star(const Vec3& k, const Space_Group_Type& group, Star_Of_K_Type& star, 
     } else {
         // Operator N+1 is the inversion when the centre is at the origin; a
         // record without it (centre elsewhere, no centring) is tested on -k.
+        // There operator N+1 is another operator or none: its image would give the
+        // answer of that operator (or read past the list), not whether k ~ -k.
         star.K_Is_Minus_K = (g.Centred == 2 && n + 1 <= nops && n >= 1) ? Is_K_Equivalent(image(g, k, n + 1), k, L)
                                                                           : Is_K_Equivalent(k, mk, L);
         last = 2 * n;
     }
+    // A record holding fewer operators than its counts say would be read past its list.
+    // The caps below keep the tables in bounds for such a record as well (a true group
+    // never reaches them).
     last = std::min(last, nops);
 
     for (int i = 2; i <= last; ++i) {
@@ -193,7 +198,7 @@ void Write_K_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
         for (int r = 2; r <= Arms_Max; ++r) {
             const int m = column[static_cast<std::size_t>(r - 1)];
             if (m == 0) break;
-            if (m < 1 || m > nops) continue;
+            if (m < 1 || m > nops) continue;  // no such operator: nothing to rotate by
             std::string text = op_text(g, m);
             text.resize(width, ' ');  // the first W characters of the blank-padded text
             rt::write(lun, "(a,i3,a,a,a,3f8.4,a)", std::string(49, ' ') + "Op: (", m, ") ", text, "  -> ( ",
@@ -224,7 +229,7 @@ bool Is_K_Equivalent_Under_Gk(const Vec3& k1, const Vec3& k2, const Star_Of_K_Ty
     const bool mates = friedel.value_or(false) && g.Centred != 2 && star.K_Is_Minus_K;
     for (int i = 1; i <= std::min(star.Little_Group_Count, Numbers_Max); ++i) {
         const int op = entry(star, i);
-        if (op < 1 || op > operator_count(g)) continue;
+        if (op < 1 || op > operator_count(g)) continue;  // no such operator in the record
         const Vec3 h = image(g, k1, op);
         if (Equal_Real_Triples(k2, h)) return true;
         if (mates && Equal_Real_Triples(k2, neg(h))) return true;
@@ -239,6 +244,8 @@ void Space_Group_Of_Gk(const Star_Of_K_Type& star, Space_Group_Type& group, std:
     std::vector<std::string> gen;
     // Every operator of G_k is a generator: the scan that built the star never
     // goes past the inversion images, so none carries a centring translation.
+    // Stopping at the first operator number above N + 1 would drop the members -R of
+    // G_k whose R is not in it: for k = (x, 0, z) in P 2/m, G_k = {1, m} would give P 1.
     const int lg = std::min(star.Little_Group_Count, Numbers_Max);
     for (int i = 2; i <= lg; ++i)
         if (entry(star, i) != 0) gen.push_back(op_text(g, entry(star, i)));

@@ -29,7 +29,9 @@ Vec3i unique_scan_start(const Space_Group_Type& spg, const Vec3i& top, bool in_r
         if (c == 'a') return {0, km, 0};
         return {hm, 0, 0};
     }
-    // Rhombohedral axes: the class representatives have h >= 0 and any k, l.
+    // Rhombohedral axes: the class representatives have h >= 0 and any k, l. The rows
+    // of the hexagonal groups (k or l from 0) would leave out the representatives with a
+    // negative index, and their classes would be missing from the list.
     if (Rhombohedral_Axes(spg)) return {0, km, lm};
     if (n >= 143 && n <= 148) return {0, km, 0};
     switch (n) {
@@ -169,7 +171,8 @@ void unique_scan(const Cell_Type& cell, const Space_Group_Type& spg, bool friede
                     // Without Friedel's law the mate is listed only when it is a
                     // reflection of its own: not when the centre of symmetry or a
                     // rotation (h00 under a two-fold axis along b) makes it an
-                    // equivalent of h.
+                    // equivalent of h. Listed, that reflection would come twice, each
+                    // with the whole multiplicity: its intensity counted double.
                     if (Are_Equivalent_Reflections(hkl, a, spg, false)) continue;
                 }
                 if (absences.absent(hkl)) continue;
@@ -269,6 +272,8 @@ void box_scan(const Cell_Type& cell, const Space_Group_Type& spg, float smin, fl
     Vec3i o = order ? *order : Vec3i{3, 2, 1};
     // Indices 0-based: inner = o[0]-1, middle = o[1]-1, outer = o[2]-1.
     int inner = o[0] - 1, middle = o[1] - 1, outer = o[2] - 1;
+    // An index outside 1..3 would read past the limits and the triple (a crash); a
+    // repeated one would leave an index unset. Such an order scans as the default.
     if (inner < 0 || inner > 2 || middle < 0 || middle > 2 || outer < 0 || outer > 2 || inner == middle ||
         inner == outer || middle == outer) {
         inner = 2;

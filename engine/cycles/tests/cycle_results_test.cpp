@@ -132,7 +132,10 @@ TEST_F(CycleResults, LayeredPhaseListsTheLayerCoordinateInAngstrom) {
     Run_Flags.Rpa = 1;
     Phase_Records[0].Nat = 1;
     Phase_Records[0].Layer_Axis = 3;
-    Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {5, 5, 20, 90, 90, 90};
+    // The factor is c of the phase's cell (set by the reader from the cell line), not the
+    // cell of the phase on a pattern.
+    odx::Define_Cell({5, 5, 20}, {90, 90, 90}, Phase_Records[0].Cell, 'A');
+    Phase_Records[0].Pattern[0].Phase_Pattern_Cell = {5, 5, 10, 90, 90, 90};
     add_atom(1, "O1", 0.0f, 0.0f, 0.25f, 1.0f, 1.0f);
     rt::open_write(2, "run.rpa");
     Captured_Output out;
@@ -500,6 +503,31 @@ TEST_F(CycleResults, FormFactorPhaseShiftsItsBetasOnce) {
     const std::string o = out.out();
     // The form-factor lines show the betas with the shift they took.
     EXPECT_TRUE(has_line(o, " Fe1       0.002400    0.000400    0.000100    0.003000    0.000000    0.000000")) << o;
+}
+
+// The moment line belongs to the special scattering types as written: a type in lower
+// case is no special object (the form-factor set-up does not take it as one either).
+TEST_F(CycleResults, MomentLineOnlyForTheSpecialTypesAsWritten) {
+    struct Case {
+        const char* typ;
+        bool moment;
+    };
+    const Case cases[] = {{"DIPO", true}, {"MULT", true}, {"dipo", false}, {"mult", false}, {"Fe", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typ);
+        SetUp();
+        Phase_Records[0].Nat = 1;
+        Atom_Line_Level[0] = 3;
+        odx::Define_Cell({5, 5, 5}, {90, 90, 90}, Phase_Records[0].Cell, 'A');
+        add_atom(1, "Fe1", 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        atom(1).Typ = c.typ;
+        atom(1).Atom_Parameter_Table[18] = 1.5f;
+        Captured_Output out;
+        Cycle_Results(1, 0, {});
+        out.close();
+        const std::string o = testing::read_file("run.out");
+        EXPECT_EQ(o.find("Magnetic Moment: ") != std::string::npos, c.moment) << o;
+    }
 }
 
 // The Mult column is the multiplicity the run set-up stored for the atom: a site 1/3 2/3 z

@@ -161,6 +161,9 @@ TEST_F(MultibankTof, BadDataStop) {
         // A blank line is no comment: FindFMT refuses it.
         {"title\nBANK 1\n1000 1 1\n\n1010 2 1\n", " Program interrupted"},
         {"title\nBANK 1\n1000 1 1\n   \n", " Program interrupted"},
+        // A comment mark after blanks is no comment mark: FindFMT refuses the line.
+        {"title\nBANK 1\n1000 1 1\n  # note\n1010 2 1\n", " Program interrupted"},
+        {"title\nBANK 1\n1000 1 1\n ! note\n1010 2 1\n", " Program interrupted"},
         // The line is analysed as it stands: a tab opening it is refused.
         {"title\nBANK 1\n1000 1 1\n\t1010 2 1\n", " Program interrupted"},
         // A RALF bin of no width.

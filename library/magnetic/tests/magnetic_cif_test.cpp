@@ -543,6 +543,11 @@ TEST(InducedMoments, MomentIsTheSiteConstrainedTensorTimesTheField) {
     EXPECT_EQ(Magnetic_Form_Symbol("Cu2+"), "MCU2  ");
     EXPECT_EQ(Magnetic_Form_Symbol("Ce3+"), "JCE3  ");
     EXPECT_EQ(Magnetic_Form_Symbol("Fe3"), "MFE32 ");
+    // A zero direction is no field: zero moments, not NaN.
+    Induced_Moments_From_Field(cell, spg, 2.0f, Vec3{}, atoms);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(atoms.Atoms[1].Rk[0][c], 0.0f);
+    // A "+" in the first column has no charge digit before it: the charge stays 3.
+    EXPECT_EQ(Magnetic_Form_Symbol("+"), "M3    ");
 }
 
 TEST(MagneticCif, SingleValuedItemsInEitherStyle) {

@@ -120,6 +120,8 @@ TEST(CalibrationFiles, PwdCellsPositionsOrderAndInvertedEfficiencies) {
         {{"no parentheses 4", "1 2 3 4"},
          " Problem reading the number of points of the PWD detector in calibration file: pwd.cal"},
         {{"( many )", "1 2"}, " Problem reading the number of points of the PWD detector in calibration file: pwd.cal"},
+        // A negative count cannot size the arrays.
+        {{"( -4 )", "1 2"}, " Problem reading the number of points of the PWD detector in calibration file: pwd.cal"},
         {{"( 4 )", "1 2 3"}, " Problem reading cell positions of PWD detector in calibration file: pwd.cal"},
         {{"( 2 )", "1 2", "1 x"}, " Problem reading efficiencies of PWD detector in calibration file: pwd.cal"},
     };
