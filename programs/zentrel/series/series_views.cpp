@@ -201,7 +201,8 @@ void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float r
         const int set = (n - 1) % Kit_Sets + 1;
         const int colour = set_colour(dp.curve_style[std::size_t((n - 1) % 12)].line_colour);
         gui::IPgStyle(set, 0, 0, 0, colour, colour);
-        // The curves end at the x axis: points beyond it would be drawn outside the box.
+        // The curves end at the x axis: the kit draws a 3-D line whole, and after a zoom the
+        // points beyond the axis would run past the box (a plainly wrong picture).
         for (const Stacked_Curve& c : Clip_Stacked_Curve(curves[std::size_t(n - 1)], float(x0), float(x1)))
             gui::IPg3DLine(set, c.depth, c.x, c.y);
     }
