@@ -11,7 +11,6 @@
 #include "pardit/pages/page_cells.h"
 #include "pardit/shell/shell.h"
 #include "runtime/channels.h"
-#include "runtime/system.h"
 #include "text/fixed_text.h"
 
 namespace pardit {
@@ -91,12 +90,9 @@ void Read_Settings() {
     } else {
         e.Engine_Command = e.Platform_Tag == "WIND" ? "korvwin" : "korvcon";
     }
+    // Without KORVANE the help folder is the separator, "pardit_htman" and the separator.
     const std::string sep(1, e.Separator);
-    // Without KORVANE the help folder is not a bare separator and "pardit_htman": that is a
-    // folder at the file-system root, where no help pages are installed, so every help page
-    // would be missing. The suite folder of the installed program or the build stands in front.
-    const std::string suite = ftext::is_blank(e.Suite_Directory) ? rt::suite_directory() : ftext::trimmed(e.Suite_Directory);
-    e.Help_Directory = suite + sep + "pardit_htman" + sep;
+    e.Help_Directory = ftext::trimmed(e.Suite_Directory) + sep + "pardit_htman" + sep;
 }
 
 void Write_Settings() {

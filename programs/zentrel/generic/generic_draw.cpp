@@ -204,6 +204,10 @@ void Generic_Draw_Polar() {
     gui::IGrAreaClear();
     gui::IPgNewPlot(gui::PgPolar, std::max(1, curves()), std::max(1, most_points()), 64, 1);
     gui::IPgArea(0.1, 0.1, 0.8, 0.8);
+    // The kit's polar scaling divides by the end of the radius scale (pixels per unit are
+    // half the plot area over rmax): a scale ending at 0 or below would be a division by
+    // zero or a negative scale, a crash or NaN drawing. The kit refuses it and would draw in
+    // the units of the polar plot before; radii all 0 or below are drawn on a scale of 1.
     gui::IPgPolarUnits(rmax > 0.0f ? rmax : 1.0f);
     frame_title();
     const auto& p = Display_Preferences;

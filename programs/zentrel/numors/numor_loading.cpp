@@ -87,8 +87,7 @@ bool register_numor(const odx::Powder_Numor_Type& numor, const std::string& full
     p = odx::Diffraction_Pattern{};
     odx::Powder_Numors_To_Pattern({numor}, 1, {true}, p);
     std::string error;
-    if (odx::Numor_Error_Flag) error = odx::Numor_Error_Message;
-    else if (!(p.xmin < p.xmax)) error = "ERROR Opening file: " + full_path + CR + "xmin value >= xmax value";
+    if (!(p.xmin < p.xmax)) error = "ERROR Opening file: " + full_path + CR + "xmin value >= xmax value";
     else if (p.npts < 1) error = "ERROR in file: " + full_path + CR + "npts<1";
     else if (!(p.x.front() < p.x[std::size_t(p.npts - 1)])) error = "ERROR Opening file: " + full_path + CR + "x(1)>=x(npts)";
     if (!error.empty()) {
@@ -254,7 +253,7 @@ bool pick_numors(std::string& directory, std::vector<std::string>& names, std::s
     const bool single = answer.find('\0') == std::string::npos;
     instrument = Instrument_From_Path(single ? ftext::trimmed(answer) : directory);
     if (instrument.empty()) instrument = Select_Instrument_Dialog();
-    return !ftext::trimmed(instrument).empty() && !names.empty();
+    return !ftext::trimmed(instrument).empty();
 }
 
 }  // namespace

@@ -136,6 +136,42 @@ std::vector<Stacked_Curve> Stacked_Curves(int nsets) {
     return curves;
 }
 
+std::vector<Stacked_Curve> Clip_Stacked_Curve(const Stacked_Curve& curve, float lo, float hi) {
+    std::vector<Stacked_Curve> runs;
+    const std::size_t n = std::min({curve.depth.size(), curve.x.size(), curve.y.size()});
+    Stacked_Curve run;
+    auto put = [&](float d, float x, float y) {
+        run.depth.push_back(d), run.x.push_back(x), run.y.push_back(y);
+    };
+    auto close_run = [&] {
+        if (!run.x.empty()) runs.push_back(std::move(run));
+        run = Stacked_Curve{};
+    };
+    auto inside = [&](float x) { return lo <= x && x <= hi; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const float d = curve.depth[i], x = curve.x[i], y = curve.y[i];
+        if (i > 0) {
+            const float xa = curve.x[i - 1], ya = curve.y[i - 1];
+            // The limits this segment crosses, in the order of its run from xa to x.
+            float cuts[2];
+            int k = 0;
+            for (const float limit : {lo, hi})
+                if ((xa < limit && limit < x) || (x < limit && limit < xa)) cuts[k++] = limit;
+            if (k == 2 && std::fabs(cuts[0] - xa) > std::fabs(cuts[1] - xa)) std::swap(cuts[0], cuts[1]);
+            for (int c = 0; c < k; ++c) {
+                const float t = (cuts[c] - xa) / (x - xa);
+                const float yc = ya + t * (y - ya);
+                if (run.x.empty() || run.x.back() != cuts[c]) put(d, cuts[c], yc);
+                if (!inside(0.5f * (cuts[c] + (c + 1 < k ? cuts[c + 1] : x)))) close_run();
+            }
+        }
+        if (inside(x)) put(d, x, y);
+        else close_run();
+    }
+    close_run();
+    return runs;
+}
+
 void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float rotation, float elevation) {
     const Display_Preferences_Type& dp = Display_Preferences;
     const std::vector<Stacked_Curve> curves = Stacked_Curves(nsets);
@@ -165,8 +201,10 @@ void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float r
         const int set = (n - 1) % Kit_Sets + 1;
         const int colour = set_colour(dp.curve_style[std::size_t((n - 1) % 12)].line_colour);
         gui::IPgStyle(set, 0, 0, 0, colour, colour);
-        const Stacked_Curve& c = curves[std::size_t(n - 1)];
-        gui::IPg3DLine(set, c.depth, c.x, c.y);
+        // The curves end at the x axis: the kit draws a 3-D line whole, and after a zoom the
+        // points beyond the axis would run past the box (a plainly wrong picture).
+        for (const Stacked_Curve& c : Clip_Stacked_Curve(curves[std::size_t(n - 1)], float(x0), float(x1)))
+            gui::IPg3DLine(set, c.depth, c.x, c.y);
     }
     gui::IGrColourN(1);
     end_picture();

@@ -23,6 +23,9 @@ struct Stacked_Curve {
     std::vector<float> depth, x, y;
 };
 std::vector<Stacked_Curve> Stacked_Curves(int nsets);
+// The parts of a curve that lie within lo <= x <= hi, each a run of points: a segment that
+// crosses a limit ends there, at its intensity interpolated linearly.
+std::vector<Stacked_Curve> Clip_Stacked_Curve(const Stacked_Curve& curve, float lo, float hi);
 
 // Commands 40028 "Graph 3D", 40125 "Graph 3D Surface", 40031 "Graph 2D Contour" and
 // 40227 "Graph 2D Contour (Log-Scale)"; false for any other id.

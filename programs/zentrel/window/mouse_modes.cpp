@@ -591,7 +591,12 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
             Offset_State.end[1] = gy();
             if (!in) {
                 x = std::clamp(x, ViewLimits[0], ViewLimits[1]);
-                y = std::clamp(y, ViewLimits[2], ViewLimits[3]);
+                // The log plot's view keeps counts while y is in the frame's logarithms:
+                // there the frame's own limits pin the arrow.
+                if (ftext::trimmed(Plot_Mode) == "multi_log")
+                    y = std::clamp(y, Plot_Window[2], Plot_Window[3]);
+                else
+                    y = std::clamp(y, ViewLimits[2], ViewLimits[3]);
                 To_Graphics_Units(x, y, Offset_State.end[0], Offset_State.end[1]);
             }
             arrow(Offset_State.start, Offset_State.end);

@@ -203,6 +203,35 @@ TEST(GenericDataFile, PolarPointsWithTheMarkersOfTheirStyles) {
     EXPECT_GT(p.count(pixel(0, 0, 255)), 10);
 }
 
+// The radius scale ends at the largest radius; radii all 0 or below, drawn after it in the
+// same window, get a scale of 1 that the kit takes, not the scale of the plot before.
+TEST(GenericDataFile, ThePolarRadiusScaleEndsAtTheLargestRadius) {
+    const fs::path dir = fs::temp_directory_path() / "generic_polar_scale";
+    fs::create_directories(dir);
+    const struct {
+        const char* points;
+        const char* rmax;
+    } cases[] = {{"N_POINTS 3\n0 10\n2.5 100\n5 200\n", "5"}, {"N_POINTS 2\n0 10\n0 100\n", "1"},
+                 {"N_POINTS 2\n-2 10\n-1 100\n", "1"}};
+    const int handle = open_window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        std::ofstream(dir / "polar.gdf") << "N_PLOTS 1\nPLOT_TYPE Polar\n{/ radii\n" << c.points << "/}\n";
+        Reset_Generic_Graph();
+        Display_Preferences = Display_Preferences_Type{};
+        int status = -1;
+        Read_Generic_File((dir / "polar.gdf").string(), status);
+        ASSERT_EQ(status, 0);
+        gui::IGrSelect(gui::SelectWindow, handle);
+        Generic_Draw_Plot();
+        const auto units = gui::journal_calls("IPgPolarUnits");
+        ASSERT_FALSE(units.empty());
+        EXPECT_EQ(units.back().arg("rmax"), c.rmax);
+        EXPECT_FALSE(units.back().has("error"));
+    }
+    fs::remove_all(dir);
+}
+
 TEST(GenericDataFile, PieSlicesCoverTheShareOfNumpysPercentages) {
     int status = -1;
     const Picture p = draw_file("pie.gdf", "pie.png", status);

@@ -40,11 +40,12 @@ void clear_store() {
     nperfiles = 0;
 }
 
-// A PWB run of four points from 5 degrees in steps of 0.1, counts 10 .. 40 times k.
-Numor_Writer pwb_run(int numor, int k) {
+// A PWB run of four points from 5 degrees in steps of 0.1, counts 10 .. 40 times k; the
+// instrument named in its header.
+Numor_Writer pwb_run(int numor, int k, const std::string& instrument = "PWB ") {
     Numor_Writer w;
     w.r_block(numor);
-    w.a_block(std::string("PWB ") + "    jdoe  " + "12-Mar-19 10:11:12 ");
+    w.a_block(instrument + "    jdoe  " + "12-Mar-19 10:11:12 ");
     w.a_block("Silicon at " + std::to_string(k));
     w.s_block();
     auto f = numor_test::zeros(50);
@@ -212,6 +213,32 @@ TEST_F(Numor_Command_Test, AMissingNumorEndsTheLoadingWithTheLibrarysMessage) {
     EXPECT_EQ(nperfiles, 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("001009"), std::string::npos) << shown[0];
+}
+
+// A run whose header names no instrument reads, but no pattern is made of it: the empty
+// pattern is refused by its range, its slot given back, and the numors after it load.
+TEST_F(Numor_Command_Test, ARunThatGivesNoPatternIsRefusedByItsRangeAndTheNextLoads) {
+    pwb_run(1004, 4, "    ").save((data / "001004").string());
+    std::vector<std::string> shown;
+    Error_Box = [&](std::string_view t) { shown.emplace_back(t); };
+    ASSERT_TRUE(gui::set_event_script("files " + data.string() + "|001001|001004|001003\n"));
+    Open_Numor_Files();
+    Error_Box = nullptr;
+    ASSERT_EQ(nperfiles, 2);
+    EXPECT_EQ(odx::ftext::trimmed(Store_Profile[2].file_name), "001003");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "ERROR Opening file: " + (data / "001004").string() + "\rxmin value >= xmax value");
+    EXPECT_TRUE(uniform);
+}
+
+// A pick that names no file empties the store and marks it as one series.
+TEST_F(Numor_Command_Test, APickOfNoFileEmptiesTheStore) {
+    nperfiles = 3;
+    ASSERT_TRUE(gui::set_event_script("files " + data.string() + "||\n"));
+    Open_Numor_Files();
+    EXPECT_EQ(nperfiles, 0);
+    EXPECT_TRUE(uniform);
+    EXPECT_TRUE(recent.empty());
 }
 
 TEST_F(Numor_Command_Test, CompressedNumorsAreExpandedInTheTemporaryDirectoryAndRemovedAfter) {

@@ -169,6 +169,64 @@ TEST_F(Series_Views_Test, StackedCurvesAreCutToTheShortestPatternWhateverTheirX)
     EXPECT_EQ(Stacked_Curves(9).size(), 3u);
 }
 
+// A curve is cut at the limits of the x axis, its intensity interpolated there; a curve
+// that leaves the range and comes back is drawn as two runs.
+TEST(Stacked_Curve_Clip, TheCurveEndsAtTheLimitsOfTheXAxis) {
+    using V = std::vector<float>;
+    const struct {
+        const char* what;
+        V x, y;
+        float lo, hi;
+        std::vector<std::pair<V, V>> runs;
+    } cases[] = {
+        {"rising x", {20, 30, 40, 50, 60, 70, 80}, {0, 10, 20, 30, 40, 50, 60}, 25.5f, 52.5f,
+         {{{25.5f, 30, 40, 50, 52.5f}, {5.5f, 10, 20, 30, 32.5f}}}},
+        {"falling x", {80, 60, 40, 20}, {60, 40, 20, 0}, 25.0f, 50.0f, {{{50, 40, 25}, {30, 20, 5}}}},
+        {"one segment over the range", {0, 100}, {0, 100}, 25.0f, 50.0f, {{{25, 50}, {25, 50}}}},
+        {"inside", {1, 2, 3}, {4, 5, 6}, 0.0f, 3.0f, {{{1, 2, 3}, {4, 5, 6}}}},
+        {"beyond", {1, 2, 3}, {4, 5, 6}, 5.0f, 9.0f, {}},
+        {"out and back", {0, 10, 20, 10, 0}, {0, 1, 2, 1, 0}, 5.0f, 15.0f,
+         {{{5, 10, 15}, {0.5f, 1, 1.5f}}, {{15, 10, 5}, {1.5f, 1, 0.5f}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stacked_Curve curve{V(c.x.size(), 3.0f), c.x, c.y};
+        const auto runs = Clip_Stacked_Curve(curve, c.lo, c.hi);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            ASSERT_EQ(runs[r].x.size(), c.runs[r].first.size()) << r;
+            for (std::size_t i = 0; i < runs[r].x.size(); ++i) {
+                EXPECT_FLOAT_EQ(runs[r].x[i], c.runs[r].first[i]) << r << " " << i;
+                EXPECT_NEAR(runs[r].y[i], c.runs[r].second[i], 1e-4f) << r << " " << i;
+                EXPECT_EQ(runs[r].depth[i], 3.0f);
+            }
+        }
+    }
+}
+
+// Zoomed to 25.6 .. 52.5 degrees on patterns of 20 .. 80 degrees, the stacked view draws
+// each curve from the axis' start to its end only.
+TEST_F(Series_Views_Test, AfterAZoomTheStackedCurvesStayWithinTheXAxis) {
+    clear_store();
+    std::vector<float> x, y;
+    for (int i = 0; i <= 120; ++i) x.push_back(20.0f + 0.5f * float(i)), y.push_back(100.0f + float(i));
+    for (int j = 0; j < 4; ++j) load(x, y);
+    DataRange = {20.0f, 80.0f, 100.0f, 220.0f};
+    ViewLimits = {25.6f, 52.5f, 100.0f, 220.0f};
+    ASSERT_TRUE(Series_View_Command(40028));
+    picture("series_stacked_zoomed.png");
+    const auto lines = gui::journal_calls("IPg3DLine");
+    ASSERT_EQ(lines.size(), 4u);
+    // 26.0 .. 52.5 in steps of 0.5, and the cut at 25.6.
+    for (const auto& e : lines) EXPECT_EQ(e.int_arg("count"), 55) << e.line();
+    const auto c = Clip_Stacked_Curve(Stacked_Curves(1).front(), 25.6f, 52.5f);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_FLOAT_EQ(c[0].x.front(), 25.6f);
+    EXPECT_NEAR(c[0].y.front(), 111.2f, 1e-3f);
+    EXPECT_FLOAT_EQ(c[0].x.back(), 52.5f);
+    EXPECT_FLOAT_EQ(c[0].y.back(), 165.0f);
+}
+
 TEST_F(Series_Views_Test, StackedViewDrawsEachPatternInItsStyleColourAndTurnsWithTheAngles) {
     load_peaks(4);
     ASSERT_TRUE(Series_View_Command(40028));

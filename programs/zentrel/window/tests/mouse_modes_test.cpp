@@ -304,6 +304,37 @@ TEST(OffsetAlign, TheConfirmationIsHeldTo500CharactersAndOnlyTheSelectedProfiles
     }
 }
 
+// A drag above the frame pins the arrow's end to its top, on counts and on the log plot's
+// logarithms alike: the shift is the top less the start.
+TEST(OffsetAlign, ADragAboveTheFramePinsTheArrowToItsTop) {
+    for (const bool log : {false, true}) {
+        open_window_with_pattern();
+        const int k = ++nperfiles;
+        Store_Pattern[std::size_t(k)] = Store_Pattern[1];
+        Store_Profile[std::size_t(k)] = Store_Profile[1];
+        Plot_ReMake();
+        if (log) root_command(40226);
+        ASSERT_EQ(odx::ftext::trimmed(Plot_Mode), log ? "multi_log" : "multi");
+        const float bottom = Plot_Window[2], top = Plot_Window[3];
+        const float start = bottom + 0.5f * (top - bottom);
+        Selected_Profiles.assign(2, 1);
+        MoveMode = 3;
+        float gxa, gya, gxb, gyb;
+        To_Graphics_Units(40.0f, start, gxa, gya);
+        To_Graphics_Units(50.0f, top + 0.2f * (top - bottom), gxb, gyb);
+        mouse(gui::MouseMove, 0, gxa, gya);
+        mouse(gui::MouseButDown, 1, gxa, gya);
+        mouse(gui::MouseMove, 0, gxb, gyb);
+        gui::set_answers({gui::CommonOK});
+        mouse(gui::MouseButUp, 1, gxb, gyb);
+        EXPECT_EQ(MoveMode, 0);
+        const float dy = top - start;
+        EXPECT_NEAR(Store_Pattern[1].y[5], 1000.0f + dy, 2e-3f * (top - bottom)) << log;
+        EXPECT_NEAR(Store_Pattern[2].ymax, 1000.0f + dy, 2e-3f * (top - bottom)) << log;
+        EXPECT_NEAR(Store_Pattern[1].x[0], 20.0f, 0.2f) << log;
+    }
+}
+
 // Thirty reflections of one phase at 2theta 50: the cursor over them in the tick band
 // lists the first 28, outside the band none; generated reflections count only where the
 // cursor lies below their height.
