@@ -206,6 +206,10 @@ void archive_space_group(const std::string& job) {
     bool found = false;
     GET_CHAMP_VALUE(in, name, value, found);
     if (!found) return;
+    // The lookup reads the whole file and leaves no position to step back from: the line
+    // that gave its value is found again by the lookup's own test (the line left-adjusted,
+    // its first characters in small letters equal to the name), and the operator lines are
+    // taken from that line on, or from the next one when the name stands alone.
     auto lines = file_lines(job);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string l = adjust_left(lines[i]);

@@ -50,8 +50,9 @@ void identify_read_CIF(int argument_count) {
     r.PYMOL_after_read = false;
     for (int i = 1; i < argument_count && i < 20; ++i)
         if (keyword_input.argument[i].rfind("PYMOL", 0) == 0) r.PYMOL_after_read = true;
-    // Only the request is kept: the viewer CIF is named when it is written (from the input
-    // name and the kind "cif": X.CIF gives X_cif_pml.CIF), by its writer for every reader.
+    // Only the request is kept. No viewer name is built here: write_CIF_PYMOL_file names the
+    // file it writes (X.CIF gives X_cif_pml.CIF), and a name kept from here (X_pml.CIF)
+    // would not be that file.
     file_creation_settings.create_CIF_PYMOL_switch = r.PYMOL_after_read;
     cell_state.keyword_CELL = true;
 }

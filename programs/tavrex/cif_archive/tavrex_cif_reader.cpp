@@ -325,14 +325,8 @@ void read_CIF_space_group(std::span<const std::string> all, int n, const std::fu
     }
     s.space_group_symbol = trim_right(g.SPG_Symb).substr(0, std::min<std::size_t>(20, trim_right(g.SPG_Symb).size()));
     list("");
-    if (g.NumSpg != 0) {
-        s.keyword_SPGR = true;
-        list("  . SPACE GROUP: " + trim_right(s.space_group_symbol));
-    } else {
-        s.keyword_SPGR = false;
-        s.space_group_symbol.clear();
-        list("     >> Unknown space group !!");
-    }
+    s.keyword_SPGR = s.space_group_info_switch = g.NumSpg != 0;
+    list(g.NumSpg != 0 ? "  . SPACE GROUP: " + trim_right(s.space_group_symbol) : "     >> Unknown space group !!");
 
 }
 
@@ -400,9 +394,9 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     {
         // The volume of the cell just read: a volume left by an earlier structure of the
         // run is not this one's. ACTA is off for the call: with it on, the volume step would
-        // write the cell to the CIF output as computed numbers and so lose the standard
-        // deviations the file gives; the cell items go to the CIF with the file's texts once
-        // they are read.
+        // write the cell items to the CIF output here, as computed numbers without the file's
+        // standard deviations, and the item reader writes them again with the file's texts:
+        // a data block naming the cell items twice, a CIF that readers refuse.
         const bool acta = keyword_ACTA;
         keyword_ACTA = false;
         volume_calculation("no_out");
@@ -433,8 +427,9 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         list("");
         list("  > No atoms founded in the CIF file !");
         list("");
-        // A CIF cut before its atom loop, or a file that is no CIF, must not end as a
-        // successful run; an archive being completed may hold no atoms yet.
+        // A CIF cut before its atom loop, or a file that is no CIF, would otherwise end the
+        // run with status 0: a failed reading reported as success. An archive being
+        // completed may hold no atoms yet.
         if (!no_out && !cell_only && !run.archive_input_switch)
             note_input_error(file_name);
     } else {
@@ -452,15 +447,15 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             r.typ = a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size()));
             r.coord = {a.Coords[0], a.Coords[1], a.Coords[2]};
             r.mult = GET_SITE_MULTIPLICITY(r.coord);
-            // An unknown group has no general multiplicity: the occupancy is kept as read
-            // instead of a division by zero.
+            // An unknown group has no general multiplicity (Multip 0): the occupancy is kept
+            // as read, where m / Multip would divide by zero.
             const int m = g.NumSpg != 0 || g.Multip > 0 ? odx::Site_Multiplicity(a.Coords, g) : 1;
             r.occ = g.Multip > 0 ? static_cast<float>(m) * a.Occ / static_cast<float>(g.Multip) : a.Occ;
             r.occ_perc = a.Occ;
             float ueq = a.U_Equiv;
             r.aniso = trim_right(a.Thermal_Kind) == "aniso";
             if (r.aniso) {
-                r.adp = trim_right(a.Aniso_Kind) == "beta" ? odx::Betas_To_U(a.U, c.crystal_cell) : a.U;
+                r.adp = a.U;
                 ueq = odx::Isotropic_U_Equivalent(c.crystal_cell, a.U);
             }
             r.Biso = 78.95684f * ueq;

@@ -158,10 +158,10 @@ void write_CIF_PYMOL_file(const std::string& input_name, std::string_view kind) 
     std::string name = trim_right(input_name);
     auto dot = name.find('.');
     if (dot != std::string::npos) name = name.substr(0, dot);
-    // The viewer CIF is named here and only here, for every caller (READ_CIF, READ_CEL,
-    // READ_INS and the keyword-file runner): the input name before its first "." + "_" +
-    // the kind read + "_pml.CIF", so job.ins gives job_ins_pml.CIF and X.CIF read as a CIF
-    // gives X_cif_pml.CIF. No name is made beforehand when PYMOL is given with a file.
+    // The viewer CIF is named by this routine, for every caller (READ_CIF, READ_CEL,
+    // READ_INS, READ_PCR and the keyword-file runner): the input name before its first "." +
+    // "_" + the kind read + "_pml.CIF", so job.ins gives job_ins_pml.CIF and X.CIF read as a
+    // CIF gives X_cif_pml.CIF. The file keywords build no name of their own beforehand.
     CIF_item.current_file_name = name + "_" + trim_right(kind) + "_pml.CIF";
     if (!create_CIF_file_for_PYMOL()) return;
     empty_line();

@@ -165,7 +165,10 @@ void create_SUPERFLIP_file() {
                           "delta AUTO", "weakratio   0.00", "biso        2.500", "randomseed  AUTO", "maxcycles 10000",
                           "normalize no"})
         w(l);
-    // The formula of the content, "?" while none is known.
+    // The formula of the content is "?" while none is known (a content given by SFAC/UNIT
+    // alone). SUPERFLIP reads the text after "composition" as element symbols with their
+    // counts: "composition ?" names no element and is a line it cannot read, so "?" gets the
+    // commented line of a blank formula.
     std::string formula = trim_right(chemical_content.molecular_formula);
     if (formula == "?") formula.clear();
     w(formula.empty() ? std::string("#composition C62 H46 N14 (cell content !)") : "composition " + formula);

@@ -72,6 +72,10 @@ struct space_group_state_type {
     bool symm_op_xyz = false;
     bool symm_op_mat = false;
     bool keyword_SPGR = false;
+    bool space_group_info_switch = false;  // a CIF read gave a known group
+    // The Hermann-Mauguin symbol of the import CIF (32 characters; "?" when it has none),
+    // kept beside the current symbol: see read_cif_kind.
+    std::string import_CIF_symbol = "?";
     bool keyword_SYMM = false;
     int SHELX_LATT = 1;  // the SHELX LATT number, set by get_SHELX_nlatt
 };

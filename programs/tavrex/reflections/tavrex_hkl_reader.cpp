@@ -184,11 +184,13 @@ bool read_cif_kind() {
     GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(hkl_file_unit, cell_state.crystal_system);
     cell_state.keyword_CELL = true;
     GET_CIF_PARAMETERS_FROM_CIF_FILE(hkl_file_unit);
-    // The symbol is read but not made the current one: alone, without its group, it would
-    // name operators the calculator does not hold, and an import CIF without the item would
-    // replace the symbol given with SPGR by "?".
+    // The symbol goes to a field of its own, not to the current symbol: there, without its
+    // group, it would name operators the calculator does not hold (listings of the absences
+    // and R_int naming one group for the operators of another), and an import CIF without
+    // the item would replace the symbol given with SPGR by "?", so that group would be lost.
     std::string symbol;
     GET_H_M_FROM_CIF_FILE(hkl_file_unit, symbol);
+    space_group_state.import_CIF_symbol = symbol.substr(0, std::min<std::size_t>(32, symbol.size()));
     bool cosines = false;
     READ_LINES_BEFORE_HKL(hkl_file_unit, cosines);
     a.cos_dir_present = cosines;

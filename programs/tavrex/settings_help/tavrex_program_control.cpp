@@ -76,6 +76,9 @@ void identify_web(int argument_count) {
         p.web_address = centre_home_page;
     } else if (begins(word, "TAVREX")) {
         const std::string url = trim_right(program.url);
+        // The program's url already holds its scheme ("https://..."): "http://" put before it
+        // would give "http://https://...", an address no browser opens. A url without a
+        // scheme gets "http://".
         p.web_address = begins(url, "http") ? url : "http://" + url;
     } else {
         p.web_address = web_address_of(word);

@@ -610,8 +610,9 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         }
         std::string name = typed_file_name(args[0]);
         if (name.find('.') == std::string::npos) name = with_default_extension(name, ".INS");
-        // The options first: the viewer CIF (PYMOL) and the Q peaks of the file. The viewer
-        // CIF is named by its writer from the input name and the kind (X_ins_pml.CIF).
+        // The options first: the viewer CIF (PYMOL) and the Q peaks of the file. No viewer
+        // name is built here: write_CIF_PYMOL_file names the file it writes (X.INS gives
+        // X_ins_pml.CIF), and a name kept from here (X_INS_pml.CIF) would not be that file.
         auto& viewer = file_creation_settings.create_CIF_PYMOL_switch;
         viewer = args.size() >= 2 && std::find(args.begin() + 1, args.end(), "PYMOL") != args.end();
         sh.Q_peaks = std::find(args.begin() + 1, args.end(), "Q_PEAKS") != args.end();
@@ -667,8 +668,9 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
     (pcr ? r.PCR_file_name : r.CEL_file_name) = name;
     (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = true;
     if (!pcr) {
-        // PYMOL among the arguments asks for the viewer CIF of the cell file; its writer
-        // names it from the input name and the kind (X.CEL gives X_cel_pml.CIF).
+        // PYMOL among the arguments asks for the viewer CIF of the cell file. No viewer name
+        // is built here: write_CIF_PYMOL_file names the file it writes (X.CEL gives
+        // X_cel_pml.CIF), and a name kept from here (X_CEL_pml.CIF) would not be that file.
         const bool viewer = args.size() >= 2 && std::any_of(args.begin() + 1, args.end(), [](const std::string& w) {
                                 return w.rfind("PYMOL", 0) == 0;
                             });

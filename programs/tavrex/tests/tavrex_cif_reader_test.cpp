@@ -259,6 +259,46 @@ TEST_F(CifReaders, SiteFractionAndIsotropicB) {
     EXPECT_EQ(beam_state.main_title, "other");
 }
 
+// The terms of the aniso loop go to the atom as the library gives them, and Ueq and B come
+// from those same terms.
+TEST_F(CifReaders, AnisotropicTermsAndTheirUeq) {
+    write_file("beta.cif",
+               "data_b\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_alpha 90\n"
+               "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P m m m'\n"
+               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+               "Fe1 Fe 0.2 0.3 0.4 0.0127 1\n"
+               "loop_\n_atom_site_aniso_label\n_atom_site_aniso_beta_11\n_atom_site_aniso_beta_22\n"
+               "_atom_site_aniso_beta_33\n_atom_site_aniso_beta_12\n_atom_site_aniso_beta_13\n"
+               "_atom_site_aniso_beta_23\nFe1 0.0120 0.0080 0.0060 0 0 0\n");
+    READ_CIF_INPUT_FILE("beta.cif", "?");
+    const auto& a = atom_list_state.atoms;
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_TRUE(a[0].aniso);
+    const std::array<float, 6> terms{0.0120f, 0.0080f, 0.0060f, 0.0f, 0.0f, 0.0f};
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a[0].adp[k], terms[k], 1e-7f) << k;
+    // Orthogonal axes: Ueq is the mean of the three diagonal terms, 0.008667.
+    EXPECT_NEAR(a[0].Biso, 78.95684f * (0.0120f + 0.0080f + 0.0060f) / 3.0f, 1e-4f);
+    EXPECT_EQ(a[0].cif_B, a[0].Biso);
+}
+
+// A known group of the CIF sets both the group flag and the information flag; an unknown
+// group clears both and keeps the symbol that the library gives.
+TEST_F(CifReaders, SpaceGroupFlagsFollowTheGroupRead) {
+    const std::string cell = "data_g\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_alpha 90\n"
+                             "_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+    write_file("known.cif", cell + "_symmetry_space_group_name_H-M 'P m m m'\n");
+    READ_CIF_INPUT_FILE("known.cif", "?");
+    EXPECT_TRUE(space_group_state.keyword_SPGR);
+    EXPECT_TRUE(space_group_state.space_group_info_switch);
+    EXPECT_EQ(trim_right(space_group_state.space_group_symbol), "P m m m");
+    write_file("unknown.cif", cell + "_symmetry_space_group_name_H-M 'Q 99'\n");
+    READ_CIF_INPUT_FILE("unknown.cif", "?");
+    EXPECT_FALSE(space_group_state.keyword_SPGR);
+    EXPECT_FALSE(space_group_state.space_group_info_switch);
+    EXPECT_EQ(space_group_state.space_group_symbol, trim_right(space_group_state.space_group.SPG_Symb));
+}
+
 TEST_F(CifReaders, QuietReadingRestoresScreenOutput) {
     write_file("c.cif", "data_c\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n");
     CIF_run_state.create_PAT_PRF_switch = true;

@@ -77,6 +77,7 @@ TEST(ImportCifReading, OrientationMatrixKeptInTheItemRecord) {
     // the one given before.
     EXPECT_EQ(cell_state.crystal_system, "MONO");
     EXPECT_EQ(space_group_state.space_group_symbol, "P n m a");
+    EXPECT_EQ(space_group_state.import_CIF_symbol, "P 21/c");  // kept beside it
     EXPECT_TRUE(crystal_dimensions.keyword_SIZE);
     EXPECT_FLOAT_EQ(crystal_dimensions.d[1], 0.30f);
 }

@@ -189,6 +189,31 @@ TEST(StructureFileKeywords, PymolWordWritesTheViewerCif) {
     EXPECT_GE(find_line(viewer, "C1   C      0.10000  0.20000  0.30000"), 0);
 }
 
+// The viewer CIF of each structure file, and the name that the keyword's manual entry gives
+// for it: the name before the first dot, the kind read in small letters, "_pml.CIF".
+TEST(StructureFileKeywords, ManualNamesTheViewerCifThatIsWritten) {
+    write_file("dipy.CEL", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl_expected.CEL"));
+    write_file("dipy.CIF", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif"));
+    write_file("job.INS", "TITL job\nCELL 0.71073 5 6 7 90 90 90\nSFAC C\nUNIT 4\nC1 1 0.1 0.2 0.3 11.0 0.05\nHKLF 4\nEND\n");
+    struct row {
+        const char* keyword;
+        const char* file;
+        const char* viewer_file;
+        const char* manual_line;
+    } rows[] = {
+        {"READ_CEL", "dipy.CEL", "dipy_cel_pml.CIF", "                           written (name_cel_pml.CIF)"},
+        {"READ_CIF", "dipy.CIF", "dipy_cif_pml.CIF", "                           written (name_cif_pml.CIF)"},
+        {"READ_INS", "job.INS", "job_ins_pml.CIF", "                           written (name_ins_pml.CIF)"},
+    };
+    for (const auto& c : rows) {
+        std::remove(c.viewer_file);
+        auto r = run_keywords(std::string(c.keyword) + " " + c.file + " PYMOL\nHELP " + c.keyword + "\n");
+        EXPECT_EQ(r.status, 0) << c.keyword;
+        EXPECT_TRUE(std::ifstream(c.viewer_file).good()) << c.keyword;
+        EXPECT_GE(find_line(r.log, c.manual_line), 0) << c.keyword;
+    }
+}
+
 // Names without extension take .CEL, .INS (also the faces file) or .PCR, the small-letter
 // file when only it is there; a control-file name always ends with .PCR.
 TEST(StructureFileKeywords, DefaultExtensions) {

@@ -33,6 +33,16 @@ TEST(ProgramControl, WebOpensNamedAddressOrTheWordAsTyped) {
     std::remove("tavrex.ini");
 }
 
+// WEB TAVREX opens the program's own address, whose scheme is written once.
+TEST(ProgramControl, WebTavrexOpensTheProgramAddress) {
+    write_file("tavrex.ini", echo_browser);
+    run_keywords("WEB TAVREX\n");
+    auto s = screen();
+    EXPECT_GE(find_line(s, "https://crystallography.example/tavrex"), 0);
+    EXPECT_LT(find_prefix(s, "http://http"), 0);
+    std::remove("tavrex.ini");
+}
+
 TEST(ProgramControl, StartMenuWebSiteOpensTheProgramAddress) {
     write_file("tavrex.ini", std::string(echo_browser) + "\n[OPTIONS]\nskip_start_menu = 0\n");
     write_file("menu.txt", "7\n0\n");
