@@ -455,8 +455,11 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             float ueq = a.U_Equiv;
             r.aniso = trim_right(a.Thermal_Kind) == "aniso";
             if (r.aniso) {
-                r.adp = a.U;
-                ueq = odx::Isotropic_U_Equivalent(c.crystal_cell, a.U);
+                // A beta loop reaches the atom as betas: listed and written as U terms, and
+                // taken for Ueq and B, they would be wrong by the metric (a plainly wrong
+                // result), so they are converted to U first.
+                r.adp = trim_right(a.Aniso_Kind) == "beta" ? odx::Betas_To_U(a.U, c.crystal_cell) : a.U;
+                ueq = odx::Isotropic_U_Equivalent(c.crystal_cell, r.adp);
             }
             r.Biso = 78.95684f * ueq;
             r.cif_B = r.Biso;  // the copy the instruction-file writer takes the U of the atom from

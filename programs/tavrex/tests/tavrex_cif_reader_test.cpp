@@ -259,9 +259,9 @@ TEST_F(CifReaders, SiteFractionAndIsotropicB) {
     EXPECT_EQ(beam_state.main_title, "other");
 }
 
-// The terms of the aniso loop go to the atom as the library gives them, and Ueq and B come
-// from those same terms.
-TEST_F(CifReaders, AnisotropicTermsAndTheirUeq) {
+// A beta loop goes to the atom as U terms, and Ueq and B come from those U terms:
+// U_ii = beta_ii a_i^2 / (2 pi^2) on orthogonal axes.
+TEST_F(CifReaders, AnisotropicBetasBecomeUAndTheirUeq) {
     write_file("beta.cif",
                "data_b\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_alpha 90\n"
                "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P m m m'\n"
@@ -275,10 +275,10 @@ TEST_F(CifReaders, AnisotropicTermsAndTheirUeq) {
     const auto& a = atom_list_state.atoms;
     ASSERT_EQ(a.size(), 1u);
     ASSERT_TRUE(a[0].aniso);
-    const std::array<float, 6> terms{0.0120f, 0.0080f, 0.0060f, 0.0f, 0.0f, 0.0f};
-    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a[0].adp[k], terms[k], 1e-7f) << k;
-    // Orthogonal axes: Ueq is the mean of the three diagonal terms, 0.008667.
-    EXPECT_NEAR(a[0].Biso, 78.95684f * (0.0120f + 0.0080f + 0.0060f) / 3.0f, 1e-4f);
+    const double two_pi2 = 2.0 * 3.14159265358979 * 3.14159265358979;
+    const std::array<double, 6> u{0.0120 * 16 / two_pi2, 0.0080 * 25 / two_pi2, 0.0060 * 36 / two_pi2, 0, 0, 0};
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a[0].adp[k], u[k], 1e-6) << k;
+    EXPECT_NEAR(a[0].Biso, 78.95684 * (u[0] + u[1] + u[2]) / 3.0, 1e-4);
     EXPECT_EQ(a[0].cif_B, a[0].Biso);
 }
 
