@@ -336,6 +336,8 @@ void Write_Pattern_Parameters() {
                 Global_Code_Of(p, 11), Global_Value_Of(p, 12), Global_Code_Of(p, 12));
         }
         if (q.MORE == 2 || q.MORE == 3) {
+            // The profile scales stand in parameters 291 to 300: a count above ten would read past
+            // the last parameter of the pattern, so at most ten are written.
             const int n = std::clamp(q.Additional_Background_Count, 0, Max_Additional_Backgrounds);
             Line("!");
             Fmt("(a,i3)", "! Number and coefficients of profiles contributing to background of Pattern#", p);

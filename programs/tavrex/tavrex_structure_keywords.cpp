@@ -877,7 +877,9 @@ void run_matrix_steps() {
         find_new_group();
     run_writer_after_structure_tool("MATR");
     // Faces are known for the transformation once a faces file gave their indices: the faces
-    // of a P4P file alone are texts.
+    // of a P4P file alone are texts, counted without indices, and transformed they would give
+    // a new faces file of FACE 0 0 0 lines (or of the faces of an earlier file), announced as
+    // made: a faces file of faces the crystal does not have.
     if (experiment_state.nb_face > 0 && !structure_requests.faces_file_name.empty()) transf_faces();
 }
 

@@ -504,6 +504,20 @@ TEST(WriteControlFile, TimeOfFlightAndEnergyZeroLinesKeepMoreForTheReader) {
     }
 }
 
+TEST(WriteControlFile, TheBackgroundProfileCountLineHoldsAtMostTheTenScales) {
+    ASSERT_EQ(read_pcr_fixture("tof_microabsorption.pcr"), 0) << messages();
+    Run_Flags.Title = "COMM silicon";
+    pattern(1).MORE = 2;
+    pattern(1).Additional_Background_Count = 12;
+    for (int k = 0; k < Max_Additional_Backgrounds; ++k)
+        pattern(1).Global_Parameters[static_cast<std::size_t>(Global_First_Additional_Background - 1 + k)] = 0.5f + 0.1f * static_cast<float>(k);
+    const auto lines = written_lines();
+    const std::string count = line_after(lines, "! Number and coefficients of profiles contributing to background");
+    EXPECT_EQ(count.substr(0, 4), "  10");
+    EXPECT_EQ(count.size(), 4u + 10u * 12u);
+    EXPECT_EQ(count.substr(count.size() - 12), "      1.4000");
+}
+
 TEST(WriteControlFile, TheEditorsShiftCommentShowsTheResolutionFilesBank) {
     struct Rules {
         Rules() { Editor_Reading_Rules = true; }

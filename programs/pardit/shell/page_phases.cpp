@@ -286,6 +286,8 @@ void Dialog_Phases() {
     gui::WDialogRangeReal(1268, 0.0, 1.0e15);
     // The captions of the walk's buttons in dark blue.
     for (int b = 1136; b <= 1141; ++b) gui::WDialogColour(b, 0x00008B, -1);
+    // The model holds 16 phase records: a larger count would show and store records that do
+    // not exist (a read past the last one).
     const int nph = std::clamp(Run_Flags.Nph, 0, korvane::NPHT);
     int k = nph >= 1 ? 1 : 0;
     shown_phase = {};
@@ -321,6 +323,10 @@ void Dialog_Phases() {
         if (type != gui::PushButton) continue;
         const int b = m.value1;
         const int n = Run_Flags.Nph;
+        // The phase buttons act only on phases that exist. A press that reaches the page while
+        // no phase is shown would otherwise show the empty record 1 as a phase (First,
+        // Previous) or open the symmetry or contribution page on phase 0, a record before the
+        // first one.
         if (b == 1136 && n >= 1) {
             show_phase(k = 1);
             states({1136, 1137}, false);

@@ -205,20 +205,20 @@ void write_atomic_features_from_atome_module(const std::string& text) {
     write_screen_and_log("    . Electronic configuration : " + e.electron_config);
     write_screen_and_log("");
     write_screen_and_log("   . Neutron data: ");
-    if (std::fabs(e.b_coherent) > 1.0E-5f) {
-        write_screen_and_log("    . coherent scattering length:           " + rt::format("(F10.4)", e.b_coherent) + " 10-12 cm");
+    if (std::fabs(e.b_coh) > 1.0E-5f) {
+        write_screen_and_log("    . coherent scattering length:           " + rt::format("(F10.4)", e.b_coh) + " 10-12 cm");
         write_screen_and_log("    . coherent scattering cross section:    " +
-                             rt::format("(F10.4)", 12.566371f * e.b_coherent * e.b_coherent) + " barns");
+                             rt::format("(F10.4)", 12.566371f * e.b_coh * e.b_coh) + " barns");
     } else {
         write_screen_and_log("    . coherent scattering length:           unknown");
         write_screen_and_log("    . coherent scattering cross section:    unknown");
     }
-    if (e.sigma_incoherent > 1.0E-4f)
-        write_screen_and_log("    . incoherent scattering cross section:  " + rt::format("(F10.4)", e.sigma_incoherent) + " barns");
+    if (e.sigma_inc > 1.0E-4f)
+        write_screen_and_log("    . incoherent scattering cross section:  " + rt::format("(F10.4)", e.sigma_inc) + " barns");
     else
         write_screen_and_log("    . incoherent scattering cross section:  unknown or zero");
-    if (e.sigma_absorption > 1.0E-4f)
-        write_screen_and_log("    . absorption cross section (v=2200m/s): " + rt::format("(F10.4)", e.sigma_absorption) + " barns");
+    if (e.sigma_abs > 1.0E-4f)
+        write_screen_and_log("    . absorption cross section (v=2200m/s): " + rt::format("(F10.4)", e.sigma_abs) + " barns");
     else
         write_screen_and_log("    . absorption cross section (v=2200m/s): unknown or zero");
     write_screen_and_log("");
@@ -228,11 +228,11 @@ void write_atomic_features_from_atome_module(const std::string& text) {
     write_screen_and_log("      - Mass Attenuation Coefficient:");
     for (int a = 0; a < 7; ++a)
         write_screen_and_log(std::string("        . for ") + anode_symbols[a] + " Ka:     " +
-                             (e.xray_mu_rho[a] > 0.0f ? rt::format("(F8.3)", e.xray_mu_rho[a]) + " cm2/g" : "unknown"));
+                             (e.mu_rho[a] > 0.0f ? rt::format("(F8.3)", e.mu_rho[a]) + " cm2/g" : "unknown"));
     write_screen_and_log("      - Total interaction cross sections:");
     for (int a = 0; a < 7; ++a)
         write_screen_and_log(std::string("        . for ") + anode_symbols[a] + " Ka:     " +
-                             (e.xray_sigma[a] > 0.0f ? rt::format("(F10.3)", e.xray_sigma[a]) + " barns" : "unknown"));
+                             (e.sigma_tot[a] > 0.0f ? rt::format("(F10.3)", e.sigma_tot[a]) + " barns" : "unknown"));
 }
 
 void write_X_rays_scatt_factors(const std::string& element) {

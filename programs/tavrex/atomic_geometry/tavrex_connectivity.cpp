@@ -89,6 +89,8 @@ void close_listing() {
     if (keep_valsum_out)
         rt::close(valsum_unit);
     else
+        // "del valsum.out" is a command of the Windows interpreter: here the file is removed
+        // as it is closed, with no command interpreter.
         rt::close_delete(valsum_unit);
 }
 
@@ -405,7 +407,6 @@ odx::Atom_List_Type library_atoms(const odx::Space_Group_Type& g) {
         auto& s = atoms[i];
         a.Label = trim_right(s.label);
         a.Chem_Symbol = get_element_from_ion(trim_right(s.typ));
-        a.Scatt_Symbol = trim_right(s.typ);
         a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
         a.Coords_Sigma = {0.0f, 0.0f, 0.0f};
         a.Biso = s.Biso;

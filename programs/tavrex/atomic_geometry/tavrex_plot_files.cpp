@@ -191,7 +191,9 @@ void show_plot_file(const std::string& file_name, bool warn) {
     rt::flush_all();
     // The name and the file reach the plotting program as two arguments, no shell between:
     // a file name handed to a shell could be taken as more than a name. A start that fails
-    // is said, as a shell would have said it; otherwise nothing at all would show it.
+    // is said, as the shell of the command line says a command it cannot find: without the
+    // shell nothing else reports it, and the run would go on as if the plot had been shown
+    // (a failure reported as success).
     if (run_outside_program({program, trim_right(file_name)}) < 0) {
         write_screen_and_log("");
         write_screen_and_log("  Unable to start the plotting program " + program + " .");
@@ -346,25 +348,25 @@ void write_data(std::string_view table_in) {
         for (int k = 1; k <= listed_elements; ++k) {
             const auto& e = element(k);
             write_screen_and_log(trim_right(
-                rt::format("(2X,I3,5X,A,10X,3F15.5)", k, e.symbol, e.b_coherent, e.sigma_incoherent, e.sigma_absorption)));
+                rt::format("(2X,I3,5X,A,10X,3F15.5)", k, e.symbol, e.b_coh, e.sigma_inc, e.sigma_abs)));
         }
         if (!r.neutron_plot) return;
-        element_plot("neutrons_bcoh.zgf", "bcoh", &element_entry::b_coherent, true);
-        element_plot("neutrons_sedinc.zgf", "sedinc", &element_entry::sigma_incoherent, false);
-        element_plot("neutrons_sea.zgf", "sea", &element_entry::sigma_absorption, false);
+        element_plot("neutrons_bcoh.zgf", "bcoh", &element_entry::b_coh, true);
+        element_plot("neutrons_sedinc.zgf", "sedinc", &element_entry::sigma_inc, false);
+        element_plot("neutrons_sea.zgf", "sea", &element_entry::sigma_abs, false);
     } else if (table == "xrays") {
         write_screen_and_log("                    total interaction cross section (in barns)");
         write_screen_and_log(xray_columns);
         write_screen_and_log("");
-        xray_lines(&element_entry::xray_sigma);
+        xray_lines(&element_entry::sigma_tot);
         if (r.xray_plot) xray_plot("X_rays_tics.zgf", "Total X-rays interaction cross section", "barns",
-                                   &element_entry::xray_sigma);
+                                   &element_entry::sigma_tot);
         write_screen_and_log("");
         write_screen_and_log("                    Mass attenuation coefficient (cm2/g)");
         write_screen_and_log(xray_columns);
         write_screen_and_log("");
-        xray_lines(&element_entry::xray_mu_rho);
-        if (r.xray_plot) xray_plot("X_rays_mac.zgf", "Mass attenuation coefficient", "cm2/g", &element_entry::xray_mu_rho);
+        xray_lines(&element_entry::mu_rho);
+        if (r.xray_plot) xray_plot("X_rays_mac.zgf", "Mass attenuation coefficient", "cm2/g", &element_entry::mu_rho);
     } else if (table == "density") {
         element_lines("     Element        density", &element_entry::density);
         if (r.density_plot) element_plot("atomic_density.zgf", "density", &element_entry::density, true);

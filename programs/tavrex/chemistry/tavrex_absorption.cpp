@@ -117,14 +117,14 @@ void neutron_cross_section() {
         int k = c.species_element[i];
         if (k <= 0) continue;
         auto& e = element(k);
-        e.neutron_sigma_coh = 12.56636f * e.b_coherent * e.b_coherent;
-        e.neutron_sigma_inc = e.sigma_incoherent;
-        e.neutron_sigma_abs = e.sigma_absorption * 2200.0f / v;
+        e.sigma_coh_work = 12.56636f * e.b_coh * e.b_coh;
+        e.sigma_inc_work = e.sigma_inc;
+        e.sigma_abs_work = e.sigma_abs * 2200.0f / v;
         if (screen_output)
             write_screen_and_log("  " + species_field(c.species_symbol[i]) + rt::format("(I8)", k) +
                                  rt::format("(F8.2)", c.species_in_cell[i]) +
-                                 rt::format("(4(10X,F8.3))", e.neutron_sigma_coh, e.neutron_sigma_inc, e.sigma_absorption,
-                                            e.neutron_sigma_abs));
+                                 rt::format("(4(10X,F8.3))", e.sigma_coh_work, e.sigma_inc_work, e.sigma_abs,
+                                            e.sigma_abs_work));
     }
 }
 
@@ -161,7 +161,7 @@ void absorption_calculation() {
             int k = c.species_element[i];
             if (k <= 0) continue;
             const auto& e = element(k);
-            mu += c.species_atomic_density[i] * 1.0E-24f * (e.neutron_sigma_coh + e.neutron_sigma_inc + e.neutron_sigma_abs);
+            mu += c.species_atomic_density[i] * 1.0E-24f * (e.sigma_coh_work + e.sigma_inc_work + e.sigma_abs_work);
         }
         absorption_results.mu = mu;
         write_mu("yes");
@@ -210,7 +210,7 @@ void xray_cross_section(int slot) {
     for (int i = 0; i < c.species_count; ++i)
         if (c.species_element[i] > 0) {
             auto& e = element(c.species_element[i]);
-            e.xray_sigma_current = e.xray_sigma[slot];
+            e.sigma_tot_work = e.sigma_tot[slot];
         }
 }
 
@@ -241,13 +241,13 @@ void calcul_X_mu(std::string_view anode) {
         if (screen_output)
             write_screen_and_log("  " + species_field(c.species_symbol[i]) + rt::format("(I8)", e.Z) +
                                  rt::format("(F8.2)", c.species_in_cell[i]) + std::string(10, ' ') +
-                                 rt::format("(F12.3)", e.xray_sigma_current));
+                                 rt::format("(F12.3)", e.sigma_tot_work));
         // The marker -1 of an element without data must not enter the sum.
-        if (e.xray_sigma_current < 0.0f) {
+        if (e.sigma_tot_work < 0.0f) {
             untabulated.push_back(trim_right(c.species_symbol[i]));
             continue;
         }
-        mu += c.species_atomic_density[i] * 1.0E-24f * e.xray_sigma_current;
+        mu += c.species_atomic_density[i] * 1.0E-24f * e.sigma_tot_work;
     }
     for (const auto& s : untabulated) {
         write_screen_and_log("");

@@ -169,12 +169,12 @@ void init_element_data() {
 
 void fill_neutron_scattering_data() {
     if (debug.debug_level_2) write_debug_trace(2, "fill_neutron_scattering_data");
-    for (auto& e : element_data_table) e.b_coherent = e.sigma_incoherent = e.sigma_absorption = 0.0f;
+    for (auto& e : element_data_table) e.b_coh = e.sigma_inc = e.sigma_abs = 0.0f;
     for (const auto& r : odx::Neutron_Element_Rows) {
         auto& e = element(r.Z);
-        e.b_coherent = r.b_coh;
-        e.sigma_incoherent = r.sigma_inc;
-        e.sigma_absorption = r.sigma_abs;
+        e.b_coh = r.b_coh;
+        e.sigma_inc = r.sigma_inc;
+        e.sigma_abs = r.sigma_abs;
     }
 }
 
@@ -205,16 +205,16 @@ float resonance_b(int number, int row, int column) {
 void fill_xray_attenuation_table() {
     if (debug.debug_level_2) write_debug_trace(2, "fill_xray_attenuation_table");
     for (auto& e : element_data_table) {
-        e.xray_mu_rho.fill(-1.0f);
-        e.xray_sigma.fill(-1.0f);
+        e.mu_rho.fill(-1.0f);
+        e.sigma_tot.fill(-1.0f);
     }
     for (const auto& r : odx::Xray_Attenuation_Rows) {
-        element(r.Z).xray_mu_rho = r.mu_rho;
-        element(r.Z).xray_sigma = r.sigma_tot;
+        element(r.Z).mu_rho = r.mu_rho;
+        element(r.Z).sigma_tot = r.sigma_tot;
     }
     // Deuterium absorbs as hydrogen does.
-    element(deuterium_entry).xray_mu_rho = element(1).xray_mu_rho;
-    element(deuterium_entry).xray_sigma = element(1).xray_sigma;
+    element(deuterium_entry).mu_rho = element(1).mu_rho;
+    element(deuterium_entry).sigma_tot = element(1).sigma_tot;
 }
 
 void fill_element_symbols_and_data() {

@@ -13,15 +13,15 @@ struct element_entry {
     float atomic_weight = 0.0f;
     std::string symbol = std::string(4, '\0');  // upper case, 4 characters once filled
     int Z = 0;
-    float b_coherent = 0.0f;      // 1e-12 cm
-    float sigma_incoherent = 0.0f;  // barns
-    float sigma_absorption = 0.0f;  // barns, 2200 m/s
-    float neutron_sigma_coh = 0.0f;
-    float neutron_sigma_inc = 0.0f;
-    float neutron_sigma_abs = 0.0f;
-    std::array<float, 7> xray_mu_rho{};     // cm2/g, Ag Mo Cu Ni Co Fe Cr; -1 not tabulated
-    std::array<float, 7> xray_sigma{};  // barns per atom, same anodes
-    float xray_sigma_current = 0.0f;
+    float b_coh = 0.0f;      // 1e-12 cm
+    float sigma_inc = 0.0f;  // barns
+    float sigma_abs = 0.0f;  // barns, 2200 m/s
+    float sigma_coh_work = 0.0f;
+    float sigma_inc_work = 0.0f;
+    float sigma_abs_work = 0.0f;
+    std::array<float, 7> mu_rho{};     // cm2/g, Ag Mo Cu Ni Co Fe Cr; -1 not tabulated
+    std::array<float, 7> sigma_tot{};  // barns per atom, same anodes
+    float sigma_tot_work = 0.0f;
     std::string electron_config;
     float density = 0.0f;  // g/cm3; g/L for the gaseous elements
     float atomic_radius = 0.0f;

@@ -65,7 +65,7 @@ float transmission_ratio() {
     float lo = 1.0f, hi = 1.0f;
     if (tmin != "?" && tmax != "?") {
         if (!rt::read_list_from(tmin, lo).ok()) lo = 1.0f;
-        if (!rt::read_list_from(tmax, hi).ok() || hi == 0.0f) lo = hi = 1.0f;
+        if (!rt::read_list_from(tmax, hi).ok()) hi = 1.0f;
     }
     return 100.0f * lo / hi;
 }

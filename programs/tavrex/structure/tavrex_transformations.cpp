@@ -888,7 +888,10 @@ odx::Twofold_Axes_Record one_axis(const odx::Twofold_Axes_Record& all, int i) {
 void calcul_reduced_cell() {
     trace("calcul_reduced_cell");
     const auto& p = cell_state.cell_parameters;
-    // A lattice needs a cell: without one (or with one that does not close) nothing is reduced.
+    // A lattice needs a cell. Without one the parameters are zeros, and with one that does not
+    // close the metric is singular: the reduction then gives a Niggli cell of NaN angles and
+    // the axis search twelve false two-fold axes, a report of cells that do not exist. So
+    // nothing is reduced then.
     if (!cell_state.keyword_CELL) {
         empty_line();
         write_screen_and_log(" CELL paramters has to be known");

@@ -68,20 +68,20 @@ TEST_F(ElementTable, PortionsFillIndependently) {
 
 TEST_F(ElementTable, NeutronAndXrayPortions) {
     fresh_tables();
-    EXPECT_FLOAT_EQ(element(64).sigma_absorption, 49700.0f);
-    EXPECT_EQ(element(64).sigma_incoherent, 0.0f);
-    EXPECT_FLOAT_EQ(element(201).b_coherent, 0.6671f);
+    EXPECT_FLOAT_EQ(element(64).sigma_abs, 49700.0f);
+    EXPECT_EQ(element(64).sigma_inc, 0.0f);
+    EXPECT_FLOAT_EQ(element(201).b_coh, 0.6671f);
     for (int k = 97; k <= 200; ++k) {
-        EXPECT_EQ(element(k).b_coherent, 0.0f) << k;
-        EXPECT_EQ(element(k).sigma_absorption, 0.0f) << k;
+        EXPECT_EQ(element(k).b_coh, 0.0f) << k;
+        EXPECT_EQ(element(k).sigma_abs, 0.0f) << k;
     }
-    EXPECT_FLOAT_EQ(element(1).xray_mu_rho[2], 0.391f);
-    EXPECT_FLOAT_EQ(element(1).xray_sigma[2], 0.655f);
-    EXPECT_EQ(element(201).xray_mu_rho, element(1).xray_mu_rho);
-    EXPECT_EQ(element(201).xray_sigma, element(1).xray_sigma);
+    EXPECT_FLOAT_EQ(element(1).mu_rho[2], 0.391f);
+    EXPECT_FLOAT_EQ(element(1).sigma_tot[2], 0.655f);
+    EXPECT_EQ(element(201).mu_rho, element(1).mu_rho);
+    EXPECT_EQ(element(201).sigma_tot, element(1).sigma_tot);
     for (int k : {99, 150, 200}) {
-        for (float v : element(k).xray_mu_rho) EXPECT_EQ(v, -1.0f) << k;
-        for (float v : element(k).xray_sigma) EXPECT_EQ(v, -1.0f) << k;
+        for (float v : element(k).mu_rho) EXPECT_EQ(v, -1.0f) << k;
+        for (float v : element(k).sigma_tot) EXPECT_EQ(v, -1.0f) << k;
     }
     EXPECT_EQ(resonance_isotope_names[7], "Dy_164      ");
     EXPECT_EQ(resonance_point_counts[7], 11);
@@ -298,9 +298,9 @@ TEST_F(Absorption, NeutronCrossSectionsAtTheBeamVelocity) {
     absorption_results.F_000 = -7.0f;
     absorption_calculation();
     const auto& fe = element(26);
-    EXPECT_NEAR(fe.neutron_sigma_abs, 1.1f * 2.56f, 1e-4f);
-    EXPECT_NEAR(fe.neutron_sigma_coh, 12.56636f * 0.945f * 0.945f, 1e-4f);
-    EXPECT_NEAR(absorption_results.mu, 0.01f * (fe.neutron_sigma_coh + 0.4f + fe.neutron_sigma_abs), 1e-5f);
+    EXPECT_NEAR(fe.sigma_abs_work, 1.1f * 2.56f, 1e-4f);
+    EXPECT_NEAR(fe.sigma_coh_work, 12.56636f * 0.945f * 0.945f, 1e-4f);
+    EXPECT_NEAR(absorption_results.mu, 0.01f * (fe.sigma_coh_work + 0.4f + fe.sigma_abs_work), 1e-5f);
     EXPECT_FLOAT_EQ(absorption_results.F_000, -7.0f);  // neutrons never touch F(000)
     screen_output = true;
 }

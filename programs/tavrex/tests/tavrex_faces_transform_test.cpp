@@ -34,4 +34,14 @@ TEST(FacesFileOutput, NewFacesFileOrNoClaimOfIt) {
     std::filesystem::remove_all("crystal_new.faces");
 }
 
+TEST(FacesFileOutput, TheFaceTextsOfAP4PFileMakeNoNewFacesFile) {
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/readers/sample.p4p", "faces.p4p",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove("absorb_new.ins");
+    auto r = run_keywords("READ_P4P faces.p4p\nMAT 0 1 0 0 0 1 1 0 0\n");
+    EXPECT_GE(find_prefix(r.log, "  Transformation matrix for atomic coordinates:"), 0);
+    EXPECT_LT(find_prefix(r.log, "absorb_new.ins has been created."), 0);
+    EXPECT_FALSE(std::filesystem::exists("absorb_new.ins"));
+}
+
 }  // namespace

@@ -125,6 +125,13 @@ TEST_F(ReportParagraphs, CrystalStudyOfTheBenchtopDiffractometer) {
     tavrex::report_crystal_study("X2S");
     rt::close(tavrex::HTML_unit);
     EXPECT_NE(odx_test::file_lines("study2.html")[25].find("transmission is 100.0 :100."), std::string::npos);
+    // Both transmissions given: the ratio is theirs, also for a maximum of zero.
+    x.exptl_absorpt_correction_T_min = "0.613";
+    x.exptl_absorpt_correction_T_max = "0.000";
+    rt::open_write(tavrex::HTML_unit, "study3.html");
+    tavrex::report_crystal_study("X2S");
+    rt::close(tavrex::HTML_unit);
+    EXPECT_NE(odx_test::file_lines("study3.html")[25].find("transmission is   Inf :100."), std::string::npos);
 }
 
 }  // namespace

@@ -54,7 +54,10 @@ void Run_Pdf_Program_And_Load_Prf(std::string& file, int& ierr) {
     const auto dot = file.rfind('.');
     const std::string prf = (dot == std::string::npos ? file : file.substr(0, dot)) + ".prf";
     // The program of the suite folder. A name with a blank, of the file or of the
-    // program's path, is one argument.
+    // program's path, is one argument: unquoted, the command interpreter would split it at
+    // the blank and start no program, or give it a file that does not exist, and no profile
+    // file would be made. The line is not cut at 256 characters: a cut line would name
+    // another file or none.
     const std::string program =
         ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + ftext::trimmed(Pdf_Program);
     const auto word = [](const std::string& w) { return w.find(' ') != std::string::npos ? "\"" + w + "\"" : w; };
