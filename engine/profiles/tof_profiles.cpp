@@ -343,6 +343,9 @@ void Calc_Reflection_Profiles_TOF(const Tof_Inputs& in, const std::array<float, 
         add_slot(sc + 3, U * d2);
         add_slot(sc + 4, U * d2);
     }
+    // Not for profile 10: its position does not contain the hkl shift Sh, so a non-zero
+    // entry would be a wrong derivative (the refinement of that code would move a
+    // parameter that changes nothing in the calculation).
     if (in.Shift_Deriv && npr != 10) {
         const int count = in.Shift_First_Slot == 38 ? 3 : 21;
         for (int r = 0; r < count; ++r)

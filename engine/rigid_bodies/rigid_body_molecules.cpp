@@ -39,7 +39,7 @@ Vec3 unit(const Vec3& v) {
 void Reset_Rigid_Molecules() { RB_Molecules.fill(odx::Molecule_Type{}); }
 
 void Init_Molecule(RB_Molecule_Type& mol, int n) {
-    mol = RB_Molecule_Type{};
+    odx::New_Molecule(mol);  // blank texts, zero numbers, no arrays
     Allocate_Molecule_Atoms(mol, n);
 }
 

@@ -244,9 +244,8 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     float corrected = ff;
     Preferred_Orientation_TOF(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0, scratch);
     const float corr = CORR(r, n - 1);
-    // The list's factor at the current d, as at constant wavelength: that of the starting
-    // cell (d^4) would leave the refined intensities depending on where the refinement started.
-    const float lp = current_intensity_factor(r, n, k, h, d, 0.0f, 0.0f, 0.0f, 1);
+    // The intensity factor stored when the list was built (Lorentz and layer factors).
+    const float lp = REFS(r, 2, n - 1);
     // Strain variance, size term and hkl shift of the phase's models (t = d).
     Tof_Inputs in = nth(w.tof_in, k);
     cycle_detail::Reflection_Micro micro;
@@ -301,7 +300,6 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     // Position without the zero and the d^2 term (full position for profile 10), as
     // every reader of the reflection list adds them; GAM the pseudo-Voigt mixing.
     REFS(r, 1, n - 1) = out.T0;
-    REFS(r, 2, n - 1) = lp;
     REFS(r, 4, n - 1) = out.Alpha;
     REFS(r, 5, n - 1) = out.Beta;
     GAM(r, n - 1) = out.Eta;

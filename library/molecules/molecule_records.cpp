@@ -23,9 +23,12 @@ void set_molecule_error(std::string_view message) {
 }  // namespace detail
 
 void New_Molecule(Molecule_Type& molecule, int n) {
-    // Blank texts and zero numbers: the same as the record's default value here,
-    // since text fields keep no trailing blanks. Assigning releases every array.
+    // The default value (assigning releases every array), with blank texts.
     molecule = Molecule_Type{};
+    molecule.Molecule_Name.clear();
+    molecule.TypeAngles.clear();
+    molecule.Coordinates_Type.clear();
+    molecule.TypeThermal.clear();
     if (n <= 0) return;
     Resize_Molecule_Atoms(molecule, n);
 }

@@ -4,7 +4,9 @@
 // "Z" Z-matrix); one placed in a crystal also carries its centre, orientation angles
 // with their rotation matrix and the rigid-body tensors T, L and S. Atoms are
 // 0-based in the arrays: atom number i (1-based, as stored in Atom_Conn) is
-// element i-1. Text fields carry no trailing blanks.
+// element i-1. Text fields carry no trailing blanks, except in the type's default
+// value, whose four texts hold the zero character in every position (New_Molecule
+// sets them blank).
 #include <array>
 #include <string>
 #include <string_view>
@@ -21,14 +23,14 @@ using Six_Reals = std::array<float, 6>;
 using Six_Ints = std::array<int, 6>;
 
 struct Molecule_Type {
-    std::string Molecule_Name;            // 80 characters
+    std::string Molecule_Name = std::string(80, '\0');   // 80 characters
     int N_Atoms = 0;
     bool In_Crystal = false;              // Centre and Orientation are given
     bool Matrix_Defined = false;          // Orientation_Matrix belongs to Orientation
     bool Connectivity_Defined = false;
-    std::string TypeAngles;               // 1: "E" Euler, "P" polar
-    std::string Coordinates_Type;         // 1: "C", "F", "S", "Z"
-    std::string TypeThermal;              // 3: "T" at 1, "L" at 2, "S" at 3 select the tensors
+    std::string TypeAngles = std::string(1, '\0');        // 1: "E" Euler, "P" polar
+    std::string Coordinates_Type = std::string(1, '\0');  // 1: "C", "F", "S", "Z"
+    std::string TypeThermal = std::string(3, '\0');       // 3: "T" at 1, "L" at 2, "S" at 3 select the tensors
 
     Vec3 Centre{};                        // fractional
     Vec3 Centre_Codes{};
@@ -130,7 +132,7 @@ void set_molecule_error(std::string_view message);
 }  // namespace detail
 
 // Empties the molecule and, for n >= 1, dimensions it for n atoms (blank texts, zero
-// numbers). Without n, or with n <= 0, the molecule is left empty.
+// numbers). It differs from the type's default value only in its blank texts. Without n, or with n <= 0, the molecule is left empty.
 void New_Molecule(Molecule_Type& molecule, int n = 0);
 // Sets N_Atoms to n and every per-atom array to n entries, keeping the entries already
 // held (new ones blank or zero): the readers grow a molecule as its lines are read.

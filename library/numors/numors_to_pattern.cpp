@@ -303,6 +303,9 @@ void Add_Numors_PWA(const std::vector<Powder_Numor_Type>& numors, int n, const s
                 if (cal) {
                     x = t + position(*cal, 1) + (k >= 2 ? position(*cal, k) : 0.0f);
                     const float den = efficiency(*cal, 1, k) * frame_value(r, 2, f);
+                    // Departs for a zero efficiency or a frame without monitor, which keep the
+                    // raw count: the division would give an infinite or NaN count in the summed
+                    // pattern, that is corrupted data.
                     if (den != 0.0f) y = y * m0 / den;
                 }
                 cv.x.push_back(x);
@@ -312,6 +315,8 @@ void Add_Numors_PWA(const std::vector<Powder_Numor_Type>& numors, int n, const s
             }
             if (cal) {
                 const float e = std::fabs(efficiency(*cal, 1, k));
+                // Departs for a zero efficiency, weighted 1: 1/0 would give an infinite weight
+                // and an infinite or NaN variance in the summed pattern, that is corrupted data.
                 cv.weight = e != 0.0f ? 1.0f / e : 1.0f;
             }
             cv.finish();

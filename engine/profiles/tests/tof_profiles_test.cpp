@@ -277,6 +277,36 @@ TEST(TofProfiles, PositionsWidthsAndCrossover) {
     EXPECT_EQ(r.Gamma, 1.0e-10f);
 }
 
+// The hkl shift moves the peak of profiles 7, 9 and 13, whose derivative row carries
+// U times the shift record; the crossover position of profile 10 holds no shift, and its
+// row no entry for the shift coefficients.
+TEST(TofProfiles, HklShiftEntriesOnlyWhereTheShiftMovesThePeak) {
+    for (int npr : {7, 9, 13, 10}) {
+        SCOPED_TRACE(npr);
+        Tof_Inputs in = base_inputs(npr);
+        std::vector<int> slots(90, 0);
+        slots[64 - 1] = 1;  // the first shift coefficient is parameter 1
+        Micro_Deriv hd{};
+        hd[0] = 0.7f;
+        in.Shift_Deriv = &hd;
+        in.Shift_First_Slot = 64;
+        in.Slot_Num = slots.data();
+        std::vector<float> dersto(1);
+        Tof_Reflection r0, r1;
+        bool g = false, l = false;
+        Calc_Reflection_Profiles_TOF(in, {2, 1, 1}, 0, 0, 0.0f, 0, 0, 0, 0, 0, 500.0f, 0.9f, 1, dersto, r0, g, l);
+        const float entry = dersto[0];
+        Calc_Reflection_Profiles_TOF(in, {2, 1, 1}, 0, 0, 3.0f, 0, 0, 0, 0, 0, 500.0f, 0.9f, 1, dersto, r1, g, l);
+        if (npr == 10) {
+            EXPECT_EQ(Tof_Position(in, r1), Tof_Position(in, r0));
+            EXPECT_EQ(entry, 0.0f);
+        } else {
+            EXPECT_NEAR(Tof_Position(in, r1) - Tof_Position(in, r0), 3.0f, 2e-2);
+            EXPECT_NEAR(entry, 500.0f * 0.9f * 0.7f, 1e-2);
+        }
+    }
+}
+
 // Reflections of one h^2+k^2+l^2 share position and shape in a cubic cell: a point
 // evaluates the shape once for a run of them. Every reflection's share must still be
 // the one it has alone, whatever came before it: the same shape at another time, a

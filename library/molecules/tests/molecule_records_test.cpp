@@ -139,6 +139,24 @@ TEST(MoleculeRecords, ErrorStateIsCutAndCleared) {
     Reset_Molecule_Error();
 }
 
+// The default record holds the zero character in every position of its four texts;
+// New_Molecule differs from it only in giving them blank.
+TEST(MoleculeRecords, DefaultTextsAreZeroCharactersAndNewMoleculeBlanksThem) {
+    const Molecule_Type d;
+    EXPECT_EQ(d.Molecule_Name, std::string(80, '\0'));
+    EXPECT_EQ(d.TypeAngles, std::string(1, '\0'));
+    EXPECT_EQ(d.Coordinates_Type, std::string(1, '\0'));
+    EXPECT_EQ(d.TypeThermal, std::string(3, '\0'));
+    EXPECT_EQ(d.N_Atoms, 0);
+    EXPECT_EQ(d.Orientation_Matrix, Mat3{});
+    expect_arrays(d, 0);
+
+    Molecule_Type m;
+    New_Molecule(m);
+    expect_empty_fixed_part(m);
+    expect_arrays(m, 0);
+}
+
 TEST(MolecularCrystal, ConstructorDimensionsAndResets) {
     struct Case {
         int n_free, n_mol;

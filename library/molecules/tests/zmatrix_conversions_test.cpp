@@ -156,7 +156,7 @@ TEST(ConversionFrame, KindAndCountChecks) {
         EXPECT_EQ(Molecule_Error_Message, c.message);
         EXPECT_EQ(out.N_Atoms, 0);
         EXPECT_TRUE(out.Atom_Coor.empty());
-        EXPECT_EQ(out.Molecule_Name, "");
+        EXPECT_EQ(out.Molecule_Name, std::string(80, '\0'));  // the type's default value
         EXPECT_EQ(m.Coordinates_Type, before.Coordinates_Type);
         EXPECT_EQ(m.Atom_Coor, before.Atom_Coor);
     }

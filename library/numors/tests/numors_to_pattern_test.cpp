@@ -251,6 +251,33 @@ TEST(NumorsToPattern, PwaCalibrationSwitchesADetectorOffAndCorrectsCounts) {
     EXPECT_NEAR(p.sigma[0], 8000.0f, 0.1);
 }
 
+// A dead detector and a frame without monitor keep their raw counts (weight 1): the
+// summed pattern stays finite.
+TEST(NumorsToPattern, PwaZeroEfficiencyOrMonitorKeepsTheSumFinite) {
+    std::vector<Powder_Numor_Type> runs = {pwa_run(1, 0.0f, 500.0f)};
+    runs[0].frame_values(1, 50) = 0.0f;  // t = 12.5
+    Detector_Calibration_Type c;
+    c.N_Detectors = 25;
+    c.N_Cells = 1;
+    c.Positions.assign(25, 0.0f);
+    for (int k = 2; k <= 25; ++k) c.Positions[static_cast<std::size_t>(k) - 1] = -6.0f * static_cast<float>(k - 1);
+    c.Efficiencies = Matrix<float>(1, 25, 0.5f);
+    c.Efficiencies(0, 2) = 0.0f;  // detector 3, at -2 .. 2.95
+    c.Active = Matrix<bool>(1, 25, true);
+    Diffraction_Pattern p;
+    Add_Numors_PWA(runs, 1, {true}, p, 1000.0f, &c);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    for (int i = 0; i < p.npts; ++i) {
+        ASSERT_TRUE(std::isfinite(p.y[static_cast<std::size_t>(i)])) << i;
+        ASSERT_TRUE(std::isfinite(p.sigma[static_cast<std::size_t>(i)])) << i;
+    }
+    const auto at = [&](float x) { return static_cast<std::size_t>(std::lround((x - p.xmin) / p.step)); };
+    EXPECT_NEAR(p.y[at(0.0f)], 1000.0f, 0.1);
+    EXPECT_NEAR(p.sigma[at(0.0f)], 1000.0f, 0.1);
+    EXPECT_NEAR(p.y[at(12.5f)], 1000.0f, 5.0);
+    EXPECT_NEAR(p.y[at(14.5f)], 4000.0f, 0.5);
+}
+
 TEST(NumorsToPattern, PwaSingleFrameIsRefused) {
     std::vector<Powder_Numor_Type> runs = {pwa_run(1, 1.0f)};
     runs[0].nframes = 1;

@@ -102,7 +102,6 @@ void Clear_Control_File_Names() {
 void Allocate_Refinement_Arrays_Once() {
     if (Refinement_Arrays_Allocated()) return;
     korvane::Pattern_Limit = Max_Editor_Patterns;
-    korvane::Code_ph_Columns = Max_Editor_Patterns;
     korvane::Read_Dimension_File();
     korvane::Allocate_Refinement_Arrays();
 }
@@ -111,7 +110,6 @@ void Init_Pcr_Data() {
     using namespace korvane;
     Editor_Reading_Rules = true;
     Pattern_Limit = Max_Editor_Patterns;
-    Code_ph_Columns = Max_Editor_Patterns;
     Run_Flags.Current_Global_Chi2 = 0.0f;
     // Kept through the reset: the pattern list, the old-layout switch, the file names and
     // the title (set by the reader or the shell), Opt and the simulated-annealing settings
