@@ -509,7 +509,7 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     float corrected = ff;
     Preferred_Orientation_ED(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
     const float corr = CORR(r, n - 1);
-    // The list's factor at the current d, as in time of flight: that of the starting cell
+    // The list's factor at the current d, as for constant wavelength: that of the starting cell
     // would leave the refined intensities depending on where the refinement started. With
     // the list's own layer and effective-moment factors, which a bare recomputation loses.
     const float lp = current_intensity_factor(r, n, k, h, d, 0.0f, 0.0f, 0.0f, 1);
