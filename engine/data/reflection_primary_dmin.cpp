@@ -99,7 +99,7 @@ void Generate_Reflections_Dmin(int maxreflx, int phase,
                                const std::optional<std::array<std::array<float, 3>, 3>>& ub) {
     Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pat = Pattern_Records[0];
-    const float lambda = Run_Flags.SX_Lambda;
+    const float lambda = SX_Wavelength(phase, 1);
     const float dlim = Dmin_Limit(phase, 1);
 
     float smin = std::max(std::sin(3.14159265f * pat.Thmin / 360.0f) / lambda, 0.001f);
