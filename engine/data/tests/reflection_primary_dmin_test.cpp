@@ -13,6 +13,7 @@
 #include "math/degree_trigonometry.h"
 #include "reflections/reflection_generation.h"
 #include "runtime/channels.h"
+#include "runtime/system.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
@@ -202,6 +203,37 @@ TEST_F(Reflection_Primary, Second_Phase_Uses_Its_Own_Wavelength) {
     }
     Phase_Records[1] = Phase_Record{};
     Run_Flags.Nph = 1;
+}
+
+// The stored vectors have room for MaxREFLX entries: the satellites of the origin, which
+// the half-array limit does not count, can fill it, and the run stops.
+TEST_F(Reflection_Primary, Too_Many_Stored_Vectors_Stop_The_Run) {
+    struct Stopped {};
+    rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    Release_Array(REFS, 4);
+    for (auto* a : {&IREFS, &MLT, &IHKL, &ICOD}) Release_Array(*a, 4);
+    for (auto* a : {&GAM, &SIGM}) Release_Array(*a, 4);
+    MaxREFLX = 20;
+    ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+    for (auto* a : {&IREFS, &MLT, &IHKL, &ICOD}) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+    for (auto* a : {&GAM, &SIGM}) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+    for (const int nvk : {20, 21}) {  // the origin's satellites alone: 20 fit, 21 do not
+        SCOPED_TRACE(nvk);
+        NREFL = {};
+        Phase_Record& ph = Phase_Records[0];
+        ph.Nvk = nvk;
+        ph.Propagation_Vectors.clear();
+        for (int i = 1; i <= nvk; ++i)
+            ph.Propagation_Vectors.push_back(
+                Propagation_Vector{{0.0f, 0.0f, 0.01f * static_cast<float>(i)}, {}});
+        if (nvk == 21) {
+            EXPECT_THROW(Generate_Reflections_Dmin(MaxREFLX, 1), Stopped);
+        } else {
+            EXPECT_NO_THROW(Generate_Reflections_Dmin(MaxREFLX, 1));
+            EXPECT_EQ(NREFL[0][0], 20);
+        }
+    }
+    rt::set_stop_handler({});
 }
 
 TEST(Reflection_Field_Factor, Identity_And_Absent_Matrix) {
