@@ -107,12 +107,16 @@ bool read_simulated_annealing() {
 }
 
 bool read_single_crystal_line() {
+    // The line gives the values of phase 1 in pattern 1; the switch itself is not kept.
     Run_Flags_Record& f = Run_Flags;
-    if (!Read_Pcr_Record("fiiffi", f.SX_Lambda, f.itypd, f.ipow, f.Polarp, f.Polarm, f.UB_mat)) return false;
-    if (f.UB_mat != 0) {
-        for (auto& row : f.UB_matrix)
+    Phase_Record& ph = Phase_Records[0];
+    Phase_Pattern_Record& pp = ph.Pattern[0];
+    int ub_mat = 0;
+    if (!Read_Pcr_Record("fiiffi", pp.SX_Lambda, pp.itypd, pp.ipow, f.Polarp, f.Polarm, ub_mat)) return false;
+    if (ub_mat != 0) {
+        for (auto& row : ph.UB_Matrix)
             if (!Read_Pcr_Record("fff", row)) return false;
-        f.UB_Given = true;
+        ph.UB_Given = true;
     }
     return true;
 }

@@ -91,10 +91,13 @@ void Write_Closing_Blocks() {
     } else if (f.Cry == 4) {
         Line("! Parameters for Single X-tal calculations");
         Line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
-        Fmt("(F8.4,2I8,2F10.5,I5)", f.SX_Lambda, f.itypd, f.ipow, f.Polarp, f.Polarm, f.UB_Given ? 1 : 0);
-        if (f.UB_Given) {
+        // Those of phase 1 in pattern 1, as the reader fills them.
+        const Phase_Pattern_Record& pp = Phase(1).Pattern[0];
+        Fmt("(F8.4,2I8,2F10.5,I5)", pp.SX_Lambda, pp.itypd, pp.ipow, f.Polarp, f.Polarm,
+            Phase(1).UB_Given ? 1 : 0);
+        if (Phase(1).UB_Given) {
             Line("! UB_matrix");
-            for (const auto& row : f.UB_matrix) Fmt("(3F12.6)", row);
+            for (const auto& row : Phase(1).UB_Matrix) Fmt("(3F12.6)", row);
         }
     }
     if (f.NLI >= 1) {

@@ -12,7 +12,7 @@ namespace korvane {
 // the stored ones when Irf = 3), the phase angle in FHASEN when the pattern writes a
 // Fourier file or the archive asks for it, and returns |F|^2 in result: the Friedel
 // average, or the reflection's own intensity for integrated single-crystal data whose
-// data-type code (Run_Flags.itypd) is below 2 in magnitude.
+// data-type code (that of the phase's intensity file) is below 2 in magnitude.
 void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int acentric, const odx::Vec3& h, float s2,
                             float& result);
 

@@ -156,8 +156,8 @@ bool read_control_line(Intensity_Read& R) {
         R.ipow = 0;
         if (std::fabs(R.r1) < 1e-5f) R.r1 = 1.0f;
         if (std::fabs(R.r2) < 1e-5f) R.r2 = 1.0f;
-        // The run holds flipping ratios, measured with these beam polarisations.
-        Run_Flags.itypd = 2;
+        // The phase holds flipping ratios, measured with these beam polarisations.
+        R.ph.Pattern[static_cast<std::size_t>(R.p)].itypd = 2;
         Run_Flags.Polarp = R.r1;
         Run_Flags.Polarm = R.r2;
     }

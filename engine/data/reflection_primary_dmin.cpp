@@ -11,6 +11,7 @@
 #include "state/distance_limits.h"
 #include "state/pattern_records.h"
 #include "state/run_flags.h"
+#include "state/run_log.h"
 #include "text/fixed_text.h"
 
 namespace korvane {
@@ -32,6 +33,7 @@ void Generate_Primary_Candidates(const Primary_Request& rq, std::vector<Laue_Can
     const int nvk = static_cast<int>(rq.K.size());
     std::vector<odx::Vec3> stored;
     bool origin_done = nvk == 0;
+    bool full = false;  // the stored vectors have no more room
 
     // Stores c unless it is a duplicate or outside the window; false ends the pass.
     auto consider = [&](Laue_Candidate c, bool test) {
@@ -44,12 +46,20 @@ void Generate_Primary_Candidates(const Primary_Request& rq, std::vector<Laue_Can
             if (static_cast<int>(out.size()) >= rq.Capacity) return false;
         }
         if (rq.Irf == -1 && c.Q == 1) return true;
-        if (nvk != 0) stored.push_back(c.H);
+        if (nvk != 0) {
+            if (static_cast<int>(stored.size()) >= rq.Max_Vectors) {
+                Write_Message_Value(" Too many reflections", rq.Max_Vectors, 0.0f, 1);
+                Stop_Warning(" Too many reflections ", 1);
+                full = true;
+                return false;
+            }
+            stored.push_back(c.H);
+        }
         out.push_back(c);
         return true;
     };
 
-    for (int r = 0; r < np; ++r) {
+    for (int r = 0; r < np && !full; ++r) {
         const auto& ref = parents[static_cast<std::size_t>(r)];
         const odx::Vec3i& h = ref.Hkl;
         if (h[0] < -128 || h[0] > 127 || h[1] < -128 || h[1] > 127 || h[2] < -128 || h[2] > 127) continue;
@@ -64,12 +74,12 @@ void Generate_Primary_Candidates(const Primary_Request& rq, std::vector<Laue_Can
                 c.Tag = q - 1;
                 c.Mult = rq.Minus_K_Distinct ? 1 : 2;
                 c.Origin = true;
-                consider(c, false);
+                if (!consider(c, false)) break;
             }
             origin_done = true;
         }
         for (int sign : {1, -1}) {
-            if (sign == -1 && !(zero_index && nvk != 0)) break;
+            if (full || (sign == -1 && !(zero_index && nvk != 0))) break;
             for (int q = sign == 1 ? 1 : 2; q <= nvk + 1; ++q) {
                 Laue_Candidate c;
                 c.Parent = {sign * h[0], sign * h[1], sign * h[2]};
@@ -99,7 +109,7 @@ void Generate_Reflections_Dmin(int maxreflx, int phase,
                                const std::optional<std::array<std::array<float, 3>, 3>>& ub) {
     Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pat = Pattern_Records[0];
-    const float lambda = Run_Flags.SX_Lambda;
+    const float lambda = SX_Wavelength(phase, 1);
     const float dlim = Dmin_Limit(phase, 1);
 
     float smin = std::max(std::sin(3.14159265f * pat.Thmin / 360.0f) / lambda, 0.001f);
@@ -133,6 +143,7 @@ void Generate_Reflections_Dmin(int maxreflx, int phase,
     rq.S_Min = smin;
     rq.S_Max = smax;
     rq.Capacity = std::max(0, maxreflx / 2 - 1 - n0);
+    rq.Max_Vectors = maxreflx;
     std::vector<Laue_Candidate> list;
     int np = 0;
     Generate_Primary_Candidates(rq, list, np);

@@ -22,11 +22,13 @@ struct Primary_Request {
     bool Minus_K_Distinct = false;
     int Irf = 0;
     float S_Min = 0.0f, S_Max = 0.0f;
-    int Capacity = 10000;  // reflections that may be stored
+    int Capacity = 10000;     // reflections that may be stored
+    int Max_Vectors = 20000;  // room for the stored vectors (MaxREFLX)
 };
 
 // Primary reflections with satellites h + k and, for a reflection with a zero index,
-// -h + k; symmetry-equivalent vectors are listed once. Ends silently at Capacity.
+// -h + k; symmetry-equivalent vectors are listed once. Ends silently at Capacity; stops
+// the run when more than Max_Vectors vectors would be stored.
 void Generate_Primary_Candidates(const Primary_Request& request, std::vector<Laue_Candidate>& out,
                                  int& primary_count);
 

@@ -60,9 +60,9 @@ void Write_SHELX_Ins(int p) {
     const odx::Cell_Type& cell = ph.Cell;
 
     rt::write(unit, "(A,A)", "TITL ", title_text());
-    const float lambda =
-        std::abs(ph.Pattern[static_cast<std::size_t>(p - 1)].Irf) == 4 || Run_Flags.Cry == 4 ? Run_Flags.SX_Lambda
-                                                                                               : pr.Lambda1;
+    const float lambda = std::abs(ph.Pattern[static_cast<std::size_t>(p - 1)].Irf) == 4 || Run_Flags.Cry == 4
+                             ? SX_Wavelength(1, p)
+                             : pr.Lambda1;
     rt::write(unit, "(A,F8.4,6F10.4)", "CELL ", lambda, cell.lengths[0], cell.lengths[1], cell.lengths[2],
               cell.angles[0], cell.angles[1], cell.angles[2]);
     rt::write(unit, "(A,I4,6F10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);

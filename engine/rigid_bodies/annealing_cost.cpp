@@ -35,7 +35,7 @@ float& scale_value(int pattern, int phase, int k) {
 
 float phase_lambda(int k, int n) {
     const float l = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
-    return l > 0.0f ? l : Run_Flags.SX_Lambda;
+    return l > 0.0f ? l : SX_Wavelength(k, n);
 }
 
 // BK point of the magnetic part of a single-crystal row.

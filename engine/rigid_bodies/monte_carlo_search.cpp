@@ -41,7 +41,7 @@ float& phase_slot(int pattern, int phase, int s) {
 
 float phase_lambda(int k, int n) {
     const float l = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
-    return l > 0.0f ? l : Run_Flags.SX_Lambda;
+    return l > 0.0f ? l : SX_Wavelength(k, n);
 }
 
 void store_magnetic_part(int pattern, int row, float m) {

@@ -27,9 +27,12 @@ namespace korvane {
 
 namespace {
 
-// ipow of the phase's intensity file in the pattern; a simulation run has the run's own.
+// ipow of the phase's intensity file in the pattern; a simulation run has the phase's own.
 int intensity_ipow(int phase, int pattern) {
-    if (Run_Flags.Cry == 4) return Run_Flags.ipow;
+    if (Run_Flags.Cry == 4)
+        return Phase_Records[static_cast<std::size_t>(phase - 1)]
+            .Pattern[static_cast<std::size_t>(pattern - 1)]
+            .ipow;
     return Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Ipow;
 }
 

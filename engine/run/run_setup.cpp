@@ -311,8 +311,8 @@ void phase_reflections(int k) {
             // phase's zero and displacement shifts belong to powder patterns, and taken as
             // a matrix they would give meaningless field factors (NaN where UB h is 0).
             if (n == 1) {
-                if (Run_Flags.UB_mat != 0)
-                    Generate_Reflections_Dmin(MaxREFLX, k, Run_Flags.UB_matrix);
+                if (ph.UB_Given)
+                    Generate_Reflections_Dmin(MaxREFLX, k, ph.UB_Matrix);
                 else
                     Generate_Reflections_Dmin(MaxREFLX, k);
             }
@@ -360,7 +360,7 @@ void phase_reflections(int k) {
         if ((ajtyp == 0 || ajtyp == 2 || ajtyp == 4) && std::abs(pp.Irf) == 4) {
             // The phase's wavelength from its intensity file; that of the simulation otherwise.
             const float own = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
-            anode = Anode_Index(own > 0.0f ? own : Run_Flags.SX_Lambda);
+            anode = Anode_Index(own > 0.0f ? own : SX_Wavelength(k, n));
         }
         anode = std::min(anode, 5);
         const int ajbt = std::abs(ph.Jbt);

@@ -107,7 +107,9 @@ void Setup_Integrated_Intensity_Phase(int k, int n) {
     Read_Intensity_File(n, k);
     // Anomalous scattering of X-rays follows the wavelength of the file.
     const float lambda = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
-    if (Run_Flags.Cry != 4 && Run_Flags.SX_Lambda <= 0.0f && lambda > 0.0f) Run_Flags.SX_Lambda = lambda;
+    if (Run_Flags.Cry != 4 && lambda > 0.0f)
+        Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].SX_Lambda =
+            lambda;
     Int_Data_Present = 1;
     if (Run_Flags.NPATT == 1) Single_Pattern_Format = true;
 }
@@ -128,7 +130,8 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
         const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
         if (Run_Flags.Cry == 4) {
             stack_generated_rows(n);
-            if (Run_Flags.itypd == 2) {
+            // The pattern's first phase tells flipping ratios from intensities.
+            if (Phase_Records[0].Pattern[static_cast<std::size_t>(n - 1)].itypd == 2) {
                 Write_Message(" Simulation of flipping ratios");
                 std::array<float, NPHT> ratios{};
                 Simulate_Flipping_Ratios(n, ratios);

@@ -231,9 +231,11 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     const Laue_Intensity_Sums& sum = Laue_Sums[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
     SX_Phase_Result& res = SX_Phase_Results[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
     const int ipow = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)].Ipow;
-    // The data type of the phase's intensities (a simulation run has the run's own).
-    const int itypd = Run_Flags.Cry == 4 ? Run_Flags.itypd
-                                         : Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)].Itype;
+    // The data type of the phase's intensities (a simulation run has the phase's own).
+    const int itypd =
+        Run_Flags.Cry == 4
+            ? pp.itypd
+            : Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)].Itype;
     const bool simulation = Run_Flags.Cry == 4;
     const bool long_form = std::abs(ipow) <= 1;
     const SX_Rows rows = SX_Phase_Rows(n, k);

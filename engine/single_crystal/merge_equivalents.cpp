@@ -279,8 +279,11 @@ void Merge_Magnetic_Intensities(int pattern, int phase, float& rf) {
                        : "   h   k   l     Fobs        SigmaFobs cod      Fcalc     Sin(Theta)/Lambda");
     const bool merged = rt::open_write(int_unit, stem + "_merged.int", rt::Replace::at_close).ok();
     const Intensity_File_Summary& info = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
-    // The data type of the phase's intensity file (a simulation run has the run's own).
-    const int itypd = Run_Flags.Cry == 4 ? Run_Flags.itypd : info.Itype;
+    // The data type of the phase's intensity file (a simulation run has the phase's own).
+    const int itypd =
+        Run_Flags.Cry == 4
+            ? Phase_Records[static_cast<std::size_t>(phase - 1)].Pattern[static_cast<std::size_t>(p)].itypd
+            : info.Itype;
     if (merged) {
         put(int_unit, "(a)", odx::ftext::trim_right(Run_Flags.Title));
         put(int_unit, "(a)", vectors ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");

@@ -37,7 +37,7 @@ float table_value(const std::vector<float>& column, std::size_t k) { return k < 
 
 float phase_lambda(int phase, int pattern) {
     const float l = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Lambda;
-    return l > 0.0f ? l : Run_Flags.SX_Lambda;
+    return l > 0.0f ? l : SX_Wavelength(phase, pattern);
 }
 
 // The nuclear sums of the structure factor over the given positions (the atoms' own or displaced).
@@ -90,9 +90,11 @@ void nuclear_sum(int pattern, int last, int row, int phase, int nsym, int nat, i
         BSFA(r, p) = (A2 + B) * N;
     }
     float F2 = A * A + B * B + A2 * A2 + B2 * B2;
-    // ipow of the phase's intensity file; a simulation run has the run's own.
-    const int ipow = Run_Flags.Cry == 4 ? Run_Flags.ipow
-                                        : Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Ipow;
+    // ipow of the phase's intensity file; a simulation run has the phase's own.
+    const int ipow =
+        Run_Flags.Cry == 4
+            ? pp.ipow
+            : Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Ipow;
     if (std::abs(pp.Irf) == 4 && std::abs(ipow) < 2) F2 += 2.0f * (A2 * B - B2 * A);
     out = static_cast<float>(ph.Symmetry_Factor_Squared) * F2;
 }

@@ -149,9 +149,22 @@ SX_Pass make_pass(int n, int k, int mode) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
     const Intensity_File_Summary& sum = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
     const bool simulation = Run_Flags.Cry == 4;
-    SX_Pass P{n, k, p, mode, ph, ph.Pattern[static_cast<std::size_t>(p)], Pattern_Records[static_cast<std::size_t>(p)], sum,
-              SX_Phase_Results[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)], SX_Phase_Rows(n, k),
-              SX_Total_Reflections(n), sum.Ipow, simulation, sum.Itype == 2 || (simulation && Run_Flags.itypd == 2),
+    const bool flipping =
+        sum.Itype == 2 || (simulation && ph.Pattern[static_cast<std::size_t>(p)].itypd == 2);
+    SX_Pass P{n,
+              k,
+              p,
+              mode,
+              ph,
+              ph.Pattern[static_cast<std::size_t>(p)],
+              Pattern_Records[static_cast<std::size_t>(p)],
+              sum,
+              SX_Phase_Results[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)],
+              SX_Phase_Rows(n, k),
+              SX_Total_Reflections(n),
+              sum.Ipow,
+              simulation,
+              flipping,
               slot_number(k, n, Slot_Lambda_Half) != 0 || slot_value(k, n, Slot_Lambda_Half) > 1.0e-4f,
               slot_value(k, n, Slot_Lambda_Half)};
     P.nd = ph.N_Domains;

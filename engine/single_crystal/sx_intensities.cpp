@@ -253,7 +253,7 @@ int SX_Total_Reflections(int pattern) {
 bool SX_Flipping_Ratios(int pattern, int phase) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     if (std::abs(ph.Jbt) != 10) return false;
-    if (Run_Flags.Cry == 4) return Run_Flags.itypd == 2;
+    if (Run_Flags.Cry == 4) return ph.Pattern[static_cast<std::size_t>(pattern - 1)].itypd == 2;
     return Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Itype == 2;
 }
 

@@ -80,7 +80,7 @@ bool observed_phase(const Phase_Record& ph, int n) {
 
 float phase_lambda(int k, int n) {
     const float l = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
-    return l > 0.0f ? l : Run_Flags.SX_Lambda;
+    return l > 0.0f ? l : SX_Wavelength(k, n);
 }
 
 }  // namespace
@@ -332,19 +332,20 @@ void Write_Calculated_Intensity_File(int phase, int pattern) {
     const float lambda = phase_lambda(phase, pattern);
     rt::write(int_unit, "(a)", odx::ftext::trim_right(Run_Flags.Title));
     rt::write(int_unit, "(a)", vectors ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
-    const bool ub = Run_Flags.UB_mat != 0 || info.Iub == 1;
+    const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
+    const bool ub = ph.UB_Given || info.Iub == 1;
     if (ub) {
         rt::write(int_unit, "(a)", "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-        rt::write(int_unit, "(f8.4,2i8,2f10.5,i5)", lambda, Run_Flags.itypd, Run_Flags.ipow, Run_Flags.Polarp,
+        rt::write(int_unit, "(f8.4,2i8,2f10.5,i5)", lambda, pp.itypd, pp.ipow, Run_Flags.Polarp,
                   Run_Flags.Polarm, 1);
         for (int i = 0; i < 3; ++i) {
-            const auto& row = Run_Flags.UB_mat != 0 ? Run_Flags.UB_matrix[static_cast<std::size_t>(i)]
-                                                    : info.UB[static_cast<std::size_t>(i)];
+            const auto& row = ph.UB_Given ? ph.UB_Matrix[static_cast<std::size_t>(i)]
+                                          : info.UB[static_cast<std::size_t>(i)];
             rt::write(int_unit, "(3f9.4)", row[0], row[1], row[2]);
         }
     } else {
         rt::write(int_unit, "(a)", "!  Lambda  Itypdata  iPow ");
-        rt::write(int_unit, "(f8.4,2i8)", lambda, Run_Flags.itypd, Run_Flags.ipow);
+        rt::write(int_unit, "(f8.4,2i8)", lambda, pp.itypd, pp.ipow);
     }
     const int count = NREFL[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
     if (vectors) {

@@ -124,6 +124,11 @@ struct Phase_Pattern_Record {
     float& Pr3() { return Orientation_Axes[0][2]; }
     std::array<float, 6> Phase_Pattern_Cell{};   // a b c alpha beta gamma after the constraints
     float R_Bragg = 0.0f;                        // current Bragg R factor (written back with the file)
+    // Single-crystal wavelength and data codes of the phase in the pattern: the control
+    // file of a simulation gives those of phase 1 in pattern 1, an intensity file its own.
+    float SX_Lambda = 0.0f;
+    int itypd = 0;  // 2: flipping ratios
+    int ipow = 0;
 };
 
 struct Phase_Record {
@@ -229,6 +234,10 @@ struct Phase_Record {
     bool Max_Magnetic_Amplitude_Given = false;
     bool Magnetic_Amplitudes_Refined = false;
 
+    // Orientation (UB) matrix of a simulation, row i at [i-1] as the control file gives it.
+    std::array<std::array<float, 3>, 3> UB_Matrix{};
+    bool UB_Given = false;
+
     std::array<Phase_Pattern_Record, Max_Phase_Patterns> Pattern{};
 };
 
@@ -318,6 +327,15 @@ inline int& N_CONE_STEPS(int p, int t) {
 
 // Anisotropic models of phase t: the phase carries the Shift1..Shift3/ModS line (its
 // Sol code is 1), hkl-conditioned shift rule m and size rule m (1-based), the strain model.
+// The single-crystal wavelength of phase k in pattern n. A simulation's control file gives
+// only that of phase 1 in pattern 1; another phase without one of its own takes it, since a
+// zero wavelength makes the sin(theta)/lambda limits of its reflection list infinite (no
+// bound on the indices generated) and every 2theta 0.
+inline float SX_Wavelength(int k, int n) {
+    const float own =
+        Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].SX_Lambda;
+    return own > 0.0f ? own : Phase_Records[0].Pattern[0].SX_Lambda;
+}
 inline int SHIFT_FLAG(int t) { return Phase_Records[static_cast<std::size_t>(t - 1)].Sol == 1 ? 1 : 0; }
 inline const Shift_Condition& SHIFT_RULE(int t, int m) {
     return Phase_Records[static_cast<std::size_t>(t - 1)].Shift_Conditions[static_cast<std::size_t>(m - 1)];

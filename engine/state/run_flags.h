@@ -86,15 +86,10 @@ struct Run_Flags_Record {
     int Var_Real_Imag = 0;
     std::array<int, Max_Real_Imag_Coefficients> Real_Imag_Coefficients{};
 
-    // Single-crystal job (Cry = 4).
-    float SX_Lambda = 0.0f;
-    int itypd = 0;
-    int ipow = 0;
+    // Single-crystal job (Cry = 4): the beam polarisations; the wavelength, the data
+    // codes and the UB matrix are the phases' own (Phase_Records).
     float Polarp = 0.0f;
     float Polarm = 0.0f;
-    int UB_mat = 0;
-    std::array<std::array<float, 3>, 3> UB_matrix{};
-    bool UB_Given = false;
 
     // Linear restraints (NLI of them).
     std::array<Linear_Restraint, Max_Linear_Restraints> Linear_Restraints{};

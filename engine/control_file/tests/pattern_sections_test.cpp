@@ -187,11 +187,11 @@ TEST(GlobalSection, SingleCrystalJobReadsItsUbMatrix) {
     EXPECT_EQ(Run_Flags.Nre, 0);
     EXPECT_EQ(Run_Flags.Mat, 0);
     EXPECT_EQ(pattern(1).Ppl, 0);
-    EXPECT_FLOAT_EQ(Run_Flags.SX_Lambda, 0.7107f);
-    EXPECT_EQ(Run_Flags.itypd, 1);
-    EXPECT_TRUE(Run_Flags.UB_Given);
-    EXPECT_FLOAT_EQ(Run_Flags.UB_matrix[1][1], 0.2f);
-    EXPECT_FLOAT_EQ(Run_Flags.UB_matrix[2][2], 0.3f);
+    EXPECT_FLOAT_EQ(Phase_Records[0].Pattern[0].SX_Lambda, 0.7107f);
+    EXPECT_EQ(Phase_Records[0].Pattern[0].itypd, 1);
+    EXPECT_TRUE(Phase_Records[0].UB_Given);
+    EXPECT_FLOAT_EQ(Phase_Records[0].UB_Matrix[1][1], 0.2f);
+    EXPECT_FLOAT_EQ(Phase_Records[0].UB_Matrix[2][2], 0.3f);
 }
 
 TEST(InstrumentLine, AbsorptionAndWavelengthRules) {

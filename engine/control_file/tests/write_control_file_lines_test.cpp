@@ -681,11 +681,11 @@ TEST(WriteControlFile, SingleCrystalCalculationKeepsItsLineAndUbMatrix) {
     written_lines();
     ASSERT_EQ(read_pcr_file("written.pcr", "sx_calculation"), 0) << messages();
     EXPECT_EQ(Run_Flags.Cry, 4);
-    EXPECT_FLOAT_EQ(Run_Flags.SX_Lambda, 0.84f);
-    EXPECT_EQ(Run_Flags.itypd, 1);
+    EXPECT_FLOAT_EQ(Phase_Records[0].Pattern[0].SX_Lambda, 0.84f);
+    EXPECT_EQ(Phase_Records[0].Pattern[0].itypd, 1);
     EXPECT_FLOAT_EQ(Run_Flags.Polarm, 0.05f);
-    ASSERT_TRUE(Run_Flags.UB_Given);
-    EXPECT_FLOAT_EQ(Run_Flags.UB_matrix[2][2], 0.084388f);
+    ASSERT_TRUE(Phase_Records[0].UB_Given);
+    EXPECT_FLOAT_EQ(Phase_Records[0].UB_Matrix[2][2], 0.084388f);
     EXPECT_EQ(Phase_Records[0].N_Domains, 3);
 }
 

@@ -78,8 +78,8 @@ void compare(const Records& x, const Records& y, float tol) {
         c.num(a.Rpa == -5 || a.Rpa == -3 ? -2 : a.Rpa, b.Rpa, "Rpa");
         NUM(Sho); NUM(NCY); NUM(Eps); NUM(R_at); NUM(R_an); NUM(R_pr); NUM(R_gl); NUM(Refined_Parameter_Count);
         NUM(Nconfg); NUM(Nsolu); NUM(Num_Ref); NUM(Nscalef); NUM(T_ini); NUM(Anneal); NUM(Accept); NUM(NumTemps);
-        NUM(NumThCyc); NUM(InitConf); NUM(NAlgor); NUM(ISwap); NUM(Var_Real_Imag); NUM(SX_Lambda); NUM(itypd);
-        NUM(ipow); NUM(Polarp); NUM(Polarm); NUM(Plot_Pattern);
+        NUM(NumThCyc); NUM(InitConf); NUM(NAlgor); NUM(ISwap); NUM(Var_Real_Imag); NUM(Polarp); NUM(Polarm);
+        NUM(Plot_Pattern);
         EXPECT_EQ(a.Opt_Switch, b.Opt_Switch);
         EXPECT_EQ(a.Aut, b.Aut);
         EXPECT_EQ(a.Negative_Accept, b.Negative_Accept);
@@ -170,6 +170,9 @@ void compare(const Records& x, const Records& y, float tol) {
             c.num(u.Num_ScaleFact, v.Num_ScaleFact, "Num_ScaleFact");
             c.num(u.naxes, v.naxes, "naxes");
             c.arr(u.Phase_Pattern_Cell, v.Phase_Pattern_Cell, "cell");
+            c.num(u.SX_Lambda, v.SX_Lambda, "SX_Lambda");
+            c.num(u.itypd, v.itypd, "itypd");
+            c.num(u.ipow, v.ipow, "ipow");
             c.arr(x.slots[j][p].Value, y.slots[j][p].Value, "slot value");
             c.arr(x.slots[j][p].Code, y.slots[j][p].Code, "slot code");
         }

@@ -138,7 +138,7 @@ TEST_F(BlockSF, DataTypeOfThePhaseFileChoosesTheReflectionOrTheFriedelMean) {
     const double own = std::norm(fp), mean = (std::norm(fp) + std::norm(fm)) / 2.0;
     ASSERT_GT(std::abs(own - mean), 0.5);
     Phase_Records[0].Pattern[0].Irf = 4;
-    Run_Flags.itypd = 2;  // flipping ratios in some other pattern of the run
+    Phase_Records[0].Pattern[1].itypd = 2;  // flipping ratios in another pattern of the run
     const struct {
         int itype;
         double want;

@@ -325,16 +325,16 @@ TEST_F(Intensity_File, Flipping_Ratios_And_Their_Sums) {
     EXPECT_NE(listing().find(" -> Type of data:  Flipping Ratios  R= I+/I- have been input"), std::string::npos);
 }
 
-// The flipping-ratio file makes the run one of flipping ratios with its beam
-// polarisations; nuclear structure factors on the records go to REFS 5 and 6.
-TEST_F(Intensity_File, Flipping_Ratio_File_Sets_The_Runs_Data_Kind_And_Polarisations) {
+// The flipping-ratio file makes the phase one of flipping ratios in the pattern, with the
+// run's beam polarisations; nuclear structure factors on the records go to REFS 5 and 6.
+TEST_F(Intensity_File, Flipping_Ratio_File_Sets_The_Phases_Data_Kind_And_Polarisations) {
     CODFIL[1] = "flip";
-    Run_Flags.itypd = 0;
+    Phase_Records[0].Pattern[0].itypd = 0;
     Run_Flags.Polarp = Run_Flags.Polarm = 0.0f;
     std::ofstream("flip.int") << "Flipping ratios with nuclear F\n(3i4,2f8.3,i4,6f8.3)\n0.84 2 0 0.95 0.9 0 0 1\n"
                                  "   1   1   1   1.300   0.010   1   0.700   1.500  -0.250   5.000   6.000   7.000\n";
     Read_Intensity_File(1, 1);
-    EXPECT_EQ(Run_Flags.itypd, 2);
+    EXPECT_EQ(Phase_Records[0].Pattern[0].itypd, 2);
     EXPECT_FLOAT_EQ(Run_Flags.Polarp, 0.95f);
     EXPECT_FLOAT_EQ(Run_Flags.Polarm, 0.9f);
     const int t = MaxREFLX - 1;

@@ -13,6 +13,7 @@
 #include "math/degree_trigonometry.h"
 #include "reflections/reflection_generation.h"
 #include "runtime/channels.h"
+#include "runtime/system.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
@@ -33,12 +34,12 @@ struct Reflection_Primary : ::testing::Test {
         for (auto* a : {&GAM, &SIGM}) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
         NREFL = {};
         Run_Flags.Nph = 1;
-        Run_Flags.SX_Lambda = 0.8f;
         Pattern_Records[0].Thmin = 5.0f;
         Pattern_Records[0].Thmax = 50.0f;
         Phase_Dlim[0][0] = 0.0f;
         Phase_Record& ph = Phase_Records[0];
         ph = Phase_Record{};
+        ph.Pattern[0].SX_Lambda = 0.8f;
         odx::Define_Cell({4.0f, 4.3f, 4.7f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
         odx::Set_SpaceGroup("P -1", ph.Space_Group);
     }
@@ -158,6 +159,81 @@ TEST_F(Reflection_Primary, Half_The_Arrays_At_Most) {
     for (auto* a : {&GAM, &SIGM}) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
     Generate_Reflections_Dmin(MaxREFLX, 1);
     EXPECT_EQ(NREFL[0][0], 9);
+}
+
+// Each phase takes its limits and 2theta from its own wavelength; a phase that has none
+// (the control file gives only phase 1's) takes that of phase 1.
+TEST_F(Reflection_Primary, Second_Phase_Uses_Its_Own_Wavelength) {
+    const struct {
+        float own, used;
+        const char* line;
+    } cases[] = {
+        {1.6f, 1.6f, " => The wavelength used for getting limits is:     1.6000"},
+        {0.0f, 0.8f, " => The wavelength used for getting limits is:     0.8000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        NREFL = {};
+        Run_Flags.Nph = 2;
+        Phase_Records[1] = Phase_Records[0];
+        Phase_Records[1].Pattern[0].SX_Lambda = c.own;
+        Phase_Dlim[1][0] = 0.0f;
+        rt::close_all();
+        ASSERT_TRUE(rt::open_write(7, "primary_two.out").ok());
+        Generate_Reflections_Dmin(MaxREFLX, 1);
+        Generate_Reflections_Dmin(MaxREFLX, 2);
+        rt::close_all();
+        const float smin = std::max(std::sin(3.14159265f * 5.0f / 360.0f) / c.used, 0.001f);
+        const float smax = std::sin(3.14159265f * 50.0f / 360.0f) / c.used;
+        std::vector<odx::Reflection_Type> lib(4000);
+        int np = 0;
+        odx::Unique_Reflections_In_Range(Phase_Records[1].Cell, Phase_Records[1].Space_Group, true, smin,
+                                         smax, np, lib);
+        const int n1 = NREFL[0][0], n2 = NREFL[1][0];
+        ASSERT_GT(n2, 10);
+        EXPECT_EQ(n2, np);
+        for (int i = n1; i < n1 + n2; ++i) {
+            EXPECT_LE(REFS(i, 3, 0), smax * (1.0f + 1e-5f));
+            EXPECT_NEAR(REFS(i, 1, 0), 2.0f * odx::Asin_Deg_sp(REFS(i, 3, 0) * c.used), 1e-4f);
+        }
+        std::ifstream f("primary_two.out");
+        std::vector<std::string> lines;
+        for (std::string s; std::getline(f, s);) lines.push_back(s);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.line)), c.used == 0.8f ? 2 : 1);
+    }
+    Phase_Records[1] = Phase_Record{};
+    Run_Flags.Nph = 1;
+}
+
+// The stored vectors have room for MaxREFLX entries: the satellites of the origin, which
+// the half-array limit does not count, can fill it, and the run stops.
+TEST_F(Reflection_Primary, Too_Many_Stored_Vectors_Stop_The_Run) {
+    struct Stopped {};
+    rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    Release_Array(REFS, 4);
+    for (auto* a : {&IREFS, &MLT, &IHKL, &ICOD}) Release_Array(*a, 4);
+    for (auto* a : {&GAM, &SIGM}) Release_Array(*a, 4);
+    MaxREFLX = 20;
+    ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+    for (auto* a : {&IREFS, &MLT, &IHKL, &ICOD}) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+    for (auto* a : {&GAM, &SIGM}) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+    for (const int nvk : {20, 21}) {  // the origin's satellites alone: 20 fit, 21 do not
+        SCOPED_TRACE(nvk);
+        NREFL = {};
+        Phase_Record& ph = Phase_Records[0];
+        ph.Nvk = nvk;
+        ph.Propagation_Vectors.clear();
+        for (int i = 1; i <= nvk; ++i)
+            ph.Propagation_Vectors.push_back(
+                Propagation_Vector{{0.0f, 0.0f, 0.01f * static_cast<float>(i)}, {}});
+        if (nvk == 21) {
+            EXPECT_THROW(Generate_Reflections_Dmin(MaxREFLX, 1), Stopped);
+        } else {
+            EXPECT_NO_THROW(Generate_Reflections_Dmin(MaxREFLX, 1));
+            EXPECT_EQ(NREFL[0][0], 20);
+        }
+    }
+    rt::set_stop_handler({});
 }
 
 TEST(Reflection_Field_Factor, Identity_And_Absent_Matrix) {

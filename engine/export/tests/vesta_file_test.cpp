@@ -94,7 +94,9 @@ TEST_F(Vesta_File, SpinDensityGridFromPhaseOneInPatternOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
         Run_Flags.NPATT = c.npatt;
-        Run_Flags.itypd = c.phase1_pattern1 == 2 || c.phase2_pattern1 == 2 || c.phase1_pattern2 == 2 ? 2 : 0;
+        Phase_Records[0].Pattern[0].itypd = c.phase1_pattern1;
+        Phase_Records[1].Pattern[0].itypd = c.phase2_pattern1;
+        Phase_Records[0].Pattern[1].itypd = c.phase1_pattern2;
         Intensity_Summaries[0][0].Itype = c.phase1_pattern1;
         Intensity_Summaries[1][0].Itype = c.phase2_pattern1;
         Intensity_Summaries[0][1].Itype = c.phase1_pattern2;

@@ -68,7 +68,7 @@ protected:
         par(1, 7) = 1.1f;
         par(1, 8) = 0.6f;
         par(1, 15) = 2.3f;
-        Run_Flags.SX_Lambda = 0.71073f;
+        Phase_Records[0].Pattern[0].SX_Lambda = 0.71073f;
         Set_Scattering_Factors(1, 1, 8, 0, 4, 2);
         const odx::Cell_Type& cell = Phase_Records[0].Cell;
         struct Refl {

@@ -444,19 +444,19 @@ TEST_F(Magnetic_Search, TableIntensityOfAFileWithReadyCorrectionsIsTheFriedelAve
     for (const Case c : {Case{0, 0, 0, true}, Case{0, 0, 2, false}, Case{0, 2, 0, true}, Case{4, 2, 0, false}}) {
         SCOPED_TRACE(c.cry * 100 + c.run_ipow * 10 + c.file_ipow);
         Run_Flags.Cry = c.cry;
-        Run_Flags.ipow = c.run_ipow;
+        Phase_Records[0].Pattern[0].ipow = c.run_ipow;
         Intensity_Summaries[0][0].Ipow = c.file_ipow;
         for (int r = 1; r <= nref_; ++r) {
             const odx::Vec3 h = vector_of(r);
             float t = 0.0f, own = 0.0f, mate = 0.0f;
             Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, h, s2_of(r), t);
             Run_Flags.Cry = 0;
-            Run_Flags.ipow = 0;
+            Phase_Records[0].Pattern[0].ipow = 0;
             Intensity_Summaries[0][0].Ipow = 0;
             Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, h, s2_of(r), own);
             Nuclear_SF(1, nref_, r, 1, 2, 2, 0, 1, {-h[0], -h[1], -h[2]}, s2_of(r), mate);
             Run_Flags.Cry = c.cry;
-            Run_Flags.ipow = c.run_ipow;
+            Phase_Records[0].Pattern[0].ipow = c.run_ipow;
             Intensity_Summaries[0][0].Ipow = c.file_ipow;
             const float want = c.exact ? own : 0.5f * (own + mate);
             EXPECT_NEAR(t, want, 1e-4f * std::max(want, 1.0f)) << r;
@@ -465,7 +465,7 @@ TEST_F(Magnetic_Search, TableIntensityOfAFileWithReadyCorrectionsIsTheFriedelAve
     }
     EXPECT_GT(differ, 0);  // the structure has Friedel mates that differ
     Run_Flags.Cry = 0;
-    Run_Flags.ipow = 0;
+    Phase_Records[0].Pattern[0].ipow = 0;
 }
 
 // The Monte Carlo search scores magnetic phases with the same intensities, its form

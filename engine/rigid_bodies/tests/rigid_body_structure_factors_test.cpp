@@ -132,7 +132,7 @@ TEST_F(Rigid_Kernel, DerivativesMatchCentralDifferences) {
     Reset_Parameter_Numbers();
     build(group, 1.0f);
     species(true);   // f'' on: the exact intensity
-    Run_Flags.ipow = 0;
+    Phase_Records[0].Pattern[0].ipow = 0;
     struct Param {
         int atom, col;
         float step;
@@ -224,7 +224,7 @@ TEST_F(Rigid_Kernel, FileWithReadyCorrectionsTakesTheFriedelMean) {
     };
     const auto set = [](const Case& c) {
         Run_Flags.Cry = c.cry;
-        Run_Flags.ipow = c.run_ipow;
+        Phase_Records[0].Pattern[0].ipow = c.run_ipow;
         Intensity_Summaries[0][0].Ipow = c.file_ipow;
     };
     const Case plain{1, 0, 0, true};
@@ -292,7 +292,7 @@ TEST_F(Rigid_Kernel, TlsDerivativesMatchCentralDifferences) {
     Reset_Parameter_Numbers();
     build("P 21", 5.01f);   // TLS group with its centre of mass
     species(dispersion);
-    Run_Flags.ipow = 0;
+    Phase_Records[0].Pattern[0].ipow = 0;
     const float t[21] = {0.021f, 0.017f, 0.025f, 0.002f, -0.001f, 0.003f, 0.0021f, 0.0015f, 0.0031f, 0.0003f, -0.0002f,
                          0.0004f, 0.0011f, 0.0f, -0.0006f, 0.0007f, -0.0009f, 0.0005f, 0.0008f, -0.0004f, 0.0006f};
     for (int q = 0; q < 21; ++q) {

@@ -262,14 +262,14 @@ TEST_F(Annealing, CostRecomputesExtinctionOnlyForPlainIntensityFiles) {
         SCOPED_TRACE(c.itype * 100 + c.ipow * 10 + c.run_itypd);
         Intensity_Summaries[0][0].Itype = c.itype;
         Intensity_Summaries[0][0].Ipow = c.ipow;
-        Run_Flags.itypd = c.run_itypd;
+        Phase_Records[1].Pattern[0].itypd = c.run_itypd;
         for (int t = 0; t < nref_; ++t) CORR(t, 0) = 0.77f;
         r_factor();
         int kept = 0;
         for (int t = 0; t < nref_; ++t) kept += CORR(t, 0) == 0.77f;
         EXPECT_EQ(kept, c.recomputed ? 0 : nref_);
     }
-    Run_Flags.itypd = 0;
+    Phase_Records[1].Pattern[0].itypd = 0;
 }
 
 // The cost is named after the data of the phase's own intensity file: flipping ratios
@@ -284,13 +284,13 @@ TEST_F(Annealing, CostLabelFollowsTheDataOfThePhasesFile) {
     for (const Case c : {Case{2, 0, "<R-factor(Flip)>"}, Case{0, 2, "<R-factor(F2)> "}, Case{0, 0, "<R-factor(F2)> "}}) {
         SCOPED_TRACE(c.label);
         Intensity_Summaries[0][0].Itype = c.file_itype;
-        Run_Flags.itypd = c.run_itypd;
+        Phase_Records[1].Pattern[0].itypd = c.run_itypd;
         Simulated_Annealing(1, 6);
         EXPECT_EQ(Annealing_Cost_Label, c.label);
         EXPECT_NE(file_text("run.out").find(std::string(" Sol#: 1 ") + odx::ftext::trimmed(c.label) + ": "),
                   std::string::npos);
     }
-    Run_Flags.itypd = 0;
+    Phase_Records[1].Pattern[0].itypd = 0;
 }
 
 TEST_F(Annealing, MeansAndSigmasAreKeptByParameterNumber) {

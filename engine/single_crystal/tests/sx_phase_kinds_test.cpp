@@ -484,7 +484,7 @@ TEST_F(SXPhaseKinds, SimulationThroughTheAtomReflectionTableGivesTheHubsValues) 
         SetUp();
         c.setup();
         Run_Flags.Cry = 4;
-        Run_Flags.SX_Lambda = 0.84f;
+        Phase_Records[0].Pattern[0].SX_Lambda = 0.84f;
         for (auto* a : {&FF, &CORR, &FOBS, &SIGM}) {
             Release_Array(*a, 4);
             ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
@@ -533,7 +533,7 @@ TEST_F(SXPhaseKinds, SimulationTranslatesTheDomainsOfEveryMagneticKernel) {
     d.MAGDOMT = true;
     d.Translation[1] = {0.5f, 0.0f, 0.25f};
     Run_Flags.Cry = 4;
-    Run_Flags.SX_Lambda = 0.84f;
+    Phase_Records[0].Pattern[0].SX_Lambda = 0.84f;
     for (auto* a : {&FF, &CORR, &FOBS, &SIGM}) {
         Release_Array(*a, 4);
         ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));

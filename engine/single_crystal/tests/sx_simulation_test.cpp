@@ -41,8 +41,8 @@ struct Calculated_File : ::testing::Test {
         Run_Flags = Run_Flags_Record{};
         Run_Flags.Title = "Simulated";
         Run_Flags.Nph = 1;
-        Run_Flags.SX_Lambda = 0.84f;
         Phase_Records[0] = Phase_Record{};
+        Phase_Records[0].Pattern[0].SX_Lambda = 0.84f;
         Intensity_Summaries[0][0] = Intensity_File_Summary{};
         NREFL = {};
         NREFL[0][0] = 3;
@@ -88,6 +88,30 @@ TEST_F(Calculated_File, WithVectorsEveryRowCarriesItsRealIndices) {
     EXPECT_EQ(l[6], "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
     EXPECT_EQ(l[7], "   1   0  -1   0     100.0000       0.1000  1        0.9000        0.2500       1.0000   0.0000  -1.0000");
     EXPECT_EQ(l[8], "   2   0  -1   1     200.0000       0.1000  1        0.9000        0.0000       2.5000   0.0000  -1.0000");
+}
+
+// A second phase writes its own data codes and UB matrix; without a wavelength of its
+// own it takes that of phase 1.
+TEST_F(Calculated_File, SecondPhaseWritesItsOwnCodesAndMatrix) {
+    Run_Flags.Nph = 2;
+    Run_Flags.Polarp = 0.9f;
+    Run_Flags.Polarm = 0.8f;
+    Phase_Records[1] = Phase_Record{};
+    Intensity_Summaries[1][0] = Intensity_File_Summary{};
+    Phase_Record& ph = Phase_Records[1];
+    ph.Pattern[0].itypd = 2;
+    ph.Pattern[0].ipow = 1;
+    ph.UB_Given = true;
+    ph.UB_Matrix = {{{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.0f, 0.0f, 0.3f}}};
+    Write_Calculated_Intensity_File(2, 1);
+    rt::close_all();
+    const auto l = lines_of("sim.int");
+    ASSERT_GE(l.size(), 7u);
+    EXPECT_EQ(l[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    EXPECT_EQ(l[3], "  0.8400       2       1   0.90000   0.80000    1");
+    EXPECT_EQ(l[4], "   0.1000   0.0000   0.0000");
+    EXPECT_EQ(l[6], "   0.0000   0.0000   0.3000");
+    Phase_Records[1] = Phase_Record{};
 }
 
 }  // namespace

@@ -129,8 +129,10 @@ inline std::string& Histogram_File_Name(int i) { return pattern_record(i).Flux_H
 inline bool& Accept_Negative() { return korvane::Run_Flags.Negative_Accept; }
 inline int& Var_RealImag() { return korvane::Run_Flags.Var_Real_Imag; }
 inline int& RealImag_Switch(int k) { return korvane::Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(k - 1)]; }
-inline float& UB_Matrix(int row, int column) {
-    return korvane::Run_Flags.UB_matrix[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+// The UB matrix of phase k, row by row.
+inline float& UB_Matrix(int row, int column, int k = 1) {
+    return korvane::Phase_Records[static_cast<std::size_t>(k - 1)]
+        .UB_Matrix[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }
 inline korvane::Linear_Restraint& linear_restraint(int r) { return korvane::Run_Flags.Linear_Restraints[static_cast<std::size_t>(r - 1)]; }
 inline std::string& Restraint_Identifier(int r) { return linear_restraint(r).Name; }
