@@ -420,7 +420,7 @@ void atom_site_loops(int iph) {
                           "    _atom_site_adp_type", "    _atom_site_type_symbol"})
         L(n);
     const int s = atom_offset(iph);
-    // A group without operators (Multip 0) would make every occupancy infinite.
+    // A group without operators (Multip 0) would make m/M infinite and every occupancy 0.
     const float multip = static_cast<float>(std::max(r.Space_Group.Multip, 1));
     const float f = Setup_Phases[static_cast<std::size_t>(iph - 1)].Occupancy_Scale;
     bool anisotropic = false;  // an atom with an anisotropic row (N_t 2 or 3)
