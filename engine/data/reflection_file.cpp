@@ -289,10 +289,14 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
                 }
             }
             if (ph.Sol == 1 && irf == 1) FHASEN(i, p) = e;
+            // A correction of 0 (a texture that nulls the peak) divides by 1: dividing by it
+            // would start the peak with an infinite |F|^2, which every later cycle carries.
             const float corr = CORR.allocated && CORR(i, p) != 0.0f ? CORR(i, p) : 1.0f;
             if (jbt == 3) FF(i, p) = f * ratio[iw - 1] / (static_cast<float>(mult) * lp * corr);
             if (jbt == 2 && irf == 2)
                 FF(i, p) = f * ratio[iw - 1] / (static_cast<float>(mult) * lp * par(Slot_Scale) * corr);
+            // A pattern without points has no count to start from: the point would lie
+            // outside the arrays.
             if (ajbt == 2 && irf == 1 && npts > 0 && Y.allocated && BK.allocated) {
                 int pt = obs.Constant_Step == 0 ? odx::Point_Of_Abscissa(TXV.column(p), npts, x)
                                                 : odx::Point_Of_Abscissa(x, pat.Thmin, pat.Step, npts);

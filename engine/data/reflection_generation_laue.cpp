@@ -123,6 +123,7 @@ bool Generate_Laue_Candidates(const Laue_Generation_Request& rq, std::vector<Lau
         const auto& ref = parents[static_cast<std::size_t>(r)];
         const odx::Vec3i& h = ref.Hkl;
         if (h[0] < -128 || h[0] > 127 || h[1] < -128 || h[1] > 127 || h[2] < -128 || h[2] > 127) continue;
+        // (A layer order of 0 would divide by zero in the multiple test.)
         if (rq.Layer_Axis >= 1 && rq.Layer_Axis <= 3 && rq.Layer_Order >= 1) {
             const int a = rq.Layer_Axis - 1, b = rq.Layer_Axis % 3, c = (rq.Layer_Axis + 1) % 3;
             if (h[b] == 0 && h[c] == 0 && h[a] % rq.Layer_Order != 0) continue;

@@ -303,6 +303,8 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             // Profile matching without atoms: a first |F|^2 from the observed counts
             // above background at the peak. (With atoms it comes from the structure
             // factors, computed by their own step.)
+            // (A pattern without points has no count to start from: the point would lie
+            // outside the arrays.)
             if (ajbt == 2 && ph.Nat == 0 && obs.NPTS > 0 && Y.allocated && BK.allocated) {
                 float one = 1.0f;
                 const float s2 = s * s;

@@ -326,10 +326,6 @@ void symmetry_items(int iph) {
 
 void cell_items(int iph, int n) {
     auto item = [](std::string_view name, const std::string& value) { L(ftext::pad(name, 37) + ftext::adjustl(value)); };
-    static constexpr std::array<std::string_view, 6> names{"_cell_length_a",   "_cell_length_b",
-                                                           "_cell_angle_alpha", "_cell_angle_beta",
-                                                           "_cell_angle_gamma", "_cell_length_c"};
-    (void)names;
     if (iph < 1) {
         for (const char* nm : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
                                "_cell_angle_beta", "_cell_angle_gamma", "_cell_volume"})
@@ -424,6 +420,7 @@ void atom_site_loops(int iph) {
                           "    _atom_site_adp_type", "    _atom_site_type_symbol"})
         L(n);
     const int s = atom_offset(iph);
+    // A group without operators (Multip 0) would make m/M infinite and every occupancy 0.
     const float multip = static_cast<float>(std::max(r.Space_Group.Multip, 1));
     const float f = Setup_Phases[static_cast<std::size_t>(iph - 1)].Occupancy_Scale;
     bool anisotropic = false;  // an atom with an anisotropic row (N_t 2 or 3)
@@ -463,7 +460,8 @@ void atom_site_loops(int iph) {
         row += " " + adp + " " + type_symbol(a, r.Jbt);
         L(row);
     }
-    // The loop of the anisotropic indicator, written when it has rows.
+    // The loop of the anisotropic indicator, written when it has rows: a loop_ without a
+    // row of values is no CIF, and readers refuse the whole file.
     if (Atom_Line_Level[static_cast<std::size_t>(iph - 1)] == 0 || !anisotropic) return;
     L(" ");
     L("loop_");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atoms/site_images.h"
+#include "data/integrated_intensity_file.h"
 #include "cell/cell_conversions.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
@@ -60,8 +61,11 @@ void Write_SHELX_Ins(int p) {
     const odx::Cell_Type& cell = ph.Cell;
 
     rt::write(unit, "(A,A)", "TITL ", title_text());
+    // Integrated intensities: the wavelength of the pattern's data set (the phase's own in a
+    // simulation, which reads no data set).
+    const float set_lambda = Intensity_Summaries[0][static_cast<std::size_t>(p - 1)].Lambda;
     const float lambda = std::abs(ph.Pattern[static_cast<std::size_t>(p - 1)].Irf) == 4 || Run_Flags.Cry == 4
-                             ? SX_Wavelength(1, p)
+                             ? (set_lambda > 0.0f ? set_lambda : SX_Wavelength(1, p))
                              : pr.Lambda1;
     rt::write(unit, "(A,F8.4,6F10.4)", "CELL ", lambda, cell.lengths[0], cell.lengths[1], cell.lengths[2],
               cell.angles[0], cell.angles[1], cell.angles[2]);
@@ -87,6 +91,8 @@ void Write_SHELX_Ins(int p) {
     int ns = 0;
     for (int i = 1; i <= ph.Nat; ++i) {
         const int s = std::abs(index[static_cast<std::size_t>(i - 1)][0]);
+        // An atom without a species in the pattern (0) has no unit count to add to: it
+        // would write outside the table of 16.
         if (s < 1 || s > N_SPE) continue;
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
         units[static_cast<std::size_t>(s - 1)] +=

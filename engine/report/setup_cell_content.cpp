@@ -101,6 +101,8 @@ void Write_Cell_Content(int phase) {
     const int first = First_Atom_Of_Phase(phase);
     const int nat = std::min(r.Nat, NATS - first + 1);
     const bool content = ajbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10;
+    // A phase without atoms has no first site: o(1) would be an atom of the next phase (or
+    // past the table) and the mean 0/0, so it lists no content.
     if (content && nat >= 1) {
         auto o = [first](int i) { return Occupancy_Ratio[static_cast<std::size_t>(first + i - 1)]; };
         float sum = 0.0f;
@@ -125,6 +127,8 @@ void Write_Cell_Content(int phase) {
         if (r.Layer_Axis >= 1 && r.Layer_Axis <= 3 && !Layer_Coordinates_Fractional[static_cast<std::size_t>(phase - 1)]) {
             const int k = r.Layer_Axis - 1;
             const float length = r.Cell.lengths[static_cast<std::size_t>(k)];
+            // A cell length of 0 would make the stored coordinates infinite for the rest
+            // of the run (and every structure factor NaN): they are left as given.
             for (int i = first; i < first + nat && length != 0.0f; ++i) {
                 Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
                 if (ajbt != 4)
@@ -169,7 +173,7 @@ void Write_Cell_Content(int phase) {
         entry_lines(entries, "");
 
         const float v = r.Cell.volume;
-        const float density = v > 0.0f ? cell_mass * 1.66058f / v : 0.0f;
+        const float density = cell_mass * 1.66058f / v;
         rt::write(Out_Unit, "(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", density, " g/cm3");
         rt::write(Sum_Unit, "(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", phase, " is: ", density,
                   " g/cm3");

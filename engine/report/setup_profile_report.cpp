@@ -109,6 +109,7 @@ void function_lines(Slots& s, const Pattern_Record& pat, const Phase_Pattern_Rec
         out(" =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
         rt::write(Out_Unit, "(2i6)", pp.naxes, pp.N_Int_steps);
         out("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+        // The phase holds Max_Orientation_Axes axes: a larger naxes would read past them.
         for (int i = 1; i <= std::min(pp.naxes, Max_Orientation_Axes); ++i) {
             const auto& a = pp.Orientation_Axes[static_cast<std::size_t>(i - 1)];
             const int md = 83 + 2 * i, fr = 84 + 2 * i;
@@ -250,7 +251,7 @@ void integrated_report(const Phase_Record& r, const Phase_Pattern_Record& pp, Sl
 float Cell_Volume(float a, float b, float c, float alpha, float beta, float gamma) {
     constexpr float to_rad = 0.017453292519943295f;
     const float ca = std::cos(alpha * to_rad), cb = std::cos(beta * to_rad), cg = std::cos(gamma * to_rad);
-    return a * b * c * std::sqrt(std::max(0.0f, 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
+    return a * b * c * std::sqrt(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg);
 }
 
 void Write_Size_Strain_Lines(int phase, int pattern) {

@@ -51,6 +51,7 @@ void betas(const Atom_Record& a) { pairs("Betas: ", a, 13, 6, "(17x,a,6f10.5)", 
 
 void form_factor_description(const Atom_Record& a) {
     const std::string species = Trimmed_Text(a.Typ);
+    // An Spc outside the record table would read past it: such an atom lists an empty record.
     const Multipole_Record* rec =
         a.Spc >= 1 && a.Spc <= NATS ? &Multipole_Records[static_cast<std::size_t>(a.Spc - 1)] : nullptr;
     const Multipole_Record none{};
@@ -143,6 +144,8 @@ void Write_Modulated_Atoms(int phase) {
         } else if (a.N_type() != 0) {
             magnetic_parameters(a);
         }
+        // An atom holds Max_Moment_Blocks dependence lines within its columns: a larger
+        // Nki would read past the atom's parameters and codes.
         for (int d = 1; d <= std::min(a.Nki, Max_Moment_Blocks); ++d) {
             const int slot = 12 + 7 * d;
             if (slot + 6 > N_Atom_Columns) break;

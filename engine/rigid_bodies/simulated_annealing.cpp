@@ -227,6 +227,8 @@ bool schedule_refused() {
 
 // The random sequence, the solution table, the cost and the files of the run.
 void start_run(const Pattern_Record& pat, bool frames) {
+    // The solution table holds Max_Stored_Solutions configurations and the best one is
+    // always stored as solution 1: a larger Nsolu would write past the table.
     Run_Flags.Nsolu = std::clamp(Run_Flags.Nsolu, 1, Max_Stored_Solutions);
     Set_Random_Seed(Run_Flags.Seed_Random);
     Prepare_Solution_Table();
@@ -588,9 +590,12 @@ bool adapt_steps(Annealing_Walk& w, const Temperature_Summary& t) {
     return true;
 }
 
-// Best configuration over the whole block, and its cost over every reflection. The last
-// domain's population carries no parameter of its own: it takes back what the moves keep
-// constant, the total.
+// Best configuration over the whole block, and its cost over every reflection. The
+// solution table holds refined parameters only: the last domain's population, which has no
+// parameter of its own, and the real-or-imaginary switches would keep the values of the
+// last move, and the model left would not be the best one found (domain fractions off
+// their total, a cost other than the best). The last population takes back the total the
+// moves keep constant; the switches of the best configuration are put back.
 void restore_best(Annealing_Walk& w) {
     Phase_Record& ph = w.ph;
     Magnetic_Domain_Set* dom = ph.Domain_Set_Number >= 1 && ph.Domain_Set_Number <= Max_Domain_Sets

@@ -57,6 +57,8 @@ float chebyshev(int j, float x) {
 
 float band_variable(const Pattern_Record& p, float lambda) {
     const float width = p.Lambda_max - p.Lambda_min;
+    // An empty band (Lambda_min = Lambda_max) would divide by 0 and turn the flux, the
+    // efficiency and every intensity they multiply into NaN: all wavelengths are its middle.
     if (!(std::fabs(width) > 0.0f)) return 0.0f;
     return 2.0f * (lambda - 0.5f * (p.Lambda_min + p.Lambda_max)) / width;
 }
@@ -167,6 +169,10 @@ void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h
                               -d[static_cast<std::size_t>(j - 1)]);
         }
     } else if (pat.Inc_Spect == 2) {
+        // The table as the set-up read it (wavelengths, and the fluxes in BK). A table of
+        // one point, or two equal wavelengths, leaves no interval: dividing by its width of
+        // 0 would make the flux infinite, so the flux is the point's; a pattern without a
+        // table keeps 1 rather than reading past the arrays.
         const std::vector<float>* w = static_cast<std::size_t>(p) < Histogram_Wavelengths.size()
                                           ? &Histogram_Wavelengths[static_cast<std::size_t>(p)]
                                           : nullptr;
@@ -233,6 +239,7 @@ void Incident_Spectrum_Interpolate(int pattern, float lambda, float& flux, int& 
     if (lambda < x[0] || lambda > x[static_cast<std::size_t>(n - 1)]) return;
     const int j = interval_of(x, n, lambda);
     const float x1 = x[static_cast<std::size_t>(j)], x2 = x[static_cast<std::size_t>(j + 1)];
+    // Two equal histogram wavelengths: t would be 0/0 and the flux NaN; the first counts.
     const float t = x2 > x1 ? (lambda - x1) / (x2 - x1) : 0.0f;
     const float f1 = global_value(pat, Laue_First_Flux + j), f2 = global_value(pat, Laue_First_Flux + j + 1);
     flux = f1 + t * (f2 - f1);

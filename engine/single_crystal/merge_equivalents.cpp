@@ -115,7 +115,9 @@ void Order_By_Stl(std::vector<Merge_Reflection>& refl) {
         if (through_file) sorted.push_back(r);
     }
     if (rt::is_open(scratch_unit)) rt::close(scratch_unit);
-    // A scratch file the system refuses: the same order, permuted in memory.
+    // A scratch file the system refuses: the same order, permuted in memory. The merge runs
+    // in the end-of-run listings; stopping the run here would lose the files still to be
+    // written after it.
     if (!through_file) {
         sorted.clear();
         for (int i : order) sorted.push_back(refl[static_cast<std::size_t>(i)]);
@@ -256,6 +258,7 @@ void Merge_Magnetic_Intensities(int pattern, int phase, float& rf) {
         r.Stl = REFS(t, 3, p);
         r.Ivk = IHKL(t, p);
         r.Cod = ICOD(t, p);
+        // 24 scale factors: a larger code would read past the slot table.
         const int slot = ScaleSlot[static_cast<std::size_t>(std::clamp(std::abs(r.Cod), 0, 24))];
         r.F2cal = FF(t, p) * Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)]
                                  .Value[static_cast<std::size_t>(slot - 1)] *

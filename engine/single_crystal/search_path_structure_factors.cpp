@@ -80,9 +80,12 @@ void nuclear_sum(int pattern, int last, int row, int phase, int nsym, int nat, i
         B2 += S * f2 * w;
     }
     const int r = row - 1, p = pattern - 1;
+    // ASFA and BSFA hold the refinement's values, which carry the cell factor N
+    // (Sym_Mult): this path reads and stores them on that scale, else the same reflection
+    // would get another |F|^2 here than in the refinement. A factor of 0 (never set) would
+    // make the stored part infinite; it counts as 1.
     const float N = ph.Symmetry_Factor != 0.0f ? ph.Symmetry_Factor : 1.0f;
     if (pp.Irf == 3 || pp.Irf == -4) {
-        // The rest of the structure, stored with the cell factor.
         A += ASFA(r, p) / N;
         B += BSFA(r, p) / N;
     } else {

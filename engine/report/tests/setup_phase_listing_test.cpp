@@ -198,6 +198,18 @@ void p1_phase(const std::vector<std::array<float, 4>>& atoms) {
     }
 }
 
+// A cell without volume (a length of 0 in the control file) has no density: the line
+// shows the infinite quotient, not a density of 0 g/cm3.
+TEST_F(Corundum, DensityOfACellWithoutVolumeIsNotZero) {
+    Listing l;
+    p1_phase({{0.1f, 0.1f, 0.1f, 1.0f}});
+    Phase_Records[0].Cell.volume = 0.0f;
+    Write_Initial_Atoms(1);
+    Write_Cell_Content(1);
+    EXPECT_EQ(l.lines(Out_Unit).back(), " => The density (volumic mass) of the compound is: Infinity g/cm3");
+    EXPECT_EQ(l.lines(Sum_Unit).back(), " => The density (volumic mass) of phase 1 is: Infinity g/cm3");
+}
+
 TEST_F(Corundum, SharedFirstSiteAndElevenAtoms) {
     {
         Listing l;

@@ -103,6 +103,8 @@ TEST(SetupProfileReport, CellVolume) {
     // Monoclinic: a b c sin(beta).
     EXPECT_NEAR(Cell_Volume(5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f), 210.0 * std::sin(100.0 * 3.14159265358979 / 180.0),
                 1e-3);
+    // Angles that close no cell (150, 150, 150) have no volume: not a volume of 0.
+    EXPECT_TRUE(std::isnan(Cell_Volume(5.0f, 5.0f, 5.0f, 150.0f, 150.0f, 150.0f)));
 }
 
 // A one-phase, one-pattern state with the phase contributing.
