@@ -84,8 +84,8 @@ inline hkl_sort_requests_type hkl_sort_requests;
 // Criteria, options and results of the search, selection and merging tools.
 struct hkl_tools_state_type {
     float I_sig_criterion = 3.0f;
-    float ratio_criterion = 0.03f;
-    bool all_reflections_flag = false;
+    float exti_ratio_criterion = 0.03f;
+    bool hkl_all_reflections = false;
     int out_step = 1;
     // Last rule test.
     int n_odd = 0, n_even = 0;
@@ -102,20 +102,21 @@ struct hkl_tools_state_type {
     bool hkl_pattern_flag = false, equiv_flag = false, friedel_flag = false;
     // FIND_HKL_LIST.
     int selection_rule = 0;
-    bool list_out = false, list_write = false, list_suppress = false;
-    std::string list_write_file, list_suppress_file;
+    bool find_list_OUT = false, find_list_WRITE = false, find_list_SUPPRESS = false;
+    std::string hkl_suppress_file_name;  // SUPPRESS file, channel 32
     // ABSENT_HKL, HKL_NEG, HKL_POS: ALL, OUT, WRITE per mode.
     struct f2_options {
         bool all = false, out = false, write = false;
     };
     f2_options absent, negative, positive;
-    std::string f2_selection_file;
+    // The file of channel 31: ABSENT_HKL, HKL_NEG, HKL_POS and FIND_HKL_LIST WRITE.
+    std::string hkl_output_file_name;
     // FCF_FILE.
     std::string fcf_file_name;
     bool fcf_plot_flag = false, fcf_plot_stl_flag = false;
     // Space-group search.
     std::string spgr_crystal_system = "?";
-    float intensity_threshold = 0.03f;
+    float spgr_threshold = 0.03f;
     // SEARCH_SPGR sets them all; GSG and its twins and the tetragonal-axis search keep those
     // of the last search, all groups of the system at first. spgr_all starts on: off, with an
     // unknown lattice, it drops every primitive group from the candidates while the search
@@ -154,10 +155,11 @@ inline int& hkl_output_step() { return hkl_tools.out_step; }
 
 // Keyword requests raised by identification, run by the dispatcher.
 struct hkl_keyword_flags_type {
-    bool SEARCH_EXTI = false, FIND_HKL = false, EQUIV_HKL = false, ABSENT_HKL = false, HKL_NEG = false,
-         HKL_POS = false, FIND_HKL_LIST = false, LIST_EXTI = false, FCF_FILE = false, RINT = false, MERGE = false,
-         FRIEDEL = false, SEARCH_MONO = false, SEARCH_TETRA = false, SEARCH_SPGR = false, OBV_REV = false,
-         HKL_DIFF = false, READ_HKLF5 = false, HKLF5 = false, STRUCTURE_FACTOR = false;
+    bool keyword_SEARCH_EXTI = false, FIND_HKL = false, EQUIV_HKL = false, ABSENT_HKL = false, HKL_NEG = false,
+         HKL_POS = false, keyword_FIND_HKL_LIST = false, keyword_LIST_EXTI = false, FCF_FILE = false, RINT = false,
+         MERGE = false, FRIEDEL = false, keyword_SEARCH_MONO = false, keyword_SEARCH_TETRA = false,
+         keyword_SEARCH_SPGR = false, OBV_REV = false, HKL_DIFF = false, READ_HKLF5 = false, HKLF5 = false,
+         STRUCTURE_FACTOR = false;
 };
 inline hkl_keyword_flags_type hkl_keyword_flags;
 
@@ -186,7 +188,7 @@ inline bool& keyword_READ_HKLF5() { return hkl_keyword_flags.READ_HKLF5; }
 inline bool& keyword_OBV_REV() { return hkl_keyword_flags.OBV_REV; }
 // The I/sigma threshold of the listings and searches.
 inline float& hkl_n_sig() { return hkl_tools.I_sig_criterion; }
-// ABSENT_HKL, HKL_NEG and HKL_POS: their options and the file of channel 31.
+// ABSENT_HKL, HKL_NEG and HKL_POS: their options.
 inline bool& absent_ALL() { return hkl_tools.absent.all; }
 inline bool& absent_OUT() { return hkl_tools.absent.out; }
 inline bool& absent_WRITE() { return hkl_tools.absent.write; }
@@ -194,7 +196,6 @@ inline bool& neg_OUT() { return hkl_tools.negative.out; }
 inline bool& neg_WRITE() { return hkl_tools.negative.write; }
 inline bool& pos_OUT() { return hkl_tools.positive.out; }
 inline bool& pos_WRITE() { return hkl_tools.positive.write; }
-inline std::string& hkl_output_file_name() { return hkl_tools.f2_selection_file; }
 
 // Back to the start values (program start and RESET); frees the list.
 void reset_hkl_state();

@@ -116,6 +116,8 @@ void READ_FCF_FILE() {
         if (hkl_file_state.out && test_multiple(a.n_ref, step))
             write_screen_and_log(rt::format("(2X,I8,2X,3I4,3F15.2)", a.n_ref, h, k, l, Fc2, Fo2, sig));
         float Fo = Fo2 > 0.0f ? std::sqrt(Fo2) : 0.0f;
+        // sqrt of a negative F2 calculated is NaN: R1, and with it the listing, would print NaN
+        // for the whole file; such a reflection counts Fc as 0, as a negative F2 measured does Fo.
         float Fc = std::sqrt(std::max(Fc2, 0.0f));
         S1 += std::fabs(Fo - Fc);
         S2 += Fo;
@@ -128,6 +130,8 @@ void READ_FCF_FILE() {
     }
     if (hkl_file_state.out) write_screen_and_log("");
     rt::close(hkl_file_unit);
+    // A loop without a row leaves all four sums 0: R1 = 0/0 and wR2 = sqrt(0/0) would print NaN
+    // as agreement factors, and the plot would hold no point.
     if (a.n_ref == 0) {
         hkl_message("  >> No reflection loop in the FCF file !");
         return;

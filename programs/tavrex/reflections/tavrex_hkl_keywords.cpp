@@ -283,14 +283,14 @@ void identify_shell_preset(const char* keyword, const char* kind, float minimum,
 
 void identify_SEARCH_EXTI(const args_type& args) {
     auto& t = hkl_tools;
-    t.ratio_criterion = 0.03f;
+    t.exti_ratio_criterion = 0.03f;
     bool all = std::any_of(args.begin(), args.end(), [](const std::string& w) { return starts(w, "ALL"); });
-    t.all_reflections_flag = all;
+    t.hkl_all_reflections = all;
     if (!all) {
         if (args.size() >= 1) read_real(args[0], t.I_sig_criterion);
-        if (args.size() >= 2) read_real(args[1], t.ratio_criterion);
+        if (args.size() >= 2) read_real(args[1], t.exti_ratio_criterion);
     }
-    hkl_keyword_flags.SEARCH_EXTI = true;
+    hkl_keyword_flags.keyword_SEARCH_EXTI = true;
 }
 
 void identify_FIND_HKL(const args_type& args) {
@@ -359,9 +359,9 @@ void identify_F2_selection(const args_type& args, const char* mode) {
         // The characters of the reflection file's name before its first "."; none without one.
         const std::string name = trim_right(HKL_arrays.HKL_file);
         const auto dot = name.find('.');
-        hkl_output_file_name() = (dot == std::string::npos ? std::string() : name.substr(0, dot)) + suffix;
-        if (!rt::open_write(hkl_copy_unit, hkl_output_file_name(), rt::Replace::at_close).ok())
-            hkl_message("   >>> Error opening the " + hkl_output_file_name() + " file <<<");
+        hkl_tools.hkl_output_file_name = (dot == std::string::npos ? std::string() : name.substr(0, dot)) + suffix;
+        if (!rt::open_write(hkl_copy_unit, hkl_tools.hkl_output_file_name, rt::Replace::at_close).ok())
+            hkl_message("   >>> Error opening the " + hkl_tools.hkl_output_file_name + " file <<<");
     }
     (m == "ABSENT" ? keyword_ABSENT_HKL() : m == "NEG" ? keyword_HKL_NEG() : keyword_HKL_POS()) = true;
 }
@@ -394,48 +394,42 @@ void identify_FIND_HKL_LIST(const args_type& args) {
         rule = static_cast<int>(v);
     }
     t.selection_rule = rule;
-    t.list_out = t.list_write = t.list_suppress = false;
-    t.all_reflections_flag = false;
+    t.find_list_OUT = t.find_list_WRITE = t.find_list_SUPPRESS = false;
+    t.hkl_all_reflections = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& w = args[i];
         if (starts(w, "OUT")) {
-            t.list_out = true;
+            t.find_list_OUT = true;
             int n = 0;
             if (starts(w, "OUT_") && read_int(w.substr(4), n)) t.out_step = n;
         } else if (starts(w, "ALL")) {
-            t.all_reflections_flag = true;
-        } else if (starts(w, "WRITE")) {
-            t.list_write = true;
-        } else if (starts(w, "SUPPRESS") || starts(w, "REMOVE")) {
-            t.list_suppress = true;
+            t.hkl_all_reflections = true;
+        } else if (w == "WRITE") {
+            t.find_list_WRITE = true;
+        } else if (w == "SUPPRESS" || w == "REMOVE") {
+            t.find_list_SUPPRESS = true;
         } else {
             read_real(w, t.I_sig_criterion);
         }
     }
     // The files are named from the reflection file's name before its first "."; a name
-    // without one (none read yet) opens no file, and the search then writes none.
+    // without one (none read yet) gives an empty prefix.
     const std::string file = trim_right(HKL_arrays.HKL_file);
     const auto dot = file.find('.');
     const std::string base = dot == std::string::npos ? std::string() : file.substr(0, dot);
-    if (t.list_write) {
+    if (t.find_list_WRITE) {
         rt::close(hkl_copy_unit);
-        t.list_write_file.clear();
-        if (dot != std::string::npos) {
-            std::string number = rule > 0 ? rt::format(rule < 10 ? "(I1)" : "(I2)", rule)
-                                          : "m" + std::to_string(std::abs(rule));
-            t.list_write_file = base + "_exti_" + number + ".hkl";
-            rt::open_write(hkl_copy_unit, t.list_write_file, rt::Replace::at_close);
-        }
+        std::string number = rule > 0 ? rt::format(rule < 10 ? "(I1)" : "(I2)", rule)
+                                      : "m" + std::to_string(std::abs(rule));
+        t.hkl_output_file_name = base + "_exti_" + number + ".hkl";
+        rt::open_write(hkl_copy_unit, t.hkl_output_file_name, rt::Replace::at_close);
     }
-    if (t.list_suppress) {
+    if (t.find_list_SUPPRESS) {
         rt::close(hkl_suppress_unit);
-        t.list_suppress_file.clear();
-        if (dot != std::string::npos) {
-            t.list_suppress_file = base + "_suppress_exti_" + std::to_string(rule) + ".hkl";
-            rt::open_write(hkl_suppress_unit, t.list_suppress_file, rt::Replace::at_close);
-        }
+        t.hkl_suppress_file_name = base + "_suppress_exti_" + std::to_string(rule) + ".hkl";
+        rt::open_write(hkl_suppress_unit, t.hkl_suppress_file_name, rt::Replace::at_close);
     }
-    hkl_keyword_flags.FIND_HKL_LIST = true;
+    hkl_keyword_flags.keyword_FIND_HKL_LIST = true;
 }
 
 void identify_SEARCH_SPGR(const args_type& args) {
@@ -480,7 +474,7 @@ void identify_SEARCH_SPGR(const args_type& args) {
     }
     if (!system_word && !option_word) {
         if (args.size() >= 1) read_real(args[0], t.I_sig_criterion);
-        if (args.size() >= 2) read_real(args[1], t.intensity_threshold);
+        if (args.size() >= 2) read_real(args[1], t.spgr_threshold);
     } else if (args.size() >= 2) {
         // The numbers are the arguments other than the system and option words: the first
         // that reads gives n_sig; with three arguments or more they are read again in order,
@@ -491,12 +485,12 @@ void identify_SEARCH_SPGR(const args_type& args) {
         for (const std::string* w : rest)
             if (read_real(*w, t.I_sig_criterion)) break;
         if (args.size() >= 3) {
-            float* targets[2] = {&t.I_sig_criterion, &t.intensity_threshold};
+            float* targets[2] = {&t.I_sig_criterion, &t.spgr_threshold};
             for (std::size_t k = 0; k < rest.size() && k < 2; ++k)
                 if (!read_real(*rest[k], *targets[k])) break;
         }
     }
-    hkl_keyword_flags.SEARCH_SPGR = true;
+    hkl_keyword_flags.keyword_SEARCH_SPGR = true;
 }
 
 // GSG, SSG and SGG: the search again with its last options, its first group made current;
@@ -508,7 +502,7 @@ void identify_get_SPGR(const args_type&) {
         return;
     }
     hkl_tools.spgr_get = true;
-    hkl_keyword_flags.SEARCH_SPGR = true;
+    hkl_keyword_flags.keyword_SEARCH_SPGR = true;
 }
 
 // MERGE: an argument naming a crystal system makes its group of lowest symmetry current.
@@ -530,7 +524,7 @@ void identify_SEARCH_MONO(const args_type& args) {
     auto& t = hkl_tools;
     if (args.size() >= 1) read_real(args[0], t.mono_delta_max);
     if (args.size() >= 2) read_real(args[1], t.mono_ratio_Rint);
-    hkl_keyword_flags.SEARCH_MONO = true;
+    hkl_keyword_flags.keyword_SEARCH_MONO = true;
 }
 
 void identify_SEARCH_TETRA(const args_type& args) {
@@ -542,7 +536,7 @@ void identify_SEARCH_TETRA(const args_type& args) {
         read_real(args[2], t.tetra_ratio_Rint);
         if (t.tetra_ratio_Rint > 1.0f) t.tetra_ratio_Rint /= 100.0f;
     }
-    hkl_keyword_flags.SEARCH_TETRA = true;
+    hkl_keyword_flags.keyword_SEARCH_TETRA = true;
 }
 
 void identify_FCF_FILE(const args_type& args) {
@@ -689,7 +683,7 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"&SD7"}, [](const args_type&) { identify_shell_preset("&SD7", "d", 0.77f, 7.0f); }, run_shell},
         {{"ST25"}, [](const args_type&) { identify_shell_preset("ST25", "theta", 0.25f, 25.0f); }, run_shell},
         {{"&ST25"}, [](const args_type&) { identify_shell_preset("&ST25", "theta", 0.25f, 25.0f); }, run_shell},
-        {{"SEARCH_EXTI", "FIND_EXTI"}, identify_SEARCH_EXTI, when(&F::SEARCH_EXTI, search_exti)},
+        {{"SEARCH_EXTI", "FIND_EXTI"}, identify_SEARCH_EXTI, when(&F::keyword_SEARCH_EXTI, search_exti)},
         {{"FIND_HKL", "SEARCH_HKL"}, identify_FIND_HKL, when(&F::FIND_HKL, search_hkl)},
         {{"EQUIV_HKL", "EQUIV", "SEARCH_EQUIV", "SEARCH_EQUIV_HKL", "FIND_EQUIV", "FIND_EQUIV_HKL"},
          identify_EQUIV_HKL, when(&F::EQUIV_HKL, search_HKL_equiv)},
@@ -700,21 +694,24 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"HKL_POS", "HKL_POSITIVE", "POS_HKL", "POSITIVE_HKL"},
          [](const args_type& a) { identify_F2_selection(a, "POS"); }, when(&F::HKL_POS, [] { search_hkl_F2("POS"); })},
         {{"FIND_HKL_LIST", "FIND_HKL_LST", "EXTRACT_HKL_LIST", "EXTRACT_HKL_LST"}, identify_FIND_HKL_LIST,
-         when(&F::FIND_HKL_LIST, search_HKL_list)},
-        {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, request(&F::LIST_EXTI),
-         when(&F::LIST_EXTI, list_exti_rule)},
+         [] {
+             hkl_keyword_flags.keyword_FIND_HKL_LIST = false;
+             if (exti_rule_number() != 0) search_HKL_list();
+         }},
+        {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, request(&F::keyword_LIST_EXTI),
+         when(&F::keyword_LIST_EXTI, list_exti_rule)},
         {{"RINT", "R_INT"}, request_in_system(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},
         {{"MERGE"}, identify_MERGE, when(&F::MERGE, [] { calcul_global_Rint("merge", "out"); })},
         {{"FRIEDEL", "FRIEDEL_PAIRS"}, request_in_system(&F::FRIEDEL), when(&F::FRIEDEL, get_Friedel_pairs_number)},
         {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "SPACEFIND"},
-         identify_SEARCH_SPGR, when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
+         identify_SEARCH_SPGR, when(&F::keyword_SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
         {{"GSG", "SSG", "SGG", "&GSG", "&SSG", "&SGG"}, identify_get_SPGR,
-         when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
+         when(&F::keyword_SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
         {{"SEARCH_MONO", "SEARCH_MONOCLINIC", "SEARCH_MONO_ANGLE", "SEARCH_MONOCLINIC_ANGLE", "GET_MONO",
           "GET_MONOCLINIC", "GET_MONO_ANGLE", "GET_MONOCLINIC_ANGLE"},
-         identify_SEARCH_MONO, when(&F::SEARCH_MONO, search_monoclinic_angle)},
+         identify_SEARCH_MONO, when(&F::keyword_SEARCH_MONO, search_monoclinic_angle)},
         {{"SEARCH_TETRA", "SEARCH_TETRAGONAL", "GET_TETRA", "GET_TETRAGONAL"}, identify_SEARCH_TETRA,
-         when(&F::SEARCH_TETRA, search_tetragonal_axis)},
+         when(&F::keyword_SEARCH_TETRA, search_tetragonal_axis)},
         {{"FCF_FILE", "FILE_FCF", "READ_FCF"}, identify_FCF_FILE, when(&F::FCF_FILE, READ_FCF_FILE)},
         {{"HKL_DIFF", "DIFF_HKL"}, identify_HKL_DIFF, when(&F::HKL_DIFF, create_HKL_diff_file)},
         {{"READ_HKLF5", "FILE_HKLF5"}, identify_READ_HKLF5, when(&F::READ_HKLF5, read_HKLF5_file)},
@@ -769,8 +766,8 @@ void run_hkl_keyword_file_steps() {
             if (name == std::string(e.names.front())) e.run();
     };
     for (const char* name : {"RINT", "SEARCH_EXTI", "SEARCH_SPGR", "FIND_HKL"}) run(name);
-    if (hkl_tools.selection_rule != 0) run("FIND_HKL_LIST");
-    hkl_keyword_flags.FIND_HKL_LIST = false;
+    if (hkl_keyword_flags.keyword_FIND_HKL_LIST && exti_rule_number() != 0) run("FIND_HKL_LIST");
+    hkl_keyword_flags.keyword_FIND_HKL_LIST = false;
     for (const char* name : {"HKL_POS", "HKL_NEG", "ABSENT_HKL", "OBV_REV"}) run(name);
     if (space_group_state.space_group.NumSpg != 0 && a.n_ref > 0 && a.HKL_read_ok) get_numref_SPG();
     for (const char* name : {"SEARCH_TETRA", "SEARCH_MONO"}) run(name);

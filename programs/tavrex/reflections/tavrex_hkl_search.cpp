@@ -149,7 +149,7 @@ void search_HKl_exti(int rule) {
     if (r == 0 || r > 33) return;
     for (int i = 0; i < a.n_ref; ++i) {
         a.HKL_search_ok[i] = 0;
-        if (!t.all_reflections_flag && !passes_intensity(i)) continue;
+        if (!t.hkl_all_reflections && !passes_intensity(i)) continue;
         int h = a.h[i], k = a.k[i], l = a.l[i];
         if (!in_class(r, h, k, l)) continue;
         bool is_odd = odd_condition(r, h, k, l);
@@ -179,7 +179,7 @@ void write_HKL_exti(int rule, const std::string& text_in) {
         t.ratio_odd_even = t.mean_F2_odd / t.mean_F2_even;
         write_screen_and_log(rt::format("(1X,I2,A,2I8,2F12.2,8X,F10.3,A)", rule, text, N, t.n_odd, t.mean_F2_odd,
                                         t.mean_F2_even, t.ratio_odd_even,
-                                        t.ratio_criterion > t.ratio_odd_even ? "   <<<" : ""));
+                                        t.exti_ratio_criterion > t.ratio_odd_even ? "   <<<" : ""));
     } else if (t.n_even > 0) {
         t.mean_F2_even = t.sum_F2_even / static_cast<float>(t.n_even);
         write_screen_and_log(rt::format("(1X,I2,A,2I8,12X,F12.2,18X,A)", rule, text, N, 0, t.mean_F2_even, "   ???"));
@@ -198,9 +198,9 @@ void search_exti() {
     if (exti_rule_table[0].empty()) init_exti_rules();
     write_screen_and_log("");
     write_screen_and_log("  ... Search extinction rules: ");
-    if (!t.all_reflections_flag) {
+    if (!t.hkl_all_reflections) {
         write_screen_and_log(rt::format("(A,F4.0)", "       . criteria for I/sig  :          ", t.I_sig_criterion));
-        write_screen_and_log(rt::format("(A,F7.3)", "       . criteria for <I_odd>/<I_even>: ", t.ratio_criterion));
+        write_screen_and_log(rt::format("(A,F7.3)", "       . criteria for <I_odd>/<I_even>: ", t.exti_ratio_criterion));
     }
     write_screen_and_log(" ");
     write_screen_and_log("");
@@ -371,15 +371,17 @@ void search_HKL_list() {
     t.n_odd = 0;
     t.sum_F2_odd = 0.0f;
     float S1 = 0.0f, S2 = 0.0f;
-    bool write = t.list_write && rt::is_open(hkl_copy_unit);
-    bool suppress = t.list_suppress && rt::is_open(hkl_suppress_unit);
+    // The report of the last extraction closed the channels: a rerun on the kept rule after a
+    // refused rule line would write nothing and still report the file as created.
+    bool write = t.find_list_WRITE && rt::is_open(hkl_copy_unit);
+    bool suppress = t.find_list_SUPPRESS && rt::is_open(hkl_suppress_unit);
     for (int i = 0; i < a.n_ref; ++i) {
         if (a.HKL_search_ok[i]) {
             ++t.n_odd;
             t.sum_F2_odd += a.F2[i];
             S1 += 1.0f / (a.sig_F2[i] * a.sig_F2[i]);
             S2 += a.F2[i] / a.sig_F2[i];
-            if (t.list_out && test_multiple(t.n_odd, step))
+            if (t.find_list_OUT && test_multiple(t.n_odd, step))
                 write_screen_and_log(
                     rt::format("(I8,1X,I8,2X,3I4,2F8.2)", t.n_odd, i + 1, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i]));
             if (write) rt::write_record(hkl_copy_unit, record_line(i));
@@ -399,7 +401,7 @@ void search_HKL_list() {
     write_screen_and_log("");
     write_screen_and_log("  >>>> reflections : " + label);
     write_screen_and_log("");
-    if (t.all_reflections_flag) {
+    if (t.hkl_all_reflections) {
         write_screen_and_log("    Criteria: no");
     } else {
         write_screen_and_log("    Criterias: . F2 > 0.");
@@ -419,11 +421,11 @@ void search_HKL_list() {
     write_screen_and_log("");
     if (write) {
         rt::close(hkl_copy_unit);
-        hkl_message("  > The " + trim_right(t.list_write_file) + " file has been created.");
+        hkl_message("  > The " + trim_right(t.hkl_output_file_name) + " file has been created.");
     }
     if (suppress) {
         rt::close(hkl_suppress_unit);
-        hkl_message("  > The " + trim_right(t.list_suppress_file) + " file has been created.");
+        hkl_message("  > The " + trim_right(t.hkl_suppress_file_name) + " file has been created.");
     }
 }
 
@@ -494,7 +496,7 @@ void search_hkl_F2(std::string_view mode_in) {
     write_screen_and_log(rt::format("(A,F8.2)", "    . <F2/sig> = ", t.mean_F2_sig));
     if (write) {
         rt::close(hkl_copy_unit);
-        hkl_message("  > The " + trim_right(t.f2_selection_file) + " file has been created.");
+        hkl_message("  > The " + trim_right(t.hkl_output_file_name) + " file has been created.");
     }
 }
 

@@ -104,7 +104,7 @@ void search_SPGR(std::string_view mode_in) {
         return;
     }
     float Imax = a.n_ref > 0 ? *std::max_element(a.F2.begin(), a.F2.begin() + a.n_ref) : 0.0f;
-    float Ithr = Imax * t.intensity_threshold;
+    float Ithr = Imax * t.spgr_threshold;
     const std::string& letter = t.lattice_letter_known;
     struct candidate {
         int row = 0, absences = 0;
@@ -139,7 +139,7 @@ void search_SPGR(std::string_view mode_in) {
                                         t.I_sig_criterion, ")"));
         write_screen_and_log(rt::format("(A,F12.4)", "    Maximum intensity           : ", Imax));
         write_screen_and_log(rt::format("(A,F12.4,A,F5.2,A)", "    Minimum (for observed)      : ", Ithr, "  (",
-                                        t.intensity_threshold, "*MAX(F2))"));
+                                        t.spgr_threshold, "*MAX(F2))"));
         write_screen_and_log("    Crystal system tested       : " + padded(system_name, 12));
         write_screen_and_log(rt::format("(A,I3)", "    Number of Space Group tested: ", last - first + 1));
         if (!t.spgr_allow_centred)

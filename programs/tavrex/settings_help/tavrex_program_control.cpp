@@ -217,7 +217,7 @@ void write_settings_to_debug_file() {
 
     const auto& t = hkl_tools;
     number("SEARCH_I_sig", "(F5.2)", t.I_sig_criterion, "    ! sigma_I (used in the SEARCH_GROUP routine)");
-    number("SEARCH_threshold", "(F6.3)", t.intensity_threshold,
+    number("SEARCH_threshold", "(F6.3)", t.spgr_threshold,
            "   ! I > threshold * I_max (used in the SEARCH_GROUP routine)");
     number("CONNECTIVITY_dmax", "(F6.2)", connectivity_d_max, "    ! (in A) for connectivity calculations ");
     write_debug_line("Max_ref", rt::format("(I10)", HKL_arrays.Max_ref) + "    ! Max. number of hkl reflections in a file");
@@ -333,7 +333,7 @@ void write_default_settings_to_debug_file() {
     };
     const auto& t = hkl_tools;
     number("SEARCH_I_sig", "(F5.2)", t.I_sig_criterion, "    ! sigma_I (used in the SEARCH_GROUP routine)");
-    number("SEARCH_threshold", "(F6.3)", t.intensity_threshold,
+    number("SEARCH_threshold", "(F6.3)", t.spgr_threshold,
            "   ! I > threshold * I_max (used in the SEARCH_GROUP routine)");
     number("CONNECTIVITY_dmax", "(F6.2)", connectivity_d_max, "    ! (in A) for connectivity calculations ");
     write_debug_line("Max_ref", rt::format("(I10)", HKL_arrays.Max_ref) + "    ! Max. number of hkl reflections in a file");

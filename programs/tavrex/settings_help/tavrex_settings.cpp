@@ -345,7 +345,7 @@ bool take_parameter(const std::string& entry) {
     }
     // The two limits of the space-group search.
     for (auto [key, field] : {std::pair<const char*, float*>{"i_sig", &hkl_tools.I_sig_criterion},
-                              std::pair<const char*, float*>{"threshold", &hkl_tools.intensity_threshold}}) {
+                              std::pair<const char*, float*>{"threshold", &hkl_tools.spgr_threshold}}) {
         if (!key_is(entry, key)) continue;
         float x = 0.0f;
         if (!real_value(v, x)) return false;
@@ -1038,7 +1038,7 @@ void write_settings_body(bool to_file) {
 
     section("[PARAMETERS]");
     line("I_sig          = " + fixed("(F5.2)", hkl_tools.I_sig_criterion) + "     ! used in the SEARCH_GROUP procedure");
-    line("threshold      = " + fixed("(F5.2)", hkl_tools.intensity_threshold) +
+    line("threshold      = " + fixed("(F5.2)", hkl_tools.spgr_threshold) +
          "     ! used in the SEARCH_GROUP procedure");
     line("d_max_A        = " + fixed("(F5.2)", connectivity_d_max) +
          "     ! used with the CONN keyword (connectivity calculation)");

@@ -36,7 +36,7 @@ struct search_parameters_group {
     float& CONNECTIVITY_dmax;
 };
 inline search_parameters_group search_parameters() {
-    return {hkl_tools.I_sig_criterion, hkl_tools.intensity_threshold, connectivity_d_min, connectivity_d_max};
+    return {hkl_tools.I_sig_criterion, hkl_tools.spgr_threshold, connectivity_d_min, connectivity_d_max};
 }
 struct create_INS_options_group {
     bool& get_sample_ID;

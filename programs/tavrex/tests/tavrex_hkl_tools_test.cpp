@@ -487,28 +487,59 @@ TEST(Statistics, MergeWithASystemWordTakesItsGroup) {
     EXPECT_TRUE(in_p2);
 }
 
-// A rule is named by the centring letter the argument begins with; the option words are
-// recognised by their beginnings.
-TEST(RuleSelection, RulesAndOptionsAreRecognisedByTheirBeginnings) {
+// A rule is named by the centring letter the argument begins with; WRITE, SUPPRESS and
+// REMOVE are whole words (any other word is tried as the I/sigma number).
+TEST(RuleSelection, CentringLetterByItsBeginningOptionsAsWholeWords) {
     write_file("p.hkl", p21_hkl);
-    auto r = run_keywords("FILE p.hkl NO_STAT\nFIND_HKL_LIST I_CENTRED\nFIND_HKL_LIST 2 WRITE_FILE SUPPRESSED\n");
+    auto r = run_keywords("FILE p.hkl NO_STAT\nFIND_HKL_LIST I_CENTRED\n");
     const auto centred = block_after(r, "FIND_HKL_LIST I_CENTRED");
     EXPECT_EQ(find_prefix(centred, "... Wrong selection rule number ..."), -1);
     EXPECT_GE(find_prefix(centred, "  ... Search for reflections:"), 0);
-    const auto written = block_after(r, "FIND_HKL_LIST 2 WRITE_FILE SUPPRESSED");
-    EXPECT_TRUE(contains_line(written, "  > The p_exti_2.hkl file has been created."));
-    EXPECT_TRUE(contains_line(written, "  > The p_suppress_exti_2.hkl file has been created."));
+    const struct {
+        const char* options;
+        bool write, suppress;
+    } cases[] = {{"WRITE", true, false},     {"SUPPRESS", false, true}, {"REMOVE", false, true},
+                 {"WRITES", false, false},   {"REMOVED", false, false}, {"WRITE_FILE SUPPRESSED", false, false},
+                 {"SUPPRESSES WRITE", true, false}};
+    for (const auto& c : cases) {
+        std::filesystem::remove("p_exti_2.hkl");
+        std::filesystem::remove("p_suppress_exti_2.hkl");
+        const std::string line = std::string("FIND_HKL_LIST 2 ") + c.options;
+        const auto b = block_after(run_keywords("FILE p.hkl NO_STAT\n" + line + "\n"), line);
+        EXPECT_EQ(contains_line(b, "  > The p_exti_2.hkl file has been created."), c.write) << line;
+        EXPECT_EQ(contains_line(b, "  > The p_suppress_exti_2.hkl file has been created."), c.suppress) << line;
+        EXPECT_EQ(std::filesystem::exists("p_exti_2.hkl"), c.write) << line;
+        EXPECT_EQ(std::filesystem::exists("p_suppress_exti_2.hkl"), c.suppress) << line;
+    }
 }
 
-// A refused rule number runs nothing: neither the rule accepted before nor any other.
-TEST(RuleSelection, RefusedRuleRunsNothing) {
+// A refused rule number leaves the rule as it was, and the extraction runs on that rule
+// again; without any rule accepted nothing runs.
+TEST(RuleSelection, RefusedRuleRunsTheKeptRule) {
     write_file("p.hkl", p21_hkl);
-    for (const char* before : {"FIND_HKL_LIST -3 ALL\n", "FIND_HKL_LIST I\n", ""}) {
-        auto r = run_keywords(std::string("FILE p.hkl NO_STAT\n") + before + "FIND_HKL_LIST 34\n");
+    const struct {
+        const char* before;
+        const char* accepted;  // the line of the rule kept; empty: no extraction
+    } cases[] = {{"FIND_HKL_LIST -3 ALL\n", "FIND_HKL_LIST -3 ALL"},
+                 {"FIND_HKL_LIST I\n", "FIND_HKL_LIST I"},
+                 {"FIND_HKL_LIST 2\nFIND_HKL_LIST\n", ""},
+                 {"", ""}};
+    for (const auto& c : cases) {
+        auto r = run_keywords(std::string("FILE p.hkl NO_STAT\n") + c.before + "FIND_HKL_LIST 34\n");
         const auto refused = block_after(r, "FIND_HKL_LIST 34");
-        EXPECT_GE(find_line(refused, "... Wrong selection rule number ..."), 0) << before;
-        EXPECT_EQ(find_prefix(refused, "  ... Search for reflections:"), -1) << before;
-        EXPECT_EQ(find_prefix(refused, "         . number of reflections:"), -1) << before;
+        EXPECT_GE(find_line(refused, "... Wrong selection rule number ..."), 0) << c.before;
+        const int search = find_prefix(refused, "  ... Search for reflections:");
+        if (*c.accepted) {
+            const auto first = block_after(r, c.accepted);
+            const int label = find_prefix(first, "  ... Search for reflections:");
+            ASSERT_GE(label, 0) << c.before;
+            ASSERT_GE(search, 0) << c.before;
+            EXPECT_EQ(refused[search], first[label]);
+            EXPECT_GE(find_prefix(refused, "         . number of reflections:"), 0) << c.before;
+        } else {
+            EXPECT_EQ(search, -1) << c.before;
+            EXPECT_EQ(find_prefix(refused, "         . number of reflections:"), -1) << c.before;
+        }
     }
 }
 
@@ -526,9 +557,9 @@ TEST(RuleSelection, NothingSelectedStillKeepsTheOthersInTheSuppressFile) {
     EXPECT_TRUE(odx_test::file_lines("q_exti_2.hkl").empty());
 }
 
-// Without a reflection file there is no name to build the selection files from: WRITE and
-// SUPPRESS open no file, and the search asks for FILE.
-TEST(RuleSelection, SelectionBeforeAnyReflectionFileOpensNoFile) {
+// Without a reflection file the names have an empty prefix: WRITE and SUPPRESS open those
+// files, and the search asks for FILE and writes no reflection to them.
+TEST(RuleSelection, SelectionBeforeAnyReflectionFileWritesNoReflection) {
     const char* files[] = {"_exti_m3.hkl", "_suppress_exti_-3.hkl", "_exti_12.hkl", "_suppress_exti_12.hkl"};
     for (const char* f : files) std::filesystem::remove(f);
     auto r = run_keywords("FIND_HKL_LIST -3 WRITE SUPPRESS\nFIND_HKL_LIST 12 WRITE SUPPRESS\n");
@@ -537,7 +568,10 @@ TEST(RuleSelection, SelectionBeforeAnyReflectionFileOpensNoFile) {
         EXPECT_TRUE(contains_line(b, "  !! FILE keyword mandatory for the search extinctions procedure !!")) << line;
         EXPECT_EQ(find_prefix(b, "  > The "), -1) << line;
     }
-    for (const char* f : files) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    for (const char* f : files) {
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+        EXPECT_TRUE(odx_test::file_lines(f).empty()) << f;
+    }
 }
 
 TEST(SpaceGroupSearch, TooFewGoodReflections) {

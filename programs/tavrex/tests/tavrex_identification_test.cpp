@@ -332,7 +332,7 @@ TEST_F(Identification, ReflectionLookupOptions) {
 }
 
 // WRITE names the listing after the reflection file up to its first "."; a name without one gives
-// the suffix alone.
+// the suffix alone. The selections and FIND_HKL_LIST share the one name of channel 31.
 TEST_F(Identification, SelectionListingFileNames) {
     const struct {
         const char* hkl_file;
@@ -340,11 +340,14 @@ TEST_F(Identification, SelectionListingFileNames) {
         const char* expected;
     } cases[] = {{"data.hkl", "ABSENT_HKL 3 WRITE", "data_ABSENT.hkl"},
                  {"run.2.hkl", "HKL_NEG WRITE", "run_NEG.hkl"},
-                 {"plain", "HKL_POS WRITE", "_POS.hkl"}};
+                 {"plain", "HKL_POS WRITE", "_POS.hkl"},
+                 {"data.hkl", "FIND_HKL_LIST -5 WRITE", "data_exti_m5.hkl"},
+                 {"run.2.hkl", "FIND_HKL_LIST 12 WRITE", "run_exti_12.hkl"},
+                 {"plain", "FIND_HKL_LIST 3 WRITE", "_exti_3.hkl"}};
     for (const auto& c : cases) {
         HKL_arrays.HKL_file = c.hkl_file;
         identify(c.line);
-        EXPECT_EQ(hkl_output_file_name(), c.expected) << c.line;
+        EXPECT_EQ(hkl_tools.hkl_output_file_name, c.expected) << c.line;
         EXPECT_TRUE(rt::is_open(hkl_copy_unit)) << c.line;
         rt::close(hkl_copy_unit);
         std::remove(c.expected);

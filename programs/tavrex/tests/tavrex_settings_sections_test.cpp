@@ -179,7 +179,7 @@ TEST_F(SettingsSections, KeysTakeTheirContinuationsAndNothingElse) {
         SCOPED_TRACE(c.text);
         read(c.text);
         EXPECT_FLOAT_EQ(hkl_tools.I_sig_criterion, c.i_sig);
-        EXPECT_FLOAT_EQ(hkl_tools.intensity_threshold, c.threshold);
+        EXPECT_FLOAT_EQ(hkl_tools.spgr_threshold, c.threshold);
         EXPECT_EQ(HKL_arrays.Max_ref, c.max_ref);
         EXPECT_EQ(trim_right(hkl_file_state.HKL_format), c.format);
         EXPECT_FLOAT_EQ(x_pattern.step, c.x_step);
