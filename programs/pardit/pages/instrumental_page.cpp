@@ -44,11 +44,11 @@ void Dialog_Instrumental_Parameters(int pattern) {
     gui::WGridLabelRow(main_grid, 1, "Coefficients");
     gui::WGridLabelRow(thermal_grid, 1, "Coefficients");
     // The thermal group (the lower half of the page's 140 dialog units) belongs to the
-    // two-part time-of-flight function only: the page is 70 units high otherwise (its
-    // grid is also switched off, out of the keyboard's way).
+    // two-part time-of-flight function only: the page is 70 units high otherwise.
     gui::WDialogResize(-1, dialog_units_high(70));
     if (thermal) gui::WDialogResize(-1, dialog_units_high(140));
-    else gui::WDialogFieldState(thermal_grid, gui::FieldDisabled);
+    // The degree sign of "2Theta(\u00ba)" is written in UTF-8, the text encoding of this
+    // platform's kit: the single byte 186 of the other system's code page is no UTF-8 text.
     auto heads = [](std::array<const char*, 4> h) {
         for (int k = 0; k < 4; ++k) gui::WGridLabelColumn(main_grid, 2 * k + 1, h[static_cast<std::size_t>(k)]);
     };

@@ -44,7 +44,7 @@ void Dialog_Integrated_Intensities(int phase, int pattern) {
         const Dialog_Event_Record e = Dialog_Event;
         gui::WDialogSelect(dialog);
         if (e.kind == gui::FieldChanged) {
-            if (e.first != cell) Update_Grid_Code_Cell(2, format);
+            if (e.first == e.second && e.first != cell) Update_Grid_Code_Cell(2, format);
             continue;
         }
         if (e.kind != gui::PushButton) continue;

@@ -59,7 +59,6 @@ namespace {
 void draw_section(const std::vector<float>& z, int ni, int nj, float zmin, float zmax) {
     Display_Preferences_Type& p = Display_Preferences;
     const int n = ni * nj;
-    const bool map = ni >= 2 && nj >= 2;
     const int type = p.contour_type;
     if (type == 1 || type == 2) {
         gui::IPgNewPlot(gui::PgGridPlot, 10, n, type == 1 ? 16 : 2064);
@@ -67,12 +66,12 @@ void draw_section(const std::vector<float>& z, int ni, int nj, float zmin, float
         gui::IPgStyle(2, 0, 0, 0, p.contour_max_z_colour, p.contour_max_z_colour);
         std::vector<float> levels;
         for (double v : Line_Levels(zmin, zmax, 10)) levels.push_back(static_cast<float>(v));
-        if (map) gui::IPgContourPlot(z, ni, nj, levels);
+        gui::IPgContourPlot(z, ni, nj, levels);
     } else if (type == 3 || type == 4) {
         gui::IPgNewPlot(gui::PgGridPlot, 2, n, type == 3 ? 16 : 2064);
         gui::IPgStyle(1, gui::PgFillSolid, 0, 0, p.contour_min_z_colour, p.contour_min_z_colour);
         gui::IPgStyle(2, gui::PgFillSolid, 0, 0, p.contour_max_z_colour, p.contour_max_z_colour);
-        if (map) gui::IPgConFill2(z, ni, nj, Fill_Levels(zmin, zmax));
+        gui::IPgConFill2(z, ni, nj, Fill_Levels(zmin, zmax));
     } else if (type == 5) {
         Clamp_Custom_Contour_Settings(p.contour_levels, p.custom_levels);
         const int g = p.custom_levels;
@@ -82,7 +81,7 @@ void draw_section(const std::vector<float>& z, int ni, int nj, float zmin, float
             gui::IPgStyle(t, gui::PgFillSolid, 0, 0, c, c);
         }
         gui::IPgConFillResolution(p.contour_levels);
-        if (map) gui::IPgConFill2(z, ni, nj, Custom_Band_Limits(zmin, zmax, g));
+        gui::IPgConFill2(z, ni, nj, Custom_Band_Limits(zmin, zmax, g));
         Set_Colour(p.scale_y_colour);
         Text_Font(p.scale_y_font, p.scale_y_style, p.scale_y_size, 0.8);
         gui::IPgKeyAll(Custom_Key_Labels(g), "U");
@@ -98,6 +97,8 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     Drawn_Ymax = ymax;
     const Detector_Map_Type& m = Detector_Map;
     const std::array<int, 4> s = Map_Section(xmin, xmax, ymin, ymax);
+    // A zoom zone that reaches past the map (or a grid axis without values, index 0) would
+    // read Z outside its bounds: the section is held to the map.
     const int i1 = std::max(s[0], 1), i2 = std::min(s[1], m.Z.rows());
     const int j1 = std::max(s[2], 1), j2 = std::min(s[3], m.Z.cols());
     const int ni = std::max(i2 - i1 + 1, 0), nj = std::max(j2 - j1 + 1, 0);
@@ -137,7 +138,7 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
             if ((i == i1 && j == j1) || v > zmax) zmax = v;
             z[static_cast<std::size_t>(i - i1) + static_cast<std::size_t>(ni) * static_cast<std::size_t>(j - j1)] = v;
         }
-    if (zmax > zmin) gui::IPgUnitsZ(zmin, zmax);  // a flat section has no z range
+    gui::IPgUnitsZ(zmin, zmax);
     pf.ax1 = f[0];
     pf.ax2 = f[2];
     pf.ay1 = f[1];

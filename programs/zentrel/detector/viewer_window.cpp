@@ -218,6 +218,7 @@ void Show_Numor_Step_State(int button) {
 
 void Show_Numor_Info() {
     const odx::SXTAL_Numor_Type* n = Current_Numor_Record();
+    // No numor read (or its record gone): there is no record to describe.
     if (!n) return;
     panel();
     gui::WDialogPutString(1587, ftext::trimmed(n->header));

@@ -6,9 +6,11 @@
 
 #include "generic/generic_graph.h"
 #include "gui/kit.h"
+#include "text/fixed_text.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
+#include "zentrel/zentrel_state.h"
 
 namespace zentrel {
 
@@ -256,11 +258,13 @@ void Generic_Export_Graphics(const std::string& extension) {
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) return;
-    // The dot of the file's own name: one in a folder's name is not an extension.
+    // The dot of the file's own name: cutting at a dot of a folder's name ("run.2/plot")
+    // would write the picture as another file ("run.ps") in the parent folder, over any file
+    // of that name. Only this platform's separator ends a folder name.
     auto dot = name.find_last_of('.');
-    const auto slash = name.find_last_of("/\\");
+    const auto slash = name.find_last_of(Path_Sep);
     if (dot != std::string::npos && slash != std::string::npos && dot < slash) dot = std::string::npos;
-    const std::string ext = extension;
+    const std::string ext = odx::ftext::trimmed(extension);
     if (ext == "ps") gui::IGrHardcopySelect(1, gui::HardcopyPostScript);
     if (ext == "emf") {
         gui::IGrHardcopySelect(1, gui::HardcopyMetafile);

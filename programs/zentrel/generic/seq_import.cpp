@@ -345,10 +345,6 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
     odx::Count_File_Lines(file_name, count);
     if (count < 1 && fail(status, "No lines could be read")) return;
     if (read_file && !read_seq_blocks(file_name, count, status)) return;
-    if (st.N_Columns < 1 || st.Seq_Block.empty()) {
-        fail(status, "No Sequential Blocks was found!");
-        return;
-    }
     // After a read that failed among the column lines the choices may count fewer columns
     // than the names read: the missing ones start unticked.
     auto& sel = Seq_Import;

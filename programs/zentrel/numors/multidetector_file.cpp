@@ -159,10 +159,10 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
 
 void Open_Multidetector_File(std::string_view path_in) {
     std::string path(ftext::trim_right(path_in));
-    // A single name ends in one NUL; more than one means several files were chosen.
+    // A NUL as the next-to-last character ends a single name; any other NUL means several
+    // files were chosen.
     const std::size_t last = ftext::len_trim(path);
     if (last >= 2 && path[last - 2] == '\0' && path.find('\0') == last - 2) path.resize(last - 2);
-    if (!path.empty() && path.back() == '\0') path.pop_back();
     if (path.find('\0') != std::string::npos) {
         Show_Zentrel_Error("Trying to select more than one file!");
         return;

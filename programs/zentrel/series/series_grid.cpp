@@ -90,7 +90,8 @@ void Build_Pattern_Grid(float xmin, float xmax, int first, int last, int& ierr, 
         fail(ierr, message, "Data points along X < 10");
         return;
     }
-    // Every pattern of the range must hold intensities at the grid's points.
+    // Every pattern of the range must hold intensities at the grid's points: a shorter y
+    // array would be read past its end.
     for (int p = first; p <= last; ++p)
         if (Store_Pattern[std::size_t(p)].y.size() < static_cast<std::size_t>(b)) {
             fail(ierr, message, "X Size mismatch data");

@@ -184,7 +184,7 @@ void ShowProfile_Config() {
     if (ProfilePRFloaded) {
         gui::WDialogPutString(
             1032, "File PRF loaded : " +
-                      ftext::trimmed(Store_Profile[std::size_t(std::max(ProfilePRFactive, 1))].file_name) + " ");
+                      ftext::trimmed(Store_Profile[std::size_t(ProfilePRFactive)].file_name) + " ");
         for (int f : {1032, 1040, 1042, 1044, 1739}) gui::WDialogFieldState(f, gui::FieldEnabled);
         gui::WDialogPutCheckBox(1040, ShowYcalc);
         gui::WDialogPutCheckBox(1042, ShowDifference);

@@ -121,7 +121,6 @@ void scan_directory() {
     gui::WSelectDir(0, dir, "Select Directory to Search");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK || ftext::is_blank(dir)) return;
     dir = ftext::trimmed(dir);
-    while (dir.size() > 1 && dir.back() == Path_Sep) dir.pop_back();
     int n_prf = 0, n_kpf = 0;
     gui::IOsDirCount(dir, "*.prf", n_prf);
     gui::IOsDirCount(dir, "*.kpf", n_kpf);
@@ -185,6 +184,7 @@ void scan_directory() {
 }
 
 void step(int by) {
+    // With no file read there is no name to index: the list is empty.
     if (QuickView_Count == 0) return;
     QuickView_Index = std::clamp(QuickView_Index + by, 1, QuickView_Count);
     toolbar_state(Cmd_Previous, QuickView_Index > 1);
@@ -229,6 +229,7 @@ void to_main() {
         Copy_Pattern(pattern, Store_Pattern[std::size_t(ProfilePRFactive)]);
         Copy_Prf_Profile(prf, Store_Profile[std::size_t(ProfilePRFactive)]);
     } else {
+        // A full store has no slot left: the copy would write past its last record.
         if (nperfiles >= Max_Store_Slots) {
             Show_Error_Box("The maximum number of profiles has been attained!");
             return;

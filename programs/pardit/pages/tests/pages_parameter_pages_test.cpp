@@ -206,6 +206,8 @@ TEST_F(Profile_Page, TheInstrumentalPageShowsTheThermalGroupOnlyForTheTwoPartFun
     Dialog_Instrumental_Parameters(1);
     const std::vector<int> short_only = heights();
     ASSERT_EQ(short_only.size(), 1u);
+    // The short page only hides the thermal grid; its state is the template's.
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogFieldState")) EXPECT_NE(e.int_arg("field"), 1416);
     q.Uni = 1;
     q.Npr = 10;
     start_session("button 2\n");

@@ -246,3 +246,38 @@ TEST(DetectorImage, TheAxisLabelsStandAtTheirPositions) {
     View_K = View_H = false;
     Display_Preferences = saved;
 }
+
+// A section of one column, and a flat one, still go to the kit whole: the z range of the
+// section is set and the contour drawn, the kit deciding what it can show of them.
+TEST(DetectorImage, ANarrowOrFlatSectionIsHandedToTheKit) {
+    const Display_Preferences_Type saved = Display_Preferences;
+    struct Case {
+        float xmin, xmax, ymin, ymax;
+        int ni, nj;
+        float zmax;
+    } const cases[] = {{15.0f, 15.0f, 1.0f, 10.0f, 1, 10, 100.0f}, {1.0f, 5.0f, 5.0f, 10.0f, 5, 6, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ni);
+        spot_map();
+        Display_Preferences.contour_type = 3;
+        GraphicsPane = 0;
+        Pane_Width = 400;
+        Pane_Height = 300;
+        gui::clear_journal();
+        Draw_Detector_Image(c.xmin, c.xmax, c.ymin, c.ymax);
+        int units = 0, fills = 0;
+        for (const auto& e : gui::journal()) {
+            if (e.call == "IPgUnitsZ") ++units;
+            if (e.call == "IPgConFill2") {
+                ++fills;
+                EXPECT_EQ(e.int_arg("nx"), c.ni);
+                EXPECT_EQ(e.int_arg("ny"), c.nj);
+            }
+        }
+        EXPECT_EQ(units, 1);
+        EXPECT_EQ(fills, 1);
+        EXPECT_EQ(Pane_Frame[0].zmin, 1.0f);
+        EXPECT_EQ(Pane_Frame[0].zmax, c.zmax);
+    }
+    Display_Preferences = saved;
+}

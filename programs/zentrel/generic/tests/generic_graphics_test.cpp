@@ -536,6 +536,31 @@ TEST(GenericMode, ExportIntoADottedFolderKeepsTheFolder) {
     fs::remove_all(dir.parent_path());
 }
 
+// The extension is taken without trailing blanks; a backslash is part of a file name here,
+// so a dot before it is the name's own.
+TEST(GenericMode, ExportExtensionTrimmedAndOnlyTheSlashEndsAFolder) {
+    const fs::path dir = fs::temp_directory_path() / "generic_export_names";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* extension;
+        std::string typed, written;
+    } const cases[] = {{"ps  ", "plot.dat", "plot.ps"}, {"emf", "x.y\\plot", "x.emf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int handle = open_window();
+        Reset_Generic_Graph();
+        int status = 1;
+        Read_Generic_File((data_dir / "lines.gdf").string(), status);
+        ASSERT_EQ(status, 0);
+        gui::IGrSelect(gui::SelectWindow, handle);
+        ASSERT_TRUE(gui::set_event_script("file " + (dir / c.typed).string() + "\n"));
+        Generic_Export_Graphics(c.extension);
+        EXPECT_TRUE(fs::exists(dir / c.written));
+    }
+    fs::remove_all(dir);
+}
+
 // The start screen carries the main program's name, version and date.
 TEST(GenericMode, StartScreenNamesTheProgramWithItsVersionAndDate) {
     open_window();
@@ -616,6 +641,28 @@ std::string seq_text(int parameters, bool chi2 = true) {
                  std::to_string(p % 10) + "\n";
     }
     return t;
+}
+
+// Shown again before any file gave columns, the dialog comes up on the empty state and
+// OK plots nothing.
+TEST(GenericSequentialResults, AReshowWithoutColumnsShowsTheEmptyDialog) {
+    const fs::path dir = fs::temp_directory_path() / "generic_seq_empty";
+    fs::create_directories(dir);
+    const fs::path file = dir / "series.seq";
+    std::ofstream(file) << seq_text(2);
+    open_window();
+    ASSERT_TRUE(gui::load_resources(gui::resources::zentrel_generic()));
+    Reset_Generic_Graph();
+    Seq_Import = Seq_Import_State{};
+    ASSERT_TRUE(gui::set_event_script("in 175 button 1\n"));
+    gui::clear_journal();
+    int status = -1;
+    Read_Seq_File(file.string(), false, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(gui::journal_calls("WMessageBox").empty());
+    EXPECT_EQ(gui::journal_calls("WDialogShow").size(), 1u);
+    EXPECT_EQ(Generic_Graph.N_Plots, 0);
+    fs::remove_all(dir);
 }
 
 // Cancel leaves the graph as it was; a re-shown dialog keeps the last choices without

@@ -261,4 +261,14 @@ TEST_F(Multidetector_Test, CommandAsksForTheEfficiencyAndRefusesSeveralFiles) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Trying to select more than one file!");
     EXPECT_EQ(nperfiles, 50);
+
+    // A NUL left at the end of the name is no single-file ending (that one stands next to
+    // last): the name is refused as several files, nothing read.
+    shown.clear();
+    Error_Box = [&](std::string_view t) { shown.emplace_back(t); };
+    Open_Multidetector_File(path + '\0');
+    Error_Box = nullptr;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Trying to select more than one file!");
+    EXPECT_EQ(nperfiles, 50);
 }

@@ -116,6 +116,18 @@ TEST_F(QuickViewSession, TheStatusBarPartsHaveTheirWidths) {
     EXPECT_EQ(widths[0].find("error="), std::string::npos) << widths[0];
 }
 
+// The folder is taken as the directory dialog gives it, a closing separator included:
+// the status names the file with the folder, the separator and the name.
+TEST_F(QuickViewSession, TheStatusNamesTheFileUnderTheFolderAsChosen) {
+    ASSERT_EQ(session("command 40030\ncommand 40127 2\nfile @/series/\ncommand 40114 2\ncommand 40005\n"), 0) << screen_;
+    std::vector<std::string> parts;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WindowStatusBarString") && int_arg(l, "part") == 1 && int_arg(l, "window") == 2)
+            parts.push_back(odx_test::text_arg(l, "text"));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].rfind((dir_ / "series").string() + "//average.prf   Temperature: ", 0), 0u) << parts[0];
+}
+
 // A folder of more than 999 files: the counter shows every digit of the numbers, at
 // least three of them. Removing every profile (Reset) leaves the window open and working,
 // but no longer counted as open: the preferences then open on the page of the plot mode.
