@@ -18,6 +18,7 @@ void Apply_Linear_Restraints(const float& chi2) {
     const std::size_t ld = static_cast<std::size_t>(RJAC.n1);
     const int nvalx = static_cast<int>(VALX.size());
     float lr = 0.0f;
+    // Counts above the 30 restraints or the 10 terms of the table would read past it.
     for (int k = 0; k < nli && k < Max_Linear_Restraints; ++k) {
         const Linear_Restraint& c = Linear_Restraint_Table[static_cast<std::size_t>(k)];
         const int nt = c.N_Terms < Max_Linear_Restraint_Terms ? c.N_Terms : Max_Linear_Restraint_Terms;

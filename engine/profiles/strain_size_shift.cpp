@@ -26,6 +26,7 @@ float P6(float t) {
 
 // Direction cosines of H in the phase's Cartesian frame.
 std::array<float, 3> direction_cosines(const Micro_Phase& ph, const std::array<float, 3>& H, float Q) {
+    // Without a cell or at Q = 0 there is no direction: 0 rather than a null read or NaN.
     if (!ph.Cell_Type || Q <= 0.0f) return {0.0f, 0.0f, 0.0f};
     const odx::Vec3 v = odx::Vector_To_Cartesian("r", {H[0], H[1], H[2]}, *ph.Cell_Type);
     const float s = 1.0f / std::sqrt(Q);
@@ -39,7 +40,7 @@ float cos_to_vector(const Micro_Metric& g, const std::array<float, 3>& H, const 
     const float p = A * H[0] * r[0] + B * H[1] * r[1] + C * H[2] * r[2] + 0.5f * F * (H[0] * r[1] + H[1] * r[0]) +
                     0.5f * E * (H[0] * r[2] + H[2] * r[0]) + 0.5f * D * (H[1] * r[2] + H[2] * r[1]);
     const float den = std::sqrt(Q * w);
-    return den > 0.0f ? std::fabs(p) / den : 0.0f;
+    return den > 0.0f ? std::fabs(p) / den : 0.0f;  // a null vector or Q: NaN otherwise
 }
 
 // Symmetry-adapted harmonics of a Laue-class code of the strain table; returns the count.

@@ -95,7 +95,7 @@ void Write_Plot_Files_Free(int p, int nref, float bgmin, float ymax) {
     open_pair(p, u);
     if (!u.ok) return;
     const int npts = Pattern_Points(p);
-    const int nex = std::min(pr.Nex, Max_Excluded_Regions);
+    const int nex = std::min(pr.Nex, Max_Excluded_Regions);  // more would read past the 30 regions
     const bool constant = Observed_Patterns[p - 1].Constant_Step != 0;
     // The excluded points are shown as zeros (in the arrays too, for what follows).
     for (int k = 0; k < nex; ++k) {
@@ -108,6 +108,7 @@ void Write_Plot_Files_Free(int p, int nref, float bgmin, float ymax) {
             a = odx::Point_Of_Abscissa(x, npts, pr.Excluded_Low[k]);
             b = odx::Point_Of_Abscissa(x, npts, pr.Excluded_High[k]);
         }
+        // A limit that is no finite number gives no point: the region has no range to zero.
         if (a == odx::No_Point || b == odx::No_Point) continue;
         a = std::clamp(a, 1, std::max(npts, 1));
         b = std::clamp(b, 1, std::max(npts, 1));

@@ -26,6 +26,7 @@ bool selected(int p) {
 void clear_seen() {
     std::fill(IANA.data.begin(), IANA.data.end(), 0);
 }
+// A parameter number past the work arrays would read beyond them.
 bool seen(int p) { return static_cast<std::size_t>(p) <= IANA.size() && IANA[static_cast<std::size_t>(p - 1)] != 0; }
 
 // Visits the phase's locations in the fixed order: atoms (64 columns each), then the
@@ -59,7 +60,7 @@ void pass(int pattern, int phase, int offset, int nat, bool domains, Value&& val
     for_each_location(pattern, phase, offset, nat, domains, [&](float& v, int p, float mult) {
         if (p == 0 || !selected(p)) return;
         const auto k = static_cast<std::size_t>(p - 1);
-        if (k >= SHF.size()) return;
+        if (k >= SHF.size()) return;  // past the work arrays: it would write beyond them
         if (!seen(p)) {
             const float nv = value(p);
             SHF[k] = nv - v;
@@ -96,6 +97,7 @@ void Prepare_Solution_Table() {
 }
 
 float& Solution_Value(int parameter, int solution) {
+    // Outside the table a read or write would go past SOLUC: it gets a scratch 0.
     static float none = 0.0f;
     if (parameter < 1 || parameter > SOLUC.n1 || solution < 1 || solution > SOLUC.n2) return none = 0.0f;
     return SOLUC(parameter - 1, solution - 1);
@@ -113,7 +115,8 @@ void Store_Best_Configuration(int pattern, int position, int number, int phase, 
                               bool list) {
     Prepare_Solution_Table();
     const int n = nsolu();
-    if (position < 1 || position > n) return;
+    // A position outside the ten columns of the list would write past SOLCOST and SOLUC.
+    if (position < 1 || position > Max_Stored_Solutions) return;
     clear_seen();
     for (int i = n; i >= position + 1; --i) {
         SOLCOST[static_cast<std::size_t>(i - 1)] = SOLCOST[static_cast<std::size_t>(i - 2)];

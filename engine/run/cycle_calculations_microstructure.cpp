@@ -74,6 +74,7 @@ void Reflection_Microstructure(int r, int n, int k, int iw, const std::array<flo
         out.Size_On = true;
     }
     if (shift) {
+        // FHASEN unallocated: reading it would go out of bounds.
         const float fhasen = FHASEN.allocated ? FHASEN(r, n - 1) : 0.0f;
         out.Shift = Hkl_Shift(pat, ph, H, t, Q, metric, fhasen, par, &out.Shift_Deriv);
         out.Shift_On = true;

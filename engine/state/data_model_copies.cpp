@@ -65,7 +65,7 @@ void copy_slot(int from, int to) {
 
 template <class T>
 void copy_column(Dyn_Array<T>& a, int from, int to) {
-    if (from >= a.columns() || to >= a.columns()) return;
+    if (from >= a.columns() || to >= a.columns()) return;  // an array not allocated: no column
     const auto source = a.column(from);
     std::copy(source.begin(), source.end(), a.column(to).begin());
 }
@@ -148,6 +148,9 @@ bool Duplicate_Pattern(int k) {
         Write_Message(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
         return false;
     }
+    // A number outside the patterns read names no pattern: past the 80 slots it would read
+    // beyond the tables, and an unused slot would hand the leftovers of a removed pattern
+    // on as the new one.
     if (k < 1 || k > npatt) return false;
     // The slot as it was, put back when the arrays cannot grow (held on the heap: large).
     const auto kept_slot = std::make_unique<Pattern_Slot>();

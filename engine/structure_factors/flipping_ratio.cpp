@@ -64,7 +64,7 @@ void Flipping_Ratio_Extinction(int pattern, int reflection, int phase, const odx
         model > 4)
         return;
     const int r = reflection - 1, p = pattern - 1;
-    const float q = GAM.allocated ? GAM(r, p) : 0.0f;
+    const float q = GAM.allocated ? GAM(r, p) : 0.0f;  // unallocated: reading it would go out of bounds
     const float N2 = FNr * FNr + FNi * FNi, M2 = FMr * FMr + FMi * FMi, NM = FNr * FMr + FNi * FMi;
     const std::array<float, 3> I{N2 + q * (M2 + 2.0f * NM), N2 + q * (M2 - 2.0f * NM), q * (1.0f - q) * M2};
     // dI/dFMr and dI/dFMi of each channel.
@@ -77,6 +77,7 @@ void Flipping_Ratio_Extinction(int pattern, int reflection, int phase, const odx
     std::array<float, 6> ext{};
     for (int k = 0; k < 6; ++k) ext[static_cast<std::size_t>(k)] = entry_value(phase, pattern, Ext_First_Entry + k);
     const float sl2 = s2 * lambda * lambda;
+    // Rounding can take sl2 just past 1 at back-scattering: the root of a negative is NaN.
     const float sin2t = 2.0f * std::sqrt(std::max(sl2 * (1.0f - sl2), 0.0f));
     for (std::size_t c = 0; c < 3; ++c) {
         if (model == 1) {
@@ -89,7 +90,7 @@ void Flipping_Ratio_Extinction(int pattern, int reflection, int phase, const odx
                 for (int m = 0; m < 2; ++m)
                     out.dyF[2 * c + static_cast<std::size_t>(m)] = (yy * yy * yy - yy) * dI[c][static_cast<std::size_t>(m)] / (2.0f * I[c]);
         } else if (model == 4) {
-            const float theta = std::asin(std::min(lambda * std::sqrt(s2), 1.0f));
+            const float theta = std::asin(std::min(lambda * std::sqrt(s2), 1.0f));  // asin(>1) is NaN
             const float s2t = std::sin(2.0f * theta);
             const float cc = s2t > 0.0f && s2 > 0.0f ? I[c] * lambda * lambda * lambda * 0.001f / s2t / (4.0f * s2) : 0.0f;
             const std::array<float, 6> m{h[0] * h[0], h[1] * h[1], h[2] * h[2], h[0] * h[1], h[0] * h[2], h[1] * h[2]};
@@ -104,6 +105,7 @@ void Flipping_Ratio_Extinction(int pattern, int reflection, int phase, const odx
                     out.dyF[2 * c + static_cast<std::size_t>(j)] = -x * yy * yy * yy * dI[c][static_cast<std::size_t>(j)] / (2.0f * I[c]);
         } else {
             Extinction_Record g;
+            // REFS unallocated: reading it would go out of bounds.
             g.R1 = REFS.allocated ? REFS(r, 0, p) : 0.0f;
             g.R2 = sin2t > 0.0f ? lambda / sin2t : 1.0f;
             g.A = REFS.allocated ? REFS(r, 1, p) : 0.0f;

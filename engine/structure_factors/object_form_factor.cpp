@@ -38,6 +38,8 @@ void Isotropic_Object_Form_Factor(int keyword, float p19, float p20, float p21, 
     const auto fx = [&]() { return chemical != nullptr ? Xray_Gaussian_Sum(*chemical, s2) + chemical->Form[8] : 0.0f; };
     switch (keyword) {
         case 1: {   // spherical shell of radius p19 holding p20 scatterers
+            // A species index outside the table would read past it: the shell then holds
+            // unit scatterers.
             float f = fx() + (chemical != nullptr ? chemical->Dfp : 1.0f);
             if (electrons && chemical != nullptr) f = 0.023934f * (chemical->Form[10] - f) / s2;
             const float A = f * p20;

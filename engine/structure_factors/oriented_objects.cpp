@@ -313,7 +313,7 @@ const Oriented_Object* Cached_Oriented_Object(int atom, int keyword) {
         Object_Cache_Valid.fill(false);
         Object_Cache_Cycle = Object_Form_Cycle;
     }
-    if (atom > Max_Objects || atom < 1) too_many_objects();
+    if (atom > Max_Objects || atom < 1) too_many_objects();  // below 1: before the cache, as fatal
     if (!Object_Cache_Valid[static_cast<std::size_t>(atom - 1)]) {
         if (!Object_Banner_Written) {
             write_banner();
@@ -345,7 +345,7 @@ void Object_Form_Factor(int pattern, int phase, int species, int atom, float s2,
     };
     if (kw == 1 || kw == 7 || kw == 8 || (kw >= 9 && kw <= 15)) {
         const Chemical_Species* chem = nullptr;
-        if (species < 0 && -species <= N_SPE)
+        if (species < 0 && -species <= N_SPE)  // outside the species table: no species
             chem = &Chemical_Species_Tables[static_cast<std::size_t>(pattern - 1)]
                         .Species[static_cast<std::size_t>(-species - 1)];
         const bool electrons =

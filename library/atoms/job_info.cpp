@@ -100,6 +100,8 @@ void Read_CFL_Job_Info(std::span<const std::string> lines, int l1, int l2, Job_I
             if (FindFMT_Status != 0) return;
             std::string word;
             float f1 = 0.0f, f2 = 0.0f, f3 = 0.0f, f4 = 0.0f, f5 = 0.0f;
+            // A line the built format cannot read gives no values: stored as zeros it would
+            // pass for a pattern read (an empty kind and zero ranges).
             if (!rt::read_from(text, fmt, word, f1, f2, f3, f4, f5).ok()) return;
             job.Pattern_Type[p] = ftext::fit(word, 16);
             std::string kind = word.substr(0, std::min<std::size_t>(9, word.size()));

@@ -34,6 +34,7 @@ void Write_SHELX_Template(std::string_view file_name, int job, std::string_view 
     else if (l == "B") lat = 6;
     else if (l == "C") lat = 7;
     rt::write(unit, "(a,i2)", "LATT ", sign * lat);
+    // A count above the texts held would read past the operator list.
     for (int k = 1; k < spg.NumOps && k < static_cast<int>(spg.SymopSymb.size()); ++k) {
         std::string text = Upper_Case(spg.SymopSymb[static_cast<std::size_t>(k)]);
         text.resize(50, ' ');
@@ -49,6 +50,7 @@ void Write_SHELX_Template(std::string_view file_name, int job, std::string_view 
             rt::write_record(unit, "FVAR 1.0");
             rt::write_record(unit, "WGHT 0.2");
             rt::write_record(unit, "FMAP 2");
+            // Likewise N_Atoms above the atoms held would read past the list.
             const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
             for (int i = 0; i < n; ++i) {
                 const Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];

@@ -251,6 +251,7 @@ void Cell_Search::tetragonal() {
     int ic = -1;
     for (int i = 0; i < n && ic < 0; ++i)
         if (!marked[i]) ic = i;
+    // With every axis marked there is no c: reading axis -1 would go before the table.
     if (ia < 0 || ib < 0 || ic < 0) return fail("Basis vectors a-b not found!");
     set_rows(ia, ib, ic);
     const int d = fix_determinant(m, v, 2);

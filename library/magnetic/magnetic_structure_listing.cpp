@@ -89,7 +89,7 @@ void write_operator_list(int unit, const Magnetic_Symmetry_Type& r) {
                                      ? std::string(trim_right(r.Magnetic_Operator_Texts[k][static_cast<std::size_t>(j)])) : std::string();
                 rt::write(unit, "(a,2(i2,a))", "    MSYMM(", i + 1, ",", j + 1, "): " + mt);
             }
-        } else if (i < Max_Basis_Operators) {
+        } else if (i < Max_Basis_Operators) {  // basis functions are held for 48 operators only
             for (int ir = 0; ir < r.Irrep_Count && ir < Max_Magnetic_Irreps; ++ir) {
                 int count = r.Basis_Function_Count[static_cast<std::size_t>(ir)];
                 int m = std::min(std::abs(count), Max_Basis_Functions);
@@ -132,6 +132,7 @@ void write_asymmetric_unit(int unit, const Magnetic_Symmetry_Type& r, const Magn
             atom_line(unit, a);
             for (int j = 0; j < std::min(a.N_Fourier, 12); ++j) {
                 const std::size_t jj = static_cast<std::size_t>(j);
+                // The record holds 12 propagation vectors: set j past them would read beyond.
                 const Vec3& k = r.Propagation_Vectors[static_cast<std::size_t>(std::min(j, 11))];
                 if (Is_K_Equivalent_To_Minus_K(k, r.Lattice_Letter))
                     rt::write(unit, "(a,i2,a,3f11.5,a,i4)", "     Sk(", j + 1, ") =  (", a.Rk[jj][0], a.Rk[jj][1], a.Rk[jj][2],
@@ -173,6 +174,7 @@ void write_primitive_cell_atoms(int unit, const Magnetic_Symmetry_Type& r, const
     Vec3 h{};
     if (induced) {
         float n = Cartesian_Norm(cell->Cr_Orth_cel, atoms.Field_Direction);
+        // A null direction has no unit vector: the field is taken as 0 rather than NaN moments.
         for (int c = 0; c < 3; ++c) h[c] = n > 0.0f ? atoms.Field_Strength * atoms.Field_Direction[c] / n : 0.0f;
     }
     for (int i = 0; i < nat; ++i) {
@@ -227,6 +229,8 @@ void write_primitive_cell_atoms(int unit, const Magnetic_Symmetry_Type& r, const
                 for (int j = 0; j < std::min(a.N_Fourier, 12); ++j) {
                     const std::size_t jj = static_cast<std::size_t>(j);
                     int ir = a.imat[jj] - 1;
+                    // A representation or operator outside the tables of basis functions
+                    // would read past them: that set has no coefficients to show.
                     if (ir < 0 || ir >= Max_Magnetic_Irreps || g >= Max_Basis_Operators) continue;
                     int m = std::min(std::abs(r.Basis_Function_Count[static_cast<std::size_t>(ir)]), Max_Basis_Functions);
                     Vec3c s{};

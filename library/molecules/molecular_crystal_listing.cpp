@@ -47,6 +47,7 @@ void Write_Free_Atoms(std::span<const Atom_Type> atoms, int n, int channel) {
     rt::write(channel, "(A)", " ");
     rt::write(channel, "(T5,A)", " Atom      Chem        x/a        y/b        z/c       Occ     Biso");
     rt::write(channel, "(T5,A)", std::string(68, '='));
+    // A count above the atoms passed would read past them.
     for (int i = 0; i < n && static_cast<std::size_t>(i) < atoms.size(); ++i) {
         const Atom_Type& a = atoms[static_cast<std::size_t>(i)];
         // absolute tabs: the symbol overwrites columns 16-17 of the 20-character label
@@ -95,7 +96,7 @@ void Write_Molecule(const Molecule_Type& m, int channel) {
 
     Vec3 sum{};
     const std::size_t n = m.N_Atoms > 0 ? static_cast<std::size_t>(m.N_Atoms) : 0;
-    for (std::size_t i = 0; i < n && i < m.Atom_Coor.size(); ++i) {
+    for (std::size_t i = 0; i < n && i < m.Atom_Coor.size(); ++i) {  // N_Atoms past the atom arrays: not read
         const std::string species = ftext::pad(m.Atom_Species[i], 4);
         const Vec3& c = m.Atom_Coor[i];
         // dummy atoms: "ZE" is left out of the centre of a placed molecule, "DU" otherwise
@@ -141,6 +142,7 @@ void Write_Molecular_Crystal(const Molecular_Crystal_Type& crystal, int channel)
         Write_Free_Atoms(crystal.Free_Atoms, crystal.N_Free, channel);
         rt::write(channel, "(A)", " ");
     }
+    // N_Mol above the molecules held would read past them.
     for (int j = 0; j < crystal.N_Mol && static_cast<std::size_t>(j) < crystal.Molecules.size(); ++j) {
         rt::write(channel, "(A)", " ");
         Write_Molecule(crystal.Molecules[static_cast<std::size_t>(j)], channel);

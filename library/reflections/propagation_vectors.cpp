@@ -93,6 +93,9 @@ void Set_Gk_Star(const Vec3& k, const Space_Group_Type& spg, Star_Of_K_Type& sta
         star.Minus_K_In_Star = true;
         star.K_Is_Minus_K = Is_K_Equivalent(k, mk, lat);
     }
+    // The tables hold 192 operator numbers, 48 arms and 48 entries per arm: the caps
+    // below keep a group record holding more operators than a space group can from
+    // writing past them.
     for (int j = 2; j <= n; ++j) {
         const Vec3 kp = image(j);
         if (Is_K_Equivalent(kp, k, lat)) {
@@ -148,7 +151,10 @@ void Gk_To_SpaceGroup(const Star_Of_K_Type& star, Space_Group_Type& spg, std::op
     std::vector<std::string> gen;
     // Every operator of G_k lies among the operators without centring
     // translations (the reduced set and, with a centre at the origin, its
-    // inversion images), so all of them are generators.
+    // inversion images), so all of them are generators. Stopping at the first
+    // beyond NumOps + 1 would lose the improper operators of G_k past the
+    // inversion and build a wrong group: P2/m with k = (0.3,0,0) has
+    // G_k = {1, m}, m being operator 4, and would give P1 instead of Pm.
     for (int i = 1; i < star.Little_Group_Count; ++i) {
         const int j = star.Operator_Numbers[i];
         if (j >= 1) gen.push_back(op_text(g, j));
@@ -158,6 +164,8 @@ void Gk_To_SpaceGroup(const Star_Of_K_Type& star, Space_Group_Type& spg, std::op
             if (star.Operator_Numbers[i] != 0) gen.push_back(op_text(g, star.Operator_Numbers[i]));
     }
     reflections_detail::Add_Centring_Generators(lattice_letter(g.SPG_lat), gen);
+    // A G_k of the identity alone in a primitive lattice leaves no text: P1 is built
+    // from the identity, as no group can be built from no generator.
     if (gen.empty()) gen.push_back("x,y,z");
     Set_SpaceGroup(" ", spg, gen, static_cast<int>(gen.size()), "GEN");
 }

@@ -450,6 +450,24 @@ TEST_F(Annealing, StoreMovesSolutionsDownAndRestorePutsTheBestBack) {
     EXPECT_FLOAT_EQ(par(2, 5), occ + 0.5f);
 }
 
+TEST_F(Annealing, StoreBelowTheKeptSolutionsFillsThatEntryAndMovesNothing) {
+    // Position 5 of a list keeping 3: the entry is written, the first three stay.
+    Prepare_Solution_Table();
+    Run_Flags.Nsolu = 3;
+    SOLCOST.fill(No_Solution_Cost);
+    SOLCOST[0] = 1.0f;
+    SOLCOST[1] = 2.0f;
+    SOLCOST[2] = 4.0f;
+    par(1, 12) = 0.7f;
+    Store_Best_Configuration(1, 5, 1, 1, 0, 8, 6.0f, false);
+    EXPECT_FLOAT_EQ(SOLCOST[4], 6.0f);
+    EXPECT_FLOAT_EQ(Solution_Value(1, 5), 0.7f);
+    EXPECT_FLOAT_EQ(SOLCOST[0], 1.0f);
+    EXPECT_FLOAT_EQ(SOLCOST[1], 2.0f);
+    EXPECT_FLOAT_EQ(SOLCOST[2], 4.0f);
+    EXPECT_FLOAT_EQ(SOLCOST[3], No_Solution_Cost);
+}
+
 TEST_F(Annealing, StoredConfigurationIsListedEightParametersToALine) {
     // Nine selected parameters: two line pairs, the numbers in nine columns each.
     Prepare_Solution_Table();

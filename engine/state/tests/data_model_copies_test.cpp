@@ -245,6 +245,19 @@ TEST_F(PatternCopyTest, LastPatternIsCopiedRightBehindIt) {
     EXPECT_EQ(FF(2, 2), 202.0f);
 }
 
+TEST_F(PatternCopyTest, ANumberNamingNoPatternCopiesNothing) {
+    allocate(2);
+    CODFIL[3] = "kept";
+    for (int k : {0, 3, 81}) {
+        EXPECT_FALSE(Duplicate_Pattern(k)) << k;
+        EXPECT_EQ(Y.columns(), 2) << k;
+        EXPECT_EQ(CODFIL[3], "kept") << k;
+    }
+    CODFIL[3].clear();
+    EXPECT_EQ(Run_Flags.NPATT, 2);
+    EXPECT_EQ(log(), "");
+}
+
 TEST_F(PatternCopyTest, AFullSetIsRefusedWithOneLine) {
     allocate(1);
     Pattern_Limit = 7;

@@ -187,8 +187,11 @@ TEST(SettingAngles, NormalBeamAndConversions) {
     EXPECT_NEAR(b[2], a[2] + 3.0f, 1e-4);
 
     float lambda = 0;
-    // A success says so whatever the status held before the call.
+    // The status is written only on failure: a success leaves what the caller set.
     status = 7;
+    Laue_Wavelength_And_Angles({0, -1, 0}, lambda, gamma, nu, status);
+    EXPECT_EQ(status, 7);
+    status = 0;
     Laue_Wavelength_And_Angles({0, -1, 0}, lambda, gamma, nu, status);
     EXPECT_EQ(status, 0);
     EXPECT_FLOAT_EQ(lambda, 2.0f);
