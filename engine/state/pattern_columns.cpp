@@ -152,7 +152,8 @@ void Decrease_Patterns(int n) {
         Write_Message(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
         return;
     }
-    // A pattern number outside 1..NPATT would copy columns to places outside the new arrays.
+    // A number outside 1..NPATT names no pattern: going on would drop the data of the first
+    // or the last pattern in its place.
     if (n < 1 || n > npatt) return;
     change_columns(npatt - 1, [n](int c) { return c < n - 1 ? c : c + 1; });
 }
