@@ -157,7 +157,9 @@ bool Duplicate_Pattern(int k) {
     take_slot(npatt, *kept_slot);
     const Pattern_Slot& kept = *kept_slot;
     copy_slot(k - 1, npatt);
-    if (!Increase_Patterns()) {
+    Increase_Patterns();
+    // Increase_Patterns gives no result: the arrays got their new column or not at all.
+    if (VAR.columns() != npatt + 1) {
         Pattern_Records[npatt] = kept.record;
         Resolution_Records[npatt] = kept.resolution;
         CODFIL[npatt + 1] = kept.code;

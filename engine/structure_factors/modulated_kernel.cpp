@@ -92,7 +92,7 @@ std::array<int, 3> Supercell_Multiplicities(const std::vector<odx::Vec3>& k, con
         const bool mag = j < static_cast<int>(magnetic_mark.size()) && magnetic_mark[j] == 1;
         for (int i = 0; i < 3; ++i) {
             const int m = (mag || odx::Near_Integer(k[j][i])) ? 1 : denominator(k[j][i]);
-            M[i] = static_cast<int>(odx::Least_Common_Multiple(m, M[i]));
+            M[i] = odx::Least_Common_Multiple(m, M[i]);
         }
     }
     return M;

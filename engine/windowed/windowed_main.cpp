@@ -43,27 +43,27 @@ void change_directory(const std::string& dir) {
     std::filesystem::current_path(std::string(ftext::trim_right(dir)), ec);
 }
 
-// Rewrites the directory-memory file from its start: the working directory and the code.
+// Rewrites the directory-memory file, held open on its unit, from its start: the working
+// directory and the control-file code.
 void write_directory_memory() {
     if (!Directory_Memory_Open) return;
-    if (!rt::open_write(Directory_Memory_Unit, Directory_Memory_File).ok()) return;
+    rt::rewind(Directory_Memory_Unit);
     rt::write_record(Directory_Memory_Unit, ftext::trim_right(Current_Directory));
     rt::write_record(Directory_Memory_Unit, ftext::trim_right(CODFIL[0]));
-    rt::close(Directory_Memory_Unit);
 }
 
+// Opens the directory-memory file for reading and writing, kept open until exit: made
+// afresh, or an existing one with its first line read as the working directory.
 void open_directory_memory(bool fresh) {
     const std::string& name = Directory_Memory_File;
     if (fresh || !rt::file_exists(name)) {
-        Directory_Memory_Open = rt::open_write(Directory_Memory_Unit, name).ok();
-        if (Directory_Memory_Open) rt::close(Directory_Memory_Unit);
+        Directory_Memory_Open = rt::open_read_write(Directory_Memory_Unit, name).ok();
         return;
     }
-    Directory_Memory_Open = rt::open_read(Directory_Memory_Unit, name).ok();
+    Directory_Memory_Open = rt::open_old_read_write(Directory_Memory_Unit, name).ok();
     if (!Directory_Memory_Open) return;
     std::string line;
     if (rt::read_record(Directory_Memory_Unit, line).ok()) Current_Directory = with_separator(ftext::adjustl(line));
-    rt::close(Directory_Memory_Unit);
 }
 
 void set_mode_menu(bool sequential) {
@@ -351,6 +351,7 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
     }
 
     write_directory_memory();
+    if (Directory_Memory_Open) rt::close(Directory_Memory_Unit);
     gui::WindowClose();
 }
 

@@ -128,8 +128,10 @@ bool read_sites(List_Reader& r, Magnetic_Database_Group& g, bool og) {
     int s = 0;
     if (!r.count(s, Max_Database_Sites)) return false;
     g.Wyckoff_Site_Count = s;
-    g.Sites.resize(static_cast<std::size_t>(s));
-    for (auto& site : g.Sites) {
+    // Sites beyond the count keep what they hold (the OG triplets of a group of type 1-3 too).
+    if (g.Sites.size() < static_cast<std::size_t>(s)) g.Sites.resize(static_cast<std::size_t>(s));
+    for (int j = 0; j < s; ++j) {
+        auto& site = g.Sites[static_cast<std::size_t>(j)];
         if (!r.read(3)) return false;
         int p = r.integer(0);
         if (r.failed || p < 0 || p > Max_Database_Triplets) { r.failed = true; return false; }
@@ -142,7 +144,10 @@ bool read_sites(List_Reader& r, Magnetic_Database_Group& g, bool og) {
             if (!read_triplet(r, t)) return false;
     }
     if (og)  // the OG counts hold for both descriptions
-        for (auto& site : g.Sites) site.BNS.resize(static_cast<std::size_t>(site.Position_Count));
+        for (int j = 0; j < s; ++j) {
+            auto& site = g.Sites[static_cast<std::size_t>(j)];
+            site.BNS.resize(static_cast<std::size_t>(site.Position_Count));
+        }
     return !r.failed;
 }
 
@@ -264,8 +269,9 @@ void Load_Magnetic_Database_File(const std::string& path) {
         return;
     }
     for (int n = 0; n < Magnetic_Group_Count; ++n) {
+        // Read over what the group holds: a group of type 1-3 leaves its OG and
+        // transformation values as they were.
         auto& g = Magnetic_Group_Database[static_cast<std::size_t>(n)];
-        g = Magnetic_Database_Group{};
         if (!read_group_block(r, g)) {
             g = Magnetic_Database_Group{};
             set_database_error(rt::format("(a,i4,a,i7,2a)", "     Error reading magnetic group #", n + 1,
@@ -389,8 +395,10 @@ void put_sites(Byte_Out& o, const Magnetic_Database_Group& g, bool og) {
     }
 }
 void get_sites(Byte_In& in, Magnetic_Database_Group& g, bool og) {
-    g.Sites.resize(static_cast<std::size_t>(g.Wyckoff_Site_Count));
-    for (auto& s : g.Sites) {
+    if (g.Sites.size() < static_cast<std::size_t>(g.Wyckoff_Site_Count))
+        g.Sites.resize(static_cast<std::size_t>(g.Wyckoff_Site_Count));
+    for (int j = 0; j < g.Wyckoff_Site_Count; ++j) {
+        auto& s = g.Sites[static_cast<std::size_t>(j)];
         s.Position_Count = in.count(Max_Database_Triplets);
         s.Multiplicity = in.i();
         if (in.p < in.b.size()) s.Letter = static_cast<char>(in.b[in.p++]);
@@ -484,8 +492,8 @@ void Read_Magnetic_Database_Binary(const std::string& path) {
     rt::close(lun);
     get_point_ops(in, 48, Point_Op_Symbol.data(), Point_Op_XYZ.data(), Point_Op_Matrix.data());
     get_point_ops(in, 24, Hex_Point_Op_Symbol.data(), Hex_Point_Op_XYZ.data(), Hex_Point_Op_Matrix.data());
+    // As the text loader: a group of type 1-3 leaves its OG and transformation values.
     for (auto& g : Magnetic_Group_Database) {
-        g = Magnetic_Database_Group{};
         g.BNS_Number_Parts[0] = in.i();
         g.BNS_Number_Parts[1] = in.i();
         g.BNS_Number_Text = in.t(12);

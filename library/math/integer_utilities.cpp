@@ -40,11 +40,13 @@ int Greatest_Common_Divisor(int a, int b) {
     }
 }
 
-std::int64_t Least_Common_Multiple(int a, int b) {
+int Least_Common_Multiple(int a, int b) {
     const int big = std::max(a, b);
     const int small = std::min(a, b);
     if (small < 2) return big;
     const int limit = static_cast<int>(std::sqrt(static_cast<float>(big))) + 1;
+    // Signed 32-bit overflow would be undefined behaviour: the product is formed in 64 bits
+    // (at most a * b, so it fits) and converted back at the end, which wraps modulo 2^32.
     std::int64_t product = 1;
     int c = big, d = small;
     for (int i = 2; i <= limit; ++i) {
@@ -56,7 +58,7 @@ std::int64_t Least_Common_Multiple(int a, int b) {
     }
     product *= c;
     if (d != c) product *= d;
-    return product;
+    return static_cast<int>(product);
 }
 
 namespace {

@@ -21,8 +21,8 @@ double Factorial_dp(int n);
 
 // Euclid on the magnitudes; a zero argument gives the magnitude of the other.
 int Greatest_Common_Divisor(int a, int b);
-// The product is formed in 64 bits, so large values do not wrap.
-std::int64_t Least_Common_Multiple(int a, int b);
+// A 32-bit result; an overflowing multiple is not detected and comes back wrapped.
+int Least_Common_Multiple(int a, int b);
 
 bool Coprime_Components(std::span<const int> v, std::optional<int> limit = std::nullopt);
 void Primitive_Vector_I(std::span<const int> v, std::vector<int>& w, int* factor = nullptr);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -72,7 +75,7 @@ protected:
 
 TEST_F(PatternColumnsTest, DecreasingRemovesTheColumnAndShiftsTheRest) {
     allocate(3);
-    ASSERT_TRUE(Decrease_Patterns(1));
+    Decrease_Patterns(1);
     EXPECT_EQ(IREFS.columns(), 2);
     EXPECT_EQ(REFS.n3, 2);
     expect_column(0, 2);
@@ -82,14 +85,14 @@ TEST_F(PatternColumnsTest, DecreasingRemovesTheColumnAndShiftsTheRest) {
 
 TEST_F(PatternColumnsTest, DecreasingTheLastPatternKeepsTheOthersInPlace) {
     allocate(3);
-    ASSERT_TRUE(Decrease_Patterns(3));
+    Decrease_Patterns(3);
     expect_column(0, 1);
     expect_column(1, 2);
 }
 
 TEST_F(PatternColumnsTest, DownToOnePatternTheObservedArrayKeepsTwoColumns) {
     allocate(2);
-    ASSERT_TRUE(Decrease_Patterns(1));
+    Decrease_Patterns(1);
     EXPECT_EQ(Y.columns(), 2);
     EXPECT_EQ(VAR.columns(), 1);
     EXPECT_EQ(YC.columns(), 1);
@@ -102,7 +105,7 @@ TEST_F(PatternColumnsTest, IncreasingAddsAnEmptyLastColumnAndLeavesTheRest) {
     allocate(1);
     const int weights = static_cast<int>(WGHT.size());
     const int code_ph = Code_ph.columns();
-    ASSERT_TRUE(Increase_Patterns());
+    Increase_Patterns();
     for (int columns : {IREFS.columns(), Y.columns(), VAR.columns(), REFS.columns(), IWW.columns()})
         EXPECT_EQ(columns, 2);
     expect_column(0, 1);
@@ -114,10 +117,10 @@ TEST_F(PatternColumnsTest, IncreasingAddsAnEmptyLastColumnAndLeavesTheRest) {
 TEST_F(PatternColumnsTest, IncreaseThenDecreaseRestoresShapesDataAndMemory) {
     allocate(3);
     const int bytes = Allocated_Memory_Bytes;
-    ASSERT_TRUE(Increase_Patterns());
+    Increase_Patterns();
     EXPECT_EQ(Allocated_Memory_Bytes - bytes, 168 * MaxREFLX + 28 * MaxPOINT);
     Run_Flags.NPATT = 4;
-    ASSERT_TRUE(Decrease_Patterns(4));
+    Decrease_Patterns(4);
     Run_Flags.NPATT = 3;
     EXPECT_EQ(Allocated_Memory_Bytes, bytes);
     for (int p = 0; p < 3; ++p) expect_column(p, p + 1);
@@ -127,12 +130,12 @@ TEST_F(PatternColumnsTest, IncreaseThenDecreaseRestoresShapesDataAndMemory) {
 
 TEST_F(PatternColumnsTest, LimitsAreRefusedWithTheirLines) {
     allocate(1);
-    EXPECT_FALSE(Decrease_Patterns(1));
+    Decrease_Patterns(1);
     Run_Flags.NPATT = 80;
-    EXPECT_FALSE(Increase_Patterns());
+    Increase_Patterns();
     Pattern_Limit = 7;
     Run_Flags.NPATT = 7;
-    EXPECT_FALSE(Increase_Patterns());
+    Increase_Patterns();
     Run_Flags.NPATT = 1;
     expect_column(0, 1);
     EXPECT_EQ(log(),
@@ -149,7 +152,7 @@ TEST_F(PatternColumnsTest, ChangePastTheByteCounterRangeIsRefusedWhole) {
     for (const int slack : {grow - 1, 0}) {
         SCOPED_TRACE(slack);
         Allocated_Memory_Bytes = INT32_MAX - slack;
-        EXPECT_FALSE(Increase_Patterns());
+        Increase_Patterns();
         EXPECT_EQ(Allocated_Memory_Bytes, INT32_MAX - slack);
         EXPECT_EQ(IREFS.columns(), 2);
         EXPECT_EQ(Y.columns(), 2);
@@ -161,16 +164,61 @@ TEST_F(PatternColumnsTest, ChangePastTheByteCounterRangeIsRefusedWhole) {
               " => Error Allocating the incremented Pattern Arrays\n");
     // Exactly reaching the top of the range still fits.
     Allocated_Memory_Bytes = INT32_MAX - grow;
-    EXPECT_TRUE(Increase_Patterns());
+    Increase_Patterns();
     EXPECT_EQ(Allocated_Memory_Bytes, INT32_MAX);
     EXPECT_EQ(IREFS.columns(), 3);
+}
+
+// Runs an increase with the address space limited to what is in use now plus `room`
+// bytes; in a child process, which exits 0 when `check` holds.
+template <class Check>
+[[noreturn]] void increase_in_limited_memory(std::int64_t room, Check check) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const auto used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = used + static_cast<rlim_t>(room);
+    setrlimit(RLIMIT_AS, &limit);
+    Increase_Patterns();
+    _exit(check() ? 0 : 1);
+}
+
+template <class Check>
+void increase_with_room(std::int64_t room, Check check) {
+    EXPECT_EXIT(increase_in_limited_memory(room, check), ::testing::ExitedWithCode(0), "");
+}
+
+// With a large point range the point arrays take S bytes for one pattern. The copy made
+// before the arrays are re-made needs S more; the re-made arrays of two patterns then
+// need about 1.6 S beside the copy.
+TEST_F(PatternColumnsTest, ShortMemoryForTheTemporariesLeavesTheArrays) {
+    MaxPOINT = 1 << 20;
+    allocate(1);
+    const std::int64_t S = 9 * 4 * static_cast<std::int64_t>(MaxPOINT);  // Y and VAR have two columns
+    const int bytes = Allocated_Memory_Bytes;
+    increase_with_room(S / 2, [&] {
+        return log() == " => Error allocating Temporal Arrays\n" && IREFS.columns() == 1 && KR.columns() == 1 &&
+               KR(7, 0) == 17 && Allocated_Memory_Bytes == bytes;
+    });
+}
+
+TEST_F(PatternColumnsTest, ShortMemoryForTheNewArraysPutsTheOldOnesBack) {
+    MaxPOINT = 1 << 20;
+    allocate(1);
+    const std::int64_t S = 9 * 4 * static_cast<std::int64_t>(MaxPOINT);
+    const int bytes = Allocated_Memory_Bytes;
+    increase_with_room(S + S / 2, [&] {
+        return log() == " => Error Allocating the incremented Pattern Arrays\n" && IREFS.columns() == 1 &&
+               KR.columns() == 1 && KR(7, 0) == 17 && Y(9, 0) == 19.0f && VAR(3, 1) == 23.0f &&
+               Allocated_Memory_Bytes == bytes;
+    });
 }
 
 TEST_F(PatternColumnsTest, SeventyNineGrowToEighty) {
     MaxREFLX = 1;
     MaxPOINT = 1;
     allocate(79);
-    ASSERT_TRUE(Increase_Patterns());
+    Increase_Patterns();
     EXPECT_EQ(IREFS.columns(), 80);
     expect_column(78, 79);
 }

@@ -644,6 +644,24 @@ TEST_F(KorvwinTest, SequentialResultLineIsCutAtItsColumnAndWrittenAsAMessage) {
         << log;
 }
 
+// The directory-memory file is held open from start-up to exit: with a relative home it
+// is the file of the start folder that exit rewrites, after the program has moved to the
+// working folder its first line names (which gets no file of its own).
+TEST_F(KorvwinTest, TheDirectoryMemoryFileIsHeldOpenFromStartUpToExit) {
+    const fs::path work = root_ / "work";
+    fs::create_directories(work);
+    write(".korvane_dir", work.string() + "\nold_code\nthird line\n");
+    write("events.txt", "command 40004\n");
+    const std::string command = "cd '" + dir_.string() +
+                                "' && env -u DISPLAY HOME=. GUI_BACKEND=headless GUI_EVENTS='" +
+                                (dir_ / "events.txt").string() + "' '" KORVWIN_PATH "' > screen.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << file("screen.txt");
+    EXPECT_EQ(file(".korvane_dir"), work.string() + "/\n\n");
+    EXPECT_FALSE(fs::exists(work / ".korvane_dir"));
+}
+
 TEST_F(KorvwinTest, WithoutADisplayItSaysSoInsteadOfEndingSilently) {
     const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u GUI_BACKEND HOME='" + dir_.string() +
                                 "' '" KORVWIN_PATH "' garnet_live garnet.raw > screen.txt 2>&1";

@@ -414,3 +414,44 @@ TEST(MagneticDatabase, TypeFourGroupsReadTheirOgSiteBlock) {
     }
     EXPECT_EQ(groups, 517);
 }
+
+// A load reads over the arrays as they are: the OG and transformation values of a group of
+// type 1-3 stay as they were, both from the text file and from the binary cache.
+TEST(MagneticDatabase, ALoadLeavesTheOgValuesOfTypesOneToThree) {
+    ensure_loaded();
+    ASSERT_EQ(Magnetic_Group_Database[0].Magnetic_Type, 1);
+    const auto bin = scratch("kept.bin");
+    Write_Magnetic_Database_Binary(bin.string());
+    const auto mark = [] {
+        Magnetic_Database_Group& g = Magnetic_Group_Database[0];
+        g.BNS_To_OG_Matrix = Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}};
+        g.BNS_To_OG_Origin = {1, 2, 3};
+        g.BNS_To_OG_Denominator = 7;
+        g.OG_Operators = {{5, {1, 0, 0}, 2, -1}};
+        g.OG_Lattice_Count = 1;
+        g.OG_Lattice = {{{0, 1, 1}, 2}};
+        Magnetic_Database_Triplet t;
+        t.Shift_Denominator = 9;
+        g.Sites[0].OG = {t};
+    };
+    const auto kept = [](const char* how) {
+        const Magnetic_Database_Group& g = Magnetic_Group_Database[0];
+        EXPECT_EQ(g.BNS_To_OG_Matrix, (Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}})) << how;
+        EXPECT_EQ(g.BNS_To_OG_Origin, (Vec3i{1, 2, 3})) << how;
+        EXPECT_EQ(g.BNS_To_OG_Denominator, 7) << how;
+        EXPECT_EQ(OG_Op_Point_Op(1, 1), 5) << how;
+        EXPECT_EQ(OG_Op_Time_Reversal(1, 1), -1) << how;
+        EXPECT_EQ(OG_Lattice_Count(1), 1) << how;
+        EXPECT_EQ(OG_Lattice_Vectors(3, 1, 1), 1) << how;
+        EXPECT_EQ(OG_Wyckoff_Shift_Denominator(1, 1, 1), 9) << how;
+        EXPECT_EQ(Magnetic_Group_Database[0].BNS_Symbol, "P1") << how;
+    };
+    mark();
+    Load_Magnetic_Database_File(database_file());
+    ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
+    kept("text file");
+    mark();
+    Read_Magnetic_Database_Binary(bin.string());
+    kept("binary cache");
+    Deallocate_Magnetic_Database();
+}
