@@ -883,6 +883,34 @@ TEST_F(Identification, TidyAtomOccupancyFromItsSite) {
     atom_list_state.atoms.clear();
 }
 
+// The atoms of an instruction file keep their isotropic U (the equivalent U of an
+// anisotropic atom, here (U11 + U22 + U33) / 3 of a cubic cell) and their displacement kind.
+TEST_F(Identification, InstructionFileAtomsKeepTheirIsotropicU) {
+    {
+        std::ofstream f("unit_uiso.ins");
+        f << "TITL uiso\nCELL 0.71073 10 10 10 90 90 90\nZERR 1 0.001 0.001 0.001 0 0 0\nLATT -1\n"
+             "SFAC C O\nUNIT 1 1\nFVAR 1.0\n"
+             "C1   1   0.1 0.2 0.3 11.0 0.025\n"
+             "O1   2   0.3 0.1 0.2 11.0 0.01 0.02 0.03 0 0 0\nEND\n";
+    }
+    const auto cell = cell_state;
+    const auto group = space_group_state;
+    const auto content = chemical_content;
+    const auto beam = beam_state;
+    const auto shelx = shelx_state;
+    read_INS_input_file("unit_uiso.ins", "ALL");
+    std::remove("unit_uiso.ins");
+    ASSERT_EQ(atom_count(), 2);
+    EXPECT_FLOAT_EQ(atom_list_state.atoms[0].U_iso, 0.025f);
+    EXPECT_EQ(atom_ADP_type(1), "isotr");
+    EXPECT_NEAR(atom_list_state.atoms[1].U_iso, 0.02f, 1e-6f);
+    EXPECT_EQ(atom_ADP_type(2), "aniso");
+    EXPECT_NEAR(atom_Biso(2), 78.95684f * 0.02f, 1e-4f);
+    cell_state = cell, space_group_state = group, chemical_content = content, beam_state = beam;
+    shelx_state = shelx;
+    atom_list_state.atoms.clear();
+}
+
 // CELL notes the kind of a cell file and clears it for typed numbers; SFAC_HKL raises its flag
 // also without a cell; the argument texts of a shorter line keep those of the longer one.
 TEST_F(Identification, CellFileKindsAndStructureKeywordState) {
