@@ -55,7 +55,8 @@ bool read_fraction_word(std::string& text, const std::vector<fraction_entry>& ta
     text = blank == std::string::npos ? std::string() : text.substr(blank + 1);
     if (word.size() > 32) word.resize(32);
     if (drop_plus && !word.empty() && word[0] == '+') word.erase(0, 1);
-    // A fraction of the table is known by its whole text: 1/23 is no 1/2.
+    // A fraction of the table is known by its whole text: matched on its first three
+    // characters, 1/23 would be read as 1/2 (0.5), a wrong coordinate.
     const std::string_view w = trimmed(word);
     for (const auto& e : table) {
         if (w == e.positive) {
