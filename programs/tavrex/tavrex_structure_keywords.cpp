@@ -386,17 +386,18 @@ bool identify_atom(const cfl_line& in) {
             write_screen_and_log("... Wrong atomic Biso ...");
             note_input_error({});  // the message alone; the run goes on with B = 0 but is not a good one
         }
-        if (m > 4 && !read_real(values[4], atom.occ)) write_screen_and_log("... Wrong atomic site occupancy ...");
+        if (m > 4 && !read_real(values[4], atom.occ_perc))
+            write_screen_and_log("... Wrong atomic site occupancy ...");
     }
-    // The typed occupancy is both the chemical one and the one of the files written (SHELX,
-    // control and PowderCELL files read `occ`): kept out of it, it would be lost from them.
-    atom.occ_perc = atom.occ;
+    // The typed occupancy (atom_occ) also goes to the control-file field: the SHELX, control
+    // and PowderCELL files written read `occ`, and without it would lose the occupancy.
+    atom.occ = atom.occ_perc;
     if (details_on_screen) {
         empty_line();
         std::string line = "  > ATOM: " + rt::format("(2A6)", trim_right(atom.label), trim_right(atom.typ)) +
                            rt::format("(3(1X,F9.6))", atom.coord);
         if (m >= 4 || fractions) line += rt::format("(1X,F9.6)", atom.Biso);
-        if (m >= 5 || fractions) line += rt::format("(1X,F9.6)", atom.occ);
+        if (m >= 5 || fractions) line += rt::format("(1X,F9.6)", atom.occ_perc);
         if (space_group_state.space_group.NumSpg != 0)
             line += "      m = " + rt::format("(I3)", GET_SITE_MULTIPLICITY(atom.coord));
         write_screen_and_log(line);

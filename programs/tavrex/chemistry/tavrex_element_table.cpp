@@ -2,6 +2,7 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 
+#include "runtime/format.h"
 #include "scattering/element_tables.h"
 #include "text/string_utilities.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -262,27 +263,23 @@ bool is_element_symbol(const std::string& text, std::string& symbol) {
         symbol = text.substr(0, minus);
     else
         symbol = text;
+    if (symbol.size() > 4) symbol.resize(4);  // the symbol holds 4 characters
     symbol = trim_right(symbol);
     return element_number(symbol) != 0;
 }
 
 bool symbol_from_atomic_number(std::string& text, std::string& symbol) {
-    std::string t = trim_right(adjust_left(text));
+    // Z read in free format: "26 x" and "26," give 26.
     int z = 0;
-    std::size_t used = 0;
-    try {
-        z = std::stoi(t, &used);
-    } catch (...) {
-        return false;  // not a number: not an element either
-    }
-    if (used != t.size() || z <= 0) return false;
+    // Z = 0 is no element; nor is a text that is no number, or a negative one.
+    if (!rt::read_list_from(text, z).ok() || z <= 0) return false;
     if (z == 201) {
         text = symbol = "D";
         return true;
     }
     if (z > 98) {
         write_screen_and_log("");
-        write_screen_and_log("   !!! " + t + ": incorrect atomic number !!");
+        write_screen_and_log("   !!! " + trim_right(text) + ": incorrect atomic number !!");
         return false;
     }
     text = trim_right(element(z).symbol);

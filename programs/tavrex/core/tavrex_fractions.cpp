@@ -55,7 +55,8 @@ bool read_fraction_word(std::string& text, const std::vector<fraction_entry>& ta
     text = blank == std::string::npos ? std::string() : text.substr(blank + 1);
     if (word.size() > 32) word.resize(32);
     if (drop_plus && !word.empty() && word[0] == '+') word.erase(0, 1);
-    // A fraction of the table is known by its whole text: 1/23 is no 1/2.
+    // A fraction of the table is known by its whole text: matched on its first three
+    // characters, 1/23 would be read as 1/2 (0.5), a wrong coordinate.
     const std::string_view w = trimmed(word);
     for (const auto& e : table) {
         if (w == e.positive) {
@@ -101,24 +102,27 @@ bool read_nine_matrix_elements(const std::string& argument_text, Real33& m) {
 bool GET_ATOM_COORD(std::string& text) {
     if (debug.debug_level_2) write_debug_trace(2, "GET_ATOM_COORD");
     const int n = static_cast<int>(atom_list_state.atoms.size());
-    if (n == 0) return false;
+    if (n == 0) return false;  // no atom counted yet: atom_coord(0) would throw, a crash
     const char* axis[3] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k)
         if (!read_fraction_word(text, atom_fraction_table(), false, atom_coord(n)[k])) {
             write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
             return false;
         }
-    // B alone, or B and the occupancy; nothing more leaves both as they were.
-    const std::vector<std::string> rest = words_of(text);
-    if (rest.size() == 1 || rest.size() == 2) {
+    // B alone, or B and the occupancy, counted on the first 32 characters of the rest;
+    // no word (or more) leaves both as they were.
+    const std::string rest_text = adjust_left(text);
+    const int count = get_number_of_fields(std::string_view(rest_text).substr(0, 32));
+    const std::vector<std::string> rest = words_of(rest_text);
+    if (count == 1 || count == 2) {
         float b = 0.0f;
         if (!read_real_or_fraction(rest[0], b)) {
             write_screen_and_log("... Wrong atomic Biso ...");
             return true;
         }
         atom_Biso(n) = b;
-        atom_occ_crystal(n) = 1.0f;
-        if (rest.size() == 2 && !read_real_or_fraction(rest[1], atom_occ_crystal(n)))
+        atom_occ(n) = 1.0f;
+        if (count == 2 && !read_real_or_fraction(rest[1], atom_occ(n)))
             write_screen_and_log("... Wrong atomic site occupancy ...");
     }
     return true;

@@ -90,8 +90,10 @@ struct atom_record {
     float occ = 1.0f;       // control-file occupancy
     float occ_perc = 1.0f;  // chemical occupancy
     int mult = 0;
-    bool aniso = false;
+    bool aniso = false;          // the displacement kind: "aniso" when set, "isotr" otherwise
     std::array<float, 6> adp{};  // U11 U22 U33 U12 U13 U23
+    // The isotropic U (Ueq of an anisotropic atom) of an instruction-file atom; 0 for other atoms.
+    float U_iso = 0.0f;
     // 8 pi^2 Uiso (Ueq when anisotropic) of an atom read from a CIF; 0 for other atoms.
     float cif_B = 0.0f;
     // The isotropic U of an instruction-file atom as its line gives it (a riding code such

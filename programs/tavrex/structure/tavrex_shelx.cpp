@@ -295,8 +295,11 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
             int ratio = r.mult > 0 ? g.Multip / r.mult : 1;
             r.occ_perc = a.Occ * static_cast<float>(std::max(ratio, 1));
         }
-        float u = a.U_Equiv;
+        r.U_iso = a.U_Equiv;
+        const float u = r.U_iso;
         r.Biso = 78.95684f * u < 0.0f ? 1.0f : 78.95684f * u;
+        // The displacement kind: the reader gives "isotr" or "aniso", both kept by this flag
+        // and shown as such by atom_ADP_type.
         r.aniso = a.Thermal_Kind == "aniso";
         r.adp = a.U;
         // The label's first four columns and the species in its four columns.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "tavrex/chemistry/tavrex_absorption.h"
@@ -118,6 +120,28 @@ TEST_F(SpeciesRecognition, SymbolsWithChargesAndAtomicNumbers) {
         EXPECT_FALSE(symbol_from_atomic_number(text, symbol)) << refused;
         EXPECT_EQ(text, refused);
     }
+}
+
+// The atomic number is read in free format; the refusal shows the text as it stands, less
+// its trailing blanks; the element part of a species holds four characters.
+TEST_F(SpeciesRecognition, AtomicNumberReadInFreeFormat) {
+    fresh_tables();
+    for (const char* number : {"26 x", "26,", " 26  "}) {
+        std::string text = number, symbol = "?";
+        EXPECT_TRUE(symbol_from_atomic_number(text, symbol)) << number;
+        EXPECT_EQ(text, "FE") << number;
+    }
+    std::string text = "  99  ", symbol;
+    EXPECT_FALSE(symbol_from_atomic_number(text, symbol));
+    rt::flush(log_unit);
+    std::ifstream in("tavrex.log");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 1], "     !!!   99: incorrect atomic number !!");
+    EXPECT_EQ(trim_right(lines[lines.size() - 2]), "");
+    EXPECT_TRUE(is_element_symbol("Fe  x", symbol));
+    EXPECT_EQ(symbol, "Fe");
 }
 
 void set_cell(float a) {

@@ -11,6 +11,7 @@
 #include "runtime/channels.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/core/tavrex_fractions.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
@@ -810,7 +811,11 @@ TEST_F(Identification, FractionsOfAtomsAndPropagationVector) {
     EXPECT_EQ(atom_coord(n + 1), (Real3{0.625f, 0.0f, 1.0f / 23.0f}));
     EXPECT_FLOAT_EQ(atom_Biso(n + 1), 1.5f);
     EXPECT_FLOAT_EQ(atom_occ(n + 1), 0.5f);
+    EXPECT_FLOAT_EQ(atom_occ_crystal(n + 1), 0.5f);
     EXPECT_EQ(atom_label(n + 1), "O2");
+    IDENTIFICATION_CFL_KEYWORDS("ATOM O3 O 0.5 0 0.25 1.5 0.75");
+    EXPECT_FLOAT_EQ(atom_occ(n + 2), 0.75f);
+    EXPECT_FLOAT_EQ(atom_occ_crystal(n + 2), 0.75f);
     const struct {
         const char* line;
         Real3 q;
@@ -827,6 +832,86 @@ TEST_F(Identification, FractionsOfAtomsAndPropagationVector) {
     EXPECT_EQ(qvec(), (Real3{0.25f, 0, 0.5f}));
     auto lines = log_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "   >> Error reading file at line: QVEC !"), lines.end());
+}
+
+// After the coordinates: B alone, or B and the site occupancy (atom_occ), as many words as the
+// first 32 characters of the rest hold; the control-file occupancy is not the decoder's.
+TEST_F(Identification, AtomDecoderBAndOccupancyWords) {
+    const std::string far(30, ' ');
+    const struct {
+        std::string text;
+        float B, occ;
+    } cases[] = {{"1/2 0 0", 0.0f, 0.5f},
+                 {"1/2 0 0 1.5", 1.5f, 1.0f},
+                 {"1/2 0 0 1.5 0.25", 1.5f, 0.25f},
+                 {"1/2 0 0 1.5" + far + "0.25", 1.5f, 1.0f},
+                 {"1/2 0 0 1.5 0.25" + far + "9", 1.5f, 0.25f},
+                 {"1/2 0 0 1.5 0.25 9", 0.0f, 0.5f}};
+    for (const auto& c : cases) {
+        atom_list_state.atoms.assign(1, atom_record{});
+        atom_occ(1) = 0.5f;
+        std::string text = c.text;
+        ASSERT_TRUE(GET_ATOM_COORD(text)) << c.text;
+        EXPECT_EQ(atom_coord(1), (Real3{0.5f, 0, 0})) << c.text;
+        EXPECT_FLOAT_EQ(atom_Biso(1), c.B) << c.text;
+        EXPECT_FLOAT_EQ(atom_occ(1), c.occ) << c.text;
+        EXPECT_FLOAT_EQ(atom_occ_crystal(1), 1.0f) << c.text;
+    }
+    atom_list_state.atoms.clear();
+}
+
+// A TIDY atom: its site occupancy in the control-file convention (4 of 8 is 0.5), the
+// coordinates through the decoder.
+TEST_F(Identification, TidyAtomOccupancyFromItsSite) {
+    {
+        std::ofstream f("unit_tidy_atom.out");
+        f << " ( 141) I 41/a m d   -  origin choice 2\n"
+             " ATOM FE1   4(A)   0      1/4    3/8   9999\n"
+             "TRANS\n";
+    }
+    const auto content = chemical_content;
+    const auto group = space_group_state;
+    const auto beam = beam_state;
+    rt::open_read(66, "unit_tidy_atom.out");
+    read_TIDY_out_input_file();
+    rt::close(66);
+    std::remove("unit_tidy_atom.out");
+    ASSERT_EQ(atom_count(), 1);
+    EXPECT_EQ(atom_label(1), "FE1");
+    EXPECT_EQ(atom_mult(1), 4);
+    EXPECT_EQ(atom_coord(1), (Real3{0, 0.25f, 0.375f}));
+    EXPECT_FLOAT_EQ(atom_occ_crystal(1), 4.0f / 32.0f);
+    EXPECT_FLOAT_EQ(atom_occ(1), 1.0f);
+    chemical_content = content, space_group_state = group, beam_state = beam;
+    atom_list_state.atoms.clear();
+}
+
+// The atoms of an instruction file keep their isotropic U (the equivalent U of an
+// anisotropic atom, here (U11 + U22 + U33) / 3 of a cubic cell) and their displacement kind.
+TEST_F(Identification, InstructionFileAtomsKeepTheirIsotropicU) {
+    {
+        std::ofstream f("unit_uiso.ins");
+        f << "TITL uiso\nCELL 0.71073 10 10 10 90 90 90\nZERR 1 0.001 0.001 0.001 0 0 0\nLATT -1\n"
+             "SFAC C O\nUNIT 1 1\nFVAR 1.0\n"
+             "C1   1   0.1 0.2 0.3 11.0 0.025\n"
+             "O1   2   0.3 0.1 0.2 11.0 0.01 0.02 0.03 0 0 0\nEND\n";
+    }
+    const auto cell = cell_state;
+    const auto group = space_group_state;
+    const auto content = chemical_content;
+    const auto beam = beam_state;
+    const auto shelx = shelx_state;
+    read_INS_input_file("unit_uiso.ins", "ALL");
+    std::remove("unit_uiso.ins");
+    ASSERT_EQ(atom_count(), 2);
+    EXPECT_FLOAT_EQ(atom_list_state.atoms[0].U_iso, 0.025f);
+    EXPECT_EQ(atom_ADP_type(1), "isotr");
+    EXPECT_NEAR(atom_list_state.atoms[1].U_iso, 0.02f, 1e-6f);
+    EXPECT_EQ(atom_ADP_type(2), "aniso");
+    EXPECT_NEAR(atom_Biso(2), 78.95684f * 0.02f, 1e-4f);
+    cell_state = cell, space_group_state = group, chemical_content = content, beam_state = beam;
+    shelx_state = shelx;
+    atom_list_state.atoms.clear();
 }
 
 // CELL notes the kind of a cell file and clears it for typed numbers; SFAC_HKL raises its flag
