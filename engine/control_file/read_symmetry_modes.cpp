@@ -133,7 +133,8 @@ void decode_flags(std::array<int, Max_Amplitude_Flags>& flags, const std::array<
         std::fill_n(flags.begin(), n, -1);
         for (int i = 1; i <= t && i < 100; ++i) {
             const int v = written[static_cast<std::size_t>(i)];
-            if (v == 0 || std::abs(v) > Max_Amplitude_Flags) continue;  // the list holds 830
+            // An amplitude number past the 830 entries would be written beyond the flag table.
+            if (v == 0 || std::abs(v) > Max_Amplitude_Flags) continue;
             flags[static_cast<std::size_t>(std::abs(v) - 1)] = v > 0 ? 1 : 0;
         }
     }
