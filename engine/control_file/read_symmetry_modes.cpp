@@ -119,7 +119,10 @@ void decode_flags(std::array<int, Max_Amplitude_Flags>& flags, const std::array<
     if (std::all_of(flags.begin(), flags.end(), [](int f) { return f == 0; })) flags[0] = -3;
     const int t = flags[0];
     if (std::abs(t) <= 2) return;
-    const auto n = static_cast<std::size_t>(na);
+    // The first NA entries are rewritten, but the table holds 830: for NA of 831 to 1703 the
+    // entries past it would be written beyond the phase record's flag array (its next fields
+    // overwritten), so the rewriting stops at the table's end and those amplitudes keep no flag.
+    const auto n = static_cast<std::size_t>(std::min(na, Max_Amplitude_Flags));
     if (t == na) {
         std::fill_n(flags.begin(), n, 1);
     } else if (t == -na) {
@@ -130,7 +133,8 @@ void decode_flags(std::array<int, Max_Amplitude_Flags>& flags, const std::array<
         std::fill_n(flags.begin(), n, -1);
         for (int i = 1; i <= t && i < 100; ++i) {
             const int v = written[static_cast<std::size_t>(i)];
-            if (v == 0 || std::abs(v) > Max_Amplitude_Flags) continue;  // the list holds 830
+            // An amplitude number past the 830 entries would be written beyond the flag table.
+            if (v == 0 || std::abs(v) > Max_Amplitude_Flags) continue;
             flags[static_cast<std::size_t>(std::abs(v) - 1)] = v > 0 ? 1 : 0;
         }
     }
@@ -168,12 +172,6 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     std::array<int, 100> written{};
     rec.Amplitude_Flags.fill(0);
     if (!Read_Pcr_Record(keyword + Repeat('i', 101), word, na, written)) return false;
-    // The flag table holds 830 entries, one per amplitude, and the mode-block writer
-    // writes one flag per amplitude: a larger count would decode past its end.
-    if (na > Max_Amplitude_Flags) {
-        Set_Pcr_Error({rt::format_whole("(a,i6)", " Too many amplitudes ! Maximum number:", Max_Amplitude_Flags)});
-        return false;
-    }
     std::copy_n(written.begin(), std::clamp(na, 0, 100), rec.Amplitude_Flags.begin());
     // The engine takes the amplitudes named after the first flag from the whole line; the
     // editor only from the min(NA, 100) flags it keeps, the others being 0.

@@ -242,6 +242,9 @@ void read_orientation(Intensity_Read& R) {
         rt::read_from(R.line, f3, R.sum.UB[r][0], R.sum.UB[r][1], R.sum.UB[r][2]);
         listing("(3f12.6)", R.sum.UB[r][0], R.sum.UB[r][1], R.sum.UB[r][2]);
     }
+    // The rows are the phase's orientation matrix.
+    R.ph.UB_Matrix = R.sum.UB;
+    R.ph.UB_Given = true;
 }
 
 // Propagation vectors, compared with those of the phase. False with the run stopped.

@@ -324,7 +324,6 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
 void Write_Calculated_Intensity_File(int phase, int pattern) {
     const int p = pattern - 1;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
-    const Intensity_File_Summary& info = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
     if (rt::is_open(int_unit)) rt::close(int_unit);
     const std::string int_name = std::string(odx::ftext::trim_right(Control_File_Code)) + ".int";
     if (!rt::open_write(int_unit, int_name, rt::Replace::at_close).ok()) return;
@@ -333,16 +332,11 @@ void Write_Calculated_Intensity_File(int phase, int pattern) {
     rt::write(int_unit, "(a)", odx::ftext::trim_right(Run_Flags.Title));
     rt::write(int_unit, "(a)", vectors ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
     const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
-    const bool ub = ph.UB_Given || info.Iub == 1;
-    if (ub) {
+    if (ph.UB_Given) {
         rt::write(int_unit, "(a)", "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
         rt::write(int_unit, "(f8.4,2i8,2f10.5,i5)", lambda, pp.itypd, pp.ipow, Run_Flags.Polarp,
                   Run_Flags.Polarm, 1);
-        for (int i = 0; i < 3; ++i) {
-            const auto& row = ph.UB_Given ? ph.UB_Matrix[static_cast<std::size_t>(i)]
-                                          : info.UB[static_cast<std::size_t>(i)];
-            rt::write(int_unit, "(3f9.4)", row[0], row[1], row[2]);
-        }
+        for (const auto& row : ph.UB_Matrix) rt::write(int_unit, "(3f9.4)", row[0], row[1], row[2]);
     } else {
         rt::write(int_unit, "(a)", "!  Lambda  Itypdata  iPow ");
         rt::write(int_unit, "(f8.4,2i8)", lambda, pp.itypd, pp.ipow);

@@ -77,6 +77,14 @@ struct BVS_Pair_Row {
     short source;  // index of BV_Reference_Texts
 };
 
+// 1316 pairs, not 1312: the published selection this table is made from has, by anion, O-2 185 (not
+// 182), CL-1 142 (not 143), S-2 129 (not 128), N-3 110 (not 109); the list of 1312 names no pairs,
+// only counts, so the pairs it lacks or adds cannot be told apart here and all are kept as
+// published. The pairs I+5 O-2 0.44, MO+3 F-1 0.427, MO+3 CL-1 0.501, MO+3 BR-1 0.541, MO+3 S-2
+// 0.519, MO+4 O-2 0.34, MO+4 CL-1 0.558, MO+5 O-2 0.3, PB+2 I-1 0.386, SB+3 O-2 0.455, SB+5 O-2
+// 0.43, SN+2 O-2 0.5, TE+4 O-2 0.44, W+9 O-2 0.28 carry the B0 of their published row, not one of
+// 0.37, 0.35 or 0.40: their d0 was fitted with that B0, and with another B0 their bond valences
+// would be wrong.
 // row, anion, d0, B0, source.
 constexpr BVS_Pair_Row BVS_Pair_Rows[] = {
     {0, 0, 2.24f, 0.37f, 2},  // AC+3 O-2

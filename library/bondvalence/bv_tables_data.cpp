@@ -4,6 +4,10 @@
 
 namespace odx {
 
+// Not available here: Effective_Radius is 0 in 157 of the 183 rows and Softness in 166
+// (besides AR-0, KR-0, DU-1, and H+1, HX+1, D+1, DU-1, where 0 is their value): the published
+// data on this machine hold no ionic radii or softnesses; only the rows given in the
+// generator carry them.
 void fill_ion_property_rows(std::vector<Ion_Property_Type>& t) {
     t = {
         {1, "H+1", 1, 1, 1.0079f, 1, 1, 0, 0.37f, 0.0f},
@@ -192,6 +196,11 @@ void fill_ion_property_rows(std::vector<Ion_Property_Type>& t) {
     };
 }
 
+// Not available here: 59 pairs of the 649 this table is meant to hold; of the 590
+// present, R_Cutoff is 0 in 536 and Nc in 561. The published soft parameters give R0
+// and B0 only (34 of their pairs, with a negative alpha, stay empty); cutoffs and
+// coordination numbers come only from the rows given in the generator and, for Nc
+// of a few O-2 pairs, from the Rmin relation.
 void fill_soft_bv_parameter_rows(std::vector<Soft_BV_Parameter_Type>& t) {
     t.assign(168, Soft_BV_Parameter_Type{});
     t[0].Cation_Code = "AG+1";
@@ -954,6 +963,9 @@ void fill_soft_bv_parameter_rows(std::vector<Soft_BV_Parameter_Type>& t) {
     t[167].R0[5] = 2.26265f; t[167].B0[5] = 0.626f; t[167].Nc[5] = 6.333f; t[167].R_Cutoff[5] = 7.0f; t[167].Reference_Index[5] = 34;
 }
 
+// Not available here: R_Cutoff is 0 in 123 of the 132 rows and Nc in 120: they are those
+// of the cation's soft O-2 pair, which the published data lack (R0, D0, Rmin and
+// Alpha are the published ones).
 void fill_oxide_bvel_rows(std::vector<Oxide_BVEL_Type>& t) {
     t = {
         {"H+1", 1.923f, 0.87045f, 4.0f, 1.8858f, 1.12768f, 2.18818f, 33},

@@ -108,6 +108,39 @@ def f(x):
     return repr(float(x)) + "f"
 
 
+# Pairs per anion of the list the table is meant to match, where the published selection
+# differs from it, and the B0 values that list allows besides 0.37, 0.35 and 0.40.
+EXPECTED_PAIRS = 1312
+EXPECTED_BY_ANION = {"O-2": 182, "CL-1": 143, "S-2": 128, "N-3": 109}
+LISTED_B0 = {0.37, 0.35, 0.40, 0.34, 0.38, 0.42, 0.30, 0.49, 0.519, 0.94, 0.558}
+LISTED_ODD_B0 = {("CR+9", "O-2"), ("V+9", "O-2"), ("FE+9", "O-2"), ("CO+9", "O-2"), ("MO+9", "O-2"),
+                 ("PB+2", "O-2"), ("U+6", "O-2"), ("H+1", "O-2"), ("H+1", "F-1")}
+
+
+def pair_count_notes(pairs, keys):
+    """Comment lines on the pair count: where the published selection differs from the
+    1312 pairs, by anion, and the pairs with a B0 of their own published row."""
+    n = sum(len(row) for row in pairs.values())
+    by_anion = {a: sum(1 for row in pairs.values() for p in row if ANIONS[p[0]] == a) for a in EXPECTED_BY_ANION}
+    odd = ["%s %s %s" % (keys[i - 1], ANIONS[j], repr(b0)) for i, row in pairs.items() for j, _, b0, _ in row
+           if b0 not in (0.37, 0.35, 0.40) and (keys[i - 1], ANIONS[j]) not in LISTED_ODD_B0]
+    if n == EXPECTED_PAIRS and not odd:
+        return []
+    diff = ", ".join("%s %d (not %d)" % (a, by_anion[a], e) for a, e in EXPECTED_BY_ANION.items() if by_anion[a] != e)
+    text = ("%d pairs, not %d: the published selection this table is made from has, by anion, %s; "
+            "the list of %d names no pairs, only counts, so the pairs it lacks or adds cannot be told "
+            "apart here and all are kept as published. The pairs %s carry the B0 of their published "
+            "row, not one of 0.37, 0.35 or 0.40: their d0 was fitted with that B0, and with another "
+            "B0 their bond valences would be wrong." % (n, EXPECTED_PAIRS, diff, EXPECTED_PAIRS, ", ".join(odd)))
+    lines, line = [], "//"
+    for word in text.split():
+        if len(line) + 1 + len(word) > 100:
+            lines.append(line)
+            line = "//"
+        line += " " + word
+    return lines + [line]
+
+
 def main(out=OUT):
     refs, published = read_published(PUBLISHED)
     keys = BVS_KEYS
@@ -189,6 +222,7 @@ def main(out=OUT):
     L.append("    short source;  // index of BV_Reference_Texts")
     L.append("};")
     L.append("")
+    L += pair_count_notes(pairs, keys)
     L.append("// row, anion, d0, B0, source.")
     L.append("constexpr BVS_Pair_Row BVS_Pair_Rows[] = {")
     for i in range(1, len(keys) + 1):

@@ -596,18 +596,37 @@ TEST_F(Phase_Atoms_Test, AFailedFlagsLineLeavesNoEarlierFlags) {
     for (int f : Phase(1).Amplitude_Flags) ASSERT_EQ(f, 0);
 }
 
+// The amplitudes fill the phase's slots after the 97 fixed ones: 1703 of them fit, and
+// the 1704th is refused once its line has been read. Counts above the 830 flags read
+// their amplitudes; the flags are decoded for the first 830.
 TEST_F(Phase_Atoms_Test, AmplitudesBeyondTheSlotsAreRefusedAfterTheLastFitsLine) {
-    Phase(1).Jbt = 6;
-    Open_Text(mode_phase("A_MODES 830", 830));
-    Read_Phase_Atoms(1, 0);
-    EXPECT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    struct Case {
+        int na;
+        int flag;  // the single flag written: NA (all 1) or -NA (all 0)
+    } cases[] = {{831, 831}, {1703, -1703}};
+    for (const Case& c : cases) {
+        SetUp();
+        Phase(1).Jbt = 6;
+        Open_Text(mode_phase("A_MODES " + std::to_string(c.na) + " " + std::to_string(c.flag), c.na) + "next\n");
+        Read_Phase_Atoms(1, 0);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << c.na << Message(0);
+        EXPECT_EQ(Phase(1).Furth, c.na);
+        EXPECT_EQ(Phase(1).Last_Labelled_Slot, 97 + c.na);
+        const auto last = static_cast<std::size_t>(97 + c.na - 1);
+        EXPECT_EQ(Phase(1).Parameter_Labels[last], "A" + std::to_string(c.na));
+        EXPECT_FLOAT_EQ(Code(Slots(1), 97 + c.na), static_cast<float>(10 * c.na + 1));
+        for (int f : Phase(1).Amplitude_Flags) ASSERT_EQ(f, c.flag > 0 ? 1 : 0) << c.na;
+        EXPECT_EQ(Next_Record(), "next");
+    }
 
     SetUp();
     Phase(1).Jbt = 6;
-    Open_Text(mode_phase("A_MODES 831", 0));
+    Open_Text(mode_phase("A_MODES 1704", 1704) + "next\n");
     Read_Phase_Atoms(1, 0);
     EXPECT_EQ(odx::FindFMT_Status, 100);
-    EXPECT_EQ(Message(0), " Too many amplitudes ! Maximum number:   830");
+    ASSERT_EQ(odx::FindFMT_Message_Lines.nlines, 1);
+    EXPECT_EQ(Message(0), " Too many amplitudes ! Maximum number:  1703");
+    EXPECT_EQ(Next_Record(), "next");   // the 1704th amplitude line was read
 }
 
 TEST_F(Phase_Atoms_Test, FreeRigidBodyAtomWithNegativeHalfP6ReadsCoefficientsOnly) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -344,6 +345,33 @@ TEST_F(Intensity_File, Flipping_Ratio_File_Sets_The_Phases_Data_Kind_And_Polaris
     EXPECT_FLOAT_EQ(REFS(t, 0, 0), 5.0f);
     EXPECT_FLOAT_EQ(REFS(t, 2, 0), 7.0f);
     EXPECT_NE(listing().find("   Nuclear structure factors read from input flipping-ratios file "), std::string::npos);
+}
+
+// The orientation matrix of the file becomes the phase's, row by row, and the phase has
+// a UB matrix from then on (the simulation writer and the reflection generator read it there).
+TEST_F(Intensity_File, Orientation_Matrix_Is_Stored_As_The_Phases) {
+    CODFIL[1] = "flip";
+    ASSERT_FALSE(Phase_Records[0].UB_Given);
+    std::ofstream("flip.int") << "Flipping ratios with UB\n(3i4,2f8.3,i4,5f8.3)\n0.84 2 0 0.95 0.9 1 0 0\n"
+                                 " 0.1 0.01 0.0\n 0.0 0.2 0.02\n 0.03 0.0 0.3\n"
+                                 "   1   1   1   1.300   0.010   1   0.700   1.500  -0.250   5.000   6.000\n";
+    Read_Intensity_File(1, 1);
+    const Phase_Record& ph = Phase_Records[0];
+    EXPECT_TRUE(ph.UB_Given);
+    const std::array<std::array<float, 3>, 3> ub{{{0.1f, 0.01f, 0.0f}, {0.0f, 0.2f, 0.02f}, {0.03f, 0.0f, 0.3f}}};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(ph.UB_Matrix[i][j], ub[i][j]) << i << j;
+    EXPECT_EQ(Intensity_Summaries[0][0].Count, 1);
+}
+
+// Without the orientation flag the phase's matrix is left as it was.
+TEST_F(Intensity_File, No_Orientation_Matrix_Leaves_The_Phases_Unset) {
+    CODFIL[1] = "flip";
+    std::ofstream("flip.int") << "Flipping ratios\n(3i4,2f8.3,i4,5f8.3)\n0.84 2 0 0.95 0.9 0 0 0\n"
+                                 "   1   1   1   1.300   0.010   1   0.700   1.500  -0.250   5.000   6.000\n";
+    Read_Intensity_File(1, 1);
+    EXPECT_FALSE(Phase_Records[0].UB_Given);
+    EXPECT_FLOAT_EQ(Phase_Records[0].UB_Matrix[0][0], 0.0f);
 }
 
 // Peak clusters of an X-ray powder pattern: multiplicity times Lorentz-polarisation.

@@ -114,4 +114,23 @@ TEST_F(Calculated_File, SecondPhaseWritesItsOwnCodesAndMatrix) {
     Phase_Records[1] = Phase_Record{};
 }
 
+// The UB header, polarisations and rows come from the phase alone: a matrix left in the
+// phase's intensity-file summary is not written when the phase has none.
+TEST_F(Calculated_File, MatrixOnlyFromThePhase) {
+    Run_Flags.Polarp = 0.9f;
+    Run_Flags.Polarm = 0.8f;
+    Phase_Records[0].UB_Given = false;
+    Intensity_File_Summary& info = Intensity_Summaries[0][0];
+    info.Iub = 1;
+    info.UB = {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.5f}}};
+    Write_Calculated_Intensity_File(1, 1);
+    rt::close_all();
+    const auto l = lines_of("sim.int");
+    info = Intensity_File_Summary{};
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[2], "!  Lambda  Itypdata  iPow ");
+    EXPECT_EQ(l[3].size(), 24u);  // F8.4,2I8: no polarisations, no UB flag
+    EXPECT_EQ(l[4].substr(0, 8), "!  h   k");
+}
+
 }  // namespace
