@@ -35,6 +35,8 @@ odx::Vec3 reduced(const odx::Vec3& x) {
 
 Site_Stabilizer_Record stabilizer_of(const odx::Vec3& xr, const odx::Space_Group_Type& spg,
                                      const Site_Stabilizer_Record* given) {
+    // A given stabilizer whose lists are shorter than its order would be read past their ends:
+    // it is then found again from the position.
     if (given && given->order >= 1 && given->ptr.size() >= static_cast<std::size_t>(given->order) &&
         given->atr.size() >= static_cast<std::size_t>(given->order))
         return *given;
@@ -116,6 +118,7 @@ void Get_atompos_ctr(const odx::Vec3& x, const odx::Space_Group_Type& spg, int& 
         if (unit) rt::write(*unit, "(a)", " => List of symmetry element of the stabilizer without identity:");
         for (int k = 1; k < st.order; ++k) {
             const int op = st.ptr[static_cast<std::size_t>(k)];
+            // An entry naming no operator of the group would read outside its operator list.
             if (op < 1 || op > static_cast<int>(spg.SymOp.size())) continue;
             const odx::Mat3i& rot = spg.SymOp[static_cast<std::size_t>(op - 1)].Rot;
             odx::Vec3 tr = spg.SymOp[static_cast<std::size_t>(op - 1)].Tr;

@@ -76,7 +76,7 @@ bool Automatic_Codes_Written(bool& zero_count) {
     zero_count = false;
     if (!Run_Flags.Aut) return false;
     bool aut = true;
-    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {  // the NPHT slots held only
         if (Phase(j).Jbt != 2) continue;
         for (int p = 1; p <= Run_Flags.NPATT; ++p)
             if (Phase(j).Pattern[static_cast<std::size_t>(p - 1)].Irf == 0) {
@@ -235,6 +235,7 @@ void Write_Control_File_To_Unit(int unit) {
     Write_Instrument_Blocks();
     Write_Ranges_And_Points();
     Write_Pattern_Parameters();
+    // The phase table holds NPHT slots: a larger Nph would read past it.
     for (int j = 1; j <= std::min(f.Nph, NPHT); ++j) {
         Write_Phase_Header(j);
         Write_Phase_Atoms(j);
@@ -249,6 +250,8 @@ void Write_Control_File() {
     int unit = Pcr_Unit;
     if (Run_Flags.Pcr == 1) {
         std::string name = rt::unit_file_name(Pcr_Unit);
+        // A unit 1 with no file behind it would take the new control file to a file of no
+        // name of ours (the refined values lost): the control file itself is named instead.
         if (odx::ftext::is_blank(name)) name = Trim(CODFIL[0]) + ".pcr";
         rt::close(Pcr_Unit);
         // The control file is replaced only by a whole new one (see rt::Replace).

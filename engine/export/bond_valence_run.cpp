@@ -38,7 +38,9 @@ std::string vs(float v, float s) { return ftext::trimmed(odx::Value_Sigma_String
 // Atom line of the keyword file: "Atom", label, species and the five values with
 // their su, each value field led by a blank from its column on (17, 31, 45, 59, 73).
 // The species goes after the whole label (column 13), so that a six-character label
-// stays one word.
+// stays one word. A value text is appended after a longer line instead of replacing it
+// from its column: replacing would cut the end off the value before it (a corrupted
+// number in the file read back).
 std::string atom_line(const std::string& label, const std::string& species, const float* v, const float* s) {
     std::string line = "Atom " + ftext::pad(label, 6) + " " + ftext::pad(species, 4);
     static constexpr int columns[5] = {17, 31, 45, 59, 73};
@@ -68,6 +70,7 @@ void write_cfl(const std::string& name, int ph, bool restraints) {
         L("SpGR  " + symbol);
     } else {
         const auto& g = r.Space_Group;
+        // Multip beyond the texts held would read past the list.
         for (int k = 0; k < g.Multip && k < static_cast<int>(g.SymopSymb.size()); ++k)
             L("Symm  " + ftext::trimmed(g.SymopSymb[static_cast<std::size_t>(k)]));
     }
@@ -81,6 +84,8 @@ void write_cfl(const std::string& name, int ph, bool restraints) {
             std::string species = a.Typ;
             if (bvs) {
                 const int n = a.Spc;
+                // A number outside the two name lists would read outside them: the atom then
+                // keeps its own species.
                 if (n >= 1 && n <= r.N_cations) species = r.Cation_Names[static_cast<std::size_t>(n - 1)];
                 else if (n > r.N_cations && n - r.N_cations <= Max_Bond_Valence_Ions)
                     species = r.Anion_Names[static_cast<std::size_t>(n - r.N_cations - 1)];
@@ -132,7 +137,6 @@ void Run_Bond_Valence(int ph) {
         odx::Reset_Epsilon_Math();
     };
 
-    odx::File_Input_Error_Flag = false;
     odx::Structure_From_Lines(base + ".cfl", cell, spg, atoms, "CFL", std::nullopt, nullptr, &lines);
     if (odx::File_Input_Error_Flag) {
         const std::string m = ftext::trimmed(odx::File_Input_Error_Message);
@@ -173,6 +177,7 @@ void Run_Bond_Valence(int ph) {
     L("");
     L(" => Content of the Korvane generated CFL file: ");
     L("");
+    // A count beyond the lines held would read past the list.
     for (int k = 0; k < lines.N_Lines && k < static_cast<int>(lines.Line.size()); ++k)
         L("         " + ftext::trimmed(lines.Line[static_cast<std::size_t>(k)]));
     L("");
@@ -190,6 +195,8 @@ void Run_Bond_Valence(int ph) {
         return true;
     };
     if (bvs) {
+        // The bond-valence set-up only sets its flag on failure: a flag left by an earlier
+        // phase would report this one as failed (a failure where there is none).
         odx::Bond_Valence_Error_Flag = false;
         odx::Allocate_Bond_Valence_Atom_List(atoms, bv);
         bv_built = true;
@@ -207,7 +214,6 @@ void Run_Bond_Valence(int ph) {
         }
     }
 
-    odx::Geometry_Error_Flag = false;
     const int rest = odx::Find_Free_Unit();
     if (!restraints)
         odx::Write_Distances_Angles_Restraints(r.Max_dst, r.Max_dst_Angles, cell, spg, atoms);

@@ -228,7 +228,7 @@ void Write_Sch_File(int phase) {
     const std::string symbol = ftext::pad(r.Space_Group_Symbol, 20);
     odx::Lattice_Centring_Vectors(r.Space_Group_Symbol);
     const odx::Lattice_Centring_Set& lc = odx::Current_Lattice_Centring;
-    const std::string letter = lc.Lattice_Letter.empty() ? std::string("P") : lc.Lattice_Letter.substr(0, 1);
+    const std::string letter = lc.Lattice_Letter.substr(0, 1);
     auto line = [](std::string_view s) { rt::write_record(sch, s); };
     auto atom = [&](int i) -> const Atom_Record& { return Atom_Records[static_cast<std::size_t>(base + i - 1)]; };
 
@@ -243,6 +243,7 @@ void Write_Sch_File(int phase) {
             rt::write(sch, "(A,1X,A,1X,3F10.5)", "ATOM", ftext::pad(atom(i).Atom, 6), t[0], t[1], t[2]);
         }
         const auto& ops = r.Space_Group.SymOp;
+        // Nsym beyond the operators held would read past the list.
         for (int s = 0; s < std::min<int>(r.Nsym, static_cast<int>(ops.size())); ++s) {
             const auto& op = ops[static_cast<std::size_t>(s)];
             rt::write(sch, "(A,3(F12.6,3I4))", "SYMM ", op.Tr[0], op.Rot[0][0], op.Rot[0][1], op.Rot[0][2], op.Tr[1],
@@ -250,7 +251,7 @@ void Write_Sch_File(int phase) {
         }
         if (r.Cen == 2) line("DUPL  1-X,1-Y,1-Z");
         if (lc.Num_Lattice != 1) {
-            const char l = letter[0];
+            const char l = letter.empty() ? ' ' : letter[0];
             const std::vector<std::string_view> dupl =
                 l == 'A'   ? std::vector<std::string_view>{"X, 1/2+Y, 1/2+Z    "}
                 : l == 'B' ? std::vector<std::string_view>{"1/2+X, Y, 1/2+Z    "}

@@ -38,6 +38,9 @@ odx::Vec3 scattering_indices(const Phase_Record& ph, const Unpacked_Reflection_C
     return H;
 }
 
+// Arrays not allocated in a run (no propagation vectors, no magnetic structure factors,
+// no observed F^2 or multiplicities) read as 0 (multiplicity 1) here and below: indexing
+// them would read unallocated storage.
 int vector_of(const Phase_Record& ph, int t, int p) {
     return ph.Nvk != 0 && IHKL.allocated ? IHKL(t, p) : 0;
 }
@@ -47,6 +50,8 @@ void structure_factor_file(int n_last, int phase) {
     const std::string name = odx::Remove_Blanks(odx::ftext::trimmed(Control_File_Code) + "_ph" +
                                                 rt::format("(i2)", phase) + ".mstf");
     const int unit = odx::Find_Free_Unit();
+    // Without a free unit or an opened file the lines would go to no file or to another
+    // file's unit (lost or mixed output): the file is then not written.
     if (unit <= 0 || !rt::open_write(unit, name, rt::Replace::at_close).ok()) return;
     rt::write(unit, "(a)", "   Magnetic structure factor and Magnetic Interaction vector from Korvane  ");
     rt::write(unit, "(a,/)",
@@ -62,7 +67,7 @@ void structure_factor_file(int n_last, int phase) {
               "           MpRx        MpRy        MpRz        MpIx        MpIy        MpIz        d-spacing");
     const odx::Vec3& L = ph.Cell.lengths;
     const odx::Mat3& GR = ph.Cell.GR;
-    for (int r = 1; r <= std::min(n_last, IREFS.n1); ++r) {
+    for (int r = 1; r <= std::min(n_last, IREFS.n1); ++r) {  // rows held only (as above)
         const int t = r - 1;
         const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(t, 0));
         if (u.phase != phase) continue;
@@ -101,6 +106,7 @@ void structure_factor_file(int n_last, int phase) {
 
 bool excluded_position(const Pattern_Record& pat, float x) {
     if (x >= pat.Thmax || x <= pat.Thmin) return true;
+    // The region table holds Max_Excluded_Regions: a larger Nex would read past it.
     for (int j = 0; j < std::min(pat.Nex, Max_Excluded_Regions); ++j)
         if (pat.Excluded_Low[static_cast<std::size_t>(j)] <= x &&
             x <= pat.Excluded_High[static_cast<std::size_t>(j)])
@@ -114,6 +120,7 @@ void Write_Magnetic_SF_File(int pattern, int n_last, int phase) {
     const int p = pattern - 1;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
+    // Rows beyond the reflection arrays (or none allocated) would be read past their ends.
     n_last = std::clamp(n_last, 0, IREFS.allocated ? IREFS.n1 : 0);
     if (ph.SAVE_MAG_STRF && pattern == 1) structure_factor_file(n_last, phase);
 
@@ -188,6 +195,7 @@ void Write_Magnetic_SF_File(int pattern, int n_last, int phase) {
     if (vectors) {
         rt::write(hkl_unit, "(a,i3,/,a)", " Number of propagation vectors:", ph.Nvk,
                   "          Kx        Ky        Kz ");
+        // Nvk beyond the vectors held would read past the list.
         for (int v = 1; v <= std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())); ++v) {
             const odx::Vec3& k = ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value;
             rt::write(hkl_unit, "(i3,2x,3f10.5)", v, k[0], k[1], k[2]);

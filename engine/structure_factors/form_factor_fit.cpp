@@ -137,6 +137,8 @@ void Form_Factor_Fit_Gradient(const std::array<float, 10>& p, std::array<float, 
 }
 
 void Minimise_Variable_Metric(std::array<float, 10>& p, int iterations, int n) {
+    // The vectors and H hold 10 entries: a larger n would index past them, a negative one
+    // before them; with none free there is nothing to move.
     n = std::clamp(n, 0, 10);
     if (iterations <= 0 || n == 0) return;
     float F = 0.0f;
@@ -200,6 +202,7 @@ void Minimise_Variable_Metric(std::array<float, 10>& p, int iterations, int n) {
 }
 
 void Fit_Form_Factor_Points(std::span<const std::array<float, 2>> points, std::array<float, 10>& c) {
+    // The work arrays hold Max_Fit_Points points: more would be written past them.
     const int N = std::clamp(static_cast<int>(points.size()), 0, Max_Fit_Points);
     Fit_Point_Count = N;
     for (int k = 0; k < N; ++k) {
@@ -218,6 +221,8 @@ void Fit_Form_Factor_Points(std::span<const std::array<float, 2>> points, std::a
 
 void Fit_Form_Factor_Coefficients(int species, int point_count, int pattern) {
     const Pattern_Record& pr = Pattern_Records[static_cast<std::size_t>(pattern - 1)];
+    // The pattern's list holds the 59 points the reader accepts: a count of 60 or more would
+    // read past its end, a negative one would make an invalid span.
     const int n = std::clamp(point_count, 0, Max_Scattering_Table_Points);
     std::array<float, 10> c{};
     Fit_Form_Factor_Points(std::span<const std::array<float, 2>>(pr.Scattering_Pairs.data(), static_cast<std::size_t>(n)), c);

@@ -62,6 +62,7 @@ void Get_Species_Radius(std::string_view code, float& radius) {
 
 void Set_Bond_Valence_Energy_Table_User(const Bond_Valence_Atom_List_Type& list, int n_lines,
                                         const std::vector<std::string>& lines) {
+    // A count beyond the lines given would read past the end of the list.
     const int nl = std::min<int>(n_lines, static_cast<int>(lines.size()));
     for (int l = 0; l < nl; ++l) {
         std::vector<std::string> words(9);

@@ -81,8 +81,10 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
         nrm = {sxz * syy - sxy * syz, syz * sxx - sxy * sxz, sxy * sxy - sxx * syy};
         float len = vector_length(nrm);
         if (!(len > 0.0f)) {
-            // The first two rows of S - lambda I are parallel: take the longest cross
-            // product of the other row pairs.
+            // The first two rows of S - lambda I are parallel: the cofactor vector is zero
+            // and dividing by its length would give a NaN normal and plane (a wrong result
+            // reported as success). The longest cross product of the other row pairs is the
+            // same null vector of S - lambda I; when that is zero too the fit fails.
             const Vec3 r1 = {sxx, sxy, sxz}, r2 = {sxy, syy, syz}, r3 = {sxz, syz, szz};
             const Vec3 c13 = Vector_Product_R(r1, r3), c23 = Vector_Product_R(r2, r3);
             nrm = vector_length(c13) >= vector_length(c23) ? c13 : c23;
@@ -133,6 +135,8 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
         Vec3 nn{};
         for (int a = 0; a < 3; ++a) nn[a] = inv[a][0] * nrm[0] + inv[a][1] * nrm[1] + inv[a][2] * nrm[2];
         const float len = vector_length(nn);
+        // A zero or non-finite step would make the normal NaN (a wrong plane reported as
+        // fitted): the fit fails instead.
         if (!(len > 0.0f) || !std::isfinite(len)) return false;
         for (auto& x : nn) x /= len;
         bool converged = true;
@@ -151,7 +155,8 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
 bool fit_plane(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std::array<float, 4>& plane) {
     if (r.size() == 3) {
         plane = plane_of_three(r[0], r[1], r[2]);
-        // three collinear points span no plane
+        // Three collinear points span no plane: the division by |m| = 0 gives a NaN plane,
+        // which would be returned as a fitted one (a failure reported as success).
         for (float x : plane)
             if (!std::isfinite(x)) return false;
         return true;
@@ -330,7 +335,10 @@ float Convex_Hull_Volume(int n, const Matrix<float>& x, const Vec3& centre) {
             for (int k = j + 1; k < n; ++k) {
                 const Vec3 m = Vector_Product_R(sub(v[j], v[i]), sub(v[k], v[i]));
                 const float lm = vector_length(m);
-                if (!(lm > 0.0f)) continue;  // coincident or collinear vertices span no face
+                // Coincident or collinear vertices span no face: with |m| = 0, h and every g
+                // would be NaN, no vertex would reject the triple and a NaN would be added
+                // to the volume (a wrong result).
+                if (!(lm > 0.0f)) continue;
                 const float area = lm / 2.0f;
                 const float h = dot_product(v[i], m) / lm;
                 if (std::fabs(h) < 1.0e-5f) continue;

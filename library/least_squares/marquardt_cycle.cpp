@@ -222,6 +222,7 @@ void Write_Marquardt_Cycle(int cycle, int lun, float chi2, const LSQ_State_Type&
               "Sigma        "
               "Change/Sigma");
     int j = 0;
+    // The state's arrays hold LSQ_Max_Parameters entries: a larger npar would read past them.
     for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
         if (state.refine_code[k] == 0) continue;
         std::string name = LSQ_Free_Names[j++];

@@ -37,6 +37,8 @@ using numor_detail::sub;
 
 namespace {
 
+// The path ends at the last "/", the separator of this platform: split at a backslash, a
+// Linux path would keep its directories in the name and the file would not be found.
 constexpr char path_separator = '/';
 constexpr float milli = 0.001f;
 
@@ -194,7 +196,7 @@ void Read_Numor_PWA(const std::string& filename, Powder_Numor_Type& numor) {
     read_i(lines, 2);
     if (Block_Integer_Count >= 1) {
         const int group = numor.ncells + numor.nangles + 2;
-        if (numor.nframes < 1 || group < 3 || Block_Integer_Count != numor.nframes * group) {
+        if (Block_Integer_Count != numor.nframes * group) {
             Set_Numor_Error("Counts problems in Numor format for PWA Instrument");
             return;
         }

@@ -168,6 +168,7 @@ float Real_Spherical_Harmonic_Angles(int l, int m, int parity, float theta, floa
 }
 
 float Normalised_Real_Harmonic(int l, int m, int parity, const Vec3& direction) {
+    // A negative order or index would read before the start of the constants' table.
     if (l > 10 || m > 10 || l < m || m < 0 || l < 0) return 0.0f;
     const double d = norm_table[parity >= 1 ? 0 : 1][l][m];
     return static_cast<float>(d) * Real_Spherical_Harmonic(l, m, parity, direction);
@@ -218,6 +219,8 @@ void pikout_lj_cubic(std::string_view group, std::span<std::array<int, 2>> lj, i
         return;
     }
     n = static_cast<int>(row->pairs.size());
+    // A list shorter than the group's pairs gets what it holds: writing on would corrupt the
+    // caller's memory after it.
     for (std::size_t i = 0; i < row->pairs.size() && i < lj.size(); ++i) lj[i] = row->pairs[i];
     if (unit && *unit >= 1) {
         rt::write(*unit, "(a)", row->heading);

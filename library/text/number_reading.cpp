@@ -91,6 +91,8 @@ bool word_to_number(std::string_view w, float& value, int& ivalue) {
                 Set_String_Error(digit_limits);
                 return false;
             }
+            // Held at 100000 (far beyond any finite single-precision power): a longer run of
+            // digits would overflow the 64-bit integer (undefined behaviour, a wrong value).
             exponent = std::min<long long>(exponent * 10 + (w[k] - '0'), 100000);
         }
         if (neg_exp) exponent = -exponent;
@@ -189,7 +191,9 @@ void NumCol_from_NumFmt(std::string_view format, int& ncol) {
     f = f.size() >= 2 ? f.substr(1, f.size() - 2) : std::string();
     ncol = 0;
     // Widths and repeat counts are summed in 64 bits; a negative one, or a record
-    // wider than an int can count, makes the format illegal.
+    // wider than an int can count, makes the format illegal: a negative width would give
+    // the reader of the file a negative record width (a wrong result), and a sum beyond
+    // an int would overflow it (undefined behaviour).
     long long total = 0;
     bool legal = true;
     auto add = [&](long long columns) {
@@ -245,6 +249,7 @@ int find_keyword(std::span<const std::string> lines, int first_line, int last_li
     if (!unpadded.empty()) key.append(keyword.size() - unpadded.size(), ' ');
     const int last = std::min<int>(last_line, static_cast<int>(lines.size()));
     const char cc = comment.value_or(' ');
+    // A first line below 1 would index before the start of the list: the search starts at 1.
     for (int i = std::max(first_line, 1); i <= last; ++i) {
         const std::string line = ftext::adjustl(lines[static_cast<std::size_t>(i - 1)]);
         if (line.empty() || line[0] == '!' || line[0] == cc) continue;

@@ -454,3 +454,26 @@ TEST(PowderNumors, OnlyAnUnreadableFieldRefusesARun) {
         }
     }
 }
+
+// The frame groups are as long as the header says (cells + angles + 2): a header giving
+// groups of one value still reads, only the count of values is checked.
+TEST(PowderNumors, PwaShortFrameGroupsAreReadWhenTheCountFits) {
+    Numor_Writer w;
+    w.r_block(5124);
+    w.a_block(identity("PWA "));
+    w.a_block("Short groups");
+    w.s_block();
+    w.f_block(numor_test::zeros(50));
+    std::vector<int> head(31, 0);
+    head[4] = -1;  // angles
+    head[6] = 2;   // frames
+    head[23] = 0;  // cells
+    w.i_block(head);
+    w.i_block({7, 9});
+    w.save("005124");
+    Powder_Numor_Type n;
+    Read_Powder_Numor("005124", "PWA", n);
+    EXPECT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    EXPECT_EQ(n.nframes, 2);
+    EXPECT_FLOAT_EQ(n.time, 0.0f);
+}
