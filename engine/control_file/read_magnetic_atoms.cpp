@@ -42,6 +42,8 @@ bool is_multipole_species(const std::string& typ) {
 }
 
 bool read_multipole_record(Atom_Record& a) {
+    // Refused: a record past the last slot would be written beyond the fixed table (830
+    // slots). The editor's model holds 50 of each kind and refuses the 51st.
     if (Multipole_Count >= Max_Form_Factor_Objects()) {
         Set_Pcr_Error({rt::format_whole("(a,i4)", " Too many multipolar species! Maximum number:", Max_Form_Factor_Objects())});
         return false;

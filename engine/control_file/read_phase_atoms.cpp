@@ -109,6 +109,8 @@ bool Read_Form_Factor_Lines(Atom_Record& a, int pairs) {
 }
 
 bool Read_SASH_Record(Atom_Record& a) {
+    // Refused: a record past the last slot would be written beyond the fixed table (830
+    // slots). The editor's model holds 50 of each kind and refuses the 51st.
     if (SASH_Count >= Max_Form_Factor_Objects()) {
         Set_Pcr_Error({rt::format_whole("(a,i4)", " Too many SASH species! Maximum number:", Max_Form_Factor_Objects())});
         return false;
@@ -134,10 +136,14 @@ bool Read_SASH_Record(Atom_Record& a) {
     const bool ylmp = s.Type_Word == "ylmp";
     const bool klj = s.Type_Word == "klj";
     if (!ylmp && !klj) {
+        // The editor's text ends in one blank more: message lines are held without trailing
+        // blanks and the box trims each line, so both texts are this one.
         Set_Pcr_Error({" Error in the type of SASH! allowed types: ylmp or klj !"});
         return false;
     }
     // A count of 0 or less still takes the term line and sets no term.
+    // Refused: a count above 12 would write terms past the 12 slots of Term_Indexes (and
+    // take values past the 36 of the term line).
     if (s.Term_Count > Max_SASH_Terms) {
         Set_Pcr_Error({" Too many terms in a SASH species! Maximum number: 12"});
         return false;

@@ -193,6 +193,12 @@ bool Load_Control_File_Command(const std::optional<std::string>& previous_code) 
     const File_Stamp_Record recorded = Stamp_Of(pcr_name());
     const Kept_Data kept = keep_data(previous_code.value_or(code));
     if (!Load_Control_File(ftext::trimmed(code))) {
+        // The data in hand are put back instead of keeping the half-read data: those stay
+        // under the failed file's name, unsaved, and the next Save or Close (which saves
+        // without asking) writes them over that file with no warning, every value from the
+        // failed line on replaced by the reset ones (a cell of zeros, default widths and
+        // scale): a corrupted control file. The added sentence of the box says which data
+        // the editor now holds, since they are not those of the file just named.
         const std::string failure = failure_text();
         const std::string now = restore_data(kept);
         // The file of the data in hand keeps its stamp, so that the change check still

@@ -121,20 +121,17 @@ void Read_Irf_File(std::string_view name_in, int& status) {
             if (job != 0) r.job = job;
             if (job != 0 || r.job != 0) r.given[irf_jobt] = 1;
         } else if (key == "PROF") {
-            int n = 0;
-            float a = 0, b = 0, c = 0;
-            const bool ok = rt::read_list_from(tail(line, 5), n, a, b, c).ok();
-            r.profile = n;
-            r.shape = {a, b, c};
-            set(irf_prof, ok);
+            // Read into the record: a line that cannot be read keeps what an earlier one gave.
+            set(irf_prof, rt::read_list_from(tail(line, 5), r.profile, r.shape[0], r.shape[1], r.shape[2]).ok());
         } else if (key == "THRG" || key == "TOFRG") {
             set(key == "THRG" ? irf_thrg : irf_tofrg, values(line, key == "THRG" ? 5 : 6, r.range));
         } else if (key == "WAVE") {
             set(irf_wave, values(line, 5, r.wave));
         } else if (key == "CTHM" || key == "RKK" || key == "TWOTH") {
-            std::array<float, 1> v{};
+            float& value = key == "CTHM" ? r.cthm : key == "RKK" ? r.rkk : r.twoth;
+            std::array<float, 1> v{value};
             const bool ok = values(line, key == "CTHM" ? 5 : key == "RKK" ? 4 : 6, v);
-            (key == "CTHM" ? r.cthm : key == "RKK" ? r.rkk : r.twoth) = v[0];
+            value = v[0];
             set(key == "CTHM" ? irf_cthm : key == "RKK" ? irf_rkk : irf_twoth, ok);
         } else if (key == "ASYM") {
             set(irf_asym, values(line, 5, r.asym));
@@ -152,7 +149,7 @@ void Read_Irf_File(std::string_view name_in, int& status) {
             if (r.ireso == 5) {
                 set(irf_d2tof, values(line, 6, r.d2tof));
             } else {
-                std::array<float, 1> v{};
+                std::array<float, 1> v{r.d2tof[0]};
                 const bool ok = values(line, 6, v);
                 r.d2tof[0] = v[0];
                 set(irf_d2tof, ok);

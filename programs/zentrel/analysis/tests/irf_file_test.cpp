@@ -95,6 +95,21 @@ TEST_F(Irf_File_Test, KeywordValuesAndRows) {
     EXPECT_FLOAT_EQ(r.d2tof[1], -1.5f);
 }
 
+// A keyword line that cannot be read leaves the values and flag of an earlier good line.
+TEST_F(Irf_File_Test, UnreadableLineKeepsEarlierValues) {
+    ASSERT_EQ(read("T\nCTHM 0.8\nCTHM x\nRKK 0.5\nRKK\nTWOTH 90\nTWOTH ?\nD2TOF 5000\nD2TOF abc\n"
+                   "PROF 7 0.1 0.2 0.3\nPROF q\n"),
+              0);
+    const Irf_Resolution_Type& r = Irf_Resolution;
+    EXPECT_FLOAT_EQ(r.cthm, 0.8f);
+    EXPECT_FLOAT_EQ(r.rkk, 0.5f);
+    EXPECT_FLOAT_EQ(r.twoth, 90.0f);
+    EXPECT_FLOAT_EQ(r.d2tof[0], 5000.0f);
+    EXPECT_EQ(r.profile, 7);
+    EXPECT_FLOAT_EQ(r.shape[2], 0.3f);
+    for (Irf_Item item : {irf_cthm, irf_rkk, irf_twoth, irf_d2tof, irf_prof}) EXPECT_EQ(r.given[item], 1) << item;
+}
+
 TEST_F(Irf_File_Test, FilesThatCannotBeRead) {
     EXPECT_EQ(read(""), 1);
     ASSERT_EQ(shown.size(), 1u);
