@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "data/integrated_intensity_file.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -71,7 +70,7 @@ void Write_VESTA_File(int phase, int m) {
     line("IMPORT_DENSITY 1");
     // The spin-density grid follows the data type of phase 1 in pattern 1.
     std::string density;
-    if (Intensity_Summaries[0][0].Itype == 2)
+    if (Phase_Records[0].Pattern[0].itypd == 2)
         density = code + "_dens.pgrid";
     else
         density = npatt == 1 ? code + ".pgrid" : code + "_" + std::to_string(m >= 1 ? m : npatt) + ".pgrid";

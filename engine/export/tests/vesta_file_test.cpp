@@ -106,6 +106,16 @@ TEST_F(Vesta_File, SpinDensityGridFromPhaseOneInPatternOne) {
         EXPECT_EQ(got[11], c.want);
     }
     for (auto& row : Intensity_Summaries) row.fill(Intensity_File_Summary{});
+    // A single-crystal calculation reads no intensity file: the control file's data type
+    // of phase 1 in pattern 1 chooses the grid.
+    Run_Flags.NPATT = 1;
+    Phase_Records[0].Pattern[0].itypd = 2;
+    Phase_Records[0].Pattern[1].itypd = 0;
+    Write_VESTA_File(0, 1);
+    const auto got = lines_of("mag.vesta");
+    ASSERT_GE(got.size(), 12u);
+    EXPECT_EQ(got[11], "+1.000000E+000 mag_dens.pgrid");
+    Phase_Records[0].Pattern[0].itypd = 0;
 }
 
 }  // namespace
