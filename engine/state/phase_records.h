@@ -325,8 +325,6 @@ inline int& N_CONE_STEPS(int p, int t) {
     return Phase_Records[static_cast<std::size_t>(t - 1)].Pattern[static_cast<std::size_t>(p - 1)].N_Int_steps;
 }
 
-// Anisotropic models of phase t: the phase carries the Shift1..Shift3/ModS line (its
-// Sol code is 1), hkl-conditioned shift rule m and size rule m (1-based), the strain model.
 // The single-crystal wavelength of phase k in pattern n. A simulation's control file gives
 // only that of phase 1 in pattern 1; another phase without one of its own takes it, since a
 // zero wavelength makes the sin(theta)/lambda limits of its reflection list infinite (no
@@ -336,6 +334,9 @@ inline float SX_Wavelength(int k, int n) {
         Phase_Records[static_cast<std::size_t>(k - 1)].Pattern[static_cast<std::size_t>(n - 1)].SX_Lambda;
     return own > 0.0f ? own : Phase_Records[0].Pattern[0].SX_Lambda;
 }
+
+// Anisotropic models of phase t: the phase carries the Shift1..Shift3/ModS line (its
+// Sol code is 1), hkl-conditioned shift rule m and size rule m (1-based), the strain model.
 inline int SHIFT_FLAG(int t) { return Phase_Records[static_cast<std::size_t>(t - 1)].Sol == 1 ? 1 : 0; }
 inline const Shift_Condition& SHIFT_RULE(int t, int m) {
     return Phase_Records[static_cast<std::size_t>(t - 1)].Shift_Conditions[static_cast<std::size_t>(m - 1)];
