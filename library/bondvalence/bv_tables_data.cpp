@@ -6,7 +6,7 @@ namespace odx {
 
 // Not available here: Effective_Radius is 0 in 157 of the 183 rows and Softness in 166
 // (besides AR-0, KR-0, DU-1, and H+1, HX+1, D+1, DU-1, where 0 is their value): the published
-// data on this machine hold no ionic radii or softnesses; only the rows given in the
+// data the generator reads hold no ionic radii or softnesses; only the rows given in the
 // generator carry them.
 void fill_ion_property_rows(std::vector<Ion_Property_Type>& t) {
     t = {

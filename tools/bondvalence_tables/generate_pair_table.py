@@ -109,10 +109,9 @@ def f(x):
 
 
 # Pairs per anion of the list the table is meant to match, where the published selection
-# differs from it, and the B0 values that list allows besides 0.37, 0.35 and 0.40.
+# differs from it, and the pairs that list gives a B0 other than 0.37, 0.35 and 0.40.
 EXPECTED_PAIRS = 1312
 EXPECTED_BY_ANION = {"O-2": 182, "CL-1": 143, "S-2": 128, "N-3": 109}
-LISTED_B0 = {0.37, 0.35, 0.40, 0.34, 0.38, 0.42, 0.30, 0.49, 0.519, 0.94, 0.558}
 LISTED_ODD_B0 = {("CR+9", "O-2"), ("V+9", "O-2"), ("FE+9", "O-2"), ("CO+9", "O-2"), ("MO+9", "O-2"),
                  ("PB+2", "O-2"), ("U+6", "O-2"), ("H+1", "O-2"), ("H+1", "F-1")}
 

@@ -277,7 +277,7 @@ def absent_notes(ions, soft, oxide):
                     no_radius, len(ions), no_softness),
                 "// (besides %s, and %s, where 0 is their value): the published" % (
                     ", ".join(RADIUS_ZERO), ", ".join(SOFTNESS_ZERO)),
-                "// data on this machine hold no ionic radii or softnesses; only the rows given in the",
+                "// data the generator reads hold no ionic radii or softnesses; only the rows given in the",
                 "// generator carry them."],
         "soft": ["// Not available here: %d pairs of the %d this table is meant to hold; of the %d" % (
                      SOFT_PAIRS_FULL - len(pairs), SOFT_PAIRS_FULL, len(pairs)),
