@@ -85,16 +85,6 @@ void empty_line() { write_screen_and_log(""); }
 
 bool read_real(std::string_view word, float& value) { return read_whole_real(word, value); }
 
-// A word read as one integer: a decimal point or exponent makes no integer, and a
-// list-directed read would stop at a slash or comma.
-bool read_integer(const std::string& word, int& value) {
-    int v = 0;
-    if (word.empty() || word.find_first_of("./,") != std::string::npos) return false;
-    if (!rt::read_list_from(word, v).ok()) return false;
-    value = v;
-    return true;
-}
-
 // The items of a text read in free format: a blank run or a comma (with blanks around it)
 // ends an item, an item in apostrophes or double quotes may hold blanks. A slash is kept in
 // its item: it stands in fractions and in file names with their folder.
@@ -754,7 +744,7 @@ bool identify_matrix(const std::vector<std::string>& a) {
         } else if (w.rfind("-I", 0) == 0) {
             number = 2;
         } else if (w[0] == '#') {
-            if (!read_integer(w.substr(1), number)) {
+            if (!read_whole_integer(w.substr(1), number)) {
                 write_spaced_message(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
                 return true;
             }
@@ -961,7 +951,7 @@ void identify_user_matrix(const std::vector<std::string>& a) {
         t.Mat = transf_matrix_table[n + 33].matrix;
     } else if (!a.empty()) {
         std::string w = a[0][0] == '#' ? a[0].substr(1) : a[0];
-        if (!read_integer(w, n)) return;
+        if (!read_whole_integer(w, n)) return;
         if (n != 0 && (n < 1 || n > t.nb_user_mat)) {
             write_spaced_message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
                     " range...");

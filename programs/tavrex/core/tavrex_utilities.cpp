@@ -27,6 +27,15 @@ bool read_whole_real(std::string_view word, float& value) {
     return true;
 }
 
+bool read_whole_integer(std::string_view word, int& value) {
+    int v = 0;
+    const std::string w(word);
+    if (w.empty() || w.find_first_of("./,") != std::string::npos) return false;
+    if (!rt::read_list_from(w, v).ok()) return false;
+    value = v;
+    return true;
+}
+
 bool read_real_or_fraction(std::string_view word, float& value) {
     std::string w(word);
     auto slash = w.find('/');

@@ -38,13 +38,6 @@ bool read_real(const std::string& w, float& v) {
     v = x;
     return true;
 }
-bool read_int(const std::string& w, int& v) {
-    if (w.empty() || w.find_first_of("/,.") != std::string::npos) return false;
-    int x = 0;
-    if (!rt::read_list_from(w, x).ok()) return false;
-    v = x;
-    return true;
-}
 
 // A file name as typed: arguments arrive upper-cased and cut to 64 characters, so the name is
 // taken from the line itself, from where the argument starts to the next blank.
@@ -119,7 +112,7 @@ void identify_FILE(const args_type& args) {
             f.HKL_keep_negative = false;
         } else if (starts(w, "OUT_")) {
             int n = 0;
-            if (read_int(w.substr(4), n)) hkl_tools.out_step = n, f.out = true;
+            if (read_whole_integer(w.substr(4), n)) hkl_tools.out_step = n, f.out = true;
         } else if (starts(w, "STAT")) {
             hkl_statistics = true;
         } else if (starts(w, "NO_STAT")) {
@@ -222,7 +215,7 @@ void identify_SORT(const args_type& args) {
         if (starts(w, "OUT")) {
             e.out = true;
             int n = 0;
-            if (w.size() > 3 && w[3] == '_' && read_int(w.substr(4), n)) e.out_limit = n;
+            if (w.size() > 3 && w[3] == '_' && read_whole_integer(w.substr(4), n)) e.out_limit = n;
         }
     }
     std::string kind = kind_of(args[0]);
@@ -307,7 +300,7 @@ void identify_FIND_HKL(const args_type& args) {
     if (!find_hkl_letters())
         for (int c = 0; c < 3; ++c) {
             int v = 0;
-            if (!read_int(args[c], v)) {
+            if (!read_whole_integer(args[c], v)) {
                 hkl_message("  ... Wrong input reflection indices ...");
                 return;
             }
@@ -328,7 +321,7 @@ void identify_EQUIV_HKL(const args_type& args) {
     }
     for (int c = 0; c < 3; ++c) {
         int v = 0;
-        if (!read_int(args[c], v)) {
+        if (!read_whole_integer(args[c], v)) {
             hkl_message("  ... Wrong input reflection indices ...");
             return;
         }
@@ -401,7 +394,7 @@ void identify_FIND_HKL_LIST(const args_type& args) {
         if (starts(w, "OUT")) {
             t.find_list_OUT = true;
             int n = 0;
-            if (starts(w, "OUT_") && read_int(w.substr(4), n)) t.out_step = n;
+            if (starts(w, "OUT_") && read_whole_integer(w.substr(4), n)) t.out_step = n;
         } else if (starts(w, "ALL")) {
             t.hkl_all_reflections = true;
         } else if (w == "WRITE") {
@@ -564,7 +557,7 @@ void identify_FCF_FILE(const args_type& args) {
             if (w == "PLOT_STL") t.fcf_plot_stl_flag = CIF_run_state.plot_STL_switch = true;
         } else if (starts(w, "OUT_")) {
             int n = 0;
-            if (read_int(w.substr(4), n)) t.out_step = n;
+            if (read_whole_integer(w.substr(4), n)) t.out_step = n;
             hkl_file_state.out = true;
         }
     }
@@ -632,7 +625,7 @@ void identify_HKLF5(const args_type& args) {
 void identify_OBV_REV(const args_type& args) {
     // Without an argument the twin law of the last choice stays.
     int n = 0;
-    if (!args.empty()) hkl_tools.obv_rev_law = read_int(args[0], n) && n == 2 ? 2 : 1;
+    if (!args.empty()) hkl_tools.obv_rev_law = read_whole_integer(args[0], n) && n == 2 ? 2 : 1;
     hkl_keyword_flags.OBV_REV = true;
 }
 

@@ -1066,6 +1066,22 @@ TEST_F(Identification, ArgumentWarnings) {
 
 namespace {
 
+// An integer word is one integer whole: a decimal point, a slash or a comma makes none,
+// and the value is then left as it was.
+TEST(IntegerReader, OnlyAWholeIntegerIsRead) {
+    const struct {
+        const char* word;
+        bool ok;
+        int value;
+    } cases[] = {{"12", true, 12}, {"-3", true, -3}, {"2.", false, 7}, {"1E2", false, 7},
+                 {"1/2", false, 7}, {"1,2", false, 7}, {"", false, 7}, {"x", false, 7}};
+    for (const auto& c : cases) {
+        int v = 7;
+        EXPECT_EQ(tavrex::read_whole_integer(c.word, v), c.ok) << c.word;
+        EXPECT_EQ(v, c.value) << c.word;
+    }
+}
+
 // Matrix elements as fractions: the numerator over the whole denominator (10/7 is 1.4286).
 TEST(FractionReader, WholeNumeratorOverWholeDenominator) {
     const struct {
