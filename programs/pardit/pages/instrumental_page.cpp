@@ -48,7 +48,7 @@ void Dialog_Instrumental_Parameters(int pattern) {
     gui::WDialogResize(-1, dialog_units_high(70));
     if (thermal) gui::WDialogResize(-1, dialog_units_high(140));
     // The degree sign of "2Theta(\u00ba)" is written in UTF-8, the text encoding of this
-    // platform's kit: the single byte 186 of the other system's code page is no UTF-8 text.
+    // platform's kit: the single byte 186 of the Windows Latin-1 code page is no UTF-8 text.
     auto heads = [](std::array<const char*, 4> h) {
         for (int k = 0; k < 4; ++k) gui::WGridLabelColumn(main_grid, 2 * k + 1, h[static_cast<std::size_t>(k)]);
     };
