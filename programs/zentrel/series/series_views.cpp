@@ -67,9 +67,12 @@ bool series_mode(const std::string& mode) {
     return mode == "graph2dcontour" || mode == "graph2dcontour_log" || mode == "graph3d" || mode == "graph3dsurf";
 }
 
-// The pattern range of the contour views: the whole series while none is kept.
-void whole_range_when_unset(int& first, int& last) {
-    if (first < 1 || last > nperfiles || first > last) first = 1, last = nperfiles;
+// The pattern range of the contour views, the whole series when the kept one reaches
+// outside the store: "Clear all" of profile fitting drops every profile but the first and
+// only redraws, so the kept range still counts the dropped ones, and the grid would be
+// built from those patterns as if they were loaded (and slot 0 is no pattern at all).
+void whole_range_outside_store(int& first, int& last) {
+    if (first < 1 || last > nperfiles) first = 1, last = nperfiles;
 }
 
 void show_angles(bool command = false) {
@@ -286,7 +289,7 @@ bool Series_View_Command(int id) {
         case ids::cmd_graph_2d_contour_log_scale: {
             const bool log = id == ids::cmd_graph_2d_contour_log_scale;
             int first = Series_First, last = Series_Last;
-            whole_range_when_unset(first, last);
+            whole_range_outside_store(first, last);
             Build_Pattern_Grid(ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], first, last, ierr, message, log);
             if (ierr != 0) {
                 show_error("ERROR: " + ftext::trimmed(message));

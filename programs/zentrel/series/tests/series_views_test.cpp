@@ -403,6 +403,32 @@ TEST_F(Series_Views_Test, ContourCommandTakesTheWholeSeriesWhileNoRangeIsKeptAnd
     EXPECT_EQ(gui::journal_calls("IPgNewPlot").size(), 1u);
 }
 
+// A kept range that reaches past the loaded profiles (left by dropping profiles without
+// a remake) gives way to the whole series; a kept range inside the store is used as it
+// stands, a reversed one failing in the grid.
+TEST_F(Series_Views_Test, ContourCommandUsesTheKeptRangeOnlyInsideTheStore) {
+    struct Case {
+        int first, last;
+        int drawn_first, drawn_last;  // 0: refused
+    } cases[] = {{1, 8, 1, 5}, {0, 4, 1, 5}, {2, 5, 2, 5}, {4, 2, 0, 0}};
+    for (const Case& c : cases) {
+        clear_store();
+        gui::reset_model();
+        load_peaks(5);
+        Plot_Mode = "multi";
+        Series_First = c.first, Series_Last = c.last;
+        Drawn_First = Drawn_Last = 0;
+        ASSERT_TRUE(Series_View_Command(40031));
+        EXPECT_EQ(Drawn_First, c.drawn_first) << c.first << ".." << c.last;
+        EXPECT_EQ(Drawn_Last, c.drawn_last) << c.first << ".." << c.last;
+        if (c.drawn_first == 0) {
+            EXPECT_EQ(Plot_Mode, "multi");
+            ASSERT_EQ(boxes().size(), 1u);
+            EXPECT_EQ(boxes()[0], "ERROR: Data points along Y < 4");
+        }
+    }
+}
+
 namespace {
 
 // Graphics units of a data point of the contour map drawn over x 10..40 and y lo..hi.
