@@ -386,7 +386,6 @@ bool Profile_Files_Command(int id) {
     Picks_To_Analysis();
     switch (id) {
         case ids::cmd_multiply_y_shift_x_normalize:
-            if (nperfiles < 1) break;
             Shift_Multiply_Dialog(ierr, message);
             if (ierr != 0) {
                 if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));

@@ -23,6 +23,7 @@
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/window/data_files.h"
+#include "zentrel/window/analysis_dialogs.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
 #include "zentrel/window/profile_dialogs.h"
@@ -436,6 +437,20 @@ TEST(PlotModes, TheEmptyWindowForgetsTheLoadedProfilesAndTheAxisTitles) {
 
 // Removing every profile unloads the dialogs that refer to them, blanks status parts 3
 // and 4, and shows every profile and the curves of a profile file again.
+// "Multiply Y / Shift X / Normalize" opens its dialog also with no profile loaded: an
+// empty grid, which its Close button leaves.
+TEST(PlotModes, TheShiftMultiplyDialogOpensWithNoProfileLoaded) {
+    open_window();
+    nperfiles = 0;
+    gui::clear_journal();
+    EXPECT_TRUE(Profile_Files_Command(40162));
+    const auto loads = gui::journal_calls("WDialogLoad");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].int_arg("dialog"), 159);
+    EXPECT_EQ(gui::journal_calls("WDialogUnload").size(), 1u);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST(PlotModes, RemovingAllProfilesUnloadsTheirDialogsAndBlanksTheStatusParts) {
     open_window();
     add_pattern(10, 100, 0, 1000);
