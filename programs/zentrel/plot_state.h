@@ -67,7 +67,7 @@ inline std::vector<char> ProfileHasCalc(Max_Store_Slots + 2, 0);
 inline std::vector<char>& Has_Calculated_Profile = ProfileHasCalc;
 // What is drawn of the profile file shown.
 inline bool ShowYcalc = true, ShowDifference = true, ShowBackground = false, ShowReflexions = false;
-// "View target at centre".
+// "View target at centre": the plot draws its cross-hair while set.
 inline bool TargetCross = false;
 
 // The same variables under the names the menus and mouse modes use: the limits of the
@@ -79,6 +79,7 @@ inline float& ymin = ViewLimits[Lim_Ymin];
 inline float& ymax = ViewLimits[Lim_Ymax];
 inline std::array<float, 4>& Full_Data_Range = DataRange;
 inline bool& Show_Reflexions = ShowReflexions;
+// The root window's name of the target cross: command 40111 toggles it under this name.
 inline bool& View_Target_Centre = TargetCross;
 inline bool& PRF_Loaded = ProfilePRFloaded;
 

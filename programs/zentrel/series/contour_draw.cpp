@@ -96,7 +96,8 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
     filled_rectangle(f[0], f[1], f[2], f[3], dp.contour_foreground);
 
     const auto xr = Value_Range(grid.x), yr = Value_Range(grid.y), zr = Value_Range(grid.z);
-    Plot_Window = {xmin, xmax, yr[0], yr[1]};
+    Plot_State.Drawn_Xmin = xmin, Plot_State.Drawn_Xmax = xmax;
+    Plot_State.Drawn_Ymin = yr[0], Plot_State.Drawn_Ymax = yr[1];
     Set_Plot_Units(xmin, yr[0], xmax, yr[1]);
     gui::IPgUnits(xr[0], yr[0], xr[1], yr[1]);
     const int nvalues = grid.nx() * grid.ny();

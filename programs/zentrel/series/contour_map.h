@@ -45,8 +45,8 @@ namespace zentrel {
 
 // The contour map of Series_Grid between the x limits for patterns first..last, drawn
 // into PlotBitmap (the plot window's size, or 1200 by 800 pixels while there is no plot
-// window) and shown in the plot window when there is one. Records the x limits and the
-// y range of the map in Plot_Window and the pattern range in Drawn_First and Drawn_Last.
+// window) and shown in the plot window when there is one. Records the x limits and
+// the y range of the map in Drawn_Xmin.. Drawn_Ymax of Plot_State and the pattern range in Drawn_First and Drawn_Last.
 void Plot_Graph2DContour(float xmin, float xmax, int first, int last);
 // A fresh PlotBitmap of that size selected for drawing: the graphics area the whole of it
 // in window units, the plot area the frame. The series views begin with it.

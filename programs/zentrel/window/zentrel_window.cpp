@@ -296,8 +296,8 @@ bool plot_command(int id) {
         }
         case ids::cmd_view_target_at_centre:
             // The view target at the centre is the plot's cross-hair flag.
-            TargetCross = !TargetCross;
-            Set_Item_State(ids::cmd_view_target_at_centre, gui::ItemChecked, TargetCross);
+            View_Target_Centre = !View_Target_Centre;
+            Set_Item_State(ids::cmd_view_target_at_centre, gui::ItemChecked, View_Target_Centre);
             Plot_Redraw();
             break;
         case ids::cmd_graph_2d:
