@@ -31,6 +31,14 @@ constexpr const char* format = "(f10.5)";
 constexpr const char* matrix_format = "(f8.4)";
 constexpr int max_rows = 500;
 
+// Whether the thermal grid is enabled: the B_aniso and Fix All buttons act on it only then
+// (a zero count disables it and keeps its rows).
+bool Thermal_Grid_Enabled = false;
+void set_thermal_state(int state) {
+    gui::WDialogFieldState(thermal, state);
+    Thermal_Grid_Enabled = state != gui::FieldDisabled;
+}
+
 int atom_offset(int ph) {
     int offset = 0;
     for (int k = 1; k < ph; ++k) offset += std::max(0, Phase_Records[static_cast<std::size_t>(k - 1)].Nat);
@@ -197,7 +205,7 @@ Counts Fill_Phase_Atom_Grids(int ph, int offset) {
     Counts c;
     const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
     gui::WDialogFieldState(special, gui::FieldDisabled);
-    gui::WDialogFieldState(thermal, gui::FieldDisabled);
+    set_thermal_state(gui::FieldDisabled);
     const int n = std::clamp(r.Nat, 0, max_rows);
     gui::WDialogPutInteger(spinner, n);
     if (n == 0) {
@@ -231,7 +239,7 @@ Counts Fill_Phase_Atom_Grids(int ph, int offset) {
         }
     }
     if (c.aniso + c.form > 0) {
-        gui::WDialogFieldState(thermal, gui::FieldEnabled);
+        set_thermal_state(gui::FieldEnabled);
         gui::WGridRows(thermal, c.aniso + c.form);
         fill_thermal(offset, n, c, false);
     }
@@ -274,7 +282,8 @@ void count_changed(Atoms_Page& p) {
     n = std::clamp(n, 0, max_rows);
     if (n == 0) {
         // The rows and the last count stay: raised again, the atoms come back as they were.
-        for (int g : {thermal, special, atoms}) gui::WDialogFieldState(g, gui::FieldDisabled);
+        set_thermal_state(gui::FieldDisabled);
+        for (int g : {special, atoms}) gui::WDialogFieldState(g, gui::FieldDisabled);
         return;
     }
     if (n > p.last_n) {
@@ -290,9 +299,9 @@ void count_changed(Atoms_Page& p) {
     gui::WGridStateColumn(atoms, 14, gui::FieldReadOnly);
     p.last_n = n;
     const Counts c = count_rows(n);
-    gui::WDialogFieldState(thermal, gui::FieldDisabled);
+    set_thermal_state(gui::FieldDisabled);
     if (c.aniso + c.form > 0) {
-        gui::WDialogFieldState(thermal, gui::FieldEnabled);
+        set_thermal_state(gui::FieldEnabled);
         gui::WGridRows(thermal, c.aniso + c.form);
     }
     gui::WDialogFieldState(special, gui::FieldDisabled);
@@ -324,9 +333,9 @@ void atoms_changed(Atoms_Page& p) {
     // form factors) must be the one OK reads the row with.
     if (c.aniso != p.last.aniso || c.form != p.last.form) {
         if (c.aniso + c.form == 0) {
-            gui::WDialogFieldState(thermal, gui::FieldDisabled);
+            set_thermal_state(gui::FieldDisabled);
         } else {
-            gui::WDialogFieldState(thermal, gui::FieldEnabled);
+            set_thermal_state(gui::FieldEnabled);
             gui::WGridRows(thermal, c.aniso + c.form);
             fill_thermal(p.offset, n, c, true);
         }
@@ -344,7 +353,7 @@ void atoms_changed(Atoms_Page& p) {
 }
 
 void thermal_codes(int n, const char* state) {
-    if (gui::WInfoGrid(thermal, gui::GridRows) < 1) return;
+    if (!Thermal_Grid_Enabled) return;
     int t = 0;
     for (int i = 1; i <= n; ++i) {
         const int option = row_option(i);

@@ -162,6 +162,28 @@ TEST_F(Main_Atoms_Page, OkStoresTheBetasOfAnAtomMadeAnisotropic) {
     EXPECT_FLOAT_EQ(a.Atom_Code_Table[12], 1.0f);
 }
 
+// With the count at 0 the thermal grid is disabled and keeps its rows: "Refine B_aniso"
+// and "Fix All" leave its codes alone, and raising the count back brings them as they were.
+TEST_F(Main_Atoms_Page, TheBulkButtonsLeaveTheDisabledThermalGridAlone) {
+    const std::string n = std::to_string(Phase_Records[0].Nat);
+    struct Case {
+        const char* before;  // on the thermal grid, before the count goes to 0
+        int button;
+        float beta11_code;
+    };
+    for (const Case& c : {Case{"", 1510, 0.0f}, Case{"grid 1354 1 2 check\n", 1343, 1.0f}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder()));
+        start_session("field 1353 1 13 2\nfield 1354 1 1 0.0042\n" + std::string(c.before) + "field 1356 0\nbutton " +
+                      std::to_string(c.button) + "\nfield 1356 " + n + "\nbutton 1\n");
+        Dialog_Phase_Atoms(1);
+        const Atom_Record& a = Atom_Records[0];
+        ASSERT_EQ(a.N_t, 2);
+        EXPECT_FLOAT_EQ(a.Atom_Code_Table[12], c.beta11_code);
+        for (int k = 13; k < 18; ++k) EXPECT_FLOAT_EQ(a.Atom_Code_Table[std::size_t(k)], 0.0f) << k;
+    }
+}
+
 // When the count of "SASH" atoms with a free form factor changes, the groups of the special
 // grid are headed walking the rows typed "SASH", whatever their thermal kind.
 TEST_F(Main_Atoms_Page, TheSpecialGroupsAreHeadedByTheRowsTypedSash) {
