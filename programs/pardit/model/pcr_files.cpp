@@ -128,7 +128,7 @@ std::string Error_Text() {
     return s;
 }
 
-bool Load_Control_File(const std::string& code) {
+bool Load_Control_File(const std::string& code, bool keep_data_file) {
     Error_Lines.clear();
     Load_Left_Data_Unchanged = false;
     Editor.File_Stamp = {};
@@ -151,11 +151,17 @@ bool Load_Control_File(const std::string& code) {
         return false;
     }
     Editor.File_Stamp = Stamp_Of(name);
+    const std::string data_name = CODFIL[1], data_extension = Data_Extension[0];
+    const bool data_known = Editor.Data_File_Known;
     Clear_Control_File_Names();
     Init_Pcr_Data();
     // Pattern 1 has no data-file name until the file or the user gives one; a run finds
     // the data file of a single-pattern file from its code.
     CODFIL[0] = ftext::trim_right(code);
+    if (keep_data_file) {
+        CODFIL[1] = data_name;
+        Data_Extension[0] = data_extension;
+    }
     Engine_Error_Flag = false;
     Engine_Error_Text.clear();
     rt::close(Pcr_Unit);
@@ -178,7 +184,7 @@ bool Load_Control_File(const std::string& code) {
         take_reader_lines();
         return false;
     }
-    if (!Run_Flags.No_NPATT_Line) Editor.Data_File_Known = true;
+    if (!Run_Flags.No_NPATT_Line || (keep_data_file && data_known)) Editor.Data_File_Known = true;
     // The engine's "Current global Chi2" comment is written back only when the file
     // had one: the engine compares its next refinement with it and, when that one ends
     // worse, writes a ".new" file instead of overwriting the values of this one; the

@@ -29,8 +29,9 @@ std::string Error_Text();
 // data file stays unknown, and the file is written in its single-pattern layout until
 // Set_Data_File names one. A dimension file that the engine refuses is refused before
 // anything changes (Load_Left_Data_Unchanged). False with Error_Lines on a failure;
-// the model then holds what was read up to it.
-bool Load_Control_File(const std::string& code);
+// the model then holds what was read up to it. With keep_data_file the data-file name
+// of pattern 1 in hand stays, unless the file names its data files itself.
+bool Load_Control_File(const std::string& code, bool keep_data_file = false);
 // The last failed read stopped before the model was reset.
 inline bool Load_Left_Data_Unchanged = false;
 

@@ -291,7 +291,7 @@ void Reload_Control_File() {
     // A file that is gone or cannot be read is said so, rather than left unnoticed, and
     // the data in hand stay.
     const Kept_Data data = keep_data(Editor.CODEFIL);
-    if (!Load_Control_File(ftext::trimmed(Editor.CODEFIL))) {
+    if (!Load_Control_File(ftext::trimmed(Editor.CODEFIL), true)) {
         const std::string failure = failure_text();
         const std::string now = restore_data(data);
         odx::Show_Error(failure + "\n" + now);
@@ -371,7 +371,7 @@ void Check_External_Change() {
     const long long t_then = seconds_of(Editor.File_Stamp.Mtime);
     if (t_now < t_then) return;
     if (t_now == t_then && now.Size == Editor.File_Stamp.Size) return;
-    std::string text = ftext::fit("The PCR File was modified by external program", 64);
+    std::string text = ftext::pad("The PCR File was modified by external program", 64);
     text += "\r\nRe-load PCR File?";
     if (answered_yes(text)) Load_Control_File_Command();
     Editor.File_Stamp = now;

@@ -40,6 +40,10 @@ using namespace pardit_ids;
 
 // The script line of a command of the menus and the toolbar.
 std::string command(int id) { return "command " + std::to_string(id) + "\n"; }
+// The question about a control file changed outside: its first line blank-padded to 64
+// characters.
+const std::string Changed_File_Question =
+    "The PCR File was modified by external program" + std::string(19, ' ') + "\r\nRe-load PCR File?";
 
 const fs::path source_root = fs::path(SOURCE_ROOT);
 const fs::path test_data = fs::path(TEST_DATA_DIR);
@@ -501,6 +505,18 @@ TEST_F(ParditTest, TheDataFileNameTypedWithoutADotKeepsTheExtension) {
         << screen_;
     const std::string pcr = contents(dir_ / "renamed.pcr");
     EXPECT_NE(pcr.find("\nrun2.xy\n"), std::string::npos) << pcr.substr(0, 800);
+}
+
+// Reload reads the control file again and keeps the data-file name given on the
+// profile-data page, which a one-pattern file does not hold.
+TEST_F(ParditTest, ReloadKeepsTheDataFileNameOfThePage) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nin 304 field 1099 run1.xy\nbutton 1\n"
+                  "button 1\n" + command(cmd_reload) + command(cmd_save_as) + "file @/reloaded.pcr\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    const std::string pcr = contents(dir_ / "reloaded.pcr");
+    EXPECT_NE(pcr.find("\nrun1.xy\n"), std::string::npos) << pcr.substr(0, 800);
 }
 
 // A data-file name typed on the profile-data page keeps every "." but the last one in the
@@ -966,7 +982,7 @@ TEST_F(ParditTest, AControlFileChangedOnDiskAsksOnceAndAnOlderOrEqualStampDoesNo
         EXPECT_EQ(q[0], "Re-load PCR File?") << c.name;
         ASSERT_EQ(static_cast<int>(q.size()) - 1, c.questions) << c.name;
         if (c.questions == 1) {
-            EXPECT_EQ(q[1], "The PCR File was modified by external program\r\nRe-load PCR File?");
+            EXPECT_EQ(q[1], Changed_File_Question);
         }
     }
 }
@@ -1631,7 +1647,7 @@ TEST_F(ParditTest, AfterAFailedOpenTheChangeCheckStillWatchesTheFileInHand) {
     ASSERT_FALSE(boxes().empty()) << screen_;
     EXPECT_NE(boxes()[0].find("are kept"), std::string::npos) << boxes()[0];
     EXPECT_NE(contents(dir_ / "garnet.pcr").find("! more"), std::string::npos) << "the editor ran on the file in hand";
-    EXPECT_EQ(questions(), (std::vector<std::string>{"The PCR File was modified by external program\r\nRe-load PCR File?"}));
+    EXPECT_EQ(questions(), (std::vector<std::string>{Changed_File_Question}));
 }
 
 // The numbers of the data line under the header line that begins with header.
