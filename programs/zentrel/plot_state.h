@@ -113,6 +113,7 @@ struct Plot_State_Type {
     float& TickBandHeight;
     int& PhaseCount;
     Tick_Rows_Type TickRows;
+    // Drawn_Xmin .. Drawn_Ymax: Plot_Window, the limits of the last drawing.
     float& Drawn_Xmin;
     float& Drawn_Xmax;
     float& Drawn_Ymin;
