@@ -506,8 +506,7 @@ void New_Base_And_Origin_Option() {
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 80);
         if (ftext::is_blank(text)) return;
         Space_Group_Type spg;
-        // The group is read from the first 20 characters of the left-adjusted answer.
-        if (!group_of_text(ftext::adjustl(text).substr(0, 20), spg)) continue;
+        if (!group_of_text(ftext::adjustl(text), spg)) continue;
         put(" ");
         put(" Write the P Matrix (3x3)");
         odx::Mat3 P{};

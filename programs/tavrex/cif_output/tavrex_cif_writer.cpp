@@ -413,7 +413,10 @@ void space_group_pymol() {
     out("_symmetry_equiv_pos_site_id");
     out("_symmetry_equiv_pos_as_xyz");
     if (s.nb_symm_op == 0) s.nb_symm_op = g.Multip;
-    // Without operators read from a file the rows take the group's own operators.
+    // Without operators read from a file (the count set to the multiplicity just above) the
+    // rows take the group's own operators: rows built from empty operator texts would read
+    // "1 , , ", a symmetry loop of no operator, and the viewer would show the asymmetric unit
+    // alone as the structure.
     const bool own = static_cast<int>(s.symm_op_string.size()) < s.nb_symm_op;
     for (int i = 0; i < s.nb_symm_op; ++i) {
         std::string text;

@@ -160,6 +160,9 @@ bool file_stem_name(std::string& stem) {
 constexpr int pm2k_unit = 69;
 
 void write_PM2K_head() {
+    // A fragment that cannot be created is said so, and the peak lines and the end are then
+    // skipped (the channel is not open): otherwise the end would announce a PM2K_hkl.inp that
+    // holds nothing (a failure reported as success).
     if (!rt::open_write(pm2k_unit, "PM2K_hkl.inp", rt::Replace::at_close).ok()) {
         write_spaced_message("  !! Unable to create the PM2K_hkl.inp file !!");
         return;

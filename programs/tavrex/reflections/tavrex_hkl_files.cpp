@@ -337,6 +337,9 @@ void twin_obverse_reverse() {
     auto p = file.find('.');
     std::string name = (p == std::string::npos ? std::string() : file.substr(0, p)) + "_hklf5.hkl";
     rt::close(twin_unit);
+    // A twin file that cannot be created is said so and the analysis stops: going on, the
+    // records would go nowhere and the end would announce the file as created (a failure
+    // reported as success).
     if (!rt::open_write(twin_unit, name, rt::Replace::at_close).ok()) {
         hkl_message("   >>> Error opening the " + name + " file <<<");
         return;

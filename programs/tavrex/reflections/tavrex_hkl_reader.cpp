@@ -88,6 +88,9 @@ void write_copy_all(const char* layout) {
     }
 }
 
+// A copy that cannot be created fails the read: the closing lines would otherwise announce
+// it as created, and the writers for other programs would take the missing file named in
+// HKL_SHELX_file as the list (a failure reported as success).
 bool open_copy(const std::string& name) {
     HKL_arrays.HKL_SHELX_file = name;
     rt::close(hkl_copy_unit);
@@ -646,6 +649,8 @@ void READ_DATA_FILE(bool& status, std::string_view mode) {
         write_screen_and_log("");
     }
     status = false;
+    // After RESET the arrays are freed: storing into them would write past their end (a
+    // crash), so a read that finds them freed allocates them first.
     if (!a.allocated) allocate_HKL_arrays();
     std::fill(a.code.begin(), a.code.end(), 0);
     a.n_ref = 0;

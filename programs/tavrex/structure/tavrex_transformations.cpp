@@ -686,8 +686,10 @@ void transf_HKl_file() {
     auto& f = reflection_file_names;
     const auto& t = transformation_state;
     constexpr int in = 24, trans = 25, ini1 = 26, new2 = 27, ini2 = 28;
-    // A singular matrix maps every reflection onto a plane: no file is written (the
-    // determinant message comes with the coordinates).
+    // A singular matrix gives distinct reflections the same new indices, on a plane of the
+    // reciprocal lattice: the "_trans" file would hold no reflection list of any cell, and
+    // read in place of the measured list it would replace it with corrupted data. No file is
+    // written (the determinant message comes with the coordinates).
     if (std::fabs(matrix_determinant(t.Mat)) < 1.0e-4f) return;
     std::string source = trim_right(f.HKL_SHELX_file_name);
     if (!rt::open_read(in, source).ok()) {

@@ -148,4 +148,18 @@ TEST(DamagedReflectionFiles, ImportLoopStopsAtADamagedRecord) {
     EXPECT_FALSE(std::filesystem::exists("import.cif"));
 }
 
+// The SHELX-format copy of a reflection file that cannot be created (a folder holds its
+// name) fails the read: the copy is not announced and no list is used.
+TEST(DamagedReflectionFiles, CopyThatCannotBeCreatedFailsTheRead) {
+    write_file("nocopy.m91", "   1   2   3    100.0     10.0\n   2   0   0     50.0      5.0\n 999   0   0      0.0      0.0\n");
+    std::filesystem::remove_all("nocopy_m91.hkl");
+    ASSERT_TRUE(std::filesystem::create_directory("nocopy_m91.hkl"));
+    auto r = run_keywords("FILE nocopy.m91 NO_STAT\nSEARCH_EXTI\n");
+    std::filesystem::remove("nocopy_m91.hkl");
+    auto b = block_after(r, "FILE NOCOPY.M91 NO_STAT");
+    EXPECT_GE(find_line(b, "   >>> Error opening the nocopy_m91.hkl file <<<"), 0);
+    EXPECT_EQ(find_prefix(b, "   ==> "), -1) << "a SHELX copy announced";
+    EXPECT_EQ(find_prefix(b, "  >> Total number of reflections:"), -1);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -276,6 +277,18 @@ TEST(StructureFactorsOfGivenReflections, AbsentCutAndHeadings) {
 }  // namespace
 
 namespace {
+
+// A fragment that cannot be created (a folder holds its name) is said so and never
+// announced as created.
+TEST(PM2KFragment, FragmentThatCannotBeCreatedIsNotAnnounced) {
+    std::remove("PM2K_hkl.inp");
+    ASSERT_TRUE(std::filesystem::create_directory("PM2K_hkl.inp"));
+    auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE X_CU\n"
+                          "GEN_HKL 2THETA_min=20. 2THETA_max=60. PM2K OUT\n");
+    std::filesystem::remove("PM2K_hkl.inp");
+    EXPECT_GE(find_line(r.log, "  !! Unable to create the PM2K_hkl.inp file !!"), 0);
+    EXPECT_EQ(find_prefix(r.log, " ... PM2K_hkl.inp file has been created"), -1);
+}
 
 TEST(PM2KFragment, HeadCellBlocksAndPeakLines) {
     auto r = run_keywords("CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE X_CU\n"

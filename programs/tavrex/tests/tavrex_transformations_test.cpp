@@ -415,6 +415,17 @@ TEST_F(ReflectionFileTransformation, FractionalIndicesAreKeptApart) {
     EXPECT_TRUE(odd_line);
 }
 
+// A singular matrix would give distinct reflections the same indices: no file is written
+// and the name of the last transformed file is kept.
+TEST_F(ReflectionFileTransformation, SingularMatrixWritesNoFile) {
+    tavrex::reflection_file_names.HKL_new_file_name = "earlier_trans.HKL";
+    tavrex::transformation_state.Mat = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}};
+    tavrex::CHECK_MATRICE(tavrex::transformation_state.Mat);
+    tavrex::transf_HKl_file();
+    EXPECT_FALSE(rt::file_exists("data_trans.HKL"));
+    EXPECT_EQ(tavrex::reflection_file_names.HKL_new_file_name, "earlier_trans.HKL");
+}
+
 TEST_F(ReflectionFileTransformation, MissingFileIsReported) {
     tavrex::reflection_file_names.HKL_SHELX_file_name = "none.hkl";
     tavrex::transf_HKl_file();

@@ -115,6 +115,14 @@ TEST_F(TavrexconTexts, NewBaseAndOriginReadsTheLeftAdjustedGroup) {
     EXPECT_EQ(log_.find("General multiplicity"), std::string::npos);  // option 10 writes nothing to the log
 }
 
+// Option [10] takes the whole answer of 80 characters: a Hall symbol with its change of
+// origin may run past 20 characters (21 here, Pnnn shifted by -1/12 along each axis).
+TEST_F(TavrexconTexts, NewBaseAndOriginReadsAHallSymbolLongerThanTwentyCharacters) {
+    ASSERT_EQ(run("1\n10\n-P 2ab 2bc (-1 -1 -1)\n1 0 0\n0 1 0\n0 0 1\n0 0 0\n\n\n0\n\n\n"), 0);
+    EXPECT_EQ(screen_.find("is incorrect"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" =>   Number of Space group:   48"), std::string::npos) << screen_;
+}
+
 }  // namespace
 
 namespace {
