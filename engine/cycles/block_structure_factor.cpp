@@ -142,6 +142,8 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
     }
 
     const int rpa = Run_Flags.Rpa;
+    // Likewise the phase angles: unallocated, or without this reflection, they would be
+    // written out of bounds.
     if ((pat.Fou != 0 || rpa == -1 || rpa == -4 || rpa == -5) && FHASEN.allocated &&
         static_cast<int>(qi) < FHASEN.n1 && static_cast<int>(ni) < FHASEN.columns()) {
         const float r2 = A1 * A1 + B1 * B1;

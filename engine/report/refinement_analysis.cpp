@@ -356,7 +356,8 @@ void effective_reflections(Refinement_Analysis& A) {
 void derived_values(Refinement_Analysis& A) {
     const int n = A.n, npts = A.npts;
     const Pattern_Record& pr = A.pr;
-    const float dtt1 = pr.Global_Parameters[1];
+    // The working constant (TOF = dtt1 d + dtt2 d^2): with a resolution file slot 2 holds only its shift.
+    const float dtt1 = pr.Total_Dtt1;
     A.Hav = A.Nind > 0 ? A.Hsum / static_cast<float>(A.Nind) : 0.0f;
     if (Observed_Patterns_Constant_Step(n))
         A.steps = A.Hav / pr.Step;
@@ -434,7 +435,7 @@ void write_global_indicators(Refinement_Analysis& A) {
 void write_phase_indicators(Refinement_Analysis& A) {
     const int n = A.n, nph = A.nph;
     const Pattern_Record& pr = A.pr;
-    const float dtt1 = pr.Global_Parameters[1];
+    const float dtt1 = pr.Total_Dtt1;
     A.add(Format_Lines("(/,A,/)", " => PHASE DEPENDENT INDICATORS:"));
     A.add(Format_Lines("(A)", " => Positions and FWHM of the sharpest reflection"));
     A.add(Format_Lines("(/,A,/)", "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)"));

@@ -57,6 +57,7 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     const Phase_Record& r = Phase_Records[phase - 1];
     const odx::Space_Group_Type& g = r.Space_Group;
     const int first = First_Atom_Of_Phase(phase);
+    // A phase running past the atom table would read atoms that do not exist.
     const int nat = std::min(r.Nat, NATS - first + 1);
     cell_mass = 0.0f;
     atz = 0.0f;

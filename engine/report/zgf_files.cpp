@@ -90,6 +90,7 @@ void interpolate(int n, const float* x, float* y, std::size_t ny, float xmin, fl
             }
         if (found) {
             const float x0 = x[i], x1 = x[i + 1], y0 = y[i], y1 = y[i + 1];
+            // Two points at one abscissa: their first value, not 0/0 on the plot.
             g[static_cast<std::size_t>(j)] = x1 != x0 ? y0 + (t - x0) * (y1 - y0) / (x1 - x0) : y0;
         } else {
             // Beyond the last interval (rounding of the last grid abscissa): the last value.
@@ -114,14 +115,19 @@ void Interpolate_To_Grid(const int* n, const float* x, float* y, const float* xm
 }
 
 std::string Anomalous_File_Name(int p, int r, const std::string& extension) {
-    // One digit per pattern; patterns from 10 on keep their full number.
+    // One digit per pattern; patterns from 10 on keep their full number: a one-digit field
+    // would print "*" for them, and the plots of all those patterns would overwrite one file.
     return ftext::trimmed(CODFIL[0]) + "_" + std::to_string(p) + std::to_string(r) + extension;
 }
 
 void Write_Anomalous_Difference_Plot(int p, int r, int np, int nr) {
+    // Counts beyond the patterns' own points would read past their arrays.
     np = std::min(np, Pattern_Points(p));
     nr = std::min(nr, Pattern_Points(r));
     const int N = std::max(np, nr);
+    // A pattern of fewer than two points has no interval to interpolate in (none at all
+    // would read its first abscissa past the arrays), and a grid of one point a step of
+    // 0/0: no plot rather than one of undefined values.
     if (np < 2 || nr < 2) return;
     struct Corrected {
         std::vector<float> x, o, c;
@@ -149,7 +155,8 @@ void Write_Anomalous_Difference_Plot(int p, int r, int np, int nr) {
         return k;
     };
     Corrected a = correct(p, np), b = correct(r, nr);
-    // The resonant pattern on the scale of the reference.
+    // The resonant pattern on the scale of the reference; without calculated intensity
+    // it keeps its own (a factor S_r/0 would turn every value into a non-number).
     const float f = a.sum != 0.0f ? b.sum / a.sum : 1.0f;
     for (int i = 0; i < np; ++i) {
         a.o[static_cast<std::size_t>(i)] *= f;

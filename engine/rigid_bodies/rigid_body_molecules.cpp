@@ -164,6 +164,8 @@ void Cartesian_to_Zmatrix(odx::Molecule_Type& mol, const odx::Cell_Type& cell, f
         mol.Connectivity_Defined = true;
     }
     const int n = std::min<int>(mol.N_Atoms, static_cast<int>(mol.Atom_Coor.size()));
+    // The frame is that of atoms 1 to 3: without a third atom it would be read past the
+    // molecule's arrays. Nothing is converted then.
     if (n < 3) return;
     odx::Molecule_Type w = mol;
     const std::vector<Vec3> P(mol.Atom_Coor.begin(), mol.Atom_Coor.begin() + n);
@@ -171,6 +173,7 @@ void Cartesian_to_Zmatrix(odx::Molecule_Type& mol, const odx::Cell_Type& cell, f
     w.Atom_Conn[0] = {0, 0, 0};
     w.Atom_Coor[1] = {norm(sub(P[1], P[0])), 0.0f, 0.0f};
     w.Atom_Conn[1] = {1, 0, 0};
+    // Two coincident atoms have no angle between them: 0 rather than 0/0 in the Z-matrix.
     const auto angle = [](const Vec3& u, const Vec3& v) {
         const float den = norm(u) * norm(v);
         return den > 0.0f ? odx::Acos_Deg_sp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / den) : 0.0f;
@@ -285,8 +288,8 @@ void Build_Zmatrix_Molecules(int phase) {
     for (int m = m0 + 1; m <= m0 + k && m <= Max_RB_Molecules && m <= Max_Molecule_Rows; ++m) {
         const Molecule_Row row = Molecule_List[static_cast<std::size_t>(m - 1)];
         const int a0 = row.First_Atom, n = row.Atom_Count;
-        // A Z-matrix places atoms 2 and 3 from atoms 1 and 2: smaller groups keep their positions.
-        if (a0 < 1 || n < 3) continue;
+        // A row without a first atom or without atoms would index the atom table before its start.
+        if (a0 < 1 || n < 1) continue;
         odx::Molecule_Type& mol = RB_Molecules[static_cast<std::size_t>(m - 1)];
         if (mol.Atom_Coor.size() != static_cast<std::size_t>(n)) Allocate_Molecule_Atoms(mol, n);
         const auto& p0 = Atom_Records[static_cast<std::size_t>(a0 - 1)].Atom_Parameter_Table;
@@ -353,7 +356,7 @@ void Zmatrix_Atom_To_Cartesian(const Vec3& zint, Vec3& pos, const Vec3& p1, cons
 void Cartesian_Atom_To_Zmatrix(Vec3& zint, const Vec3& pos, const Vec3& p1, const Vec3& p2, const Vec3& p3) {
     const Vec3 u = sub(pos, p1), v = sub(p2, p1);
     zint[0] = norm(u);
-    const float den = norm(u) * norm(v);
+    const float den = norm(u) * norm(v);  // coincident atoms: angle 0, not 0/0
     zint[1] = den > 0.0f ? odx::Acos_Deg_sp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / den) : 0.0f;
     float t = odx::Torsion_Angle_Cartesian(pos, p1, p2, p3);
     if (std::fabs(t + 180.0f) < 0.001f) t = 180.0f;

@@ -136,6 +136,7 @@ void Magnetic_SF_Conical_Deriv(int pattern, int reflection, int phase, int nsym,
     cp.Axis = cc.u;
     cp.dAxis = cc.du;
     cp.Nvk = ph.Nvk;
+    // The flags hold 384 vectors: a larger count would read past them.
     cp.K_Equivalent.assign(K_Equivalent_Flags[phase - 1].begin(),
                            K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);
     cp.Derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
@@ -166,6 +167,7 @@ void Magnetic_SF_Conical_Deriv(int pattern, int reflection, int phase, int nsym,
             a.Multiplier[q] = Atom_Records[k - 1].Atom_Code_Table[q];
         }
     }
+    // A caller without a reflection list would read an unallocated array: a fundamental then.
     if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
     std::span<float> d(DERIV.data.data(), DERIV.data.size());
     value = Magnetic_SF_Conical_Kernel(cp, hkl, H, s2, ivk, d);

@@ -312,6 +312,8 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
         a.Fi = fi * W;
         a.used = true;
     }
+    // The reflection arrays may be unallocated (a caller without a reflection list): reading
+    // or writing them would go out of bounds, so identifier 1, q = 0 and no stores then.
     if (fromfile && REFS.allocated) FN = {REFS(r, 4, p), REFS(r, 5, p)};
     // Scale of the magnetic structure factor.
     const int icod = ICOD.allocated ? std::abs(ICOD(r, p)) : 1;
@@ -328,7 +330,7 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
     const float M2 = std::norm(FM), N2 = std::norm(FN);
     if (BK.allocated) {
         const int row = MaxPOINT - MaxREFLX + reflection - 1;
-        if (row >= 0 && row < BK.n1) BK(row, p) = M2;
+        if (row >= 0 && row < BK.n1) BK(row, p) = M2;  // a row outside BK would be written out of bounds
     }
     if (GGI.allocated) GGI(r, p) = FN.real() * fc;
     if (CCI.allocated) CCI(r, p) = FN.imag() * fc;

@@ -361,6 +361,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
             for (int c = 0; c < 3; ++c) mp.Position_Transform[r][c] = static_cast<float>((*domain.T)[r][c]);
     mp.Nvk = ph.Nvk;
     mp.Negative_Nvk = ph.Minus_K_Flag == "Y";
+    // The flags hold 384 vectors: a larger count would read past them.
     mp.K_Equivalent.assign(K_Equivalent_Flags[phase - 1].begin(),
                            K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);
     mp.Lengths = lengths;
@@ -431,6 +432,8 @@ std::array<float, 6> Magnetic_Interaction_Vector(const std::array<std::complex<f
                                                  const odx::Cell_Type& cell, const odx::Vec3& Q, float s2) {
     std::array<float, 6> out{};
     const float two_s = 2.0f * std::sqrt(s2);
+    // The forward beam (s = 0) has no direction, and a zero axis no components: a zero
+    // vector rather than one of non-numbers.
     if (!(two_s > 0.0f)) return out;
     std::array<std::complex<float>, 3> V{};
     std::complex<float> P{};

@@ -337,6 +337,7 @@ void run(int pattern, int reflection, int phase, int nat, int first, int cen, co
 
     thread_local Nuc_Mag_Phase np;
     const odx::Magnetic_Space_Group_Type& g = ph.Magnetic_Group;
+    // Multip beyond the stored operators or their magnetic matrices would read past them.
     const std::size_t nops = std::min<std::size_t>(
         {static_cast<std::size_t>(std::max(g.Multip, 0)), g.Operators.size(), g.Magnetic_Operators.size()});
     np.Operators.resize(nops);
@@ -354,6 +355,7 @@ void run(int pattern, int reflection, int phase, int nat, int first, int cen, co
                 op.M[i][l] = x;
             }
     }
+    // A caller without a reflection list would read an unallocated array: a fundamental then.
     const int ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
     np.Centric = cen;
     np.Lengths = {cell[0], cell[1], cell[2]};

@@ -56,6 +56,7 @@ void Hydrogen_Orbital_Jl(int n, int l, int lmax, float Zeff, float Q, std::span<
     if (l >= n) stop(Invalid_N);
     if (!(v > 0.0f)) stop(Invalid_Z);
     const int m = n - l - 1;
+    // Orders beyond the caller's arrays would be written past their ends.
     const int kmax = std::min(lmax / 2, std::min(jl.size(), djl.size()) - 1);
     for (int K = 0; K <= 2 * m; ++K) {
         float S = 0.0f;
@@ -88,7 +89,7 @@ void Hydrogen_SP_Cross_J1(int n, float Zp, float Zs, float Q, std::span<float> j
     dj1.clear();
     if (n < 2) stop(Invalid_N);
     if (!(xp > 0.0f) || !(xs > 0.0f)) stop(Invalid_Z);
-    if (j1.size() < 1 || dj1.size() < 2) return;
+    if (j1.size() < 1 || dj1.size() < 2) return;  // arrays too short: j1(0), dj1(1) would be written past them
     for (int v = 0; v <= 2 * n - 3; ++v) {
         const float A = I(v + 1, 1, xp + xs, Q), B = I(v + 2, 1, xp + xs, Q);
         float S0 = 0.0f, Sp = 0.0f, Ss = 0.0f;
@@ -118,6 +119,7 @@ void Slater_Orbital_Jl(int n, int lmax, float zeta, float Q, std::span<float> jl
     djl.clear();
     if (lmax / 2 < 0) return;
     const float g = ipow(2.0f * zeta, 2 * n + 3), F = fact(2 * n + 2);
+    // Orders beyond the caller's arrays would be written past their ends.
     const int kmax = std::min(lmax / 2, std::min(jl.size(), djl.size()) - 1);
     for (int k = 0; k <= kmax; ++k) {
         jl[k] = g / F * I(2 * n, 2 * k, 2.0f * zeta, Q);

@@ -150,6 +150,22 @@ TEST(RefinementAnalysis, TooFewReflectionsPerIntensityParameter) {
     EXPECT_TRUE(has(lines, "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint"));
 }
 
+TEST(RefinementAnalysis, TimeOfFlightUsesTheWorkingConversionConstant) {
+    // With a resolution file the pattern's Dtt1 is its base value plus the refined shift
+    // of slot 2: s = Dtt1 / TOF and Q = 2 pi Dtt1 / TOF follow the sum, not the shift.
+    Analysis_Run run({{1, 20.0f}, {1, 25.0f}});
+    Pattern_Records[0].Uni = 1;
+    Pattern_Records[0].Global_Parameters[1] = 5.0f;
+    Pattern_Records[0].Total_Dtt1 = 5005.0f;
+    Phase_Records[0].Pattern[0].Contribution = 1;
+    const auto lines = run.Run(0);
+    EXPECT_EQ(line_with(lines, "    s (angstroms-1) =>"), "    s (angstroms-1) =>   250.2500  200.2000");
+    EXPECT_EQ(line_with(lines, "    D (angstroms  ) =>"), "    D (angstroms  ) =>     0.0040    0.0050");
+    const std::string row = line_with(lines, "       1      20.00");  // the sharpest reflection
+    ASSERT_GE(row.size(), 37u);
+    EXPECT_EQ(row.substr(28, 9), "1572.3672");
+}
+
 TEST(RefinementAnalysis, ArchiveRecordsOnlyWithRpa) {
     for (int rpa : {0, 1}) {
         Analysis_Run run({{1, 12.0f}, {1, 14.0f}});

@@ -82,6 +82,31 @@ TEST(AnomalousDifferencePlot, IdenticalPatternsGiveFlatDifferences) {
     EXPECT_NEAR(std::stof(lines[35].substr(0, 10)), x0, 1e-5f);
 }
 
+TEST(AnomalousDifferencePlot, DegenerateInputsGiveFiniteValuesOrNoPlot) {
+    {
+        // No calculated intensity in the resonant pattern: it keeps its scale.
+        Two_Patterns run;
+        for (int i = 0; i < 5; ++i) YC(i, 1) = 0.0f;
+        Write_Anomalous_Difference_Plot(2, 1, 5, 5);
+        const auto lines = odx_test::file_lines("t_21.zgf");
+        ASSERT_EQ(lines.size(), 24u + 3u * 16u + 1u);
+        for (const auto& l : lines) {
+            EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+            EXPECT_EQ(l.find('*'), std::string::npos) << l;
+        }
+    }
+    {
+        // A resonant pattern of one point has nothing to interpolate: no file.
+        Two_Patterns run;
+        std::filesystem::remove("t_21.zgf");
+        Write_Anomalous_Difference_Plot(2, 1, 1, 5);
+        EXPECT_FALSE(std::filesystem::exists("t_21.zgf"));
+    }
+    // Two-digit pattern numbers keep both digits.
+    CODFIL[0] = "t";
+    EXPECT_EQ(Anomalous_File_Name(12, 1, ".zgf"), "t_121.zgf");
+}
+
 TEST(AnomalousDifferencePlot, WrittenByTheReportOnlyWithAReferencePattern) {
     for (bool reference : {false, true}) {
         Two_Patterns run;

@@ -419,6 +419,28 @@ TEST_F(Molecules, ZmatrixGroupIsPlacedWithItsDistancesAnglesAndTorsion) {
         << out;
 }
 
+TEST_F(Molecules, TwoAtomZmatrixGroupIsPlacedToo) {
+    // Atom 1 sits at the centre, atom 2 at its distance along the molecule's x axis.
+    set_phase("P 1", {10.0f, 11.0f, 12.0f}, {90.0f, 90.0f, 90.0f});
+    add_atom(1, "M1", "C");
+    add_atom(2, "M2", "O");
+    par(1, 6) = 4.0f;
+    par(1, 12) = 0.4f;
+    par(1, 13) = 0.5f;
+    par(1, 14) = 0.6f;
+    par(2, 9) = 1.5f;
+    par(2, 6) = 1.0f;
+    species(false);
+    float v = 0.0f;
+    Rigid_Body_SF(1, 1, 1, 1, 2, 0, 1, {1.0f, 1.0f, 1.0f}, 0.05f, v);
+    EXPECT_NEAR(par(1, 1), 0.4f, 1e-6f);
+    EXPECT_NEAR(par(1, 2), 0.5f, 1e-6f);
+    EXPECT_NEAR(par(1, 3), 0.6f, 1e-6f);
+    EXPECT_NEAR(par(2, 1), 0.4f + 0.15f, 1e-5f);  // no rotation: x along a (10 A)
+    EXPECT_NEAR(par(2, 2), 0.5f, 1e-5f);
+    EXPECT_NEAR(par(2, 3), 0.6f, 1e-5f);
+}
+
 TEST(Zmatrix_Atom, PlacingAndMeasuringInvertEachOther) {
     const odx::Vec3 p1{0.0f, 0.0f, 0.0f}, p2{1.5f, 0.0f, 0.0f}, p3{2.0f, 1.4f, 0.0f};
     for (const float t : {60.0f, -60.0f, 175.0f, -120.0f, 0.0f}) {

@@ -231,5 +231,16 @@ TEST(Helical_Kernel, SatelliteIntensitiesAgreeWithADirectLatticeSum) {
     }
 }
 
+TEST(Magnetic_Interaction_Vector, ForwardBeamAndZeroAxisGiveFiniteComponents) {
+    // s = 0 has no scattering direction: the vector is zero, not a set of non-numbers;
+    // a zero axis drops its component.
+    odx::Cell_Type cell;
+    odx::Define_Cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, cell);
+    const std::array<std::complex<float>, 3> nf{std::complex<float>{1.0f, 2.0f}, {3.0f, 0.0f}, {0.0f, 1.0f}};
+    for (float v : Magnetic_Interaction_Vector(nf, cell, {1.0f, 0.0f, 0.0f}, 0.0f)) EXPECT_EQ(v, 0.0f);
+    cell.lengths[2] = 0.0f;
+    for (float v : Magnetic_Interaction_Vector(nf, cell, {1.0f, 0.0f, 0.0f}, 0.01f)) EXPECT_TRUE(std::isfinite(v));
+}
+
 }  // namespace
 }  // namespace korvane

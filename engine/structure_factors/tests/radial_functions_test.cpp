@@ -162,6 +162,20 @@ TEST(Radial_Functions, OutputsFillAColumnOfAMatrix) {
     }
 }
 
+TEST(Radial_Functions, ArraysShorterThanTheOrdersAreFilledAsFarAsTheyReach) {
+    // Four orders asked (lmax 6) into spans of two: the elements after them stay as they were.
+    std::vector<float> J(3, 7.0f), dJ(3, 7.0f), full(4), dfull(4);
+    Slater_Orbital_Jl(2, 6, 2.2f, 2.3f, std::span<float>(J).first(2), std::span<float>(dJ).first(2));
+    Slater_Orbital_Jl(2, 6, 2.2f, 2.3f, full, dfull);
+    EXPECT_EQ(J[0], full[0]);
+    EXPECT_EQ(J[1], full[1]);
+    EXPECT_EQ(J[2], 7.0f);
+    EXPECT_EQ(dJ[2], 7.0f);
+    Hydrogen_Orbital_Jl(4, 3, 6, 9.0f, 2.3f, std::span<float>(J).first(2), std::span<float>(dJ).first(2));
+    EXPECT_EQ(J[2], 7.0f);
+    EXPECT_EQ(dJ[2], 7.0f);
+}
+
 struct Stopped {};
 
 TEST(Radial_Functions, InvalidOrbitalsStopTheRunWithTheirMessages) {
