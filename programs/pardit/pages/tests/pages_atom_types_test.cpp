@@ -471,5 +471,19 @@ TEST_F(Atom_Type_Page, MagneticAmplitudesMoveWithTheStructuralCount) {
         << text;
 }
 
+// A vector count that the reader refuses (fewer vectors than a later mode phase holds) is
+// refused at OK: the page stays open and the count stays.
+TEST_F(Atom_Type_Page, AModeVectorCountBelowALaterModePhaseIsRefused) {
+    open(modes_fixture);
+    ASSERT_EQ(Phase_Records[0].N_vector_modes, 2);
+    Run_Flags.Nph = 2;
+    Phase_Records[1] = Phase_Records[0];
+    Phase_Records[1].Nat = 0;
+    start_session("field 1062 1\nbutton 1\nbutton 2\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"The first phase must have the highest number of modes!"});
+    EXPECT_EQ(Phase_Records[0].N_vector_modes, 2);
+}
+
 }  // namespace
 }  // namespace pardit::testing
