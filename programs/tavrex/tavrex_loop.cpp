@@ -64,10 +64,12 @@ void interactive_mode(std::string_view mode) {
     if (debug.debug_level_2) write_debug_trace(2, "interactive_mode (" + std::string(mode) + ")");
     bool from_file = mode == "file";
     // The typed keywords are recorded in tavrex.cfl (by the identification), written anew
-    // each time the loop is entered from the keyboard. The file is made at the first line
-    // typed: console input that ends at once leaves the record of the last session.
-    if (!from_file) rt::close(recording_unit);
-    if (!from_file) keyword_source_file.clear();
+    // each time the loop is entered from the keyboard.
+    if (!from_file) {
+        rt::close(recording_unit);
+        rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
+        keyword_source_file.clear();
+    }
     for (;;) {
         std::string line;
         if (from_file) {
@@ -76,7 +78,6 @@ void interactive_mode(std::string_view mode) {
             write_screen_and_log("");
             write_screen_and_log(" > Enter keyword: ");
             read_input_line(line);
-            if (!rt::is_open(recording_unit)) rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
         }
         if (line.size() > 256) line.resize(256);
         line_as_typed = adjust_left(line);

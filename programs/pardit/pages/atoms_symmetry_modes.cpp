@@ -89,6 +89,10 @@ struct Page {
         gui::WGridGetCellOption(atoms, row, 13, option);
         return option;
     }
+    // A phase of magnetic modes (Jbt -6) holds its magnetic amplitudes after the structural
+    // ones among its further parameters: the page shows the structural ones, and OK keeps the
+    // magnetic ones after them (Furth = the structural count alone would drop them from the
+    // file written).
     int amplitude_count() const { return magnetic_modes ? phase().N_Amplitudes : phase().Furth; }
     std::vector<Mode_Vector>* vector_column() const {
         return static_cast<int>(Polarisation_Vectors.size()) >= ph ? &Polarisation_Vectors[static_cast<std::size_t>(ph - 1)] : nullptr;
@@ -140,6 +144,10 @@ struct Page {
                 int row = 0;
                 for (int i = 1; i <= opened_nat; ++i) {
                     const Atom_Record& a = atom(i);
+                    // Rows only for the atoms the grid counts (N_t 2 and 4): an empty row for
+                    // another kind (-4, 5 ...) would shift the rows, and OK, which reads a row
+                    // for each atom shown anisotropic or with form factors, would give the
+                    // atoms after it the cells of the atom before: their betas lost.
                     if (a.N_t != 2 && a.N_t != 4) continue;
                     gui::WGridLabelRow(thermal, ++row, Row_Label("Atom #", i));
                     if (a.N_t == 2)
@@ -257,6 +265,9 @@ struct Page {
         const bool too_many = ph > 1 && nv > Phase_Records[static_cast<std::size_t>(ph - 2)].N_vector_modes;
         const bool too_few = ph < nph && std::abs(Phase_Records[static_cast<std::size_t>(ph)].Jbt) == 6 &&
                              Phase_Records[static_cast<std::size_t>(ph)].N_vector_modes > nv;
+        // The reader takes the vectors of every phase into a table as wide as the first
+        // phase's count and refuses a phase with more than the one before it: such a count,
+        // written, would give a file that no longer reads.
         if (too_many || too_few) {
             Show_Error_Box("The first phase must have the highest number of modes!");
             return false;
@@ -292,6 +303,8 @@ struct Page {
                 get(atoms, 2 * k + 1, i, a, k);
             }
             if (species_editable()) Get_Cell_Integer(atoms, 14, i, a.Spc);
+            // No option (a kind the menu cannot show): the stored N_t stays, or the atom
+            // would lose its form-factor lines (Thermal_Kind).
             a.N_t = Thermal_Kind(option, i <= opened_nat ? a.N_t : 0);
             if (option == 2 || option == 3) {
                 ++t;

@@ -133,7 +133,9 @@ void Return_To_Refinement_Page(int dialog);
 float* Parameter_Code(const std::string& name);
 
 // The thermal menu of an atom row (isotropic, anisotropic, 4, -2) and the atom's N_t:
-// the option of N_t (0 when the menu has none), and N_t of an option (kept when none).
+// the option of N_t (0 when the menu has none), and N_t of an option (kept when none: an
+// atom of a kind the menu cannot show, a multipolar or SASH one of N_t 5 or -4, would
+// otherwise be stored isotropic at OK and lose its form-factor lines).
 int Thermal_Option(int n_t);
 int Thermal_Kind(int option, int kept);
 

@@ -120,7 +120,6 @@ void Put_Contribution_Tab(int k, int p) {
         return;
     }
     gui::WDialogPutCheckBox(1300, true);
-    states({1301, 1302, 1303, 1304, 1305, 1306, 1307, 1308}, true);
     if ((s.type = entry_of(Pattern_Types, pp.Jtyp))) gui::WDialogPutRadioButton(1300 + s.type);
     states({1286, 1288}, false);
     if ((s.shape = entry_of(Shapes, pp.Npr))) gui::WDialogPutOption(1307, s.shape);
@@ -136,11 +135,9 @@ void Put_Contribution_Tab(int k, int p) {
         return;
     }
     gui::WDialogPutCheckBox(1568, true);
-    states({1309, 1314, 1315}, true);
     Put_Real(1309, pp.Brind, "(f7.3)");
     // -4 stands on the integrated-intensity entry as 4 does, with its weight.
     if (std::abs(pp.Irf) == 4) {
-        gui::WDialogFieldState(1313, gui::FieldEnabled);
         Put_Real(1313, pp.RMua, "(f7.3)");
     } else {
         gui::WDialogFieldState(1313, gui::FieldDisabled);

@@ -51,7 +51,9 @@ void write_screen_and_log(std::string_view text) {
     std::string t = trim_right(text);
     std::string line = "  " + (t.empty() ? std::string(" ") : t);
     rt::write_record(rt::screen_unit, line);
-    // Before the log is opened (messages of the settings reader) a line goes to the screen only.
+    // Before the log is opened (messages of the settings reader) a line goes to the screen only:
+    // a write on the channel not yet open fails, and the program would stop at start-up with
+    // "Unable to write in tavrex.log file" on the first message of the settings file.
     if (rt::is_open(log_unit) && !rt::write_record(log_unit, line).ok()) {
         rt::write_record(rt::screen_unit,
                          " Unable to write in tavrex.log file. Please check permissions in the current folder !");

@@ -40,7 +40,9 @@ bool read_real(const std::string& w, float& v) {
 }
 
 // A file name as typed: arguments arrive upper-cased and cut to 64 characters, so the name is
-// taken from the line itself, from where the argument starts to the next blank.
+// taken from the line itself, from where the argument starts to the next blank. The folders
+// of this system tell the letter case apart: the upper-cased name would not find a typed
+// Sample.hkl (nor would its lower-case form), and a longer path would lose its end.
 std::string typed_name(const std::string& argument) {
     const std::string& line = line_as_typed;
     std::string upper = odx::Upper_Case(line);

@@ -81,4 +81,14 @@ TEST(QuotedNames, ApostrophesAndDoubleQuotesAreNotPartOfTheName) {
     EXPECT_GE(find_line(r.log, "  >> HKL file name: s.hkl"), 0);
 }
 
+TEST(FcfAgreement, FileNamesKeepTheLetterCaseTyped) {
+    // On folders that tell the case apart a mixed-case name is found only as typed.
+    write_file("Mixed.hkl", "   1   0   0  100.00   10.00\n");
+    write_file("Mixed.fcf", fcf("   2   0   0  100.00  81.00  1.00 o\n"));
+    auto r = run_keywords("FILE Mixed.hkl NO_STAT\nFCF_FILE Mixed.fcf\n");
+    EXPECT_GE(find_line(r.log, "  >> HKL file name: Mixed.hkl"), 0);
+    EXPECT_GE(find_line(r.log, "  >> FCF file name: Mixed.fcf"), 0);
+    for (const std::string& l : r.log) EXPECT_EQ(l.find("does not exist"), std::string::npos) << l;
+}
+
 }  // namespace

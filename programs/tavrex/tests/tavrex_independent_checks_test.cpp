@@ -281,13 +281,13 @@ TEST(RunFailures, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
     }
 }
 
-// A session whose console input ends before its first keyword keeps the record of the
-// last session; one with keywords replaces it.
-TEST(RunFailures, EmptySessionKeepsTheLastRecord) {
+// Entering the keyboard loop rewrites the record of the last session: a session whose
+// console input ends before its first keyword leaves it empty, one with keywords holds them.
+TEST(RunFailures, EverySessionRewritesTheRecord) {
     write_file("tavrex.cfl", "CELL 5 5 5\n");
     const std::string bare = std::string("'") + TAVREX_BINARY + "' < /dev/null > screen.txt 2>&1";
     ASSERT_EQ(std::system(bare.c_str()), 0);
-    EXPECT_EQ(odx_test::file_text("tavrex.cfl"), "CELL 5 5 5\n");
+    EXPECT_EQ(odx_test::file_text("tavrex.cfl"), "");
     write_file("typed.txt", "CELL 6 6 6\nQUIT\n");
     const std::string typed = std::string("'") + TAVREX_BINARY + "' < typed.txt > screen.txt 2>&1";
     ASSERT_EQ(std::system(typed.c_str()), 0);

@@ -50,7 +50,10 @@ bool numbers(const std::string& line, A&... a) {
     return rt::read_list_from(t, a...).ok();
 }
 
-// The reals among the numbers of a line are values: finite and not absurdly large.
+// The reals among the numbers of a line are values: finite and not absurdly large. Taken
+// as read, a value that is no number or infinite (or whose square overflows) makes every
+// sum of the least squares no number: the fit ends on a chi-square of NaN and writes NaN
+// back into the fitted peak file, so such a file is refused at its line.
 template <class... A>
 bool values(const A&... a) {
     const auto good = [](const auto& v) {
@@ -92,7 +95,8 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
         error = true;
     };
     // A damaged value (not a number, infinite, too large, a range that cannot be fitted)
-    // names the file and its line.
+    // is refused, naming the file and its line: fitted, it would give a fit of no number
+    // (see values above).
     auto fault = [&](odx::Pattern_Data_Fault f, long long at, std::string_view what = {}) {
         Pik_Error_Line = at;
         Show_Zentrel_Error(odx::Pattern_Fault_Message(odx::ftext::adjustl(name), at, f, "Error in the PIK file:") +

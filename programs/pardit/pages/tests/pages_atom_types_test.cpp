@@ -471,5 +471,37 @@ TEST_F(Atom_Type_Page, MagneticAmplitudesMoveWithTheStructuralCount) {
         << text;
 }
 
+// An atom of a kind the thermal menu cannot show takes no row of the beta grid: the
+// anisotropic atom after it reads its own betas back at OK, and both keep their kinds.
+TEST_F(Atom_Type_Page, AModeAtomOfAnotherKindTakesNoBetaRow) {
+    open(modes_fixture);
+    ASSERT_GE(Phase_Records[0].Nat, 2);
+    atom(1).N_t = 5;
+    atom(2).N_t = 2;
+    for (int k = 0; k < 6; ++k) atom(2).Atom_Parameter_Table[static_cast<std::size_t>(12 + k)] = 0.001f * static_cast<float>(k + 1);
+    start_session("button 1\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_TRUE(message_box_texts().empty());
+    EXPECT_EQ(row_labels(1064), (std::vector<std::string>{"Atom #  2"}));
+    EXPECT_EQ(atom(1).N_t, 5);
+    EXPECT_EQ(atom(2).N_t, 2);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_FLOAT_EQ(atom(2).Atom_Parameter_Table[static_cast<std::size_t>(12 + k)], 0.001f * static_cast<float>(k + 1));
+}
+
+// A vector count that the reader refuses (fewer vectors than a later mode phase holds) is
+// refused at OK: the page stays open and the count stays.
+TEST_F(Atom_Type_Page, AModeVectorCountBelowALaterModePhaseIsRefused) {
+    open(modes_fixture);
+    ASSERT_EQ(Phase_Records[0].N_vector_modes, 2);
+    Run_Flags.Nph = 2;
+    Phase_Records[1] = Phase_Records[0];
+    Phase_Records[1].Nat = 0;
+    start_session("field 1062 1\nbutton 1\nbutton 2\n");
+    Dialog_Atoms_Symmetry_Modes(1);
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"The first phase must have the highest number of modes!"});
+    EXPECT_EQ(Phase_Records[0].N_vector_modes, 2);
+}
+
 }  // namespace
 }  // namespace pardit::testing

@@ -302,6 +302,45 @@ TEST_F(ShellPagesTest, TheContributionPageStoresMoreOneWhenItsOptionsAreOn) {
     EXPECT_EQ(values[14], "1") << line;  // More
 }
 
+// A tab filled again keeps the states that its own boxes gave its fields: options switched
+// off on pattern 1 and on again on pattern 2 (More 1 for the phase) show pattern 1 with its
+// options box checked and its coefficients still disabled.
+TEST_F(ShellPagesTest, AContributionTabFilledAgainKeepsTheStatesOfItsFields) {
+    const fs::path data = fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data";
+    for (const char* f : {"xray_a.dat", "neut_b.dat"}) fs::copy_file(data / f, dir_ / f);
+    std::string text;
+    {
+        std::ifstream in(data / "multi_pattern.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string given = "   3   0   0   0   0   0   0            0.0     0   0\n";
+    ASSERT_NE(text.find(given), std::string::npos);
+    text.replace(text.find(given), given.size(),
+                 "   3   0   0   0   0   0   0            0.0     0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+                 "   0   0   0   0   0   0      0\n");
+    std::ofstream(dir_ / "two.pcr") << text;
+    ASSERT_EQ(run(command(cmd_open) + "file @/two.pcr\nbutton 1005\nbutton 1283\nin 216 field 1568 0\n"
+                  "in 168 tab 1319 217\nin 217 field 1568 1\nin 168 tab 1319 216\nbutton 2\nbutton 2\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    // The state of each field of pattern 1's tab as last set, the dialog followed through the
+    // selections.
+    int current = 0;
+    std::map<int, int> states;
+    bool checked = false;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "WDialogSelect") || call_is(l, "WDialogLoad")) current = int_arg(l, "dialog");
+        if (current != 216) continue;
+        if (call_is(l, "WDialogFieldState")) states[int_arg(l, "field")] = int_arg(l, "value");
+        if (call_is(l, "WDialogPutCheckBox") && int_arg(l, "field") == 1568) checked = int_arg(l, "value") != 0;
+    }
+    EXPECT_TRUE(checked) << screen_;
+    for (int f : {1309, 1313, 1314, 1315}) {
+        ASSERT_TRUE(states.count(f)) << f;
+        EXPECT_EQ(states[f], 0) << f;
+    }
+}
+
 // A job of integrated intensities opens its patterns page with the background type out of
 // reach; deleting the only pattern and adding one enables every page of the new pattern.
 TEST_F(ShellPagesTest, AddingTheFirstPatternEnablesItsPagesAlsoForIntegratedIntensities) {
