@@ -42,6 +42,7 @@ std::vector<odx::Mat3i> Orientation_Rotations(const odx::Space_Group_Type& g, bo
     int n = g.NumOps * g.Centred;
     if (kind == Orientation_Kind::Constant_Wavelength && explicit_without_inversion) n = g.NumOps;
     else if (n == 0) n = 2 * g.NumOps;
+    // A count beyond the operators the group holds would read past their list.
     n = std::min(n, static_cast<int>(g.SymOp.size()));
     for (int j = 0; j < n; ++j) rot.push_back(g.SymOp[static_cast<std::size_t>(j)].Rot);
     return rot;
@@ -125,6 +126,7 @@ bool Texture_Factor(const Orientation_Model& m, Orientation_Kind kind, float q, 
     for (int a = 0; a < na; ++a) {
         std::vector<float> cs = cosines(m.Axes[a]);
         if (m.Nor == 3) {
+            // No cone steps would divide the average by zero: a NaN factor on every reflection.
             const int n = std::max(1, m.N_Int_Steps);
             std::vector<float> cone;
             for (float c : cs)

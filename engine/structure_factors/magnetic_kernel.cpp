@@ -78,7 +78,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
         }
         ic = 1;
     }
-    n_op = std::min<int>(n_op, static_cast<int>(phase.Operators.size()));
+    n_op = std::min<int>(n_op, static_cast<int>(phase.Operators.size()));  // more would read past them
     const auto equivalent = [&](int v) { return K_Vector_Equivalent(phase.K_Equivalent, v); };
     if (phase.Helical || (phase.Nvk != 0 && (phase.Hel == 1 || !equivalent(ivk)))) w = 0.5f;
     float sigma;

@@ -78,8 +78,10 @@ void copy_if_present(const std::string& source, const std::string& target) {
 void save_results() {
     const std::string c(ftext::trim_right(CODFIL[0]));
     const std::string d(ftext::trim_right(CODFIL[1]));
-    const int npatt = std::clamp(Run_Flags.NPATT, 1, Max_Patterns);
-    const int nph = std::clamp(Run_Flags.Nph, 0, Max_Phases);
+    // The data codes of the patterns stand in CODFIL: a count beyond its patterns would read
+    // past the table.
+    const int npatt = std::min(Run_Flags.NPATT, Max_Patterns);
+    const int nph = Run_Flags.Nph;
     auto suffix = [](int n) { return "_" + std::to_string(n); };
     if (Sequential_Save_Flags[0]) {
         if (Multi_Pattern_Flag)

@@ -48,6 +48,9 @@ std::string Element_From_Label(std::string_view label) {
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const std::string_view s = ftext::skip_blanks(label);
     if (s.empty() || !letter(s[0])) return {};
+    // The second letter is kept only when the pair names an element: a label such as OW1 (a
+    // water oxygen) or C_1 would otherwise give the symbols Ow and C_, which no scattering
+    // table holds, and the structure could not be computed.
     const std::string first = Upper_Case(s.substr(0, 1));
     if (s.size() < 2 || !letter(s[1])) return first;
     const std::string pair = first + Lower_Case(s.substr(1, 1));

@@ -528,7 +528,8 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
     return true;
 }
 
-// Lines first..last (1-based, clipped to the lines given) as a document.
+// Lines first..last (1-based, clipped to the lines given) as a document, "!" lines passed
+// over as in Read_CIF_Structure (a remark among loop rows would shift the loop's values).
 Cif_Document range_document(std::span<const std::string> lines, int first, int last,
                             std::span<const std::string>& part) {
     first = std::max(first, 1);
@@ -563,7 +564,9 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     Init_SpaceGroup(spg);
     n_lines = std::clamp<int>(n_lines, 0, static_cast<int>(lines.size()));
     const std::span<const std::string> all = lines.first(static_cast<std::size_t>(n_lines));
-    // Lines that begin with "!" are passed over, as by every structure-file reader.
+    // Lines that begin with "!" are passed over, in loops too: a "!" remark among the rows
+    // of a loop would be read as values, and every later value of the loop would shift into
+    // the next column (coordinates read as occupancies, labels as numbers).
     const Cif_Document doc = Parse_Cif(cif_detail::Without_Exclamation_Lines(all));
 
     // Data blocks: data_global blocks before the first other block are the shared part of

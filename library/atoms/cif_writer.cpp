@@ -381,6 +381,7 @@ void section_6_head_and_9(const Cif_Out& o, int kind, const Cell_Type& cell, con
     o.sep();
     o.line("loop_");
     o.line("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
+    // Multip beyond the operator texts held would read past their list.
     for (int k = 0; k < spg.Multip && k < static_cast<int>(spg.SymopSymb.size()); ++k)
         o.line(ftext::cat({"'", ftext::trim_right(spg.SymopSymb[static_cast<std::size_t>(k)]), "'"}));
     o.sep();

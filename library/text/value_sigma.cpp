@@ -10,6 +10,9 @@
 namespace odx {
 
 std::string Real_To_Text(float value, int w) {
+    // The width is kept to 3..40: below 3 the NaN and INF texts have no room (the blank run
+    // before them would get a negative length and abort), above 40 the value would run past
+    // the 40-character result.
     w = w < 3 ? 3 : (w > 40 ? 40 : w);
     const std::size_t width = static_cast<std::size_t>(w);
     if (std::isnan(value)) return std::string(width - 3, ' ') + "NaN";

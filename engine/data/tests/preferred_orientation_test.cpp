@@ -368,3 +368,20 @@ TEST(Preferred_Orientation, Time_Of_Flight_Entry_Correction_Includes_Absorption)
     Phase_Pattern_Parameters[0][0] = Phase_Pattern_Slots{};
     MaxREFLX = Standard_MaxREFLX;
 }
+
+// Model 3 without cone steps averages over one step, not over none: a finite factor,
+// that of one step.
+TEST(Preferred_Orientation, Cone_Average_Without_Steps_Takes_One) {
+    Orientation_Model m = model(3, 0, 0);
+    m.Naxes = 1;
+    m.Axes[0].MD_r = 0.8f;
+    const odx::Vec3 h{1, 1, 2};
+    m.N_Int_Steps = 1;
+    const float one = texture(m, h);
+    for (int n : {0, -3}) {
+        m.N_Int_Steps = n;
+        const float p = texture(m, h);
+        EXPECT_TRUE(std::isfinite(p)) << n;
+        EXPECT_FLOAT_EQ(p, one) << n;
+    }
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "atoms/cfl_items.h"
 #include "atoms/cif_structure.h"
 #include "atoms/cif_writer.h"
 #include "cif/cif_document.h"
@@ -195,6 +196,32 @@ TEST(CifStructure, ZeroOccupancyIsAVacantSite) {
     EXPECT_EQ(s.atoms.Atoms[0].Occ, 0.0f);
     EXPECT_FLOAT_EQ(s.atoms.Atoms[1].Occ, 2.0f / 16.0f);
     EXPECT_FLOAT_EQ(s.atoms.Atoms[2].Occ, 0.5f * 2.0f / 16.0f);
+}
+
+// A "!" remark among the rows of the atom-site loop is passed over: read as values it
+// would shift every later value of the loop into the next column.
+TEST(CifStructure, RemarkLineAmongLoopRowsShiftsNoValue) {
+    Lines l = block_with({"_symmetry_space_group_name_H-M 'P 1'"});
+    l.insert(l.end(), {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                       "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 Fe 0.1 0.2 0.3",
+                       "! oxygen refined with a soft restraint", "O1 O 0.4 0.5 0.6"});
+    const Structure s = from_lines(l, "cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 2);
+    EXPECT_EQ(s.atoms.Atoms[1].Label, "O1");
+    EXPECT_EQ(s.atoms.Atoms[1].Chem_Symbol, "O");
+    EXPECT_FLOAT_EQ(s.atoms.Atoms[1].Coords[0], 0.4f);
+    EXPECT_FLOAT_EQ(s.atoms.Atoms[1].Coords[2], 0.6f);
+}
+
+// Without a type symbol the element comes from the label; a second character that does
+// not make an element with the first is dropped, so that the symbol names a scatterer.
+TEST(CifStructure, ElementOfALabelIsAnElement) {
+    struct Case {
+        const char* label;
+        const char* element;
+    } cases[] = {{"Fe1", "Fe"}, {"O12", "O"}, {"OW1", "O"}, {"C_1", "C"}, {"Cu1+", "Cu"}, {"CA1", "Ca"}};
+    for (const Case& c : cases) EXPECT_EQ(cfl_detail::Element_From_Label(c.label), c.element) << c.label;
 }
 
 }  // namespace

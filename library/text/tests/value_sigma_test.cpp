@@ -62,5 +62,14 @@ TEST(RealToText, ChoosesFixedOrExponentFormByTheWidth) {
     EXPECT_EQ(Real_To_Text(std::numeric_limits<float>::infinity(), 4), " INF");
 }
 
+// Widths outside 3..40 are kept to that range: no room for "NaN" below 3, none for the
+// value beyond the 40-character result above 40.
+TEST(RealToText, WidthIsKeptToThreeToForty) {
+    EXPECT_EQ(Real_To_Text(std::nanf(""), 1), "NaN");
+    EXPECT_EQ(Real_To_Text(std::numeric_limits<float>::infinity(), -5), "INF");
+    EXPECT_EQ(Real_To_Text(1.5f, 60), Real_To_Text(1.5f, 40));
+    EXPECT_EQ(Real_To_Text(1.5f, 60).size(), 40u);
+}
+
 }  // namespace
 }  // namespace odx
