@@ -526,6 +526,9 @@ bool identify_sfac_hkl(const cfl_line& in) {
             write_read_error_line("SFAC_HKL");
             return true;
         }
+    // A list of its own, not entries shared with HKL: in one table each SFAC_HKL line would
+    // overwrite the HKL reflection at its count (HKL 1 0 0, SFAC_HKL 2 0 0 would list the
+    // d-spacing of 2 0 0 in place of 1 0 0). A 501st reflection is refused: the list holds 500.
     if (static_cast<int>(sfac_hkl_list.size()) >= max_hkl_request) {
         write_spaced_message("  ! The list of requested reflections is full (" + std::to_string(max_hkl_request) + " reflections) !");
         return true;
