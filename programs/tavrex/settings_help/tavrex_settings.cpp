@@ -176,12 +176,12 @@ bool take_experimenter(const std::string& entry) {
     if (key_is(entry, "name")) set_text(u.USER_name, v);
     else if (key_is(entry, "first_name")) {
         set_text(u.USER_first_name, v);
-        if (!begins(u.USER_first_name, "?") && !begins(u.USER_name, "?") && !u.USER_first_name.empty() &&
-            !u.USER_name.empty())
-            u.USER_initials = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(u.USER_first_name[0])))) +
-                              "." +
-                              std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(u.USER_name[0])))) +
-                              ".";
+        // The first letter of a blank field is a blank.
+        auto initial = [](const std::string& t) {
+            return std::string(1, t.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(t[0]))));
+        };
+        if (!begins(u.USER_first_name, "?") && !begins(u.USER_name, "?"))
+            u.USER_initials = initial(u.USER_first_name) + "." + initial(u.USER_name) + ".";
     } else if (key_is(entry, "address")) set_text(u.USER_address, v);
     else if (key_is(entry, "email")) set_text(u.USER_email, v);
     else if (key_is(entry, "web")) set_text(u.USER_web, v);

@@ -260,6 +260,24 @@ TEST_F(tavrex_settings_cases, UnreadableRealEndsItsSectionAndPatternKeysArePrefi
     connectivity_d_max = 3.0f;
 }
 
+// The initials are the first letters of the first name and of the name known when the
+// first_name entry is read; a blank first name gives a blank letter.
+TEST_F(Settings, ExperimenterInitialsFromTheFirstNameEntry) {
+    struct Case {
+        const char* lines;
+        const char* initials;
+    } cases[] = {{"name = dupont\nfirst_name = jean\n", "J.D."},
+                 {"name = dupont\nfirst_name =\n", " .D."},
+                 {"first_name = jean\nname = dupont\n", "?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        init_program_defaults();
+        std::ofstream("tavrex.ini") << "[USER]\n" << c.lines;
+        read_settings_file();
+        EXPECT_EQ(experimenter_state.USER_initials, c.initials);
+    }
+}
+
 // The existence flag of an outside program asks for a file named by the whole command (a
 // command in double quotes without them): options after the program name make it unknown.
 TEST_F(Settings, OutsideProgramExistsOnlyAsAWholeFileName) {
