@@ -6,9 +6,6 @@
 
 namespace tavrex {
 
-// Words of a program setting: the program, then its options (double or single quotes group
-// blanks into a word).
-std::vector<std::string> setting_words(std::string_view setting);
 // Whether a file of the setting's name exists: the whole command, trimmed, and without its
 // double quotes when it is enclosed in them. A blank setting names none.
 bool setting_program_exists(std::string_view setting);
