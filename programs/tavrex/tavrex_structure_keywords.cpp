@@ -45,6 +45,9 @@ void reset_structure_state() {
     cell_state = cell_state_type{};
     space_group_state = space_group_state_type{};
     atom_list_state = atom_list_state_type{};
+    // anode_selected goes back to false with the anodes' selected flags: kept true while no
+    // anode is flagged, the absorption would list no X-ray mu at all (neither an anode's nor
+    // the molybdenum values it falls back on).
     beam_state = beam_state_type{};
     LOCK_wave_value = 0.02f;
     // The settings file, read after this reset, brings back the user matrices and pattern settings.
@@ -57,8 +60,11 @@ void reset_structure_state() {
     sfac_hkl_list.clear();
     keyword_SFAC_HKL = false;
     operator_output = operator_output_type{};
-    supercell_request = supercell_request_type{};
-    star_k_request = star_k_request_type{};
+    // The modulation vector and the supercell multipliers stay; only the flags that guard
+    // them go back.
+    supercell_request.keyword_SUPERCELL = false;
+    supercell_request.PCR = false;
+    star_k_request.keyword_QVEC = star_k_request.keyword_STAR_K = star_k_request.own_rules = false;
     shelx_state = shelx_state_type{};
     experiment_state = experiment_state_type{};
     euler_kappa_angles = {0.0f, 0.0f, 0.0f};
@@ -520,6 +526,9 @@ bool identify_sfac_hkl(const cfl_line& in) {
             write_read_error_line("SFAC_HKL");
             return true;
         }
+    // A list of its own, not entries shared with HKL: in one table each SFAC_HKL line would
+    // overwrite the HKL reflection at its count (HKL 1 0 0, SFAC_HKL 2 0 0 would list the
+    // d-spacing of 2 0 0 in place of 1 0 0). A 501st reflection is refused: the list holds 500.
     if (static_cast<int>(sfac_hkl_list.size()) >= max_hkl_request) {
         write_spaced_message("  ! The list of requested reflections is full (" + std::to_string(max_hkl_request) + " reflections) !");
         return true;

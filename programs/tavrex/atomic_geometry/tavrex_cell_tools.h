@@ -10,7 +10,7 @@
 namespace tavrex {
 
 struct supercell_request_type {
-    std::array<int, 3> mult{1, 1, 1};
+    std::array<int, 3> mult{};  // na, nb, nc: at least 1 once SUPERCELL has given them
     bool keyword_SUPERCELL = false;
     bool PCR = false;
 };

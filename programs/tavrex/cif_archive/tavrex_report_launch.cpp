@@ -21,11 +21,10 @@ int run_command_on_file(std::string_view command, std::string_view file) {
     return run_outside_program({"/bin/sh", "-c", trim_right(command) + " \"$1\"", "sh", trim_right(file)});
 }
 
-std::vector<std::string> setting_words(std::string_view setting) { return rt::command_words(setting, "\"'"); }
-
 bool setting_program_exists(std::string_view setting) {
-    const std::vector<std::string> words = setting_words(setting);
-    return !words.empty() && words[0] != "?" && rt::file_exists(words[0]);
+    std::string name = adjust_left(trim_right(setting));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    return !name.empty() && rt::file_exists(name);
 }
 
 void launch_browser(std::string_view target) {

@@ -6,11 +6,8 @@
 
 namespace tavrex {
 
-// Words of a program setting: the program, then its options (double or single quotes group
-// blanks into a word).
-std::vector<std::string> setting_words(std::string_view setting);
-// Whether the program of a setting (its first word) is a file that exists; a blank setting
-// or "?" names none.
+// Whether a file of the setting's name exists: the whole command, trimmed, and without its
+// double quotes when it is enclosed in them. A blank setting names none.
 bool setting_program_exists(std::string_view setting);
 
 // Runs a command line of the settings through /bin/sh with the file name or address as its

@@ -140,7 +140,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
             }
         } else if (k == "SOURCE") {
             e.source_word = word(1);
-            std::string two = odx::Upper_Case(e.source_word.substr(0, 2));
+            std::string two = e.source_word.substr(0, 2);  // as the data collection writes it: "MO", "CU"
             if (two == "MO") e.anode_code = "X_Mo", e.radiation_label = "MoK\\a";
             if (two == "CU") e.anode_code = "X_Cu", e.radiation_label = "CuK\\a";
             beam_state.X_rays = true;

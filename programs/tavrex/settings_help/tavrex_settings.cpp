@@ -176,12 +176,12 @@ bool take_experimenter(const std::string& entry) {
     if (key_is(entry, "name")) set_text(u.USER_name, v);
     else if (key_is(entry, "first_name")) {
         set_text(u.USER_first_name, v);
-        if (!begins(u.USER_first_name, "?") && !begins(u.USER_name, "?") && !u.USER_first_name.empty() &&
-            !u.USER_name.empty())
-            u.USER_initials = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(u.USER_first_name[0])))) +
-                              "." +
-                              std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(u.USER_name[0])))) +
-                              ".";
+        // The first letter of a blank field is a blank.
+        auto initial = [](const std::string& t) {
+            return std::string(1, t.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(t[0]))));
+        };
+        if (!begins(u.USER_first_name, "?") && !begins(u.USER_name, "?"))
+            u.USER_initials = initial(u.USER_first_name) + "." + initial(u.USER_name) + ".";
     } else if (key_is(entry, "address")) set_text(u.USER_address, v);
     else if (key_is(entry, "email")) set_text(u.USER_email, v);
     else if (key_is(entry, "web")) set_text(u.USER_web, v);
@@ -394,6 +394,7 @@ bool take_user_matrix(const std::string& line) {
     int n = 0;
     if (!rt::read_list_from(key.substr(4, 1), n).ok() || n < 1 || n > 5) return true;
     auto& t = transformation_state;
+    // A sixth mat_ line would file its description under entry 40, past the end of the table.
     if (t.nb_user_mat >= 5) return true;
     std::string values = value_of(line);
     auto bang = values.find('!');
@@ -404,14 +405,16 @@ bool take_user_matrix(const std::string& line) {
         transf_matrix_table[33 + n].matrix = r;
     }
     ++t.nb_user_mat;
-    // The comment goes with its matrix MAT_n, whatever the order of the lines.
+    // The description is filed by the count of matrix lines read, not by n: a lone mat_3
+    // line names entry 35.
+    const int c = t.nb_user_mat;
     auto first = line.find('!');
     std::string text = trim_right(line);
     if (first == std::string::npos)
-        transf_matrix_table[33 + n].text = text;
+        transf_matrix_table[33 + c].text = text;
     else if (first + 1 < text.size())
-        transf_matrix_table[33 + n].text = adjust_left(text.substr(first + 1));
-    user_matrix_text[n - 1] = transf_matrix_table[33 + n].text;
+        transf_matrix_table[33 + c].text = adjust_left(text.substr(first + 1));
+    user_matrix_text[c - 1] = transf_matrix_table[33 + c].text;
     return true;
 }
 
@@ -980,10 +983,10 @@ void read_settings_file() {
     echo::structure_programs_pass();
     rt::close(settings_unit);
     auto& a = external_applications;
-    a.BROWSER_exists = setting_program_exists(a.BROWSER);
-    a.EDITOR_exists = setting_program_exists(a.EDITOR);
-    a.WORD_exists = setting_program_exists(a.WORD);
-    a.PDFLATEX_exists = setting_program_exists(a.PDFLATEX);
+    // A blank command leaves its flag as it was.
+    for (auto [command, exists] : {std::pair{&a.BROWSER, &a.BROWSER_exists}, std::pair{&a.EDITOR, &a.EDITOR_exists},
+                                   std::pair{&a.WORD, &a.WORD_exists}, std::pair{&a.PDFLATEX, &a.PDFLATEX_exists}})
+        if (!trim_right(*command).empty()) *exists = setting_program_exists(*command);
 }
 
 namespace {

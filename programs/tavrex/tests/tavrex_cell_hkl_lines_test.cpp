@@ -103,4 +103,18 @@ TEST(CellHklLines, AnglesOfAReflectionFileReadFirst) {
     }
 }
 
+// HKL and SFAC_HKL keep their reflections apart: an SFAC_HKL line between two HKL lines of a
+// keyword file does not take the place of the first HKL reflection in the d-spacing table.
+TEST(CellHklLines, SfacHklLeavesTheHklReflections) {
+    auto r = run_keywords("CELL 5 5 5 90 90 90\nHKL 1 0 0\nSFAC_HKL 2 0 0\nHKL 3 0 0\n");
+    int at = -1;
+    for (int i = find_line(r.log, "    . d_hkl CALCULATIONS"); i >= 0; i = find_line(r.log, "    . d_hkl CALCULATIONS", i + 1))
+        at = i;
+    ASSERT_GE(at, 0);
+    const int first = find_prefix(r.log, "        1.00   0.00   0.00", at);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(r.log[static_cast<std::size_t>(first + 1)].rfind("        3.00   0.00   0.00", 0), 0u);
+    EXPECT_EQ(find_prefix(r.log, "        2.00   0.00   0.00", at), -1);
+}
+
 }  // namespace

@@ -324,15 +324,21 @@ TEST(ReportKeyword, NreportBrowsedOnAnyBrowseWord) {
     }
 }
 
-// The browser's program is the setting's first word: a setting with options is a program that
-// exists, and the report is shown through it.
-TEST(ReportKeyword, NreportBrowsedThroughASettingWithOptions) {
+// The browser exists when its whole setting names a file (without the double quotes that
+// enclose it): a setting with options names no file, and the report is not browsed.
+TEST(ReportKeyword, NreportBrowsedOnlyThroughABrowserThatExists) {
     write_file("nreport.html", "<HTML><HEAD><TITLE>Report</TITLE></HEAD>\n<H2>Crystal data</H2>\n");
-    for (const char* setting : {"/bin/cat -u", "\"/bin/cat\" -u", "/bin/cat"}) {
-        write_file("tavrex.ini", std::string("[EXTERNAL APPLICATIONS]\nbrowser     = ") + setting + "\n");
+    struct Case {
+        const char* setting;
+        bool browsed;
+    } cases[] = {{"/bin/cat -u", false}, {"\"/bin/cat\" -u", false}, {"/bin/cat", true}, {"\"/bin/cat\"", true}};
+    for (const Case& c : cases) {
+        write_file("tavrex.ini", std::string("[EXTERNAL APPLICATIONS]\nbrowser     = ") + c.setting + "\n");
         auto r = run_keywords("READ_NREPORT BROWSE\n");
-        ASSERT_EQ(r.status, 0) << setting;
-        EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), "<HTML><HEAD><TITLE>Report</TITLE></HEAD>"), 0) << setting;
+        ASSERT_EQ(r.status, 0) << c.setting;
+        EXPECT_EQ(find_line(odx_test::file_lines("screen.txt"), "<HTML><HEAD><TITLE>Report</TITLE></HEAD>") >= 0,
+                  c.browsed)
+            << c.setting;
     }
     std::remove("tavrex.ini");
 }

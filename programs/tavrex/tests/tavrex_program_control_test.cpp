@@ -92,19 +92,26 @@ TEST(ProgramControl, BrowserSettingKeepsItsOptions) {
     std::remove("tavrex.ini");
 }
 
-// The editor setting is read by the shell (a variable, an arithmetic expansion); the file
-// name follows it whole, "&" and ";" included.
-TEST(ProgramControl, EditorCommandOfTheShellGetsTheFileWhole) {
+// The editor setting names an existing file; the file to edit follows it whole, "&" and ";"
+// included. An editor setting with options names no file: the editor counts as not defined.
+TEST(ProgramControl, EditorCommandGetsTheFileWhole) {
     write_file("show.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > launched.txt\n");
     std::filesystem::permissions("show.sh", std::filesystem::perms::owner_all);
     write_file("a&b;c.txt", "notes\n");
-    write_file("tavrex.ini", "[EXTERNAL APPLICATIONS]\neditor = ./show.sh ${PWD##*/} $((6*7))\n");
-    std::remove("launched.txt");
-    auto r = run_keywords("EDIT a&b;c.txt\nCELL 5 5 5 90 90 90\n");
-    EXPECT_EQ(r.status, 0);
-    const std::string folder = std::filesystem::current_path().filename().string();
-    EXPECT_EQ(odx_test::file_lines("launched.txt"), (std::vector<std::string>{"[" + folder + "]", "[42]", "[a&b;c.txt]"}));
-    EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+    struct Case {
+        const char* setting;
+        std::vector<std::string> launched;
+    } cases[] = {{"./show.sh", {"[a&b;c.txt]"}}, {"./show.sh ${PWD##*/} $((6*7))", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        write_file("tavrex.ini", std::string("[EXTERNAL APPLICATIONS]\neditor = ") + c.setting + "\n");
+        std::remove("launched.txt");
+        auto r = run_keywords("EDIT a&b;c.txt\nCELL 5 5 5 90 90 90\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(odx_test::file_lines("launched.txt"), c.launched);
+        EXPECT_EQ(find_line(r.log, "  No editor defined in the TAVREX.ini setting file .") >= 0, c.launched.empty());
+        EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+    }
     for (const char* f : {"launched.txt", "show.sh", "a&b;c.txt", "tavrex.ini"}) std::remove(f);
 }
 

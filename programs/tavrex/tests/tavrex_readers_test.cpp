@@ -489,6 +489,28 @@ TEST_F(StructureFiles, P4PFileRecords) {
     EXPECT_EQ(e.face_text[0], "  1 0 0 0.05");
 }
 
+// The SOURCE record names the anode in capitals as the data collection writes it: "MO" and
+// "CU" choose Mo and Cu, other spellings leave the anode code and radiation label as they were.
+TEST_F(StructureFiles, P4PSourceAnodeWordInCapitals) {
+    struct Case {
+        const char* word;
+        const char* code;
+        const char* label;
+    } cases[] = {{"MO", "X_Mo", "MoK\\a"}, {"CU", "X_Cu", "CuK\\a"}, {"Mo", "?", "?"},
+                 {"cu", "?", "?"},       {"AG", "?", "?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        write_file("source.p4p", std::string("SOURCE   ") + c.word + "   0.71073\n");
+        auto& e = tavrex::experiment_state;
+        e = tavrex::experiment_state_type{};
+        e.anode_code = "?", e.radiation_label = "?";
+        tavrex::READ_P4P_FILE("source.p4p");
+        EXPECT_EQ(e.anode_code, c.code);
+        EXPECT_EQ(e.radiation_label, c.label);
+    }
+    tavrex::experiment_state = tavrex::experiment_state_type{};
+}
+
 // The P4P keyword records the cell as known after a read that failed or found no CELL
 // record, as long as a cell is held; with no cell at all the cell stays unknown.
 TEST_F(StructureFiles, P4PKeywordRecordsAHeldCellAsKnown) {

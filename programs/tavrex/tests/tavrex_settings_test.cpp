@@ -260,16 +260,73 @@ TEST_F(tavrex_settings_cases, UnreadableRealEndsItsSectionAndPatternKeysArePrefi
     connectivity_d_max = 3.0f;
 }
 
-TEST_F(Settings, UserMatrixCommentsStayWithTheirMatricesInAnyOrder) {
-    std::ofstream("tavrex.ini") << "[USER TRANSFORMATION MATRICES]\n"
-                                   "MAT_2 = 0 1 0 1 0 0 0 0 -1 ! swap a and b\n"
-                                   "MAT_1 = 2 0 0 0 2 0 0 0 2 ! double cell\n";
-    read_settings_file();
-    EXPECT_EQ(transformation_state.nb_user_mat, 2);
-    EXPECT_FLOAT_EQ(transf_matrix_table[34].matrix[0][0], 2.0f);
-    EXPECT_EQ(transf_matrix_table[34].text, "double cell");
-    EXPECT_FLOAT_EQ(transf_matrix_table[35].matrix[0][1], 1.0f);
-    EXPECT_EQ(transf_matrix_table[35].text, "swap a and b");
+// The initials are the first letters of the first name and of the name known when the
+// first_name entry is read; a blank first name gives a blank letter.
+TEST_F(Settings, ExperimenterInitialsFromTheFirstNameEntry) {
+    struct Case {
+        const char* lines;
+        const char* initials;
+    } cases[] = {{"name = dupont\nfirst_name = jean\n", "J.D."},
+                 {"name = dupont\nfirst_name =\n", " .D."},
+                 {"first_name = jean\nname = dupont\n", "?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        init_program_defaults();
+        std::ofstream("tavrex.ini") << "[USER]\n" << c.lines;
+        read_settings_file();
+        EXPECT_EQ(experimenter_state.USER_initials, c.initials);
+    }
+}
+
+// The existence flag of an outside program asks for a file named by the whole command (a
+// command in double quotes without them): options after the program name make it unknown.
+TEST_F(Settings, OutsideProgramExistsOnlyAsAWholeFileName) {
+    std::ofstream("my_browser") << "#!/bin/sh\n";
+    std::ofstream("my browser") << "#!/bin/sh\n";
+    struct Case {
+        const char* line;
+        bool exists;
+    } cases[] = {{"browser = my_browser", true},
+                 {"browser = my_browser -new-window", false},
+                 {"browser = \"my browser\"", true},
+                 {"browser = \"my browser\" -new-window", false},
+                 {"browser = no_such_browser", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        init_program_defaults();
+        std::ofstream("tavrex.ini") << c.line << "\n";
+        read_settings_file();
+        EXPECT_EQ(external_applications.BROWSER_exists, c.exists);
+    }
+    std::remove("my_browser");
+    std::remove("my browser");
+}
+
+// A matrix goes to the entry of its key mat_n (34 + n); its description goes to the entry
+// numbered by the count of matrix lines read so far (34 + count).
+TEST_F(Settings, UserMatrixDescriptionsFollowTheLineCount) {
+    struct Case {
+        const char* lines;
+        int count;
+        int matrix_entry;  // entry with the first line's matrix, its element (1,2) is 7
+        const char* text35;
+        const char* text36;
+    } cases[] = {
+        {"mat_3 = 1 7 0 0 1 0 0 0 1 ! identity\n", 1, 37, "identity", "#36: user matrix #2"},
+        {"MAT_2 = 0 7 0 1 0 0 0 0 -1 ! swap a and b\nMAT_1 = 2 0 0 0 2 0 0 0 2 ! double cell\n", 2, 36,
+         "swap a and b", "double cell"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        init_program_defaults();
+        std::ofstream("tavrex.ini") << "[USER TRANSFORMATION MATRICES]\n" << c.lines;
+        read_settings_file();
+        EXPECT_EQ(transformation_state.nb_user_mat, c.count);
+        EXPECT_FLOAT_EQ(transf_matrix_table[c.matrix_entry - 1].matrix[0][1], 7.0f);
+        EXPECT_EQ(transf_matrix_table[34].text, c.text35);
+        EXPECT_EQ(transf_matrix_table[35].text, c.text36);
+        EXPECT_EQ(user_matrix_text[0], c.text35);
+    }
 }
 
 }  // namespace

@@ -610,3 +610,29 @@ TEST(KeywordFileFromTheMenu, StarOfKIsTheLibraryListing) {
 }
 
 }  // namespace
+
+#include "tavrex/atomic_geometry/tavrex_cell_tools.h"
+#include "tavrex/core/tavrex_keywords.h"
+
+namespace {
+
+// The program defaults reset the flags of the modulation vector and of the supercell, not
+// the vector and the multipliers themselves; the multipliers start at 0.
+TEST(ProgramDefaults, ResetKeepsQvecAndSupercellMultipliers) {
+    EXPECT_EQ(tavrex::supercell_request_type{}.mult, (std::array<int, 3>{0, 0, 0}));
+    tavrex::qvec() = {0.5f, 0.0f, 0.25f};
+    tavrex::star_k_request.keyword_QVEC = tavrex::star_k_request.keyword_STAR_K = true;
+    tavrex::supercell_mult() = {2, 3, 1};
+    tavrex::supercell_request.keyword_SUPERCELL = tavrex::supercell_PCR() = true;
+    tavrex::init_program_defaults();
+    EXPECT_EQ(tavrex::qvec(), (tavrex::Real3{0.5f, 0.0f, 0.25f}));
+    EXPECT_EQ(tavrex::supercell_mult(), (std::array<int, 3>{2, 3, 1}));
+    EXPECT_FALSE(tavrex::star_k_request.keyword_QVEC);
+    EXPECT_FALSE(tavrex::star_k_request.keyword_STAR_K);
+    EXPECT_FALSE(tavrex::supercell_request.keyword_SUPERCELL);
+    EXPECT_FALSE(tavrex::supercell_PCR());
+    tavrex::star_k_request = tavrex::star_k_request_type{};
+    tavrex::supercell_request = tavrex::supercell_request_type{};
+}
+
+}  // namespace
