@@ -96,9 +96,10 @@ bool Read_Multipole_Atoms(const Atom_Reading& r) {
             if (!Read_Column_Range("fffffff", a, 6, 12, true)) return false;
         }
         if (a.N_t == 2 || a.N_t == 3) {
+            // Betas, then their codes line, then the check.
             if (!Read_Column_Range("ffffff", a, 13, 18, false)) return false;
-            Beta_Check(a);
             if (!Read_Column_Range("fffffff", a, 13, 18, true)) return false;
+            Beta_Check(a);
         }
         if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5) {
             const int pairs = a.Typ == "MULT" ? 5 : a.Typ == "HXAP" ? 3 : 2;

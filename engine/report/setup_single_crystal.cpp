@@ -38,6 +38,9 @@ void fixed_histogram(int n, Pattern_Record& p) {
     const std::string name = Trimmed_Text(p.Flux_Histogram_File);
     const int u = Histogram_Unit;
     const rt::IoResult opened = rt::open_read(u, name);
+    // A missing or unreadable file ends the run with the input/output library's reason,
+    // as an open without an error branch does; reading on from the unopened channel would
+    // give a histogram of no points and a zero spectrum, a wrong result reported as success.
     if (!opened.ok()) {
         Stop_Warning(" => Error opening file: " + name + " (" + opened.message + ")", 1);
         return;

@@ -41,9 +41,9 @@ bool Is_Lattice_Translation_In_List(const Vec3& v, const std::vector<Vec3>& list
 
 namespace {
 
-// The N operators sorted by the norm of their translations, the identity first and, in a
-// group that is not grey, the time-reversed inversion at the origin second; grey tells
-// whether the group holds 1'. False when no identity is given.
+// The N operators sorted by the norm of their translations, the identity first and the
+// time-reversed inversion at the origin second; grey tells whether the group holds 1'.
+// False when no identity is given.
 bool order_operators(Magnetic_Space_Group_Type& g, int N, bool& grey) {
     // Sort by the norm of the translations.
     std::vector<float> tn(static_cast<std::size_t>(N));
@@ -74,8 +74,10 @@ bool order_operators(Magnetic_Space_Group_Type& g, int N, bool& grey) {
         g.Operator_Texts[a] = pt;
         g.Magnetic_Operator_Texts[a] = mt;
     };
-    // Identity first: unit rotation, no translation and no time reversal (1'
-    // is the time reversal of a grey group, not its identity).
+    // Identity first: unit rotation, no translation and no time reversal. Departs: taking
+    // any unit operator without translation would keep 1' as the identity when it sorts
+    // first; the true identity would then count as a zero centring translation and the
+    // rebuilt list would hold 1' twice and no identity (a corrupted group).
     auto is_identity = [&](int k) {
         const auto& o = g.Operators[static_cast<std::size_t>(k)];
         return o.Rot == unit_i && norm1(o.Tr) < zero_tolerance &&
@@ -94,8 +96,8 @@ bool order_operators(Magnetic_Space_Group_Type& g, int N, bool& grey) {
         }
         swap_into(j, 0, unit_i, unit_i, 1.0f, "x,y,z", "mx,my,mz");
     }
-    // A grey group holds 1' (unit rotation, no translation, time reversal):
-    // its time-reversed operators are the images of the others by 1'.
+    // A grey group holds 1' (unit rotation, no translation, time reversal): its
+    // time-reversed operators are the images of the others by 1' (used below).
     grey = false;
     for (int k = 1; k < N; ++k) {
         const auto& o = g.Operators[static_cast<std::size_t>(k)];
@@ -103,7 +105,7 @@ bool order_operators(Magnetic_Space_Group_Type& g, int N, bool& grey) {
             grey = true;
     }
     // The time-reversed inversion at the origin second.
-    for (int j = 1; j < N && !grey; ++j) {
+    for (int j = 1; j < N; ++j) {
         const auto& op = g.Operators[static_cast<std::size_t>(j)];
         if (op.Rot == minus_unit_i && norm1(op.Tr) < zero_tolerance &&
             g.Magnetic_Operators[static_cast<std::size_t>(j)].Time_Reversal < 0.0f) {
@@ -118,6 +120,7 @@ bool order_operators(Magnetic_Space_Group_Type& g, int N, bool& grey) {
 
 void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
     const int N = g.Multip;
+    // No operator, or fewer held than Multip: the steps below would read past the arrays.
     if (N < 1 || static_cast<int>(g.Operators.size()) < N || static_cast<int>(g.Magnetic_Operators.size()) < N) {
         Set_Magnetic_Symmetry_Error("The identity operator is not provided in the mCIF file");
         return;
@@ -145,11 +148,17 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
     g.Centring_Vectors.insert(g.Centring_Vectors.end(), cen.begin(), cen.end());
     g.Centring_Count = nc + 1;
     if (na > 0) {
-        // A grey group holds 1' itself: type 2; otherwise anti-translations: type 4.
+        // Departs: type 4 for a grey group would contradict the record's own types, where 2
+        // is the grey group and 4 a group with anti-translations: a grey group would be
+        // reported as a black-white one.
         g.Magnetic_Type = grey ? 2 : 4;
         g.Anti_Centring_Vectors = anti;
         g.Anti_Centring_Count = na;
     }
+    // Departs: in a grey group every time-reversed operator is the image of an unprimed one
+    // by 1' and is no coset representative. With only the pair search below, -1' of P-1.1'
+    // stays one (no pair reaches it) and the group fails the multiplicity check: 8
+    // operators counted for its 4, a valid group refused.
     if (grey)
         for (int i = 1; i < N; ++i)
             if (g.Magnetic_Operators[static_cast<std::size_t>(i)].Time_Reversal < 0.0f) mark[static_cast<std::size_t>(i)] = true;
@@ -181,7 +190,9 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
     for (int j = 1; j < N - 1; ++j)
         for (int k = j + 1; k < N; ++k) {
             if (mark[static_cast<std::size_t>(k)]) continue;
-            // In a grey group the unprimed operators alone decide the cosets.
+            // Departs: in a grey group a time-reversed j (already marked) would mark the unprimed
+            // k of the same rotation and translation, and the coset would lose both: Pnma1'
+            // counts 4 operators for its 16 and is refused by the multiplicity check.
             if (grey && g.Magnetic_Operators[static_cast<std::size_t>(j)].Time_Reversal < 0.0f) continue;
             const auto& oj = g.Operators[static_cast<std::size_t>(j)];
             const auto& ok = g.Operators[static_cast<std::size_t>(k)];

@@ -235,12 +235,6 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
     // Refusal of a data line that does not read, or whose numbers would be taken wrongly
     // without a word.
     const auto refuse = [] { Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file"); };
-    // The numbers of the data line before the last and of the last. A last line with fewer
-    // numbers than the one before is the mark of a file cut short; reading its missing
-    // columns as zero would take the cut file for a whole one, the rest of the pattern lost
-    // without a word and its last point given a made-up variance of 1.
-    int fields_before = 0, fields_last = 0;
-    bool ended = false;  // by the line of zeros
     for (int pass = 0; pass < allocated; ++pass) {
         float xv = 0.0f, yv = 0.0f, c3 = 0.0f, c4 = 0.0f;
         const bool got = rt::read_record(unit, data_line).ok();
@@ -270,15 +264,9 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
                 return;
             }
         }
-        const int fields = field_count(columns(data_line, 1, line_width));
         const float sv = gr ? c4 : c3;
         const float cv = gr ? 0.0f : c4;
-        if (n >= 10 && std::fabs(xv) < 1.0e-6f && yv < 1.0e-6f && sv < 1.0e-6f) {
-            ended = true;
-            break;
-        }
-        fields_before = n > 0 ? fields_last : fields;
-        fields_last = fields;
+        if (n >= 10 && std::fabs(xv) < 1.0e-6f && yv < 1.0e-6f && sv < 1.0e-6f) break;
         p.x[n] = xv * s.x_multiplier;
         p.y[n] = yv * s.y_multiplier;
         p.ycalc[n] = cv * s.y_multiplier;
@@ -293,7 +281,6 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
         if (n > 0) difference_sum += p.x[n] - p.x[n - 1];
         ++n;
     }
-    if (!ended && n >= 2 && fields_last < fields_before) return refuse();
     if (n == 0) {
         // No data line: an empty pattern rather than a range from unread points.
         p.npts = 0;

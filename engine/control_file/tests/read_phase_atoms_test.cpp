@@ -267,14 +267,21 @@ TEST_F(Phase_Atoms_Test, MultipolarAtomWithMomentBetasAndFrameOfAtoms) {
     EXPECT_EQ(Next_Record(), "next");
 }
 
-// The betas are tested as soon as they are read: a codes line that fails to read after
-// them does not take their warning away.
-TEST_F(Phase_Atoms_Test, MultipolarBetasAreTestedBeforeTheirCodesLine) {
+// The betas of a multipolar-phase atom are tested after their codes line: a codes line
+// that fails to read ends the atom before any beta warning.
+TEST_F(Phase_Atoms_Test, MultipolarBetasAreTestedAfterTheirCodesLine) {
     Phase(1).Jbt = 10;
     Open_Text("Co1 MCO2 0 0 0.0 0.0 0.0 0.5 1.0 2 0\n0 0 0 0 0\n"
               "0.9 0.01 0.01 0 0 0\nnot a codes line\n");
     Read_Phase_Atoms(1, 1);
     EXPECT_NE(odx::FindFMT_Status, 0);
+    EXPECT_EQ(count_log(Log_Lines(), "Some anisotropic Beta of atom Co1    exceeds 0.5!"), 0);
+    SetUp();
+    Phase(1).Jbt = 10;
+    Open_Text("Co1 MCO2 0 0 0.0 0.0 0.0 0.5 1.0 2 0\n0 0 0 0 0\n"
+              "0.9 0.01 0.01 0 0 0\n0 0 0 0 0 0 0\n");
+    Read_Phase_Atoms(1, 1);
+    EXPECT_EQ(odx::FindFMT_Status, 0);
     EXPECT_EQ(count_log(Log_Lines(), "Some anisotropic Beta of atom Co1    exceeds 0.5!"), 1);
 }
 

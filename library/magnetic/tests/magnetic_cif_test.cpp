@@ -600,6 +600,39 @@ TEST(MagneticCif, GreyGroupsFromOperatorsAreTypeTwo) {
     EXPECT_EQ(g.Centring_Count, 1);
     EXPECT_EQ(g.Anti_Centring_Count, 1);
     EXPECT_EQ(g.Magnetic_Operators[1].Time_Reversal, -1.0f);
+    EXPECT_EQ(g.Operator_Texts[0], "x,y,z");
+    EXPECT_EQ(g.Magnetic_Operator_Texts[0], "mx,my,mz");
+    EXPECT_EQ(g.Magnetic_Operator_Texts[1], "-mx,-my,-mz");
+    // P-1.1' in every order of its four operators: the two unprimed ones are the reduced
+    // set, 1' the anti-translation, and the rebuilt list holds the four again.
+    const Symmetry_Operator_Type one{Identity_Rotation, {}}, bar{minus, {}};
+    const Moment_Operator_Type plain{Identity_Rotation, 1.0f}, primed{minus, -1.0f};
+    const std::vector<std::pair<Symmetry_Operator_Type, Moment_Operator_Type>> p1bar = {
+        {one, plain}, {bar, plain}, {one, primed}, {bar, primed}};
+    std::vector<int> order{0, 1, 2, 3};
+    do {
+        SCOPED_TRACE(::testing::Message() << order[0] << order[1] << order[2] << order[3]);
+        Magnetic_Space_Group_Type q;
+        q.Multip = 4;
+        for (int i : order) {
+            q.Operators.push_back(p1bar[static_cast<std::size_t>(i)].first);
+            q.Magnetic_Operators.push_back(p1bar[static_cast<std::size_t>(i)].second);
+        }
+        q.Operator_Texts.assign(4, "");
+        q.Magnetic_Operator_Texts.assign(4, "");
+        Magnetic_Group_From_MCIF_Operators(q);
+        ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+        EXPECT_EQ(q.Magnetic_Type, 2);
+        EXPECT_EQ(q.Reduced_Operator_Count, 1);
+        EXPECT_EQ(q.Centrosymmetry_Code, 2);
+        EXPECT_EQ(q.Anti_Centring_Count, 1);
+        ASSERT_EQ(q.Operator_Texts.size(), 4u);
+        std::set<std::string> texts;
+        for (std::size_t i = 0; i < 4; ++i) texts.insert(q.Operator_Texts[i] + " " + q.Magnetic_Operator_Texts[i]);
+        EXPECT_EQ(texts, (std::set<std::string>{"x,y,z mx,my,mz", "-x,-y,-z mx,my,mz", "x,y,z -mx,-my,-mz",
+                                                "-x,-y,-z -mx,-my,-mz"}));
+        EXPECT_EQ(q.Operator_Texts[0] + " " + q.Magnetic_Operator_Texts[0], "x,y,z mx,my,mz");
+    } while (std::next_permutation(order.begin(), order.end()));
     // The written grey group of the database reads back as type 2.
     Magnetic_Space_Group_Type db;
     Magnetic_Space_Group_From_Database("Pnma1'", "", db, std::nullopt, true, true);

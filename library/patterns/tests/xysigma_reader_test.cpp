@@ -160,8 +160,7 @@ TEST(XYSigmaReader, ErrorsReportTheirMessages) {
         {"XYDATA\nTITLE t\nCOND:\nFILE:\nTEMP\nINTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n", " Error reading"},
         {"title\n1 2 3\n2 x 4\n", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
         {"title\n1 2 3\n2 3 1e40\n", " Error in Intensity file, check your instr parameter!"},
-        // Taken wrongly without a word otherwise: a cut last line, a value that is no number.
-        {"title\n1 2 3\n2 3 4\n3 4\n", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+        // Taken wrongly without a word otherwise: a value that is no number.
         {"title\n1 2 3\n2 3 1e30\n", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
     };
     for (const Case& c : cases) {
@@ -217,6 +216,20 @@ TEST(XYSigmaReader, CommaSeparatedDataLineIsAnError) {
     read_xy("comma.xy");
     EXPECT_TRUE(Pattern_Error_Flag);
     EXPECT_EQ(Pattern_Error_Message, " Error reading X,Y, Sigma Ycalc in profile DATA file");
+}
+
+// A last line with fewer columns than those before is a point like any other: its missing
+// columns are zero, its variance 1.
+TEST(XYSigmaReader, ShorterLastLineIsAPoint) {
+    write_file("short.xy", "title\n1 2 3\n2 3 4\n3 4\n");
+    const Diffraction_Pattern p = read_xy("short.xy");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    ASSERT_EQ(p.npts, 3);
+    EXPECT_FLOAT_EQ(p.xmax, 3.0f);
+    EXPECT_FLOAT_EQ(p.y[2], 4.0f);
+    EXPECT_FLOAT_EQ(p.sigma[1], 16.0f);
+    EXPECT_FLOAT_EQ(p.sigma[2], 1.0f);
+    EXPECT_FLOAT_EQ(p.ycalc[2], 0.0f);
 }
 
 // A line of one number is a point whose missing columns are zero.

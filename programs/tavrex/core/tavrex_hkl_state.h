@@ -84,8 +84,8 @@ inline hkl_sort_requests_type hkl_sort_requests;
 // Criteria, options and results of the search, selection and merging tools.
 struct hkl_tools_state_type {
     float I_sig_criterion = 3.0f;
-    float exti_ratio_criterion = 0.03f;
-    bool hkl_all_reflections = false;
+    float ratio_criterion = 0.03f;
+    bool all_reflections_flag = false;
     int out_step = 1;
     // Last rule test.
     int n_odd = 0, n_even = 0;
@@ -139,6 +139,10 @@ struct hkl_tools_state_type {
 inline hkl_tools_state_type hkl_tools;
 // The rule of the extinction-rule table that FIND_HKL_LIST extracts (negative: the opposite condition).
 inline int& exti_rule_number() { return hkl_tools.selection_rule; }
+// The extinction criterion and the ALL option of SEARCH_EXTI and FIND_HKL_LIST by the
+// names of the keyword identification.
+inline float& exti_ratio_criterion() { return hkl_tools.ratio_criterion; }
+inline bool& hkl_all_reflections() { return hkl_tools.all_reflections_flag; }
 // The options and criteria of the space-group and cell-setting searches by their own names.
 inline bool& spgr_search_GET() { return hkl_tools.spgr_get; }
 inline bool& spgr_search_all() { return hkl_tools.spgr_all; }

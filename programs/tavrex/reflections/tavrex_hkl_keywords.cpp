@@ -278,12 +278,12 @@ void identify_shell_preset(const char* keyword, const char* kind, float minimum,
 
 void identify_SEARCH_EXTI(const args_type& args) {
     auto& t = hkl_tools;
-    t.exti_ratio_criterion = 0.03f;
+    exti_ratio_criterion() = 0.03f;
     bool all = std::any_of(args.begin(), args.end(), [](const std::string& w) { return starts(w, "ALL"); });
-    t.hkl_all_reflections = all;
+    hkl_all_reflections() = all;
     if (!all) {
         if (args.size() >= 1) read_real(args[0], t.I_sig_criterion);
-        if (args.size() >= 2) read_real(args[1], t.exti_ratio_criterion);
+        if (args.size() >= 2) read_real(args[1], exti_ratio_criterion());
     }
     hkl_keyword_flags.keyword_SEARCH_EXTI = true;
 }
@@ -390,7 +390,7 @@ void identify_FIND_HKL_LIST(const args_type& args) {
     }
     t.selection_rule = rule;
     t.find_list_OUT = t.find_list_WRITE = t.find_list_SUPPRESS = false;
-    t.hkl_all_reflections = false;
+    hkl_all_reflections() = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& w = args[i];
         if (starts(w, "OUT")) {
@@ -398,31 +398,34 @@ void identify_FIND_HKL_LIST(const args_type& args) {
             int n = 0;
             if (starts(w, "OUT_") && read_whole_integer(w.substr(4), n)) t.out_step = n;
         } else if (starts(w, "ALL")) {
-            t.hkl_all_reflections = true;
-        } else if (w == "WRITE") {
+            hkl_all_reflections() = true;
+        } else if (starts(w, "WRITE")) {
             t.find_list_WRITE = true;
-        } else if (w == "SUPPRESS" || w == "REMOVE") {
+        } else if (starts(w, "SUPPRESS") || starts(w, "REMOVE")) {
             t.find_list_SUPPRESS = true;
         } else {
             read_real(w, t.I_sig_criterion);
         }
     }
     // The files are named from the reflection file's name before its first "."; a name
-    // without one (none read yet) gives an empty prefix.
+    // without one (none read yet) opens no file.
     const std::string file = trim_right(HKL_arrays.HKL_file);
     const auto dot = file.find('.');
-    const std::string base = dot == std::string::npos ? std::string() : file.substr(0, dot);
     if (t.find_list_WRITE) {
         rt::close(hkl_copy_unit);
-        std::string number = rule > 0 ? rt::format(rule < 10 ? "(I1)" : "(I2)", rule)
-                                      : "m" + std::to_string(std::abs(rule));
-        t.hkl_output_file_name = base + "_exti_" + number + ".hkl";
-        rt::open_write(hkl_copy_unit, t.hkl_output_file_name, rt::Replace::at_close);
+        if (dot != std::string::npos) {
+            std::string number = rule > 0 ? rt::format(rule < 10 ? "(I1)" : "(I2)", rule)
+                                          : "m" + std::to_string(std::abs(rule));
+            t.hkl_output_file_name = file.substr(0, dot) + "_exti_" + number + ".hkl";
+            rt::open_write(hkl_copy_unit, t.hkl_output_file_name, rt::Replace::at_close);
+        }
     }
     if (t.find_list_SUPPRESS) {
         rt::close(hkl_suppress_unit);
-        t.hkl_suppress_file_name = base + "_suppress_exti_" + std::to_string(rule) + ".hkl";
-        rt::open_write(hkl_suppress_unit, t.hkl_suppress_file_name, rt::Replace::at_close);
+        if (dot != std::string::npos) {
+            t.hkl_suppress_file_name = file.substr(0, dot) + "_suppress_exti_" + std::to_string(rule) + ".hkl";
+            rt::open_write(hkl_suppress_unit, t.hkl_suppress_file_name, rt::Replace::at_close);
+        }
     }
     hkl_keyword_flags.keyword_FIND_HKL_LIST = true;
 }

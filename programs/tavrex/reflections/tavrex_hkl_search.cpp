@@ -149,7 +149,7 @@ void search_HKl_exti(int rule) {
     if (r == 0 || r > 33) return;
     for (int i = 0; i < a.n_ref; ++i) {
         a.HKL_search_ok[i] = 0;
-        if (!t.hkl_all_reflections && !passes_intensity(i)) continue;
+        if (!t.all_reflections_flag && !passes_intensity(i)) continue;
         int h = a.h[i], k = a.k[i], l = a.l[i];
         if (!in_class(r, h, k, l)) continue;
         bool is_odd = odd_condition(r, h, k, l);
@@ -179,7 +179,7 @@ void write_HKL_exti(int rule, const std::string& text_in) {
         t.ratio_odd_even = t.mean_F2_odd / t.mean_F2_even;
         write_screen_and_log(rt::format("(1X,I2,A,2I8,2F12.2,8X,F10.3,A)", rule, text, N, t.n_odd, t.mean_F2_odd,
                                         t.mean_F2_even, t.ratio_odd_even,
-                                        t.exti_ratio_criterion > t.ratio_odd_even ? "   <<<" : ""));
+                                        t.ratio_criterion > t.ratio_odd_even ? "   <<<" : ""));
     } else if (t.n_even > 0) {
         t.mean_F2_even = t.sum_F2_even / static_cast<float>(t.n_even);
         write_screen_and_log(rt::format("(1X,I2,A,2I8,12X,F12.2,18X,A)", rule, text, N, 0, t.mean_F2_even, "   ???"));
@@ -198,9 +198,9 @@ void search_exti() {
     if (exti_rule_table[0].empty()) init_exti_rules();
     write_screen_and_log("");
     write_screen_and_log("  ... Search extinction rules: ");
-    if (!t.hkl_all_reflections) {
+    if (!t.all_reflections_flag) {
         write_screen_and_log(rt::format("(A,F4.0)", "       . criteria for I/sig  :          ", t.I_sig_criterion));
-        write_screen_and_log(rt::format("(A,F7.3)", "       . criteria for <I_odd>/<I_even>: ", t.exti_ratio_criterion));
+        write_screen_and_log(rt::format("(A,F7.3)", "       . criteria for <I_odd>/<I_even>: ", t.ratio_criterion));
     }
     write_screen_and_log(" ");
     write_screen_and_log("");
@@ -401,7 +401,7 @@ void search_HKL_list() {
     write_screen_and_log("");
     write_screen_and_log("  >>>> reflections : " + label);
     write_screen_and_log("");
-    if (t.hkl_all_reflections) {
+    if (t.all_reflections_flag) {
         write_screen_and_log("    Criteria: no");
     } else {
         write_screen_and_log("    Criterias: . F2 > 0.");

@@ -73,6 +73,24 @@ TEST(ConnectivityCif, CondensedListOfAllAtomsIsOneLoop) {
                                                                        "O1    TI1      1.94654   2_555 ?"}));
 }
 
+// The condensed rows of one atom stand in their loops: without the bond-loop header they
+// would stand outside any loop and the CIF would not read back.
+TEST(ConnectivityCif, CondensedListOfOneAtomHasItsLoopHeaders) {
+    auto r = run_keywords(rutile + "CONN Ti1 CONDENSED ANG 2.2\n");
+    ASSERT_EQ(r.status, 0);
+    auto cif = odx_test::file_lines("tavrex.cif");
+    EXPECT_EQ(count_prefix(cif, "_geom_bond_atom_site_label_1"), 1);
+    EXPECT_EQ(count_prefix(cif, "_geom_angle_atom_site_label_1"), 1);
+    int bonds = find_line(cif, "_geom_bond_atom_site_label_1");
+    ASSERT_GE(bonds, 2);
+    EXPECT_EQ(lines_from(cif, bonds - 2, 7), bond_header);
+    EXPECT_EQ(lines_from(cif, bonds + 5, 6), titanium_bonds);
+    int angles = find_line(cif, "_geom_angle_publ_flag");
+    ASSERT_GT(angles, bonds);
+    ASSERT_LT(static_cast<std::size_t>(angles + 1), cif.size());
+    EXPECT_EQ(cif[angles + 1].substr(0, 18), "O1    TI1   O1    ");
+}
+
 TEST(ConnectivityCif, OwnSearchStoresItsRows) {
     auto r = run_keywords(rutile + "CONN Ti1 SHAPE 2.0\n");
     auto cif = odx_test::file_lines("tavrex.cif");

@@ -487,9 +487,9 @@ TEST(Statistics, MergeWithASystemWordTakesItsGroup) {
     EXPECT_TRUE(in_p2);
 }
 
-// A rule is named by the centring letter the argument begins with; WRITE, SUPPRESS and
-// REMOVE are whole words (any other word is tried as the I/sigma number).
-TEST(RuleSelection, CentringLetterByItsBeginningOptionsAsWholeWords) {
+// A rule is named by the centring letter the argument begins with; the options go by their
+// first characters (WRITE, SUPPRESS, REMOVE), a shorter word is tried as the I/sigma number.
+TEST(RuleSelection, CentringLetterAndOptionsByTheirBeginning) {
     write_file("p.hkl", p21_hkl);
     auto r = run_keywords("FILE p.hkl NO_STAT\nFIND_HKL_LIST I_CENTRED\n");
     const auto centred = block_after(r, "FIND_HKL_LIST I_CENTRED");
@@ -498,9 +498,9 @@ TEST(RuleSelection, CentringLetterByItsBeginningOptionsAsWholeWords) {
     const struct {
         const char* options;
         bool write, suppress;
-    } cases[] = {{"WRITE", true, false},     {"SUPPRESS", false, true}, {"REMOVE", false, true},
-                 {"WRITES", false, false},   {"REMOVED", false, false}, {"WRITE_FILE SUPPRESSED", false, false},
-                 {"SUPPRESSES WRITE", true, false}};
+    } cases[] = {{"WRITE", true, false},     {"SUPPRESS", false, true},  {"REMOVE", false, true},
+                 {"WRITES", true, false},    {"REMOVED", false, true},   {"WRITE_FILE SUPPRESSED", true, true},
+                 {"SUPPRESSES WRITE", true, true}, {"WRIT SUPPRES REMOV", false, false}};
     for (const auto& c : cases) {
         std::filesystem::remove("p_exti_2.hkl");
         std::filesystem::remove("p_suppress_exti_2.hkl");
@@ -557,9 +557,9 @@ TEST(RuleSelection, NothingSelectedStillKeepsTheOthersInTheSuppressFile) {
     EXPECT_TRUE(odx_test::file_lines("q_exti_2.hkl").empty());
 }
 
-// Without a reflection file the names have an empty prefix: WRITE and SUPPRESS open those
-// files, and the search asks for FILE and writes no reflection to them.
-TEST(RuleSelection, SelectionBeforeAnyReflectionFileWritesNoReflection) {
+// Without a reflection file (no "." in its name) WRITE and SUPPRESS open no file, and the
+// search asks for FILE.
+TEST(RuleSelection, SelectionBeforeAnyReflectionFileOpensNoFile) {
     const char* files[] = {"_exti_m3.hkl", "_suppress_exti_-3.hkl", "_exti_12.hkl", "_suppress_exti_12.hkl"};
     for (const char* f : files) std::filesystem::remove(f);
     auto r = run_keywords("FIND_HKL_LIST -3 WRITE SUPPRESS\nFIND_HKL_LIST 12 WRITE SUPPRESS\n");
@@ -568,10 +568,7 @@ TEST(RuleSelection, SelectionBeforeAnyReflectionFileWritesNoReflection) {
         EXPECT_TRUE(contains_line(b, "  !! FILE keyword mandatory for the search extinctions procedure !!")) << line;
         EXPECT_EQ(find_prefix(b, "  > The "), -1) << line;
     }
-    for (const char* f : files) {
-        EXPECT_TRUE(std::filesystem::exists(f)) << f;
-        EXPECT_TRUE(odx_test::file_lines(f).empty()) << f;
-    }
+    for (const char* f : files) EXPECT_FALSE(std::filesystem::exists(f)) << f;
 }
 
 TEST(SpaceGroupSearch, TooFewGoodReflections) {

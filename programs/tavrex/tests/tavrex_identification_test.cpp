@@ -333,7 +333,8 @@ TEST_F(Identification, ReflectionLookupOptions) {
 }
 
 // WRITE names the listing after the reflection file up to its first "."; a name without one gives
-// the suffix alone. The selections and FIND_HKL_LIST share the one name of channel 31.
+// the suffix alone for the selections, and no file for FIND_HKL_LIST. The selections and
+// FIND_HKL_LIST share the one name of channel 31.
 TEST_F(Identification, SelectionListingFileNames) {
     const struct {
         const char* hkl_file;
@@ -343,8 +344,7 @@ TEST_F(Identification, SelectionListingFileNames) {
                  {"run.2.hkl", "HKL_NEG WRITE", "run_NEG.hkl"},
                  {"plain", "HKL_POS WRITE", "_POS.hkl"},
                  {"data.hkl", "FIND_HKL_LIST -5 WRITE", "data_exti_m5.hkl"},
-                 {"run.2.hkl", "FIND_HKL_LIST 12 WRITE", "run_exti_12.hkl"},
-                 {"plain", "FIND_HKL_LIST 3 WRITE", "_exti_3.hkl"}};
+                 {"run.2.hkl", "FIND_HKL_LIST 12 WRITE", "run_exti_12.hkl"}};
     for (const auto& c : cases) {
         HKL_arrays.HKL_file = c.hkl_file;
         identify(c.line);
@@ -353,6 +353,10 @@ TEST_F(Identification, SelectionListingFileNames) {
         rt::close(hkl_copy_unit);
         std::remove(c.expected);
     }
+    HKL_arrays.HKL_file = "plain";
+    identify("FIND_HKL_LIST 3 WRITE");
+    EXPECT_FALSE(rt::is_open(hkl_copy_unit));
+    EXPECT_NE(hkl_tools.hkl_output_file_name, "_exti_3.hkl");
     EXPECT_TRUE(absent_WRITE() && keyword_ABSENT_HKL());
     EXPECT_FLOAT_EQ(hkl_n_sig(), 3.0f);
     EXPECT_TRUE(neg_WRITE() && !neg_OUT() && keyword_HKL_NEG());
