@@ -170,7 +170,7 @@ struct Restraints_Page {
         int option = 1;
         gui::WGridGetCellOption(grid, row, column, option);
         if (option == shown_option) return shown_number;
-        const int n = option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;
+        const int n = option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;  // an option outside the names would read past names
         // A blank "Variable" names no parameter: the row cannot be stored.
         if (n < 1) Read_Error = true;
         return n;
@@ -230,7 +230,7 @@ void store(Restraint_Lists&& l) {
 
 void show_limits(Restraints_Page& g) {
     gui::WDialogSelect(limits_page);
-    const int nre = std::clamp(Run_Flags.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    const int nre = std::clamp(Run_Flags.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);  // more restraints than ILI holds (or none allocated) would read past ILI
     g.limit_max = std::max(count_range, nre);
     gui::WDialogRangeInteger(limits_count, 0, g.limit_max);
     gui::WDialogColour(limits_count, -1, 0xFFFF00);
@@ -247,7 +247,7 @@ void show_limits(Restraints_Page& g) {
         const int n = ILI[t];
         g.limit_numbers.push_back(n);
         gui::WGridPutCellOption(limits_grid, i, 1, entry_of(g.names, n));
-        const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();
+        const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();  // a number outside VLIM1/VLIM2 would read past them
         gui::WGridPutCellReal(limits_grid, i, 2, known ? VLIM1[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
         gui::WGridPutCellReal(limits_grid, i, 3, known ? VLIM2[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
         gui::WGridPutCellReal(limits_grid, i, 4, t < DVX.size() ? DVX[t] : 0.0f, limit_format);
@@ -259,7 +259,7 @@ void show_linear(Restraints_Page& g) {
     gui::WDialogSelect(linear_page);
     gui::WDialogRangeInteger(linear_count, 0, count_range);
     gui::WDialogColour(linear_count, -1, 0xFFFF00);
-    const int nli = std::clamp(Run_Flags.NLI, 0, Max_Linear_Restraints);
+    const int nli = std::clamp(Run_Flags.NLI, 0, Max_Linear_Restraints);  // more than Max_Linear_Restraints would read past Linear_Restraints
     gui::WDialogPutInteger(linear_count, nli);
     for (int j = 1; j <= 10; ++j) gui::WGridColumnItems(linear_grid, 4 + 2 * j, g.names);
     gui::WGridFitColumns(linear_grid, true);
@@ -449,7 +449,7 @@ bool read_limits(Restraints_Page& g, Restraint_Lists& l) {
         const std::size_t t = static_cast<std::size_t>(i - 1);
         const int number = g.chosen_number(limits_grid, i, 1, t < g.limit_numbers.size() ? g.limit_numbers[t] : -1);
         l.ILI[t] = number;
-        if (number >= 1 && number <= static_cast<int>(l.VLIM1.size())) {
+        if (number >= 1 && number <= static_cast<int>(l.VLIM1.size())) {  // a number outside VLIM1/VLIM2 would write past them
             Get_Cell_Real(limits_grid, 2, i, l.VLIM1[static_cast<std::size_t>(number - 1)], limit_format);
             Get_Cell_Real(limits_grid, 3, i, l.VLIM2[static_cast<std::size_t>(number - 1)], limit_format);
         }
@@ -463,7 +463,7 @@ bool read_limits(Restraints_Page& g, Restraint_Lists& l) {
 }
 
 bool read_linear(Restraints_Page& g, Restraint_Lists& l) {
-    const int n = std::clamp(spinner(linear_page, linear_count), 0, Max_Linear_Restraints);
+    const int n = std::clamp(spinner(linear_page, linear_count), 0, Max_Linear_Restraints);  // more than Max_Linear_Restraints would write past Linear_Restraints
     l.NLI = n;
     Clear_Read_Error();
     for (int i = 1; i <= n; ++i) {
@@ -473,7 +473,7 @@ bool read_linear(Restraints_Page& g, Restraint_Lists& l) {
         if (odx::ftext::adjustl(name) != odx::ftext::adjustl(r.Name))
             r.Name = name.substr(0, std::min<std::size_t>(8, name.size()));
         Get_Cell_Integer(linear_grid, 2, i, r.N_Terms);
-        r.N_Terms = std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms);
+        r.N_Terms = std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms);  // more terms than the restraint holds would write past its term lists
         Get_Cell_Real(linear_grid, 3, i, r.Value, limit_format);
         Get_Cell_Real(linear_grid, 4, i, r.Sigma, limit_format);
         for (int j = 1; j <= r.N_Terms; ++j) {
