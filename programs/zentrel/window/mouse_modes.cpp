@@ -140,7 +140,7 @@ int Find_Pointed_Pattern(float x1, float y1) {
         const odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(j)];
         if (!(p.xmin <= x1 && x1 <= p.xmax)) continue;
         const int i = locate(p.x, p.npts, x1);
-        if (i <= 0 || i > static_cast<int>(p.y.size())) continue;
+        if (i <= 0 || i > static_cast<int>(p.y.size())) continue;  // a point outside the y list would be read past it
         const float d = std::fabs(p.y[std::size_t(i - 1)] - y1);
         if (d < nearest) {
             nearest = d;
@@ -311,7 +311,7 @@ void Search_PRF_Refl(float x, float y) {
     if (ProfilePRFactive > nperfiles) rt::stop_program(1, "Fault: /zentl_win_root/ ProfilePRFactive>nperfiles");
     const Prf_Profile& prf = Store_Profile[std::size_t(ProfilePRFactive)];
     const float w = 0.02f * (ViewLimits[1] - ViewLimits[0]);
-    const int last = std::clamp(PhaseCount, 1, Max_Tick_Rows) - 1;
+    const int last = std::clamp(PhaseCount, 1, Max_Tick_Rows) - 1;  // a phase count outside the rows would read past TickRowBottom
     const float top = TickBandBase + TickRowTop[0], bottom = TickBandBase + TickRowBottom[std::size_t(last)];
     if (prf.nrefl >= 1 && ViewLimits[0] <= x) {
         for (int i = 1; i <= prf.nrefl; ++i) {
@@ -522,7 +522,7 @@ void MouseMovement_SelExclReg() {
         To_Plot_Units(Exclusion_Band.end_gx, Frame_Bottom, x2, y);
         if (nperfiles == 1) {
             Prf_Profile& prf = Store_Profile[1];
-            if (prf.nexcl >= Max_Excluded_Regions) {
+            if (prf.nexcl >= Max_Excluded_Regions) {  // one region more would write past excl_low/excl_high
                 Show_Error_Box("Profile No " + ftext::trimmed(prf.file_name) +
                                "has too much number of Excluded Regions");
             } else {
