@@ -36,7 +36,7 @@ int atom_offset(int ph) {
     for (int k = 1; k < ph; ++k) offset += std::max(0, Phase_Records[static_cast<std::size_t>(k - 1)].Nat);
     return offset;
 }
-int total_atoms() { return atom_offset(std::clamp(Run_Flags.Nph, 0, NPHT) + 1); }
+int total_atoms() { return atom_offset(std::clamp(Run_Flags.Nph, 0, NPHT) + 1); }  // a phase count above NPHT would read past Phase_Records
 
 Atom_Record& atom(int n) { return Atom_Records[static_cast<std::size_t>(n - 1)]; }
 

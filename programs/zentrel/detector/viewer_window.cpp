@@ -106,7 +106,7 @@ void select_pane() {
 // pane was left in when the message came.
 gui::Win_Message on_whole_pane(gui::Win_Message m) {
     const double W = WindowUnits[2] - WindowUnits[0], H = WindowUnits[3] - WindowUnits[1];
-    if (W == 0 || H == 0) return m;
+    if (W == 0 || H == 0) return m;  // a pane of no width or height would divide by zero into infinite mouse positions
     const double fx = Pane_Area[0] + (m.gx - WindowUnits[0]) / W * (Pane_Area[2] - Pane_Area[0]);
     const double fy = Pane_Area[1] + (m.gy - WindowUnits[1]) / H * (Pane_Area[3] - Pane_Area[1]);
     m.gx = WindowUnits[0] + fx * W;
@@ -902,7 +902,7 @@ void Draw_Profile_Graph() {
     gui::IGrPaletteRGB(0, 255, 255, 255);
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
     gui::IGrAreaClear();
-    if (values.empty()) return;
+    if (values.empty()) return;  // minmax_element of no values would be dereferenced
     const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
     float ymin = 0.9f * *lo, ymax = 1.1f * *hi;
     // An empty range (all values 0, a vertical section line whose 50 points share one x,
@@ -911,7 +911,7 @@ void Draw_Profile_Graph() {
     if (ymax <= ymin) ymax = ymin + 1.0f;
     if (xmax <= xmin) xmax = xmin + 1.0f;
     for (std::size_t k = 0; k < values.size(); ++k)
-        xs.push_back(values.size() > 1 ? xmin + (xmax - xmin) * static_cast<float>(k) / static_cast<float>(values.size() - 1)
+        xs.push_back(values.size() > 1 ? xmin + (xmax - xmin) * static_cast<float>(k) / static_cast<float>(values.size() - 1)  // one value would divide by zero and place its x at NaN
                                        : xmin);
     const int n = section ? 3 : 2;
     Reset_Pane_Frame(n);
