@@ -362,7 +362,7 @@ void Run_Multi_Grid_Atoms_Page(const Multi_Grid_Page& page, int ph) {
     Page_State g(page);
     g.ph = ph;
     g.offset = Atom_Offset(ph);
-    g.opened_nat = std::clamp(r.Nat, 0, std::min(max_rows, NATS - g.offset));
+    g.opened_nat = std::clamp(r.Nat, 0, std::min(max_rows, NATS - g.offset));  // more atoms than the grid rows or Atom_Records hold would be read past them
     for (int i = 1; i <= g.opened_nat; ++i) g.opened_kinds.push_back(g.atom(i).N_t);
     gui::WDialogLoad(page.dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);

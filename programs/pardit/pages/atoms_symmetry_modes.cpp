@@ -154,7 +154,7 @@ struct Page {
         const std::vector<Mode_Vector>* column = vector_column();
         for (int v = 1; v <= nv; ++v) {
             gui::WGridLabelRow(vectors, v, Row_Label("Vector #", v));
-            if (!column || v > static_cast<int>(column->size())) continue;
+            if (!column || v > static_cast<int>(column->size())) continue;  // a vector past the column would read past it
             const Mode_Vector& m = (*column)[static_cast<std::size_t>(v - 1)];
             gui::WGridPutCellInteger(vectors, v, 1, m.Nm);
             gui::WGridPutCellString(vectors, v, 2, m.Atm);

@@ -302,7 +302,7 @@ void Dialog_Propagation_Vectors(int ph) {
         gui::WDialogFieldState(1348, gui::FieldDisabled);
     } else {
         n = paired ? r.Nvk / 2 : r.Nvk;
-        n = std::min({n, 50, static_cast<int>(r.Propagation_Vectors.size())});
+        n = std::min({n, 50, static_cast<int>(r.Propagation_Vectors.size())});  // more vectors than the phase holds would read past Propagation_Vectors
         gui::WDialogPutCheckBox(1348, paired);
         gui::WDialogPutInteger(1347, n);
         label_rows(n);

@@ -172,7 +172,7 @@ void Background_Under_Peaks() {
     // A point that two intervals accepted counts once: the spline needs increasing positions.
     std::vector<float> bx, by;
     for (std::size_t k = 0; k < Background_X.size(); ++k)
-        if (bx.empty() || Background_X[k] > bx.back()) {
+        if (bx.empty() || Background_X[k] > bx.back()) {  // back() of an empty list is undefined
             bx.push_back(Background_X[k]);
             by.push_back(Background_Y[k]);
         }
@@ -397,7 +397,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
         // The intensity of the point at or just below x (the bisection gives the point
         // below when x falls exactly on one).
         auto at = [&](float x) {
-            int j = std::clamp(odx::Locate_In_Sorted(p.x, p.npts, x), 0, std::max(p.npts - 1, 0));
+            int j = std::clamp(odx::Locate_In_Sorted(p.x, p.npts, x), 0, std::max(p.npts - 1, 0));  // a position outside the pattern would read past p.y
             if (j + 1 < p.npts && p.x[std::size_t(j + 1)] <= x) ++j;
             return p.npts > 0 ? p.y[std::size_t(j)] : 0.0f;
         };
@@ -438,8 +438,8 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
     }
     const float w = 10.0f * (p.step > 0.0f ? p.step : (p.npts > 1 ? p.x[1] - p.x[0] : 0.0f));
     std::string variable = p.scattering_variable;
-    while (!variable.empty() && variable.back() == ' ') variable.pop_back();
-    while (!variable.empty() && variable.front() == ' ') variable.erase(variable.begin());
+    while (!variable.empty() && variable.back() == ' ') variable.pop_back();  // back() of an empty name is undefined
+    while (!variable.empty() && variable.front() == ' ') variable.erase(variable.begin());  // front() of an empty name is undefined
     for (char& c : variable) c = char(std::tolower(static_cast<unsigned char>(c)));
     for (int i = 0; i < Picked_Peaks.count; ++i) {
         const Picked_Peak_Record& r = Picked_Peaks.records[i];

@@ -56,14 +56,14 @@ std::vector<std::string> words_of(const std::string& line, int& count) {
     return w;
 }
 int word_count(long long line) {
-    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0;
+    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0;  // a line outside the file would read past Generic_File_Lines
     int count = 0;
     words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], count);
     return std::min(count, 4);
 }
 // Word w (1-based) of a line as a real (0 when it is none or the line is outside the file).
 float word_value(long long line, int w) {
-    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0.0f;
+    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0.0f;  // a line outside the file would read past Generic_File_Lines
     int count = 0;
     const auto words = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], count);
     if (w > std::min(count, 4)) return 0.0f;
@@ -129,7 +129,7 @@ bool read_seq_blocks(const std::string& file_name, int count, int& status) {
     std::vector<int> starts;
     for (int i = 1; i <= n; ++i)
         if (lower(adjustl(Generic_File_Lines[static_cast<std::size_t>(i - 1)])).rfind("new_ref", 0) == 0) starts.push_back(i);
-    if (starts.empty() && fail(status, "No Sequential Blocks was found!")) return false;
+    if (starts.empty() && fail(status, "No Sequential Blocks was found!")) return false;  // starts[0] of no blocks is out of bounds
     st.N_Blocks = static_cast<int>(starts.size());
     st.Seq_Block.assign(starts.size(), {0, 0});
     for (std::size_t b = 0; b < starts.size(); ++b)
@@ -308,7 +308,7 @@ void fill_seq_curves() {
             x_column = c + 1;
             break;
         }
-    g.N_Plots = std::min(Max_Generic_Curves, static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1)));
+    g.N_Plots = std::min(Max_Generic_Curves, static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1)));  // more curves than the graph holds would write past Curve_Label and N_Points
     g.N_Points.fill(st.N_Blocks);
     gui::WDialogUnload();
     Allocate_Generic_Tables(st.N_Blocks, g.N_Plots);
