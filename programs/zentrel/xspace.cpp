@@ -35,7 +35,7 @@ void set_limits(odx::Diffraction_Pattern& p) {
         const auto u = std::size_t(i);
         xmin = std::min(xmin, p.x[u]);
         xmax = std::max(xmax, p.x[u]);
-        if (u < p.y.size()) {
+        if (u < p.y.size()) {  // a y list shorter than npts would be read past
             ymin = std::min(ymin, p.y[u]);
             ymax = std::max(ymax, p.y[u]);
         }
@@ -74,7 +74,7 @@ void convert_checked_regions(Prf_Profile& pr, F f, bool decreasing) {
     for (int e = pr.nexcl; e >= 1; --e) {
         const auto u = std::size_t(e - 1);
         const float lo = pr.excl_low[u], hi = pr.excl_high[u];
-        if (lo <= 0.0f || hi <= 0.0f) {
+        if (lo <= 0.0f || hi <= 0.0f) {  // a limit of 0 or below has no d: the conversion would store NaN or infinity in the region
             Show_Zentrel_Error("The excluded region No. " + rt::format("(I3)", e) + " of" + cr + ftext::trimmed(pr.file_name) +
                                " contains an invalid value." + cr + "This excluded region will be deleted");
             for (int m = e; m < pr.nexcl; ++m) {
@@ -222,7 +222,7 @@ void TwoTheta_To_D(odx::Diffraction_Pattern& p, Prf_Profile& pr) {
     float next = 0.0f;
     for (int i = p.npts - 1; i >= 0; --i) {
         float& x = p.x[std::size_t(i)];
-        x = x <= 0.0f ? next : f(x);
+        x = x <= 0.0f ? next : f(x);  // 2theta of 0 or below would give an infinite or NaN d in the pattern
         next = x;
     }
     Reverse_Pattern_Points(p);

@@ -59,7 +59,7 @@ std::string next_item(const std::string& s, std::size_t& p) {
     return s.substr(b, p - b);
 }
 bool real_of(const std::string& s, float& v) {
-    if (s.empty()) return false;
+    if (s.empty()) return false;  // an empty word would pass as the number 0
     char* end = nullptr;
     const double d = std::strtod(s.c_str(), &end);
     if (end != s.c_str() + s.size()) return false;
@@ -70,8 +70,8 @@ bool real_of(const std::string& s, float& v) {
 // A count read as a real, taken at the nearest of -bound and bound beyond them (0 when
 // not a number): no conversion overflows, and no table grows past what the file holds.
 int count_of(float x, int bound) {
-    if (std::isnan(x)) return 0;
-    return static_cast<int>(std::clamp(x, -static_cast<float>(bound), static_cast<float>(bound)));
+    if (std::isnan(x)) return 0;  // NaN has no integer: the cast would be undefined
+    return static_cast<int>(std::clamp(x, -static_cast<float>(bound), static_cast<float>(bound)));  // a value past the int range would make the cast undefined
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
         const std::string head = adjustl(Generic_File_Lines[static_cast<std::size_t>(i - 1)]).substr(0, 2);
         if (head == "{/") {
             blocks.push_back({i, 0});
-        } else if (head == "/}" && !blocks.empty()) {
+        } else if (head == "/}" && !blocks.empty()) {  // back() of no open block is undefined
             blocks.back()[1] = i;
         }
     }
@@ -164,7 +164,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
             return;
         // Points beyond the tables or the file are not read.
         const int wanted = count_of(v[0], n);
-        const int points = std::clamp(wanted, 0, std::min(most, n - at));
+        const int points = std::clamp(wanted, 0, std::min(most, n - at));  // more points than the table rows or the file lines would be read past them
         g.N_Points[static_cast<std::size_t>(s)] = wanted <= most ? wanted : most;
         g.N_Points[static_cast<std::size_t>(s)] = std::min(g.N_Points[static_cast<std::size_t>(s)], points);
         for (int k = 0; k < g.N_Points[static_cast<std::size_t>(s)]; ++k) {
