@@ -76,7 +76,7 @@ void Dialog_Background_Points(int p) {
             int n = 0;
             gui::WDialogGetInteger(1200, n);
             if (e.second == 1200) {
-                n = std::clamp(n, 0, max_points);  // more points than Background_Position holds would be written past it
+                n = std::clamp(n, 0, max_points);
                 gui::WGridRows(grid, n);
                 for (int i = 1; i <= n; ++i) gui::WGridLabelRow(grid, i, Row_Label("", i));
                 if (!linear) gui::WGridStateColumn(grid, 3, gui::FieldReadOnly);
