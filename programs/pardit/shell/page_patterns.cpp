@@ -254,7 +254,7 @@ void Dialog_Excluded_Regions(int& k) {
         gui::WGridRows(1182, n);
         for (int i = 1; i <= n; ++i) gui::WGridLabelRow(1182, i, "Region " + std::to_string(i));
     };
-    const int nex = std::clamp(p.Nex, 0, korvane::Max_Excluded_Regions);
+    const int nex = std::clamp(p.Nex, 0, korvane::Max_Excluded_Regions);  // an Nex above the table would read past the pattern's region bounds
     gui::WDialogPutInteger(1181, nex);
     rows(nex);
     // The cells as shown, so that bounds confirmed unchanged keep every digit.

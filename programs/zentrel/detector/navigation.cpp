@@ -12,7 +12,7 @@ namespace zentrel {
 
 int Find_Loaded_Numor(int numor) {
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
-    const int n = std::min(l.N_Numors, static_cast<int>(l.Numors.size()));
+    const int n = std::min(l.N_Numors, static_cast<int>(l.Numors.size()));  // more numors than loaded would read past Numors
     for (int i = 1; i <= n; ++i) {
         const odx::SXTAL_Numor_Type& r = l.Numors[static_cast<std::size_t>(i - 1)];
         if (r.numor == numor) {
@@ -42,7 +42,7 @@ odx::Vec3i Grid_Maximum_Cell() {
     RecSpace_Grid_Type& g = RecSpace_Grid;
     float best = -std::numeric_limits<float>::infinity();
     odx::Vec3i cell{1, 1, 1};
-    if (!g.built || g.Values.empty()) return cell;
+    if (!g.built || g.Values.empty()) return cell;  // an unbuilt or empty grid would be read past its values
     for (int l = 1; l <= g.NL; ++l)
         for (int k = 1; k <= g.NK; ++k)
             for (int h = 1; h <= g.NH; ++h)
