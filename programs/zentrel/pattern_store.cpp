@@ -11,7 +11,7 @@ void Trim_Pattern_Arrays(odx::Diffraction_Pattern& pattern) {
     const std::size_t n = static_cast<std::size_t>(std::max(0, pattern.npts));
     for (std::vector<float>* a : {&pattern.x, &pattern.y, &pattern.ycalc}) {
         if (a->empty()) continue;
-        std::vector<float> kept(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(std::min(n, a->size())));
+        std::vector<float> kept(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(std::min(n, a->size())));  // more points than the list holds would read past it
         kept.resize(n, 0.0f);
         *a = std::move(kept);
     }

@@ -97,7 +97,7 @@ int laue_item(const std::vector<Laue_Row>& t, int model) {
     return 0;
 }
 const Laue_Row* laue_row(const std::vector<Laue_Row>& t, int item) {
-    return item >= 1 && item <= static_cast<int>(t.size()) ? &t[static_cast<std::size_t>(item - 1)] : nullptr;
+    return item >= 1 && item <= static_cast<int>(t.size()) ? &t[static_cast<std::size_t>(item - 1)] : nullptr;  // an item outside the table would read past it
 }
 
 int option_of(int field) {

@@ -90,7 +90,7 @@ odx::Six betas_of(const odx::Atom_Type& a, const odx::Cell_Type& cell) {
 
 // The atoms of the list as phase 1; the table holds at most 830.
 void store_atoms(const odx::Atom_List_Type& list, const odx::Cell_Type& cell, const odx::Space_Group_Type* spg) {
-    const int n = std::clamp(list.N_Atoms, 0, std::min<int>(NATS, static_cast<int>(list.Atoms.size())));
+    const int n = std::clamp(list.N_Atoms, 0, std::min<int>(NATS, static_cast<int>(list.Atoms.size())));  // more atoms than the list or Atom_Records hold would be read or written past them
     if (list.N_Atoms > NATS) odx::Show_Error("Only the first 830 atoms are kept");
     Phase_Records[0].Nat = n;
     for (int i = 0; i < n; ++i) {

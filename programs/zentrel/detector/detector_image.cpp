@@ -46,7 +46,7 @@ std::array<int, 4> Map_Section(float xmin, float xmax, float ymin, float ymax) {
     const std::vector<float>& xa = (View_L || View_K) ? g.H : g.K;
     const std::vector<float>& ya = View_L ? g.K : g.L;
     auto locate = [](const std::vector<float>& a, float v) {
-        return a.empty() ? 0 : odx::Locate_In_Sorted_Whole(a, v) + 1;
+        return a.empty() ? 0 : odx::Locate_In_Sorted_Whole(a, v) + 1;  // a search in an empty axis would read past it
     };
     return {locate(xa, xmin), locate(xa, xmax), locate(ya, ymin), locate(ya, ymax)};
 }

@@ -83,10 +83,10 @@ void Extract_RecSpace_Map() {
     m.X = xa;
     m.Y = ya;
     m.npix = nc * nr;
-    m.xmin = nc > 0 ? xa.front() : 0.0f;
-    m.xmax = nc > 0 ? xa.back() : 0.0f;
-    m.ymin = nr > 0 ? ya.front() : 0.0f;
-    m.ymax = nr > 0 ? ya.back() : 0.0f;
+    m.xmin = nc > 0 ? xa.front() : 0.0f;  // front() of an empty axis is undefined
+    m.xmax = nc > 0 ? xa.back() : 0.0f;  // back() of an empty axis is undefined
+    m.ymin = nr > 0 ? ya.front() : 0.0f;  // front() of an empty axis is undefined
+    m.ymax = nr > 0 ? ya.back() : 0.0f;  // back() of an empty axis is undefined
     Apply_Intensity_Scale(m.Z, IntensityScale);
 }
 
@@ -133,7 +133,7 @@ void Build_Current_Map() {
     } else {
         const std::vector<float>& a = v == View_Axis::L ? g.L : v == View_Axis::K ? g.K : g.H;
         const int c = l.Current_Frame;
-        const float at = c >= 1 && c <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(c - 1)] : 0.0f;
+        const float at = c >= 1 && c <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(c - 1)] : 0.0f;  // a frame outside the list would read past it
         set_map_title(std::string("Reciprocal Space contour plot cut at q") + axis + ":" + rt::format("(F8.3)", at));
     }
     Extract_RecSpace_Map();

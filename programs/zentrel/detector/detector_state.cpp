@@ -7,7 +7,7 @@ namespace zentrel {
 const odx::SXTAL_Numor_Type* Current_Numor_Record() {
     const Viewer_Numor_List_Type& l = Viewer_Numor_List;
     const int i = l.Current_Index;
-    if (i < 1 || i > l.N_Numors || i > static_cast<int>(l.Numors.size())) return nullptr;
+    if (i < 1 || i > l.N_Numors || i > static_cast<int>(l.Numors.size())) return nullptr;  // an index outside the loaded numors would read past Numors
     return &l.Numors[static_cast<std::size_t>(i - 1)];
 }
 

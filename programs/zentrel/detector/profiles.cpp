@@ -37,7 +37,7 @@ float scaled(float c) {
 
 void Compute_Profile_Data() {
     std::string name = Viewer_Instrument;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name is undefined
     if (name != "SCK" && name != "SCB" && name != "SCKnew") return;
     const Detector_Map_Type& m = Detector_Map;
     if (MainView == 0) {

@@ -147,7 +147,7 @@ void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_pa
     gui::W3dTranslate(0.0f, -e.h0, 0.55f * e.d);
     axis_rod(e.w);
     gui::WglTextFont(gui::FontSans, 0, Label_Depth);
-    const float x1 = g.x.empty() ? 0.0f : g.x.front(), xn = g.x.empty() ? 0.0f : g.x.back();
+    const float x1 = g.x.empty() ? 0.0f : g.x.front(), xn = g.x.empty() ? 0.0f : g.x.back();  // front() and back() of an empty axis are undefined
     for (int q = 0; q < 5; ++q)
         floor_text(label(q == 4 ? xn : x1 + 0.25f * q * (xn - x1)), 1, 0.05f, 0.12f, 0.08f, -e.w / 2 + q * e.w / 4,
                    -e.h0, 0.625f * e.d);
@@ -166,7 +166,7 @@ void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_pa
     for (int q = 0; q < 5; ++q) {
         const bool middle = q > 0 && q < 4;
         const int at = index[q];
-        const std::string text = (middle && n_patterns < 5) || at < 1 || at > static_cast<int>(g.y.size())
+        const std::string text = (middle && n_patterns < 5) || at < 1 || at > static_cast<int>(g.y.size())  // an index outside the pattern axis would read past g.y
                                      ? std::string()
                                      : label(g.y[std::size_t(at - 1)]);
         floor_text(text, 2, 0.05f, 0.12f, 0.08f, -0.56f * e.w, -e.h0, e.d / 2 - q * e.d / 4);

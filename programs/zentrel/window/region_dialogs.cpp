@@ -63,7 +63,7 @@ void Fill_Excluded_Regions_Tree() {
             gui::WDialogTreeAdd(1319, 100 * j + 1, item_id(j, 0), "No excluded regions");
             continue;
         }
-        for (int k = 1; k <= std::min(f.nexcl, Max_Excluded_Regions); ++k)
+        for (int k = 1; k <= std::min(f.nexcl, Max_Excluded_Regions); ++k)  // a region count above the table would read past excl_low/excl_high
             gui::WDialogTreeAdd(1319, item_id(j, k), item_id(j, 0),
                                 "(" + rt::format(k < 100 ? "(I2)" : "(I3)", k) + ")" +
                                     rt::format("(F12.4)", f.excl_low[std::size_t(k - 1)]) + " /" +

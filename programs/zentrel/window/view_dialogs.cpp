@@ -87,7 +87,7 @@ void Cascade_Offset_Dialog(int& ierr, std::string& message) {
             p.x[std::size_t(i)] += m * dx;
             p.y[std::size_t(i)] += m * dy;
         }
-        for (int r = 0; r < std::min(f.nexcl, Max_Excluded_Regions); ++r) {
+        for (int r = 0; r < std::min(f.nexcl, Max_Excluded_Regions); ++r) {  // a region count above the table would read past excl_low/excl_high
             f.excl_low[std::size_t(r)] += m * dx;
             f.excl_high[std::size_t(r)] += m * dx;
         }
