@@ -24,7 +24,7 @@ const std::string intensity_title = "Intensity (arb. units)";
 
 // Arc sine in degrees: +-90 outside [-1, 1], else asin in double precision stored as real.
 float asin_degrees(float x) {
-    if (std::fabs(x) > 1.0f) return x > 0.0f ? 90.0f : -90.0f;
+    if (std::fabs(x) > 1.0f) return x > 0.0f ? 90.0f : -90.0f;  // asin outside [-1, 1] is NaN
     return static_cast<float>(std::asin(static_cast<double>(x)) * degrees_per_radian);
 }
 

@@ -436,7 +436,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
         Show_Zentrel_Information("The maximum number of peaks to fit was reached!");
         Picked_Peaks.count = Max_Fit_Peaks;
     }
-    const float w = 10.0f * (p.step > 0.0f ? p.step : (p.npts > 1 ? p.x[1] - p.x[0] : 0.0f));
+    const float w = 10.0f * (p.step > 0.0f ? p.step : (p.npts > 1 ? p.x[1] - p.x[0] : 0.0f));  // a single point has no x[1] to read
     std::string variable = p.scattering_variable;
     while (!variable.empty() && variable.back() == ' ') variable.pop_back();  // back() of an empty name is undefined
     while (!variable.empty() && variable.front() == ' ') variable.erase(variable.begin());  // front() of an empty name is undefined

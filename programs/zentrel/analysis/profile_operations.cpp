@@ -265,7 +265,7 @@ void Smooth_Fourier(int window, bool all_profiles, bool new_profile, bool effici
             const auto& smooth = Store_Pattern[slot];
             for (int i = 0; i < raw.npts; ++i) {
                 const float s = smooth.y[i];
-                rt::write(u, "(I5,2F14.5)", i + 1, 0.0f, s > 0.0f ? raw.y[i] / s : 1.0f);
+                rt::write(u, "(I5,2F14.5)", i + 1, 0.0f, s > 0.0f ? raw.y[i] / s : 1.0f);  // a smoothed count of 0 would write an infinite efficiency
             }
             rt::close(u);
         }

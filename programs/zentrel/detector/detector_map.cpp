@@ -36,9 +36,9 @@ void Apply_Intensity_Scale(odx::Matrix<float>& z, int scale) {
         for (int i = 0; i < z.rows(); ++i) {
             float& v = z(i, j);
             if (scale == 1)
-                v = v >= 1.0f ? std::log(v) : 0.0f;
+                v = v >= 1.0f ? std::log(v) : 0.0f;  // a count of 0 would put -inf in the map and a negative one NaN
             else
-                v = v > 0.0f ? std::sqrt(v) : 0.0f;
+                v = v > 0.0f ? std::sqrt(v) : 0.0f;  // a negative count would put NaN in the map
         }
 }
 

@@ -28,8 +28,8 @@ int first_cell(const std::vector<float>& a, float v) {
 }
 
 float scaled(float c) {
-    if (IntensityScale == 1) return c > 0.0f ? std::log(c) : 0.0f;
-    if (IntensityScale == 2) return c > 0.0f ? std::sqrt(c) : 0.0f;
+    if (IntensityScale == 1) return c > 0.0f ? std::log(c) : 0.0f;  // a count of 0 or below would plot -inf or NaN
+    if (IntensityScale == 2) return c > 0.0f ? std::sqrt(c) : 0.0f;  // a negative count would plot NaN
     return c;
 }
 

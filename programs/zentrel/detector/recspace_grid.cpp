@@ -62,7 +62,7 @@ void Build_RecSpace_Grid() {
         for (int i = 0; i < 3; ++i) g.Step[i] = std::max(g.Step[i], std::fabs(h[i] - h0[i]));
     odx::Vec3 range{};
     for (int i = 0; i < 3; ++i) range[i] = g.Maximum[i] - g.Minimum[i];
-    auto divisions = [&](int i) { return g.Step[i] > 0.0f ? Nearest(range[i] / g.Step[i]) : 0; };
+    auto divisions = [&](int i) { return g.Step[i] > 0.0f ? Nearest(range[i] / g.Step[i]) : 0; };  // a zero step would give an infinite division count
     int nd[3] = {divisions(0), divisions(1), divisions(2)};
 
     // The step in inverse angstrom: times the length of a*, b* or c* (the columns of UB).

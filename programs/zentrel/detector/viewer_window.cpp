@@ -146,10 +146,10 @@ void show_toolbar() {
 void to_map(double gx, double gy, float& x, float& y) {
     const Pane_Frame_Type& f = Pane_Frame[MainView == 1 ? 1 : 0];
     const double W = WindowUnits[2] - WindowUnits[0], H = WindowUnits[3] - WindowUnits[1];
-    const double fx = W != 0 ? (gx - WindowUnits[0]) / W : 0, fy = H != 0 ? (gy - WindowUnits[1]) / H : 0;
+    const double fx = W != 0 ? (gx - WindowUnits[0]) / W : 0, fy = H != 0 ? (gy - WindowUnits[1]) / H : 0;  // a pane of no width or height would divide by zero into an infinite position
     const double ax = f.ax2 - f.ax1, ay = f.ay2 - f.ay1;
-    x = static_cast<float>(f.gxmin + (ax != 0 ? (fx - f.ax1) / ax : 0) * (f.gxmax - f.gxmin));
-    y = static_cast<float>(f.gymin + (ay != 0 ? (fy - f.ay1) / ay : 0) * (f.gymax - f.gymin));
+    x = static_cast<float>(f.gxmin + (ax != 0 ? (fx - f.ax1) / ax : 0) * (f.gxmax - f.gxmin));  // a frame of no width would divide by zero into an infinite map position
+    y = static_cast<float>(f.gymin + (ay != 0 ? (fy - f.ay1) / ay : 0) * (f.gymax - f.gymin));  // a frame of no height would divide by zero into an infinite map position
 }
 
 bool inside(float x, float y) { return x >= Drawn_Xmin && x <= Drawn_Xmax && y >= Drawn_Ymin && y <= Drawn_Ymax; }

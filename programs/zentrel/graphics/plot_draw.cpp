@@ -51,7 +51,7 @@ std::string tag_of(int k) {
     return ftext::adjustl(kind.substr(0, std::min<std::size_t>(10, kind.size())));
 }
 
-float log_value(float y) { return y > 1.0f ? std::log(y) : 0.0f; }
+float log_value(float y) { return y > 1.0f ? std::log(y) : 0.0f; }  // a count of 0 or below has no logarithm: -inf or NaN would be plotted
 
 // Top of the log scale: ln of the view's top, below 0 for a top under 1. A top of 0 or
 // below has no logarithm and would hand the frame an infinite or undefined limit: 0 there.
@@ -248,8 +248,8 @@ void To_Graphics_Units(float x, float y, float& gx, float& gy) {
     const auto f = Frame_Units();
     const auto& u = Plot_Units;
     const float dx = u[2] - u[0], dy = u[3] - u[1];
-    gx = f[0] + (dx != 0.0f ? (x - u[0]) / dx : 0.0f) * (f[2] - f[0]);
-    gy = f[1] + (dy != 0.0f ? (y - u[1]) / dy : 0.0f) * (f[3] - f[1]);
+    gx = f[0] + (dx != 0.0f ? (x - u[0]) / dx : 0.0f) * (f[2] - f[0]);  // a view of no width would divide by zero into an infinite position
+    gy = f[1] + (dy != 0.0f ? (y - u[1]) / dy : 0.0f) * (f[3] - f[1]);  // a view of no height would divide by zero into an infinite position
 }
 
 void Select_Plot_Window() {

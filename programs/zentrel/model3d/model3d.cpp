@@ -110,9 +110,9 @@ void Model3D_Vertex(const Series_Grid_Type& g, int i, int j, float& x, float& y,
     const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.begin() + static_cast<std::ptrdiff_t>(nx) * ny);
     // A flat grid has no height range: it lies on the floor.
     const float range = *hi - *lo;
-    x = nx > 1 ? -e.w / 2 + i * e.w / (nx - 1) : 0.0f;
-    y = (range > 0 ? (g.z[i + j * nx] - *lo) * e.hs / range : 0.0f) - e.h0;
-    z = ny > 1 ? -e.d / 2 + j * e.d / (ny - 1) : 0.0f;
+    x = nx > 1 ? -e.w / 2 + i * e.w / (nx - 1) : 0.0f;  // one column would divide by zero into a NaN vertex
+    y = (range > 0 ? (g.z[i + j * nx] - *lo) * e.hs / range : 0.0f) - e.h0;  // a flat surface would divide by zero into NaN heights
+    z = ny > 1 ? -e.d / 2 + j * e.d / (ny - 1) : 0.0f;  // one row would divide by zero into a NaN vertex
 }
 
 void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_patterns) {

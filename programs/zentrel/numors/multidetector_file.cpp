@@ -108,7 +108,7 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
         } else if (l == 4) {
             const std::vector<float> v = free_numbers(line, std::size_t(ncells));
             if (Correct_Efficiency && v.size() == std::size_t(ncells))
-                for (int k = 0; k < ncells; ++k) factors[std::size_t(k)] = v[std::size_t(k)] > 0.0f ? v[std::size_t(k)] : 1.0f;
+                for (int k = 0; k < ncells; ++k) factors[std::size_t(k)] = v[std::size_t(k)] > 0.0f ? v[std::size_t(k)] : 1.0f;  // a cell efficiency of 0 or below would divide its counts into infinity or flip their sign
         } else if (l == 5) {
             const std::vector<float> v = free_numbers(line, std::size_t(ncells));
             for (std::size_t k = 0; k < v.size(); ++k) shifts[k] = v[k];

@@ -113,7 +113,7 @@ void Build_Pattern_Grid(float xmin, float xmax, int first, int last, int& ierr, 
         const auto& y = Store_Pattern[std::size_t(first + j)].y;
         for (int i = 0; i < nx; ++i) {
             float v = y[std::size_t(c - 1 + i)];
-            if (log) v = std::log(std::max(v, 1.0f));
+            if (log) v = std::log(std::max(v, 1.0f));  // a count of 0 or below would store -inf or NaN in the map
             grid.z[std::size_t(i) + std::size_t(nx) * std::size_t(j)] = v;
         }
     }

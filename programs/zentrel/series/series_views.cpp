@@ -58,7 +58,7 @@ void end_picture() {
 // Units of an axis that the kit takes: an empty range is widened by one either way.
 void open_range(double& lo, double& hi) {
     if (!(hi > lo)) {
-        const double mid = std::isfinite(lo) ? lo : 0.0;
+        const double mid = std::isfinite(lo) ? lo : 0.0;  // an infinite or NaN limit would hand the kit an infinite or NaN axis range
         lo = mid - 1.0, hi = mid + 1.0;
     }
 }

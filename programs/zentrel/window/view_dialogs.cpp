@@ -117,7 +117,7 @@ void Normalize_Monitor_Dialog(int& ierr, std::string& message) {
         }
         sum += m;
     }
-    const float average = std::max(nperfiles > 0 ? sum / static_cast<float>(nperfiles) : 0.0f, 1.0f);
+    const float average = std::max(nperfiles > 0 ? sum / static_cast<float>(nperfiles) : 0.0f, 1.0f);  // no patterns would divide the sum by zero
     gui::WDialogLoad(146);
     gui::WDialogPutReal(1345, average);
     gui::WDialogPutReal(1346, average);
