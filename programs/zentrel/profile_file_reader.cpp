@@ -361,7 +361,7 @@ bool read_standard_vectors_and_regions(Line_Cursor& c, Prf_Profile& pr, const St
                 message = "Error reading excluded regions";
                 return false;
             }
-            if (e < Max_Excluded_Regions) {
+            if (e < Max_Excluded_Regions) {  // a region past the table would write past excl_low/excl_high
                 pr.excl_low[std::size_t(e)] = r.corrected(lo);
                 pr.excl_high[std::size_t(e)] = r.corrected(hi);
             }
@@ -752,7 +752,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
                 message = "ERROR: reading excluded regions";
                 return false;
             }
-            if (e < Max_Excluded_Regions) {
+            if (e < Max_Excluded_Regions) {  // a region past the table would write past excl_low/excl_high
                 pr.excl_low[std::size_t(e)] = lo - Prf_Shift_2Theta(lo, glb1, glb8, glb9);
                 pr.excl_high[std::size_t(e)] = hi - Prf_Shift_2Theta(hi, glb1, glb8, glb9);
             }

@@ -165,7 +165,7 @@ void Build_Parameter_Names(int largest) {
         }
     }
     for (int q = 1; q <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++q) {  // a pattern count above Max_Patterns would read past Pattern_Records
-        if (q <= Max_Phase_Patterns)
+        if (q <= Max_Phase_Patterns)  // a pattern past the table would read past Phase_Pattern_Parameters
             for (int p = 1; p <= nph; ++p) {
                 const auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)];
                 const auto& num = Phase_Pattern_Numbers[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)];

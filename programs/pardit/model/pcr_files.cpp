@@ -184,7 +184,7 @@ bool Load_Control_File(const std::string& code) {
     // worse, writes a ".new" file instead of overwriting the values of this one; the
     // reader's starting value is none.
     if (Run_Flags.Current_Global_Chi2 == korvane::Run_Flags_Record{}.Current_Global_Chi2) Run_Flags.Current_Global_Chi2 = 0.0f;
-    if (Run_Flags.NPATT > Max_Editor_Patterns) {
+    if (Run_Flags.NPATT > Max_Editor_Patterns) {  // more patterns than the editor holds would be read past Pattern_Records
         odx::FindFMT_Status = 100;
         Error_Lines = {rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Editor_Patterns, " !"),
                        rt::format("(a,i3)", " Number of patterns in the file: ", Run_Flags.NPATT)};

@@ -53,7 +53,7 @@ int row_option(int row) {
 }
 
 SASH_Record* sash_of(const Atom_Record& a) {
-    if (a.Spc < 1 || a.Spc > SASH_Count) return nullptr;
+    if (a.Spc < 1 || a.Spc > SASH_Count) return nullptr;  // a form number outside the table would read past SASH_Records
     return &SASH_Records[static_cast<std::size_t>(a.Spc - 1)];
 }
 
@@ -460,7 +460,7 @@ int Atom_Offset(int phase) { return atom_offset(phase); }
 
 void Dialog_Phase_Atoms(int ph) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (ph < 1 || ph > NPHT) return;
+    if (ph < 1 || ph > NPHT) return;  // a phase outside 1..NPHT would read past Phase_Records
     Load_Page_Resources();
     Atoms_Page p;
     p.ph = ph;

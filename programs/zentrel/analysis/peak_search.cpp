@@ -357,7 +357,7 @@ void search_into_picked_peaks(float xmin, float xmax, const char* mode, int& ier
     Search_Result r;
     Peak_Background_Search(Store_Pattern[1], xmin, xmax, mode, r);
     if (Search_Error) return void(message = Search_Message);
-    if (r.count > Max_Picked_Points) return void(message = "Maximum number of peaks reached!");
+    if (r.count > Max_Picked_Points) return void(message = "Maximum number of peaks reached!");  // more peaks than the table would write past Picked_Peaks
     Picked_Peaks.count = r.count;
     for (int i = 0; i < r.count; ++i) Picked_Peaks.records[i] = {r.x[i], r.y[i], r.bkg[i]};
     ierr = 0;
@@ -380,7 +380,7 @@ void Auto_Search_Background(float xmin, float xmax, int& ierr, std::string& mess
     Search_Result r;
     Peak_Background_Search(Store_Pattern[1], xmin, xmax, "background", r);
     if (Search_Error) return void(message = Search_Message);
-    if (r.count > Max_Picked_Points) return void(message = "Max num. points for background");
+    if (r.count > Max_Picked_Points) return void(message = "Max num. points for background");  // more points than the table would write past Picked_Background
     Picked_Background.count = r.count;
     for (int i = 0; i < r.count; ++i) {
         Picked_Background.x[i] = r.x[i];
@@ -432,7 +432,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
             return;
         }
     }
-    if (Picked_Peaks.count > Max_Fit_Peaks) {
+    if (Picked_Peaks.count > Max_Fit_Peaks) {  // more peaks than Fit_Peaks holds would be written past it
         Show_Zentrel_Information("The maximum number of peaks to fit was reached!");
         Picked_Peaks.count = Max_Fit_Peaks;
     }
@@ -492,7 +492,7 @@ void Detect_Peaks_In_Zone(const odx::Diffraction_Pattern& p, float x_min, float 
         if (!(deriv(k) > 0.0f && deriv(k + 1) <= 0.0f)) continue;
         const float h = S(k - 2) + S(k - 1) + S(k) + S(k + 1) + S(k + 2);
         if (!(h - 2.5f * (S(k - 2) + S(k + 2)) > std::sqrt(h))) continue;
-        if (Picked_Peaks.count >= Max_Picked_Points) return void(message = "Max num. peaks");
+        if (Picked_Peaks.count >= Max_Picked_Points) return void(message = "Max num. peaks");  // one peak more would write past Picked_Peaks
         const bool next = k + 2 <= n && p.y[k - 1] < p.y[k] && p.y[k] > p.y[k + 1];
         Picked_Peak_Record& r = Picked_Peaks.records[Picked_Peaks.count++];
         r.position = next ? p.x[k] : p.x[k - 1];

@@ -142,7 +142,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
         Pik_Error_Line = control_line;
         return;
     }
-    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) {
+    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) {  // a count outside the table would write past Fit_Peaks
         fail(" => Error at reading peak parameter: " + line);
         Pik_Error_Line = control_line;
         return;

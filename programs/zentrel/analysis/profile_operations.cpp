@@ -50,7 +50,7 @@ bool has_variances(const odx::Diffraction_Pattern& p) {
 
 // A deep copy of slot `from` in slot nperfiles + 1, or false when the store is full.
 bool new_slot_from(int from, std::string& message) {
-    if (nperfiles >= Max_Store_Slots) {
+    if (nperfiles >= Max_Store_Slots) {  // one pattern more would write past Store_Pattern
         message = "ERROR: The pattern store is full";
         return false;
     }
@@ -186,7 +186,7 @@ void Real_FFT(std::span<float> d, int n, int isign) {
 }
 
 void Fourier_Filter(std::span<float> y, int n, float w) {
-    if (n < 2 || int(y.size()) < n) return;
+    if (n < 2 || int(y.size()) < n) return;  // a span shorter than n would be read past
     const int t = int(2.0f * float(n) + 2.0f * w);
     int m = 2;
     while (m < t) m *= 2;

@@ -183,7 +183,7 @@ bool Read_UB_Text(const std::string& text, const std::string& sep) {
         std::vector<int> iv;
         int count = 0;
         odx::GETNUM(r, v, iv, count);
-        if (count < 3 || static_cast<int>(v.size()) < 3) {
+        if (count < 3 || static_cast<int>(v.size()) < 3) {  // a line of fewer than three numbers would be read past v
             all = false;
             continue;
         }

@@ -141,7 +141,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
         if (b[0] < b[1]) ++usable;
     }
     if (usable != g.N_Plots && fail(status, "Plot information incompatible with the number of curves!")) return;
-    if (g.N_Plots > Max_Generic_Curves && fail(status, "Plot information incompatible with the number of curves!")) return;
+    if (g.N_Plots > Max_Generic_Curves && fail(status, "Plot information incompatible with the number of curves!")) return;  // more plots than curves held would write past Curve_Label and N_Points
     // Curve s is block s of the file: a block never closed among them has no lines of its
     // own (its last line is 0), so that its count of points is not found.
     const std::vector<std::array<int, 2>>& curves = blocks;
@@ -190,7 +190,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
                 while (p < copy.size() && (copy[p] == ' ' || copy[p] == '\t' || copy[p] == ',')) ++p;
                 const std::size_t e = copy.find_first_of(" \t", p);
                 const std::string word = copy.substr(p, e == std::string::npos ? std::string::npos : e - p);
-                if (k < Max_Generic_Curves) g.Curve_Label[static_cast<std::size_t>(k)] = cut(word, 40);
+                if (k < Max_Generic_Curves) g.Curve_Label[static_cast<std::size_t>(k)] = cut(word, 40);  // a label past the curves would write past Curve_Label
             }
         }
         for (int i = first + 1; i <= last - 1; ++i) {

@@ -222,7 +222,7 @@ void seq_field_changed(const gui::Win_Message& m) {
     const int field = m.value1;
     const int row = m.row;
     if (field == X_Grid) {
-        if (row < 1 || row > st.N_Columns) return;
+        if (row < 1 || row > st.N_Columns) return;  // a row past the columns would read past X_Select
         // The row's box keeps the state it was given; every other box of the column is cleared.
         bool on = false;
         gui::WGridGetCellCheckBox(X_Grid, row, 1, on);
@@ -232,7 +232,7 @@ void seq_field_changed(const gui::Win_Message& m) {
         if (row < 1 || row > st.N_Columns || m.column != 1) return;
         st.Y_Select = read_column(Y_Grid, 1);
         const int ticked = static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1));
-        if (ticked > Max_Generic_Curves) {
+        if (ticked > Max_Generic_Curves) {  // more curves than the graph holds would write past Curve_Label and N_Points
             odx::Show_Info("Maximum number of curves attained!");
             st.Y_Select[static_cast<std::size_t>(row - 1)] = 0;
         }

@@ -92,7 +92,7 @@ void Reset_Model3D_State() {
 
 void Smooth_Series_Grid(Series_Grid_Type& g) {
     const int nx = g.nx(), ny = g.ny();
-    if (nx <= 0 || ny <= 0 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;
+    if (nx <= 0 || ny <= 0 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;  // a short surface would be read past g.z
     for (int j = 0; j < ny; ++j) Smooth_Savitzky_Golay5(std::span<float>(g.z.data() + j * nx, nx));
     std::vector<float> column(ny);
     for (int i = 0; i < nx; ++i) {
@@ -118,7 +118,7 @@ void Model3D_Vertex(const Series_Grid_Type& g, int i, int j, float& x, float& y,
 void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_patterns) {
     const int nx = g.nx(), ny = g.ny();
     gui::W3dNew(3 * nx * ny, 9 * nx * ny, 30);
-    if (nx < 1 || ny < 1 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;
+    if (nx < 1 || ny < 1 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;  // a short surface would be read past g.z
     const Extent e = extent();
     std::vector<float> vx(nx * ny), vy(nx * ny), vz(nx * ny);
     for (int j = 0; j < ny; ++j)

@@ -128,7 +128,7 @@ void Add_Excluded_Region(float x1, float x2, int& ierr, std::string& message) {
         } else {
             for (int j : chosen) {
                 Prf_Profile& f = Store_Profile[std::size_t(j)];
-                if (f.nexcl >= Max_Excluded_Regions) {
+                if (f.nexcl >= Max_Excluded_Regions) {  // one region more would write past excl_low/excl_high
                     Show_Error_Box(ftext::trimmed("Profile No " + rt::format("(I5)", j)) +
                                    " has too many Excluded Regions");
                     gui::WDialogSelect(121);

@@ -197,7 +197,7 @@ void spectral_lines_command(int id) {
 }
 
 void copy_profile() {
-    if (nperfiles >= Max_Store_Slots) {
+    if (nperfiles >= Max_Store_Slots) {  // one pattern more would write past Store_Pattern
         Show_Error_Box("The maximum number of profiles has been attained!");
         return;
     }
