@@ -356,7 +356,7 @@ namespace pages {
 
 void Run_Multi_Grid_Atoms_Page(const Multi_Grid_Page& page, int ph) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (ph < 1 || ph > NPHT) return;
+    if (ph < 1 || ph > NPHT) return;  // a phase outside 1..NPHT would read past Phase_Records
     Load_Page_Resources();
     const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
     Page_State g(page);

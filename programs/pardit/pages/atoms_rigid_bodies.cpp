@@ -408,7 +408,7 @@ bool store_atoms(const Rigid_Page& p, int nfree, int nblocks, bool z) {
 
 void Dialog_Phase_Atoms_Rigid_Bodies(int ph) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (ph < 1 || ph > NPHT) return;
+    if (ph < 1 || ph > NPHT) return;  // a phase outside 1..NPHT would read past Phase_Records
     Load_Page_Resources();
     Rigid_Page p;
     p.ph = ph;

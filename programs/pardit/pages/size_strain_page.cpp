@@ -553,7 +553,7 @@ bool store_size_tab(const Page& g) {
 
 void Dialog_Size_Strain(int phase, int pattern) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (phase < 1 || phase > NPHT || pattern < 1 || pattern > Max_Phase_Patterns) return;
+    if (phase < 1 || phase > NPHT || pattern < 1 || pattern > Max_Phase_Patterns) return;  // a phase or pattern outside the tables would read past Phase_Pattern_Parameters
     Load_Page_Resources();
     Page g;
     g.ph = phase;

@@ -473,7 +473,7 @@ void Detect_Peaks_In_Zone(const odx::Diffraction_Pattern& p, float x_min, float 
                           std::string& message) {
     ierr = -1;
     const int n = p.npts;
-    if (n < 1 || x_min > p.x[n - 1] || x_max < p.x[0]) return void(message = "Zone of peak detection out of range");
+    if (n < 1 || x_min > p.x[n - 1] || x_max < p.x[0]) return void(message = "Zone of peak detection out of range");  // an empty pattern has no x[0] or x[n - 1] to read
     int b = 1, c = n;
     while (b <= n && p.x[b - 1] < x_min) ++b;
     while (c >= 1 && p.x[c - 1] > x_max) --c;

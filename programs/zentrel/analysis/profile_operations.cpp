@@ -286,7 +286,7 @@ void Sum_Average_Profiles(int mode, std::span<const int> slots, int& ierr, std::
     if (k == 0) return void(message = "ERROR: No profile selected to make sum/average");
     if (k == 1) return void(message = "ERROR: Only one profile selected to make sum/average");
     for (int s : slots)
-        if (s < 1 || s > nperfiles || Kind_Is(s, "PRF") || Kind_Is(s, "MONO"))
+        if (s < 1 || s > nperfiles || Kind_Is(s, "PRF") || Kind_Is(s, "MONO"))  // a slot outside those loaded would read past Store_Pattern
             return void(message = "ERROR: No profile selected to make sum/average");
     const odx::Diffraction_Pattern& ref = Store_Pattern[slots[0]];
     for (std::size_t t = 1; t < k; ++t)
@@ -333,7 +333,7 @@ void Sum_Average_Profiles(int mode, std::span<const int> slots, int& ierr, std::
 
 void Difference_Profiles(int a, int b, int& ierr, std::string& message) {
     ierr = -1;
-    if (a < 1 || a > nperfiles || b < 1 || b > nperfiles) return void(message = "Cancelled");
+    if (a < 1 || a > nperfiles || b < 1 || b > nperfiles) return void(message = "Cancelled");  // a slot outside those loaded would read past Store_Pattern
     if (Kind_Is(a, "PRF") || Kind_Is(a, "MONO") || Kind_Is(b, "PRF") || Kind_Is(b, "MONO"))
         return void(message = "Difference operation in PRF file is not permitted");
     const auto& pa = Store_Pattern[a];

@@ -18,7 +18,7 @@ void Reset_Pane_Frame(int n) {
 }
 
 void Get_Pane_Frame(int n, const Pane_Frame_Outputs& out) {
-    if (n < 1 || n > 3) return;
+    if (n < 1 || n > 3) return;  // a pane outside 1..3 would read past Pane_Frame
     const Pane_Frame_Type& f = Pane_Frame[static_cast<std::size_t>(n - 1)];
     const std::pair<float*, float> pairs[] = {{out.ux1, f.ux1},     {out.uy1, f.uy1},     {out.ux2, f.ux2},
                                               {out.uy2, f.uy2},     {out.ax1, f.ax1},     {out.ay1, f.ay1},
@@ -30,7 +30,7 @@ void Get_Pane_Frame(int n, const Pane_Frame_Outputs& out) {
 }
 
 void Set_Pane_Frame(int n, const Pane_Frame_Inputs& in) {
-    if (n < 1 || n > 3) return;
+    if (n < 1 || n > 3) return;  // a pane outside 1..3 would write past Pane_Frame
     Pane_Frame_Type& f = Pane_Frame[static_cast<std::size_t>(n - 1)];
     const std::pair<float*, const std::optional<float>*> pairs[] = {
         {&f.ux1, &in.ux1},     {&f.uy1, &in.uy1},     {&f.ux2, &in.ux2},     {&f.uy2, &in.uy2},     {&f.ax1, &in.ax1},

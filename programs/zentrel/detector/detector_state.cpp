@@ -12,7 +12,7 @@ const odx::SXTAL_Numor_Type* Current_Numor_Record() {
 }
 
 float Numor_Count(const odx::SXTAL_Numor_Type& n, int p, int f) {
-    if (p < 1 || f < 1 || p > n.counts.rows() || f > n.counts.cols()) return 0.0f;
+    if (p < 1 || f < 1 || p > n.counts.rows() || f > n.counts.cols()) return 0.0f;  // a pixel or frame outside the count table would read past it
     return n.counts(p - 1, f - 1);
 }
 

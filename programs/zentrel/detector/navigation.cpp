@@ -127,7 +127,7 @@ namespace {
 // A frame or value past the numor's table (a numor with fewer frames values than its
 // scan type needs) would be read outside it: 0 instead.
 float frame_value(const odx::SXTAL_Numor_Type& n, int v, int f) {
-    if (f < 1 || v > n.frame_values.rows() || f > n.frame_values.cols()) return 0.0f;
+    if (f < 1 || v > n.frame_values.rows() || f > n.frame_values.cols()) return 0.0f;  // a frame outside the table would read past frame_values
     return n.frame_values(v - 1, f - 1);
 }
 }  // namespace

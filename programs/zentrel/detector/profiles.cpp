@@ -44,7 +44,7 @@ void Compute_Profile_Data() {
         for (std::size_t i = 0; i < 50; ++i) {
             const float x = SectionPoints[i][0], y = SectionPoints[i][1];
             const int j = first_cell(m.X, x), k = first_cell(m.Y, y);
-            if (j < 1 || k < 1 || j >= m.Z.rows() || k >= m.Z.cols()) {
+            if (j < 1 || k < 1 || j >= m.Z.rows() || k >= m.Z.cols()) {  // a point off the map would read past Z
                 SectionProfile[i] = 0.0f;
                 continue;
             }

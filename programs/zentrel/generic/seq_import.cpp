@@ -222,17 +222,17 @@ void seq_field_changed(const gui::Win_Message& m) {
     const int field = m.value1;
     const int row = m.row;
     if (field == X_Grid) {
-        if (row < 1 || row > st.N_Columns) return;  // a row past the columns would read past X_Select
+        if (row < 1 || row > st.N_Columns) return;
         // The row's box keeps the state it was given; every other box of the column is cleared.
         bool on = false;
         gui::WGridGetCellCheckBox(X_Grid, row, 1, on);
         put_column(X_Grid, 1, std::vector<int>(static_cast<std::size_t>(st.N_Columns), 0));
         gui::WGridPutCellCheckBox(X_Grid, row, 1, on);
     } else if (field == Y_Grid) {
-        if (row < 1 || row > st.N_Columns || m.column != 1) return;
+        if (row < 1 || row > st.N_Columns || m.column != 1) return;  // a row past the columns would write past Y_Select
         st.Y_Select = read_column(Y_Grid, 1);
         const int ticked = static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1));
-        if (ticked > Max_Generic_Curves) {  // more curves than the graph holds would write past Curve_Label and N_Points
+        if (ticked > Max_Generic_Curves) {
             odx::Show_Info("Maximum number of curves attained!");
             st.Y_Select[static_cast<std::size_t>(row - 1)] = 0;
         }

@@ -165,7 +165,7 @@ void Excluded_Regions_Dialog() {
             int id = 0, j = 0, k = 0;
             gui::WDialogGetTreeSelected(1319, id);
             decode(id, j, k);
-            if (id <= 0 || j < 1 || j > nperfiles) continue;
+            if (id <= 0 || j < 1 || j > nperfiles) continue;  // a pattern outside those loaded would read past Store_Profile
             Prf_Profile& f = Store_Profile[std::size_t(j)];
             if (f.nexcl < 1) continue;
             if (k >= 1 && k <= f.nexcl) {
