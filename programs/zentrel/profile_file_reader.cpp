@@ -33,7 +33,7 @@ struct Line_Cursor {
         if (s.size() > width) s.resize(width);
         return true;
     }
-    bool at_end() const { return next >= lines.size(); }  // next past the line list means the file is used up
+    bool at_end() const { return next >= lines.size(); }
     std::span<const std::string> rest() const {
         return std::span<const std::string>(lines).subspan(std::min(next, lines.size()));  // subspan past the line list would be out of bounds
     }

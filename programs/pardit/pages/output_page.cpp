@@ -200,9 +200,9 @@ void Build_Distance_Grid(int cations, int anions, const std::string& mode) {
             gui::WGridPutCellInteger(dis_grid, r, 5, ph.N_cations);
             gui::WGridPutCellInteger(dis_grid, r, 6, ph.N_anions);
             gui::WGridPutCellReal(dis_grid, r, 7, ph.Tolerance, tolerance_format);
-            for (int k = 1; k <= std::min(ph.N_cations, cations); ++k)  // more cations than the columns would write past the grid
+            for (int k = 1; k <= std::min(ph.N_cations, cations); ++k)
                 gui::WGridPutCellString(dis_grid, r, fixed_columns + k, ph.Cation_Names[static_cast<std::size_t>(k - 1)]);
-            for (int k = 1; k <= std::min(ph.N_anions, anions); ++k)  // more anions than the columns would write past the grid
+            for (int k = 1; k <= std::min(ph.N_anions, anions); ++k)
                 gui::WGridPutCellString(dis_grid, r, fixed_columns + cations + k, ph.Anion_Names[static_cast<std::size_t>(k - 1)]);
         }
         // On opening the distances are open only where the file computes them (Jdi 3 or 4);

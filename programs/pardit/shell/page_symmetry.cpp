@@ -72,7 +72,7 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
     gui::WDialogTabState(Tabs, Operators_Page, gui::FieldEnabled);
     if (m == 1 || (m == 2 && a != 1)) gui::WDialogTabState(Tabs, Matrices_Page, gui::FieldEnabled);
     if (m == 2 && w.isy == -2) gui::WDialogTabState(Tabs, Basis_Page, gui::FieldEnabled);
-    gui::WDialogPutOption(1236, std::clamp(m, 0, 2) + 1);  // a mode outside 0..2 would choose an option the menu does not have
+    gui::WDialogPutOption(1236, std::clamp(m, 0, 2) + 1);
     gui::WDialogFieldState(1246, m == 0 ? gui::FieldEnabled : gui::FieldDisabled);
     if (!ftext::is_blank(w.symbol)) gui::WDialogPutString(1233, ftext::trimmed(w.symbol));
 

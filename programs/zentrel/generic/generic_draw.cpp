@@ -45,7 +45,7 @@ int justify_of(int position) {
 }
 
 const Curve_Style& curve_style(int s) { return Display_Preferences.curve_style[static_cast<std::size_t>(s % 12)]; }
-int marker_symbol(int type) { return type <= 1 ? 0 : 219 + std::min(type, 8); }  // a type above 8 would pick a symbol past the marker set
+int marker_symbol(int type) { return type <= 1 ? 0 : 219 + std::min(type, 8); }
 int marker_code(int type) { return type <= 1 ? 0 : gui::PgMarkersOn; }
 
 void frame_title() {

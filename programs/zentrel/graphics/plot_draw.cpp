@@ -310,7 +310,7 @@ void draw_profile(int k, float xmin, float xmax, bool log) {
         Set_Colour(s.marker_colour);
         gui::IPgXYPairs(x, v, gui::StyleMarker, marker);
     }
-    if (mono && !p.sigma.empty()) {  // a pattern without sigmas would hand the error bars an empty list against np points
+    if (mono && !p.sigma.empty()) {  // without sigmas the error bars would read past an empty sigma list
         Set_Colour(s.line_colour);
         std::vector<float> e(p.sigma.begin(), p.sigma.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.sigma.size())));  // more points than sigmas would read past the sigma list
         std::vector<float> y(p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.y.size())));  // more points than counts would read past the y list
@@ -662,7 +662,7 @@ void Highlight_PRF_Reflections(std::span<const int> indices) {
     const Prf_Profile& prf = Store_Profile[std::size_t(ProfilePRFactive)];
     std::vector<float> x, top, bottom;
     for (int j : indices) {
-        if (j < 1 || j > prf.nrefl) continue;  // | j > prf.nrefl|an index outside the reflection list would read past refl_pos/refl_phase
+        if (j < 1 || j > prf.nrefl) continue;  // an index outside the reflection list would read past refl_pos/refl_phase
         const int ph = std::clamp(prf.refl_phase[std::size_t(j - 1)], 1, Max_Tick_Rows);  // a phase number outside the rows would read past TickRowTop/TickRowBottom
         x.push_back(prf.refl_pos[std::size_t(j - 1)]);
         top.push_back(TickBandBase + TickRowTop[std::size_t(ph - 1)]);

@@ -183,7 +183,7 @@ void HKLGen_Setup_Dialog(int& ierr, std::string& message) {
         double t1 = 0, t2 = 0;
         gui::WDialogGetReal(1422, t1);
         gui::WDialogGetReal(1435, t2);
-        if (std::fabs(t2) <= 1.0e-20 && t1 <= 0.0) {  // with both constants 0 every TOF position would be 0 or negative
+        if (std::fabs(t2) <= 1.0e-20 && t1 <= 0.0) {  // with no dtt2 and dtt1 0 or below, TOF has no d: positions would be 0, negative or infinite
             message = "Error: if dtt2=0 then dtt1 must be > 0";
             gui::WDialogUnload();
             return;

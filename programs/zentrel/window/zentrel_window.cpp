@@ -642,7 +642,7 @@ void Init_Directories() {
             // korvbar writes its keys indented ("  LastDirectory = ..."): a line is left-adjusted
             // before the test, or not one key of the file would be read.
             const std::string a = ftext::adjustl(l);
-            if (a.empty() || a[0] == '!') continue;  // | a[0]|a[0] of an empty line is out of bounds
+            if (a.empty() || a[0] == '!') continue;  // a[0] of an empty line is out of bounds
             std::string key = a.substr(0, 5);
             for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (key == "LASTD") {
