@@ -64,7 +64,7 @@ void Extract_RecSpace_Map() {
     const int nplanes = v == View_Axis::L ? g.NL : v == View_Axis::K ? g.NK : g.NH;
     m.Z = odx::Matrix<float>(nc, nr, 0.0f);
     auto value = [&](int a, int b, int c) -> float {
-        if (!g.built || g.Values.empty()) return 0.0f;
+        if (!g.built || g.Values.empty()) return 0.0f;  // an unbuilt or empty grid would be read past its values
         if (v == View_Axis::L) return g.at(a, b, c);
         if (v == View_Axis::K) return g.at(a, c, b);
         return g.at(c, a, b);
