@@ -463,7 +463,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
             sum += Fit_Peaks[i].width_shift;
             ++count;
         }
-    const float mean = sum / float(std::max(count, 1));
+    const float mean = sum / float(std::max(count, 1));  // no widths would divide by zero and store NaN as the mean width shift
     for (int i = 0; i < s.Npeak; ++i)
         if (Fit_Peaks[i].width_shift <= 0.0f) Fit_Peaks[i].width_shift = mean;
     Auto_Search_Done = true;

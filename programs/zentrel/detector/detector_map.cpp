@@ -117,9 +117,9 @@ void Build_Current_Map() {
                 first = 1;
                 last = n->nframes;
             }
-            for (int f = std::max(first, 1); f <= last && f <= n->counts.cols(); ++f)
-                for (int j = 1; j <= m.ny && j <= m.Z.cols(); ++j)
-                    for (int i = 1; i <= m.nx && i <= m.Z.rows(); ++i)
+            for (int f = std::max(first, 1); f <= last && f <= n->counts.cols(); ++f)  // frames past the count table would be read past it
+                for (int j = 1; j <= m.ny && j <= m.Z.cols(); ++j)  // a j past the columns of Z would write past it
+                    for (int i = 1; i <= m.nx && i <= m.Z.rows(); ++i)  // an i past the rows of Z would write past it
                         m.Z(i - 1, j - 1) += Numor_Count(*n, (j - 1) * m.nx + i, f);
         }
         Apply_Intensity_Scale(m.Z, IntensityScale);

@@ -997,7 +997,7 @@ void Show_Zone_3D() {
     gui::IGrSelect(gui::SelectWindow, View3DWindow);
     gui::WglSelect(gui::GlWindow, View3DWindow, gui::GlDoubleBuffer);
     Zone_View = Zone_View_Type{};
-    Zone_View.step = 180.0f / static_cast<float>(std::max(1, gui::WInfoWindow(View3DWindow, gui::WindowWidth)));
+    Zone_View.step = 180.0f / static_cast<float>(std::max(1, gui::WInfoWindow(View3DWindow, gui::WindowWidth)));  // a window of no width would make the rotation step infinite
     std::vector<float> x, y, z;
     for (const auto& v : s.vertices) {
         x.push_back(v[0]);

@@ -264,7 +264,7 @@ void Animate_Patterns_Dialog() {
                 if (m.value1 == 1347) {
                     int v = 10;
                     gui::WDialogGetTrackbar(1347, v);
-                    p.interval = 10000 / std::max(v, 1);
+                    p.interval = 10000 / std::max(v, 1);  // a trackbar at 0 would divide by zero
                     if (p.playing) gui::WMessageTimer(p.interval, Play_Timer, true);
                 } else if (m.value1 == 1353) {
                     gui::WDialogGetCheckBox(1353, p.repeat);
