@@ -322,7 +322,7 @@ void read_block_rows(Atom_List& l) {
 // give the atom that other atom's parameters 6 and 16, N_t, Spc, KIND, DEG and comment (or,
 // for a new row, whatever the slot held), a free atom turning into a block member.
 Atom_Record opened_atom(const Rigid_Page& p, const std::vector<int>& shown, int k) {
-    return k < static_cast<int>(shown.size()) ? p.opened[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])] : Atom_Record{};
+    return k < static_cast<int>(shown.size()) ? p.opened[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])] : Atom_Record{};  // a row past those shown would read past shown
 }
 
 void read_free_atoms(const Rigid_Page& p, Atom_List& l) {

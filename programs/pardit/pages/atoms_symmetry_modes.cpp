@@ -168,7 +168,7 @@ struct Page {
         for (int m = 1; m <= na; ++m) {
             const auto slot = static_cast<std::size_t>(Last_Fixed_Slot + m - 1);
             gui::WGridLabelRow(amplitudes, m, Row_Label("Mode #", m));
-            gui::WGridPutCellString(amplitudes, m, 1, slot < r.Parameter_Labels.size() ? r.Parameter_Labels[slot] : std::string());
+            gui::WGridPutCellString(amplitudes, m, 1, slot < r.Parameter_Labels.size() ? r.Parameter_Labels[slot] : std::string());  // a slot past the labels would read past Parameter_Labels
             Put_Grid_Code_Cell(amplitudes, 2, m, s.Value[slot], Code_State_Text(s.Code[slot]), mode_format);
             gui::WGridPutCellInteger(amplitudes, m, 4, r.Amplitude_Flags[static_cast<std::size_t>(m - 1)]);
         }

@@ -272,7 +272,7 @@ std::string item_text(const std::vector<Constraint_Group>& groups, int id) {
     if (g < 1 || g > static_cast<int>(groups.size())) return {};  // a group number outside the groups would read past them
     const Constraint_Group& grp = groups[static_cast<std::size_t>(g - 1)];
     if (k == 0) return grp.label;
-    return k <= static_cast<int>(grp.members.size()) ? grp.members[static_cast<std::size_t>(k - 1)] : std::string();
+    return k <= static_cast<int>(grp.members.size()) ? grp.members[static_cast<std::size_t>(k - 1)] : std::string();  // a member past the group would read past its members
 }
 
 int tree_selection(const Kind_Tab& t) {

@@ -148,7 +148,7 @@ void Build_Distance_Grid(int cations, int anions, const std::string& mode) {
         for (int c = fixed_columns + 1; c <= columns; ++c) {
             std::string h;
             for (const gui::Field_State* f = gui::model().dialogs[dis_page].field(dis_grid); f;) {
-                h = static_cast<std::size_t>(c - 1) < f->t.options.size() ? f->t.options[static_cast<std::size_t>(c - 1)] : "";
+                h = static_cast<std::size_t>(c - 1) < f->t.options.size() ? f->t.options[static_cast<std::size_t>(c - 1)] : "";  // a column past the options would read past them
                 break;
             }
             if (h.rfind("Cation", 0) == 0) ++old_cations;

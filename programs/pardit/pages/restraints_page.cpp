@@ -250,7 +250,7 @@ void show_limits(Restraints_Page& g) {
         const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();  // a number outside VLIM1/VLIM2 would read past them
         gui::WGridPutCellReal(limits_grid, i, 2, known ? VLIM1[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
         gui::WGridPutCellReal(limits_grid, i, 3, known ? VLIM2[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
-        gui::WGridPutCellReal(limits_grid, i, 4, t < DVX.size() ? DVX[t] : 0.0f, limit_format);
+        gui::WGridPutCellReal(limits_grid, i, 4, t < DVX.size() ? DVX[t] : 0.0f, limit_format);  // a row past DVX would read past it
         gui::WGridPutCellCheckBox(limits_grid, i, 5, t < JPOUT.size() && JPOUT[t] != 0);
     }
 }
@@ -447,7 +447,7 @@ bool read_limits(Restraints_Page& g, Restraint_Lists& l) {
     }
     for (int i = 1; i <= n; ++i) {
         const std::size_t t = static_cast<std::size_t>(i - 1);
-        const int number = g.chosen_number(limits_grid, i, 1, t < g.limit_numbers.size() ? g.limit_numbers[t] : -1);
+        const int number = g.chosen_number(limits_grid, i, 1, t < g.limit_numbers.size() ? g.limit_numbers[t] : -1);  // a row past those shown would read past limit_numbers
         l.ILI[t] = number;
         if (number >= 1 && number <= static_cast<int>(l.VLIM1.size())) {  // a number outside VLIM1/VLIM2 would write past them
             Get_Cell_Real(limits_grid, 2, i, l.VLIM1[static_cast<std::size_t>(number - 1)], limit_format);
@@ -479,7 +479,7 @@ bool read_linear(Restraints_Page& g, Restraint_Lists& l) {
         for (int j = 1; j <= r.N_Terms; ++j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
             Get_Cell_Real(linear_grid, 3 + 2 * j, i, r.Coefficient[k], limit_format);
-            r.Parameter[k] = g.chosen_number(linear_grid, i, 4 + 2 * j, t < g.linear_numbers.size() ? g.linear_numbers[t][k] : -1);
+            r.Parameter[k] = g.chosen_number(linear_grid, i, 4 + 2 * j, t < g.linear_numbers.size() ? g.linear_numbers[t][k] : -1);  // a row past those shown would read past linear_numbers
         }
     }
     if (!Read_Error) return true;

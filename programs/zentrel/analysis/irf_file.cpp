@@ -19,7 +19,7 @@ std::string upper(std::string s) {
 }
 
 std::string tail(const std::string& line, std::size_t column) {
-    return column - 1 < line.size() ? line.substr(column - 1) : std::string();
+    return column - 1 < line.size() ? line.substr(column - 1) : std::string();  // substr past the end of a short line would throw out_of_range
 }
 
 template <std::size_t N>

@@ -133,7 +133,7 @@ bool read_seq_blocks(const std::string& file_name, int count, int& status) {
     st.N_Blocks = static_cast<int>(starts.size());
     st.Seq_Block.assign(starts.size(), {0, 0});
     for (std::size_t b = 0; b < starts.size(); ++b)
-        st.Seq_Block[b] = {starts[b], b + 1 < starts.size() ? starts[b + 1] - 1 : n};
+        st.Seq_Block[b] = {starts[b], b + 1 < starts.size() ? starts[b + 1] - 1 : n};  // the last block has no next start: starts[b + 1] would be out of bounds
     const int f = st.Seq_Block[0][0], l = st.Seq_Block[0][1];
     if (odx::ftext::trimmed(g.Title).empty()) {
         std::string text;

@@ -414,7 +414,7 @@ void draw_reflexion_ticks(const odx::Diffraction_Pattern& pat, const Prf_Profile
     const bool by_code = ftext::trimmed(pat.scattering_variable) == "Distance" &&
                          pat.x_legend.find("ixel") == std::string::npos;
     auto colour_of = [&](int j) {
-        const std::string& label = j < static_cast<int>(prf.refl_label.size()) ? prf.refl_label[std::size_t(j)] : "";
+        const std::string& label = j < static_cast<int>(prf.refl_label.size()) ? prf.refl_label[std::size_t(j)] : "";  // a reflection past the labels would read past refl_label
         if (by_code) {
             const int r = prf.refl_code[std::size_t(j)] % 20;
             return reflection_code_colours[r <= 0 ? 0 : r - 1];  // a code of 0 or below would read before the reflection colour table

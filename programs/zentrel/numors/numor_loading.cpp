@@ -284,7 +284,7 @@ std::string Instrument_From_Path(std::string_view path) {
         const std::string first6 = ftext::trimmed(parts[k].substr(0, 6));
         const bool data = first6 == "data" || first6 == "data-1";
         const bool cycle = parts[k].size() == 3 && is_integer_text(parts[k]) && std::atoi(parts[k].c_str()) >= 1;
-        if (data || cycle) return k + 1 < parts.size() ? ftext::trimmed(parts[k + 1].substr(0, 4)) : "";
+        if (data || cycle) return k + 1 < parts.size() ? ftext::trimmed(parts[k + 1].substr(0, 4)) : "";  // a last word would read past parts
     }
     return "";
 }
