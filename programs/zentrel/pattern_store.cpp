@@ -33,7 +33,7 @@ void swap_slots(int j) {
 void Sort_Pattern_Store(int order, std::span<float> key) {
     const int n = nperfiles;
     if (order != 1 && order != 2) return;
-    if (static_cast<int>(key.size()) < n) return;
+    if (static_cast<int>(key.size()) < n) return;  // a short key list would be read past while sorting
     for (int pass = 1; pass <= n; ++pass) {
         const int last = order == 1 ? n - 1 : n - pass;
         for (int j = 1; j <= last; ++j) {

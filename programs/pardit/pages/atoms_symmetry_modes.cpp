@@ -304,9 +304,9 @@ struct Page {
             }
         }
         r.N_vector_modes = nv;
-        if (static_cast<int>(Polarisation_Vectors.size()) < nph) Polarisation_Vectors.resize(static_cast<std::size_t>(nph));
+        if (static_cast<int>(Polarisation_Vectors.size()) < nph) Polarisation_Vectors.resize(static_cast<std::size_t>(nph));  // grown only: column ph - 1 below stays within the list and other phases are kept
         std::vector<Mode_Vector>& column = Polarisation_Vectors[static_cast<std::size_t>(ph - 1)];
-        if (static_cast<int>(column.size()) < nv) column.resize(static_cast<std::size_t>(nv));
+        if (static_cast<int>(column.size()) < nv) column.resize(static_cast<std::size_t>(nv));  // grown only: the writes below stay within the list and the records past n are kept
         Clear_Read_Error();
         for (int v = 1; v <= nv; ++v) {
             Mode_Vector& m = column[static_cast<std::size_t>(v - 1)];

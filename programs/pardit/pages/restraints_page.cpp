@@ -133,7 +133,7 @@ int entry_of(const std::vector<std::string>& list, int n) {
 
 template <class T>
 void ensure(Dyn_Array<T>& a, int n) {
-    if (static_cast<int>(a.data.size()) >= n) return;
+    if (static_cast<int>(a.data.size()) >= n) return;  // grown only: the writes below stay within the list and the records past n are kept
     a.data.resize(static_cast<std::size_t>(n));
     a.n1 = n;
     a.allocated = true;
@@ -529,7 +529,7 @@ bool read_distances(const Restraints_Page& g, Restraint_Lists& l) {
     gui::WDialogSelect(distance_page);
     const int n = std::clamp(spinner(distance_page, distance_count), 0, g.dis_max);
     l.Dis = n;
-    if (static_cast<int>(l.Distance_Restraints.size()) < n) l.Distance_Restraints.resize(static_cast<std::size_t>(n));
+    if (static_cast<int>(l.Distance_Restraints.size()) < n) l.Distance_Restraints.resize(static_cast<std::size_t>(n));  // grown only: the writes below stay within the list and the records past n are kept
     for (int i = 1; i <= n; ++i) {
         Distance_Restraint& d = l.Distance_Restraints[static_cast<std::size_t>(i - 1)];
         Clear_Read_Error();
@@ -549,7 +549,7 @@ bool read_angles(const Restraints_Page& g, Restraint_Lists& l) {
     // A magnetic phase stores the count of its disabled angle tab too (0 when untouched).
     const int n = std::clamp(spinner(angle_page, angle_count), 0, g.ang_max);
     l.Ang = n;
-    if (static_cast<int>(l.Angle_Restraints.size()) < n) l.Angle_Restraints.resize(static_cast<std::size_t>(n));
+    if (static_cast<int>(l.Angle_Restraints.size()) < n) l.Angle_Restraints.resize(static_cast<std::size_t>(n));  // grown only: the writes below stay within the list and the records past n are kept
     for (int i = 1; i <= n; ++i) {
         Angle_Restraint& a = l.Angle_Restraints[static_cast<std::size_t>(i - 1)];
         Clear_Read_Error();
@@ -572,7 +572,7 @@ bool read_moments(const Restraints_Page& g, Restraint_Lists& l) {
     gui::WDialogSelect(moment_page);
     const int n = std::clamp(spinner(moment_page, moment_count), 0, g.mom_max);
     l.Mom = n;
-    if (static_cast<int>(l.Moment_Restraints.size()) < n) l.Moment_Restraints.resize(static_cast<std::size_t>(n));
+    if (static_cast<int>(l.Moment_Restraints.size()) < n) l.Moment_Restraints.resize(static_cast<std::size_t>(n));  // grown only: the writes below stay within the list and the records past n are kept
     Clear_Read_Error();
     for (int i = 1; i <= n; ++i) {
         Moment_Restraint& m = l.Moment_Restraints[static_cast<std::size_t>(i - 1)];

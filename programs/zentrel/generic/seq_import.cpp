@@ -48,7 +48,7 @@ std::vector<std::string> words_of(const std::string& line, int& count) {
         const std::string& first = w[0];
         std::size_t digits = 0;
         while (digits < first.size() && std::isdigit(static_cast<unsigned char>(first[digits]))) ++digits;
-        if (digits > 0 && digits < first.size() && std::isalpha(static_cast<unsigned char>(first[digits]))) {
+        if (digits > 0 && digits < first.size() && std::isalpha(static_cast<unsigned char>(first[digits]))) {  // first[digits] past the end of the word would be out of bounds
             w = {first.substr(0, digits), first.substr(digits), w[1], w[2]};
             count = 4;
         }
