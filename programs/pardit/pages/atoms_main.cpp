@@ -173,7 +173,7 @@ void fill_special(int offset, int n) {
         const SASH_Record* s = sash_of(a);
         if (!s) continue;
         const bool ylmp = odx::ftext::adjustl(s->Type_Word) == "ylmp";
-        const int terms = std::clamp(s->Term_Count, 0, 12);
+        const int terms = std::clamp(s->Term_Count, 0, 12);  // more terms than the 12 of Term_Indexes would read past it
         for (int k = 0; k < 3; ++k) {
             const int row = first + k;
             gui::WGridPutCellOption(special, row, 1, ylmp ? 1 : 2);
@@ -419,7 +419,7 @@ void read_sash(const Atoms_Page& p, int count) {
         else if (option == 2) s->Type_Word = "klj";
         const bool ylmp = odx::ftext::adjustl(s->Type_Word) == "ylmp";
         Get_Cell_Integer(special, 6, first, s->Term_Count);
-        s->Term_Count = std::clamp(s->Term_Count, 0, 12);
+        s->Term_Count = std::clamp(s->Term_Count, 0, 12);  // more terms than the 12 of Term_Indexes would write past it
         for (int k = 0; k < 3; ++k) {
             for (int j = 0; j < 3; ++j) {
                 float v = s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
