@@ -52,7 +52,7 @@ void convert_all(odx::Diffraction_Pattern& p, Prf_Profile& pr, F f, bool decreas
     for (int i = 0; i < p.npts; ++i) p.x[std::size_t(i)] = f(p.x[std::size_t(i)]);
     if (decreasing) Reverse_Pattern_Points(p);
     set_limits(p);
-    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);
+    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);  // an nrefl above the positions held would write past refl_pos
     for (int e = 0; e < pr.nexcl; ++e) {
         const auto u = std::size_t(e);
         const float lo = pr.excl_low[u], hi = pr.excl_high[u];
@@ -227,7 +227,7 @@ void TwoTheta_To_D(odx::Diffraction_Pattern& p, Prf_Profile& pr) {
     }
     Reverse_Pattern_Points(p);
     set_limits(p);
-    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);
+    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);  // an nrefl above the positions held would write past refl_pos
     convert_checked_regions(pr, f, true);
 }
 
@@ -241,7 +241,7 @@ void TOF_To_D(odx::Diffraction_Pattern& p, Prf_Profile& pr) {
     auto f = [dtt1, dtt2](float v) { return TOF_To_D_Value(v, dtt1, dtt2); };
     for (int i = 0; i < p.npts; ++i) p.x[std::size_t(i)] = f(p.x[std::size_t(i)]);
     set_limits(p);
-    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);
+    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);  // an nrefl above the positions held would write past refl_pos
     convert_checked_regions(pr, f, false);
 }
 

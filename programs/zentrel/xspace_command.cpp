@@ -19,7 +19,7 @@ bool constants_grid(int dialog) {
         rows.push_back({ftext::trimmed(Store_Profile[std::size_t(k)].file_name), p.wavelengths[0], p.wavelengths[1]});
     }
     if (!Constants_Grid_Dialog || !Constants_Grid_Dialog(dialog, rows)) return false;
-    for (int k = 1; k <= nperfiles && std::size_t(k) <= rows.size(); ++k) {
+    for (int k = 1; k <= nperfiles && std::size_t(k) <= rows.size(); ++k) {  // more patterns than rows given would read past rows
         Store_Pattern[std::size_t(k)].wavelengths[0] = rows[std::size_t(k - 1)].v1;
         Store_Pattern[std::size_t(k)].wavelengths[1] = rows[std::size_t(k - 1)].v2;
     }

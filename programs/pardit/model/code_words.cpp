@@ -198,7 +198,7 @@ int Number_And_Name_Parameters() {
     Decode_Refinement_Codes();
     if (odx::FindFMT_Status != 0) {
         const auto& m = odx::FindFMT_Message_Lines;
-        for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
+        for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)  // an nlines above the lines held would read past them
             Error_Lines.push_back(m.line[static_cast<std::size_t>(k)]);
         Build_Code_Words();
         return -1;

@@ -38,7 +38,7 @@ void take_reader_lines() {
         return;
     }
     const auto& m = odx::FindFMT_Message_Lines;
-    for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
+    for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)  // an nlines above the lines held would read past them
         Error_Lines.push_back(m.line[static_cast<std::size_t>(k)]);
     if (Error_Lines.empty()) Error_Lines.emplace_back(" Error reading the control file");
 }

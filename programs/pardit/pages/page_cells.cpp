@@ -38,7 +38,7 @@ int count_number_uses(int n) {
     int offset = 0;
     for (int ph = 0; ph < nph; ++ph) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph)];
-        for (int a = 0; a < r.Nat && offset + a < NATS; ++a)
+        for (int a = 0; a < r.Nat && offset + a < NATS; ++a)  // atoms past NATS would read past Atom_Records
             for (float c : Atom_Records[static_cast<std::size_t>(offset + a)].Atom_Code_Table) take(c);
         offset += std::max(0, r.Nat);
         const int nvk = std::min<int>(r.Nvk, static_cast<int>(r.Propagation_Vectors.size()));

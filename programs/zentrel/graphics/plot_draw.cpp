@@ -171,7 +171,7 @@ void calculation_overlay() {
                 Set_Colour(RGB(0, 128, 0));
                 gui::IGrLineWidth(1);
                 std::vector<float> x, lo, hi;
-                for (int i = 0; i < HKLGen_Count && i < static_cast<int>(HKLGen_List.size()); ++i) {
+                for (int i = 0; i < HKLGen_Count && i < static_cast<int>(HKLGen_List.size()); ++i) {  // a count above the list would read past HKLGen_List
                     x.push_back(HKLGen_List[std::size_t(i)].Position);
                     lo.push_back(ymin);
                     hi.push_back(HKLGen_List[std::size_t(i)].Height);
@@ -459,7 +459,7 @@ void draw_prf_file(int n) {
     const std::size_t np = points_of(pat);
     const std::vector<float> x(pat.x.begin(), pat.x.begin() + static_cast<std::ptrdiff_t>(np));
     bool magnetic = false;
-    for (int j = 0; j < prf.nrefl && j < static_cast<int>(prf.refl_label.size()); ++j)
+    for (int j = 0; j < prf.nrefl && j < static_cast<int>(prf.refl_label.size()); ++j)  // an nrefl above the labels held would read past refl_label
         if (prf.refl_label[std::size_t(j)].find("Mag.") != std::string::npos) magnetic = true;
     if (ShowYcalc && pat.ycalc.size() >= np && np > 0) {
         const std::vector<float> yc(pat.ycalc.begin(), pat.ycalc.begin() + static_cast<std::ptrdiff_t>(np));

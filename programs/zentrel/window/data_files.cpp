@@ -50,7 +50,7 @@ bool complete_slot(int n, const std::string& directory, const std::string& name,
     std::string kind = "DATA";
     if (!fixed_data && n <= 20) {
         float sum = 0.0f;
-        for (std::size_t i = 1; i < 10 && i < p.ycalc.size(); ++i) sum += p.ycalc[i];
+        for (std::size_t i = 1; i < 10 && i < p.ycalc.size(); ++i) sum += p.ycalc[i];  // a short ycalc list would be read past
         if (sum > 1.0e-4f) {
             kind = "RIETV";
             Has_Calculated_Profile[std::size_t(n)] = 1;

@@ -342,7 +342,7 @@ void Search_HKLGen_Refl(float x, float y) {
     Found_Reflections.clear();
     const float w = 0.01f * (ViewLimits[1] - ViewLimits[0]);
     if (ViewLimits[0] <= x) {
-        for (int j = 1; j <= HKLGen_Count && j <= static_cast<int>(HKLGen_List.size()); ++j) {
+        for (int j = 1; j <= HKLGen_Count && j <= static_cast<int>(HKLGen_List.size()); ++j) {  // a count above the list would read past HKLGen_List
             if (x > ViewLimits[1] || y < ViewLimits[2] || y > ViewLimits[3]) break;
             const HKLGen_Entry& e = HKLGen_List[std::size_t(j - 1)];
             if (x - w < e.Position && e.Position < x + w && e.Height > y) Found_Reflections.push_back(j);
@@ -568,7 +568,7 @@ bool confirm(const std::string& message) {
 
 // The confirmation text is held to 500 characters; later titles are cut off.
 std::string selected_titles(const std::vector<int>& selected, std::string message) {
-    for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k)
+    for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k)  // more patterns than marks would read past selected
         if (selected[std::size_t(k - 1)] == 1)
             message = (ftext::trimmed(message) + ftext::trimmed(Store_Profile[std::size_t(k)].file_name) + "\r")
                           .substr(0, 500);
@@ -630,7 +630,7 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
                               ftext::trimmed(rt::format("(f8.3)", dx)) + " , " + ftext::trimmed(rt::format("(f8.1)", dy)) + "\r";
         message = selected_titles(selected, message);
         if (confirm(message)) {
-            for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {
+            for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {  // more patterns than marks would read past selected
                 if (selected[std::size_t(k - 1)] != 1) continue;
                 odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
                 for (float& v : p.x) v += dx;
@@ -820,7 +820,7 @@ void Scale_Gesture::apply(const std::vector<int>& selected) {
                           ftext::trimmed(equation) + "\r";
     message = selected_titles(selected, message);
     if (confirm(message)) {
-        for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {
+        for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {  // more patterns than marks would read past selected
             if (selected[std::size_t(k - 1)] != 1) continue;
             odx::Diffraction_Pattern& pt = Store_Pattern[std::size_t(k)];
             if (along_x) {

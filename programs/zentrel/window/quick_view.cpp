@@ -364,7 +364,7 @@ void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax) {
         }
     }
     std::vector<float> tx, top, bottom;
-    for (int i = 0; i < f.nrefl && i < static_cast<int>(f.refl_pos.size()); ++i) {
+    for (int i = 0; i < f.nrefl && i < static_cast<int>(f.refl_pos.size()); ++i) {  // an nrefl above the positions held would read past refl_pos
         const float pos = f.refl_pos[std::size_t(i)];
         if (!(xmin < pos && pos < xmax)) continue;
         const float fr_ = 0.3f + 0.1f * static_cast<float>(f.refl_phase[std::size_t(i)] - 1);
