@@ -330,7 +330,7 @@ struct Page {
         Phase_Pattern_Slots& s = Phase_Pattern_Parameters[static_cast<std::size_t>(ph - 1)][0];
         if (r.Parameter_Labels.size() < static_cast<std::size_t>(N_Phase_Slots)) r.Parameter_Labels.resize(static_cast<std::size_t>(N_Phase_Slots));
         Clear_Read_Error();
-        for (int m = 1; m <= na && m <= Max_Amplitude_Flags; ++m) {  // amplitudes past the flags would be written past them
+        for (int m = 1; m <= na && m <= Max_Amplitude_Flags; ++m) {  // amplitudes past Max_Amplitude_Flags would write past Amplitude_Flags
             const auto slot = static_cast<std::size_t>(Last_Fixed_Slot + m - 1);
             std::string label = Get_Cell_Text(amplitudes, 1, m);
             label.erase(label.find_last_not_of(' ') + 1);
