@@ -11,7 +11,7 @@ void Trim_Pattern_Arrays(odx::Diffraction_Pattern& pattern) {
     const std::size_t n = static_cast<std::size_t>(std::max(0, pattern.npts));
     for (std::vector<float>* a : {&pattern.x, &pattern.y, &pattern.ycalc}) {
         if (a->empty()) continue;
-        std::vector<float> kept(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(std::min(n, a->size())));
+        std::vector<float> kept(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(std::min(n, a->size())));  // more points than the list holds would read past it
         kept.resize(n, 0.0f);
         *a = std::move(kept);
     }
@@ -33,7 +33,7 @@ void swap_slots(int j) {
 void Sort_Pattern_Store(int order, std::span<float> key) {
     const int n = nperfiles;
     if (order != 1 && order != 2) return;
-    if (static_cast<int>(key.size()) < n) return;
+    if (static_cast<int>(key.size()) < n) return;  // a short key list would be read past while sorting
     for (int pass = 1; pass <= n; ++pass) {
         const int last = order == 1 ? n - 1 : n - pass;
         for (int j = 1; j <= last; ++j) {

@@ -25,7 +25,7 @@ struct Line_Reader {
     std::vector<std::string> lines;
     std::size_t next = 0;
     bool read(std::string& s) {
-        if (next >= lines.size()) return false;
+        if (next >= lines.size()) return false;  // past the last line lines[next] would be out of bounds
         s = lines[next++];
         return true;
     }
@@ -162,7 +162,7 @@ void Read_Preferences(std::string_view file_name, bool& error, std::string& mess
         }
         std::string s;
         while (std::getline(f, s)) {
-            if (!s.empty() && s.back() == '\r') s.pop_back();
+            if (!s.empty() && s.back() == '\r') s.pop_back();  // back() of an empty line is undefined
             in.lines.push_back(std::move(s));
         }
     }

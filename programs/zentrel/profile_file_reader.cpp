@@ -28,14 +28,14 @@ struct Line_Cursor {
     std::size_t next = 0;
 
     bool read(std::string& s, std::size_t width = line_width) {
-        if (next >= lines.size()) return false;
+        if (next >= lines.size()) return false;  // past the last line there is nothing to read: lines[next] would be out of bounds
         s = lines[next++];
         if (s.size() > width) s.resize(width);
         return true;
     }
     bool at_end() const { return next >= lines.size(); }
     std::span<const std::string> rest() const {
-        return std::span<const std::string>(lines).subspan(std::min(next, lines.size()));
+        return std::span<const std::string>(lines).subspan(std::min(next, lines.size()));  // subspan past the line list would be out of bounds
     }
 };
 
@@ -44,7 +44,7 @@ bool load_lines(const std::string& path, std::vector<std::string>& lines) {
     if (!in) return false;
     std::string s;
     while (std::getline(in, s)) {
-        if (!s.empty() && s.back() == '\r') s.pop_back();
+        if (!s.empty() && s.back() == '\r') s.pop_back();  // back() of an empty line is undefined
         lines.push_back(std::move(s));
     }
     return true;
@@ -100,7 +100,7 @@ bool block_complete(const Line_Cursor& c, int values, int per_line, std::size_t 
     std::size_t at = c.next;
     for (int left = values; left > 0; left -= per_line, ++at) {
         const std::size_t on_line = std::size_t(std::min(left, per_line));
-        if (at >= c.lines.size() || ftext::len_trim(c.lines[at]) + trailing_blank < on_line * width)
+        if (at >= c.lines.size() || ftext::len_trim(c.lines[at]) + trailing_blank < on_line * width)  // a short file would read past its line list
             return false;
     }
     return true;
@@ -112,7 +112,7 @@ void skip_empty_block(Line_Cursor& c) {
 }
 
 std::size_t lines_for(int values, int per_line) {
-    return values <= 0 ? 0 : std::size_t((values + per_line - 1) / per_line);
+    return values <= 0 ? 0 : std::size_t((values + per_line - 1) / per_line);  // a negative count would turn into a huge line count
 }
 
 void allocate_points(odx::Diffraction_Pattern& p, int npts, bool background) {
@@ -193,7 +193,7 @@ void intensity_limits(odx::Diffraction_Pattern& p, const Prf_Profile& pr) {
 
 // Limits over all points: x by extremes, y the extremes of observed and calculated.
 void all_point_limits(odx::Diffraction_Pattern& p) {
-    if (p.npts < 1) return;
+    if (p.npts < 1) return;  // no points: min_element/max_element of an empty range would be dereferenced
     const auto n = std::size_t(p.npts);
     p.xmin = *std::min_element(p.x.begin(), p.x.begin() + long(n));
     p.xmax = *std::max_element(p.x.begin(), p.x.begin() + long(n));
@@ -361,12 +361,12 @@ bool read_standard_vectors_and_regions(Line_Cursor& c, Prf_Profile& pr, const St
                 message = "Error reading excluded regions";
                 return false;
             }
-            if (e < Max_Excluded_Regions) {
+            if (e < Max_Excluded_Regions) {  // a region past the table would write past excl_low/excl_high
                 pr.excl_low[std::size_t(e)] = r.corrected(lo);
                 pr.excl_high[std::size_t(e)] = r.corrected(hi);
             }
         }
-        pr.nexcl = std::min(n, Max_Excluded_Regions);
+        pr.nexcl = std::min(n, Max_Excluded_Regions);  // more regions than excl_low/excl_high hold would be read past them later
     }
     return true;
 }
@@ -401,7 +401,7 @@ bool read_standard_separate(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
 // Prf=-3: a reflection at the end of each of the first point lines.
 bool read_standard_combined(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr, Standard_Read& r,
                             std::string& message) {
-    const int ncomb = std::min(r.npts, r.nrefl);
+    const int ncomb = std::min(r.npts, r.nrefl);  // more point lines than reflections would read past hklw
     for (int i = 0; i < r.npts; ++i) {
         float dif = 0.0f;
         bool ok;
@@ -752,12 +752,12 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
                 message = "ERROR: reading excluded regions";
                 return false;
             }
-            if (e < Max_Excluded_Regions) {
+            if (e < Max_Excluded_Regions) {  // a region past the table would write past excl_low/excl_high
                 pr.excl_low[std::size_t(e)] = lo - Prf_Shift_2Theta(lo, glb1, glb8, glb9);
                 pr.excl_high[std::size_t(e)] = hi - Prf_Shift_2Theta(hi, glb1, glb8, glb9);
             }
         }
-        pr.nexcl = std::min(n, Max_Excluded_Regions);
+        pr.nexcl = std::min(n, Max_Excluded_Regions);  // more regions than excl_low/excl_high hold would be read past them later
     }
     if (vectors_short) {
         message = "ERROR: reading propagation vectors";
@@ -796,7 +796,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
 // ---- Single-crystal intensities ----
 
 bool read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr, std::string& message) {
-    const int npts = int(c.lines.size() - std::min(c.lines.size(), c.next));
+    const int npts = int(c.lines.size() - std::min(c.lines.size(), c.next));  // next past the end would wrap the unsigned count into a huge npts
     allocate_points(p, npts, false);
     pr.nphases = 1;
     pr.nvk.assign(1, 0);
@@ -1017,7 +1017,7 @@ void Read_Prf_File(std::string_view file_name, odx::Diffraction_Pattern& pattern
     }
     // A fit output by its name: the name ends in ".kpf" (not ".kpfx" or ".kpf1").
     const std::string trimmed_name = ftext::trimmed(name);
-    if (trimmed_name.size() >= 4 && trimmed_name.compare(trimmed_name.size() - 4, 4, ".kpf") == 0) line2 = "kpft";
+    if (trimmed_name.size() >= 4 && trimmed_name.compare(trimmed_name.size() - 4, 4, ".kpf") == 0) line2 = "kpft";  // compare from size()-4 on a short name would throw out_of_range
 
     const std::string head = line2.substr(0, 4);
     bool ok = true;

@@ -24,7 +24,7 @@ const std::string intensity_title = "Intensity (arb. units)";
 
 // Arc sine in degrees: +-90 outside [-1, 1], else asin in double precision stored as real.
 float asin_degrees(float x) {
-    if (std::fabs(x) > 1.0f) return x > 0.0f ? 90.0f : -90.0f;
+    if (std::fabs(x) > 1.0f) return x > 0.0f ? 90.0f : -90.0f;  // asin outside [-1, 1] is NaN
     return static_cast<float>(std::asin(static_cast<double>(x)) * degrees_per_radian);
 }
 
@@ -35,7 +35,7 @@ void set_limits(odx::Diffraction_Pattern& p) {
         const auto u = std::size_t(i);
         xmin = std::min(xmin, p.x[u]);
         xmax = std::max(xmax, p.x[u]);
-        if (u < p.y.size()) {
+        if (u < p.y.size()) {  // a y list shorter than npts would be read past
             ymin = std::min(ymin, p.y[u]);
             ymax = std::max(ymax, p.y[u]);
         }
@@ -52,7 +52,7 @@ void convert_all(odx::Diffraction_Pattern& p, Prf_Profile& pr, F f, bool decreas
     for (int i = 0; i < p.npts; ++i) p.x[std::size_t(i)] = f(p.x[std::size_t(i)]);
     if (decreasing) Reverse_Pattern_Points(p);
     set_limits(p);
-    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);
+    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);  // an nrefl above the positions held would write past refl_pos
     for (int e = 0; e < pr.nexcl; ++e) {
         const auto u = std::size_t(e);
         const float lo = pr.excl_low[u], hi = pr.excl_high[u];
@@ -74,7 +74,7 @@ void convert_checked_regions(Prf_Profile& pr, F f, bool decreasing) {
     for (int e = pr.nexcl; e >= 1; --e) {
         const auto u = std::size_t(e - 1);
         const float lo = pr.excl_low[u], hi = pr.excl_high[u];
-        if (lo <= 0.0f || hi <= 0.0f) {
+        if (lo <= 0.0f || hi <= 0.0f) {  // a limit of 0 or below has no d: the conversion would store NaN or infinity in the region
             Show_Zentrel_Error("The excluded region No. " + rt::format("(I3)", e) + " of" + cr + ftext::trimmed(pr.file_name) +
                                " contains an invalid value." + cr + "This excluded region will be deleted");
             for (int m = e; m < pr.nexcl; ++m) {
@@ -222,12 +222,12 @@ void TwoTheta_To_D(odx::Diffraction_Pattern& p, Prf_Profile& pr) {
     float next = 0.0f;
     for (int i = p.npts - 1; i >= 0; --i) {
         float& x = p.x[std::size_t(i)];
-        x = x <= 0.0f ? next : f(x);
+        x = x <= 0.0f ? next : f(x);  // 2theta of 0 or below would give an infinite or NaN d in the pattern
         next = x;
     }
     Reverse_Pattern_Points(p);
     set_limits(p);
-    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);
+    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);  // an nrefl above the positions held would write past refl_pos
     convert_checked_regions(pr, f, true);
 }
 
@@ -241,7 +241,7 @@ void TOF_To_D(odx::Diffraction_Pattern& p, Prf_Profile& pr) {
     auto f = [dtt1, dtt2](float v) { return TOF_To_D_Value(v, dtt1, dtt2); };
     for (int i = 0; i < p.npts; ++i) p.x[std::size_t(i)] = f(p.x[std::size_t(i)]);
     set_limits(p);
-    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);
+    for (int j = 0; j < pr.nrefl && j < int(pr.refl_pos.size()); ++j) pr.refl_pos[std::size_t(j)] = f(pr.refl_pos[std::size_t(j)]);  // an nrefl above the positions held would write past refl_pos
     convert_checked_regions(pr, f, false);
 }
 

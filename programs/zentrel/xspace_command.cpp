@@ -19,7 +19,7 @@ bool constants_grid(int dialog) {
         rows.push_back({ftext::trimmed(Store_Profile[std::size_t(k)].file_name), p.wavelengths[0], p.wavelengths[1]});
     }
     if (!Constants_Grid_Dialog || !Constants_Grid_Dialog(dialog, rows)) return false;
-    for (int k = 1; k <= nperfiles && std::size_t(k) <= rows.size(); ++k) {
+    for (int k = 1; k <= nperfiles && std::size_t(k) <= rows.size(); ++k) {  // more patterns than rows given would read past rows
         Store_Pattern[std::size_t(k)].wavelengths[0] = rows[std::size_t(k - 1)].v1;
         Store_Pattern[std::size_t(k)].wavelengths[1] = rows[std::size_t(k - 1)].v2;
     }
@@ -30,7 +30,7 @@ void check_all(int dialog, const char* header, int& flag, std::string& message) 
     flag = 0;
     bool all_positive = true;
     for (int k = 1; k <= nperfiles; ++k)
-        if (Store_Pattern[std::size_t(k)].wavelengths[0] <= 0.0f) {
+        if (Store_Pattern[std::size_t(k)].wavelengths[0] <= 0.0f) {  // a wavelength of 0 or below would convert every point to NaN or infinity
             all_positive = false;
             break;
         }
@@ -42,7 +42,7 @@ void check_all(int dialog, const char* header, int& flag, std::string& message) 
     }
     message = std::string(header) + char(13);
     for (int k = 1; k <= nperfiles; ++k)
-        if (Store_Pattern[std::size_t(k)].wavelengths[0] <= 0.0f) {
+        if (Store_Pattern[std::size_t(k)].wavelengths[0] <= 0.0f) {  // a wavelength of 0 or below would convert every point to NaN or infinity
             flag = -1;
             message = ftext::trimmed(message) + ftext::trimmed(Store_Profile[std::size_t(k)].file_name) + char(13);
         }

@@ -30,22 +30,22 @@ namespace {
 // vectors and domains, the phase-and-pattern slots of each pattern and the global slots.
 template <class F>
 void for_each_counted_code(F&& f) {
-    const int phases = std::clamp(Run_Flags.Nph, 0, NPHT);
-    const int patterns = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);
+    const int phases = std::clamp(Run_Flags.Nph, 0, NPHT);  // a phase count above NPHT would read past Phase_Records
+    const int patterns = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);  // a pattern count above Max_Patterns would read past the pattern tables
     int atoms = 0;
     for (int ph = 0; ph < phases; ++ph) atoms += std::max(Phase_Records[static_cast<std::size_t>(ph)].Nat, 0);
-    for (int i = 0; i < std::min(atoms, NATS); ++i)
+    for (int i = 0; i < std::min(atoms, NATS); ++i)  // more atoms than NATS would read past Atom_Records
         for (float& c : Atom_Records[static_cast<std::size_t>(i)].Atom_Code_Table) f(c);
     for (int ph = 0; ph < phases; ++ph) {
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph)];
-        for (int p = 0; p < std::min(patterns, Max_Phase_Patterns); ++p)
+        for (int p = 0; p < std::min(patterns, Max_Phase_Patterns); ++p)  // past Max_Phase_Patterns would read past Phase_Pattern_Parameters
             for (float& c : Phase_Pattern_Parameters[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].Code) f(c);
-        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));  // an Nvk above the vectors held would read past Propagation_Vectors
         for (int v = 0; v < nvk; ++v)
             for (float& c : r.Propagation_Vectors[static_cast<std::size_t>(v)].Code) f(c);
-        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {
+        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {  // a set number outside 1..Max_Domain_Sets would read past Magnetic_Domain_Sets
             Magnetic_Domain_Set& s = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
-            for (int i = 0; i < std::clamp(s.Domain_Count, 0, Max_Domains); ++i)
+            for (int i = 0; i < std::clamp(s.Domain_Count, 0, Max_Domains); ++i)  // a domain count above Max_Domains would read past the domain codes
                 for (float& c : s.Code[static_cast<std::size_t>(i)]) f(c);
         }
     }
@@ -73,23 +73,23 @@ int Number_Unnumbered_Codes() {
         ++given;
         c = std::copysign(10.0f * static_cast<float>(Maximum_Lcode) + a, c);
     };
-    const int phases = std::clamp(Run_Flags.Nph, 0, NPHT);
-    const int patterns = std::clamp(Run_Flags.NPATT, 0, std::min(Max_Patterns, Max_Phase_Patterns));
+    const int phases = std::clamp(Run_Flags.Nph, 0, NPHT);  // a phase count above NPHT would read past Phase_Records
+    const int patterns = std::clamp(Run_Flags.NPATT, 0, std::min(Max_Patterns, Max_Phase_Patterns));  // a pattern count above the tables would read past Phase_Pattern_Parameters
     int offset = 0;
     for (int ph = 0; ph < phases; ++ph) {
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph)];
         const int nat = std::max(r.Nat, 0);
         const int jbt = std::abs(r.Jbt);
         if (jbt != 2 && jbt != 3)
-            for (int i = offset; i < std::min(offset + nat, NATS); ++i)
+            for (int i = offset; i < std::min(offset + nat, NATS); ++i)  // more atoms than NATS would write past Atom_Records
                 for (float& c : Atom_Records[static_cast<std::size_t>(i)].Atom_Code_Table) number(c);
         offset += nat;
-        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));  // an Nvk above the vectors held would write past Propagation_Vectors
         for (int v = 0; v < nvk; ++v)
             for (float& c : r.Propagation_Vectors[static_cast<std::size_t>(v)].Code) number(c);
-        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {
+        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {  // a set number outside 1..Max_Domain_Sets would read past Magnetic_Domain_Sets
             Magnetic_Domain_Set& s = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
-            for (int i = 0; i < std::clamp(s.Domain_Count, 0, Max_Domains); ++i)
+            for (int i = 0; i < std::clamp(s.Domain_Count, 0, Max_Domains); ++i)  // a domain count above Max_Domains would write past the domain codes
                 for (float& c : s.Code[static_cast<std::size_t>(i)]) number(c);
         }
         for (int p = 0; p < patterns; ++p)
@@ -128,18 +128,18 @@ void Build_Parameter_Names(int largest) {
     std::vector<char> marked(static_cast<std::size_t>(largest) + 1, 0);
     std::string name;
     const auto take = [&](int n, auto&& make) {
-        if (n <= 0 || n > largest || marked[static_cast<std::size_t>(n)]) return;
+        if (n <= 0 || n > largest || marked[static_cast<std::size_t>(n)]) return;  // a number outside 1..largest would read past marked
         make(name);
-        if (static_cast<std::size_t>(n - 1) < NAMPAR.size())
+        if (static_cast<std::size_t>(n - 1) < NAMPAR.size())  // a number past NAMPAR would write past the name list
             NAMPAR[static_cast<std::size_t>(n - 1)] = std::string(odx::ftext::trim_right(name));
         marked[static_cast<std::size_t>(n)] = 1;
     };
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // a phase count above NPHT would read past Phase_Records
     int before = 0;  // atoms of the phases before p
     for (int p = 1; p <= nph; ++p) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(p - 1)];
         const int nat = std::max(r.Nat, 0);
-        for (int a = 1; a <= nat && before + a <= NATS; ++a) {
+        for (int a = 1; a <= nat && before + a <= NATS; ++a) {  // more atoms than NATS would read past Atom_Records and Atom_Numbers
             const std::size_t at = static_cast<std::size_t>(before + a - 1);
             for (int j = 1; j <= N_Atom_Columns; ++j)
                 take(number_of(Atom_Records[at].Atom_Code_Table[static_cast<std::size_t>(j - 1)],
@@ -147,16 +147,16 @@ void Build_Parameter_Names(int largest) {
                      [&](std::string& s) { korvane::Atom_Parameter_Name(before + a, j, p, s); });
         }
         before += nat;
-        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));  // an Nvk above the vectors held would read past Propagation_Vectors
         for (int v = 1; v <= nvk; ++v)
             for (int k = 1; k <= 3; ++k)
                 take(number_of(r.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Code[static_cast<std::size_t>(k - 1)],
                                Propagation_Vector_Numbers[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(v - 1)]
                                                          [static_cast<std::size_t>(k - 1)]),
                      [&](std::string& s) { Kvector_Parameter_Name(p, v, k, s, 20); });
-        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {
+        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {  // a set number outside 1..Max_Domain_Sets would read past Magnetic_Domain_Sets
             const Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
-            for (int dom = 1; dom <= std::clamp(d.Domain_Count, 0, Max_Domains); ++dom)
+            for (int dom = 1; dom <= std::clamp(d.Domain_Count, 0, Max_Domains); ++dom)  // a domain count above Max_Domains would read past the domain codes
                 for (int k = 1; k <= 2; ++k)
                     take(number_of(d.Code[static_cast<std::size_t>(dom - 1)][static_cast<std::size_t>(k - 1)],
                                    static_cast<int>(d.Parameter_Number[static_cast<std::size_t>(dom - 1)]
@@ -164,8 +164,8 @@ void Build_Parameter_Names(int largest) {
                          [&](std::string& s) { korvane::Domain_Parameter_Name(p, k, dom, s); });
         }
     }
-    for (int q = 1; q <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++q) {
-        if (q <= Max_Phase_Patterns)
+    for (int q = 1; q <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++q) {  // a pattern count above Max_Patterns would read past Pattern_Records
+        if (q <= Max_Phase_Patterns)  // a pattern past the table would read past Phase_Pattern_Parameters
             for (int p = 1; p <= nph; ++p) {
                 const auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)];
                 const auto& num = Phase_Pattern_Numbers[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)];
@@ -183,7 +183,7 @@ void Build_Parameter_Names(int largest) {
 int Number_And_Name_Parameters() {
     Error_Lines.clear();
     if (korvane::Codes_Decoded) Build_Code_Words();  // the numbering works on code words
-    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {  // a phase count above NPHT would read past Phase_Records
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];
         if (r.Minus_K_Flag == "Y") {
             r.Nvk /= 2;
@@ -198,7 +198,7 @@ int Number_And_Name_Parameters() {
     Decode_Refinement_Codes();
     if (odx::FindFMT_Status != 0) {
         const auto& m = odx::FindFMT_Message_Lines;
-        for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
+        for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)  // an nlines above the lines held would read past them
             Error_Lines.push_back(m.line[static_cast<std::size_t>(k)]);
         Build_Code_Words();
         return -1;
@@ -210,7 +210,7 @@ int Number_And_Name_Parameters() {
 }
 
 std::string Parameter_Name(int n) {
-    if (n < 1 || static_cast<std::size_t>(n) > NAMPAR.size()) return {};
+    if (n < 1 || static_cast<std::size_t>(n) > NAMPAR.size()) return {};  // a number outside NAMPAR would read past the name list
     return std::string(odx::ftext::trim_right(NAMPAR[static_cast<std::size_t>(n - 1)]));
 }
 

@@ -32,7 +32,7 @@ void move_pattern(int from, int to) {
         Phase_Pattern_Numbers[j][t] = Phase_Pattern_Numbers[j][f];
         Phase_Dlim[j][t] = Phase_Dlim[j][f];
     }
-    if (WGHT.allocated && f < WGHT.size()) WGHT[t] = WGHT[f];
+    if (WGHT.allocated && f < WGHT.size()) WGHT[t] = WGHT[f];  // an unallocated or short WGHT would be read and written past
     if (from < Special_Reflection_Patterns) {
         const std::size_t block = static_cast<std::size_t>(Special_Reflection_Phases) *
                                   static_cast<std::size_t>(Special_Reflection_Rows);
@@ -77,7 +77,7 @@ void drop_representation_slots(int ip, int nph) {
     if (count == 0) return;
     int total = base;
     for (int q = ip; q <= nph; ++q) total += std::abs(Phase_Records[static_cast<std::size_t>(q - 1)].MagMat);
-    total = std::min(total, NIREPS);
+    total = std::min(total, NIREPS);  // more representations than NIREPS would read and write past BASR
     for (int s = base; s + count < total; ++s) {
         BASR[static_cast<std::size_t>(s)] = BASR[static_cast<std::size_t>(s + count)];
         BASI[static_cast<std::size_t>(s)] = BASI[static_cast<std::size_t>(s + count)];

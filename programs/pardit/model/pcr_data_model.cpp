@@ -36,7 +36,7 @@ std::string Engine_Line_Text(std::string_view line) {
     if (k != std::string_view::npos && line.substr(k, 2) == "=>") k = line.find_first_not_of(' ', k + 2);
     if (k == std::string_view::npos) return {};
     std::string_view t = line.substr(k);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);  // back() of an empty text is undefined
     return std::string(t);
 }
 

@@ -38,14 +38,14 @@ void take_reader_lines() {
         return;
     }
     const auto& m = odx::FindFMT_Message_Lines;
-    for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
+    for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)  // an nlines above the lines held would read past them
         Error_Lines.push_back(m.line[static_cast<std::size_t>(k)]);
     if (Error_Lines.empty()) Error_Lines.emplace_back(" Error reading the control file");
 }
 
 // The domain set of a phase with command lines (null when it has none or no set).
 Magnetic_Domain_Set* commanded_domain_set(const Phase_Record& r) {
-    if (r.Phase_Command_Lines.empty() || r.Domain_Set_Number < 1 || r.Domain_Set_Number > Max_Domain_Sets) return nullptr;
+    if (r.Phase_Command_Lines.empty() || r.Domain_Set_Number < 1 || r.Domain_Set_Number > Max_Domain_Sets) return nullptr;  // a set number outside 1..Max_Domain_Sets would read past Magnetic_Domain_Sets
     return &Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
 }
 
@@ -54,7 +54,7 @@ Magnetic_Domain_Set* commanded_domain_set(const Phase_Record& r) {
 void fix_last_population(const Phase_Record& r) {
     Magnetic_Domain_Set* set = commanded_domain_set(r);
     if (!set) return;
-    const int n = std::clamp(set->Domain_Count, 0, Max_Domains);
+    const int n = std::clamp(set->Domain_Count, 0, Max_Domains);  // a domain count above Max_Domains would read past the domain lists
     if (n > 0) set->Code[static_cast<std::size_t>(n - 1)][set->Two_Populations ? 1 : 0] = 0.0f;
 }
 
@@ -64,7 +64,7 @@ void domain_command_lines(Phase_Record& r) {
     Magnetic_Domain_Set* found = commanded_domain_set(r);
     if (!found) return;
     Magnetic_Domain_Set& set = *found;
-    const int n = std::clamp(set.Domain_Count, 0, Max_Domains);
+    const int n = std::clamp(set.Domain_Count, 0, Max_Domains);  // a domain count above Max_Domains would read past the domain lists
     if (n == 0) return;
     int d = 0;
     for (std::string& text : r.Phase_Command_Lines) {
@@ -107,7 +107,7 @@ void read_bragg_comments(const std::string& name) {
             !Read_Free(std::string_view(line).substr(after_pattern, colon - after_pattern), pattern) ||
             !Read_Free(std::string_view(line).substr(colon + 1), r_bragg))
             continue;
-        if (phase < 1 || phase > std::min(Run_Flags.Nph, NPHT) || pattern < 1 || pattern > std::min(Run_Flags.NPATT, Max_Phase_Patterns))
+        if (phase < 1 || phase > std::min(Run_Flags.Nph, NPHT) || pattern < 1 || pattern > std::min(Run_Flags.NPATT, Max_Phase_Patterns))  // a phase or pattern outside the tables would read past Phase_Pattern_Parameters
             continue;
         Phase_Records[static_cast<std::size_t>(phase - 1)].Pattern[static_cast<std::size_t>(pattern - 1)].R_Bragg = r_bragg;
     }
@@ -177,7 +177,7 @@ bool Load_Control_File(const std::string& code, bool keep_data_file) {
     // A file the reader needs and cannot open: the reader's stop request and its line.
     if (const std::vector<std::string> lines = Take_Engine_Messages(stop); stop) {
         Error_Lines.clear();
-        if (!lines.empty()) Error_Lines.push_back(Engine_Line_Text(lines.back()));
+        if (!lines.empty()) Error_Lines.push_back(Engine_Line_Text(lines.back()));  // back() of no lines is undefined
         return false;
     }
     if (Engine_Error_Flag || odx::FindFMT_Status != 0) {
@@ -190,7 +190,7 @@ bool Load_Control_File(const std::string& code, bool keep_data_file) {
     // worse, writes a ".new" file instead of overwriting the values of this one; the
     // reader's starting value is none.
     if (Run_Flags.Current_Global_Chi2 == korvane::Run_Flags_Record{}.Current_Global_Chi2) Run_Flags.Current_Global_Chi2 = 0.0f;
-    if (Run_Flags.NPATT > Max_Editor_Patterns) {
+    if (Run_Flags.NPATT > Max_Editor_Patterns) {  // more patterns than the editor holds would be read past Pattern_Records
         odx::FindFMT_Status = 100;
         Error_Lines = {rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Editor_Patterns, " !"),
                        rt::format("(a,i3)", " Number of patterns in the file: ", Run_Flags.NPATT)};
@@ -208,7 +208,7 @@ bool Load_Control_File(const std::string& code, bool keep_data_file) {
 }
 
 void Sign_Background_Kinds() {
-    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Patterns); ++p)
+    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Patterns); ++p)  // a pattern count above Max_Patterns would read past Pattern_Records
         if (Nba_Sign(p) == -1) Pattern_Records[static_cast<std::size_t>(p - 1)].Nba *= -1;
 }
 
@@ -258,7 +258,7 @@ bool Write_Control_Data(const std::string& path) {
     Error_Lines.clear();
     if (korvane::Codes_Decoded) Build_Code_Words();  // the numbering works on code words
     Run_Flags.Pcr = 1;
-    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {  // a phase count above NPHT would read past Phase_Records
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];
         if (r.Minus_K_Flag == "Y") {
             r.Nvk /= 2;
@@ -276,7 +276,7 @@ bool Write_Control_Data(const std::string& path) {
         Build_Code_Words();
         return false;
     }
-    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) fix_last_population(Phase_Records[static_cast<std::size_t>(j - 1)]);
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) fix_last_population(Phase_Records[static_cast<std::size_t>(j - 1)]);  // a phase count above NPHT would read past Phase_Records
     if (!Write_Model_File(path)) {
         if (korvane::Codes_Decoded) Build_Code_Words();
         return false;
@@ -298,7 +298,7 @@ bool Save_Control_File() {
 
 void Apply_Writer_Side_Effects() {
     const bool multi = !(Run_Flags.NPATT == 1 && Run_Flags.No_NPATT_Line);
-    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) {  // a phase count above NPHT would read past Phase_Records
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(j - 1)];
         if (multi && std::abs(r.Jbt) == 2)
             for (int p = 1; p <= Run_Flags.NPATT; ++p) {

@@ -76,7 +76,7 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
         moments_on = any && !basis;
         gui::WDialogFieldState(moments, moments_on ? gui::FieldEnabled : gui::FieldDisabled);
     };
-    const int nat = std::clamp(r.Nat, 0, std::min(max_rows, NATS - offset));
+    const int nat = std::clamp(r.Nat, 0, std::min(max_rows, NATS - offset));  // more atoms than the grid rows or Atom_Records hold would be read past them
     gui::WDialogPutInteger(spinner, nat);
     set_states(nat);
     if (nat > 0) {

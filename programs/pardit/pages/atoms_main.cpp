@@ -44,7 +44,7 @@ int atom_offset(int ph) {
     for (int k = 1; k < ph; ++k) offset += std::max(0, Phase_Records[static_cast<std::size_t>(k - 1)].Nat);
     return offset;
 }
-int total_atoms() { return atom_offset(std::clamp(Run_Flags.Nph, 0, NPHT) + 1); }
+int total_atoms() { return atom_offset(std::clamp(Run_Flags.Nph, 0, NPHT) + 1); }  // a phase count above NPHT would read past Phase_Records
 
 Atom_Record& atom(int n) { return Atom_Records[static_cast<std::size_t>(n - 1)]; }
 
@@ -61,7 +61,7 @@ int row_option(int row) {
 }
 
 SASH_Record* sash_of(const Atom_Record& a) {
-    if (a.Spc < 1 || a.Spc > SASH_Count) return nullptr;
+    if (a.Spc < 1 || a.Spc > SASH_Count) return nullptr;  // a form number outside the table would read past SASH_Records
     return &SASH_Records[static_cast<std::size_t>(a.Spc - 1)];
 }
 
@@ -181,7 +181,7 @@ void fill_special(int offset, int n) {
         const SASH_Record* s = sash_of(a);
         if (!s) continue;
         const bool ylmp = odx::ftext::adjustl(s->Type_Word) == "ylmp";
-        const int terms = std::clamp(s->Term_Count, 0, 12);
+        const int terms = std::clamp(s->Term_Count, 0, 12);  // more terms than the 12 of Term_Indexes would read past it
         for (int k = 0; k < 3; ++k) {
             const int row = first + k;
             gui::WGridPutCellOption(special, row, 1, ylmp ? 1 : 2);
@@ -428,7 +428,7 @@ void read_sash(const Atoms_Page& p, int count) {
         else if (option == 2) s->Type_Word = "klj";
         const bool ylmp = odx::ftext::adjustl(s->Type_Word) == "ylmp";
         Get_Cell_Integer(special, 6, first, s->Term_Count);
-        s->Term_Count = std::clamp(s->Term_Count, 0, 12);
+        s->Term_Count = std::clamp(s->Term_Count, 0, 12);  // more terms than the 12 of Term_Indexes would write past it
         for (int k = 0; k < 3; ++k) {
             for (int j = 0; j < 3; ++j) {
                 float v = s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
@@ -469,7 +469,7 @@ int Atom_Offset(int phase) { return atom_offset(phase); }
 
 void Dialog_Phase_Atoms(int ph) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (ph < 1 || ph > NPHT) return;
+    if (ph < 1 || ph > NPHT) return;  // a phase outside 1..NPHT would read past Phase_Records
     Load_Page_Resources();
     Atoms_Page p;
     p.ph = ph;

@@ -356,13 +356,13 @@ namespace pages {
 
 void Run_Multi_Grid_Atoms_Page(const Multi_Grid_Page& page, int ph) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (ph < 1 || ph > NPHT) return;
+    if (ph < 1 || ph > NPHT) return;  // a phase outside 1..NPHT would read past Phase_Records
     Load_Page_Resources();
     const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
     Page_State g(page);
     g.ph = ph;
     g.offset = Atom_Offset(ph);
-    g.opened_nat = std::clamp(r.Nat, 0, std::min(max_rows, NATS - g.offset));
+    g.opened_nat = std::clamp(r.Nat, 0, std::min(max_rows, NATS - g.offset));  // more atoms than the grid rows or Atom_Records hold would be read past them
     for (int i = 1; i <= g.opened_nat; ++i) g.opened_kinds.push_back(g.atom(i).N_t);
     gui::WDialogLoad(page.dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);

@@ -41,7 +41,7 @@ void Dialog_Phase_Atoms_Atm4(int ph) {
         gui::WDialogFieldState(atoms, state);
         gui::WDialogFieldState(moments, state);
     };
-    const int nat = std::clamp(r.Nat, 0, std::min(max_rows, NATS - offset));
+    const int nat = std::clamp(r.Nat, 0, std::min(max_rows, NATS - offset));  // more atoms than the grid rows or Atom_Records hold would be read past them
     gui::WDialogPutInteger(spinner, nat);
     if (nat == 0) {
         grids_state(gui::FieldDisabled);

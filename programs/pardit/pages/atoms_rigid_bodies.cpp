@@ -37,7 +37,7 @@ constexpr std::array<int, 5> internal_parameters{9, 10, 11, 4, 5};
 
 int whole_number(std::string s) {
     s = odx::ftext::adjustl(s);
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) return 0;
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) return 0;  // stoi of an empty label would throw
     return std::stoi(s);
 }
 
@@ -77,7 +77,7 @@ Split split_phase(const std::vector<Atom_Record>& atoms) {
         if (n == 1) {
             s.blocks.push_back({label.substr(0, label.find('1')), 1, i});
             members.push_back({i});
-        } else if (n > 1 && !s.blocks.empty()) {
+        } else if (n > 1 && !s.blocks.empty()) {  // back() of no blocks is undefined
             ++s.blocks.back().count;
             members.back().push_back(i);
         } else {
@@ -322,7 +322,7 @@ void read_block_rows(Atom_List& l) {
 // give the atom that other atom's parameters 6 and 16, N_t, Spc, KIND, DEG and comment (or,
 // for a new row, whatever the slot held), a free atom turning into a block member.
 Atom_Record opened_atom(const Rigid_Page& p, const std::vector<int>& shown, int k) {
-    return k < static_cast<int>(shown.size()) ? p.opened[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])] : Atom_Record{};
+    return k < static_cast<int>(shown.size()) ? p.opened[static_cast<std::size_t>(shown[static_cast<std::size_t>(k)])] : Atom_Record{};  // a row past those shown would read past shown
 }
 
 void read_free_atoms(const Rigid_Page& p, Atom_List& l) {
@@ -408,12 +408,12 @@ bool store_atoms(const Rigid_Page& p, int nfree, int nblocks, bool z) {
 
 void Dialog_Phase_Atoms_Rigid_Bodies(int ph) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (ph < 1 || ph > NPHT) return;
+    if (ph < 1 || ph > NPHT) return;  // a phase outside 1..NPHT would read past Phase_Records
     Load_Page_Resources();
     Rigid_Page p;
     p.ph = ph;
     p.offset = Atom_Offset(ph);
-    p.nat = std::clamp(Phase_Records[static_cast<std::size_t>(ph - 1)].Nat, 0, NATS - p.offset);
+    p.nat = std::clamp(Phase_Records[static_cast<std::size_t>(ph - 1)].Nat, 0, NATS - p.offset);  // more atoms than Atom_Records holds would be read past it
     p.opened.assign(Atom_Records.begin() + p.offset, Atom_Records.begin() + p.offset + p.nat);
     p.split = split_phase(p.opened);
     show_page(p);

@@ -162,7 +162,7 @@ struct Page {
         const std::vector<Mode_Vector>* column = vector_column();
         for (int v = 1; v <= nv; ++v) {
             gui::WGridLabelRow(vectors, v, Row_Label("Vector #", v));
-            if (!column || v > static_cast<int>(column->size())) continue;
+            if (!column || v > static_cast<int>(column->size())) continue;  // a vector past the column would read past it
             const Mode_Vector& m = (*column)[static_cast<std::size_t>(v - 1)];
             gui::WGridPutCellInteger(vectors, v, 1, m.Nm);
             gui::WGridPutCellString(vectors, v, 2, m.Atm);
@@ -176,7 +176,7 @@ struct Page {
         for (int m = 1; m <= na; ++m) {
             const auto slot = static_cast<std::size_t>(Last_Fixed_Slot + m - 1);
             gui::WGridLabelRow(amplitudes, m, Row_Label("Mode #", m));
-            gui::WGridPutCellString(amplitudes, m, 1, slot < r.Parameter_Labels.size() ? r.Parameter_Labels[slot] : std::string());
+            gui::WGridPutCellString(amplitudes, m, 1, slot < r.Parameter_Labels.size() ? r.Parameter_Labels[slot] : std::string());  // a slot past the labels would read past Parameter_Labels
             Put_Grid_Code_Cell(amplitudes, 2, m, s.Value[slot], Code_State_Text(s.Code[slot]), mode_format);
             gui::WGridPutCellInteger(amplitudes, m, 4, r.Amplitude_Flags[static_cast<std::size_t>(m - 1)]);
         }
@@ -317,9 +317,9 @@ struct Page {
             }
         }
         r.N_vector_modes = nv;
-        if (static_cast<int>(Polarisation_Vectors.size()) < nph) Polarisation_Vectors.resize(static_cast<std::size_t>(nph));
+        if (static_cast<int>(Polarisation_Vectors.size()) < nph) Polarisation_Vectors.resize(static_cast<std::size_t>(nph));  // grown only: column ph - 1 below stays within the list and other phases are kept
         std::vector<Mode_Vector>& column = Polarisation_Vectors[static_cast<std::size_t>(ph - 1)];
-        if (static_cast<int>(column.size()) < nv) column.resize(static_cast<std::size_t>(nv));
+        if (static_cast<int>(column.size()) < nv) column.resize(static_cast<std::size_t>(nv));  // grown only: the writes below stay within the list and the records past n are kept
         Clear_Read_Error();
         for (int v = 1; v <= nv; ++v) {
             Mode_Vector& m = column[static_cast<std::size_t>(v - 1)];
@@ -343,7 +343,7 @@ struct Page {
         Phase_Pattern_Slots& s = Phase_Pattern_Parameters[static_cast<std::size_t>(ph - 1)][0];
         if (r.Parameter_Labels.size() < static_cast<std::size_t>(N_Phase_Slots)) r.Parameter_Labels.resize(static_cast<std::size_t>(N_Phase_Slots));
         Clear_Read_Error();
-        for (int m = 1; m <= na && m <= Max_Amplitude_Flags; ++m) {
+        for (int m = 1; m <= na && m <= Max_Amplitude_Flags; ++m) {  // amplitudes past Max_Amplitude_Flags would write past Amplitude_Flags
             const auto slot = static_cast<std::size_t>(Last_Fixed_Slot + m - 1);
             std::string label = Get_Cell_Text(amplitudes, 1, m);
             label.erase(label.find_last_not_of(' ') + 1);

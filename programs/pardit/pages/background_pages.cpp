@@ -56,7 +56,7 @@ void Dialog_Background_Points(int p) {
     gui::WDialogTitle(std::string(nba > 0 ? "Linear interpolation between a set of Background Points: "
                                           : "Interpolation by Cubic splines between a set of Background Points: ") +
                       "Pattern " + std::to_string(p));
-    const int n0 = std::min(std::abs(nba), max_points);
+    const int n0 = std::min(std::abs(nba), max_points);  // more points than Background_Position holds would be read past it
     if (n0 == 0) {
         gui::WDialogFieldState(grid, gui::FieldDisabled);
         gui::WDialogFieldState(1342, gui::FieldDisabled);
@@ -120,7 +120,7 @@ void Dialog_Background_Points(int p) {
                 if (!line.empty() && line.back() == '\r') line.pop_back();  // a record of a DOS file
                 if (line.size() > 150) line.resize(150);
                 line.erase(0, line.find_first_not_of(" \t"));
-                if (line.empty() || line[0] == '!') continue;
+                if (line.empty() || line[0] == '!') continue;  // line[0] of an empty line is out of bounds
                 // The numbers of the line up to its first word that is none.
                 std::vector<float> v(5, 0.0f);
                 std::vector<int> iv(5, 0);
@@ -148,7 +148,7 @@ void Dialog_Background_Points(int p) {
         if (e.first != 1) continue;
         int n = 0;
         gui::WDialogGetInteger(1200, n);
-        n = std::clamp(n, 0, max_points);
+        n = std::clamp(n, 0, max_points);  // more points than Background_Position holds would be written past it
         bool lin = false;
         gui::WDialogGetRadioButton(1198, lin);
         Clear_Read_Error();

@@ -24,8 +24,8 @@ namespace {
 int number_by_rounding(float c) { return static_cast<int>(std::fabs(c) + 0.5f) / 10; }
 int number_by_truncation(float c) { return static_cast<int>(std::fabs(c) / 10.0f); }
 
-int phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }
-int patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Editor_Patterns); }
+int phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }  // a phase count above NPHT would read past Phase_Records
+int patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Editor_Patterns); }  // a pattern count above the tables would read past the pattern records
 
 // Visits every stored code: atom codes and vector components of each phase, then the
 // phase-and-pattern codes and the global codes of each pattern.
@@ -35,7 +35,7 @@ void each_code(F&& f) {
     for (int k = 1; k <= phases(); ++k) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(k - 1)];
         const int nat = std::max(r.Nat, 0);
-        for (int a = first; a < std::min(first + nat, NATS); ++a)
+        for (int a = first; a < std::min(first + nat, NATS); ++a)  // more atoms than NATS would read past Atom_Records
             for (float c : Atom_Records[static_cast<std::size_t>(a)].Atom_Code_Table) f(c);
         first += nat;
         for (const Propagation_Vector& v : r.Propagation_Vectors)
@@ -110,7 +110,7 @@ void Count_Refinable_Parameters(std::string_view kind) {
         int first = 0;
         for (int k = 1; k <= phases(); ++k) {
             const int nat = std::max(Phase_Records[static_cast<std::size_t>(k - 1)].Nat, 0);
-            for (int a = first; a < std::min(first + nat, NATS); ++a)
+            for (int a = first; a < std::min(first + nat, NATS); ++a)  // more atoms than NATS would read past Atom_Records
                 for (int s = 1; s <= N_Atom_Columns; ++s)
                     if (number_by_rounding(Atom_Records[static_cast<std::size_t>(a)].Atom_Code_Table[static_cast<std::size_t>(s - 1)]) != 0) {
                         Atom_Parameter_Name(a + 1, s, k, name);

@@ -49,8 +49,8 @@ struct Constraint_Group {
     std::vector<std::string> members;  // member k is members[k - 1], identifier 1000 g + k
 };
 
-int phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }
-int patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns); }
+int phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }  // a phase count above NPHT would read past Phase_Records
+int patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns); }  // a pattern count above the table would read past Phase_Pattern_Parameters
 
 // A name, then at the column given (1-based) the word and the factor in "(f12.4)".
 std::string make_label(const std::string& name, int column, const char* word, float factor) {
@@ -92,7 +92,7 @@ void each_code_of_kind(const std::string& key, F&& f) {
         int first = 0;
         for (int k = 1; k <= phases(); ++k) {
             const int nat = std::max(Phase_Records[static_cast<std::size_t>(k - 1)].Nat, 0);
-            for (int a = first; a < std::min(first + nat, NATS); ++a)
+            for (int a = first; a < std::min(first + nat, NATS); ++a)  // more atoms than NATS would read past Atom_Records
                 for (float c : Atom_Records[static_cast<std::size_t>(a)].Atom_Code_Table)
                     if (c != 0.0f) f(c);
             first += nat;
@@ -135,7 +135,7 @@ void each_named_code(F&& f) {
     for (int k = 1; k <= phases(); ++k) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(k - 1)];
         const int nat = std::max(r.Nat, 0);
-        for (int a = first; a < std::min(first + nat, NATS); ++a)
+        for (int a = first; a < std::min(first + nat, NATS); ++a)  // more atoms than NATS would read past Atom_Records
             for (int s = 1; s <= N_Atom_Columns; ++s) {
                 const float c = Atom_Records[static_cast<std::size_t>(a)].Atom_Code_Table[static_cast<std::size_t>(s - 1)];
                 if (c != 0.0f) {
@@ -269,10 +269,10 @@ bool expanded(int page, int tree, int item) {
 
 std::string item_text(const std::vector<Constraint_Group>& groups, int id) {
     const int g = id > 1000 ? id / 1000 : id, k = id > 1000 ? id % 1000 : 0;
-    if (g < 1 || g > static_cast<int>(groups.size())) return {};
+    if (g < 1 || g > static_cast<int>(groups.size())) return {};  // a group number outside the groups would read past them
     const Constraint_Group& grp = groups[static_cast<std::size_t>(g - 1)];
     if (k == 0) return grp.label;
-    return k <= static_cast<int>(grp.members.size()) ? grp.members[static_cast<std::size_t>(k - 1)] : std::string();
+    return k <= static_cast<int>(grp.members.size()) ? grp.members[static_cast<std::size_t>(k - 1)] : std::string();  // a member past the group would read past its members
 }
 
 int tree_selection(const Kind_Tab& t) {
@@ -293,7 +293,7 @@ bool New_Constraint_Group(const Kind_Tab& t, int refinable, std::vector<Constrai
     }
     std::string name;
     float factor = 1.0f;
-    if (!choose_parameter(names, 0, false, names.empty() ? 1.0f : multiplier_of(names.front()), name, factor)) return false;
+    if (!choose_parameter(names, 0, false, names.empty() ? 1.0f : multiplier_of(names.front()), name, factor)) return false;  // front() of no names is undefined
     Constraint_Group g;
     g.number = static_cast<int>(list.size()) + 1;
     g.label = make_label(name, list.size() > 999 ? 28 : 30, "Factor: ", factor);
@@ -347,7 +347,7 @@ bool Add_Constraint_Member(const Kind_Tab& t, std::vector<Constraint_Group>& lis
     const std::vector<std::string>& names = names_of(t.key);
     const int selected = tree_selection(t);
     const int g = selected > 1000 ? selected / 1000 : selected;
-    if (g < 1 || g > static_cast<int>(list.size())) {
+    if (g < 1 || g > static_cast<int>(list.size())) {  // a group number outside the list would read past it
         Show_Error_Box("Not found the Parent");
         return false;
     }
@@ -358,7 +358,7 @@ bool Add_Constraint_Member(const Kind_Tab& t, std::vector<Constraint_Group>& lis
     if (head) Split_Code_Word(*head, n_head, m_head);
     std::string name;
     float factor = 1.0f;
-    if (!choose_parameter(names, 0, false, names.empty() ? 1.0f : multiplier_of(names.front()), name, factor)) return false;
+    if (!choose_parameter(names, 0, false, names.empty() ? 1.0f : multiplier_of(names.front()), name, factor)) return false;  // front() of no names is undefined
     if (static_cast<int>(grp.members.size()) >= max_members) {
         Show_Error_Box("Exceed limits on List Constraints");
         return false;
@@ -377,7 +377,7 @@ bool Add_Constraint_Member(const Kind_Tab& t, std::vector<Constraint_Group>& lis
 bool Delete_Constraint_Entry(const Kind_Tab& t, std::vector<Constraint_Group>& list) {
     const int selected = tree_selection(t);
     const int g = selected > 1000 ? selected / 1000 : selected, k = selected > 1000 ? selected % 1000 : 0;
-    if (g < 1 || g > static_cast<int>(list.size())) {
+    if (g < 1 || g > static_cast<int>(list.size())) {  // a group number outside the list would read past it
         Show_Error_Box("Not found the Parent");
         return false;
     }
@@ -385,7 +385,7 @@ bool Delete_Constraint_Entry(const Kind_Tab& t, std::vector<Constraint_Group>& l
     if (float* c = Parameter_Code(label_name(item_text(list, selected)))) *c = 1.0f;
     Constraint_Group& grp = list[static_cast<std::size_t>(g - 1)];
     if (k > 0 && grp.members.size() >= 2) {
-        if (k <= static_cast<int>(grp.members.size())) grp.members.erase(grp.members.begin() + (k - 1));
+        if (k <= static_cast<int>(grp.members.size())) grp.members.erase(grp.members.begin() + (k - 1));  // a member number past the group would erase past its members
     } else {
         list.erase(list.begin() + (g - 1));
         for (std::size_t j = 0; j < list.size(); ++j) list[j].number = static_cast<int>(j) + 1;

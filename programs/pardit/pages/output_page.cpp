@@ -148,14 +148,14 @@ void Build_Distance_Grid(int cations, int anions, const std::string& mode) {
         for (int c = fixed_columns + 1; c <= columns; ++c) {
             std::string h;
             for (const gui::Field_State* f = gui::model().dialogs[dis_page].field(dis_grid); f;) {
-                h = static_cast<std::size_t>(c - 1) < f->t.options.size() ? f->t.options[static_cast<std::size_t>(c - 1)] : "";
+                h = static_cast<std::size_t>(c - 1) < f->t.options.size() ? f->t.options[static_cast<std::size_t>(c - 1)] : "";  // a column past the options would read past them
                 break;
             }
             if (h.rfind("Cation", 0) == 0) ++old_cations;
         }
     }
-    cations = std::clamp(cations, 0, Max_Bond_Valence_Ions);
-    anions = std::clamp(anions, 0, Max_Bond_Valence_Ions);
+    cations = std::clamp(cations, 0, Max_Bond_Valence_Ions);  // more cations than Cation_Names holds would read past it
+    anions = std::clamp(anions, 0, Max_Bond_Valence_Ions);  // more anions than Anion_Names holds would read past it
     const int columns = fixed_columns + cations + anions;
     gui::WGridColumns(dis_grid, columns);
     for (int c = fixed_columns + 1; c <= columns; ++c) {
@@ -443,8 +443,8 @@ void Output_Phase_Tab(char mode) {
                     Get_Cell_Integer(dis_grid, 5, k, r.N_cations);
                     Get_Cell_Integer(dis_grid, 6, k, r.N_anions);
                     Get_Cell_Real(dis_grid, 7, k, r.Tolerance, tolerance_format);
-                    r.N_cations = std::clamp(r.N_cations, 0, Max_Bond_Valence_Ions);
-                    r.N_anions = std::clamp(r.N_anions, 0, Max_Bond_Valence_Ions);
+                    r.N_cations = std::clamp(r.N_cations, 0, Max_Bond_Valence_Ions);  // more cations than Cation_Names holds would be read past it later
+                    r.N_anions = std::clamp(r.N_anions, 0, Max_Bond_Valence_Ions);  // more anions than Anion_Names holds would be read past it later
                     r.Tolerance = std::max(r.Tolerance, 0.0f);
                     for (int j = 0; j < Max_Bond_Valence_Ions; ++j) {
                         const std::size_t at = static_cast<std::size_t>(j);
@@ -506,7 +506,7 @@ void store_page() {
     std::string& title = Run_Flags.Title;
     const std::size_t comm = title.find("COMM");
     if (on && comm == std::string::npos) title = ("COMM " + title).substr(0, std::min<std::size_t>(Title_Length, title.size() + 5));
-    if (!on && comm != std::string::npos) title = title.substr(std::min(title.size(), comm + 5));
+    if (!on && comm != std::string::npos) title = title.substr(std::min(title.size(), comm + 5));  // substr past the end of a title ending in COMM would throw out_of_range
     Single_Pattern_Layout() = on;
     if (box(rpa_box)) Run_Flags.Rpa = 1;
     if (box(cif_box)) Run_Flags.Rpa = -1;

@@ -33,12 +33,12 @@ int count_number_uses(int n) {
         const int k = stored_number(code);
         if (k != 0 && k == n) ++count;
     };
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // a phase count above NPHT would read past Phase_Records
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);  // a pattern count above the table would read past Phase_Pattern_Parameters
     int offset = 0;
     for (int ph = 0; ph < nph; ++ph) {
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph)];
-        for (int a = 0; a < r.Nat && offset + a < NATS; ++a)
+        for (int a = 0; a < r.Nat && offset + a < NATS; ++a)  // atoms past NATS would read past Atom_Records
             for (float c : Atom_Records[static_cast<std::size_t>(offset + a)].Atom_Code_Table) take(c);
         offset += std::max(0, r.Nat);
         const int nvk = std::min<int>(r.Nvk, static_cast<int>(r.Propagation_Vectors.size()));
@@ -65,7 +65,7 @@ int state_colour(std::string_view state) {
 namespace {
 // Off kinds, by the kit's message numbers.
 std::array<bool, 16> kind_off{};
-bool known_kind(int kind) { return kind >= 0 && kind < static_cast<int>(kind_off.size()); }
+bool known_kind(int kind) { return kind >= 0 && kind < static_cast<int>(kind_off.size()); }  // a kind outside kind_off would read past it
 }  // namespace
 
 bool Message_Kind_Enabled(int kind) { return !known_kind(kind) || !kind_off[static_cast<std::size_t>(kind)]; }
@@ -146,7 +146,7 @@ bool refine_box_column(int dialog, int grid, int column) {
     if (!f) return true;
     const auto& kinds = f->t.column_kinds;
     const std::size_t k = static_cast<std::size_t>(column - 1);
-    return k >= kinds.size() || kinds[k] == gui::Cell_Kind::CheckBox;
+    return k >= kinds.size() || kinds[k] == gui::Cell_Kind::CheckBox;  // a column past kinds would read past it
 }
 }  // namespace
 
@@ -304,7 +304,7 @@ float* Parameter_Code(const std::string& name) {
     int status = 0;
     Parse_Parameter_Name(odx::ftext::adjustl(name), ref, status);
     if (status != 0) return nullptr;
-    const int np = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns), nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int np = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns), nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // counts above the tables would read past Phase_Pattern_Parameters and Phase_Records
     switch (ref.kind) {
         case 1:
             if (ref.pattern >= 1 && ref.pattern <= np && ref.slot >= 1 && ref.slot <= Max_Global_Parameters)
@@ -323,7 +323,7 @@ float* Parameter_Code(const std::string& name) {
         case 4:
             if (ref.phase >= 1 && ref.phase <= nph && ref.slot >= 1 && ref.slot <= 3) {
                 auto& v = Phase_Records[static_cast<std::size_t>(ref.phase - 1)].Propagation_Vectors;
-                if (ref.vector >= 1 && static_cast<std::size_t>(ref.vector) <= v.size())
+                if (ref.vector >= 1 && static_cast<std::size_t>(ref.vector) <= v.size())  // a vector number outside the list would read past Propagation_Vectors
                     return &v[static_cast<std::size_t>(ref.vector - 1)].Code[ref.slot - 1];
             }
             break;

@@ -117,7 +117,7 @@ void Dialog_Further_Parameters(int phase, int pattern) {
         label_rows(furth);
         for (int j = 1; j <= furth; ++j) {
             const std::size_t k = slot(j);
-            gui::WGridPutCellString(grid, j, 1, k < r.Parameter_Labels.size() ? r.Parameter_Labels[k] : std::string());
+            gui::WGridPutCellString(grid, j, 1, k < r.Parameter_Labels.size() ? r.Parameter_Labels[k] : std::string());  // a slot past the labels would read past Parameter_Labels
             Put_Grid_Code_Cell(grid, 2, j, s.Value[k], Code_State_Text(s.Code[k]), format);
         }
     }

@@ -191,7 +191,7 @@ void lay_out_orientation_tab(const Profile_Page& g) {
         orientation_rows(1);
         for (int c = 4; c <= 7; ++c) gui::WGridStateCell(axes, 1, c, gui::FieldReadOnly);
     } else {
-        const int n = std::clamp(g.pp().naxes, 0, Max_Orientation_Axes);
+        const int n = std::clamp(g.pp().naxes, 0, Max_Orientation_Axes);  // more axes than the phase holds would read past its orientation axes
         gui::WDialogPutInteger(axes_count, n);
         if (g.nor == 2) gui::WDialogFieldState(axes_step, gui::FieldDisabled);
         else gui::WDialogPutInteger(axes_step, g.pp().N_Int_steps);
@@ -240,7 +240,7 @@ bool store_page(const Profile_Page& g) {
     } else {
         int n = g.pp().naxes;
         Get_Field_Integer(axes_count, n);
-        g.pp().naxes = std::clamp(n, 0, Max_Orientation_Axes);
+        g.pp().naxes = std::clamp(n, 0, Max_Orientation_Axes);  // more axes than the phase holds would be read past its orientation axes later
         if (g.nor == 3) Get_Field_Integer(axes_step, g.pp().N_Int_steps);
         for (int j = 1; j <= g.pp().naxes; ++j) {
             for (int k = 0; k < 3; ++k) Get_Cell_Real(axes, k + 1, j, ax[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)], format);

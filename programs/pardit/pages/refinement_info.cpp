@@ -109,7 +109,7 @@ void Show_Pattern_Tab(int& p) {
         gui::WDialogSetTab(1051, page);
         gui::WDialogSelect(page);
     }
-    if (p < 1 || p > Max_Patterns) {
+    if (p < 1 || p > Max_Patterns) {  // a pattern outside 1..Max_Patterns would read past Pattern_Records
         gui::WDialogSelect(refinement_dialog);
         return;
     }
@@ -140,7 +140,7 @@ void Show_Phase_Tab(int& ph) {
         gui::WDialogSetTab(1093, page);
         gui::WDialogSelect(page);
     }
-    if (ph < 1 || ph > NPHT) {
+    if (ph < 1 || ph > NPHT) {  // a phase outside 1..NPHT would read past Phase_Records
         gui::WDialogSelect(refinement_dialog);
         return;
     }
@@ -302,7 +302,7 @@ void Dialog_Propagation_Vectors(int ph) {
         gui::WDialogFieldState(1348, gui::FieldDisabled);
     } else {
         n = paired ? r.Nvk / 2 : r.Nvk;
-        n = std::min({n, 50, static_cast<int>(r.Propagation_Vectors.size())});
+        n = std::min({n, 50, static_cast<int>(r.Propagation_Vectors.size())});  // more vectors than the phase holds would read past Propagation_Vectors
         gui::WDialogPutCheckBox(1348, paired);
         gui::WDialogPutInteger(1347, n);
         label_rows(n);

@@ -133,7 +133,7 @@ int entry_of(const std::vector<std::string>& list, int n) {
 
 template <class T>
 void ensure(Dyn_Array<T>& a, int n) {
-    if (static_cast<int>(a.data.size()) >= n) return;
+    if (static_cast<int>(a.data.size()) >= n) return;  // grown only: the writes below stay within the list and the records past n are kept
     a.data.resize(static_cast<std::size_t>(n));
     a.n1 = n;
     a.allocated = true;
@@ -170,7 +170,7 @@ struct Restraints_Page {
         int option = 1;
         gui::WGridGetCellOption(grid, row, column, option);
         if (option == shown_option) return shown_number;
-        const int n = option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;
+        const int n = option >= 2 && option <= static_cast<int>(names.size()) ? number_of(names[static_cast<std::size_t>(option - 1)]) : 0;  // an option outside the names would read past names
         // A blank "Variable" names no parameter: the row cannot be stored.
         if (n < 1) Read_Error = true;
         return n;
@@ -230,7 +230,7 @@ void store(Restraint_Lists&& l) {
 
 void show_limits(Restraints_Page& g) {
     gui::WDialogSelect(limits_page);
-    const int nre = std::clamp(Run_Flags.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    const int nre = std::clamp(Run_Flags.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);  // more restraints than ILI holds (or none allocated) would read past ILI
     g.limit_max = std::max(count_range, nre);
     gui::WDialogRangeInteger(limits_count, 0, g.limit_max);
     gui::WDialogColour(limits_count, -1, 0xFFFF00);
@@ -247,10 +247,10 @@ void show_limits(Restraints_Page& g) {
         const int n = ILI[t];
         g.limit_numbers.push_back(n);
         gui::WGridPutCellOption(limits_grid, i, 1, entry_of(g.names, n));
-        const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();
+        const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();  // a number outside VLIM1/VLIM2 would read past them
         gui::WGridPutCellReal(limits_grid, i, 2, known ? VLIM1[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
         gui::WGridPutCellReal(limits_grid, i, 3, known ? VLIM2[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
-        gui::WGridPutCellReal(limits_grid, i, 4, t < DVX.size() ? DVX[t] : 0.0f, limit_format);
+        gui::WGridPutCellReal(limits_grid, i, 4, t < DVX.size() ? DVX[t] : 0.0f, limit_format);  // a row past DVX would read past it
         gui::WGridPutCellCheckBox(limits_grid, i, 5, t < JPOUT.size() && JPOUT[t] != 0);
     }
 }
@@ -259,7 +259,7 @@ void show_linear(Restraints_Page& g) {
     gui::WDialogSelect(linear_page);
     gui::WDialogRangeInteger(linear_count, 0, count_range);
     gui::WDialogColour(linear_count, -1, 0xFFFF00);
-    const int nli = std::clamp(Run_Flags.NLI, 0, Max_Linear_Restraints);
+    const int nli = std::clamp(Run_Flags.NLI, 0, Max_Linear_Restraints);  // more than Max_Linear_Restraints would read past Linear_Restraints
     gui::WDialogPutInteger(linear_count, nli);
     for (int j = 1; j <= 10; ++j) gui::WGridColumnItems(linear_grid, 4 + 2 * j, g.names);
     gui::WGridFitColumns(linear_grid, true);
@@ -447,9 +447,9 @@ bool read_limits(Restraints_Page& g, Restraint_Lists& l) {
     }
     for (int i = 1; i <= n; ++i) {
         const std::size_t t = static_cast<std::size_t>(i - 1);
-        const int number = g.chosen_number(limits_grid, i, 1, t < g.limit_numbers.size() ? g.limit_numbers[t] : -1);
+        const int number = g.chosen_number(limits_grid, i, 1, t < g.limit_numbers.size() ? g.limit_numbers[t] : -1);  // a row past those shown would read past limit_numbers
         l.ILI[t] = number;
-        if (number >= 1 && number <= static_cast<int>(l.VLIM1.size())) {
+        if (number >= 1 && number <= static_cast<int>(l.VLIM1.size())) {  // a number outside VLIM1/VLIM2 would write past them
             Get_Cell_Real(limits_grid, 2, i, l.VLIM1[static_cast<std::size_t>(number - 1)], limit_format);
             Get_Cell_Real(limits_grid, 3, i, l.VLIM2[static_cast<std::size_t>(number - 1)], limit_format);
         }
@@ -463,7 +463,7 @@ bool read_limits(Restraints_Page& g, Restraint_Lists& l) {
 }
 
 bool read_linear(Restraints_Page& g, Restraint_Lists& l) {
-    const int n = std::clamp(spinner(linear_page, linear_count), 0, Max_Linear_Restraints);
+    const int n = std::clamp(spinner(linear_page, linear_count), 0, Max_Linear_Restraints);  // more than Max_Linear_Restraints would write past Linear_Restraints
     l.NLI = n;
     Clear_Read_Error();
     for (int i = 1; i <= n; ++i) {
@@ -473,13 +473,13 @@ bool read_linear(Restraints_Page& g, Restraint_Lists& l) {
         if (odx::ftext::adjustl(name) != odx::ftext::adjustl(r.Name))
             r.Name = name.substr(0, std::min<std::size_t>(8, name.size()));
         Get_Cell_Integer(linear_grid, 2, i, r.N_Terms);
-        r.N_Terms = std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms);
+        r.N_Terms = std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms);  // more terms than the restraint holds would write past its term lists
         Get_Cell_Real(linear_grid, 3, i, r.Value, limit_format);
         Get_Cell_Real(linear_grid, 4, i, r.Sigma, limit_format);
         for (int j = 1; j <= r.N_Terms; ++j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
             Get_Cell_Real(linear_grid, 3 + 2 * j, i, r.Coefficient[k], limit_format);
-            r.Parameter[k] = g.chosen_number(linear_grid, i, 4 + 2 * j, t < g.linear_numbers.size() ? g.linear_numbers[t][k] : -1);
+            r.Parameter[k] = g.chosen_number(linear_grid, i, 4 + 2 * j, t < g.linear_numbers.size() ? g.linear_numbers[t][k] : -1);  // a row past those shown would read past linear_numbers
         }
     }
     if (!Read_Error) return true;
@@ -529,7 +529,7 @@ bool read_distances(const Restraints_Page& g, Restraint_Lists& l) {
     gui::WDialogSelect(distance_page);
     const int n = std::clamp(spinner(distance_page, distance_count), 0, g.dis_max);
     l.Dis = n;
-    if (static_cast<int>(l.Distance_Restraints.size()) < n) l.Distance_Restraints.resize(static_cast<std::size_t>(n));
+    if (static_cast<int>(l.Distance_Restraints.size()) < n) l.Distance_Restraints.resize(static_cast<std::size_t>(n));  // grown only: the writes below stay within the list and the records past n are kept
     for (int i = 1; i <= n; ++i) {
         Distance_Restraint& d = l.Distance_Restraints[static_cast<std::size_t>(i - 1)];
         Clear_Read_Error();
@@ -549,7 +549,7 @@ bool read_angles(const Restraints_Page& g, Restraint_Lists& l) {
     // A magnetic phase stores the count of its disabled angle tab too (0 when untouched).
     const int n = std::clamp(spinner(angle_page, angle_count), 0, g.ang_max);
     l.Ang = n;
-    if (static_cast<int>(l.Angle_Restraints.size()) < n) l.Angle_Restraints.resize(static_cast<std::size_t>(n));
+    if (static_cast<int>(l.Angle_Restraints.size()) < n) l.Angle_Restraints.resize(static_cast<std::size_t>(n));  // grown only: the writes below stay within the list and the records past n are kept
     for (int i = 1; i <= n; ++i) {
         Angle_Restraint& a = l.Angle_Restraints[static_cast<std::size_t>(i - 1)];
         Clear_Read_Error();
@@ -572,7 +572,7 @@ bool read_moments(const Restraints_Page& g, Restraint_Lists& l) {
     gui::WDialogSelect(moment_page);
     const int n = std::clamp(spinner(moment_page, moment_count), 0, g.mom_max);
     l.Mom = n;
-    if (static_cast<int>(l.Moment_Restraints.size()) < n) l.Moment_Restraints.resize(static_cast<std::size_t>(n));
+    if (static_cast<int>(l.Moment_Restraints.size()) < n) l.Moment_Restraints.resize(static_cast<std::size_t>(n));  // grown only: the writes below stay within the list and the records past n are kept
     Clear_Read_Error();
     for (int i = 1; i <= n; ++i) {
         Moment_Restraint& m = l.Moment_Restraints[static_cast<std::size_t>(i - 1)];

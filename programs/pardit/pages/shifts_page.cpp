@@ -310,7 +310,7 @@ void store_laue(Shifts_Page& p) {
     gui::WDialogSelect(laue_page);
     int option = 0;
     gui::WDialogGetOption(laue_list, option);
-    if (option < 1 || option > 15) return;
+    if (option < 1 || option > 15) return;  // an option outside the 15 Laue classes would read past the class table
     const Laue_Class& c = laue_classes()[static_cast<std::size_t>(option - 1)];
     p.r.ModS = c.code;
     Clear_Read_Error();

@@ -97,7 +97,7 @@ int laue_item(const std::vector<Laue_Row>& t, int model) {
     return 0;
 }
 const Laue_Row* laue_row(const std::vector<Laue_Row>& t, int item) {
-    return item >= 1 && item <= static_cast<int>(t.size()) ? &t[static_cast<std::size_t>(item - 1)] : nullptr;
+    return item >= 1 && item <= static_cast<int>(t.size()) ? &t[static_cast<std::size_t>(item - 1)] : nullptr;  // an item outside the table would read past it
 }
 
 int option_of(int field) {
@@ -553,7 +553,7 @@ bool store_size_tab(const Page& g) {
 
 void Dialog_Size_Strain(int phase, int pattern) {
     const Message_Kind_On field_changes(gui::FieldChanged);
-    if (phase < 1 || phase > NPHT || pattern < 1 || pattern > Max_Phase_Patterns) return;
+    if (phase < 1 || phase > NPHT || pattern < 1 || pattern > Max_Phase_Patterns) return;  // a phase or pattern outside the tables would read past Phase_Pattern_Parameters
     Load_Page_Resources();
     Page g;
     g.ph = phase;

@@ -132,7 +132,7 @@ std::string restore_data(const Kept_Data& k) {
 // The reader's lines of a failed read, without the empty line that may end them.
 std::string failure_text() {
     std::string t = Error_Text();
-    while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
+    while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();  // back() of an empty text is undefined
     return t;
 }
 

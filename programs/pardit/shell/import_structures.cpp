@@ -90,7 +90,7 @@ odx::Six betas_of(const odx::Atom_Type& a, const odx::Cell_Type& cell) {
 
 // The atoms of the list as phase 1; the table holds at most 830.
 void store_atoms(const odx::Atom_List_Type& list, const odx::Cell_Type& cell, const odx::Space_Group_Type* spg) {
-    const int n = std::clamp(list.N_Atoms, 0, std::min<int>(NATS, static_cast<int>(list.Atoms.size())));
+    const int n = std::clamp(list.N_Atoms, 0, std::min<int>(NATS, static_cast<int>(list.Atoms.size())));  // more atoms than the list or Atom_Records hold would be read or written past them
     if (list.N_Atoms > NATS) odx::Show_Error("Only the first 830 atoms are kept");
     Phase_Records[0].Nat = n;
     for (int i = 0; i < n; ++i) {
@@ -108,7 +108,7 @@ void store_atoms(const odx::Atom_List_Type& list, const odx::Cell_Type& cell, co
                 if (std::string_view("0123456789+-").find(c) != std::string_view::npos) c = ' ';
             t.Typ = ftext::trimmed(std::string(ftext::skip_blanks(type)));
             const int m = odx::Site_Multiplicity(a.Coords, *spg);
-            v[4] = spg->Multip > 0 ? a.Occ * static_cast<float>(m) / static_cast<float>(spg->Multip) : a.Occ;
+            v[4] = spg->Multip > 0 ? a.Occ * static_cast<float>(m) / static_cast<float>(spg->Multip) : a.Occ;  // a group of no multiplicity would divide the occupancy by zero into infinity
             v[3] = aniso ? 0.0f : a.Biso;
         } else {
             t.Typ = ftext::trimmed(a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())));
@@ -165,7 +165,7 @@ bool Import_Keyword_File(const std::string& name) {
         odx::Cut_First_Word(rest, length, label);
         odx::Cut_First_Word(rest, length, type);
         odx::GETNUM(rest, v, iv, n);
-        if (n < 3 || atoms >= NATS) continue;
+        if (n < 3 || atoms >= NATS) continue;  // an atom past NATS would write past Atom_Records
         Atom_Record& t = Atom_Records[static_cast<std::size_t>(atoms++)];
         t.Atom = label.substr(0, std::min<std::size_t>(6, label.size()));
         t.Typ = type.substr(0, std::min<std::size_t>(2, type.size()));

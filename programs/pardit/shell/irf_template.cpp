@@ -117,7 +117,7 @@ int type_of_first_line(const std::string& line) {
     std::vector<int> iv;
     int n = 0;
     odx::GETNUM(rest, v, iv, n);
-    return n == 1 ? iv.empty() ? static_cast<int>(v[0]) : iv[0] : 0;
+    return n == 1 ? iv.empty() ? static_cast<int>(v[0]) : iv[0] : 0;  // iv[0] of no integers is out of bounds
 }
 
 void box_changed(const std::vector<Keyword_Box>& boxes, int field) {
@@ -287,7 +287,7 @@ void Read_IRF_Template(const std::string& name, int type) {
         return true;
     };
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // back() of an empty line is undefined
         line = line.substr(0, std::min<std::size_t>(150, line.size()));
         if (ftext::is_blank(line) || line[0] == '!' || line[0] == '#') continue;
         std::string key = line.substr(0, std::min<std::size_t>(5, line.size()));
@@ -381,7 +381,7 @@ void Read_IRF_Template(const std::string& name, int type) {
                 state(1499, true);
                 state(1500, true);
                 if (f->choice) gui::WDialogPutOption(1499, f->choice);
-                if (!f->v.empty()) gui::WDialogPutReal(1500, f->v[0], "(f10.4)");
+                if (!f->v.empty()) gui::WDialogPutReal(1500, f->v[0], "(f10.4)");  // v[0] of a keyword without values is out of bounds
             }
             for (const auto& [box, key, field] : {std::tuple{1494, "CTHM", 1497}, std::tuple{1495, "RKK", 1498}})
                 if (const Found* f = tick(box, key)) {
@@ -414,7 +414,7 @@ void Read_IRF_Template(const std::string& name, int type) {
         const int n = given != found.end() ? std::clamp(static_cast<int>(given->second.v[0]), 0, 60) : static_cast<int>(points.size());
         gui::WDialogPutInteger(1493, n);
         table_rows(n);
-        for (int k = 1; k <= std::min(n, static_cast<int>(points.size())); ++k) {
+        for (int k = 1; k <= std::min(n, static_cast<int>(points.size())); ++k) {  // a count above the points read would read past points
             const int row = (k + 1) / 2, c = k % 2 == 1 ? 1 : 5;
             gui::WGridPutCellString(1489, row, c, rt::format("(i2)", k));
             for (int j = 0; j < 3; ++j)

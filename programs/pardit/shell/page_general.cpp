@@ -36,7 +36,7 @@ void label_convergence(bool percentage) {
 // as "1 1".
 std::vector<int> listed_switches() {
     const Run_Flags_Record& f = Run_Flags;
-    const int count = std::clamp(f.Var_Real_Imag, 0, korvane::Max_Real_Imag_Coefficients);
+    const int count = std::clamp(f.Var_Real_Imag, 0, korvane::Max_Real_Imag_Coefficients);  // a count above the table would read past Real_Imag_Coefficients
     return std::vector<int>(f.Real_Imag_Coefficients.begin(), f.Real_Imag_Coefficients.begin() + count);
 }
 

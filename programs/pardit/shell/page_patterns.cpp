@@ -45,7 +45,7 @@ void show_pattern(int k, bool weight = true) {
 }
 
 void store_weight(int k) {
-    if (k >= 1 && k <= Max_Editor_Patterns) Get_Real(1132, pattern(k).W_PAT);
+    if (k >= 1 && k <= Max_Editor_Patterns) Get_Real(1132, pattern(k).W_PAT);  // a pattern outside the table would write past Pattern_Records
 }
 
 constexpr std::initializer_list<int> sub_pages = {1022, 1133, 1134, 1039, 1129, 1132};
@@ -254,7 +254,7 @@ void Dialog_Excluded_Regions(int& k) {
         gui::WGridRows(1182, n);
         for (int i = 1; i <= n; ++i) gui::WGridLabelRow(1182, i, "Region " + std::to_string(i));
     };
-    const int nex = std::clamp(p.Nex, 0, korvane::Max_Excluded_Regions);
+    const int nex = std::clamp(p.Nex, 0, korvane::Max_Excluded_Regions);  // an Nex above the table would read past the pattern's region bounds
     gui::WDialogPutInteger(1181, nex);
     rows(nex);
     // The cells as shown, so that bounds confirmed unchanged keep every digit.
@@ -295,7 +295,7 @@ void Dialog_Excluded_Regions(int& k) {
                 std::string text;
                 gui::WGridGetCellString(1182, i, column, text);
                 const auto si = static_cast<std::size_t>(i - 1);
-                if (si < shown.size() && text == shown[si][static_cast<std::size_t>(column - 1)]) continue;
+                if (si < shown.size() && text == shown[si][static_cast<std::size_t>(column - 1)]) continue;  // a row past those shown would read past shown
                 double v = 0.0;
                 gui::WInfoError(gui::ErrorLast);
                 gui::WGridGetCellReal(1182, i, column, v);

@@ -215,7 +215,7 @@ void contribution_changed(const korvane::Phase_Record& r, int field) {
 }  // namespace
 
 void Dialog_Phase_Contribution(int k) {
-    const int n = std::clamp(Run_Flags.NPATT, 0, Max_Editor_Patterns);
+    const int n = std::clamp(Run_Flags.NPATT, 0, Max_Editor_Patterns);  // a pattern count above the tables would read past the phase's pattern records
     gui::WDialogLoad(Contribution_Dialog);
     gui::WDialogTitle("Pattern Contribution Information for Phase " + rt::format("(i3)", k));
     // The tabs of the patterns that the file does not hold are out of reach.
@@ -341,7 +341,7 @@ void Dialog_Phases() {
             states({1136, 1137, 1139}, true);
             states({1140, 1141}, false);
         } else if (b == 1138) {
-            Run_Flags.Nph = std::min(n + 1, korvane::NPHT);
+            Run_Flags.Nph = std::min(n + 1, korvane::NPHT);  // a phase past NPHT would read past Phase_Records
             k = Run_Flags.Nph;
             show_phase(k);
             // A new phase starts as a structural model; at the limit no phase is added and

@@ -62,7 +62,7 @@ void Dialog_Scattering_Sets(int& k) {
     gui::WDialogColour(1186, -1, 0xFFFF00);
     gui::WDialogColour(1297, -1, 0xFFFF00);
     gui::WDialogTitle("User given Scattering Sets: Pattern " + std::to_string(k));
-    const int n = std::min(std::abs(p.Nsc), korvane::Max_Scattering_Factors);
+    const int n = std::min(std::abs(p.Nsc), korvane::Max_Scattering_Factors);  // more sets than the pattern holds would read past its scattering factors
     gui::WDialogPutInteger(1188, n);
     gui::WDialogFieldState(1188, gui::FieldReadOnly);
     int a = 0, t = 0, trow = 1;
@@ -137,8 +137,8 @@ void Dialog_Scattering_Sets(int& k) {
             p.Nsc = t > 0 ? -std::abs(p.Nsc) : std::abs(p.Nsc);
             break;
         }
-        const int na = std::clamp(integer_of(1186), 0, korvane::Max_Scattering_Factors);
-        const int nt = std::clamp(integer_of(1297), 0, korvane::Max_Scattering_Factors - na);
+        const int na = std::clamp(integer_of(1186), 0, korvane::Max_Scattering_Factors);  // more sets than the pattern holds would write past its scattering factors
+        const int nt = std::clamp(integer_of(1297), 0, korvane::Max_Scattering_Factors - na);  // more sets than the pattern holds would write past its scattering factors
         auto& sets = p.Scattering_Factors;
         for (int r = 1; r <= na; ++r) {
             std::vector<std::string> cells;

@@ -115,7 +115,7 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
         if (rows > 0) {
             gui::WGridStateColumn(1237, 3, gui::FieldEnabled);
             gui::WGridStateColumn(1237, 6, gui::FieldEnabled);
-            for (int i = 1; i <= std::min(r.Nsym, korvane::Max_Time_Reversal_Symbols); ++i)
+            for (int i = 1; i <= std::min(r.Nsym, korvane::Max_Time_Reversal_Symbols); ++i)  // more operators than the signs held would read past the time-reversal list
                 if (r.Time_Reversal_Symbols[static_cast<std::size_t>(i - 1)] == -1)
                     gui::WGridPutCellCheckBox(1237, (i + 1) / 2, i % 2 == 1 ? 3 : 6, true);
         }
@@ -143,7 +143,7 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
         gui::WDialogPutInteger(1251, r.N_Bas);
         if (r.N_Bas > 0) {
             rows_or_off(1244, r.N_Bas);
-            for (int g = 1; g <= std::min(r.N_Bas, korvane::NBASIS); ++g) {
+            for (int g = 1; g <= std::min(r.N_Bas, korvane::NBASIS); ++g) {  // more basis functions than NBASIS would read past the basis tables
                 gui::WGridPutCellInteger(1244, g, 1, g);
                 gui::WGridPutCellOption(1244, g, 2, r.Ci_Kind[static_cast<std::size_t>(g - 1)] + 1);
             }
@@ -374,7 +374,7 @@ void Dialog_Phase_Symmetry(int k, int kind) {
             }
             if (mode == 2) {
                 gui::WDialogSelect(Basis_Page);
-                r.N_Bas = std::clamp(integer_of(1251), 0, korvane::NBASIS);
+                r.N_Bas = std::clamp(integer_of(1251), 0, korvane::NBASIS);  // more basis functions than NBASIS would write past the basis tables
                 for (int g = 1; g <= r.N_Bas; ++g) {
                     int option = 1;
                     gui::WGridGetCellOption(1244, g, 2, option);
@@ -384,7 +384,7 @@ void Dialog_Phase_Symmetry(int k, int kind) {
         }
         if ((a == 10 || a == 15) && r.Magnetic_Symmetry_Below == 1) {
             gui::WDialogSelect(Operators_Page);
-            for (int i = 1; i <= std::min(r.Nsym, korvane::Max_Time_Reversal_Symbols); ++i) {
+            for (int i = 1; i <= std::min(r.Nsym, korvane::Max_Time_Reversal_Symbols); ++i) {  // more operators than the signs held would write past the time-reversal list
                 bool tr = false;
                 gui::WGridGetCellCheckBox(1237, (i + 1) / 2, i % 2 == 1 ? 3 : 6, tr);
                 r.Time_Reversal_Symbols[static_cast<std::size_t>(i - 1)] = tr ? -1 : 1;

@@ -57,9 +57,9 @@ void Read_Settings() {
     if (in) {
         std::string raw;
         while (std::getline(in, raw)) {
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            if (!raw.empty() && raw.back() == '\r') raw.pop_back();  // back() of an empty line is undefined
             std::string line = left(raw);
-            if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
+            if (line.empty() || line[0] == '!' || line[0] == ' ') continue;  // line[0] of an empty line is out of bounds
             const std::string key = line.substr(0, 5);
             const auto eq = line.find('=');
             const std::string value = eq == std::string::npos ? line : left(line.substr(eq + 1));
@@ -158,7 +158,7 @@ void View_Run_File(std::string_view extension) {
     std::vector<std::string> names;
     int count = 10;
     gui::IOsDirInfo(folder, code.substr(folder.size()) + "*." + std::string(extension), names, count);
-    Edit_File_Waited(names.empty() || count < 1 ? std::string() : folder + names.front());
+    Edit_File_Waited(names.empty() || count < 1 ? std::string() : folder + names.front());  // front() of no names is undefined
 }
 
 }  // namespace pardit

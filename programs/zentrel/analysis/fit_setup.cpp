@@ -141,7 +141,7 @@ void Name_Tof_Parameters(int n_background, int n_peaks) {
     for (int i = 1; i <= n_peaks; ++i)
         for (int f = 0; f < 6; ++f) N[6 + n_background + 6 * (i - 1) + f] = Numbered_Name(stems[f], i);
     const int npar = 6 + n_background + 6 * n_peaks;
-    if (npar < odx::LSQ_Max_Parameters) Fit_State.refine_code[npar] = 0;
+    if (npar < odx::LSQ_Max_Parameters) Fit_State.refine_code[npar] = 0;  // a count at the limit would write past refine_code
 }
 
 void Tof_Fit_Checks(int& status) {

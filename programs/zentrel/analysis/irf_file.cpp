@@ -19,7 +19,7 @@ std::string upper(std::string s) {
 }
 
 std::string tail(const std::string& line, std::size_t column) {
-    return column - 1 < line.size() ? line.substr(column - 1) : std::string();
+    return column - 1 < line.size() ? line.substr(column - 1) : std::string();  // substr past the end of a short line would throw out_of_range
 }
 
 template <std::size_t N>
@@ -60,7 +60,7 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     Irf_Resolution = Irf_Resolution_Type{};
     Irf_Resolution_Type& r = Irf_Resolution;
     std::string name(name_in);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name is undefined
     const std::string file = name.find('.') != std::string::npos ? name : name + ".irf";
     const int u = odx::Find_Free_Unit();
     std::string line;
@@ -76,12 +76,12 @@ void Read_Irf_File(std::string_view name_in, int& status) {
         return;
     }
     auto clean = [](std::string& s) {
-        if (!s.empty() && s.back() == '\r') s.pop_back();
+        if (!s.empty() && s.back() == '\r') s.pop_back();  // back() of an empty line is undefined
         if (s.size() > 150) s.resize(150);
     };
     clean(line);
     r.title = line;
-    while (!r.title.empty() && r.title.back() == ' ') r.title.pop_back();
+    while (!r.title.empty() && r.title.back() == ' ') r.title.pop_back();  // back() of an empty title is undefined
     if (const auto at = r.title.find("ireso"); at != std::string::npos) {
         // The numbers after the word that holds "ireso".
         const auto blank = r.title.find(' ', at);

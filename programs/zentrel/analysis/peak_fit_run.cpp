@@ -160,8 +160,8 @@ std::string Right_Justified_18(const std::string& t) {
     std::string s = t;
     const auto a = s.find_first_not_of(' ');
     s = a == std::string::npos ? std::string() : s.substr(a);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // back() of an empty text is undefined
+    return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;  // 18 - size() of a longer text would wrap to a huge length
 }
 
 }  // namespace zentrel

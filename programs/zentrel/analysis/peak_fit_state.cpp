@@ -9,7 +9,7 @@ namespace zentrel {
 
 void Fit_Info_Write(std::string_view text) {
     std::string_view t = text;
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);  // back() of an empty text is undefined
     if (Fit_Info_Line)
         Fit_Info_Line(t);
     else
@@ -53,7 +53,7 @@ std::string Numbered_Name(std::string_view stem, int n) {
 
 std::string Base_Name_Of(std::string_view file_name) {
     std::string name(file_name);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name is undefined
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return name;
     return name.substr(0, dot);

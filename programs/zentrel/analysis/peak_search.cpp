@@ -172,7 +172,7 @@ void Background_Under_Peaks() {
     // A point that two intervals accepted counts once: the spline needs increasing positions.
     std::vector<float> bx, by;
     for (std::size_t k = 0; k < Background_X.size(); ++k)
-        if (bx.empty() || Background_X[k] > bx.back()) {
+        if (bx.empty() || Background_X[k] > bx.back()) {  // back() of an empty list is undefined
             bx.push_back(Background_X[k]);
             by.push_back(Background_Y[k]);
         }
@@ -357,7 +357,7 @@ void search_into_picked_peaks(float xmin, float xmax, const char* mode, int& ier
     Search_Result r;
     Peak_Background_Search(Store_Pattern[1], xmin, xmax, mode, r);
     if (Search_Error) return void(message = Search_Message);
-    if (r.count > Max_Picked_Points) return void(message = "Maximum number of peaks reached!");
+    if (r.count > Max_Picked_Points) return void(message = "Maximum number of peaks reached!");  // more peaks than the table would write past Picked_Peaks
     Picked_Peaks.count = r.count;
     for (int i = 0; i < r.count; ++i) Picked_Peaks.records[i] = {r.x[i], r.y[i], r.bkg[i]};
     ierr = 0;
@@ -380,7 +380,7 @@ void Auto_Search_Background(float xmin, float xmax, int& ierr, std::string& mess
     Search_Result r;
     Peak_Background_Search(Store_Pattern[1], xmin, xmax, "background", r);
     if (Search_Error) return void(message = Search_Message);
-    if (r.count > Max_Picked_Points) return void(message = "Max num. points for background");
+    if (r.count > Max_Picked_Points) return void(message = "Max num. points for background");  // more points than the table would write past Picked_Background
     Picked_Background.count = r.count;
     for (int i = 0; i < r.count; ++i) {
         Picked_Background.x[i] = r.x[i];
@@ -397,7 +397,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
         // The intensity of the point at or just below x (the bisection gives the point
         // below when x falls exactly on one).
         auto at = [&](float x) {
-            int j = std::clamp(odx::Locate_In_Sorted(p.x, p.npts, x), 0, std::max(p.npts - 1, 0));
+            int j = std::clamp(odx::Locate_In_Sorted(p.x, p.npts, x), 0, std::max(p.npts - 1, 0));  // a position outside the pattern would read past p.y
             if (j + 1 < p.npts && p.x[std::size_t(j + 1)] <= x) ++j;
             return p.npts > 0 ? p.y[std::size_t(j)] : 0.0f;
         };
@@ -432,14 +432,14 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
             return;
         }
     }
-    if (Picked_Peaks.count > Max_Fit_Peaks) {
+    if (Picked_Peaks.count > Max_Fit_Peaks) {  // more peaks than Fit_Peaks holds would be written past it
         Show_Zentrel_Information("The maximum number of peaks to fit was reached!");
         Picked_Peaks.count = Max_Fit_Peaks;
     }
-    const float w = 10.0f * (p.step > 0.0f ? p.step : (p.npts > 1 ? p.x[1] - p.x[0] : 0.0f));
+    const float w = 10.0f * (p.step > 0.0f ? p.step : (p.npts > 1 ? p.x[1] - p.x[0] : 0.0f));  // a single point has no x[1] to read
     std::string variable = p.scattering_variable;
-    while (!variable.empty() && variable.back() == ' ') variable.pop_back();
-    while (!variable.empty() && variable.front() == ' ') variable.erase(variable.begin());
+    while (!variable.empty() && variable.back() == ' ') variable.pop_back();  // back() of an empty name is undefined
+    while (!variable.empty() && variable.front() == ' ') variable.erase(variable.begin());  // front() of an empty name is undefined
     for (char& c : variable) c = char(std::tolower(static_cast<unsigned char>(c)));
     for (int i = 0; i < Picked_Peaks.count; ++i) {
         const Picked_Peak_Record& r = Picked_Peaks.records[i];
@@ -463,7 +463,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
             sum += Fit_Peaks[i].width_shift;
             ++count;
         }
-    const float mean = sum / float(std::max(count, 1));
+    const float mean = sum / float(std::max(count, 1));  // no widths would divide by zero and store NaN as the mean width shift
     for (int i = 0; i < s.Npeak; ++i)
         if (Fit_Peaks[i].width_shift <= 0.0f) Fit_Peaks[i].width_shift = mean;
     Auto_Search_Done = true;
@@ -473,7 +473,7 @@ void Detect_Peaks_In_Zone(const odx::Diffraction_Pattern& p, float x_min, float 
                           std::string& message) {
     ierr = -1;
     const int n = p.npts;
-    if (n < 1 || x_min > p.x[n - 1] || x_max < p.x[0]) return void(message = "Zone of peak detection out of range");
+    if (n < 1 || x_min > p.x[n - 1] || x_max < p.x[0]) return void(message = "Zone of peak detection out of range");  // an empty pattern has no x[0] or x[n - 1] to read
     int b = 1, c = n;
     while (b <= n && p.x[b - 1] < x_min) ++b;
     while (c >= 1 && p.x[c - 1] > x_max) --c;
@@ -492,7 +492,7 @@ void Detect_Peaks_In_Zone(const odx::Diffraction_Pattern& p, float x_min, float 
         if (!(deriv(k) > 0.0f && deriv(k + 1) <= 0.0f)) continue;
         const float h = S(k - 2) + S(k - 1) + S(k) + S(k + 1) + S(k + 2);
         if (!(h - 2.5f * (S(k - 2) + S(k + 2)) > std::sqrt(h))) continue;
-        if (Picked_Peaks.count >= Max_Picked_Points) return void(message = "Max num. peaks");
+        if (Picked_Peaks.count >= Max_Picked_Points) return void(message = "Max num. peaks");  // one peak more would write past Picked_Peaks
         const bool next = k + 2 <= n && p.y[k - 1] < p.y[k] && p.y[k] > p.y[k + 1];
         Picked_Peak_Record& r = Picked_Peaks.records[Picked_Peaks.count++];
         r.position = next ? p.x[k] : p.x[k - 1];

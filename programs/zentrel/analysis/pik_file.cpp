@@ -26,11 +26,11 @@ bool word_cut = false;
 bool read_pik_line(int unit, std::string& line) {
     std::string record;
     while (rt::read_record(unit, record).ok()) {
-        if (!record.empty() && record.back() == '\r') record.pop_back();
+        if (!record.empty() && record.back() == '\r') record.pop_back();  // back() of an empty record is undefined
         word_cut = record.size() > 150 && !separator(record[149]) && !separator(record[150]);
         if (record.size() > 150) record.resize(150);
         line = odx::ftext::adjustl(record);
-        if (line.empty() || line[0] != '!') return true;
+        if (line.empty() || line[0] != '!') return true;  // line[0] of an empty line is out of bounds
     }
     return false;
 }
@@ -69,7 +69,7 @@ bool values(const A&... a) {
 // whole part of x times f, in four digits.
 bool name_field(float x, float f, int& field) {
     const double v = static_cast<double>(x) * static_cast<double>(f);
-    if (!std::isfinite(v) || !(v > -1.0) || !(v < 10000.0)) return false;
+    if (!std::isfinite(v) || !(v > -1.0) || !(v < 10000.0)) return false;  // an infinite or NaN value would be stored among the picks
     field = static_cast<int>(v);
     return true;
 }
@@ -146,7 +146,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
         Pik_Error_Line = control_line;
         return;
     }
-    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) {
+    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) {  // a count outside the table would write past Fit_Peaks
         fail(" => Error at reading peak parameter: " + line);
         Pik_Error_Line = control_line;
         return;
@@ -192,7 +192,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
                                                            : (points ? first_background_line : control_line),
                          Cw_Range_Text);
     }
-    if (s.Nbac > 0) {
+    if (s.Nbac > 0) {  // no background points: Picked_Background.x[0] and x[Nbac - 1] would be read outside the list
         s.x_init = std::min(s.x_init, Picked_Background.x[0]);
         s.x_fin = std::max(s.x_fin, Picked_Background.x[s.Nbac - 1]);
         // The ends of the background line: a table of two points is rebuilt from them.
@@ -221,7 +221,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     const auto& by = Picked_Background.y;
     for (int i = 0; i < s.Npeak; ++i) {
         const float x = Fit_Peaks[i].position;
-        float level = s.Nbac <= 0 ? 0.0f : x <= bx[0] ? by[0] : by[s.Nbac - 1];
+        float level = s.Nbac <= 0 ? 0.0f : x <= bx[0] ? by[0] : by[s.Nbac - 1];  // no background points: bx[0] and by[Nbac - 1] would be read outside the list
         for (int j = 0; j + 1 < s.Nbac; ++j)
             if (x >= bx[j] && x <= bx[j + 1]) {
                 level = bx[j + 1] > bx[j] ? by[j] + (x - bx[j]) / (bx[j + 1] - bx[j]) * (by[j + 1] - by[j]) : by[j];

@@ -50,7 +50,7 @@ bool has_variances(const odx::Diffraction_Pattern& p) {
 
 // A deep copy of slot `from` in slot nperfiles + 1, or false when the store is full.
 bool new_slot_from(int from, std::string& message) {
-    if (nperfiles >= Max_Store_Slots) {
+    if (nperfiles >= Max_Store_Slots) {  // one pattern more would write past Store_Pattern
         message = "ERROR: The pattern store is full";
         return false;
     }
@@ -186,7 +186,7 @@ void Real_FFT(std::span<float> d, int n, int isign) {
 }
 
 void Fourier_Filter(std::span<float> y, int n, float w) {
-    if (n < 2 || int(y.size()) < n) return;
+    if (n < 2 || int(y.size()) < n) return;  // a span shorter than n would be read past
     const int t = int(2.0f * float(n) + 2.0f * w);
     int m = 2;
     while (m < t) m *= 2;
@@ -265,7 +265,7 @@ void Smooth_Fourier(int window, bool all_profiles, bool new_profile, bool effici
             const auto& smooth = Store_Pattern[slot];
             for (int i = 0; i < raw.npts; ++i) {
                 const float s = smooth.y[i];
-                rt::write(u, "(I5,2F14.5)", i + 1, 0.0f, s > 0.0f ? raw.y[i] / s : 1.0f);
+                rt::write(u, "(I5,2F14.5)", i + 1, 0.0f, s > 0.0f ? raw.y[i] / s : 1.0f);  // a smoothed count of 0 would write an infinite efficiency
             }
             rt::close(u);
         }
@@ -286,7 +286,7 @@ void Sum_Average_Profiles(int mode, std::span<const int> slots, int& ierr, std::
     if (k == 0) return void(message = "ERROR: No profile selected to make sum/average");
     if (k == 1) return void(message = "ERROR: Only one profile selected to make sum/average");
     for (int s : slots)
-        if (s < 1 || s > nperfiles || Kind_Is(s, "PRF") || Kind_Is(s, "MONO"))
+        if (s < 1 || s > nperfiles || Kind_Is(s, "PRF") || Kind_Is(s, "MONO"))  // a slot outside those loaded would read past Store_Pattern
             return void(message = "ERROR: No profile selected to make sum/average");
     const odx::Diffraction_Pattern& ref = Store_Pattern[slots[0]];
     for (std::size_t t = 1; t < k; ++t)
@@ -333,7 +333,7 @@ void Sum_Average_Profiles(int mode, std::span<const int> slots, int& ierr, std::
 
 void Difference_Profiles(int a, int b, int& ierr, std::string& message) {
     ierr = -1;
-    if (a < 1 || a > nperfiles || b < 1 || b > nperfiles) return void(message = "Cancelled");
+    if (a < 1 || a > nperfiles || b < 1 || b > nperfiles) return void(message = "Cancelled");  // a slot outside those loaded would read past Store_Pattern
     if (Kind_Is(a, "PRF") || Kind_Is(a, "MONO") || Kind_Is(b, "PRF") || Kind_Is(b, "MONO"))
         return void(message = "Difference operation in PRF file is not permitted");
     const auto& pa = Store_Pattern[a];

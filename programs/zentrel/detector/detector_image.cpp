@@ -18,7 +18,7 @@ void Reset_Pane_Frame(int n) {
 }
 
 void Get_Pane_Frame(int n, const Pane_Frame_Outputs& out) {
-    if (n < 1 || n > 3) return;
+    if (n < 1 || n > 3) return;  // a pane outside 1..3 would read past Pane_Frame
     const Pane_Frame_Type& f = Pane_Frame[static_cast<std::size_t>(n - 1)];
     const std::pair<float*, float> pairs[] = {{out.ux1, f.ux1},     {out.uy1, f.uy1},     {out.ux2, f.ux2},
                                               {out.uy2, f.uy2},     {out.ax1, f.ax1},     {out.ay1, f.ay1},
@@ -30,7 +30,7 @@ void Get_Pane_Frame(int n, const Pane_Frame_Outputs& out) {
 }
 
 void Set_Pane_Frame(int n, const Pane_Frame_Inputs& in) {
-    if (n < 1 || n > 3) return;
+    if (n < 1 || n > 3) return;  // a pane outside 1..3 would write past Pane_Frame
     Pane_Frame_Type& f = Pane_Frame[static_cast<std::size_t>(n - 1)];
     const std::pair<float*, const std::optional<float>*> pairs[] = {
         {&f.ux1, &in.ux1},     {&f.uy1, &in.uy1},     {&f.ux2, &in.ux2},     {&f.uy2, &in.uy2},     {&f.ax1, &in.ax1},
@@ -46,7 +46,7 @@ std::array<int, 4> Map_Section(float xmin, float xmax, float ymin, float ymax) {
     const std::vector<float>& xa = (View_L || View_K) ? g.H : g.K;
     const std::vector<float>& ya = View_L ? g.K : g.L;
     auto locate = [](const std::vector<float>& a, float v) {
-        return a.empty() ? 0 : odx::Locate_In_Sorted_Whole(a, v) + 1;
+        return a.empty() ? 0 : odx::Locate_In_Sorted_Whole(a, v) + 1;  // a search in an empty axis would read past it
     };
     return {locate(xa, xmin), locate(xa, xmax), locate(ya, ymin), locate(ya, ymax)};
 }

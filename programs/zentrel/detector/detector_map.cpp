@@ -36,9 +36,9 @@ void Apply_Intensity_Scale(odx::Matrix<float>& z, int scale) {
         for (int i = 0; i < z.rows(); ++i) {
             float& v = z(i, j);
             if (scale == 1)
-                v = v >= 1.0f ? std::log(v) : 0.0f;
+                v = v >= 1.0f ? std::log(v) : 0.0f;  // a count of 0 would put -inf in the map and a negative one NaN
             else
-                v = v > 0.0f ? std::sqrt(v) : 0.0f;
+                v = v > 0.0f ? std::sqrt(v) : 0.0f;  // a negative count would put NaN in the map
         }
 }
 
@@ -64,7 +64,7 @@ void Extract_RecSpace_Map() {
     const int nplanes = v == View_Axis::L ? g.NL : v == View_Axis::K ? g.NK : g.NH;
     m.Z = odx::Matrix<float>(nc, nr, 0.0f);
     auto value = [&](int a, int b, int c) -> float {
-        if (!g.built || g.Values.empty()) return 0.0f;
+        if (!g.built || g.Values.empty()) return 0.0f;  // an unbuilt or empty grid would be read past its values
         if (v == View_Axis::L) return g.at(a, b, c);
         if (v == View_Axis::K) return g.at(a, c, b);
         return g.at(c, a, b);
@@ -83,10 +83,10 @@ void Extract_RecSpace_Map() {
     m.X = xa;
     m.Y = ya;
     m.npix = nc * nr;
-    m.xmin = nc > 0 ? xa.front() : 0.0f;
-    m.xmax = nc > 0 ? xa.back() : 0.0f;
-    m.ymin = nr > 0 ? ya.front() : 0.0f;
-    m.ymax = nr > 0 ? ya.back() : 0.0f;
+    m.xmin = nc > 0 ? xa.front() : 0.0f;  // front() of an empty axis is undefined
+    m.xmax = nc > 0 ? xa.back() : 0.0f;  // back() of an empty axis is undefined
+    m.ymin = nr > 0 ? ya.front() : 0.0f;  // front() of an empty axis is undefined
+    m.ymax = nr > 0 ? ya.back() : 0.0f;  // back() of an empty axis is undefined
     Apply_Intensity_Scale(m.Z, IntensityScale);
 }
 
@@ -117,9 +117,9 @@ void Build_Current_Map() {
                 first = 1;
                 last = n->nframes;
             }
-            for (int f = std::max(first, 1); f <= last && f <= n->counts.cols(); ++f)
-                for (int j = 1; j <= m.ny && j <= m.Z.cols(); ++j)
-                    for (int i = 1; i <= m.nx && i <= m.Z.rows(); ++i)
+            for (int f = std::max(first, 1); f <= last && f <= n->counts.cols(); ++f)  // frames past the count table would be read past it
+                for (int j = 1; j <= m.ny && j <= m.Z.cols(); ++j)  // a j past the columns of Z would write past it
+                    for (int i = 1; i <= m.nx && i <= m.Z.rows(); ++i)  // an i past the rows of Z would write past it
                         m.Z(i - 1, j - 1) += Numor_Count(*n, (j - 1) * m.nx + i, f);
         }
         Apply_Intensity_Scale(m.Z, IntensityScale);
@@ -133,7 +133,7 @@ void Build_Current_Map() {
     } else {
         const std::vector<float>& a = v == View_Axis::L ? g.L : v == View_Axis::K ? g.K : g.H;
         const int c = l.Current_Frame;
-        const float at = c >= 1 && c <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(c - 1)] : 0.0f;
+        const float at = c >= 1 && c <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(c - 1)] : 0.0f;  // a frame outside the list would read past it
         set_map_title(std::string("Reciprocal Space contour plot cut at q") + axis + ":" + rt::format("(F8.3)", at));
     }
     Extract_RecSpace_Map();

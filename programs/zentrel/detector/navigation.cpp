@@ -12,7 +12,7 @@ namespace zentrel {
 
 int Find_Loaded_Numor(int numor) {
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
-    const int n = std::min(l.N_Numors, static_cast<int>(l.Numors.size()));
+    const int n = std::min(l.N_Numors, static_cast<int>(l.Numors.size()));  // more numors than loaded would read past Numors
     for (int i = 1; i <= n; ++i) {
         const odx::SXTAL_Numor_Type& r = l.Numors[static_cast<std::size_t>(i - 1)];
         if (r.numor == numor) {
@@ -42,7 +42,7 @@ odx::Vec3i Grid_Maximum_Cell() {
     RecSpace_Grid_Type& g = RecSpace_Grid;
     float best = -std::numeric_limits<float>::infinity();
     odx::Vec3i cell{1, 1, 1};
-    if (!g.built || g.Values.empty()) return cell;
+    if (!g.built || g.Values.empty()) return cell;  // an unbuilt or empty grid would be read past its values
     for (int l = 1; l <= g.NL; ++l)
         for (int k = 1; k <= g.NK; ++k)
             for (int h = 1; h <= g.NH; ++h)
@@ -127,7 +127,7 @@ namespace {
 // A frame or value past the numor's table (a numor with fewer frames values than its
 // scan type needs) would be read outside it: 0 instead.
 float frame_value(const odx::SXTAL_Numor_Type& n, int v, int f) {
-    if (f < 1 || v > n.frame_values.rows() || f > n.frame_values.cols()) return 0.0f;
+    if (f < 1 || v > n.frame_values.rows() || f > n.frame_values.cols()) return 0.0f;  // a frame outside the table would read past frame_values
     return n.frame_values(v - 1, f - 1);
 }
 }  // namespace
@@ -183,7 +183,7 @@ bool Read_UB_Text(const std::string& text, const std::string& sep) {
         std::vector<int> iv;
         int count = 0;
         odx::GETNUM(r, v, iv, count);
-        if (count < 3 || static_cast<int>(v.size()) < 3) {
+        if (count < 3 || static_cast<int>(v.size()) < 3) {  // a line of fewer than three numbers would be read past v
             all = false;
             continue;
         }

@@ -28,8 +28,8 @@ int first_cell(const std::vector<float>& a, float v) {
 }
 
 float scaled(float c) {
-    if (IntensityScale == 1) return c > 0.0f ? std::log(c) : 0.0f;
-    if (IntensityScale == 2) return c > 0.0f ? std::sqrt(c) : 0.0f;
+    if (IntensityScale == 1) return c > 0.0f ? std::log(c) : 0.0f;  // a count of 0 or below would plot -inf or NaN
+    if (IntensityScale == 2) return c > 0.0f ? std::sqrt(c) : 0.0f;  // a negative count would plot NaN
     return c;
 }
 
@@ -37,14 +37,14 @@ float scaled(float c) {
 
 void Compute_Profile_Data() {
     std::string name = Viewer_Instrument;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name is undefined
     if (name != "SCK" && name != "SCB" && name != "SCKnew") return;
     const Detector_Map_Type& m = Detector_Map;
     if (MainView == 0) {
         for (std::size_t i = 0; i < 50; ++i) {
             const float x = SectionPoints[i][0], y = SectionPoints[i][1];
             const int j = first_cell(m.X, x), k = first_cell(m.Y, y);
-            if (j < 1 || k < 1 || j >= m.Z.rows() || k >= m.Z.cols()) {
+            if (j < 1 || k < 1 || j >= m.Z.rows() || k >= m.Z.cols()) {  // a point off the map would read past Z
                 SectionProfile[i] = 0.0f;
                 continue;
             }

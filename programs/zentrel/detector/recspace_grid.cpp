@@ -22,7 +22,7 @@ odx::Vec3 times(const odx::Mat3& m, const odx::Vec3& v) {
 
 std::string trimmed_number(const char* format, float v) {
     std::string s = rt::format(format, v);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // back() of an empty text is undefined
     return s;
 }
 
@@ -40,7 +40,7 @@ void Build_RecSpace_Grid() {
     const odx::SXTAL_Numor_Type* n = Current_Numor_Record();
     if (!n) return;
     const int nc = odx::Detector_Geometry.np_horiz, nr = odx::Detector_Geometry.np_vert;
-    const int nf = std::min(n->nframes, n->counts.cols());
+    const int nf = std::min(n->nframes, n->counts.cols());  // more frames than the count table holds would read past it
     if (nf < 2 || nc < 2 || nr < 2) return;
 
     g.Minimum = n->hmin;
@@ -62,7 +62,7 @@ void Build_RecSpace_Grid() {
         for (int i = 0; i < 3; ++i) g.Step[i] = std::max(g.Step[i], std::fabs(h[i] - h0[i]));
     odx::Vec3 range{};
     for (int i = 0; i < 3; ++i) range[i] = g.Maximum[i] - g.Minimum[i];
-    auto divisions = [&](int i) { return g.Step[i] > 0.0f ? Nearest(range[i] / g.Step[i]) : 0; };
+    auto divisions = [&](int i) { return g.Step[i] > 0.0f ? Nearest(range[i] / g.Step[i]) : 0; };  // a zero step would give an infinite division count
     int nd[3] = {divisions(0), divisions(1), divisions(2)};
 
     // The step in inverse angstrom: times the length of a*, b* or c* (the columns of UB).
@@ -157,7 +157,7 @@ Cursor_Readout Read_Out_Cursor(float x, float y, float xmin, float xmax, float y
     if (!Reciprocal_Mode) {
         column = Nearest(x);
         row = Nearest(y);
-    } else if (!m.X.empty() && !m.Y.empty()) {
+    } else if (!m.X.empty() && !m.Y.empty()) {  // a search in an empty axis would read past it
         column = odx::Locate_In_Sorted_Whole(m.X, x) + 1;
         row = odx::Locate_In_Sorted_Whole(m.Y, y) + 1;
     }
@@ -175,7 +175,7 @@ Cursor_Readout Read_Out_Cursor(float x, float y, float xmin, float xmax, float y
     } else {
         const RecSpace_Grid_Type& g = RecSpace_Grid;
         auto plane = [&](const std::vector<float>& a) {
-            return f >= 1 && f <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(f - 1)] : 0.0f;
+            return f >= 1 && f <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(f - 1)] : 0.0f;  // a frame outside the plane list would read past it
         };
         if (g.built) {
             have = true;

@@ -39,7 +39,7 @@ namespace {
 // The whole name as an integer, -1 when it is not one.
 int name_number(const std::string& name) {
     std::string t = name;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.back() == ' ') t.pop_back();  // back() of an empty name is undefined
     std::size_t b = t.find_first_not_of(' ');
     if (b == std::string::npos) return -1;
     t = t.substr(b);
@@ -114,7 +114,7 @@ std::string Read_Numor_Range(const std::function<void(int)>& numor_read) {
         if (v < 1 || v < l.First_Numor || v > l.Last_Numor) continue;
         ++k;
         std::string path = dir;
-        if (!path.empty() && path.back() != '/') path += '/';
+        if (!path.empty() && path.back() != '/') path += '/';  // back() of an empty path is undefined
         path += odx::ftext::trimmed(f.Numor_File_Names[static_cast<std::size_t>(i)]);
         odx::Read_SXTAL_Numor(path, Viewer_Instrument, l.Numors[static_cast<std::size_t>(k - 1)]);
         if (numor_read) numor_read(k);

@@ -114,8 +114,8 @@ std::array<float, 4> Drag_Zone(float x0, float y0, float x, float y) {
     if (Reciprocal_Mode) {
         const RecSpace_Grid_Type& g = RecSpace_Grid;
         const std::vector<float>& ya = View_L ? g.K : g.L;
-        lo = ya.empty() ? 0.0f : ya.front();
-        hi = ya.empty() ? 0.0f : ya.back();
+        lo = ya.empty() ? 0.0f : ya.front();  // front() of an empty axis is undefined
+        hi = ya.empty() ? 0.0f : ya.back();  // back() of an empty axis is undefined
     }
     return {std::max(Drawn_Xmin, std::min(x0, x)), std::min(Drawn_Xmax, std::max(x0, x)), std::max(lo, std::min(y0, y)),
             std::min(hi, std::max(y0, y))};

@@ -106,7 +106,7 @@ void select_pane() {
 // pane was left in when the message came.
 gui::Win_Message on_whole_pane(gui::Win_Message m) {
     const double W = WindowUnits[2] - WindowUnits[0], H = WindowUnits[3] - WindowUnits[1];
-    if (W == 0 || H == 0) return m;
+    if (W == 0 || H == 0) return m;  // a pane of no width or height would divide by zero into infinite mouse positions
     const double fx = Pane_Area[0] + (m.gx - WindowUnits[0]) / W * (Pane_Area[2] - Pane_Area[0]);
     const double fy = Pane_Area[1] + (m.gy - WindowUnits[1]) / H * (Pane_Area[3] - Pane_Area[1]);
     m.gx = WindowUnits[0] + fx * W;
@@ -146,10 +146,10 @@ void show_toolbar() {
 void to_map(double gx, double gy, float& x, float& y) {
     const Pane_Frame_Type& f = Pane_Frame[MainView == 1 ? 1 : 0];
     const double W = WindowUnits[2] - WindowUnits[0], H = WindowUnits[3] - WindowUnits[1];
-    const double fx = W != 0 ? (gx - WindowUnits[0]) / W : 0, fy = H != 0 ? (gy - WindowUnits[1]) / H : 0;
+    const double fx = W != 0 ? (gx - WindowUnits[0]) / W : 0, fy = H != 0 ? (gy - WindowUnits[1]) / H : 0;  // a pane of no width or height would divide by zero into an infinite position
     const double ax = f.ax2 - f.ax1, ay = f.ay2 - f.ay1;
-    x = static_cast<float>(f.gxmin + (ax != 0 ? (fx - f.ax1) / ax : 0) * (f.gxmax - f.gxmin));
-    y = static_cast<float>(f.gymin + (ay != 0 ? (fy - f.ay1) / ay : 0) * (f.gymax - f.gymin));
+    x = static_cast<float>(f.gxmin + (ax != 0 ? (fx - f.ax1) / ax : 0) * (f.gxmax - f.gxmin));  // a frame of no width would divide by zero into an infinite map position
+    y = static_cast<float>(f.gymin + (ay != 0 ? (fy - f.ay1) / ay : 0) * (f.gymax - f.gymin));  // a frame of no height would divide by zero into an infinite map position
 }
 
 bool inside(float x, float y) { return x >= Drawn_Xmin && x <= Drawn_Xmax && y >= Drawn_Ymin && y <= Drawn_Ymax; }
@@ -902,7 +902,7 @@ void Draw_Profile_Graph() {
     gui::IGrPaletteRGB(0, 255, 255, 255);
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
     gui::IGrAreaClear();
-    if (values.empty()) return;
+    if (values.empty()) return;  // minmax_element of no values would be dereferenced
     const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
     float ymin = 0.9f * *lo, ymax = 1.1f * *hi;
     // An empty range (all values 0, a vertical section line whose 50 points share one x,
@@ -911,7 +911,7 @@ void Draw_Profile_Graph() {
     if (ymax <= ymin) ymax = ymin + 1.0f;
     if (xmax <= xmin) xmax = xmin + 1.0f;
     for (std::size_t k = 0; k < values.size(); ++k)
-        xs.push_back(values.size() > 1 ? xmin + (xmax - xmin) * static_cast<float>(k) / static_cast<float>(values.size() - 1)
+        xs.push_back(values.size() > 1 ? xmin + (xmax - xmin) * static_cast<float>(k) / static_cast<float>(values.size() - 1)  // one value would divide by zero and place its x at NaN
                                        : xmin);
     const int n = section ? 3 : 2;
     Reset_Pane_Frame(n);
@@ -997,7 +997,7 @@ void Show_Zone_3D() {
     gui::IGrSelect(gui::SelectWindow, View3DWindow);
     gui::WglSelect(gui::GlWindow, View3DWindow, gui::GlDoubleBuffer);
     Zone_View = Zone_View_Type{};
-    Zone_View.step = 180.0f / static_cast<float>(std::max(1, gui::WInfoWindow(View3DWindow, gui::WindowWidth)));
+    Zone_View.step = 180.0f / static_cast<float>(std::max(1, gui::WInfoWindow(View3DWindow, gui::WindowWidth)));  // a window of no width would make the rotation step infinite
     std::vector<float> x, y, z;
     for (const auto& v : s.vertices) {
         x.push_back(v[0]);

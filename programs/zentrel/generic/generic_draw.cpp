@@ -27,8 +27,8 @@ void use_colour(int rgb) { gui::IGrColourRGB(rgb & 255, (rgb >> 8) & 255, (rgb >
 
 // F2: the text font of one kind of text (and its colour when one is given).
 void text_style(int font, int style, int size, const int* colour = nullptr) {
-    const int family = font_families[std::clamp(font, 1, 4)];
-    const int flags = style_flags[std::clamp(style, 1, 9)];
+    const int family = font_families[std::clamp(font, 1, 4)];  // a font outside 1..4 would read past font_families
+    const int flags = style_flags[std::clamp(style, 1, 9)];  // a style outside 1..9 would read past style_flags
     gui::WGrTextFont(family, flags, Char_Width_From_Size(size), Char_Height_From_Size(size));
     if (colour) use_colour(*colour);
 }
@@ -87,7 +87,7 @@ void frame_key(const char* option, bool set_area, int entries) {
     if (set_area) gui::IPgKeyArea(0.85, 0.5, 0.95, 0.85);
     const auto& p = Display_Preferences;
     text_style(p.legend_font, p.legend_style, p.legend_size);
-    std::vector<std::string> labels(g.Curve_Label.begin(), g.Curve_Label.begin() + std::clamp(entries, 0, Max_Generic_Curves));
+    std::vector<std::string> labels(g.Curve_Label.begin(), g.Curve_Label.begin() + std::clamp(entries, 0, Max_Generic_Curves));  // more entries than Curve_Label holds would read past it
     gui::IPgKeyAll(labels, option);
 }
 
@@ -95,7 +95,7 @@ int most_points() { return *std::max_element(Generic_Graph.N_Points.begin(), Gen
 
 // The values of the whole table (every row of every column).
 std::pair<float, float> table_range(const std::vector<float>& t) {
-    if (t.empty()) return {0.0f, 0.0f};
+    if (t.empty()) return {0.0f, 0.0f};  // minmax_element of an empty table would be dereferenced
     const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
     return {*lo, *hi};
 }
@@ -105,7 +105,7 @@ void whole_area() {
     gui::IGrUnits(0.0, 0.0, 1.0, 1.0);
 }
 
-int curves() { return std::min({Generic_Graph.N_Plots, Max_Generic_Curves, Generic_Graph.Columns}); }
+int curves() { return std::min({Generic_Graph.N_Plots, Max_Generic_Curves, Generic_Graph.Columns}); }  // more plots than curves or columns held would read past N_Points and the table
 
 }  // namespace
 
@@ -113,7 +113,7 @@ void Generic_Draw_XY() {
     auto& g = Generic_Graph;
     float xmin = 1.0e36f, xmax = -1.0e36f, ymin = 1.0e36f, ymax = -1.0e36f;
     for (int s = 0; s < curves(); ++s) {
-        const int n = std::min(g.N_Points[static_cast<std::size_t>(s)], g.Rows);
+        const int n = std::min(g.N_Points[static_cast<std::size_t>(s)], g.Rows);  // more points than rows would read into the next curve's column
         for (int k = 0; k < n; ++k) {
             xmin = std::min(xmin, g.x(k, s));
             xmax = std::max(xmax, g.x(k, s));
@@ -152,7 +152,7 @@ void Generic_Draw_XY() {
             gui::IPgStyle(s + 1, st.line_style, 0, 0, kit_colour(st.line_colour), kit_colour(st.line_colour));
         }
         gui::IGrLineWidth(st.pitch);
-        const int n = std::min(g.N_Points[static_cast<std::size_t>(s)], g.Rows);
+        const int n = std::min(g.N_Points[static_cast<std::size_t>(s)], g.Rows);  // more points than rows would read into the next curve's column
         const std::span<const float> xs(g.X.data() + s * g.Rows, static_cast<std::size_t>(n));
         const std::span<const float> ys(g.Y.data() + s * g.Rows, static_cast<std::size_t>(n));
         if (g.Scatter_On[static_cast<std::size_t>(s)] & 1) {
@@ -219,7 +219,7 @@ void Generic_Draw_Polar() {
         const Curve_Style& st = curve_style(s);
         gui::IPgStyle(s + 1, 0, marker_code(st.marker_type), 0, kit_colour(st.line_colour), kit_colour(st.marker_colour));
         gui::IPgMarker(s + 1, marker_symbol(st.marker_type));
-        const int n = std::min(g.N_Points[static_cast<std::size_t>(s)], g.Rows);
+        const int n = std::min(g.N_Points[static_cast<std::size_t>(s)], g.Rows);  // more points than rows would read into the next curve's column
         gui::IPgPolarPlot(s + 1, std::span<const float>(g.Y.data() + s * g.Rows, static_cast<std::size_t>(n)),
                           std::span<const float>(g.X.data() + s * g.Rows, static_cast<std::size_t>(n)));
     }
@@ -230,7 +230,7 @@ void Generic_Draw_Pie() {
     auto& g = Generic_Graph;
     whole_area();
     gui::IGrAreaClear();
-    const int n = g.Columns > 0 ? std::min(g.N_Points[0], g.Rows) : 0;
+    const int n = g.Columns > 0 ? std::min(g.N_Points[0], g.Rows) : 0;  // no columns means no table to read; more points than rows would read past it
     gui::IPgNewPlot(gui::PgPieChart, std::max(1, n), 1);
     gui::IPgArea(0.2, 0.2, 0.8, 0.8);
     frame_title();
@@ -256,7 +256,7 @@ void Generic_Export_Graphics(const std::string& extension) {
     std::string name;
     gui::WSelectFile("Graphic Plot File|*.ps; *.emf|", gui::SaveDialog | 1, name, "Export Graphics Files");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name is undefined
     if (name.empty()) return;
     // The dot of the file's own name: cutting at a dot of a folder's name ("run.2/plot")
     // would write the picture as another file ("run.ps") in the parent folder, over any file

@@ -59,7 +59,7 @@ std::string next_item(const std::string& s, std::size_t& p) {
     return s.substr(b, p - b);
 }
 bool real_of(const std::string& s, float& v) {
-    if (s.empty()) return false;
+    if (s.empty()) return false;  // an empty word would pass as the number 0
     char* end = nullptr;
     const double d = std::strtod(s.c_str(), &end);
     if (end != s.c_str() + s.size()) return false;
@@ -70,8 +70,8 @@ bool real_of(const std::string& s, float& v) {
 // A count read as a real, taken at the nearest of -bound and bound beyond them (0 when
 // not a number): no conversion overflows, and no table grows past what the file holds.
 int count_of(float x, int bound) {
-    if (std::isnan(x)) return 0;
-    return static_cast<int>(std::clamp(x, -static_cast<float>(bound), static_cast<float>(bound)));
+    if (std::isnan(x)) return 0;  // NaN has no integer: the cast would be undefined
+    return static_cast<int>(std::clamp(x, -static_cast<float>(bound), static_cast<float>(bound)));  // a value past the int range would make the cast undefined
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
         const std::string head = adjustl(Generic_File_Lines[static_cast<std::size_t>(i - 1)]).substr(0, 2);
         if (head == "{/") {
             blocks.push_back({i, 0});
-        } else if (head == "/}" && !blocks.empty()) {
+        } else if (head == "/}" && !blocks.empty()) {  // back() of no open block is undefined
             blocks.back()[1] = i;
         }
     }
@@ -141,7 +141,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
         if (b[0] < b[1]) ++usable;
     }
     if (usable != g.N_Plots && fail(status, "Plot information incompatible with the number of curves!")) return;
-    if (g.N_Plots > Max_Generic_Curves && fail(status, "Plot information incompatible with the number of curves!")) return;
+    if (g.N_Plots > Max_Generic_Curves && fail(status, "Plot information incompatible with the number of curves!")) return;  // more plots than curves held would write past Curve_Label and N_Points
     // Curve s is block s of the file: a block never closed among them has no lines of its
     // own (its last line is 0), so that its count of points is not found.
     const std::vector<std::array<int, 2>>& curves = blocks;
@@ -164,7 +164,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
             return;
         // Points beyond the tables or the file are not read.
         const int wanted = count_of(v[0], n);
-        const int points = std::clamp(wanted, 0, std::min(most, n - at));
+        const int points = std::clamp(wanted, 0, std::min(most, n - at));  // more points than the table rows or the file lines would be read past them
         g.N_Points[static_cast<std::size_t>(s)] = wanted <= most ? wanted : most;
         g.N_Points[static_cast<std::size_t>(s)] = std::min(g.N_Points[static_cast<std::size_t>(s)], points);
         for (int k = 0; k < g.N_Points[static_cast<std::size_t>(s)]; ++k) {
@@ -190,7 +190,7 @@ void Read_Generic_File(const std::string& file_name, int& status) {
                 while (p < copy.size() && (copy[p] == ' ' || copy[p] == '\t' || copy[p] == ',')) ++p;
                 const std::size_t e = copy.find_first_of(" \t", p);
                 const std::string word = copy.substr(p, e == std::string::npos ? std::string::npos : e - p);
-                if (k < Max_Generic_Curves) g.Curve_Label[static_cast<std::size_t>(k)] = cut(word, 40);
+                if (k < Max_Generic_Curves) g.Curve_Label[static_cast<std::size_t>(k)] = cut(word, 40);  // a label past the curves would write past Curve_Label
             }
         }
         for (int i = first + 1; i <= last - 1; ++i) {

@@ -48,7 +48,7 @@ std::vector<std::string> words_of(const std::string& line, int& count) {
         const std::string& first = w[0];
         std::size_t digits = 0;
         while (digits < first.size() && std::isdigit(static_cast<unsigned char>(first[digits]))) ++digits;
-        if (digits > 0 && digits < first.size() && std::isalpha(static_cast<unsigned char>(first[digits]))) {
+        if (digits > 0 && digits < first.size() && std::isalpha(static_cast<unsigned char>(first[digits]))) {  // first[digits] past the end of the word would be out of bounds
             w = {first.substr(0, digits), first.substr(digits), w[1], w[2]};
             count = 4;
         }
@@ -56,14 +56,14 @@ std::vector<std::string> words_of(const std::string& line, int& count) {
     return w;
 }
 int word_count(long long line) {
-    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0;
+    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0;  // a line outside the file would read past Generic_File_Lines
     int count = 0;
     words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], count);
     return std::min(count, 4);
 }
 // Word w (1-based) of a line as a real (0 when it is none or the line is outside the file).
 float word_value(long long line, int w) {
-    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0.0f;
+    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0.0f;  // a line outside the file would read past Generic_File_Lines
     int count = 0;
     const auto words = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], count);
     if (w > std::min(count, 4)) return 0.0f;
@@ -129,11 +129,11 @@ bool read_seq_blocks(const std::string& file_name, int count, int& status) {
     std::vector<int> starts;
     for (int i = 1; i <= n; ++i)
         if (lower(adjustl(Generic_File_Lines[static_cast<std::size_t>(i - 1)])).rfind("new_ref", 0) == 0) starts.push_back(i);
-    if (starts.empty() && fail(status, "No Sequential Blocks was found!")) return false;
+    if (starts.empty() && fail(status, "No Sequential Blocks was found!")) return false;  // starts[0] of no blocks is out of bounds
     st.N_Blocks = static_cast<int>(starts.size());
     st.Seq_Block.assign(starts.size(), {0, 0});
     for (std::size_t b = 0; b < starts.size(); ++b)
-        st.Seq_Block[b] = {starts[b], b + 1 < starts.size() ? starts[b + 1] - 1 : n};
+        st.Seq_Block[b] = {starts[b], b + 1 < starts.size() ? starts[b + 1] - 1 : n};  // the last block has no next start: starts[b + 1] would be out of bounds
     const int f = st.Seq_Block[0][0], l = st.Seq_Block[0][1];
     if (odx::ftext::trimmed(g.Title).empty()) {
         std::string text;
@@ -229,7 +229,7 @@ void seq_field_changed(const gui::Win_Message& m) {
         put_column(X_Grid, 1, std::vector<int>(static_cast<std::size_t>(st.N_Columns), 0));
         gui::WGridPutCellCheckBox(X_Grid, row, 1, on);
     } else if (field == Y_Grid) {
-        if (row < 1 || row > st.N_Columns || m.column != 1) return;
+        if (row < 1 || row > st.N_Columns || m.column != 1) return;  // a row past the columns would write past Y_Select
         st.Y_Select = read_column(Y_Grid, 1);
         const int ticked = static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1));
         if (ticked > Max_Generic_Curves) {
@@ -308,7 +308,7 @@ void fill_seq_curves() {
             x_column = c + 1;
             break;
         }
-    g.N_Plots = std::min(Max_Generic_Curves, static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1)));
+    g.N_Plots = std::min(Max_Generic_Curves, static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1)));  // more curves than the graph holds would write past Curve_Label and N_Points
     g.N_Points.fill(st.N_Blocks);
     gui::WDialogUnload();
     Allocate_Generic_Tables(st.N_Blocks, g.N_Plots);

@@ -37,7 +37,7 @@ constexpr int reflection_code_colours[20] = {
     RGB(255, 62, 62), RGB(255, 0, 0),   RGB(249, 87, 9),  RGB(206, 86, 0),   RGB(28, 209, 67),
     RGB(179, 21, 0),  RGB(7, 178, 1),   RGB(41, 130, 0),  RGB(75, 46, 10),   RGB(246, 90, 1)};
 
-int table(const int* codes, int n, int index) { return codes[std::clamp(index, 1, n) - 1]; }
+int table(const int* codes, int n, int index) { return codes[std::clamp(index, 1, n) - 1]; }  // an index outside 1..n would read past the style code table
 
 
 // Line styles of the preferences as the kit's line types.
@@ -51,14 +51,14 @@ std::string tag_of(int k) {
     return ftext::adjustl(kind.substr(0, std::min<std::size_t>(10, kind.size())));
 }
 
-float log_value(float y) { return y > 1.0f ? std::log(y) : 0.0f; }
+float log_value(float y) { return y > 1.0f ? std::log(y) : 0.0f; }  // a count of 0 or below has no logarithm: -inf or NaN would be plotted
 
 // Top of the log scale: ln of the view's top, below 0 for a top under 1. A top of 0 or
 // below has no logarithm and would hand the frame an infinite or undefined limit: 0 there.
 float log_top(float ymax) { return ymax > 0.0f ? std::log(ymax) : 0.0f; }
 
 std::vector<float> values_of(const std::vector<float>& y, std::size_t n, bool log) {
-    std::vector<float> v(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(std::min(n, y.size())));
+    std::vector<float> v(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(std::min(n, y.size())));  // more points than the pattern holds would read past its y list
     if (log)
         for (float& a : v) a = log_value(a);
     return v;
@@ -171,7 +171,7 @@ void calculation_overlay() {
                 Set_Colour(RGB(0, 128, 0));
                 gui::IGrLineWidth(1);
                 std::vector<float> x, lo, hi;
-                for (int i = 0; i < HKLGen_Count && i < static_cast<int>(HKLGen_List.size()); ++i) {
+                for (int i = 0; i < HKLGen_Count && i < static_cast<int>(HKLGen_List.size()); ++i) {  // a count above the list would read past HKLGen_List
                     x.push_back(HKLGen_List[std::size_t(i)].Position);
                     lo.push_back(ymin);
                     hi.push_back(HKLGen_List[std::size_t(i)].Height);
@@ -199,7 +199,7 @@ int Justify_Of(int position) {
 
 std::string_view Y_Label_Code(int position) {
     static constexpr std::string_view codes[10] = {"", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
-    return codes[std::clamp(position, 1, 10) - 1];
+    return codes[std::clamp(position, 1, 10) - 1];  // a position outside 1..10 would read past the label code table
 }
 
 void Draw_Map_Axis_Labels(std::string_view x_title, std::string_view y_title) {
@@ -248,8 +248,8 @@ void To_Graphics_Units(float x, float y, float& gx, float& gy) {
     const auto f = Frame_Units();
     const auto& u = Plot_Units;
     const float dx = u[2] - u[0], dy = u[3] - u[1];
-    gx = f[0] + (dx != 0.0f ? (x - u[0]) / dx : 0.0f) * (f[2] - f[0]);
-    gy = f[1] + (dy != 0.0f ? (y - u[1]) / dy : 0.0f) * (f[3] - f[1]);
+    gx = f[0] + (dx != 0.0f ? (x - u[0]) / dx : 0.0f) * (f[2] - f[0]);  // a view of no width would divide by zero into an infinite position
+    gy = f[1] + (dy != 0.0f ? (y - u[1]) / dy : 0.0f) * (f[3] - f[1]);  // a view of no height would divide by zero into an infinite position
 }
 
 void Select_Plot_Window() {
@@ -261,7 +261,7 @@ void Select_Plot_Window() {
 void Lay_Out_Tick_Rows(float band_height) {
     if (PhaseCount <= 0) return;
     const float s = band_height / static_cast<float>(8 * PhaseCount + 20);
-    for (int p = 1; p <= std::min(PhaseCount, Max_Tick_Rows); ++p) {
+    for (int p = 1; p <= std::min(PhaseCount, Max_Tick_Rows); ++p) {  // more phases than tick rows would write past TickRowTop/TickRowBottom
         TickRowTop[std::size_t(p - 1)] = band_height - static_cast<float>(8 * p + 2) * s;
         TickRowBottom[std::size_t(p - 1)] = band_height - static_cast<float>(8 * p + 9) * s;
     }
@@ -310,10 +310,10 @@ void draw_profile(int k, float xmin, float xmax, bool log) {
         Set_Colour(s.marker_colour);
         gui::IPgXYPairs(x, v, gui::StyleMarker, marker);
     }
-    if (mono && !p.sigma.empty()) {
+    if (mono && !p.sigma.empty()) {  // without sigmas the error bars would read past an empty sigma list
         Set_Colour(s.line_colour);
-        std::vector<float> e(p.sigma.begin(), p.sigma.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.sigma.size())));
-        std::vector<float> y(p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.y.size())));
+        std::vector<float> e(p.sigma.begin(), p.sigma.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.sigma.size())));  // more points than sigmas would read past the sigma list
+        std::vector<float> y(p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.y.size())));  // more points than counts would read past the y list
         gui::IPgErrorBars(x, y, e);
     }
     if (s.line_style >= 0 && !mono) {
@@ -322,7 +322,7 @@ void draw_profile(int k, float xmin, float xmax, bool log) {
         gui::IGrLineWidth(s.pitch);
         gui::IPgXYPairs(x, v, gui::StyleLine);
     }
-    if (ProfileHasCalc[std::size_t(k)] && !p.ycalc.empty()) {
+    if (ProfileHasCalc[std::size_t(k)] && !p.ycalc.empty()) {  // no calculated profile: values_of would read an empty ycalc list
         Set_Colour(dp.ycalc_colour);
         line_type(dp.ycalc_line_style);
         gui::IGrLineWidth(dp.ycalc_pitch);
@@ -330,7 +330,7 @@ void draw_profile(int k, float xmin, float xmax, bool log) {
     }
     // Excluded regions recoloured.
     if (dp.show_excluded && prf.nexcl > 0) {
-        for (int r = 0; r < std::min(prf.nexcl, Max_Excluded_Regions); ++r) {
+        for (int r = 0; r < std::min(prf.nexcl, Max_Excluded_Regions); ++r) {  // a region count above the table would read past excl_low/excl_high
             const float lo = prf.excl_low[std::size_t(r)], hi = prf.excl_high[std::size_t(r)];
             if (lo > hi || lo >= xmax || xmin >= hi || lo > x.back() || x.front() > hi) continue;
             std::size_t a = 0, b = np;
@@ -414,10 +414,10 @@ void draw_reflexion_ticks(const odx::Diffraction_Pattern& pat, const Prf_Profile
     const bool by_code = ftext::trimmed(pat.scattering_variable) == "Distance" &&
                          pat.x_legend.find("ixel") == std::string::npos;
     auto colour_of = [&](int j) {
-        const std::string& label = j < static_cast<int>(prf.refl_label.size()) ? prf.refl_label[std::size_t(j)] : "";
+        const std::string& label = j < static_cast<int>(prf.refl_label.size()) ? prf.refl_label[std::size_t(j)] : "";  // a reflection past the labels would read past refl_label
         if (by_code) {
             const int r = prf.refl_code[std::size_t(j)] % 20;
-            return reflection_code_colours[r <= 0 ? 0 : r - 1];
+            return reflection_code_colours[r <= 0 ? 0 : r - 1];  // a code of 0 or below would read before the reflection colour table
         }
         if (magnetic) {
             if (label.find("Nuc.+Mag.") != std::string::npos) return RGB(0, 0, 255);
@@ -438,7 +438,7 @@ void draw_reflexion_ticks(const odx::Diffraction_Pattern& pat, const Prf_Profile
         const int c = colour_of(j);
         if (c != colour) flush();
         colour = c;
-        const int ph = std::clamp(prf.refl_phase[std::size_t(j)], 1, Max_Tick_Rows);
+        const int ph = std::clamp(prf.refl_phase[std::size_t(j)], 1, Max_Tick_Rows);  // a phase number outside the rows would read past TickRowTop/TickRowBottom
         tx.push_back(prf.refl_pos[std::size_t(j)]);
         top.push_back(TickBandBase + TickRowTop[std::size_t(ph - 1)]);
         bottom.push_back(TickBandBase + TickRowBottom[std::size_t(ph - 1)]);
@@ -459,7 +459,7 @@ void draw_prf_file(int n) {
     const std::size_t np = points_of(pat);
     const std::vector<float> x(pat.x.begin(), pat.x.begin() + static_cast<std::ptrdiff_t>(np));
     bool magnetic = false;
-    for (int j = 0; j < prf.nrefl && j < static_cast<int>(prf.refl_label.size()); ++j)
+    for (int j = 0; j < prf.nrefl && j < static_cast<int>(prf.refl_label.size()); ++j)  // an nrefl above the labels held would read past refl_label
         if (prf.refl_label[std::size_t(j)].find("Mag.") != std::string::npos) magnetic = true;
     if (ShowYcalc && pat.ycalc.size() >= np && np > 0) {
         const std::vector<float> yc(pat.ycalc.begin(), pat.ycalc.begin() + static_cast<std::ptrdiff_t>(np));
@@ -473,12 +473,12 @@ void draw_prf_file(int n) {
             gui::IPgXYPairs(x, yc, gui::StyleLine);
         }
     }
-    if (ShowDifference && pat.ycalc.size() >= np && pat.y.size() >= np && np > 0) {
+    if (ShowDifference && pat.ycalc.size() >= np && pat.y.size() >= np && np > 0) {  // a short y or ycalc list would be read past in the difference curve
         std::vector<float> d(np);
         for (std::size_t i = 0; i < np; ++i) {
             d[i] = pat.y[i] - pat.ycalc[i];
             if (!mono)
-                for (int r = 0; r < std::min(prf.nexcl, Max_Excluded_Regions); ++r)
+                for (int r = 0; r < std::min(prf.nexcl, Max_Excluded_Regions); ++r)  // a region count above the table would read past excl_low/excl_high
                     if (x[i] >= prf.excl_low[std::size_t(r)] && x[i] <= prf.excl_high[std::size_t(r)]) d[i] = 0.0f;
             d[i] += TickBandBase;
         }
@@ -662,8 +662,8 @@ void Highlight_PRF_Reflections(std::span<const int> indices) {
     const Prf_Profile& prf = Store_Profile[std::size_t(ProfilePRFactive)];
     std::vector<float> x, top, bottom;
     for (int j : indices) {
-        if (j < 1 || j > prf.nrefl) continue;
-        const int ph = std::clamp(prf.refl_phase[std::size_t(j - 1)], 1, Max_Tick_Rows);
+        if (j < 1 || j > prf.nrefl) continue;  // an index outside the reflection list would read past refl_pos/refl_phase
+        const int ph = std::clamp(prf.refl_phase[std::size_t(j - 1)], 1, Max_Tick_Rows);  // a phase number outside the rows would read past TickRowTop/TickRowBottom
         x.push_back(prf.refl_pos[std::size_t(j - 1)]);
         top.push_back(TickBandBase + TickRowTop[std::size_t(ph - 1)]);
         bottom.push_back(TickBandBase + TickRowBottom[std::size_t(ph - 1)]);
@@ -681,7 +681,7 @@ void Highlight_HKLGen_Reflections(std::span<const int> indices) {
     Set_Colour(RGB(255, 0, 255));
     std::vector<float> x, lo, hi;
     for (int j : indices) {
-        if (j < 1 || j > static_cast<int>(HKLGen_List.size())) continue;
+        if (j < 1 || j > static_cast<int>(HKLGen_List.size())) continue;  // an index outside the generated list would read past HKLGen_List
         x.push_back(HKLGen_List[std::size_t(j - 1)].Position);
         lo.push_back(ViewLimits[2]);
         hi.push_back(HKLGen_List[std::size_t(j - 1)].Height);
@@ -738,7 +738,7 @@ void Plot_ReMake() {
     for (int k = 1; k <= nperfiles; ++k) {
         const odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
         const std::size_t np = points_of(p);
-        if (np == 0) continue;
+        if (np == 0) continue;  // an empty pattern has no front or last point to read
         xlo = std::min(xlo, p.x.front());
         xhi = std::max(xhi, p.x[np - 1]);
     }
@@ -748,7 +748,7 @@ void Plot_ReMake() {
             const odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
             const Prf_Profile& prf = Store_Profile[std::size_t(k)];
             float lo = p.xmin, hi = p.xmax;
-            const int ne = std::min(prf.nexcl, Max_Excluded_Regions);
+            const int ne = std::min(prf.nexcl, Max_Excluded_Regions);  // a region count above the table would read past excl_low/excl_high
             for (int r = 0; r < ne; ++r)
                 if (prf.excl_low[std::size_t(r)] <= 0.0f || prf.excl_low[std::size_t(r)] <= lo)
                     lo = std::max(lo, prf.excl_high[std::size_t(r)]);
@@ -794,7 +794,7 @@ void Plot_ReMake() {
     }
     if (ProfilePRFloaded) {
         ViewLimits[2] = PrfLowerLimit;
-        PhaseCount = std::min(Store_Profile[std::size_t(ProfilePRFactive)].nphases, Max_Tick_Rows);
+        PhaseCount = std::min(Store_Profile[std::size_t(ProfilePRFactive)].nphases, Max_Tick_Rows);  // more phases than tick rows would write past TickRowTop/TickRowBottom
         Lay_Out_Tick_Rows(TickBandHeight);
     }
 
@@ -843,7 +843,7 @@ void Autoscale_Y() {
     float largest = DataRange[2], smallest = DataRange[3];
     for (int k = 1; k <= nperfiles; ++k) {
         const odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
-        const std::size_t np = std::min(points_of(p), p.y.size());
+        const std::size_t np = std::min(points_of(p), p.y.size());  // more points than counts would read past the y list
         for (std::size_t i = 0; i < np; ++i)
             if (p.x[i] > ViewLimits[0] && p.x[i] < ViewLimits[1]) {
                 largest = std::max(largest, p.y[i]);

@@ -92,7 +92,7 @@ void Reset_Model3D_State() {
 
 void Smooth_Series_Grid(Series_Grid_Type& g) {
     const int nx = g.nx(), ny = g.ny();
-    if (nx <= 0 || ny <= 0 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;
+    if (nx <= 0 || ny <= 0 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;  // a short surface would be read past g.z
     for (int j = 0; j < ny; ++j) Smooth_Savitzky_Golay5(std::span<float>(g.z.data() + j * nx, nx));
     std::vector<float> column(ny);
     for (int i = 0; i < nx; ++i) {
@@ -110,15 +110,15 @@ void Model3D_Vertex(const Series_Grid_Type& g, int i, int j, float& x, float& y,
     const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.begin() + static_cast<std::ptrdiff_t>(nx) * ny);
     // A flat grid has no height range: it lies on the floor.
     const float range = *hi - *lo;
-    x = nx > 1 ? -e.w / 2 + i * e.w / (nx - 1) : 0.0f;
-    y = (range > 0 ? (g.z[i + j * nx] - *lo) * e.hs / range : 0.0f) - e.h0;
-    z = ny > 1 ? -e.d / 2 + j * e.d / (ny - 1) : 0.0f;
+    x = nx > 1 ? -e.w / 2 + i * e.w / (nx - 1) : 0.0f;  // one column would divide by zero into a NaN vertex
+    y = (range > 0 ? (g.z[i + j * nx] - *lo) * e.hs / range : 0.0f) - e.h0;  // a flat surface would divide by zero into NaN heights
+    z = ny > 1 ? -e.d / 2 + j * e.d / (ny - 1) : 0.0f;  // one row would divide by zero into a NaN vertex
 }
 
 void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_patterns) {
     const int nx = g.nx(), ny = g.ny();
     gui::W3dNew(3 * nx * ny, 9 * nx * ny, 30);
-    if (nx < 1 || ny < 1 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;
+    if (nx < 1 || ny < 1 || g.z.size() < static_cast<std::size_t>(nx) * ny) return;  // a short surface would be read past g.z
     const Extent e = extent();
     std::vector<float> vx(nx * ny), vy(nx * ny), vz(nx * ny);
     for (int j = 0; j < ny; ++j)
@@ -147,7 +147,7 @@ void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_pa
     gui::W3dTranslate(0.0f, -e.h0, 0.55f * e.d);
     axis_rod(e.w);
     gui::WglTextFont(gui::FontSans, 0, Label_Depth);
-    const float x1 = g.x.empty() ? 0.0f : g.x.front(), xn = g.x.empty() ? 0.0f : g.x.back();
+    const float x1 = g.x.empty() ? 0.0f : g.x.front(), xn = g.x.empty() ? 0.0f : g.x.back();  // front() and back() of an empty axis are undefined
     for (int q = 0; q < 5; ++q)
         floor_text(label(q == 4 ? xn : x1 + 0.25f * q * (xn - x1)), 1, 0.05f, 0.12f, 0.08f, -e.w / 2 + q * e.w / 4,
                    -e.h0, 0.625f * e.d);
@@ -166,7 +166,7 @@ void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_pa
     for (int q = 0; q < 5; ++q) {
         const bool middle = q > 0 && q < 4;
         const int at = index[q];
-        const std::string text = (middle && n_patterns < 5) || at < 1 || at > static_cast<int>(g.y.size())
+        const std::string text = (middle && n_patterns < 5) || at < 1 || at > static_cast<int>(g.y.size())  // an index outside the pattern axis would read past g.y
                                      ? std::string()
                                      : label(g.y[std::size_t(at - 1)]);
         floor_text(text, 2, 0.05f, 0.12f, 0.08f, -0.56f * e.w, -e.h0, e.d / 2 - q * e.d / 4);

@@ -29,7 +29,7 @@ std::vector<float> free_numbers(const std::string& text, std::size_t wanted) {
     std::size_t i = 0;
     while (v.size() < wanted && i < text.size()) {
         while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t' || text[i] == '\r')) ++i;
-        if (i >= text.size()) break;
+        if (i >= text.size()) break;  // past the end of the text there is no number: text[i] would be out of bounds
         std::size_t j = i;
         while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t' && text[j] != '\r') ++j;
         const std::string word = text.substr(i, j - i);
@@ -44,7 +44,7 @@ std::vector<float> free_numbers(const std::string& text, std::size_t wanted) {
 
 bool get_line(std::ifstream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // back() of an empty line is undefined
     if (line.size() > 575) line.resize(575);
     return true;
 }
@@ -103,12 +103,12 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
             if (at != std::string::npos) {
                 const auto colon = line.find(':');
                 const std::vector<float> v = free_numbers(line.substr(colon + 1), 1);
-                if (!v.empty()) lambda = v[0];
+                if (!v.empty()) lambda = v[0];  // v[0] of no numbers is out of bounds
             }
         } else if (l == 4) {
             const std::vector<float> v = free_numbers(line, std::size_t(ncells));
             if (Correct_Efficiency && v.size() == std::size_t(ncells))
-                for (int k = 0; k < ncells; ++k) factors[std::size_t(k)] = v[std::size_t(k)] > 0.0f ? v[std::size_t(k)] : 1.0f;
+                for (int k = 0; k < ncells; ++k) factors[std::size_t(k)] = v[std::size_t(k)] > 0.0f ? v[std::size_t(k)] : 1.0f;  // a cell efficiency of 0 or below would divide its counts into infinity or flip their sign
         } else if (l == 5) {
             const std::vector<float> v = free_numbers(line, std::size_t(ncells));
             for (std::size_t k = 0; k < v.size(); ++k) shifts[k] = v[k];

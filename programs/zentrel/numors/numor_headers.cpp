@@ -61,7 +61,7 @@ void Show_Numor_Headers() {
     odx::Init_Data_Directories();
     gui::WSelectFile("Numor Data File |*.*;*.Z|", gui::LoadDialog | gui::MultiFile, answer, "Select Numors to open");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
-    if (!answer.empty() && answer.back() == '\0') answer.pop_back();
+    if (!answer.empty() && answer.back() == '\0') answer.pop_back();  // back() of an empty answer is undefined
     std::string directory;
     std::vector<std::string> names;
     Split_Selection(answer, directory, names);

@@ -48,9 +48,9 @@ const std::string CR(1, char(13));
 void info(const std::string& text) { odx::Show_Info(text); }
 
 bool is_integer_text(const std::string& t) {
-    if (t.empty()) return false;
+    if (t.empty()) return false;  // t[0] of an empty word is out of bounds
     std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-    if (i >= t.size()) return false;
+    if (i >= t.size()) return false;  // a lone sign has no digit: t[i] would read past the word
     for (; i < t.size(); ++i)
         if (t[i] < '0' || t[i] > '9') return false;
     return true;
@@ -75,7 +75,7 @@ void load_resources_once() {
 void remember_work_directory() {
     if (Numor_Dir_Set) return;
     Numor_Work_Directory = current_directory();
-    if (Numor_Work_Directory.empty() || Numor_Work_Directory.back() != Path_Sep) Numor_Work_Directory += Path_Sep;
+    if (Numor_Work_Directory.empty() || Numor_Work_Directory.back() != Path_Sep) Numor_Work_Directory += Path_Sep;  // back() of an empty directory is undefined
     Numor_Dir_Set = true;
 }
 
@@ -247,7 +247,7 @@ bool pick_numors(std::string& directory, std::vector<std::string>& names, std::s
     std::string answer;
     gui::WSelectFile("Numor Data File |*.*;*.Z|", gui::LoadDialog | gui::MultiFile, answer, "Select Numors to open");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
-    if (!answer.empty() && answer.back() == '\0') answer.pop_back();
+    if (!answer.empty() && answer.back() == '\0') answer.pop_back();  // back() of an empty answer is undefined
     Split_Selection(answer, directory, names);
     // The rule reads the whole path of a single picked file, the directory of several.
     const bool single = answer.find('\0') == std::string::npos;
@@ -284,7 +284,7 @@ std::string Instrument_From_Path(std::string_view path) {
         const std::string first6 = ftext::trimmed(parts[k].substr(0, 6));
         const bool data = first6 == "data" || first6 == "data-1";
         const bool cycle = parts[k].size() == 3 && is_integer_text(parts[k]) && std::atoi(parts[k].c_str()) >= 1;
-        if (data || cycle) return k + 1 < parts.size() ? ftext::trimmed(parts[k + 1].substr(0, 4)) : "";
+        if (data || cycle) return k + 1 < parts.size() ? ftext::trimmed(parts[k + 1].substr(0, 4)) : "";  // a last word would read past parts
     }
     return "";
 }
@@ -499,7 +499,7 @@ std::string Select_Instrument_Dialog() {
                 int t = 0;
                 std::string tt;
                 gui::WDialogGetMenu(1643, t, tt);
-                if (t >= 1 && std::size_t(t) <= rows.size()) fill_instruments(*rows[std::size_t(t - 1)]);
+                if (t >= 1 && std::size_t(t) <= rows.size()) fill_instruments(*rows[std::size_t(t - 1)]);  // a menu choice outside the rows would read past rows
             }
         } else if (type == gui::PushButton && m.win == 180) {
             if (m.value1 == 1) {

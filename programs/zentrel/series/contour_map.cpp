@@ -50,10 +50,10 @@ std::vector<float> Fill_Levels(float zmin, float zmax) {
 }
 
 double Axis_Value(const std::vector<float>& axis, double index) {
-    if (axis.empty()) return 0.0;
+    if (axis.empty()) return 0.0;  // axis[0] of an empty axis is out of bounds
     const int last = static_cast<int>(axis.size()) - 1;
-    const int k = std::clamp(static_cast<int>(std::floor(index)), 0, std::max(last - 1, 0));
-    if (last == 0) return axis[0];
+    const int k = std::clamp(static_cast<int>(std::floor(index)), 0, std::max(last - 1, 0));  // an index past the last interval would read past the axis
+    if (last == 0) return axis[0];  // one value has no axis[k + 1] to interpolate to
     const double t = index - k;
     return axis[std::size_t(k)] + t * (double(axis[std::size_t(k + 1)]) - axis[std::size_t(k)]);
 }

@@ -113,7 +113,7 @@ void Build_Pattern_Grid(float xmin, float xmax, int first, int last, int& ierr, 
         const auto& y = Store_Pattern[std::size_t(first + j)].y;
         for (int i = 0; i < nx; ++i) {
             float v = y[std::size_t(c - 1 + i)];
-            if (log) v = std::log(std::max(v, 1.0f));
+            if (log) v = std::log(std::max(v, 1.0f));  // a count of 0 or below would store -inf or NaN in the map
             grid.z[std::size_t(i) + std::size_t(nx) * std::size_t(j)] = v;
         }
     }
@@ -127,7 +127,7 @@ void Trimmed_Data_Range(float& xmin, float& xmax, int& ierr) {
     for (int k = 1; k <= nperfiles; ++k) {
         const auto& pattern = Store_Pattern[std::size_t(k)];
         const auto& profile = Store_Profile[std::size_t(k)];
-        const int n = std::clamp(profile.nexcl, 0, static_cast<int>(profile.excl_low.size()));
+        const int n = std::clamp(profile.nexcl, 0, static_cast<int>(profile.excl_low.size()));  // a region count above the table would read past excl_low/excl_high
         float start = pattern.xmin, end = pattern.xmax;
         for (int r = 0; r < n; ++r)
             if (profile.excl_low[std::size_t(r)] <= 0.0f || !(profile.excl_low[std::size_t(r)] > start))
@@ -145,7 +145,7 @@ void Contour_Data_Range() {
     for (int k = 1; k <= nperfiles; ++k) {
         const auto& pattern = Store_Pattern[std::size_t(k)];
         const int n = std::min<int>(pattern.npts, static_cast<int>(pattern.x.size()));
-        if (n < 1) continue;
+        if (n < 1) continue;  // an empty pattern has no x[0] to read
         lo = std::min(lo, pattern.x[0]);
         hi = std::max(hi, pattern.x[std::size_t(n - 1)]);
     }

@@ -58,7 +58,7 @@ void end_picture() {
 // Units of an axis that the kit takes: an empty range is widened by one either way.
 void open_range(double& lo, double& hi) {
     if (!(hi > lo)) {
-        const double mid = std::isfinite(lo) ? lo : 0.0;
+        const double mid = std::isfinite(lo) ? lo : 0.0;  // an infinite or NaN limit would hand the kit an infinite or NaN axis range
         lo = mid - 1.0, hi = mid + 1.0;
     }
 }
@@ -121,11 +121,11 @@ std::array<std::string, 2> Command_Angle_Readouts(float rotation, float elevatio
 }
 
 std::vector<Stacked_Curve> Stacked_Curves(int nsets) {
-    nsets = std::clamp(nsets, 0, nperfiles);
+    nsets = std::clamp(nsets, 0, nperfiles);  // more sets than patterns loaded would read past Store_Pattern
     std::size_t m = 0;
     for (int n = 1; n <= nsets; ++n) {
         const auto& p = Store_Pattern[std::size_t(n)];
-        const std::size_t count = std::min({std::size_t(std::max(p.npts, 0)), p.x.size(), p.y.size()});
+        const std::size_t count = std::min({std::size_t(std::max(p.npts, 0)), p.x.size(), p.y.size()});  // an npts above the lists held would read past x or y
         m = n == 1 ? count : std::min(m, count);
     }
     std::vector<Stacked_Curve> curves(static_cast<std::size_t>(nsets));
@@ -141,7 +141,7 @@ std::vector<Stacked_Curve> Stacked_Curves(int nsets) {
 
 std::vector<Stacked_Curve> Clip_Stacked_Curve(const Stacked_Curve& curve, float lo, float hi) {
     std::vector<Stacked_Curve> runs;
-    const std::size_t n = std::min({curve.depth.size(), curve.x.size(), curve.y.size()});
+    const std::size_t n = std::min({curve.depth.size(), curve.x.size(), curve.y.size()});  // a short list would be read past when the curve is cut
     Stacked_Curve run;
     auto put = [&](float d, float x, float y) {
         run.depth.push_back(d), run.x.push_back(x), run.y.push_back(y);
@@ -164,7 +164,7 @@ std::vector<Stacked_Curve> Clip_Stacked_Curve(const Stacked_Curve& curve, float 
             for (int c = 0; c < k; ++c) {
                 const float t = (cuts[c] - xa) / (x - xa);
                 const float yc = ya + t * (y - ya);
-                if (run.x.empty() || run.x.back() != cuts[c]) put(d, cuts[c], yc);
+                if (run.x.empty() || run.x.back() != cuts[c]) put(d, cuts[c], yc);  // back() of an empty run is undefined
                 if (!inside(0.5f * (cuts[c] + (c + 1 < k ? cuts[c + 1] : x)))) close_run();
             }
         }
@@ -178,7 +178,7 @@ std::vector<Stacked_Curve> Clip_Stacked_Curve(const Stacked_Curve& curve, float 
 void Plot_Graph3D(int nsets, float xlo, float xhi, float ylo, float yhi, float rotation, float elevation) {
     const Display_Preferences_Type& dp = Display_Preferences;
     const std::vector<Stacked_Curve> curves = Stacked_Curves(nsets);
-    const int m = curves.empty() ? 0 : static_cast<int>(curves.front().x.size());
+    const int m = curves.empty() ? 0 : static_cast<int>(curves.front().x.size());  // front() of no curves is undefined
     Begin_Series_Picture();
     clear_picture(dp.graph3d_background);
     gui::IPgRotation(rotation);
@@ -333,7 +333,7 @@ bool log_mode() { return ftext::trimmed(Plot_Mode) == "graph2dcontour_log"; }
 int pattern_at_temperature(float t) {
     std::vector<float> temps;
     for (int k = 1; k <= nperfiles; ++k) temps.push_back(Store_Pattern[std::size_t(k)].sample_temperature);
-    return temps.empty() ? 0 : odx::Locate_In_Sorted(temps, nperfiles, t) + 1;
+    return temps.empty() ? 0 : odx::Locate_In_Sorted(temps, nperfiles, t) + 1;  // no patterns: the search would look into an empty list
 }
 
 }  // namespace
@@ -415,7 +415,7 @@ void MouseMovement_graph2dcontour(int type, const gui::Win_Message& m) {
         if (first <= 1) first = 1;
         xmin = std::max(xmin, Plot_Window[Lim_Xmin]);
         xmax = std::min(xmax, Plot_Window[Lim_Xmax]);
-        last = std::min(last, nperfiles);
+        last = std::min(last, nperfiles);  // a last pattern past those loaded would read past Store_Pattern
         Build_Pattern_Grid(xmin, xmax, first, last, ierr, message, log_mode());
         if (ierr != 0) {
             show_error("ERROR: " + ftext::pad(message, 100));

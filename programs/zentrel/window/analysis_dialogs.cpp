@@ -516,11 +516,11 @@ void Setup_Cw_Fit(bool& error) {
 }
 
 void Picks_To_Analysis() {
-    Picked_Peaks.count = std::min(Plot_Peaks.count, Max_Picked_Points);
+    Picked_Peaks.count = std::min(Plot_Peaks.count, Max_Picked_Points);  // more peaks than Picked_Peaks holds would write past its records
     for (int i = 0; i < Picked_Peaks.count; ++i)
         Picked_Peaks.records[std::size_t(i)] = {Plot_Peaks.x[std::size_t(i)], Plot_Peaks.y[std::size_t(i)],
                                                 Plot_Peaks.z[std::size_t(i)]};
-    Picked_Background.count = std::min(Background_Points.count, Max_Picked_Points);
+    Picked_Background.count = std::min(Background_Points.count, Max_Picked_Points);  // more points than Picked_Background holds would write past it
     for (int i = 0; i < Picked_Background.count; ++i) {
         Picked_Background.x[std::size_t(i)] = Background_Points.x[std::size_t(i)];
         Picked_Background.y[std::size_t(i)] = Background_Points.y[std::size_t(i)];
@@ -528,14 +528,14 @@ void Picks_To_Analysis() {
 }
 
 void Picks_From_Analysis() {
-    Plot_Peaks.count = std::min(Picked_Peaks.count, Max_Plot_Points);
+    Plot_Peaks.count = std::min(Picked_Peaks.count, Max_Plot_Points);  // more peaks than Plot_Peaks holds would write past it
     for (int i = 0; i < Plot_Peaks.count; ++i) {
         const Picked_Peak_Record& r = Picked_Peaks.records[std::size_t(i)];
         Plot_Peaks.x[std::size_t(i)] = r.position;
         Plot_Peaks.y[std::size_t(i)] = r.intensity;
         Plot_Peaks.z[std::size_t(i)] = r.background;
     }
-    Background_Points.count = std::min(Picked_Background.count, Max_Plot_Points);
+    Background_Points.count = std::min(Picked_Background.count, Max_Plot_Points);  // more points than Background_Points holds would write past it
     for (int i = 0; i < Background_Points.count; ++i) {
         Background_Points.x[std::size_t(i)] = Picked_Background.x[std::size_t(i)];
         Background_Points.y[std::size_t(i)] = Picked_Background.y[std::size_t(i)];
@@ -557,7 +557,7 @@ void Fit_Picks_To_Analysis() {
     Background_Points.y[0] = yl;
     Background_Points.x[1] = xu;
     Background_Points.y[1] = yu;
-    std::vector<Fit_Peak> picked(s.peaks.begin(), s.peaks.begin() + std::min(s.npeaks, Max_Fit_Peaks));
+    std::vector<Fit_Peak> picked(s.peaks.begin(), s.peaks.begin() + std::min(s.npeaks, Max_Fit_Peaks));  // an npeaks above the peaks held would read past s.peaks
     std::stable_sort(picked.begin(), picked.end(), [](const Fit_Peak& a, const Fit_Peak& b) { return a.x < b.x; });
     Plot_Peaks.count = int(picked.size());
     for (std::size_t k = 0; k < picked.size(); ++k) {
@@ -606,7 +606,7 @@ void Fit_Picks_To_Analysis() {
         }
     }
     for (std::size_t k = 0; k < picked.size(); ++k)
-        if (Fit_Peaks[k].width_shift <= 0.0f) Fit_Peaks[k].width_shift = widths > 0 ? sum / float(widths) : 0.0f;
+        if (Fit_Peaks[k].width_shift <= 0.0f) Fit_Peaks[k].width_shift = widths > 0 ? sum / float(widths) : 0.0f;  // no widths to average would divide by zero and store NaN as the starting width shift
     f.Npeak = int(picked.size());
     f.pik_loaded = false;
     f.fitted = false;

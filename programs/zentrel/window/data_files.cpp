@@ -50,7 +50,7 @@ bool complete_slot(int n, const std::string& directory, const std::string& name,
     std::string kind = "DATA";
     if (!fixed_data && n <= 20) {
         float sum = 0.0f;
-        for (std::size_t i = 1; i < 10 && i < p.ycalc.size(); ++i) sum += p.ycalc[i];
+        for (std::size_t i = 1; i < 10 && i < p.ycalc.size(); ++i) sum += p.ycalc[i];  // a short ycalc list would be read past
         if (sum > 1.0e-4f) {
             kind = "RIETV";
             Has_Calculated_Profile[std::size_t(n)] = 1;
@@ -76,7 +76,7 @@ bool complete_slot(int n, const std::string& directory, const std::string& name,
 std::string validation_error(const odx::Diffraction_Pattern& p, const std::string& name, bool multi_bank) {
     if (p.xmin >= p.xmax) return "ERROR Opening file: " + name + CR + "xmin value >= xmax value";
     if (p.npts < 1) return (multi_bank ? "ERROR in file: " : "ERROR Opening file: ") + name + CR + "npts<1";
-    if (p.x.empty() || p.x.front() >= p.x[std::size_t(std::min<int>(p.npts, static_cast<int>(p.x.size())) - 1)])
+    if (p.x.empty() || p.x.front() >= p.x[std::size_t(std::min<int>(p.npts, static_cast<int>(p.x.size())) - 1)])  // an empty x list has no first or last point to read; npts above it would read past it
         return "ERROR Opening file: " + name + CR + "x(1)>=x(npts)";
     return "";
 }
@@ -267,7 +267,7 @@ void Load_Buffer_File(std::string_view name_in) {
     }
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty() && l.back() == '\r') l.pop_back();  // back() of an empty line is undefined
         lines.push_back(l.substr(0, 256));
     }
     std::size_t i = 0;
@@ -275,8 +275,8 @@ void Load_Buffer_File(std::string_view name_in) {
         const std::string& l = lines[i];
         if (ftext::is_blank(l)) break;
         if (l[0] == '!' || l[0] == '#') continue;
-        if (l.compare(0, 7, "COMMENT") == 0) Multi_Plot_Title = ftext::trimmed(l.size() > 8 ? l.substr(8, 50) : "");
-        else if (l.compare(0, 5, "TITLE") == 0) Multi_Plot_Title = ftext::trimmed(l.size() > 6 ? l.substr(6, 50) : "");
+        if (l.compare(0, 7, "COMMENT") == 0) Multi_Plot_Title = ftext::trimmed(l.size() > 8 ? l.substr(8, 50) : "");  // substr past a bare keyword would throw out_of_range
+        else if (l.compare(0, 5, "TITLE") == 0) Multi_Plot_Title = ftext::trimmed(l.size() > 6 ? l.substr(6, 50) : "");  // substr past a bare keyword would throw out_of_range
         else break;
     }
     const int at_start = nperfiles;
@@ -380,7 +380,7 @@ void Load_Recent_Files() {
     if (!in) return;
     std::string line;
     for (int k = 0; k < 5 && std::getline(in, line); ++k) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // back() of an empty line is undefined
         // Entries are paths, held whole: cut to 200 characters, a deeper path would name
         // another file or none, and choosing its entry would not reopen it.
         Recent_Files[std::size_t(k)] = ftext::trimmed(line);

@@ -173,7 +173,7 @@ void HKLGen_Setup_Dialog(int& ierr, std::string& message) {
     if (xs == "2theta") {
         double w = 0;
         gui::WDialogGetReal(1421, w);
-        if (w <= 0.0) {
+        if (w <= 0.0) {  // a wavelength of 0 or below would put every reflection at 2theta 0 or NaN
             message = "Bad wavelength";
             gui::WDialogUnload();
             return;
@@ -183,7 +183,7 @@ void HKLGen_Setup_Dialog(int& ierr, std::string& message) {
         double t1 = 0, t2 = 0;
         gui::WDialogGetReal(1422, t1);
         gui::WDialogGetReal(1435, t2);
-        if (std::fabs(t2) <= 1.0e-20 && t1 <= 0.0) {
+        if (std::fabs(t2) <= 1.0e-20 && t1 <= 0.0) {  // with no dtt2 and dtt1 0 or below, TOF has no d: positions would be 0, negative or infinite
             message = "Error: if dtt2=0 then dtt1 must be > 0";
             gui::WDialogUnload();
             return;
@@ -264,7 +264,7 @@ void HKLGen_Generate(int& ierr, std::string& message) {
         derive(HKLGen_Cell_Params, HKLGen_Crystal_System);
     }
     for (float v : HKLGen_Cell_Params)
-        if (v <= 0.0f) {
+        if (v <= 0.0f) {  // an edge or angle of 0 or below gives no metric: the volume and every s would be NaN or infinite
             message = "Wrong cell parameters";
             return;
         }
@@ -278,7 +278,7 @@ void HKLGen_Generate(int& ierr, std::string& message) {
     std::vector<odx::Reflection_Type> work(std::size_t(std::max(estimate, 0)));
     int n = 0;
     odx::Unique_Reflections(cell, spg, true, smin, smax, "s", n, work);
-    HKLGen_Count = std::max(0, std::min(n, static_cast<int>(work.size())));
+    HKLGen_Count = std::max(0, std::min(n, static_cast<int>(work.size())));  // more reflections than work holds would read past it
     HKLGen_List.assign(std::size_t(HKLGen_Count), HKLGen_Entry{});
     const int np = std::min<int>(p.npts, static_cast<int>(p.x.size()));
     for (int i = 0; i < HKLGen_Count; ++i) {
@@ -294,9 +294,9 @@ void HKLGen_Generate(int& ierr, std::string& message) {
         else if (xs == "d-space") e.Position = 1.0f / (2.0f * s);
         else if (xs == "q-space") e.Position = four_pi * s;
         else e.Position = 2.0f * s;
-        if (np >= 1) {
+        if (np >= 1) {  // no points: there is no p.y to read a height from
             const int j = odx::Locate_In_Sorted(p.x, np, e.Position);
-            e.Height = p.y[std::size_t(std::clamp(j, 0, np - 1))];
+            e.Height = p.y[std::size_t(std::clamp(j, 0, np - 1))];  // a position outside the pattern would read past p.y
         }
     }
     ierr = 0;

@@ -140,7 +140,7 @@ int Find_Pointed_Pattern(float x1, float y1) {
         const odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(j)];
         if (!(p.xmin <= x1 && x1 <= p.xmax)) continue;
         const int i = locate(p.x, p.npts, x1);
-        if (i <= 0 || i > static_cast<int>(p.y.size())) continue;
+        if (i <= 0 || i > static_cast<int>(p.y.size())) continue;  // a point outside the y list would be read past it
         const float d = std::fabs(p.y[std::size_t(i - 1)] - y1);
         if (d < nearest) {
             nearest = d;
@@ -311,7 +311,7 @@ void Search_PRF_Refl(float x, float y) {
     if (ProfilePRFactive > nperfiles) rt::stop_program(1, "Fault: /zentl_win_root/ ProfilePRFactive>nperfiles");
     const Prf_Profile& prf = Store_Profile[std::size_t(ProfilePRFactive)];
     const float w = 0.02f * (ViewLimits[1] - ViewLimits[0]);
-    const int last = std::clamp(PhaseCount, 1, Max_Tick_Rows) - 1;
+    const int last = std::clamp(PhaseCount, 1, Max_Tick_Rows) - 1;  // a phase count outside the rows would read past TickRowBottom
     const float top = TickBandBase + TickRowTop[0], bottom = TickBandBase + TickRowBottom[std::size_t(last)];
     if (prf.nrefl >= 1 && ViewLimits[0] <= x) {
         for (int i = 1; i <= prf.nrefl; ++i) {
@@ -342,7 +342,7 @@ void Search_HKLGen_Refl(float x, float y) {
     Found_Reflections.clear();
     const float w = 0.01f * (ViewLimits[1] - ViewLimits[0]);
     if (ViewLimits[0] <= x) {
-        for (int j = 1; j <= HKLGen_Count && j <= static_cast<int>(HKLGen_List.size()); ++j) {
+        for (int j = 1; j <= HKLGen_Count && j <= static_cast<int>(HKLGen_List.size()); ++j) {  // a count above the list would read past HKLGen_List
             if (x > ViewLimits[1] || y < ViewLimits[2] || y > ViewLimits[3]) break;
             const HKLGen_Entry& e = HKLGen_List[std::size_t(j - 1)];
             if (x - w < e.Position && e.Position < x + w && e.Height > y) Found_Reflections.push_back(j);
@@ -522,7 +522,7 @@ void MouseMovement_SelExclReg() {
         To_Plot_Units(Exclusion_Band.end_gx, Frame_Bottom, x2, y);
         if (nperfiles == 1) {
             Prf_Profile& prf = Store_Profile[1];
-            if (prf.nexcl >= Max_Excluded_Regions) {
+            if (prf.nexcl >= Max_Excluded_Regions) {  // one region more would write past excl_low/excl_high
                 Show_Error_Box("Profile No " + ftext::trimmed(prf.file_name) +
                                "has too much number of Excluded Regions");
             } else {
@@ -568,7 +568,7 @@ bool confirm(const std::string& message) {
 
 // The confirmation text is held to 500 characters; later titles are cut off.
 std::string selected_titles(const std::vector<int>& selected, std::string message) {
-    for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k)
+    for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k)  // more patterns than marks would read past selected
         if (selected[std::size_t(k - 1)] == 1)
             message = (ftext::trimmed(message) + ftext::trimmed(Store_Profile[std::size_t(k)].file_name) + "\r")
                           .substr(0, 500);
@@ -630,7 +630,7 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
                               ftext::trimmed(rt::format("(f8.3)", dx)) + " , " + ftext::trimmed(rt::format("(f8.1)", dy)) + "\r";
         message = selected_titles(selected, message);
         if (confirm(message)) {
-            for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {
+            for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {  // more patterns than marks would read past selected
                 if (selected[std::size_t(k - 1)] != 1) continue;
                 odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
                 for (float& v : p.x) v += dx;
@@ -820,7 +820,7 @@ void Scale_Gesture::apply(const std::vector<int>& selected) {
                           ftext::trimmed(equation) + "\r";
     message = selected_titles(selected, message);
     if (confirm(message)) {
-        for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {
+        for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {  // more patterns than marks would read past selected
             if (selected[std::size_t(k - 1)] != 1) continue;
             odx::Diffraction_Pattern& pt = Store_Pattern[std::size_t(k)];
             if (along_x) {

@@ -81,7 +81,7 @@ std::vector<std::string> Split_Text_Lines(const std::string& text, std::size_t w
     std::size_t from = 0, feeds = 0;
     for (std::size_t lf = text.find('\n'); lf != std::string::npos && feeds < most; lf = text.find('\n', from), ++feeds) {
         std::string l = text.substr(from, lf - from);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty() && l.back() == '\r') l.pop_back();  // back() of an empty line is undefined
         from = lf + 1;
         if (l.size() > width) l.resize(width);
         if (!ftext::is_blank(l)) lines.push_back(l);

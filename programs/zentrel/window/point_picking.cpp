@@ -52,7 +52,7 @@ void Pick_Fitting_Peak(float x, float y, bool tof) {
         gui::WindowStatusBarString(1, "From now, you only need add/delete peaks into the range defined previously");
         return;
     }
-    if (s.npeaks >= Max_Plot_Points) {
+    if (s.npeaks >= Max_Plot_Points) {  // one peak more would write past the fit's peak list
         Show_Info_Box("The maximum number of peaks to fit was reached!", "Information Message");
         return;
     }
@@ -99,7 +99,7 @@ void Calculation_Click(float x, float y) {
         case 2: {
             Picked_Points& t = Plot_Peaks;
             if (Peak_Edit_Action[0] && !Peak_Edit_Action[1]) {
-                if (t.count >= Max_Plot_Points) {
+                if (t.count >= Max_Plot_Points) {  // one point more would write past Plot_Peaks
                     Show_Error_Box("The limit number of peaks has been attained!");
                     break;
                 }
@@ -127,7 +127,7 @@ void Calculation_Click(float x, float y) {
         case 3: {
             Picked_Points& t = Background_Points;
             if (Background_Edit_Action[0] && !Background_Edit_Action[1]) {
-                if (t.count >= Max_Plot_Points) {
+                if (t.count >= Max_Plot_Points) {  // one point more would write past Background_Points
                     Show_Error_Box("The limit number of background points has been attained!");
                     break;
                 }

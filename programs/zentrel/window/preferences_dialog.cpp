@@ -115,7 +115,7 @@ const std::vector<std::string> Prf_Line_Style_Entries = {"Solid", "Dotted", "Das
 constexpr int Curve_Line_Styles_Offered = 5, Curve_Markers_Offered = 6, Prf_Line_Styles_Offered = 4;
 
 void offer(int field, const std::vector<std::string>& entries, int offered, int shown) {
-    const int n = std::clamp(std::max(offered, shown), 1, static_cast<int>(entries.size()));
+    const int n = std::clamp(std::max(offered, shown), 1, static_cast<int>(entries.size()));  // an option outside the entries would read past them
     gui::WDialogPutMenu(field, std::vector<std::string>(entries.begin(), entries.begin() + n));
     option(field, shown);
 }

@@ -111,7 +111,7 @@ void Shift_Multiply_Dialog(int& ierr, std::string& message) {
             for (int i = 1; i <= r; ++i) gui::WGridPutCellReal(1527, i, 4, f);
         } else if (b == 1665) {
             const std::vector<float> f = Normalising_Multipliers(get_real(1666, 0.0f));
-            for (int i = 1; i <= r && i <= static_cast<int>(f.size()); ++i) gui::WGridPutCellReal(1527, i, 4, f[std::size_t(i - 1)]);
+            for (int i = 1; i <= r && i <= static_cast<int>(f.size()); ++i) gui::WGridPutCellReal(1527, i, 4, f[std::size_t(i - 1)]);  // rows past the values would read past f
         } else if (b == 1532) {
             std::vector<bool> ticked(std::size_t(r), false);
             std::vector<float> shift(std::size_t(r), 0.0f), factor(std::size_t(r), 1.0f);

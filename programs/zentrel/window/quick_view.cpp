@@ -186,7 +186,7 @@ void scan_directory() {
 void step(int by) {
     // With no file read there is no name to index: the list is empty.
     if (QuickView_Count == 0) return;
-    QuickView_Index = std::clamp(QuickView_Index + by, 1, QuickView_Count);
+    QuickView_Index = std::clamp(QuickView_Index + by, 1, QuickView_Count);  // an index outside 1..QuickView_Count would read past the file names
     toolbar_state(Cmd_Previous, QuickView_Index > 1);
     toolbar_state(Cmd_Next, QuickView_Index < QuickView_Count);
     read_file(QuickView_Index);
@@ -343,7 +343,7 @@ void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax) {
     const std::size_t n = std::min<std::size_t>(std::size_t(std::max(0, p.npts)), p.x.size());
     const bool mono = ftext::trimmed(f.kind.substr(0, std::min<std::size_t>(10, f.kind.size()))) == "MONO";
     const std::vector<float> x(p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(n));
-    if (n > 0 && p.y.size() >= n) {
+    if (n > 0 && p.y.size() >= n) {  // a y list shorter than the points would be read past
         const std::vector<float> y(p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(n));
         Set_Colour(d.curve_style[0].marker_colour);
         gui::IPgXYPairs(x, y, gui::StyleMarker, 221);
@@ -364,7 +364,7 @@ void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax) {
         }
     }
     std::vector<float> tx, top, bottom;
-    for (int i = 0; i < f.nrefl && i < static_cast<int>(f.refl_pos.size()); ++i) {
+    for (int i = 0; i < f.nrefl && i < static_cast<int>(f.refl_pos.size()); ++i) {  // an nrefl above the positions held would read past refl_pos
         const float pos = f.refl_pos[std::size_t(i)];
         if (!(xmin < pos && pos < xmax)) continue;
         const float fr_ = 0.3f + 0.1f * static_cast<float>(f.refl_phase[std::size_t(i)] - 1);
@@ -384,7 +384,7 @@ void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax) {
         Display_Preferences.quickview_excluded_colour = d.quickview_foreground;
         gui::IGrFillPattern(gui::FillSolid);
         Set_Colour(d.quickview_foreground);
-        for (int r = 0; r < std::min(f.nexcl, Max_Excluded_Regions); ++r)
+        for (int r = 0; r < std::min(f.nexcl, Max_Excluded_Regions); ++r)  // a region count above the table would read past excl_low/excl_high
             gui::IPgRectangle(std::max(xmin, f.excl_low[std::size_t(r)]), ymin, std::min(xmax, f.excl_high[std::size_t(r)]), ymax);
         gui::IGrFillPattern(gui::FillOutline);
     }

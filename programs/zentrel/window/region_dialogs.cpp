@@ -63,7 +63,7 @@ void Fill_Excluded_Regions_Tree() {
             gui::WDialogTreeAdd(1319, 100 * j + 1, item_id(j, 0), "No excluded regions");
             continue;
         }
-        for (int k = 1; k <= std::min(f.nexcl, Max_Excluded_Regions); ++k)
+        for (int k = 1; k <= std::min(f.nexcl, Max_Excluded_Regions); ++k)  // a region count above the table would read past excl_low/excl_high
             gui::WDialogTreeAdd(1319, item_id(j, k), item_id(j, 0),
                                 "(" + rt::format(k < 100 ? "(I2)" : "(I3)", k) + ")" +
                                     rt::format("(F12.4)", f.excl_low[std::size_t(k - 1)]) + " /" +
@@ -128,7 +128,7 @@ void Add_Excluded_Region(float x1, float x2, int& ierr, std::string& message) {
         } else {
             for (int j : chosen) {
                 Prf_Profile& f = Store_Profile[std::size_t(j)];
-                if (f.nexcl >= Max_Excluded_Regions) {
+                if (f.nexcl >= Max_Excluded_Regions) {  // one region more would write past excl_low/excl_high
                     Show_Error_Box(ftext::trimmed("Profile No " + rt::format("(I5)", j)) +
                                    " has too many Excluded Regions");
                     gui::WDialogSelect(121);
@@ -165,7 +165,7 @@ void Excluded_Regions_Dialog() {
             int id = 0, j = 0, k = 0;
             gui::WDialogGetTreeSelected(1319, id);
             decode(id, j, k);
-            if (id <= 0 || j < 1 || j > nperfiles) continue;
+            if (id <= 0 || j < 1 || j > nperfiles) continue;  // a pattern outside those loaded would read past Store_Profile
             Prf_Profile& f = Store_Profile[std::size_t(j)];
             if (f.nexcl < 1) continue;
             if (k >= 1 && k <= f.nexcl) {

@@ -83,7 +83,7 @@ bool names_its_own_data(const std::string& file) {
 
 bool windowed_engine(std::string name) {
     name = ftext::trimmed(name);
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".exe") name.resize(name.size() - 4);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".exe") name.resize(name.size() - 4);  // substr from size()-4 of a short name would throw out_of_range
     return without_directory(name) == "korvwin";
 }
 

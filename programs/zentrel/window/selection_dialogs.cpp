@@ -145,7 +145,7 @@ void select_profiles(Operation op, bool& manual, std::vector<int>& selection, in
             if (!selection[std::size_t(j - 1)]) continue;
             odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(j)];
             Prf_Profile& f = Store_Profile[std::size_t(j)];
-            const int regions = std::min(f.nexcl, Max_Excluded_Regions);
+            const int regions = std::min(f.nexcl, Max_Excluded_Regions);  // a region count above the table would read past excl_low/excl_high
             if (op == Operation::Offset) {
                 for (int i = 0; i < p.npts; ++i) {
                     p.x[std::size_t(i)] += a;

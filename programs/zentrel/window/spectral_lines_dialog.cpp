@@ -35,7 +35,7 @@ constexpr float Tungsten_L_Alpha1 = 1.4763f;
 
 // List entry 1 clears the three rows; entry m puts anode m - 1; row 4 stays fixed.
 void show_entry(int entry) {
-    if (entry >= 2 && entry <= int(Xray_Anode_Table.size()) + 1) {
+    if (entry >= 2 && entry <= int(Xray_Anode_Table.size()) + 1) {  // an entry outside the anodes would read past Xray_Anode_Table
         const Anode& a = Xray_Anode_Table[std::size_t(entry - 2)];
         gui::WGridPutCellReal(Grid, 1, 1, a.k_alpha1, "(F8.5)");
         gui::WGridPutCellReal(Grid, 2, 1, a.k_alpha2, "(F8.5)");

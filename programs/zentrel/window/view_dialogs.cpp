@@ -87,7 +87,7 @@ void Cascade_Offset_Dialog(int& ierr, std::string& message) {
             p.x[std::size_t(i)] += m * dx;
             p.y[std::size_t(i)] += m * dy;
         }
-        for (int r = 0; r < std::min(f.nexcl, Max_Excluded_Regions); ++r) {
+        for (int r = 0; r < std::min(f.nexcl, Max_Excluded_Regions); ++r) {  // a region count above the table would read past excl_low/excl_high
             f.excl_low[std::size_t(r)] += m * dx;
             f.excl_high[std::size_t(r)] += m * dx;
         }
@@ -117,7 +117,7 @@ void Normalize_Monitor_Dialog(int& ierr, std::string& message) {
         }
         sum += m;
     }
-    const float average = std::max(nperfiles > 0 ? sum / static_cast<float>(nperfiles) : 0.0f, 1.0f);
+    const float average = std::max(nperfiles > 0 ? sum / static_cast<float>(nperfiles) : 0.0f, 1.0f);  // no patterns would divide the sum by zero
     gui::WDialogLoad(146);
     gui::WDialogPutReal(1345, average);
     gui::WDialogPutReal(1346, average);
@@ -264,7 +264,7 @@ void Animate_Patterns_Dialog() {
                 if (m.value1 == 1347) {
                     int v = 10;
                     gui::WDialogGetTrackbar(1347, v);
-                    p.interval = 10000 / std::max(v, 1);
+                    p.interval = 10000 / std::max(v, 1);  // a trackbar at 0 would divide by zero
                     if (p.playing) gui::WMessageTimer(p.interval, Play_Timer, true);
                 } else if (m.value1 == 1353) {
                     gui::WDialogGetCheckBox(1353, p.repeat);

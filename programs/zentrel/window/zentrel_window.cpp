@@ -68,7 +68,7 @@ bool first_lines(const std::string& path, std::vector<std::string>& lines, std::
     if (!in) return false;
     std::string l;
     while (lines.size() < count && std::getline(in, l)) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty() && l.back() == '\r') l.pop_back();  // back() of an empty line is undefined
         lines.push_back(l);
     }
     return true;
@@ -197,7 +197,7 @@ void spectral_lines_command(int id) {
 }
 
 void copy_profile() {
-    if (nperfiles >= Max_Store_Slots) {
+    if (nperfiles >= Max_Store_Slots) {  // one pattern more would write past Store_Pattern
         Show_Error_Box("The maximum number of profiles has been attained!");
         return;
     }
@@ -642,7 +642,7 @@ void Init_Directories() {
             // korvbar writes its keys indented ("  LastDirectory = ..."): a line is left-adjusted
             // before the test, or not one key of the file would be read.
             const std::string a = ftext::adjustl(l);
-            if (a.empty() || a[0] == '!') continue;
+            if (a.empty() || a[0] == '!') continue;  // a[0] of an empty line is out of bounds
             std::string key = a.substr(0, 5);
             for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (key == "LASTD") {
@@ -655,7 +655,7 @@ void Init_Directories() {
     } else if (fs::exists(dir)) {
         std::vector<std::string> lines;
         if (!first_lines(dir, lines, 1)) return;
-        if (!lines.empty()) Last_Dir = ftext::trimmed(lines[0].substr(0, 512));
+        if (!lines.empty()) Last_Dir = ftext::trimmed(lines[0].substr(0, 512));  // lines[0] of an empty file is out of bounds
         if (!Last_Dir.empty()) gui::IOsDirChange(Last_Dir);
     }
     // The last control file of the engine, from the directory memory that korvwin writes in
@@ -666,7 +666,7 @@ void Init_Directories() {
     if (fs::exists(memory)) {
         std::vector<std::string> lines;
         if (!first_lines(memory, lines, 2)) return;
-        if (lines.empty()) return;
+        if (lines.empty()) return;  // an empty memory file has no lines[0] to read
         Last_Pcr_File = lines[0].substr(0, 512);
         if (lines.size() < 2 || ftext::is_blank(lines[1])) {
             Last_Pcr_File.clear();
@@ -711,9 +711,9 @@ void Ihand_WinRoot() {
 }
 
 void Zentrel_Main(const std::vector<std::string>& arguments) {
-    if (!arguments.empty()) {
+    if (!arguments.empty()) {  // arguments[0] of no arguments is out of bounds
         std::string a = arguments[0].substr(0, 256);
-        if (!a.empty() && a.front() == '"') a.front() = ' ';
+        if (!a.empty() && a.front() == '"') a.front() = ' ';  // front() of an empty argument is undefined
         const std::size_t last = ftext::len_trim(a);
         if (last > 0 && a[last - 1] == '"') a[last - 1] = ' ';
         Command_File = ftext::adjustl(a);
