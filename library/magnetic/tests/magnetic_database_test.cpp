@@ -423,27 +423,27 @@ TEST(MagneticDatabase, ALoadLeavesTheOgValuesOfTypesOneToThree) {
     const auto bin = scratch("kept.bin");
     Write_Magnetic_Database_Binary(bin.string());
     const auto mark = [] {
-        Magnetic_Database_Group& g = Magnetic_Group_Database[0];
-        g.BNS_To_OG_Matrix = Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}};
-        g.BNS_To_OG_Origin = {1, 2, 3};
-        g.BNS_To_OG_Denominator = 7;
-        g.OG_Operators = {{5, {1, 0, 0}, 2, -1}};
-        g.OG_Lattice_Count = 1;
-        g.OG_Lattice = {{{0, 1, 1}, 2}};
-        Magnetic_Database_Triplet t;
-        t.Shift_Denominator = 9;
-        g.Sites[0].OG = {t};
+        const Mat3i m{{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) BNS_To_OG_Matrix(r, c, 0) = m[r][c];
+        for (int i = 0; i < 3; ++i) BNS_To_OG_Origin(i, 0) = i + 1;
+        BNS_To_OG_Denominator(0) = 7;
+        OG_Op_Point_Op(0, 0) = 5;
+        OG_Op_Time_Reversal(0, 0) = -1;
+        OG_Lattice_Count(0) = 1;
+        OG_Lattice_Vectors(2, 0, 0) = 1;
+        OG_Wyckoff_Shift_Denominator(0, 0, 0) = 9;
     };
     const auto kept = [](const char* how) {
         const Magnetic_Database_Group& g = Magnetic_Group_Database[0];
         EXPECT_EQ(g.BNS_To_OG_Matrix, (Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}})) << how;
         EXPECT_EQ(g.BNS_To_OG_Origin, (Vec3i{1, 2, 3})) << how;
         EXPECT_EQ(g.BNS_To_OG_Denominator, 7) << how;
-        EXPECT_EQ(OG_Op_Point_Op(1, 1), 5) << how;
-        EXPECT_EQ(OG_Op_Time_Reversal(1, 1), -1) << how;
-        EXPECT_EQ(OG_Lattice_Count(1), 1) << how;
-        EXPECT_EQ(OG_Lattice_Vectors(3, 1, 1), 1) << how;
-        EXPECT_EQ(OG_Wyckoff_Shift_Denominator(1, 1, 1), 9) << how;
+        EXPECT_EQ(OG_Op_Point_Op(0, 0), 5) << how;
+        EXPECT_EQ(OG_Op_Time_Reversal(0, 0), -1) << how;
+        EXPECT_EQ(OG_Lattice_Count(0), 1) << how;
+        EXPECT_EQ(OG_Lattice_Vectors(2, 0, 0), 1) << how;
+        EXPECT_EQ(OG_Wyckoff_Shift_Denominator(0, 0, 0), 9) << how;
         EXPECT_EQ(Magnetic_Group_Database[0].BNS_Symbol, "P1") << how;
     };
     mark();
