@@ -418,6 +418,16 @@ const Mat3i& Database_Point_Operator(const Magnetic_Database_Group& group, int k
     return (k >= 1 && k <= 48) ? Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
 }
 
+bool Database_Group_Is_Hexagonal(int n) {
+    return BNS_Number_Parts(0, n - 1) >= 143 && BNS_Number_Parts(0, n - 1) <= 194;
+}
+
+const Mat3i& Database_Point_Operator(int n, int k) {
+    static const Mat3i unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    if (Database_Group_Is_Hexagonal(n)) return (k >= 1 && k <= 24) ? Hex_Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
+    return (k >= 1 && k <= 48) ? Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
+}
+
 // ------------------------------------------------------------------ binary cache
 namespace {
 

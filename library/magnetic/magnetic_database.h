@@ -118,6 +118,9 @@ bool Magnetic_Database_Group_Loaded(int n);
 // number outside the list.
 const Mat3i& Database_Point_Operator(const Magnetic_Database_Group& group, int k);
 bool Database_Group_Is_Hexagonal(const Magnetic_Database_Group& group);
+// The same for group n (1..1651) of the database arrays.
+const Mat3i& Database_Point_Operator(int n, int k);
+bool Database_Group_Is_Hexagonal(int n);
 
 // ---- The database arrays ----
 // A module array of fixed extents, allocated and released as a whole. Element
