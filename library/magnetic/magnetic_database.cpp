@@ -403,6 +403,8 @@ void Load_Magnetic_Database_File(const std::string& path) {
     Database_Error_Flag = false;
 }
 
+Magnetic_Database_Group Magnetic_Database_Record(int n) { return record_of(n - 1); }
+
 bool Magnetic_Database_Group_Loaded(int n) {
     if (!Database_Allocated || n < 1 || n > Magnetic_Group_Count) return false;
     return Magnetic_Type(n - 1) != 0;

@@ -110,6 +110,8 @@ void Read_Magnetic_Database_Binary();
 void Write_Magnetic_Database_Binary(const std::string& path);
 void Read_Magnetic_Database_Binary(const std::string& path);
 
+// The record of group n (1..1651), gathered from the database arrays.
+Magnetic_Database_Group Magnetic_Database_Record(int n);
 // True when group n (1..1651) holds data.
 bool Magnetic_Database_Group_Loaded(int n);
 
