@@ -275,10 +275,6 @@ Magnetic_Database_Group record_of(int n) {
     return g;
 }
 
-void rebuild_records() {
-    Magnetic_Group_Database.resize(Magnetic_Group_Count);
-    for (int n = 0; n < Magnetic_Group_Count; ++n) Magnetic_Group_Database[static_cast<std::size_t>(n)] = record_of(n);
-}
 
 bool read_point_operators(List_Reader& r, int n, std::string* symbols, std::string* texts, Mat3i* matrices,
                           const char* numbering_error) {
@@ -320,7 +316,6 @@ void Allocate_Magnetic_Database() {
     for_each_array([](auto& a) {
         if (!a.allocated()) a.allocate();
     });
-    Magnetic_Group_Database.assign(Magnetic_Group_Count, {});
     Database_Allocated = true;
 }
 
@@ -329,7 +324,6 @@ void Deallocate_Magnetic_Database() {
     for_each_array([](auto& a) {
         if (a.allocated()) a.release();
     });
-    std::vector<Magnetic_Database_Group>().swap(Magnetic_Group_Database);
     Database_Allocated = false;
 }
 
@@ -393,31 +387,24 @@ void Load_Magnetic_Database_File(const std::string& path) {
             // The group read in part is marked empty: listed, it would mix this file's values
             // with those the arrays held before.
             Magnetic_Type(n) = 0;
-            rebuild_records();
             set_database_error(rt::format("(a,i4,a,i7,2a)", "     Error reading magnetic group #", n + 1,
                                           " near line", static_cast<int>(r.next), " of the data base: ", path));
             return;
         }
     }
-    rebuild_records();
     Database_Error_Flag = false;
 }
 
-Magnetic_Database_Group Magnetic_Database_Record(int n) { return record_of(n - 1); }
+Magnetic_Database_Group Magnetic_Database_Record(int n) {
+    // Without the arrays (or for a number outside 1..1651) there is nothing to read:
+    // an empty record rather than a read through a null or out-of-range slot.
+    if (!Database_Allocated || n < 1 || n > Magnetic_Group_Count) return {};
+    return record_of(n - 1);
+}
 
 bool Magnetic_Database_Group_Loaded(int n) {
     if (!Database_Allocated || n < 1 || n > Magnetic_Group_Count) return false;
     return Magnetic_Type(n - 1) != 0;
-}
-
-bool Database_Group_Is_Hexagonal(const Magnetic_Database_Group& group) {
-    return group.BNS_Number_Parts[0] >= 143 && group.BNS_Number_Parts[0] <= 194;
-}
-
-const Mat3i& Database_Point_Operator(const Magnetic_Database_Group& group, int k) {
-    static const Mat3i unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    if (Database_Group_Is_Hexagonal(group)) return (k >= 1 && k <= 24) ? Hex_Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
-    return (k >= 1 && k <= 48) ? Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
 }
 
 bool Database_Group_Is_Hexagonal(int n) {
@@ -622,7 +609,6 @@ void Read_Magnetic_Database_Binary(const std::string& path) {
     // As the text loader: a group of type 1-3 leaves its OG and transformation values.
     Reader r{in};
     traverse_groups(r);
-    rebuild_records();
 }
 
 }  // namespace odx

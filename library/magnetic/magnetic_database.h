@@ -7,8 +7,8 @@
 // largest group in every group slot. Counts shared by both descriptions
 // (operators, Wyckoff sites and their triplet counts, multiplicities and
 // letters) are held once; for a type-4 group the OG block's counts replace
-// the BNS ones, as the file is read. Magnetic_Group_Database holds the same
-// data as one record per group, rebuilt from the arrays after each load.
+// the BNS ones, as the file is read. Magnetic_Database_Record gathers one
+// group from the arrays into a record.
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -84,8 +84,6 @@ inline std::array<Mat3i, 48> Point_Op_Matrix{};
 inline std::array<std::string, 24> Hex_Point_Op_Symbol;
 inline std::array<std::string, 24> Hex_Point_Op_XYZ;
 inline std::array<Mat3i, 24> Hex_Point_Op_Matrix{};
-// Entry n-1 is group n (1..1651), in file order; empty while not allocated.
-inline std::vector<Magnetic_Database_Group> Magnetic_Group_Database;
 
 inline bool Database_Allocated = false;
 inline bool Database_Error_Flag = false;
@@ -115,12 +113,8 @@ Magnetic_Database_Group Magnetic_Database_Record(int n);
 // True when group n (1..1651) holds data.
 bool Magnetic_Database_Group_Loaded(int n);
 
-// Point operator k (1-based) of the group's family: the hexagonal list for
-// families 143 to 194, the non-hexagonal one otherwise. Unit matrix for a
-// number outside the list.
-const Mat3i& Database_Point_Operator(const Magnetic_Database_Group& group, int k);
-bool Database_Group_Is_Hexagonal(const Magnetic_Database_Group& group);
-// The same for group n (1..1651) of the database arrays.
+// Point operator k (1-based) of group n (1..1651): the hexagonal list for families
+// 143 to 194, the non-hexagonal one otherwise. Unit matrix for a number outside the list.
 const Mat3i& Database_Point_Operator(int n, int k);
 bool Database_Group_Is_Hexagonal(int n);
 

@@ -437,7 +437,8 @@ TEST(MagneticBadInput, BinaryCacheEqualsTheTextDatabaseInEveryField) {
     Deallocate_Magnetic_Database();
     Load_Magnetic_Database_File(std::string(ODX_DATA_DIR) + "/Docs/magnetic_data.txt");
     ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
-    const auto text = Magnetic_Group_Database;
+    std::vector<Magnetic_Database_Group> text;
+    for (int n = 1; n <= Magnetic_Group_Count; ++n) text.push_back(Magnetic_Database_Record(n));
     const auto sym = Point_Op_Symbol;
     const auto xyz = Point_Op_XYZ;
     const auto mat = Point_Op_Matrix;
@@ -461,11 +462,10 @@ TEST(MagneticBadInput, BinaryCacheEqualsTheTextDatabaseInEveryField) {
     EXPECT_EQ(Hex_Point_Op_Symbol, hsym);
     EXPECT_EQ(Hex_Point_Op_XYZ, hxyz);
     EXPECT_EQ(Hex_Point_Op_Matrix, hmat);
-    ASSERT_EQ(Magnetic_Group_Database.size(), text.size());
     int differ = 0, type4 = 0;
     for (std::size_t n = 0; n < text.size(); ++n) {
         type4 += text[n].Magnetic_Type == 4;
-        if (!same_group(text[n], Magnetic_Group_Database[n])) ++differ;
+        if (!same_group(text[n], Magnetic_Database_Record(static_cast<int>(n) + 1))) ++differ;
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(type4, 500);
@@ -484,7 +484,7 @@ TEST(MagneticBadInput, BinaryCacheEqualsTheTextDatabaseInEveryField) {
     int whole = 0;
     for (std::size_t n = 0; n < text.size(); ++n)
         if (Magnetic_Database_Group_Loaded(static_cast<int>(n) + 1)) {
-            EXPECT_TRUE(same_group(text[n], Magnetic_Group_Database[n])) << n + 1;
+            EXPECT_TRUE(same_group(text[n], Magnetic_Database_Record(static_cast<int>(n) + 1))) << n + 1;
             ++whole;
         }
     EXPECT_GT(whole, 100);
