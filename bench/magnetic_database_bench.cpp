@@ -23,6 +23,8 @@ double held_mb() {
     std::size_t bytes = 0;
     const auto add = [&](const auto& a, std::size_t element_bytes) { bytes += a.size * element_bytes; };
     using namespace odx;
+    add(Point_Op_Symbol, 8), add(Point_Op_XYZ, 10), add(Point_Op_Matrix, 4);
+    add(Hex_Point_Op_Symbol, 8), add(Hex_Point_Op_XYZ, 10), add(Hex_Point_Op_Matrix, 4);
     add(BNS_Number_Text, 12), add(BNS_Number_Parts, 4), add(BNS_Symbol, 14), add(OG_Number_Text, 12);
     add(OG_Number_Parts, 4), add(OG_Symbol, 14), add(Magnetic_Type, 4), add(BNS_To_OG_Matrix, 4);
     add(BNS_To_OG_Origin, 4), add(BNS_To_OG_Denominator, 4), add(Operator_Count, 4), add(Wyckoff_Site_Count, 4);

@@ -276,14 +276,17 @@ Magnetic_Database_Group record_of(int n) {
 }
 
 
-bool read_point_operators(List_Reader& r, int n, std::string* symbols, std::string* texts, Mat3i* matrices,
-                          const char* numbering_error) {
-    for (int k = 1; k <= n; ++k) {
+template <int N>
+bool read_point_operators(List_Reader& r, Database_Array<std::string, N>& symbols, Database_Array<std::string, N>& texts,
+                          Database_Array<int, 3, 3, N>& matrices, const char* numbering_error) {
+    for (int k = 1; k <= N; ++k) {
         if (!r.read(12)) return false;
         int seq = r.integer(0);
-        symbols[k - 1] = r.text(1, 8);
-        texts[k - 1] = r.text(2, 10);
-        matrices[k - 1] = matrix_in_column_order(r, 3);
+        symbols(k - 1) = r.text(1, 8);
+        texts(k - 1) = r.text(2, 10);
+        const Mat3i m = matrix_in_column_order(r, 3);
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c) matrices(row, c, k - 1) = m[row][c];
         if (r.failed) return false;
         if (seq != k) {
             set_database_error(numbering_error);
@@ -299,6 +302,8 @@ namespace {
 // The arrays in the order of allocation and release.
 template <class F>
 void for_each_array(F f) {
+    f(Point_Op_Symbol), f(Point_Op_XYZ), f(Point_Op_Matrix), f(Hex_Point_Op_Symbol), f(Hex_Point_Op_XYZ);
+    f(Hex_Point_Op_Matrix);
     f(BNS_Number_Text), f(BNS_Number_Parts), f(BNS_Symbol), f(OG_Number_Text), f(OG_Number_Parts), f(OG_Symbol);
     f(Magnetic_Type), f(BNS_To_OG_Matrix), f(BNS_To_OG_Origin), f(BNS_To_OG_Denominator), f(Operator_Count);
     f(Wyckoff_Site_Count), f(Wyckoff_Position_Count), f(Wyckoff_Multiplicity), f(Wyckoff_Letter);
@@ -370,12 +375,12 @@ void Load_Magnetic_Database_File(const std::string& path) {
     while (rt::read_record(lun, line).ok()) r.lines.push_back(line);
     rt::close(lun);
     if (!Database_Allocated) Allocate_Magnetic_Database();
-    if (!read_point_operators(r, 48, Point_Op_Symbol.data(), Point_Op_XYZ.data(), Point_Op_Matrix.data(),
+    if (!read_point_operators(r, Point_Op_Symbol, Point_Op_XYZ, Point_Op_Matrix,
                               "Error in numbering of nonhexagonal point operators")) {
         if (!Database_Error_Flag) set_database_error("     Error reading the non-hexagonal point operators of: " + path);
         return;
     }
-    if (!read_point_operators(r, 24, Hex_Point_Op_Symbol.data(), Hex_Point_Op_XYZ.data(), Hex_Point_Op_Matrix.data(),
+    if (!read_point_operators(r, Hex_Point_Op_Symbol, Hex_Point_Op_XYZ, Hex_Point_Op_Matrix,
                               "Error in numbering of hexagonal point operators")) {
         if (!Database_Error_Flag) set_database_error("     Error reading the hexagonal point operators of: " + path);
         return;
@@ -411,10 +416,13 @@ bool Database_Group_Is_Hexagonal(int n) {
     return BNS_Number_Parts(0, n - 1) >= 143 && BNS_Number_Parts(0, n - 1) <= 194;
 }
 
-const Mat3i& Database_Point_Operator(int n, int k) {
-    static const Mat3i unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    if (Database_Group_Is_Hexagonal(n)) return (k >= 1 && k <= 24) ? Hex_Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
-    return (k >= 1 && k <= 48) ? Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
+Mat3i Database_Point_Operator(int n, int k) {
+    const bool hex = Database_Group_Is_Hexagonal(n);
+    Mat3i m{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    if (k < 1 || k > (hex ? 24 : 48)) return m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r][c] = hex ? Hex_Point_Op_Matrix(r, c, k - 1) : Point_Op_Matrix(r, c, k - 1);
+    return m;
 }
 
 // ------------------------------------------------------------------ binary cache
@@ -556,20 +564,17 @@ struct Reader {
     }
 };
 
-void put_point_ops(Byte_Out& o, int n, const std::string* sym, const std::string* xyz, const Mat3i* mat) {
-    for (int k = 0; k < n; ++k) {
-        o.i(k + 1);
-        o.t(sym[k], 8);
-        o.t(xyz[k], 10);
-        o.m(mat[k]);
-    }
-}
-void get_point_ops(Byte_In& in, int n, std::string* sym, std::string* xyz, Mat3i* mat) {
-    for (int k = 0; k < n; ++k) {
-        (void)in.i();
-        sym[k] = in.t(8);
-        xyz[k] = in.t(10);
-        mat[k] = in.m();
+// The point operators, k = 1..N: k, symbol, text, matrix by columns; the reader discards k.
+template <class IO, int N>
+void traverse_point_ops(IO& io, Database_Array<std::string, N>& sym, Database_Array<std::string, N>& xyz,
+                        Database_Array<int, 3, 3, N>& mat) {
+    for (int k = 0; k < N; ++k) {
+        int seq = k + 1;
+        io.x(seq);
+        io.t(sym(k), 8);
+        io.t(xyz(k), 10);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) io.x(mat(r, c, k));
     }
 }
 
@@ -582,9 +587,9 @@ void Write_Magnetic_Database_Binary(const std::string& path) {
     if (!Database_Allocated) return;
     Byte_Out o;
     o.b.reserve(16u << 20);
-    put_point_ops(o, 48, Point_Op_Symbol.data(), Point_Op_XYZ.data(), Point_Op_Matrix.data());
-    put_point_ops(o, 24, Hex_Point_Op_Symbol.data(), Hex_Point_Op_XYZ.data(), Hex_Point_Op_Matrix.data());
     Writer w{o};
+    traverse_point_ops(w, Point_Op_Symbol, Point_Op_XYZ, Point_Op_Matrix);
+    traverse_point_ops(w, Hex_Point_Op_Symbol, Hex_Point_Op_XYZ, Hex_Point_Op_Matrix);
     traverse_groups(w);
     int lun = Find_Free_Unit();
     if (lun < 0 || !rt::open_unformatted_write(lun, path, rt::Access::stream).ok()) return;
@@ -604,10 +609,10 @@ void Read_Magnetic_Database_Binary(const std::string& path) {
         if (!rt::read_stream(lun, in.b.data(), in.b.size()).ok()) in.b.clear();
     }
     rt::close(lun);
-    get_point_ops(in, 48, Point_Op_Symbol.data(), Point_Op_XYZ.data(), Point_Op_Matrix.data());
-    get_point_ops(in, 24, Hex_Point_Op_Symbol.data(), Hex_Point_Op_XYZ.data(), Hex_Point_Op_Matrix.data());
     // As the text loader: a group of type 1-3 leaves its OG and transformation values.
     Reader r{in};
+    traverse_point_ops(r, Point_Op_Symbol, Point_Op_XYZ, Point_Op_Matrix);
+    traverse_point_ops(r, Hex_Point_Op_Symbol, Hex_Point_Op_XYZ, Hex_Point_Op_Matrix);
     traverse_groups(r);
 }
 

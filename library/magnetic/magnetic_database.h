@@ -78,12 +78,6 @@ inline constexpr int Max_Database_Sites = 27;
 inline constexpr int Max_Database_Triplets = 96;
 
 // ---- Module state ----
-inline std::array<std::string, 48> Point_Op_Symbol;   // 8
-inline std::array<std::string, 48> Point_Op_XYZ;      // 10
-inline std::array<Mat3i, 48> Point_Op_Matrix{};
-inline std::array<std::string, 24> Hex_Point_Op_Symbol;
-inline std::array<std::string, 24> Hex_Point_Op_XYZ;
-inline std::array<Mat3i, 24> Hex_Point_Op_Matrix{};
 
 inline bool Database_Allocated = false;
 inline bool Database_Error_Flag = false;
@@ -115,7 +109,7 @@ bool Magnetic_Database_Group_Loaded(int n);
 
 // Point operator k (1-based) of group n (1..1651): the hexagonal list for families
 // 143 to 194, the non-hexagonal one otherwise. Unit matrix for a number outside the list.
-const Mat3i& Database_Point_Operator(int n, int k);
+Mat3i Database_Point_Operator(int n, int k);
 bool Database_Group_Is_Hexagonal(int n);
 
 // ---- The database arrays ----
@@ -151,7 +145,13 @@ struct Database_Array {
     }
 };
 
-// Texts without trailing blanks, cut to their widths (12, 14 and 1).
+// Texts without trailing blanks, cut to their widths (8 and 10; 12, 14 and 1).
+inline Database_Array<std::string, 48> Point_Op_Symbol;
+inline Database_Array<std::string, 48> Point_Op_XYZ;
+inline Database_Array<int, 3, 3, 48> Point_Op_Matrix;
+inline Database_Array<std::string, 24> Hex_Point_Op_Symbol;
+inline Database_Array<std::string, 24> Hex_Point_Op_XYZ;
+inline Database_Array<int, 3, 3, 24> Hex_Point_Op_Matrix;
 inline Database_Array<std::string, Magnetic_Group_Count> BNS_Number_Text;
 inline Database_Array<int, 2, Magnetic_Group_Count> BNS_Number_Parts;
 inline Database_Array<std::string, Magnetic_Group_Count> BNS_Symbol;

@@ -173,8 +173,9 @@ std::string Database_Point_Operator_Text(int group, int point_op, int time_rever
     std::string symbol;
     const bool listed = Database_Allocated && group >= 1 && group <= Magnetic_Group_Count;
     bool hex = listed ? Database_Group_Is_Hexagonal(group) : Hexagonal_Reference_Flag;
-    if (hex && point_op >= 1 && point_op <= 24) symbol = Hex_Point_Op_Symbol[static_cast<std::size_t>(point_op - 1)];
-    if (!hex && point_op >= 1 && point_op <= 48) symbol = Point_Op_Symbol[static_cast<std::size_t>(point_op - 1)];
+    // The symbol lists exist only while the database does: read otherwise, a null array.
+    if (Database_Allocated && hex && point_op >= 1 && point_op <= 24) symbol = Hex_Point_Op_Symbol(point_op - 1);
+    if (Database_Allocated && !hex && point_op >= 1 && point_op <= 48) symbol = Point_Op_Symbol(point_op - 1);
     std::string text = "(" + symbol + " | " + Fraction_Text(tr[0]) + "," + Fraction_Text(tr[1]) + "," +
                        Fraction_Text(tr[2]) + ")";
     if (time_reversal == -1) text += "'";

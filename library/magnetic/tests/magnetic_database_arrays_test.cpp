@@ -54,8 +54,8 @@ TEST(MagneticDatabaseArrays, AllocationHasTheFixedExtentsOfEveryGroupSlot) {
         bytes += a.size * element_bytes;
         ++count;
     };
-    for (int k = 0; k < 48; ++k) bytes += 8 + 10 + 9 * 4;
-    for (int k = 0; k < 24; ++k) bytes += 8 + 10 + 9 * 4;
+    add(Point_Op_Symbol, 8), add(Point_Op_XYZ, 10), add(Point_Op_Matrix, 4);
+    add(Hex_Point_Op_Symbol, 8), add(Hex_Point_Op_XYZ, 10), add(Hex_Point_Op_Matrix, 4);
     add(BNS_Number_Text, 12), add(BNS_Number_Parts, 4), add(BNS_Symbol, 14), add(OG_Number_Text, 12);
     add(OG_Number_Parts, 4), add(OG_Symbol, 14), add(Magnetic_Type, 4), add(BNS_To_OG_Matrix, 4);
     add(BNS_To_OG_Origin, 4), add(BNS_To_OG_Denominator, 4), add(Operator_Count, 4), add(Wyckoff_Site_Count, 4);
@@ -66,13 +66,14 @@ TEST(MagneticDatabaseArrays, AllocationHasTheFixedExtentsOfEveryGroupSlot) {
     add(OG_Lattice_Count, 4), add(OG_Lattice_Vectors, 4), add(OG_Lattice_Denominators, 4), add(OG_Op_Point_Op, 4);
     add(OG_Op_Translation, 4), add(OG_Op_Denominator, 4), add(OG_Op_Time_Reversal, 4), add(OG_Wyckoff_Shift, 4);
     add(OG_Wyckoff_Shift_Denominator, 4), add(OG_Wyckoff_Position_Matrix, 4), add(OG_Wyckoff_Moment_Matrix, 4);
-    EXPECT_EQ(count + 6, 43u);
+    EXPECT_EQ(count, 43u);
     EXPECT_EQ(bytes, 761740617u);
     EXPECT_EQ(BNS_Wyckoff_Position_Matrix.size * 4, 154058112u);
     EXPECT_EQ(OG_Wyckoff_Shift.size * 4, 51352704u);
     Deallocate_Magnetic_Database();
     EXPECT_FALSE(BNS_Wyckoff_Moment_Matrix.allocated());
     EXPECT_FALSE(BNS_Number_Text.allocated());
+    EXPECT_FALSE(Point_Op_Matrix.allocated());
 }
 
 // The loader stores into the arrays with their index order (component, matrix row and
@@ -83,6 +84,10 @@ TEST(MagneticDatabaseArrays, TheLoaderFillsTheArraysInTheirIndexOrder) {
     Deallocate_Magnetic_Database();
     Load_Magnetic_Database_File(path.string());
     ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
+    EXPECT_EQ(Point_Op_Symbol(47), "1");
+    EXPECT_EQ(Hex_Point_Op_XYZ(23), "x,y,z");
+    EXPECT_EQ(Point_Op_Matrix(2, 2, 47), 1);
+    EXPECT_EQ(Hex_Point_Op_Matrix(0, 1, 0), 0);
     const int n = 1;  // group 2
     EXPECT_EQ(BNS_Number_Parts(1, n), 5);
     EXPECT_EQ(BNS_Number_Text(n), "2.5");

@@ -27,6 +27,12 @@ void ensure_loaded() {
     ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
 }
 
+// The elements of a database array, in storage order.
+template <class A>
+auto elements(const A& a) {
+    return std::vector(a.data.get(), a.data.get() + a.size);
+}
+
 std::filesystem::path scratch(const std::string& name) {
     auto d = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_tests";
     std::filesystem::create_directories(d);
@@ -94,8 +100,8 @@ TEST(MagneticDatabase, LoadsAll1651GroupsWithTheirPointOperators) {
     Load_Magnetic_Database_File(database_file());
     ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
     EXPECT_TRUE(Database_Allocated);
-    EXPECT_EQ(Point_Op_XYZ[0], "x,y,z");
-    EXPECT_EQ(Hex_Point_Op_Symbol[1], "6z");
+    EXPECT_EQ(Point_Op_XYZ(0), "x,y,z");
+    EXPECT_EQ(Hex_Point_Op_Symbol(1), "6z");
     const auto& g = Magnetic_Database_Record(1651);
     EXPECT_EQ(g.BNS_Number_Text, "230.149");
     EXPECT_EQ(g.BNS_Symbol, "Ia'-3'd'");
@@ -172,15 +178,13 @@ TEST(MagneticDatabase, BinaryCacheReadsBackValueForValue) {
     EXPECT_GT(std::filesystem::file_size(p), 1000000u);
     std::vector<Magnetic_Database_Group> text_copy;
     for (int n = 1; n <= Magnetic_Group_Count; ++n) text_copy.push_back(Magnetic_Database_Record(n));
-    auto sym = Point_Op_Symbol;
-    auto hexm = Hex_Point_Op_Matrix;
+    const auto sym = elements(Point_Op_Symbol);
+    const auto hexm = elements(Hex_Point_Op_Matrix);
     Deallocate_Magnetic_Database();
-    Point_Op_Symbol = {};
-    Hex_Point_Op_Matrix = {};
     Allocate_Magnetic_Database();
     Read_Magnetic_Database_Binary(p.string());
-    EXPECT_EQ(Point_Op_Symbol, sym);
-    EXPECT_EQ(Hex_Point_Op_Matrix, hexm);
+    EXPECT_EQ(elements(Point_Op_Symbol), sym);
+    EXPECT_EQ(elements(Hex_Point_Op_Matrix), hexm);
     int differ = 0;
     for (std::size_t n = 0; n < text_copy.size(); ++n) {
         const auto& a = text_copy[n];
