@@ -89,109 +89,204 @@ Mat3i matrix_in_column_order(List_Reader& r, std::size_t first) {
     return m;
 }
 
-bool read_operators(List_Reader& r, int n, std::vector<Magnetic_Database_Operator>& ops) {
-    if (!r.read(static_cast<std::size_t>(6 * n))) return false;
-    ops.assign(static_cast<std::size_t>(n), {});
-    for (int k = 0; k < n; ++k) {
+// The database arrays of one description.
+struct Description {
+    Database_Array<int, Magnetic_Group_Count>& lattice_count;
+    Database_Array<int, 3, Max_Database_Lattice, Magnetic_Group_Count>& lattice_vectors;
+    Database_Array<int, Max_Database_Lattice, Magnetic_Group_Count>& lattice_denominators;
+    Database_Array<int, Max_Database_Operators, Magnetic_Group_Count>& point_op;
+    Database_Array<int, 3, Max_Database_Operators, Magnetic_Group_Count>& translation;
+    Database_Array<int, Max_Database_Operators, Magnetic_Group_Count>& denominator;
+    Database_Array<int, Max_Database_Operators, Magnetic_Group_Count>& time_reversal;
+    Database_Array<int, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count>& shift;
+    Database_Array<int, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count>& shift_denominator;
+    Database_Array<int, 3, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count>& position_matrix;
+    Database_Array<int, 3, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count>& moment_matrix;
+};
+const Description bns_arrays{BNS_Lattice_Count, BNS_Lattice_Vectors, BNS_Lattice_Denominators, BNS_Op_Point_Op,
+                             BNS_Op_Translation, BNS_Op_Denominator, BNS_Op_Time_Reversal, BNS_Wyckoff_Shift,
+                             BNS_Wyckoff_Shift_Denominator, BNS_Wyckoff_Position_Matrix, BNS_Wyckoff_Moment_Matrix};
+const Description og_arrays{OG_Lattice_Count, OG_Lattice_Vectors, OG_Lattice_Denominators, OG_Op_Point_Op,
+                            OG_Op_Translation, OG_Op_Denominator, OG_Op_Time_Reversal, OG_Wyckoff_Shift,
+                            OG_Wyckoff_Shift_Denominator, OG_Wyckoff_Position_Matrix, OG_Wyckoff_Moment_Matrix};
+
+// n is 0-based below.
+bool read_operators(List_Reader& r, int count, int n, const Description& d) {
+    if (!r.read(static_cast<std::size_t>(6 * count))) return false;
+    for (int k = 0; k < count; ++k) {
         std::size_t b = static_cast<std::size_t>(6 * k);
-        auto& op = ops[static_cast<std::size_t>(k)];
-        op.Point_Op = r.integer(b);
-        op.Translation = {r.integer(b + 1), r.integer(b + 2), r.integer(b + 3)};
-        op.Denominator = r.integer(b + 4);
-        op.Time_Reversal = r.integer(b + 5);
+        d.point_op(k, n) = r.integer(b);
+        for (int i = 0; i < 3; ++i) d.translation(i, k, n) = r.integer(b + 1 + static_cast<std::size_t>(i));
+        d.denominator(k, n) = r.integer(b + 4);
+        d.time_reversal(k, n) = r.integer(b + 5);
     }
     return !r.failed;
 }
 
-bool read_lattice(List_Reader& r, int n, std::vector<Magnetic_Database_Lattice_Vector>& lat) {
-    if (!r.read(static_cast<std::size_t>(4 * n))) return false;
-    lat.assign(static_cast<std::size_t>(n), {});
-    for (int k = 0; k < n; ++k) {
-        std::size_t b = static_cast<std::size_t>(4 * k);
-        lat[static_cast<std::size_t>(k)].Vector = {r.integer(b), r.integer(b + 1), r.integer(b + 2)};
-        lat[static_cast<std::size_t>(k)].Denominator = r.integer(b + 3);
+bool read_lattice(List_Reader& r, int count, int n, const Description& d) {
+    if (!r.read(static_cast<std::size_t>(4 * count))) return false;
+    for (int v = 0; v < count; ++v) {
+        std::size_t b = static_cast<std::size_t>(4 * v);
+        for (int i = 0; i < 3; ++i) d.lattice_vectors(i, v, n) = r.integer(b + static_cast<std::size_t>(i));
+        d.lattice_denominators(v, n) = r.integer(b + 3);
     }
     return !r.failed;
 }
 
-bool read_triplet(List_Reader& r, Magnetic_Database_Triplet& t) {
-    if (!r.read(22)) return false;
-    t.Shift = {r.integer(0), r.integer(1), r.integer(2)};
-    t.Shift_Denominator = r.integer(3);
-    t.Position_Matrix = matrix_in_column_order(r, 4);
-    t.Moment_Matrix = matrix_in_column_order(r, 13);
-    return !r.failed;
+void store_matrix(const Mat3i& m, Database_Array<int, 3, 3, Max_Database_Triplets, Max_Database_Sites,
+                                                 Magnetic_Group_Count>& a, int p, int j, int n) {
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) a(row, c, p, j, n) = m[row][c];
 }
 
-// Sites of one description; `og` chooses the triplet list.
-bool read_sites(List_Reader& r, Magnetic_Database_Group& g, bool og) {
+// Sites of one description; their counts go to the shared count arrays.
+bool read_sites(List_Reader& r, int n, const Description& d) {
     int s = 0;
     if (!r.count(s, Max_Database_Sites)) return false;
-    g.Wyckoff_Site_Count = s;
-    // Sites beyond the count keep what they hold (the OG triplets of a group of type 1-3 too).
-    if (g.Sites.size() < static_cast<std::size_t>(s)) g.Sites.resize(static_cast<std::size_t>(s));
+    Wyckoff_Site_Count(n) = s;
     for (int j = 0; j < s; ++j) {
-        auto& site = g.Sites[static_cast<std::size_t>(j)];
         if (!r.read(3)) return false;
-        int p = r.integer(0);
-        if (r.failed || p < 0 || p > Max_Database_Triplets) { r.failed = true; return false; }
-        site.Position_Count = p;
-        site.Multiplicity = r.integer(1);
-        site.Letter = r.values[2].empty() ? ' ' : r.values[2][0];
-        auto& list = og ? site.OG : site.BNS;
-        list.assign(static_cast<std::size_t>(p), {});
-        for (auto& t : list)
-            if (!read_triplet(r, t)) return false;
-    }
-    if (og)  // the OG counts hold for both descriptions
-        for (int j = 0; j < s; ++j) {
-            auto& site = g.Sites[static_cast<std::size_t>(j)];
-            site.BNS.resize(static_cast<std::size_t>(site.Position_Count));
+        int count = r.integer(0);
+        if (r.failed || count < 0 || count > Max_Database_Triplets) { r.failed = true; return false; }
+        Wyckoff_Position_Count(j, n) = count;
+        Wyckoff_Multiplicity(j, n) = r.integer(1);
+        Wyckoff_Letter(j, n) = r.text(2, 1);
+        for (int p = 0; p < count; ++p) {
+            if (!r.read(22)) return false;
+            for (int i = 0; i < 3; ++i) d.shift(i, p, j, n) = r.integer(static_cast<std::size_t>(i));
+            d.shift_denominator(p, j, n) = r.integer(3);
+            store_matrix(matrix_in_column_order(r, 4), d.position_matrix, p, j, n);
+            store_matrix(matrix_in_column_order(r, 13), d.moment_matrix, p, j, n);
+            if (r.failed) return false;
         }
+    }
     return !r.failed;
 }
 
-bool read_group_block(List_Reader& r, Magnetic_Database_Group& g) {
+// A count read checked against the extent of its arrays.
+bool read_count(List_Reader& r, int& slot, int limit) {
+    int c = 0;
+    if (!r.count(c, limit)) return false;
+    slot = c;
+    return true;
+}
+
+bool read_group_block(List_Reader& r, int n) {
     if (!r.read(9)) return false;
-    g.BNS_Number_Parts = {r.integer(0), r.integer(1)};
-    g.BNS_Number_Text = r.text(2, 12);
-    g.BNS_Symbol = r.text(3, 14);
-    g.OG_Number_Parts = {r.integer(4), r.integer(5), r.integer(6)};
-    g.OG_Number_Text = r.text(7, 12);
-    g.OG_Symbol = r.text(8, 14);
+    BNS_Number_Parts(0, n) = r.integer(0);
+    BNS_Number_Parts(1, n) = r.integer(1);
+    BNS_Number_Text(n) = r.text(2, 12);
+    BNS_Symbol(n) = r.text(3, 14);
+    for (int i = 0; i < 3; ++i) OG_Number_Parts(i, n) = r.integer(4 + static_cast<std::size_t>(i));
+    OG_Number_Text(n) = r.text(7, 12);
+    OG_Symbol(n) = r.text(8, 14);
     if (!r.read(1)) return false;
-    g.Magnetic_Type = r.integer(0);
-    if (g.Magnetic_Type == 4) {
+    Magnetic_Type(n) = r.integer(0);
+    const bool type4 = Magnetic_Type(n) == 4;
+    if (type4) {
         if (!r.read(13)) return false;
-        g.BNS_To_OG_Matrix = matrix_in_column_order(r, 0);
-        g.BNS_To_OG_Origin = {r.integer(9), r.integer(10), r.integer(11)};
-        g.BNS_To_OG_Denominator = r.integer(12);
+        const Mat3i m = matrix_in_column_order(r, 0);
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c) BNS_To_OG_Matrix(row, c, n) = m[row][c];
+        for (int i = 0; i < 3; ++i) BNS_To_OG_Origin(i, n) = r.integer(9 + static_cast<std::size_t>(i));
+        BNS_To_OG_Denominator(n) = r.integer(12);
     }
-    if (!r.count(g.Operator_Count, Max_Database_Operators)) return false;
-    if (!read_operators(r, g.Operator_Count, g.BNS_Operators)) return false;
-    if (!r.count(g.BNS_Lattice_Count, Max_Database_Lattice)) return false;
-    if (!read_lattice(r, g.BNS_Lattice_Count, g.BNS_Lattice)) return false;
-    if (!read_sites(r, g, false)) return false;
-    if (g.Magnetic_Type == 4) {
-        if (!r.count(g.Operator_Count, Max_Database_Operators)) return false;
-        if (!read_operators(r, g.Operator_Count, g.OG_Operators)) return false;
-        g.BNS_Operators.resize(static_cast<std::size_t>(g.Operator_Count));
-        if (!r.count(g.OG_Lattice_Count, Max_Database_Lattice)) return false;
-        if (!read_lattice(r, g.OG_Lattice_Count, g.OG_Lattice)) return false;
-        // The OG sites: counts replace the BNS ones; triplets into the OG lists.
-        if (!read_sites(r, g, true)) return false;
+    if (!read_count(r, Operator_Count(n), Max_Database_Operators)) return false;
+    if (!read_operators(r, Operator_Count(n), n, bns_arrays)) return false;
+    if (!read_count(r, BNS_Lattice_Count(n), Max_Database_Lattice)) return false;
+    if (!read_lattice(r, BNS_Lattice_Count(n), n, bns_arrays)) return false;
+    if (!read_sites(r, n, bns_arrays)) return false;
+    if (type4) {
+        // The OG block: its counts replace the BNS ones.
+        if (!read_count(r, Operator_Count(n), Max_Database_Operators)) return false;
+        if (!read_operators(r, Operator_Count(n), n, og_arrays)) return false;
+        if (!read_count(r, OG_Lattice_Count(n), Max_Database_Lattice)) return false;
+        if (!read_lattice(r, OG_Lattice_Count(n), n, og_arrays)) return false;
+        if (!read_sites(r, n, og_arrays)) return false;
     }
     return !r.failed;
 }
 
-bool read_point_operators(List_Reader& r, int n, std::string* symbols, std::string* texts, Mat3i* matrices,
-                          const char* numbering_error) {
-    for (int k = 1; k <= n; ++k) {
+Mat3i matrix_of(const Database_Array<int, 3, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count>& a,
+                int p, int j, int n) {
+    Mat3i m{};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) m[row][c] = a(row, c, p, j, n);
+    return m;
+}
+
+std::vector<Magnetic_Database_Operator> operators_of(int count, int n, const Description& d) {
+    std::vector<Magnetic_Database_Operator> ops(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        ops[static_cast<std::size_t>(k)] = {d.point_op(k, n), {d.translation(0, k, n), d.translation(1, k, n), d.translation(2, k, n)},
+                                            d.denominator(k, n), d.time_reversal(k, n)};
+    return ops;
+}
+
+std::vector<Magnetic_Database_Lattice_Vector> lattice_of(int count, int n, const Description& d) {
+    std::vector<Magnetic_Database_Lattice_Vector> lat(static_cast<std::size_t>(count));
+    for (int v = 0; v < count; ++v)
+        lat[static_cast<std::size_t>(v)] = {{d.lattice_vectors(0, v, n), d.lattice_vectors(1, v, n), d.lattice_vectors(2, v, n)},
+                                            d.lattice_denominators(v, n)};
+    return lat;
+}
+
+Magnetic_Database_Triplet triplet_of(int p, int j, int n, const Description& d) {
+    return {{d.shift(0, p, j, n), d.shift(1, p, j, n), d.shift(2, p, j, n)}, d.shift_denominator(p, j, n),
+            matrix_of(d.position_matrix, p, j, n), matrix_of(d.moment_matrix, p, j, n)};
+}
+
+int bounded(int count, int limit) { return count < 0 ? 0 : (count > limit ? limit : count); }
+
+// The record of group n (0-based) from the arrays. The OG lists are taken for every
+// type: a group of type 1-3 carries what its OG arrays hold.
+Magnetic_Database_Group record_of(int n) {
+    Magnetic_Database_Group g;
+    g.BNS_Number_Parts = {BNS_Number_Parts(0, n), BNS_Number_Parts(1, n)};
+    g.BNS_Number_Text = BNS_Number_Text(n);
+    g.BNS_Symbol = BNS_Symbol(n);
+    g.OG_Number_Parts = {OG_Number_Parts(0, n), OG_Number_Parts(1, n), OG_Number_Parts(2, n)};
+    g.OG_Number_Text = OG_Number_Text(n);
+    g.OG_Symbol = OG_Symbol(n);
+    g.Magnetic_Type = Magnetic_Type(n);
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) g.BNS_To_OG_Matrix[row][c] = BNS_To_OG_Matrix(row, c, n);
+    g.BNS_To_OG_Origin = {BNS_To_OG_Origin(0, n), BNS_To_OG_Origin(1, n), BNS_To_OG_Origin(2, n)};
+    g.BNS_To_OG_Denominator = BNS_To_OG_Denominator(n);
+    g.Operator_Count = bounded(Operator_Count(n), Max_Database_Operators);
+    g.Wyckoff_Site_Count = bounded(Wyckoff_Site_Count(n), Max_Database_Sites);
+    g.BNS_Operators = operators_of(g.Operator_Count, n, bns_arrays);
+    g.OG_Operators = operators_of(g.Operator_Count, n, og_arrays);
+    g.BNS_Lattice_Count = bounded(BNS_Lattice_Count(n), Max_Database_Lattice);
+    g.BNS_Lattice = lattice_of(g.BNS_Lattice_Count, n, bns_arrays);
+    g.OG_Lattice_Count = bounded(OG_Lattice_Count(n), Max_Database_Lattice);
+    g.OG_Lattice = lattice_of(g.OG_Lattice_Count, n, og_arrays);
+    g.Sites.resize(static_cast<std::size_t>(g.Wyckoff_Site_Count));
+    for (int j = 0; j < g.Wyckoff_Site_Count; ++j) {
+        auto& site = g.Sites[static_cast<std::size_t>(j)];
+        site.Position_Count = bounded(Wyckoff_Position_Count(j, n), Max_Database_Triplets);
+        site.Multiplicity = Wyckoff_Multiplicity(j, n);
+        site.Letter = Wyckoff_Letter(j, n).empty() ? ' ' : Wyckoff_Letter(j, n)[0];
+        for (int p = 0; p < site.Position_Count; ++p) {
+            site.BNS.push_back(triplet_of(p, j, n, bns_arrays));
+            site.OG.push_back(triplet_of(p, j, n, og_arrays));
+        }
+    }
+    return g;
+}
+
+
+template <int N>
+bool read_point_operators(List_Reader& r, Database_Array<std::string, N>& symbols, Database_Array<std::string, N>& texts,
+                          Database_Array<int, 3, 3, N>& matrices, const char* numbering_error) {
+    for (int k = 1; k <= N; ++k) {
         if (!r.read(12)) return false;
         int seq = r.integer(0);
-        symbols[k - 1] = r.text(1, 8);
-        texts[k - 1] = r.text(2, 10);
-        matrices[k - 1] = matrix_in_column_order(r, 3);
+        symbols(k - 1) = r.text(1, 8);
+        texts(k - 1) = r.text(2, 10);
+        const Mat3i m = matrix_in_column_order(r, 3);
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c) matrices(row, c, k - 1) = m[row][c];
         if (r.failed) return false;
         if (seq != k) {
             set_database_error(numbering_error);
@@ -203,15 +298,37 @@ bool read_point_operators(List_Reader& r, int n, std::string* symbols, std::stri
 
 }  // namespace
 
+namespace {
+// The arrays in the order of allocation and release.
+template <class F>
+void for_each_array(F f) {
+    f(Point_Op_Symbol), f(Point_Op_XYZ), f(Point_Op_Matrix), f(Hex_Point_Op_Symbol), f(Hex_Point_Op_XYZ);
+    f(Hex_Point_Op_Matrix);
+    f(BNS_Number_Text), f(BNS_Number_Parts), f(BNS_Symbol), f(OG_Number_Text), f(OG_Number_Parts), f(OG_Symbol);
+    f(Magnetic_Type), f(BNS_To_OG_Matrix), f(BNS_To_OG_Origin), f(BNS_To_OG_Denominator), f(Operator_Count);
+    f(Wyckoff_Site_Count), f(Wyckoff_Position_Count), f(Wyckoff_Multiplicity), f(Wyckoff_Letter);
+    f(BNS_Lattice_Count), f(BNS_Lattice_Vectors), f(BNS_Lattice_Denominators), f(BNS_Op_Point_Op);
+    f(BNS_Op_Translation), f(BNS_Op_Denominator), f(BNS_Op_Time_Reversal), f(BNS_Wyckoff_Shift);
+    f(BNS_Wyckoff_Shift_Denominator), f(BNS_Wyckoff_Position_Matrix), f(BNS_Wyckoff_Moment_Matrix);
+    f(OG_Lattice_Count), f(OG_Lattice_Vectors), f(OG_Lattice_Denominators), f(OG_Op_Point_Op), f(OG_Op_Translation);
+    f(OG_Op_Denominator), f(OG_Op_Time_Reversal), f(OG_Wyckoff_Shift), f(OG_Wyckoff_Shift_Denominator);
+    f(OG_Wyckoff_Position_Matrix), f(OG_Wyckoff_Moment_Matrix);
+}
+}  // namespace
+
 void Allocate_Magnetic_Database() {
     if (Database_Allocated) return;
-    Magnetic_Group_Database.assign(Magnetic_Group_Count, {});
+    for_each_array([](auto& a) {
+        if (!a.allocated()) a.allocate();
+    });
     Database_Allocated = true;
 }
 
 void Deallocate_Magnetic_Database() {
     if (!Database_Allocated) return;
-    std::vector<Magnetic_Database_Group>().swap(Magnetic_Group_Database);
+    for_each_array([](auto& a) {
+        if (a.allocated()) a.release();
+    });
     Database_Allocated = false;
 }
 
@@ -258,22 +375,23 @@ void Load_Magnetic_Database_File(const std::string& path) {
     while (rt::read_record(lun, line).ok()) r.lines.push_back(line);
     rt::close(lun);
     if (!Database_Allocated) Allocate_Magnetic_Database();
-    if (!read_point_operators(r, 48, Point_Op_Symbol.data(), Point_Op_XYZ.data(), Point_Op_Matrix.data(),
+    if (!read_point_operators(r, Point_Op_Symbol, Point_Op_XYZ, Point_Op_Matrix,
                               "Error in numbering of nonhexagonal point operators")) {
         if (!Database_Error_Flag) set_database_error("     Error reading the non-hexagonal point operators of: " + path);
         return;
     }
-    if (!read_point_operators(r, 24, Hex_Point_Op_Symbol.data(), Hex_Point_Op_XYZ.data(), Hex_Point_Op_Matrix.data(),
+    if (!read_point_operators(r, Hex_Point_Op_Symbol, Hex_Point_Op_XYZ, Hex_Point_Op_Matrix,
                               "Error in numbering of hexagonal point operators")) {
         if (!Database_Error_Flag) set_database_error("     Error reading the hexagonal point operators of: " + path);
         return;
     }
+    // A load reads over the arrays as they are: a group of type 1-3 leaves its OG and
+    // transformation values as they were.
     for (int n = 0; n < Magnetic_Group_Count; ++n) {
-        // Read over what the group holds: a group of type 1-3 leaves its OG and
-        // transformation values as they were.
-        auto& g = Magnetic_Group_Database[static_cast<std::size_t>(n)];
-        if (!read_group_block(r, g)) {
-            g = Magnetic_Database_Group{};
+        if (!read_group_block(r, n)) {
+            // The group read in part is marked empty: listed, it would mix this file's values
+            // with those the arrays held before.
+            Magnetic_Type(n) = 0;
             set_database_error(rt::format("(a,i4,a,i7,2a)", "     Error reading magnetic group #", n + 1,
                                           " near line", static_cast<int>(r.next), " of the data base: ", path));
             return;
@@ -282,19 +400,29 @@ void Load_Magnetic_Database_File(const std::string& path) {
     Database_Error_Flag = false;
 }
 
+Magnetic_Database_Group Magnetic_Database_Record(int n) {
+    // Without the arrays (or for a number outside 1..1651) there is nothing to read:
+    // an empty record rather than a read through a null or out-of-range slot.
+    if (!Database_Allocated || n < 1 || n > Magnetic_Group_Count) return {};
+    return record_of(n - 1);
+}
+
 bool Magnetic_Database_Group_Loaded(int n) {
     if (!Database_Allocated || n < 1 || n > Magnetic_Group_Count) return false;
-    return Magnetic_Group_Database[static_cast<std::size_t>(n - 1)].Magnetic_Type != 0;
+    return Magnetic_Type(n - 1) != 0;
 }
 
-bool Database_Group_Is_Hexagonal(const Magnetic_Database_Group& group) {
-    return group.BNS_Number_Parts[0] >= 143 && group.BNS_Number_Parts[0] <= 194;
+bool Database_Group_Is_Hexagonal(int n) {
+    return BNS_Number_Parts(0, n - 1) >= 143 && BNS_Number_Parts(0, n - 1) <= 194;
 }
 
-const Mat3i& Database_Point_Operator(const Magnetic_Database_Group& group, int k) {
-    static const Mat3i unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    if (Database_Group_Is_Hexagonal(group)) return (k >= 1 && k <= 24) ? Hex_Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
-    return (k >= 1 && k <= 48) ? Point_Op_Matrix[static_cast<std::size_t>(k - 1)] : unit;
+Mat3i Database_Point_Operator(int n, int k) {
+    const bool hex = Database_Group_Is_Hexagonal(n);
+    Mat3i m{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    if (k < 1 || k > (hex ? 24 : 48)) return m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r][c] = hex ? Hex_Point_Op_Matrix(r, c, k - 1) : Point_Op_Matrix(r, c, k - 1);
+    return m;
 }
 
 // ------------------------------------------------------------------ binary cache
@@ -346,89 +474,107 @@ struct Byte_In {
     }
 };
 
-void put_ops(Byte_Out& o, const std::vector<Magnetic_Database_Operator>& ops, int n) {
-    for (int k = 0; k < n; ++k) {
-        const auto& op = ops[static_cast<std::size_t>(k)];
-        o.i(op.Point_Op);
-        for (int c = 0; c < 3; ++c) o.i(op.Translation[c]);
-        o.i(op.Denominator);
-        o.i(op.Time_Reversal);
+// One traversal for both directions: `x(slot)` writes or reads an integer, `t(slot, width)`
+// a text, `c(slot, limit)` a count (checked against its extent when read).
+template <class IO>
+void traverse_description(IO& io, int n, const Description& d) {
+    io.c(Operator_Count(n), Max_Database_Operators);
+    for (int k = 0; k < Operator_Count(n); ++k) {
+        io.x(d.point_op(k, n));
+        for (int i = 0; i < 3; ++i) io.x(d.translation(i, k, n));
+        io.x(d.denominator(k, n));
+        io.x(d.time_reversal(k, n));
     }
-}
-void get_ops(Byte_In& in, std::vector<Magnetic_Database_Operator>& ops, int n) {
-    ops.assign(static_cast<std::size_t>(n), {});
-    for (auto& op : ops) {
-        op.Point_Op = in.i();
-        for (int c = 0; c < 3; ++c) op.Translation[c] = in.i();
-        op.Denominator = in.i();
-        op.Time_Reversal = in.i();
+    io.c(d.lattice_count(n), Max_Database_Lattice);
+    for (int v = 0; v < d.lattice_count(n); ++v) {
+        for (int i = 0; i < 3; ++i) io.x(d.lattice_vectors(i, v, n));
+        io.x(d.lattice_denominators(v, n));
     }
-}
-void put_lattice(Byte_Out& o, const std::vector<Magnetic_Database_Lattice_Vector>& lat, int n) {
-    for (int k = 0; k < n; ++k) {
-        const auto& v = lat[static_cast<std::size_t>(k)];
-        for (int c = 0; c < 3; ++c) o.i(v.Vector[c]);
-        o.i(v.Denominator);
-    }
-}
-void get_lattice(Byte_In& in, std::vector<Magnetic_Database_Lattice_Vector>& lat, int n) {
-    lat.assign(static_cast<std::size_t>(n), {});
-    for (auto& v : lat) {
-        for (int c = 0; c < 3; ++c) v.Vector[c] = in.i();
-        v.Denominator = in.i();
-    }
-}
-void put_sites(Byte_Out& o, const Magnetic_Database_Group& g, bool og) {
-    for (int j = 0; j < g.Wyckoff_Site_Count; ++j) {
-        const auto& s = g.Sites[static_cast<std::size_t>(j)];
-        o.i(s.Position_Count);
-        o.i(s.Multiplicity);
-        o.b.push_back(static_cast<unsigned char>(s.Letter));
-        const auto& list = og ? s.OG : s.BNS;
-        for (int p = 0; p < s.Position_Count; ++p) {
-            const auto& t = list[static_cast<std::size_t>(p)];
-            for (int c = 0; c < 3; ++c) o.i(t.Shift[c]);
-            o.i(t.Shift_Denominator);
-            o.m(t.Position_Matrix);
-            o.m(t.Moment_Matrix);
+    io.c(Wyckoff_Site_Count(n), Max_Database_Sites);
+    for (int j = 0; j < Wyckoff_Site_Count(n); ++j) {
+        io.c(Wyckoff_Position_Count(j, n), Max_Database_Triplets);
+        io.x(Wyckoff_Multiplicity(j, n));
+        io.t(Wyckoff_Letter(j, n), 1);
+        for (int p = 0; p < Wyckoff_Position_Count(j, n); ++p) {
+            for (int i = 0; i < 3; ++i) io.x(d.shift(i, p, j, n));
+            io.x(d.shift_denominator(p, j, n));
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r) io.x(d.position_matrix(r, c, p, j, n));
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r) io.x(d.moment_matrix(r, c, p, j, n));
         }
-    }
-}
-void get_sites(Byte_In& in, Magnetic_Database_Group& g, bool og) {
-    if (g.Sites.size() < static_cast<std::size_t>(g.Wyckoff_Site_Count))
-        g.Sites.resize(static_cast<std::size_t>(g.Wyckoff_Site_Count));
-    for (int j = 0; j < g.Wyckoff_Site_Count; ++j) {
-        auto& s = g.Sites[static_cast<std::size_t>(j)];
-        s.Position_Count = in.count(Max_Database_Triplets);
-        s.Multiplicity = in.i();
-        if (in.p < in.b.size()) s.Letter = static_cast<char>(in.b[in.p++]);
-        else in.short_file = true;
-        auto& list = og ? s.OG : s.BNS;
-        list.assign(static_cast<std::size_t>(s.Position_Count), {});
-        for (auto& t : list) {
-            for (int c = 0; c < 3; ++c) t.Shift[c] = in.i();
-            t.Shift_Denominator = in.i();
-            t.Position_Matrix = in.m();
-            t.Moment_Matrix = in.m();
-        }
-        if (og) s.BNS.resize(static_cast<std::size_t>(s.Position_Count));
     }
 }
 
-void put_point_ops(Byte_Out& o, int n, const std::string* sym, const std::string* xyz, const Mat3i* mat) {
-    for (int k = 0; k < n; ++k) {
-        o.i(k + 1);
-        o.t(sym[k], 8);
-        o.t(xyz[k], 10);
-        o.m(mat[k]);
+template <class IO>
+void traverse_groups(IO& io) {
+    for (int n = 0; n < Magnetic_Group_Count && io.ok(); ++n) {
+        io.x(BNS_Number_Parts(0, n));
+        io.x(BNS_Number_Parts(1, n));
+        io.t(BNS_Number_Text(n), 12);
+        io.t(BNS_Symbol(n), 14);
+        for (int i = 0; i < 3; ++i) io.x(OG_Number_Parts(i, n));
+        io.t(OG_Number_Text(n), 12);
+        io.t(OG_Symbol(n), 14);
+        io.x(Magnetic_Type(n));
+        const bool type4 = Magnetic_Type(n) == 4;
+        if (type4) {
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r) io.x(BNS_To_OG_Matrix(r, c, n));
+            for (int i = 0; i < 3; ++i) io.x(BNS_To_OG_Origin(i, n));
+            io.x(BNS_To_OG_Denominator(n));
+        }
+        traverse_description(io, n, bns_arrays);
+        if (type4) traverse_description(io, n, og_arrays);
+        io.group_done(n);
     }
 }
-void get_point_ops(Byte_In& in, int n, std::string* sym, std::string* xyz, Mat3i* mat) {
-    for (int k = 0; k < n; ++k) {
-        (void)in.i();
-        sym[k] = in.t(8);
-        xyz[k] = in.t(10);
-        mat[k] = in.m();
+
+struct Writer {
+    Byte_Out& o;
+    bool ok() const { return true; }
+    void x(int v) { o.i(v); }
+    void c(int v, int) { o.i(v); }
+    void t(const std::string& s, std::size_t w) { o.t(s, w); }
+    void group_done(int) {}
+};
+
+// A short file or a count beyond its extent stops the reading (nothing is stored
+// beyond the arrays).
+struct Reader {
+    Byte_In& in;
+    bool ok() const { return !in.short_file; }
+    void x(int& v) {
+        int got = in.i();
+        if (!in.short_file) v = got;
+    }
+    void c(int& v, int limit) {
+        int got = in.count(limit);
+        if (!in.short_file) v = got;
+        else v = 0;
+    }
+    void t(std::string& s, std::size_t w) {
+        std::string got = in.t(w);
+        if (!in.short_file) s = got;
+    }
+    // A group cut short is marked empty: listed, it would mix this file's values with
+    // those the arrays held before.
+    void group_done(int n) {
+        if (in.short_file) Magnetic_Type(n) = 0;
+    }
+};
+
+// The point operators, k = 1..N: k, symbol, text, matrix by columns; the reader discards k.
+template <class IO, int N>
+void traverse_point_ops(IO& io, Database_Array<std::string, N>& sym, Database_Array<std::string, N>& xyz,
+                        Database_Array<int, 3, 3, N>& mat) {
+    for (int k = 0; k < N; ++k) {
+        int seq = k + 1;
+        io.x(seq);
+        io.t(sym(k), 8);
+        io.t(xyz(k), 10);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) io.x(mat(r, c, k));
     }
 }
 
@@ -441,37 +587,10 @@ void Write_Magnetic_Database_Binary(const std::string& path) {
     if (!Database_Allocated) return;
     Byte_Out o;
     o.b.reserve(16u << 20);
-    put_point_ops(o, 48, Point_Op_Symbol.data(), Point_Op_XYZ.data(), Point_Op_Matrix.data());
-    put_point_ops(o, 24, Hex_Point_Op_Symbol.data(), Hex_Point_Op_XYZ.data(), Hex_Point_Op_Matrix.data());
-    for (const auto& g : Magnetic_Group_Database) {
-        o.i(g.BNS_Number_Parts[0]);
-        o.i(g.BNS_Number_Parts[1]);
-        o.t(g.BNS_Number_Text, 12);
-        o.t(g.BNS_Symbol, 14);
-        for (int c = 0; c < 3; ++c) o.i(g.OG_Number_Parts[c]);
-        o.t(g.OG_Number_Text, 12);
-        o.t(g.OG_Symbol, 14);
-        o.i(g.Magnetic_Type);
-        if (g.Magnetic_Type == 4) {
-            o.m(g.BNS_To_OG_Matrix);
-            for (int c = 0; c < 3; ++c) o.i(g.BNS_To_OG_Origin[c]);
-            o.i(g.BNS_To_OG_Denominator);
-        }
-        o.i(g.Operator_Count);
-        put_ops(o, g.BNS_Operators, g.Operator_Count);
-        o.i(g.BNS_Lattice_Count);
-        put_lattice(o, g.BNS_Lattice, g.BNS_Lattice_Count);
-        o.i(g.Wyckoff_Site_Count);
-        put_sites(o, g, false);
-        if (g.Magnetic_Type == 4) {
-            o.i(g.Operator_Count);
-            put_ops(o, g.OG_Operators, g.Operator_Count);
-            o.i(g.OG_Lattice_Count);
-            put_lattice(o, g.OG_Lattice, g.OG_Lattice_Count);
-            o.i(g.Wyckoff_Site_Count);
-            put_sites(o, g, true);
-        }
-    }
+    Writer w{o};
+    traverse_point_ops(w, Point_Op_Symbol, Point_Op_XYZ, Point_Op_Matrix);
+    traverse_point_ops(w, Hex_Point_Op_Symbol, Hex_Point_Op_XYZ, Hex_Point_Op_Matrix);
+    traverse_groups(w);
     int lun = Find_Free_Unit();
     if (lun < 0 || !rt::open_unformatted_write(lun, path, rt::Access::stream).ok()) return;
     rt::write_stream(lun, o.b.data(), o.b.size());
@@ -490,43 +609,11 @@ void Read_Magnetic_Database_Binary(const std::string& path) {
         if (!rt::read_stream(lun, in.b.data(), in.b.size()).ok()) in.b.clear();
     }
     rt::close(lun);
-    get_point_ops(in, 48, Point_Op_Symbol.data(), Point_Op_XYZ.data(), Point_Op_Matrix.data());
-    get_point_ops(in, 24, Hex_Point_Op_Symbol.data(), Hex_Point_Op_XYZ.data(), Hex_Point_Op_Matrix.data());
     // As the text loader: a group of type 1-3 leaves its OG and transformation values.
-    for (auto& g : Magnetic_Group_Database) {
-        g.BNS_Number_Parts[0] = in.i();
-        g.BNS_Number_Parts[1] = in.i();
-        g.BNS_Number_Text = in.t(12);
-        g.BNS_Symbol = in.t(14);
-        for (int c = 0; c < 3; ++c) g.OG_Number_Parts[c] = in.i();
-        g.OG_Number_Text = in.t(12);
-        g.OG_Symbol = in.t(14);
-        g.Magnetic_Type = in.i();
-        if (g.Magnetic_Type == 4) {
-            g.BNS_To_OG_Matrix = in.m();
-            for (int c = 0; c < 3; ++c) g.BNS_To_OG_Origin[c] = in.i();
-            g.BNS_To_OG_Denominator = in.i();
-        }
-        g.Operator_Count = in.count(Max_Database_Operators);
-        get_ops(in, g.BNS_Operators, g.Operator_Count);
-        g.BNS_Lattice_Count = in.count(Max_Database_Lattice);
-        get_lattice(in, g.BNS_Lattice, g.BNS_Lattice_Count);
-        g.Wyckoff_Site_Count = in.count(Max_Database_Sites);
-        get_sites(in, g, false);
-        if (g.Magnetic_Type == 4) {
-            g.Operator_Count = in.count(Max_Database_Operators);
-            get_ops(in, g.OG_Operators, g.Operator_Count);
-            g.BNS_Operators.resize(static_cast<std::size_t>(g.Operator_Count));
-            g.OG_Lattice_Count = in.count(Max_Database_Lattice);
-            get_lattice(in, g.OG_Lattice, g.OG_Lattice_Count);
-            g.Wyckoff_Site_Count = in.count(Max_Database_Sites);
-            get_sites(in, g, true);
-        }
-        if (in.short_file) {
-            g = Magnetic_Database_Group{};
-            break;
-        }
-    }
+    Reader r{in};
+    traverse_point_ops(r, Point_Op_Symbol, Point_Op_XYZ, Point_Op_Matrix);
+    traverse_point_ops(r, Hex_Point_Op_Symbol, Hex_Point_Op_XYZ, Hex_Point_Op_Matrix);
+    traverse_groups(r);
 }
 
 }  // namespace odx

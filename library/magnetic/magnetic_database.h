@@ -3,12 +3,17 @@
 // descriptions, loaded from magnetic_data.txt (folder Docs of the suite
 // directory), and its binary cache magnetic_data.bin.
 //
-// The database is held compactly: per group only what the file gives. Counts
-// shared by both descriptions (operators, Wyckoff sites and their triplet
-// counts, multiplicities and letters) are held once; for a type-4 group the
-// OG block's counts replace the BNS ones, as the file is read.
+// The database is a set of module arrays of fixed extents, sized for the
+// largest group in every group slot. Counts shared by both descriptions
+// (operators, Wyckoff sites and their triplet counts, multiplicities and
+// letters) are held once; for a type-4 group the OG block's counts replace
+// the BNS ones, as the file is read. Magnetic_Database_Record gathers one
+// group from the arrays into a record.
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "geometry3d/vec3_types.h"
@@ -73,14 +78,6 @@ inline constexpr int Max_Database_Sites = 27;
 inline constexpr int Max_Database_Triplets = 96;
 
 // ---- Module state ----
-inline std::array<std::string, 48> Point_Op_Symbol;   // 8
-inline std::array<std::string, 48> Point_Op_XYZ;      // 10
-inline std::array<Mat3i, 48> Point_Op_Matrix{};
-inline std::array<std::string, 24> Hex_Point_Op_Symbol;
-inline std::array<std::string, 24> Hex_Point_Op_XYZ;
-inline std::array<Mat3i, 24> Hex_Point_Op_Matrix{};
-// Entry n-1 is group n (1..1651), in file order; empty while not allocated.
-inline std::vector<Magnetic_Database_Group> Magnetic_Group_Database;
 
 inline bool Database_Allocated = false;
 inline bool Database_Error_Flag = false;
@@ -105,98 +102,92 @@ void Read_Magnetic_Database_Binary();
 void Write_Magnetic_Database_Binary(const std::string& path);
 void Read_Magnetic_Database_Binary(const std::string& path);
 
+// The record of group n (1..1651), gathered from the database arrays.
+Magnetic_Database_Group Magnetic_Database_Record(int n);
 // True when group n (1..1651) holds data.
 bool Magnetic_Database_Group_Loaded(int n);
 
-// Point operator k (1-based) of the group's family: the hexagonal list for
-// families 143 to 194, the non-hexagonal one otherwise. Unit matrix for a
-// number outside the list.
-const Mat3i& Database_Point_Operator(const Magnetic_Database_Group& group, int k);
-bool Database_Group_Is_Hexagonal(const Magnetic_Database_Group& group);
+// Point operator k (1-based) of group n (1..1651): the hexagonal list for families
+// 143 to 194, the non-hexagonal one otherwise. Unit matrix for a number outside the list.
+Mat3i Database_Point_Operator(int n, int k);
+bool Database_Group_Is_Hexagonal(int n);
 
-// ---- The database arrays by their names ----
-// Element access with the indices of the arrays, counted from 1: operator k, lattice
-// translation v, Wyckoff site j, triplet p, component i, matrix element (r, c) and
-// group n. An element the database does not hold reads 0.
-namespace database_detail {
-inline const Magnetic_Database_Group* group(int n) {
-    return (n >= 1 && n <= static_cast<int>(Magnetic_Group_Database.size())) ? &Magnetic_Group_Database[n - 1] : nullptr;
-}
-template <class T>
-inline const T* entry(const std::vector<T>& v, int k) {
-    return (k >= 1 && k <= static_cast<int>(v.size())) ? &v[static_cast<std::size_t>(k) - 1] : nullptr;
-}
-inline const Magnetic_Database_Operator* op(int k, int n, bool og) {
-    const auto* g = group(n);
-    return g ? entry(og ? g->OG_Operators : g->BNS_Operators, k) : nullptr;
-}
-inline const Magnetic_Database_Lattice_Vector* lattice(int v, int n, bool og) {
-    const auto* g = group(n);
-    return g ? entry(og ? g->OG_Lattice : g->BNS_Lattice, v) : nullptr;
-}
-inline const Magnetic_Database_Triplet* triplet(int p, int j, int n, bool og) {
-    const auto* g = group(n);
-    const auto* site = g ? entry(g->Sites, j) : nullptr;
-    return site ? entry(og ? site->OG : site->BNS, p) : nullptr;
-}
-inline bool in3(int i) { return i >= 1 && i <= 3; }
-}  // namespace database_detail
+// ---- The database arrays ----
+// A module array of fixed extents, allocated and released as a whole. Element
+// (i1, i2, ...) is counted from 0 in the order of the extents, the first index
+// running fastest. Integer arrays come from calloc, so that the pages a
+// database does not fill are neither touched nor indeterminate.
+template <class T, int... Extent>
+struct Database_Array {
+    static constexpr std::size_t size = (static_cast<std::size_t>(Extent) * ...);
+    struct Free {
+        void operator()(T* p) const {
+            if constexpr (std::is_trivial_v<T>) std::free(p);
+            else delete[] p;
+        }
+    };
+    std::unique_ptr<T[], Free> data;
 
-inline int BNS_Lattice_Count(int n) {
-    const auto* g = database_detail::group(n);
-    return g ? g->BNS_Lattice_Count : 0;
-}
-inline int OG_Lattice_Count(int n) {
-    const auto* g = database_detail::group(n);
-    return g ? g->OG_Lattice_Count : 0;
-}
-#define ODX_DATABASE_DESCRIPTION(PREFIX, OG)                                                                    \
-    inline int PREFIX##_Lattice_Vectors(int i, int v, int n) {                                                  \
-        const auto* l = database_detail::lattice(v, n, OG);                                                     \
-        return l && database_detail::in3(i) ? l->Vector[static_cast<std::size_t>(i) - 1] : 0;                  \
-    }                                                                                                           \
-    inline int PREFIX##_Lattice_Denominators(int v, int n) {                                                    \
-        const auto* l = database_detail::lattice(v, n, OG);                                                     \
-        return l ? l->Denominator : 0;                                                                          \
-    }                                                                                                           \
-    inline int PREFIX##_Op_Point_Op(int k, int n) {                                                             \
-        const auto* o = database_detail::op(k, n, OG);                                                          \
-        return o ? o->Point_Op : 0;                                                                             \
-    }                                                                                                           \
-    inline int PREFIX##_Op_Translation(int i, int k, int n) {                                                   \
-        const auto* o = database_detail::op(k, n, OG);                                                          \
-        return o && database_detail::in3(i) ? o->Translation[static_cast<std::size_t>(i) - 1] : 0;              \
-    }                                                                                                           \
-    inline int PREFIX##_Op_Denominator(int k, int n) {                                                          \
-        const auto* o = database_detail::op(k, n, OG);                                                          \
-        return o ? o->Denominator : 0;                                                                          \
-    }                                                                                                           \
-    inline int PREFIX##_Op_Time_Reversal(int k, int n) {                                                        \
-        const auto* o = database_detail::op(k, n, OG);                                                          \
-        return o ? o->Time_Reversal : 0;                                                                        \
-    }                                                                                                           \
-    inline int PREFIX##_Wyckoff_Shift(int i, int p, int j, int n) {                                             \
-        const auto* t = database_detail::triplet(p, j, n, OG);                                                  \
-        return t && database_detail::in3(i) ? t->Shift[static_cast<std::size_t>(i) - 1] : 0;                    \
-    }                                                                                                           \
-    inline int PREFIX##_Wyckoff_Shift_Denominator(int p, int j, int n) {                                        \
-        const auto* t = database_detail::triplet(p, j, n, OG);                                                  \
-        return t ? t->Shift_Denominator : 0;                                                                    \
-    }                                                                                                           \
-    inline int PREFIX##_Wyckoff_Position_Matrix(int r, int c, int p, int j, int n) {                            \
-        const auto* t = database_detail::triplet(p, j, n, OG);                                                  \
-        return t && database_detail::in3(r) && database_detail::in3(c)                                          \
-                   ? t->Position_Matrix[static_cast<std::size_t>(r) - 1][static_cast<std::size_t>(c) - 1]       \
-                   : 0;                                                                                         \
-    }                                                                                                           \
-    inline int PREFIX##_Wyckoff_Moment_Matrix(int r, int c, int p, int j, int n) {                              \
-        const auto* t = database_detail::triplet(p, j, n, OG);                                                  \
-        return t && database_detail::in3(r) && database_detail::in3(c)                                          \
-                   ? t->Moment_Matrix[static_cast<std::size_t>(r) - 1][static_cast<std::size_t>(c) - 1]         \
-                   : 0;                                                                                         \
+    bool allocated() const { return data != nullptr; }
+    void allocate() {
+        if constexpr (std::is_trivial_v<T>) data.reset(static_cast<T*>(std::calloc(size, sizeof(T))));
+        else data.reset(new T[size]);
     }
-ODX_DATABASE_DESCRIPTION(BNS, false)
-ODX_DATABASE_DESCRIPTION(OG, true)
-#undef ODX_DATABASE_DESCRIPTION
+    void release() { data.reset(); }
+    template <class... I>
+    T& operator()(I... index) const {
+        static_assert(sizeof...(I) == sizeof...(Extent));
+        const int e[] = {Extent...};
+        const int i[] = {static_cast<int>(index)...};
+        std::size_t at = 0;
+        for (std::size_t d = sizeof...(I); d-- > 0;) at = at * static_cast<std::size_t>(e[d]) + static_cast<std::size_t>(i[d]);
+        return data[at];
+    }
+};
+
+// Texts without trailing blanks, cut to their widths (8 and 10; 12, 14 and 1).
+inline Database_Array<std::string, 48> Point_Op_Symbol;
+inline Database_Array<std::string, 48> Point_Op_XYZ;
+inline Database_Array<int, 3, 3, 48> Point_Op_Matrix;
+inline Database_Array<std::string, 24> Hex_Point_Op_Symbol;
+inline Database_Array<std::string, 24> Hex_Point_Op_XYZ;
+inline Database_Array<int, 3, 3, 24> Hex_Point_Op_Matrix;
+inline Database_Array<std::string, Magnetic_Group_Count> BNS_Number_Text;
+inline Database_Array<int, 2, Magnetic_Group_Count> BNS_Number_Parts;
+inline Database_Array<std::string, Magnetic_Group_Count> BNS_Symbol;
+inline Database_Array<std::string, Magnetic_Group_Count> OG_Number_Text;
+inline Database_Array<int, 3, Magnetic_Group_Count> OG_Number_Parts;
+inline Database_Array<std::string, Magnetic_Group_Count> OG_Symbol;
+inline Database_Array<int, Magnetic_Group_Count> Magnetic_Type;
+inline Database_Array<int, 3, 3, Magnetic_Group_Count> BNS_To_OG_Matrix;        // type 4 only
+inline Database_Array<int, 3, Magnetic_Group_Count> BNS_To_OG_Origin;           // type 4 only
+inline Database_Array<int, Magnetic_Group_Count> BNS_To_OG_Denominator;         // type 4 only
+inline Database_Array<int, Magnetic_Group_Count> Operator_Count;
+inline Database_Array<int, Magnetic_Group_Count> Wyckoff_Site_Count;
+inline Database_Array<int, Max_Database_Sites, Magnetic_Group_Count> Wyckoff_Position_Count;
+inline Database_Array<int, Max_Database_Sites, Magnetic_Group_Count> Wyckoff_Multiplicity;
+inline Database_Array<std::string, Max_Database_Sites, Magnetic_Group_Count> Wyckoff_Letter;
+inline Database_Array<int, Magnetic_Group_Count> BNS_Lattice_Count;
+inline Database_Array<int, 3, Max_Database_Lattice, Magnetic_Group_Count> BNS_Lattice_Vectors;
+inline Database_Array<int, Max_Database_Lattice, Magnetic_Group_Count> BNS_Lattice_Denominators;
+inline Database_Array<int, Max_Database_Operators, Magnetic_Group_Count> BNS_Op_Point_Op;
+inline Database_Array<int, 3, Max_Database_Operators, Magnetic_Group_Count> BNS_Op_Translation;
+inline Database_Array<int, Max_Database_Operators, Magnetic_Group_Count> BNS_Op_Denominator;
+inline Database_Array<int, Max_Database_Operators, Magnetic_Group_Count> BNS_Op_Time_Reversal;
+inline Database_Array<int, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count> BNS_Wyckoff_Shift;
+inline Database_Array<int, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count> BNS_Wyckoff_Shift_Denominator;
+inline Database_Array<int, 3, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count> BNS_Wyckoff_Position_Matrix;
+inline Database_Array<int, 3, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count> BNS_Wyckoff_Moment_Matrix;
+inline Database_Array<int, Magnetic_Group_Count> OG_Lattice_Count;              // type 4 only, as the OG arrays below
+inline Database_Array<int, 3, Max_Database_Lattice, Magnetic_Group_Count> OG_Lattice_Vectors;
+inline Database_Array<int, Max_Database_Lattice, Magnetic_Group_Count> OG_Lattice_Denominators;
+inline Database_Array<int, Max_Database_Operators, Magnetic_Group_Count> OG_Op_Point_Op;
+inline Database_Array<int, 3, Max_Database_Operators, Magnetic_Group_Count> OG_Op_Translation;
+inline Database_Array<int, Max_Database_Operators, Magnetic_Group_Count> OG_Op_Denominator;
+inline Database_Array<int, Max_Database_Operators, Magnetic_Group_Count> OG_Op_Time_Reversal;
+inline Database_Array<int, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count> OG_Wyckoff_Shift;
+inline Database_Array<int, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count> OG_Wyckoff_Shift_Denominator;
+inline Database_Array<int, 3, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count> OG_Wyckoff_Position_Matrix;
+inline Database_Array<int, 3, 3, Max_Database_Triplets, Max_Database_Sites, Magnetic_Group_Count> OG_Wyckoff_Moment_Matrix;
 
 }  // namespace odx

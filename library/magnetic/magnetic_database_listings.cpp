@@ -1,6 +1,7 @@
 #include "magnetic/magnetic_database_listings.h"
 
 #include <cmath>
+#include <optional>
 
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_database.h"
@@ -45,9 +46,10 @@ Vec3 frac(const Vec3i& n, int d) {
     return Vec3{static_cast<float>(n[0]) / dd, static_cast<float>(n[1]) / dd, static_cast<float>(n[2]) / dd};
 }
 
-const Magnetic_Database_Group* group_at(int num) {
-    if (!Database_Allocated || num < 1 || num > static_cast<int>(Magnetic_Group_Database.size())) return nullptr;
-    return &Magnetic_Group_Database[static_cast<std::size_t>(num - 1)];
+// Group num gathered from the database arrays; none while the arrays do not exist.
+std::optional<Magnetic_Database_Group> group_at(int num) {
+    if (!Database_Allocated || num < 1 || num > Magnetic_Group_Count) return std::nullopt;
+    return Magnetic_Database_Record(num);
 }
 
 std::string symbols_text(const Magnetic_Database_Group& g, bool bns, bool trimmed_numbers) {
@@ -169,10 +171,11 @@ void sites(Listing& out, bool with_unit, const Magnetic_Database_Group& g, bool 
 // through the flag a hexagonal group would be named from the cubic list (3z as 2y).
 std::string Database_Point_Operator_Text(int group, int point_op, int time_reversal, const Vec3& tr, std::size_t length) {
     std::string symbol;
-    const auto* g = group_at(group);
-    bool hex = g ? Database_Group_Is_Hexagonal(*g) : Hexagonal_Reference_Flag;
-    if (hex && point_op >= 1 && point_op <= 24) symbol = Hex_Point_Op_Symbol[static_cast<std::size_t>(point_op - 1)];
-    if (!hex && point_op >= 1 && point_op <= 48) symbol = Point_Op_Symbol[static_cast<std::size_t>(point_op - 1)];
+    const bool listed = Database_Allocated && group >= 1 && group <= Magnetic_Group_Count;
+    bool hex = listed ? Database_Group_Is_Hexagonal(group) : Hexagonal_Reference_Flag;
+    // The symbol lists exist only while the database does: read otherwise, a null array.
+    if (Database_Allocated && hex && point_op >= 1 && point_op <= 24) symbol = Hex_Point_Op_Symbol(point_op - 1);
+    if (Database_Allocated && !hex && point_op >= 1 && point_op <= 48) symbol = Point_Op_Symbol(point_op - 1);
     std::string text = "(" + symbol + " | " + Fraction_Text(tr[0]) + "," + Fraction_Text(tr[1]) + "," +
                        Fraction_Text(tr[2]) + ")";
     if (time_reversal == -1) text += "'";
@@ -181,7 +184,7 @@ std::string Database_Point_Operator_Text(int group, int point_op, int time_rever
 
 void write_magnetic_data(int num, std::optional<int> lun, const Mat3* P, const Vec3* org, std::optional<bool> direct,
                          std::optional<std::string_view> kind_in) {
-    const auto* gp = group_at(num);
+    const auto gp = group_at(num);
     if (!gp) return;
     const auto& g = *gp;
     Listing out;
@@ -295,7 +298,7 @@ void write_magnetic_data(int num, std::optional<int> lun, const Mat3* P, const V
 }
 
 void Write_Magnetic_Data_Short(int num, int lun) {
-    const auto* gp = group_at(num);
+    const auto gp = group_at(num);
     if (!gp) return;
     const auto& g = *gp;
     auto w = [lun](const std::string& s) { rt::write(lun, "(a)", s); };
@@ -337,7 +340,7 @@ void Write_Magnetic_Data_Short(int num, int lun) {
 }
 
 void Write_Magnetic_Data_Records(int num, int lun) {
-    const auto* gp = group_at(num);
+    const auto gp = group_at(num);
     if (!gp) return;
     const auto& g = *gp;
     auto rec_int = [lun](int v) {

@@ -119,8 +119,7 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
         std::string_view want = trim_right(group_text);
         m = 0;
         for (int i = 1; i <= Magnetic_Group_Count; ++i) {
-            const auto& e = Magnetic_Group_Database[static_cast<std::size_t>(i - 1)];
-            if (want == e.BNS_Symbol || want == e.OG_Symbol) {
+            if (want == BNS_Symbol(i - 1) || want == OG_Symbol(i - 1)) {
                 m = i;
                 break;
             }
@@ -131,15 +130,15 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
             return;
         }
     }
-    const auto& e = Magnetic_Group_Database[static_cast<std::size_t>(m - 1)];
+    const int e = m - 1;  // the group's slot in the database arrays
 
     Magnetic_Space_Group_Type w;
     w.Shubnikov_Number = m;
-    w.BNS_Number = e.BNS_Number_Text;
-    w.OG_Number = e.OG_Number_Text;
-    w.BNS_Symbol = e.BNS_Symbol;
-    w.OG_Symbol = e.OG_Symbol;
-    w.Magnetic_Type = e.Magnetic_Type;
+    w.BNS_Number = BNS_Number_Text(e);
+    w.OG_Number = OG_Number_Text(e);
+    w.BNS_Symbol = BNS_Symbol(e);
+    w.OG_Symbol = OG_Symbol(e);
+    w.Magnetic_Type = Magnetic_Type(e);
     w.Moment_Text_Mxyz = mxyz.value_or(false);
     w.Magnetic_Cell = true;
     w.Moment_Constraints = false;
@@ -177,13 +176,13 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
     w.Lattice_Symbol = w.Lattice_Type;
 
     // Centring: lattice translations 4 on (1 to 3 are the unit translations).
-    w.Centring_Count = std::max(1, e.BNS_Lattice_Count - 2);
+    w.Centring_Count = std::max(1, BNS_Lattice_Count(e) - 2);
     w.Centring_Vectors.assign(static_cast<std::size_t>(w.Centring_Count), Vec3{});
-    for (int l = 4; l <= e.BNS_Lattice_Count; ++l) {
-        const auto& v = e.BNS_Lattice[static_cast<std::size_t>(l - 1)];
-        float d = static_cast<float>(v.Denominator);
+    for (int l = 4; l <= BNS_Lattice_Count(e); ++l) {
+        float d = static_cast<float>(BNS_Lattice_Denominators(l - 1, e));
         w.Centring_Vectors[static_cast<std::size_t>(l - 3)] =
-            Vec3{static_cast<float>(v.Vector[0]) / d, static_cast<float>(v.Vector[1]) / d, static_cast<float>(v.Vector[2]) / d};
+            Vec3{static_cast<float>(BNS_Lattice_Vectors(0, l - 1, e)) / d, static_cast<float>(BNS_Lattice_Vectors(1, l - 1, e)) / d,
+                 static_cast<float>(BNS_Lattice_Vectors(2, l - 1, e)) / d};
     }
 
     // Operators from the operator list of the entry (point operator,
@@ -191,21 +190,21 @@ void Magnetic_Space_Group_From_Database(std::string_view group_text, std::string
     // centring images. The general position is not used: its Wyckoff list
     // holds positions, not operators (a grey group lists x,y,z once, with a
     // null moment part), and its order need not follow the operator list.
-    const int n = e.Operator_Count;
+    const int n = Operator_Count(e);
     w.Multip = n * w.Centring_Count;
     w.Operators.assign(static_cast<std::size_t>(w.Multip), {});
     w.Magnetic_Operators.assign(static_cast<std::size_t>(w.Multip), {});
     w.Operator_Texts.assign(static_cast<std::size_t>(w.Multip), {});
     w.Magnetic_Operator_Texts.assign(static_cast<std::size_t>(w.Multip), {});
     for (int k = 0; k < n; ++k) {
-        const auto& op = e.BNS_Operators[static_cast<std::size_t>(k)];
         auto& so = w.Operators[static_cast<std::size_t>(k)];
-        so.Rot = Database_Point_Operator(e, op.Point_Op);
-        float d = static_cast<float>(op.Denominator);
-        so.Tr = Vec3{static_cast<float>(op.Translation[0]) / d, static_cast<float>(op.Translation[1]) / d,
-                     static_cast<float>(op.Translation[2]) / d};
-        w.Magnetic_Operators[static_cast<std::size_t>(k)].Moment_Rotation = moment_rotation(so.Rot, op.Time_Reversal);
-        w.Magnetic_Operators[static_cast<std::size_t>(k)].Time_Reversal = static_cast<float>(op.Time_Reversal);
+        so.Rot = Database_Point_Operator(m, BNS_Op_Point_Op(k, e));
+        float d = static_cast<float>(BNS_Op_Denominator(k, e));
+        so.Tr = Vec3{static_cast<float>(BNS_Op_Translation(0, k, e)) / d, static_cast<float>(BNS_Op_Translation(1, k, e)) / d,
+                     static_cast<float>(BNS_Op_Translation(2, k, e)) / d};
+        const int tr = BNS_Op_Time_Reversal(k, e);
+        w.Magnetic_Operators[static_cast<std::size_t>(k)].Moment_Rotation = moment_rotation(so.Rot, tr);
+        w.Magnetic_Operators[static_cast<std::size_t>(k)].Time_Reversal = static_cast<float>(tr);
         Set_Magnetic_Operator_Texts(w, k);
     }
     for (int j = 1; j < w.Centring_Count; ++j)

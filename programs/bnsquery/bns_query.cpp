@@ -35,7 +35,13 @@ std::string ask(std::string_view prompt, std::size_t width) {
     return ftext::trimmed(answer);
 }
 
-const odx::Magnetic_Database_Group& group(int n) { return odx::Magnetic_Group_Database[static_cast<std::size_t>(n - 1)]; }
+// The transformation matrix of the group in slot g of the database arrays.
+odx::Mat3i transformation_matrix(int g) {
+    odx::Mat3i m{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r][c] = odx::BNS_To_OG_Matrix(r, c, g);
+    return m;
+}
 
 std::string no_blanks(const std::string& s) {
     std::string r;
@@ -81,7 +87,7 @@ std::optional<int> select_group(const std::string& option) {
             const int lo = std::max(1, t - 180);
             const int hi = std::min(odx::Magnetic_Group_Count, t + 180);
             for (int n = lo; n <= hi; ++n)
-                if (group(n).OG_Number_Parts[2] == t) return n;
+                if (odx::OG_Number_Parts(2, n - 1) == t) return n;
             rt::write(rt::screen_unit, "(A,I4,A,2I5)", " => The Shubnikov group number n_OG=", t, "    is outside the range: ",
                       lo, hi);
             continue;
@@ -100,10 +106,10 @@ std::optional<int> select_group(const std::string& option) {
         const std::string a = ask(queries[q].prompt, 14);
         if (a.empty()) return std::nullopt;
         for (int n = 1; n <= odx::Magnetic_Group_Count; ++n) {
-            const auto& g = group(n);
-            const std::string key = q == 0 ? ftext::trimmed(g.OG_Symbol)
+            const int g = n - 1;
+            const std::string key = q == 0 ? ftext::trimmed(odx::OG_Symbol(g))
                                   : q == 1 ? OG_Label(n)
-                                  : q == 2 ? ftext::trimmed(g.BNS_Symbol)
+                                  : q == 2 ? ftext::trimmed(odx::BNS_Symbol(g))
                                            : BNS_Label(n);
             if (key == a) return n;
         }
@@ -123,8 +129,8 @@ void list_family(bool og) {
         if (!read_integer(a, family)) {
             family = 0;
             for (int n = 1; n <= odx::Magnetic_Group_Count; ++n) {
-                if (ftext::trimmed(group(n).BNS_Symbol) == a) {
-                    family = group(n).BNS_Number_Parts[0];
+                if (ftext::trimmed(odx::BNS_Symbol(n - 1)) == a) {
+                    family = odx::BNS_Number_Parts(0, n - 1);
                     break;
                 }
             }
@@ -132,15 +138,15 @@ void list_family(bool og) {
         }
         int k = 0;
         for (int n = 1; n <= odx::Magnetic_Group_Count; ++n) {
-            const auto& g = group(n);
-            if ((og ? g.OG_Number_Parts[0] : g.BNS_Number_Parts[0]) != family) continue;
+            const int g = n - 1;
+            if ((og ? odx::OG_Number_Parts(0, g) : odx::BNS_Number_Parts(0, g)) != family) continue;
             ++k;
-            const std::string bns = ftext::pad(ftext::cat({" BNS: ", ftext::pad(g.BNS_Number_Text, 12), " ", ftext::pad(g.BNS_Symbol, 14)}), 33);
-            const std::string ogt = ftext::pad(ftext::cat({"  OG: ", ftext::pad(g.OG_Number_Text, 12), " ", ftext::pad(g.OG_Symbol, 14),
+            const std::string bns = ftext::pad(ftext::cat({" BNS: ", ftext::pad(odx::BNS_Number_Text(g), 12), " ", ftext::pad(odx::BNS_Symbol(g), 14)}), 33);
+            const std::string ogt = ftext::pad(ftext::cat({"  OG: ", ftext::pad(odx::OG_Number_Text(g), 12), " ", ftext::pad(odx::OG_Symbol(g), 14),
                                                            "     Magnetic Group type:"}),
                                                58);
-            rt::write(rt::screen_unit, "(A,I4,A,I4,A,A,I1)", "  #", k, " -> Group Number: ", n, bns, ogt, g.Magnetic_Type);
-            if (g.Magnetic_Type == 4) {
+            rt::write(rt::screen_unit, "(A,I4,A,I4,A,A,I1)", "  #", k, " -> Group Number: ", n, bns, ogt, odx::Magnetic_Type(g));
+            if (odx::Magnetic_Type(g) == 4) {
                 const std::string t = Transformation_Text(n);
                 line(ftext::cat({"           OG-BNS transformation: ", std::string_view(t).substr(0, std::min<std::size_t>(30, t.size()))}));
             }
@@ -150,10 +156,10 @@ void list_family(bool og) {
 
 void list_transformations() {
     for (int i = 1; i <= odx::Magnetic_Group_Count; ++i) {
-        const auto& g = group(i);
-        if (g.Magnetic_Type != 4) continue;
-        const std::string bns = ftext::pad(ftext::cat({"  BNS:", ftext::pad(g.BNS_Number_Text, 12), " ", ftext::trim_right(g.BNS_Symbol)}), 34);
-        const std::string ogt = ftext::pad(ftext::cat({" OG:", ftext::pad(g.OG_Number_Text, 12), " ", ftext::trim_right(g.OG_Symbol)}), 34);
+        const int g = i - 1;
+        if (odx::Magnetic_Type(g) != 4) continue;
+        const std::string bns = ftext::pad(ftext::cat({"  BNS:", ftext::pad(odx::BNS_Number_Text(g), 12), " ", ftext::trim_right(odx::BNS_Symbol(g))}), 34);
+        const std::string ogt = ftext::pad(ftext::cat({" OG:", ftext::pad(odx::OG_Number_Text(g), 12), " ", ftext::trim_right(odx::OG_Symbol(g))}), 34);
         std::string t = Transformation_Text(i);
         if (t.size() > 50) t.resize(50);
         rt::write(rt::screen_unit, "(I5,A,A,A,A)", i, bns, ogt, "  ", ftext::trim_right(t));
@@ -161,7 +167,7 @@ void list_transformations() {
 }
 
 void describe(int n, const std::string& option) {
-    odx::Hexagonal_Reference_Flag = group(n).OG_Number_Parts[0] >= 143 && group(n).OG_Number_Parts[0] <= 194;
+    odx::Hexagonal_Reference_Flag = odx::OG_Number_Parts(0, n - 1) >= 143 && odx::OG_Number_Parts(0, n - 1) <= 194;
     odx::write_magnetic_data(n);
     odx::write_magnetic_data(n, Results_Unit);
     line(" . . . ");
@@ -192,21 +198,21 @@ void describe(int n, const std::string& option) {
 }  // namespace
 
 std::string OG_Label(int n) {
-    const auto& g = group(n);
-    return no_blanks(rt::format("(I3,A,I3,A,I4)", g.OG_Number_Parts[0], ".", g.OG_Number_Parts[1], ".", g.OG_Number_Parts[2]));
+    const int g = n - 1;
+    return no_blanks(rt::format("(I3,A,I3,A,I4)", odx::OG_Number_Parts(0, g), ".", odx::OG_Number_Parts(1, g), ".", odx::OG_Number_Parts(2, g)));
 }
 
 std::string BNS_Label(int n) {
-    const auto& g = group(n);
-    return no_blanks(rt::format("(I3,A,I3)", g.BNS_Number_Parts[0], ".", g.BNS_Number_Parts[1]));
+    const int g = n - 1;
+    return no_blanks(rt::format("(I3,A,I3)", odx::BNS_Number_Parts(0, g), ".", odx::BNS_Number_Parts(1, g)));
 }
 
 std::string Transformation_Text(int n) {
-    const auto& g = group(n);
-    const float den = g.BNS_To_OG_Denominator != 0 ? static_cast<float>(g.BNS_To_OG_Denominator) : 1.0f;
-    const odx::Vec3 origin{static_cast<float>(g.BNS_To_OG_Origin[0]) / den, static_cast<float>(g.BNS_To_OG_Origin[1]) / den,
-                           static_cast<float>(g.BNS_To_OG_Origin[2]) / den};
-    return ftext::trimmed(odx::Operator_To_Transformation_Text(g.BNS_To_OG_Matrix, origin));
+    const int g = n - 1;
+    const float den = odx::BNS_To_OG_Denominator(g) != 0 ? static_cast<float>(odx::BNS_To_OG_Denominator(g)) : 1.0f;
+    const odx::Vec3 origin{static_cast<float>(odx::BNS_To_OG_Origin(0, g)) / den, static_cast<float>(odx::BNS_To_OG_Origin(1, g)) / den,
+                           static_cast<float>(odx::BNS_To_OG_Origin(2, g)) / den};
+    return ftext::trimmed(odx::Operator_To_Transformation_Text(transformation_matrix(g), origin));
 }
 
 void List_OG_Family() { list_family(true); }

@@ -27,24 +27,31 @@ constexpr std::array<System_Range, 7> systems{{{"Triclinic", 1, 7},
                                                {"Hexagonal", 1339, 1502},
                                                {"Cubic", 1503, 1651}}};
 
-const odx::Magnetic_Database_Group* database_group(int n) { return odx::database_detail::group(n); }
+// Group n (1..1651) is listed only while the database is allocated.
+bool database_group(int n) { return odx::Database_Allocated && n >= 1 && n <= odx::Magnetic_Group_Count; }
 
-std::string bns_field(const odx::Magnetic_Database_Group& g) {
-    return odx::ftext::pad(" BNS: " + odx::ftext::pad(g.BNS_Number_Text, 12) + " " + odx::ftext::pad(g.BNS_Symbol, 14), 33);
+std::string bns_field(int n) {
+    return odx::ftext::pad(" BNS: " + odx::ftext::pad(odx::BNS_Number_Text(n - 1), 12) + " " +
+                               odx::ftext::pad(odx::BNS_Symbol(n - 1), 14),
+                           33);
 }
 
-std::string og_field(const odx::Magnetic_Database_Group& g, std::string_view type_label, std::size_t width) {
-    return odx::ftext::pad("  OG: " + odx::ftext::pad(g.OG_Number_Text, 12) + " " + odx::ftext::pad(g.OG_Symbol, 14) +
-                               std::string(type_label),
+std::string og_field(int n, std::string_view type_label, std::size_t width) {
+    return odx::ftext::pad("  OG: " + odx::ftext::pad(odx::OG_Number_Text(n - 1), 12) + " " +
+                               odx::ftext::pad(odx::OG_Symbol(n - 1), 14) + std::string(type_label),
                            width);
 }
 
-// The OG-BNS transformation of a type-4 group as a setting text.
-std::string transformation_text(const odx::Magnetic_Database_Group& g) {
-    const float d = static_cast<float>(g.BNS_To_OG_Denominator ? g.BNS_To_OG_Denominator : 1);
-    const odx::Vec3 origin{static_cast<float>(g.BNS_To_OG_Origin[0]) / d, static_cast<float>(g.BNS_To_OG_Origin[1]) / d,
-                           static_cast<float>(g.BNS_To_OG_Origin[2]) / d};
-    return odx::Operator_To_Transformation_Text(g.BNS_To_OG_Matrix, origin);
+std::string transformation_text(int n) {
+    const int den = odx::BNS_To_OG_Denominator(n - 1);
+    const float d = static_cast<float>(den ? den : 1);
+    const odx::Vec3 origin{static_cast<float>(odx::BNS_To_OG_Origin(0, n - 1)) / d,
+                           static_cast<float>(odx::BNS_To_OG_Origin(1, n - 1)) / d,
+                           static_cast<float>(odx::BNS_To_OG_Origin(2, n - 1)) / d};
+    odx::Mat3i m{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r][c] = odx::BNS_To_OG_Matrix(r, c, n - 1);
+    return odx::Operator_To_Transformation_Text(m, origin);
 }
 
 void show() { gui::WDialogPutString(Output_Field, odx::ftext::trim_right(Output_Text)); }
@@ -68,10 +75,9 @@ void List_Family_Groups(std::string_view text, bool og) {
         found = true;
     } else {
         for (int n = 1; n <= odx::Magnetic_Group_Count && !found; ++n) {
-            const auto* g = database_group(n);
-            if (!g) continue;
-            if (odx::ftext::trim_right(og ? g->OG_Symbol : g->BNS_Symbol) == odx::ftext::trim_right(text)) {
-                family = og ? g->OG_Number_Parts[0] : g->BNS_Number_Parts[0];
+            if (!database_group(n)) continue;
+            if (odx::ftext::trim_right(og ? odx::OG_Symbol(n - 1) : odx::BNS_Symbol(n - 1)) == odx::ftext::trim_right(text)) {
+                family = og ? odx::OG_Number_Parts(0, n - 1) : odx::BNS_Number_Parts(0, n - 1);
                 found = true;
             }
         }
@@ -79,13 +85,12 @@ void List_Family_Groups(std::string_view text, bool og) {
     if (found) {
         int k = 0;
         for (int n = 1; n <= odx::Magnetic_Group_Count; ++n) {
-            const auto* g = database_group(n);
-            if (!g || (og ? g->OG_Number_Parts[0] : g->BNS_Number_Parts[0]) != family) continue;
+            if (!database_group(n) || (og ? odx::OG_Number_Parts(0, n - 1) : odx::BNS_Number_Parts(0, n - 1)) != family) continue;
             ++k;
-            Append_Output_Line(rt::format("(a,i4,a,i4,a,a,i1)", "  #", k, " -> Group Number: ", n, bns_field(*g),
-                                          og_field(*g, "    Type:", 42), g->Magnetic_Type));
-            if (g->Magnetic_Type == 4)
-                Append_Output_Line("           OG-BNS transformation: " + odx::ftext::fit(transformation_text(*g), 30));
+            Append_Output_Line(rt::format("(a,i4,a,i4,a,a,i1)", "  #", k, " -> Group Number: ", n, bns_field(n),
+                                          og_field(n, "    Type:", 42), odx::Magnetic_Type(n - 1)));
+            if (odx::Magnetic_Type(n - 1) == 4)
+                Append_Output_Line("           OG-BNS transformation: " + odx::ftext::fit(transformation_text(n), 30));
         }
     }
     show();
@@ -106,13 +111,12 @@ void List_Groups_By_System(int system, int type_choice) {
     Append_Output_Line("");
     int k = 0;
     for (int n = s.first; n <= s.last; ++n) {
-        const auto* g = database_group(n);
-        if (!g || (type_choice > 1 && g->Magnetic_Type != type)) continue;
+        if (!database_group(n) || (type_choice > 1 && odx::Magnetic_Type(n - 1) != type)) continue;
         ++k;
-        Append_Output_Line(rt::format("(a,i4,a,i4,a,a,i1)", "  #", k, " -> Number: ", n, bns_field(*g),
-                                      og_field(*g, "  Type:", 40), g->Magnetic_Type));
-        if (g->Magnetic_Type == 4)
-            Append_Output_Line("           OG-BNS transformation: " + odx::ftext::fit(transformation_text(*g), 140));
+        Append_Output_Line(rt::format("(a,i4,a,i4,a,a,i1)", "  #", k, " -> Number: ", n, bns_field(n),
+                                      og_field(n, "  Type:", 40), odx::Magnetic_Type(n - 1)));
+        if (odx::Magnetic_Type(n - 1) == 4)
+            Append_Output_Line("           OG-BNS transformation: " + odx::ftext::fit(transformation_text(n), 140));
     }
     show();
 }

@@ -165,10 +165,10 @@ bool Full_Info_Action() {
 }
 
 void Show_Full_Group_Information(int number) {
-    const auto* g = odx::database_detail::group(number);
+    const bool listed = odx::Database_Allocated && number >= 1 && number <= odx::Magnetic_Group_Count;
     Clear_Output_Text();
     Append_Output_Line("");
-    Append_Output_Line(" Full information on Magnetic Space Group: " + odx::ftext::pad(g ? g->BNS_Number_Text : "", 12));
+    Append_Output_Line(" Full information on Magnetic Space Group: " + odx::ftext::pad(listed ? odx::BNS_Number_Text(number - 1) : "", 12));
     Append_Output_Line(" =================================================");
     Append_Output_Line("");
     // The description from the start of the scratch file, each line read into 180 characters.

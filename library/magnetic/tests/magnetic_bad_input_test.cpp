@@ -406,6 +406,12 @@ bool same_triplets(const std::vector<Magnetic_Database_Triplet>& a, const std::v
 }
 
 // Every field of a group entry.
+// The elements of a database array, in storage order.
+template <class A>
+auto elements(const A& a) {
+    return std::vector(a.data.get(), a.data.get() + a.size);
+}
+
 bool same_group(const Magnetic_Database_Group& a, const Magnetic_Database_Group& b) {
     if (a.BNS_Number_Parts != b.BNS_Number_Parts || a.BNS_Number_Text != b.BNS_Number_Text ||
         a.BNS_Symbol != b.BNS_Symbol || a.OG_Number_Parts != b.OG_Number_Parts || a.OG_Number_Text != b.OG_Number_Text ||
@@ -437,35 +443,29 @@ TEST(MagneticBadInput, BinaryCacheEqualsTheTextDatabaseInEveryField) {
     Deallocate_Magnetic_Database();
     Load_Magnetic_Database_File(std::string(ODX_DATA_DIR) + "/Docs/magnetic_data.txt");
     ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
-    const auto text = Magnetic_Group_Database;
-    const auto sym = Point_Op_Symbol;
-    const auto xyz = Point_Op_XYZ;
-    const auto mat = Point_Op_Matrix;
-    const auto hsym = Hex_Point_Op_Symbol;
-    const auto hxyz = Hex_Point_Op_XYZ;
-    const auto hmat = Hex_Point_Op_Matrix;
+    std::vector<Magnetic_Database_Group> text;
+    for (int n = 1; n <= Magnetic_Group_Count; ++n) text.push_back(Magnetic_Database_Record(n));
+    const auto sym = elements(Point_Op_Symbol);
+    const auto xyz = elements(Point_Op_XYZ);
+    const auto mat = elements(Point_Op_Matrix);
+    const auto hsym = elements(Hex_Point_Op_Symbol);
+    const auto hxyz = elements(Hex_Point_Op_XYZ);
+    const auto hmat = elements(Hex_Point_Op_Matrix);
     auto bin = scratch_dir("binary") / "magnetic_data.bin";
     Write_Magnetic_Database_Binary(bin.string());
     Deallocate_Magnetic_Database();
-    Point_Op_Symbol = {};
-    Point_Op_XYZ = {};
-    Point_Op_Matrix = {};
-    Hex_Point_Op_Symbol = {};
-    Hex_Point_Op_XYZ = {};
-    Hex_Point_Op_Matrix = {};
     Allocate_Magnetic_Database();
     Read_Magnetic_Database_Binary(bin.string());
-    EXPECT_EQ(Point_Op_Symbol, sym);
-    EXPECT_EQ(Point_Op_XYZ, xyz);
-    EXPECT_EQ(Point_Op_Matrix, mat);
-    EXPECT_EQ(Hex_Point_Op_Symbol, hsym);
-    EXPECT_EQ(Hex_Point_Op_XYZ, hxyz);
-    EXPECT_EQ(Hex_Point_Op_Matrix, hmat);
-    ASSERT_EQ(Magnetic_Group_Database.size(), text.size());
+    EXPECT_EQ(elements(Point_Op_Symbol), sym);
+    EXPECT_EQ(elements(Point_Op_XYZ), xyz);
+    EXPECT_EQ(elements(Point_Op_Matrix), mat);
+    EXPECT_EQ(elements(Hex_Point_Op_Symbol), hsym);
+    EXPECT_EQ(elements(Hex_Point_Op_XYZ), hxyz);
+    EXPECT_EQ(elements(Hex_Point_Op_Matrix), hmat);
     int differ = 0, type4 = 0;
     for (std::size_t n = 0; n < text.size(); ++n) {
         type4 += text[n].Magnetic_Type == 4;
-        if (!same_group(text[n], Magnetic_Group_Database[n])) ++differ;
+        if (!same_group(text[n], Magnetic_Database_Record(static_cast<int>(n) + 1))) ++differ;
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(type4, 500);
@@ -484,7 +484,7 @@ TEST(MagneticBadInput, BinaryCacheEqualsTheTextDatabaseInEveryField) {
     int whole = 0;
     for (std::size_t n = 0; n < text.size(); ++n)
         if (Magnetic_Database_Group_Loaded(static_cast<int>(n) + 1)) {
-            EXPECT_TRUE(same_group(text[n], Magnetic_Group_Database[n])) << n + 1;
+            EXPECT_TRUE(same_group(text[n], Magnetic_Database_Record(static_cast<int>(n) + 1))) << n + 1;
             ++whole;
         }
     EXPECT_GT(whole, 100);

@@ -25,7 +25,7 @@ void ensure_loaded() {
 
 int number_of(const std::string& bns_symbol) {
     for (int n = 1; n <= 1651; ++n)
-        if (Magnetic_Group_Database[static_cast<std::size_t>(n - 1)].BNS_Symbol == bns_symbol) return n;
+        if (Magnetic_Database_Record(n).BNS_Symbol == bns_symbol) return n;
     return 0;
 }
 

@@ -27,6 +27,12 @@ void ensure_loaded() {
     ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
 }
 
+// The elements of a database array, in storage order.
+template <class A>
+auto elements(const A& a) {
+    return std::vector(a.data.get(), a.data.get() + a.size);
+}
+
 std::filesystem::path scratch(const std::string& name) {
     auto d = std::filesystem::path(::testing::TempDir()) / "odx_magnetic_tests";
     std::filesystem::create_directories(d);
@@ -94,12 +100,12 @@ TEST(MagneticDatabase, LoadsAll1651GroupsWithTheirPointOperators) {
     Load_Magnetic_Database_File(database_file());
     ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
     EXPECT_TRUE(Database_Allocated);
-    EXPECT_EQ(Point_Op_XYZ[0], "x,y,z");
-    EXPECT_EQ(Hex_Point_Op_Symbol[1], "6z");
-    const auto& g = Magnetic_Group_Database[1650];
+    EXPECT_EQ(Point_Op_XYZ(0), "x,y,z");
+    EXPECT_EQ(Hex_Point_Op_Symbol(1), "6z");
+    const auto& g = Magnetic_Database_Record(1651);
     EXPECT_EQ(g.BNS_Number_Text, "230.149");
     EXPECT_EQ(g.BNS_Symbol, "Ia'-3'd'");
-    const auto& p1 = Magnetic_Group_Database[0];
+    const auto& p1 = Magnetic_Database_Record(1);
     EXPECT_EQ(p1.Operator_Count, 1);
     EXPECT_EQ(p1.BNS_Lattice_Count, 3);
     EXPECT_EQ(p1.Sites[0].Letter, 'a');
@@ -112,7 +118,7 @@ TEST(MagneticDatabase, AllocationAndReleaseAreIdempotent) {
     Allocate_Magnetic_Database();
     Allocate_Magnetic_Database();
     EXPECT_TRUE(Database_Allocated);
-    EXPECT_EQ(Magnetic_Group_Database.size(), 1651u);
+    EXPECT_TRUE(BNS_Number_Text.allocated() && OG_Wyckoff_Moment_Matrix.allocated());
     Deallocate_Magnetic_Database();
 }
 
@@ -170,21 +176,19 @@ TEST(MagneticDatabase, BinaryCacheReadsBackValueForValue) {
     auto p = scratch("magnetic_data.bin");
     Write_Magnetic_Database_Binary(p.string());
     EXPECT_GT(std::filesystem::file_size(p), 1000000u);
-    std::vector<Magnetic_Database_Group> text_copy = Magnetic_Group_Database;
-    auto sym = Point_Op_Symbol;
-    auto hexm = Hex_Point_Op_Matrix;
+    std::vector<Magnetic_Database_Group> text_copy;
+    for (int n = 1; n <= Magnetic_Group_Count; ++n) text_copy.push_back(Magnetic_Database_Record(n));
+    const auto sym = elements(Point_Op_Symbol);
+    const auto hexm = elements(Hex_Point_Op_Matrix);
     Deallocate_Magnetic_Database();
-    Point_Op_Symbol = {};
-    Hex_Point_Op_Matrix = {};
     Allocate_Magnetic_Database();
     Read_Magnetic_Database_Binary(p.string());
-    EXPECT_EQ(Point_Op_Symbol, sym);
-    EXPECT_EQ(Hex_Point_Op_Matrix, hexm);
-    ASSERT_EQ(Magnetic_Group_Database.size(), text_copy.size());
+    EXPECT_EQ(elements(Point_Op_Symbol), sym);
+    EXPECT_EQ(elements(Hex_Point_Op_Matrix), hexm);
     int differ = 0;
     for (std::size_t n = 0; n < text_copy.size(); ++n) {
         const auto& a = text_copy[n];
-        const auto& b = Magnetic_Group_Database[n];
+        const auto b = Magnetic_Database_Record(static_cast<int>(n) + 1);
         bool same = a.BNS_Number_Text == b.BNS_Number_Text && a.BNS_Symbol == b.BNS_Symbol &&
                     a.OG_Symbol == b.OG_Symbol && a.OG_Number_Parts == b.OG_Number_Parts &&
                     a.Magnetic_Type == b.Magnetic_Type && a.BNS_To_OG_Matrix == b.BNS_To_OG_Matrix &&
@@ -298,7 +302,7 @@ TEST(MagneticDatabase, WyckoffSitesAreOrbitsWithInvariantMomentMatrices) {
     for (int n = 1; n <= 1651; ++n) {
         Magnetic_Space_Group_Type g;
         Magnetic_Space_Group_From_Database(std::to_string(n), "", g, std::nullopt, std::nullopt, true);
-        const auto& e = Magnetic_Group_Database[static_cast<std::size_t>(n - 1)];
+        const auto& e = Magnetic_Database_Record(n);
         for (const auto& site : e.Sites) {
             ++sites;
             // Listed triplets times the centrings, as affine maps modulo the lattice.
@@ -383,12 +387,12 @@ TEST(MagneticDatabase, OgCountsReplaceBnsCountsAndEmptyListsTakeALine) {
     }
     Load_Magnetic_Database_File(p.string());
     ASSERT_FALSE(Database_Error_Flag) << Database_Error_Message;
-    EXPECT_EQ(Magnetic_Group_Database[0].Operator_Count, 0);
-    EXPECT_EQ(Magnetic_Group_Database[0].BNS_Lattice_Count, 3);
-    EXPECT_EQ(Magnetic_Group_Database[2].Operator_Count, 1);
-    EXPECT_EQ(Magnetic_Group_Database[2].BNS_Operators.size(), 1u);
-    EXPECT_EQ(Magnetic_Group_Database[2].OG_Operators.size(), 1u);
-    EXPECT_EQ(Magnetic_Group_Database[1650].BNS_Symbol, "Ia'-3'd'");
+    EXPECT_EQ(Magnetic_Database_Record(1).Operator_Count, 0);
+    EXPECT_EQ(Magnetic_Database_Record(1).BNS_Lattice_Count, 3);
+    EXPECT_EQ(Magnetic_Database_Record(3).Operator_Count, 1);
+    EXPECT_EQ(Magnetic_Database_Record(3).BNS_Operators.size(), 1u);
+    EXPECT_EQ(Magnetic_Database_Record(3).OG_Operators.size(), 1u);
+    EXPECT_EQ(Magnetic_Database_Record(1651).BNS_Symbol, "Ia'-3'd'");
     Deallocate_Magnetic_Database();
 }
 
@@ -397,7 +401,8 @@ TEST(MagneticDatabase, OgCountsReplaceBnsCountsAndEmptyListsTakeALine) {
 TEST(MagneticDatabase, TypeFourGroupsReadTheirOgSiteBlock) {
     ensure_loaded();
     int groups = 0;
-    for (const auto& e : Magnetic_Group_Database) {
+    for (int n = 1; n <= Magnetic_Group_Count; ++n) {
+        const auto e = Magnetic_Database_Record(n);
         if (e.Magnetic_Type != 4) continue;
         ++groups;
         ASSERT_EQ(e.Sites.size(), static_cast<std::size_t>(e.Wyckoff_Site_Count));
@@ -419,32 +424,32 @@ TEST(MagneticDatabase, TypeFourGroupsReadTheirOgSiteBlock) {
 // type 1-3 stay as they were, both from the text file and from the binary cache.
 TEST(MagneticDatabase, ALoadLeavesTheOgValuesOfTypesOneToThree) {
     ensure_loaded();
-    ASSERT_EQ(Magnetic_Group_Database[0].Magnetic_Type, 1);
+    ASSERT_EQ(Magnetic_Database_Record(1).Magnetic_Type, 1);
     const auto bin = scratch("kept.bin");
     Write_Magnetic_Database_Binary(bin.string());
     const auto mark = [] {
-        Magnetic_Database_Group& g = Magnetic_Group_Database[0];
-        g.BNS_To_OG_Matrix = Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}};
-        g.BNS_To_OG_Origin = {1, 2, 3};
-        g.BNS_To_OG_Denominator = 7;
-        g.OG_Operators = {{5, {1, 0, 0}, 2, -1}};
-        g.OG_Lattice_Count = 1;
-        g.OG_Lattice = {{{0, 1, 1}, 2}};
-        Magnetic_Database_Triplet t;
-        t.Shift_Denominator = 9;
-        g.Sites[0].OG = {t};
+        const Mat3i m{{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) BNS_To_OG_Matrix(r, c, 0) = m[r][c];
+        for (int i = 0; i < 3; ++i) BNS_To_OG_Origin(i, 0) = i + 1;
+        BNS_To_OG_Denominator(0) = 7;
+        OG_Op_Point_Op(0, 0) = 5;
+        OG_Op_Time_Reversal(0, 0) = -1;
+        OG_Lattice_Count(0) = 1;
+        OG_Lattice_Vectors(2, 0, 0) = 1;
+        OG_Wyckoff_Shift_Denominator(0, 0, 0) = 9;
     };
     const auto kept = [](const char* how) {
-        const Magnetic_Database_Group& g = Magnetic_Group_Database[0];
+        const Magnetic_Database_Group& g = Magnetic_Database_Record(1);
         EXPECT_EQ(g.BNS_To_OG_Matrix, (Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}})) << how;
         EXPECT_EQ(g.BNS_To_OG_Origin, (Vec3i{1, 2, 3})) << how;
         EXPECT_EQ(g.BNS_To_OG_Denominator, 7) << how;
-        EXPECT_EQ(OG_Op_Point_Op(1, 1), 5) << how;
-        EXPECT_EQ(OG_Op_Time_Reversal(1, 1), -1) << how;
-        EXPECT_EQ(OG_Lattice_Count(1), 1) << how;
-        EXPECT_EQ(OG_Lattice_Vectors(3, 1, 1), 1) << how;
-        EXPECT_EQ(OG_Wyckoff_Shift_Denominator(1, 1, 1), 9) << how;
-        EXPECT_EQ(Magnetic_Group_Database[0].BNS_Symbol, "P1") << how;
+        EXPECT_EQ(OG_Op_Point_Op(0, 0), 5) << how;
+        EXPECT_EQ(OG_Op_Time_Reversal(0, 0), -1) << how;
+        EXPECT_EQ(OG_Lattice_Count(0), 1) << how;
+        EXPECT_EQ(OG_Lattice_Vectors(2, 0, 0), 1) << how;
+        EXPECT_EQ(OG_Wyckoff_Shift_Denominator(0, 0, 0), 9) << how;
+        EXPECT_EQ(Magnetic_Database_Record(1).BNS_Symbol, "P1") << how;
     };
     mark();
     Load_Magnetic_Database_File(database_file());

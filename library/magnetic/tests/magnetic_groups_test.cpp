@@ -115,7 +115,7 @@ TEST(MagneticFromDatabase, OgSymbolFoundAndKeepOptionHonoured) {
 TEST(MagneticFromDatabase, KeptDatabaseIsReadAgainOnTheNextCall) {
     auto g = group_of("1");
     ASSERT_TRUE(Database_Allocated);
-    Magnetic_Group_Database[0].BNS_Symbol = "Q1";  // stale arrays left by a caller
+    BNS_Symbol(0) = "Q1";  // stale arrays left by a caller
     g = group_of("1");
     ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
     EXPECT_EQ(g.BNS_Symbol, "P1");

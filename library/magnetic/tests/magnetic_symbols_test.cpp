@@ -64,7 +64,7 @@ TEST(MagneticSymbols, EveryBnsAndOgSymbolIsTheIsoMagLabel) {
     ASSERT_EQ(table.size(), 1651u);
     int bns_agree = 0, og_agree = 0;
     for (int n = 1; n <= Magnetic_Group_Count; ++n) {
-        const auto& g = Magnetic_Group_Database[static_cast<std::size_t>(n - 1)];
+        const auto& g = Magnetic_Database_Record(n);
         const auto& r = table[static_cast<std::size_t>(n - 1)];
         bns_agree += g.BNS_Symbol == r.bns;
         og_agree += g.OG_Symbol == r.og;
@@ -88,7 +88,7 @@ TEST(MagneticSymbols, SymbolsNameTheirFamilySpaceGroupAsSpglibDoes) {
     int bns_agree = 0, og_agree = 0;
     std::vector<int> og_differ;
     for (int n = 1; n <= Magnetic_Group_Count; ++n) {
-        const auto& g = Magnetic_Group_Database[static_cast<std::size_t>(n - 1)];
+        const auto& g = Magnetic_Database_Record(n);
         const auto& r = table[static_cast<std::size_t>(n - 1)];
         if (family_of(g.BNS_Symbol, g.Magnetic_Type) == r.bns_family) ++bns_agree;
         else ADD_FAILURE() << "group " << n << " " << g.BNS_Symbol << " vs " << r.bns_family;
@@ -109,7 +109,7 @@ TEST(MagneticSymbols, EveryGroupIsFoundByItsNumberAndItsSymbols) {
     ensure_loaded();
     int by_og_elsewhere = 0;
     for (int n = 1; n <= Magnetic_Group_Count; ++n) {
-        const auto e = Magnetic_Group_Database[static_cast<std::size_t>(n - 1)];
+        const auto e = Magnetic_Database_Record(n);
         Magnetic_Space_Group_Type g;
         Magnetic_Space_Group_From_Database(std::to_string(n), "", g, std::nullopt, std::nullopt, true);
         ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << n << ": " << Magnetic_Symmetry_Error_Message;
@@ -129,7 +129,7 @@ TEST(MagneticSymbols, EveryGroupIsFoundByItsNumberAndItsSymbols) {
             ++by_og_elsewhere;
             ASSERT_GE(g.Shubnikov_Number, 1);
             EXPECT_LT(g.Shubnikov_Number, n) << e.OG_Symbol;
-            EXPECT_EQ(Magnetic_Group_Database[static_cast<std::size_t>(g.Shubnikov_Number - 1)].BNS_Symbol, e.OG_Symbol);
+            EXPECT_EQ(Magnetic_Database_Record(g.Shubnikov_Number).BNS_Symbol, e.OG_Symbol);
         }
     }
     EXPECT_EQ(by_og_elsewhere, 33);
