@@ -68,7 +68,7 @@ void Phase_Range(std::span<const std::string> lines, int n_lines, int phase, int
         last = start[static_cast<std::size_t>(phase)];
     }
     first = std::max(first, 1);
-    last = std::min(last, nl);
+    last = std::min(last, nl);  // a phase running beyond the last line would read past the file lines
 }
 
 void Anisotropic_Terms_To_Betas(const Cell_Type& cell, Atom_Type& a) {

@@ -224,9 +224,9 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End,
     std::vector<std::string> words(15);
     int nw = 0;
     Split_Words(v->text, words, nw, 10);
-    nw = std::min(nw, 15);
-    if (symbols.size() < static_cast<std::size_t>(nw)) symbols.resize(static_cast<std::size_t>(nw));
-    if (counts && counts->size() < static_cast<std::size_t>(nw)) counts->resize(static_cast<std::size_t>(nw));
+    nw = std::min(nw, 15);  // more than 15 words would read past the words array
+    if (symbols.size() < static_cast<std::size_t>(nw)) symbols.resize(static_cast<std::size_t>(nw));  // a shorter list would be written past its end
+    if (counts && counts->size() < static_cast<std::size_t>(nw)) counts->resize(static_cast<std::size_t>(nw));  // a shorter list would be written past its end
     // A count begins with a digit, a point or a sign ("e2" is the end of "Fe2", not 0E2).
     auto count_of = [](std::string_view t, float& c) {
         if (t.empty() || std::string_view("0123456789.-").find(t[0]) == std::string_view::npos) return false;

@@ -66,7 +66,7 @@ bool leading_number(std::string_view word, float& value, std::string& text) {
             text += word.substr(p, q - p);
         }
     }
-    const std::string_view tail = word.substr(std::min(text.size(), word.size()));
+    const std::string_view tail = word.substr(std::min(text.size(), word.size()));  // a start beyond the word would throw out_of_range from substr
     if (!tail.empty() && tail[0] != '(' && tail.find_first_of("0123456789") != std::string_view::npos) return false;
     value = std::strtof(text.c_str(), nullptr);
     return true;

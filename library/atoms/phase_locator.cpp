@@ -67,7 +67,7 @@ void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<
         Block_Names[k] = ftext::trim_right(work.substr(5));
         if (count >= 2) Block_Lines[k - 1][1] = static_cast<int>(i);
     }
-    if (count >= 1 && Block_Lines[static_cast<std::size_t>(count - 1)][1] == 0)
+    if (count >= 1 && Block_Lines[static_cast<std::size_t>(count - 1)][1] == 0)  // with no block, count - 1 would index before Block_Lines
         Block_Lines[static_cast<std::size_t>(count - 1)][1] = static_cast<int>(lines.size());
 }
 

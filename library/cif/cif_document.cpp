@@ -10,7 +10,7 @@ namespace odx {
 namespace {
 
 bool same_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) return false;  // a shorter b would be read past its end
     for (std::size_t k = 0; k < a.size(); ++k)
         if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
             return false;

@@ -31,7 +31,7 @@ void Points_In_Transformed_Cell(const Mat3& matrix, const Vec3& origin, const Po
 
     int n = 0;
     const int n_in = std::min<int>(input.Num_Points, static_cast<int>(
-                                                         std::min(input.Point_Coords.size(), input.Point_Name.size())));
+                                                         std::min(input.Point_Coords.size(), input.Point_Name.size())));  // a Num_Points above the entries held would read past Point_Coords or Point_Name
     for (int i = 0; i < n_in; ++i) {
         const Vec3& x = input.Point_Coords[i];
         std::string name = input.Point_Name[i];
