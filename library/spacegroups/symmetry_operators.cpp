@@ -131,7 +131,7 @@ bool read_number(const std::string& s, std::size_t& p, double& value) {
     if (p < s.size() && s[p] == '/') {
         ++p;
         double den = 0.0;
-        if (!read_decimal(den) || den == 0.0) {
+        if (!read_decimal(den) || den == 0.0) {  // a zero denominator would store an infinite translation
             p = p0;
             return false;
         }
@@ -217,7 +217,7 @@ bool parse_triplet(std::string_view text, const char* letters, std::string_view 
                 if (p < c.size() && c[p] == '/') {  // "x/2"
                     ++p;
                     double den = 0.0;
-                    if (!read_number(c, p, den) || den == 0.0) return wrong();
+                    if (!read_number(c, p, den) || den == 0.0) return wrong();  // a zero denominator would store an infinite translation
                     coef /= den;
                 }
                 out.m[row][letter] += coef;
