@@ -51,7 +51,7 @@ std::string integer_sigma_text(float scaled) {
 }
 
 std::string lead_blank(std::string s) {
-    if (s.empty() || s[0] != '-') s.insert(0, 1, ' ');
+    if (s.empty() || s[0] != '-') s.insert(0, 1, ' ');  // s[0] of an empty text would read past it
     return s;
 }
 
