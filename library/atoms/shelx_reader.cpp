@@ -146,7 +146,7 @@ std::vector<Instruction_Line> instruction_lines(std::span<const std::string> lin
         const std::string head = Upper_Case(ftext::fit(ftext::skip_blanks(l.text), 4));
         // Free text is never continued.
         if (head != "REM" && head != "TITL")
-            while (!l.text.empty() && l.text.back() == '=') {
+            while (!l.text.empty() && l.text.back() == '=') {  // back() of an empty line would read before it
                 l.text.back() = ' ';
                 if (i >= last) break;
                 l.text += without_comment(lines[static_cast<std::size_t>(i++)]);

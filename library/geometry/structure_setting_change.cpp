@@ -131,7 +131,7 @@ void Change_Setting_SG(const Space_Group_Type& spg, const Atom_Orbit_List& posit
         std::string root = orbit.Labels.empty() ? std::string() : orbit.Labels[0];
         if (const auto u = root.find('_'); u != std::string::npos) root.resize(u);
         if (root.size() > 12) root.resize(12);
-        while (!root.empty() && root.back() == ' ') root.pop_back();
+        while (!root.empty() && root.back() == ' ') root.pop_back();  // back() of an empty root would read before it
 
         pts.clear();
         // First pass: every given position, no test.

@@ -26,7 +26,7 @@ std::string class_text(std::string_view t) {
     std::size_t a = t.find_first_not_of(' ');
     if (a == std::string_view::npos) return {};
     std::string s(t.substr(a));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // back() of an empty text would read before it
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }

@@ -550,7 +550,7 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     if (ftext::adjustl(spg.SPG_Symb).empty()) return;
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
     std::string key = spg.SPG_Symb.substr(0, 12);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
+    while (!key.empty() && key.back() == ' ') key.pop_back();  // back() of an empty key would read before it
     const Wyckoff_Orbit_Record* row = nullptr;
     for (const auto& w : Wyckoff_Orbit_Table)
         if (w.HM == key) {

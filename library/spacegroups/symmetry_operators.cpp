@@ -335,7 +335,7 @@ std::string triplet_text(const double m[3][3], const Vec3& tr, const char* lette
 
 void fit(std::string& text, std::size_t length) {
     if (length > 0 && text.size() > length) text.resize(length);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ') text.pop_back();  // back() of an empty text would read before it
 }
 
 }  // namespace

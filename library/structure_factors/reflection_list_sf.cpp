@@ -22,7 +22,7 @@ using namespace sfac_detail;
 namespace {
 
 std::string Trim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);  // back() of an empty text would read before it
     return std::string(s);
 }
 
