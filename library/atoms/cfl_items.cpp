@@ -47,7 +47,7 @@ std::string Element_From_Label(std::string_view label) {
         "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "Np", "Pu", "Am", "Cm", "Bk", "Cf"};
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const std::string_view s = ftext::skip_blanks(label);
-    if (s.empty() || !letter(s[0])) return {};
+    if (s.empty() || !letter(s[0])) return {};  // s[0] of an empty word would read past it
     const std::string first = Upper_Case(s.substr(0, 1));
     if (s.size() < 2 || !letter(s[1])) return first;
     const std::string pair = first + Lower_Case(s.substr(1, 1));

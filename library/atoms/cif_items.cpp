@@ -17,13 +17,13 @@ std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> 
     std::vector<std::string> out(lines.begin(), lines.end());
     bool in_text_field = false;
     for (std::string& l : out) {
-        if (!l.empty() && l[0] == ';') {
+        if (!l.empty() && l[0] == ';') {  // l[0] of an empty line would read past it
             in_text_field = !in_text_field;
             continue;
         }
         if (in_text_field) continue;
         const std::string_view t = ftext::skip_blanks(l);
-        if (!t.empty() && t[0] == '!') l.clear();
+        if (!t.empty() && t[0] == '!') l.clear();  // t[0] of an empty line would read past it
     }
     return out;
 }
@@ -229,7 +229,7 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End,
     if (counts && counts->size() < static_cast<std::size_t>(nw)) counts->resize(static_cast<std::size_t>(nw));  // a shorter list would be written past its end
     // A count begins with a digit, a point or a sign ("e2" is the end of "Fe2", not 0E2).
     auto count_of = [](std::string_view t, float& c) {
-        if (t.empty() || std::string_view("0123456789.-").find(t[0]) == std::string_view::npos) return false;
+        if (t.empty() || std::string_view("0123456789.-").find(t[0]) == std::string_view::npos) return false;  // t[0] of an empty word would read past it
         std::vector<float> x;
         std::vector<int> ix;
         int n = 0;

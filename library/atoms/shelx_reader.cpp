@@ -32,7 +32,7 @@ int find_instruction(std::span<const std::string> lines, int N_Ini, int N_End, s
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
     for (int i = std::max(N_Ini, 1); i <= last; ++i) {
         std::string_view l = ftext::skip_blanks(lines[static_cast<std::size_t>(i - 1)]);
-        if (l.empty() || l[0] == '!') continue;
+        if (l.empty() || l[0] == '!') continue;  // l[0] of an empty line would read past it
         const std::string head = Upper_Case(ftext::fit(l, 4));
         const bool free_text = head == "TITL" || head.substr(0, 3) == "REM";
         if (free_text && k != "TITL") continue;

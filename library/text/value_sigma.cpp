@@ -46,7 +46,7 @@ std::string integer_sigma_text(float scaled) {
     const double r = std::round(static_cast<double>(scaled));  // halves away from zero
     if (r < 2147483647.0) return Remove_Blanks(rt::format("(i11)", static_cast<int>(r)));
     std::string s = Remove_Blanks(rt::format("(f45.0)", static_cast<double>(r)));
-    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();  // back() of an empty text would read before it
     return s;
 }
 
@@ -80,7 +80,7 @@ void Value_Sigma_String(float value, float sigma, std::string& text, int length)
     if (w < static_cast<std::size_t>(d) + 6) w = static_cast<std::size_t>(d) + 6;
     const std::string fmt = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
     std::string result = ftext::fit(ftext::adjustl(rt::format(fmt, value)), len);
-    if (!result.empty() && result.back() == '.') result.pop_back();
+    if (!result.empty() && result.back() == '.') result.pop_back();  // back() of an empty text would read before it
 
     result += '(';
     if (result.size() > len) result.resize(len);  // a full field has no room for the "("
