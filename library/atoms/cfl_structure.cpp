@@ -32,7 +32,8 @@ void cell_from_item(std::span<const std::string> lines, int first, int last, Cel
         const int end = std::min<int>(last, static_cast<int>(lines.size()));
         for (int k = std::max(first, 1); k <= end && at == 0; ++k) {
             const std::string a = Lower_Case(ftext::adjustl(lines[static_cast<std::size_t>(k - 1)]));
-            if (!a.empty() && a[0] != '!' && a.find("cell") != std::string::npos) at = k;  // a[0] of an empty line would read past it
+            // a[0] of an empty line would read past it
+            if (!a.empty() && a[0] != '!' && a.find("cell") != std::string::npos) at = k;
         }
         Set_File_Input_Error(bad_cell, at);
         return;

@@ -225,11 +225,13 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End,
     int nw = 0;
     Split_Words(v->text, words, nw, 10);
     nw = std::min(nw, 15);  // more than 15 words would read past the words array
-    if (symbols.size() < static_cast<std::size_t>(nw)) symbols.resize(static_cast<std::size_t>(nw));  // a shorter list would be written past its end
-    if (counts && counts->size() < static_cast<std::size_t>(nw)) counts->resize(static_cast<std::size_t>(nw));  // a shorter list would be written past its end
+    // shorter lists would be written past their ends by the nw words below
+    if (symbols.size() < static_cast<std::size_t>(nw)) symbols.resize(static_cast<std::size_t>(nw));
+    if (counts && counts->size() < static_cast<std::size_t>(nw)) counts->resize(static_cast<std::size_t>(nw));
     // A count begins with a digit, a point or a sign ("e2" is the end of "Fe2", not 0E2).
     auto count_of = [](std::string_view t, float& c) {
-        if (t.empty() || std::string_view("0123456789.-").find(t[0]) == std::string_view::npos) return false;  // t[0] of an empty word would read past it
+        // t[0] of an empty word would read past it
+        if (t.empty() || std::string_view("0123456789.-").find(t[0]) == std::string_view::npos) return false;
         std::vector<float> x;
         std::vector<int> ix;
         int n = 0;

@@ -59,7 +59,8 @@ void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<
         }
         if (in_text_field) continue;
         const std::string work = ftext::adjustl(raw);
-        if (work.empty() || work[0] == '#' || raw.find("data_global") != std::string::npos) continue;  // work[0] of an empty line would read past it
+        // work[0] of an empty line would read past it
+        if (work.empty() || work[0] == '#' || raw.find("data_global") != std::string::npos) continue;
         if (work.rfind("data_", 0) != 0) continue;
         const std::size_t k = static_cast<std::size_t>(count++);
         ensure(k, Block_Names, Block_Lines);
@@ -67,7 +68,8 @@ void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<
         Block_Names[k] = ftext::trim_right(work.substr(5));
         if (count >= 2) Block_Lines[k - 1][1] = static_cast<int>(i);
     }
-    if (count >= 1 && Block_Lines[static_cast<std::size_t>(count - 1)][1] == 0)  // with no block, count - 1 would index before Block_Lines
+    // with no block, count - 1 would index before Block_Lines
+    if (count >= 1 && Block_Lines[static_cast<std::size_t>(count - 1)][1] == 0)
         Block_Lines[static_cast<std::size_t>(count - 1)][1] = static_cast<int>(lines.size());
 }
 

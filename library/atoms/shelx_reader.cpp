@@ -248,7 +248,8 @@ void Read_SHELX_Contents(std::span<const std::string> lines, int& N_Ini, int N_E
         int n = 0;
         numbers(lines, N_Ini, N_End, "UNIT", v, iv, n);
         if (n >= 1) {
-            if (units->size() < 15) units->resize(15);  // a shorter list would be written past its end by the 15 UNIT counts below
+            // a shorter list would be written past its end by the 15 UNIT counts below
+            if (units->size() < 15) units->resize(15);
             for (std::size_t k = 0; k < 15; ++k) (*units)[k] = k < static_cast<std::size_t>(n) ? v[k] : 0.0f;
         }
     }

@@ -203,7 +203,8 @@ Cif_Columns Cif_Loop::find(std::string_view prefix, std::initializer_list<std::s
     Cif_Columns c;
     c.at.reserve(names.size());
     for (std::string_view name : names) {
-        const bool optional = !name.empty() && name.front() == '?';  // front() of an empty name would read past it
+        // front() of an empty name would read past it
+        const bool optional = !name.empty() && name.front() == '?';
         if (optional) name.remove_prefix(1);
         std::string tag(prefix);
         tag += name;

@@ -19,7 +19,8 @@ bool starts_ci(std::string_view text, std::string_view prefix) {
 }
 
 std::string_view without_cr(std::string_view line) {
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // back() of an empty line would read before it
+    // back() of an empty line would read before it
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
 
@@ -141,13 +142,15 @@ bool Cif_Number(std::string_view text, float& value, float& sigma) {
 bool Is_Directory(std::string_view file_name) {
     std::error_code ec;
     std::string name(file_name);
-    while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name would read before it
+    // back() of an empty name would read before it
+    while (!name.empty() && name.back() == ' ') name.pop_back();
     return !name.empty() && std::filesystem::is_directory(name, ec);
 }
 
 std::string Directory_Message(std::string_view file_name) {
     std::string name(file_name);
-    while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name would read before it
+    // back() of an empty name would read before it
+    while (!name.empty() && name.back() == ' ') name.pop_back();
     return " The file " + name + " is a directory, not a file";
 }
 

@@ -36,7 +36,8 @@ template <class T>
 void write_binary_grid(const Grid3_View<T>& grid, const Cell_Type& cell, std::string_view title,
                        std::string_view file_code, std::string_view grid_code) {
     std::string code(grid_code);
-    while (!code.empty() && code.back() == ' ') code.pop_back();  // back() of an empty code would read before it
+    // back() of an empty code would read before it
+    while (!code.empty() && code.back() == ' ') code.pop_back();
     const bool pgrid = code == "P" || code == "p";
     const std::string file_name = detail::trim_file_code(file_code) + (pgrid ? ".pgrid" : ".ggrid");
 

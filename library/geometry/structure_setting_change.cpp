@@ -128,10 +128,12 @@ void Change_Setting_SG(const Space_Group_Type& spg, const Atom_Orbit_List& posit
     for (int a = 0; a < n; ++a) {
         const Atom_Orbit& orbit = positions.Orbits[a];
         const int count = std::min<int>({orbit.Mult, static_cast<int>(orbit.Positions.size())});
-        std::string root = orbit.Labels.empty() ? std::string() : orbit.Labels[0];  // Labels[0] of an orbit without labels would read past the list
+        // Labels[0] of an orbit without labels would read past the list
+        std::string root = orbit.Labels.empty() ? std::string() : orbit.Labels[0];
         if (const auto u = root.find('_'); u != std::string::npos) root.resize(u);
         if (root.size() > 12) root.resize(12);
-        while (!root.empty() && root.back() == ' ') root.pop_back();  // back() of an empty root would read before it
+        // back() of an empty root would read before it
+        while (!root.empty() && root.back() == ' ') root.pop_back();
 
         pts.clear();
         // First pass: every given position, no test.

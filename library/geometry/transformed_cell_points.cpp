@@ -35,7 +35,8 @@ void Points_In_Transformed_Cell(const Mat3& matrix, const Vec3& origin, const Po
     for (int i = 0; i < n_in; ++i) {
         const Vec3& x = input.Point_Coords[i];
         std::string name = input.Point_Name[i];
-        while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name would read before it
+        // back() of an empty name would read before it
+        while (!name.empty() && name.back() == ' ') name.pop_back();
         for (int l1 = lo[0]; l1 <= hi[0]; ++l1)
             for (int l2 = lo[1]; l2 <= hi[1]; ++l2)
                 for (int l3 = lo[2]; l3 <= hi[2]; ++l3) {

@@ -75,7 +75,8 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
     } else {
         float lambda = 0.0f;
         if (!(std::fabs(Determinant_3x3_R(s)) < 1.0e-6f)) lambda = static_cast<float>(smallest_eigenvalue(s));
-        if (!std::isfinite(lambda)) return false;  // a NaN eigenvalue would give a NaN plane returned as fitted
+        // a NaN eigenvalue would give a NaN plane returned as fitted
+        if (!std::isfinite(lambda)) return false;
         const float sxx = s[0][0] - lambda, syy = s[1][1] - lambda, szz = s[2][2] - lambda;
         const float sxy = s[0][1], sxz = s[0][2], syz = s[1][2];
         nrm = {sxz * syy - sxy * syz, syz * sxx - sxy * sxz, sxy * sxy - sxx * syy};
@@ -109,7 +110,8 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
         }
         float wsum = 0.0f;
         for (int i = 0; i < n; ++i) {
-            w[i] = vmin == 0.0f ? 1.0f : 1.0f / (w[i] > 0.0f ? w[i] : vmin);  // with no positive variance 1/vmin would give infinite weights
+            // with no positive variance 1/vmin would give infinite weights
+            w[i] = vmin == 0.0f ? 1.0f : 1.0f / (w[i] > 0.0f ? w[i] : vmin);
             wsum += w[i];
         }
         const float wmean = wsum / static_cast<float>(n);

@@ -89,7 +89,8 @@ bool sizes_fit(int m, int n, std::size_t nx, std::size_t nf) {
 // The first n elements of x (no more than it holds, none for n below 1), as the model
 // receives them.
 std::span<const float> leading(std::span<const float> x, int n) {
-    return x.first(std::min(x.size(), static_cast<std::size_t>(std::max(n, 0))));  // more than x holds would make first() read past it
+    // more than x holds would make first() read past it
+    return x.first(std::min(x.size(), static_cast<std::size_t>(std::max(n, 0))));
 }
 
 // The trust-region iteration shared by both cores. residuals(xv, f, iflag) evaluates
@@ -134,7 +135,8 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
                 if (factored) *factored = true;
                 if (iter == 1) {
                     for (int j = 0; j < n; ++j) {
-                        diag[j] = wa2[j] == 0.0f ? 1.0f : wa2[j];  // a zero column norm would give a zero scale and divide by zero in the step
+                        // a zero column norm would give a zero scale and divide by zero in the step
+                        diag[j] = wa2[j] == 0.0f ? 1.0f : wa2[j];
                         wa3[j] = diag[j] * x[j];
                     }
                     xnorm = enorm(n, wa3);

@@ -38,7 +38,8 @@ void correlations_in_percent(int n) {
         const float t = std::sqrt(w(i, i));
         for (int j = i; j < n; ++j) {
             const float d = t * std::sqrt(w(j, j));
-            w(i, j) = d > 0.0f && std::isfinite(d) ? 100.0f * w(i, j) / d : 0.0f;  // a zero or non-finite norm would print NaN or Inf correlations
+            // a zero or non-finite norm would print NaN or Inf correlations
+            w(i, j) = d > 0.0f && std::isfinite(d) ? 100.0f * w(i, j) / d : 0.0f;
             w(j, i) = w(i, j);
         }
     }
@@ -69,12 +70,14 @@ void write_correlations(int unit, int n, int corrmax, const std::vector<std::str
 }
 
 std::vector<std::string> free_names(int n) {
-    return std::vector<std::string>(LSQ_Free_Names.begin(), LSQ_Free_Names.begin() + std::max(0, n));  // a negative count would build an iterator before LSQ_Free_Names
+    // a negative count would build an iterator before LSQ_Free_Names
+    return std::vector<std::string>(LSQ_Free_Names.begin(), LSQ_Free_Names.begin() + std::max(0, n));
 }
 
 // Correlations, final parameters and chi-square of the first two writers.
 void write_final_listing(float chi2, int unit, const LSQ_Conditions_Type& cond, const LSQ_State_Type& state) {
-    const int n = std::clamp(cond.nfree, 0, LSQ_Max_Parameters);  // a larger nfree would read past the arrays of LSQ_Max_Parameters entries
+    // a larger nfree would read past the arrays of LSQ_Max_Parameters entries
+    const int n = std::clamp(cond.nfree, 0, LSQ_Max_Parameters);
     Allocate_LSQ_Matrices();
     correlations_in_percent(n);
     write_correlations(unit, n, cond.corrmax, free_names(n), LSQ_Name_Length);
@@ -82,7 +85,8 @@ void write_final_listing(float chi2, int unit, const LSQ_Conditions_Type& cond, 
         unit, "(/,A,/)",
         "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");
     int k = 0;
-    for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i) {  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i) {
         if (state.refine_code[i] == 0) continue;
         ++k;
         rt::write(unit, "(I5,A,I6,2F20.5)", k, "    " + padded(state.name[i], LSQ_Name_Length), i + 1,
@@ -114,7 +118,8 @@ void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float
                            std::span<const float> w, int unit, const LSQ_Conditions_Type& cond,
                            const LSQ_State_Type& state, bool request) {
     double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    const int np = std::max(0, std::min({nobs, static_cast<int>(x.size()), static_cast<int>(yobs.size()),  // an nobs above the points held would read past x or yobs
+    // an nobs above the points held would read past x or yobs
+    const int np = std::max(0, std::min({nobs, static_cast<int>(x.size()), static_cast<int>(yobs.size()),
                                          static_cast<int>(ycalc.size()), static_cast<int>(w.size())}));
     for (int i = 0; i < np; ++i) {
         const float d = yobs[i] - ycalc[i];
@@ -141,7 +146,8 @@ void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float
 void Write_LSQ_Svd_Results(float chi2, int unit, const LSQ_Conditions_Type& cond,
                            std::span<const float> values, std::span<const float> sigmas,
                            const std::vector<std::string>& names) {
-    const int n = std::clamp(std::min({cond.nfree, static_cast<int>(values.size()),  // an nfree above the entries held would read past values, sigmas or names
+    // an nfree above the entries held would read past values, sigmas or names
+    const int n = std::clamp(std::min({cond.nfree, static_cast<int>(values.size()),
                                        static_cast<int>(sigmas.size()), static_cast<int>(names.size())}),
                              0, LSQ_Max_Parameters);
     Allocate_LSQ_Matrices();
@@ -185,7 +191,8 @@ void Limit_Parameter_Shifts(std::span<float> x, std::span<float> sx, bool& limit
                             const LSQ_Conditions_Type& cond, const LSQ_State_Type& state) {
     limited = false;
     int j = 0;
-    for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i) {  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i) {
         if (state.refine_code[i] == 0) continue;
         if (j >= static_cast<int>(x.size()) || j >= static_cast<int>(sx.size())) return;
         const float v = state.value[i];

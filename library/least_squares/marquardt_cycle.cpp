@@ -12,14 +12,16 @@ namespace {
 // The free parameters of a state: parameter numbers (0-based) in increasing order.
 std::vector<int> free_parameters(const LSQ_State_Type& state) {
     std::vector<int> k;
-    for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i)  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i)
         if (state.refine_code[i] != 0) k.push_back(i);
     return k;
 }
 
 void singular_parameter(int j) {
     std::string name = LSQ_Free_Names[j - 1];
-    while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name would read before it
+    // back() of an empty name would read before it
+    while (!name.empty() && name.back() == ' ') name.pop_back();
     Set_LSQ_Error(
         rt::format("(A,I5,A,A)", " => Singular matrix!!, problem with parameter no.:", j, " -> ", name));
 }
@@ -138,7 +140,8 @@ Cycle_Result run_cycle(const Cycle_Forms& forms, std::span<const float> y, std::
 }
 
 int observations(int n, std::size_t nx, std::size_t ny, std::size_t nw, std::size_t nyc) {
-    return std::max(0, std::min({n, static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(nw),  // a count above the points held would read past x, y, w or yc
+    // a count above the points held would read past x, y, w or yc
+    return std::max(0, std::min({n, static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(nw),
                                  static_cast<int>(nyc)}));
 }
 
@@ -174,10 +177,12 @@ void Marquardt_Cycle_Arrays(const Marquardt_Model_Vector& model, std::span<const
 void Marquardt_Cycle_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
                           const LSQ_Conditions_Type& cond, LSQ_State_Type& state, float& lambda, float& chi2,
                           int& ifail, int& ntrials) {
-    if (static_cast<int>(data.yc.size()) < data.nobs) data.yc.resize(std::max(0, data.nobs), 0.0f);  // a shorter yc would be written past its end
+    // a shorter yc would be written past its end
+    if (static_cast<int>(data.yc.size()) < data.nobs) data.yc.resize(std::max(0, data.nobs), 0.0f);
     const int nobs = observations(data.nobs, data.x.size(), data.y.size(), data.w.size(), data.yc.size());
     const std::vector<int> free = free_parameters(state);
-    const int nfree = std::min(static_cast<int>(free.size()), std::max(cond.nfree, 0));  // more free parameters than found would read past free
+    // more free parameters than found would read past free
+    const int nfree = std::min(static_cast<int>(free.size()), std::max(cond.nfree, 0));
     LSQ_State_Type& copy = cycle_copy();
     copy = state;
     std::vector<float> a(nfree);
@@ -201,7 +206,8 @@ void Marquardt_Cycle_Data(const Marquardt_Model_State& model, LSQ_Data_Type& dat
     ntrials = r.ntrials;
     if (!r.finished) return;
     int j = 0;
-    for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
         if (state.refine_code[k] == 0 || j >= nfree) {
             state.sigma[k] = 0.0f;
             Marquardt_New_Values[k] = copy.value[k];
@@ -226,7 +232,8 @@ void Write_Marquardt_Cycle(int cycle, int lun, float chi2, const LSQ_State_Type&
     for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
         if (state.refine_code[k] == 0) continue;
         std::string name = LSQ_Free_Names[j++];
-        while (!name.empty() && name.back() == ' ') name.pop_back();  // back() of an empty name would read before it
+        // back() of an empty name would read before it
+        while (!name.empty() && name.back() == ' ') name.pop_back();
         const float ratio = state.sigma[k] > 1.0e-36f ? Marquardt_Shifts[k] / state.sigma[k] : 0.0f;
         rt::write(lun, "(A25,I6,A,F16.6,F16.6,F16.6,F16.6,F16.6)", " " + name, k + 1, " ", state.value[k],
                   Marquardt_Shifts[k], Marquardt_New_Values[k], state.sigma[k], ratio);

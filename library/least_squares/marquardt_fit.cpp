@@ -47,7 +47,8 @@ void write_header(int lun, int ncyc, int n, std::span<const float> x, LSQ_Condit
     rt::write(lun, "(A,/)", dashes);
     rt::write(lun, "(A,I6)", " => Number of observations   : ", n);
     int j = 0;
-    for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)
         if (state.refine_code[k] != 0) LSQ_Free_Names[j++] = state.name[k];
     cond.nfree = j;
     rt::write(lun, "(A,I6)", " => Number of free parameters: ", cond.nfree);
@@ -93,7 +94,8 @@ bool failure_converged(Progress& progress, int lun, int ifail, float chi2, float
 
 std::vector<int> free_parameters(const LSQ_State_Type& state) {
     std::vector<int> k;
-    for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i)  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+    for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i)
         if (state.refine_code[i] != 0) k.push_back(i);
     return k;
 }
@@ -116,7 +118,8 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
                           std::span<const float> y, std::span<float> w, std::span<float> yc, int n,
                           LSQ_Conditions_Type& cond, LSQ_State_Type& state, int lun, float& chi2,
                           std::vector<std::string>* lines) {
-    n = std::max(0, std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size()),  // an n above the points held would read past x, y, w or yc
+    // an n above the points held would read past x, y, w or yc
+    n = std::max(0, std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size()),
                               static_cast<int>(w.size()), static_cast<int>(yc.size())}));
     float lambda = 0.001f;
     cond.converged = false;
@@ -156,7 +159,8 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
             }
             chi2_old = chi2;
             cond.converged = false;
-            for (int k = 0, j = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+            // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+            for (int k = 0, j = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
                 if (state.refine_code[k] == 0) {
                     state.sigma[k] = 0.0f;
                     Marquardt_New_Values[k] = state.value[k];
@@ -175,7 +179,8 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
             }
             progress.put(progress_line(" => Cycle No.:", c, "  Chi2 =", chi2, lambda, ntrials));
             if (cond.ncyc <= 50) Write_Marquardt_Cycle(c, lun, chi2, state);
-            for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+            // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+            for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)
                 state.value[k] = Marquardt_New_Values[k];
         }
     }
@@ -183,7 +188,8 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
         lambda = 0.0f;
         int ifail = 0, ntrials = 0;
         Marquardt_Cycle_Arrays(model, x, y, w, n, cond, v, sv, lambda, yc, chi2, ifail, ntrials);
-        for (int k = 0, j = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+        // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+        for (int k = 0, j = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
             if (state.refine_code[k] == 0) {
                 state.sigma[k] = 0.0f;
                 Marquardt_New_Values[k] = state.value[k];
@@ -203,8 +209,10 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
 
 void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data, LSQ_Conditions_Type& cond,
                         LSQ_State_Type& state, int lun, float& chi2, std::vector<std::string>* lines) {
-    if (static_cast<int>(data.yc.size()) < data.nobs) data.yc.resize(std::max(0, data.nobs), 0.0f);  // a shorter yc would be written past its end
-    const int n = std::max(0, std::min({data.nobs, static_cast<int>(data.x.size()),  // an nobs above the points held would read past x, y or w
+    // a shorter yc would be written past its end
+    if (static_cast<int>(data.yc.size()) < data.nobs) data.yc.resize(std::max(0, data.nobs), 0.0f);
+    // an nobs above the points held would read past x, y or w
+    const int n = std::max(0, std::min({data.nobs, static_cast<int>(data.x.size()),
                                         static_cast<int>(data.y.size()), static_cast<int>(data.w.size())}));
     float lambda = 0.001f;
     cond.converged = false;
@@ -259,7 +267,8 @@ void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
             }
             progress.put(progress_line(" => Cycle No.:", c, "  Chi2 =", chi2, lambda, ntrials));
             if (cond.ncyc <= 50) Write_Marquardt_Cycle(c, lun, chi2, state);
-            for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)  // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+            // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
+            for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)
                 state.value[k] = Marquardt_New_Values[k];
         }
     }

@@ -52,7 +52,8 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
     const int n_ops = std::min(spg.NumOps, static_cast<int>(spg.SymOp.size()));
     int nop = n_ops;
     if (spg.Centred == 2) {
-        nop = std::min(2 * n_ops, static_cast<int>(spg.SymOp.size()));  // a doubled count above the operators held would read past SymOp
+        // a doubled count above the operators held would read past SymOp
+        nop = std::min(2 * n_ops, static_cast<int>(spg.SymOp.size()));
         if (listing) {
             std::array<std::string, 12> lines;
             lines.fill(std::string(80, ' '));
@@ -72,7 +73,8 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
             }
             blank_lines(unit, 1);
             rt::write(unit, "(a)", " => Symmetry operators combined with inversion centre:");
-            for (int l = 1; l <= std::min(L, 12); ++l) rt::write(unit, "(a)", lines[static_cast<std::size_t>(l - 1)]);  // lines holds 12 entries; more would read past it
+            // lines holds 12 entries; more would read past it
+            for (int l = 1; l <= std::min(L, 12); ++l) rt::write(unit, "(a)", lines[static_cast<std::size_t>(l - 1)]);
         }
     }
 

@@ -232,7 +232,8 @@ void Angles_Normal_Beam_From_HKL(float lambda, const Mat3& ub, const Vec3& h, in
 
 void Laue_Wavelength_And_Angles(const Vec3& z, float& lambda, float& gamma, float& nu, int& status) {
     const float q2 = z[0] * z[0] + z[1] * z[1] + z[2] * z[2];
-    if (-2.0f * z[1] <= 0.0f || q2 <= 0.0f) {  // q2 = 0 would give an infinite wavelength; a non-positive one has no Laue reflection
+    // q2 = 0 would give an infinite wavelength; a non-positive one has no Laue reflection
+    if (-2.0f * z[1] <= 0.0f || q2 <= 0.0f) {
         lambda = gamma = nu = 0.0f;
         status = 1;
         return;

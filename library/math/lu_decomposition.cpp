@@ -38,7 +38,8 @@ void LU_Decomposition(Matrix<float>& a, float& d, bool& singular, std::vector<in
     singular = false;
     d = 1.0f;
     if (indx) {
-        if (static_cast<int>(indx->size()) < n) indx->resize(n);  // a shorter indx would be written past its end
+        // a shorter indx would be written past its end
+        if (static_cast<int>(indx->size()) < n) indx->resize(n);
         for (int i = 0; i < n; ++i) (*indx)[i] = i;
     }
     std::vector<float> vv(n, 0.0f);

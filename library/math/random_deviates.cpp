@@ -191,7 +191,8 @@ void Gamma_Deviate_Large_Shape(float s, bool first, float& x) {
         if (xx <= 0.0f) continue;  // xx <= 0 would give a NaN log(xx / b)
         const float v = random_uniform();
         const float z = 64.0f * w * w * w * v * v;
-        if (z <= 0.0f || xx - 2.0f * y * y > xx * z || std::log(z) < 2.0f * (b * std::log(xx / b) - y)) {  // z = 0 would take log(0)
+        // z = 0 would take log(0)
+        if (z <= 0.0f || xx - 2.0f * y * y > xx * z || std::log(z) < 2.0f * (b * std::log(xx / b) - y)) {
             x = xx;
             return;
         }
@@ -276,7 +277,8 @@ void Beta_Deviate(float a, float b, bool first, float& x) {
         const float r = random_uniform();
         float xx = random_uniform();
         const float s = r * r * xx;
-        if (r < smallest_normal || s <= 0.0f) continue;  // a zero or subnormal r would give an infinite log(r / (1 - r))
+        // a zero or subnormal r would give an infinite log(r / (1 - r))
+        if (r < smallest_normal || s <= 0.0f) continue;
         if (r < bs.t) {
             xx = std::log(r / (1.0f - r)) / bs.h;
             const float y = bs.d * std::exp(xx);

@@ -136,7 +136,8 @@ int Locate_In_Sorted_Whole(std::span<const float> a, float x) { return locate(a,
 int Locate_In_Sorted_Whole_I(std::span<const int> a, int x) { return locate(a, static_cast<int>(a.size()), x); }
 
 int Point_Of_Abscissa(float x, float first, float step, int npts, float offset) {
-    if (!std::isfinite(x) || !std::isfinite(first) || !std::isfinite(step) || step == 0.0f) return No_Point;  // a zero or non-finite step or abscissa would give an infinite or NaN point index
+    // a zero or non-finite step or abscissa would give an infinite or NaN point index
+    if (!std::isfinite(x) || !std::isfinite(first) || !std::isfinite(step) || step == 0.0f) return No_Point;
     const float index = (x - first) / step + offset;  // infinite only far outside
     if (std::isnan(index)) return No_Point;
     if (index < 1.0f) return 0;
@@ -146,7 +147,8 @@ int Point_Of_Abscissa(float x, float first, float step, int npts, float offset) 
 
 int Point_Of_Abscissa(std::span<const float> xs, int npts, float x) {
     if (std::isnan(x)) return No_Point;
-    npts = std::min(npts, static_cast<int>(xs.size()));  // an npts above the abscissae held would read past xs
+    // an npts above the abscissae held would read past xs
+    npts = std::min(npts, static_cast<int>(xs.size()));
     if (npts < 1) return 0;
     return locate(xs, npts, x) + 1;
 }

@@ -368,7 +368,8 @@ void read_free_atoms(int unit, std::vector<Atom_Type>& atoms, int& n) {
                     detail::set_molecule_error("Error reading the refinement codes of free atoms ");
                     return;
                 }
-            } while (!ftext::skip_blanks(line).empty() && ftext::skip_blanks(line)[0] == '!');  // [0] of a blank line would read past it
+            // [0] of a blank line would read past it
+            } while (!ftext::skip_blanks(line).empty() && ftext::skip_blanks(line)[0] == '!');
             GETNUM(line, v, iv, count);
             if (count != 3 && count != 5) {
                 detail::set_molecule_error("Error reading the refinement codes of free atoms  ");

@@ -7,7 +7,8 @@ namespace odx::detail {
 namespace {
 template <class T>
 void permute(std::vector<T>& values, const std::vector<int>& order) {
-    if (values.size() != order.size()) return;  // an order of another length would read past values or change its size
+    // an order of another length would read past values or change its size
+    if (values.size() != order.size()) return;
     std::vector<T> moved;
     moved.reserve(values.size());
     for (int old : order) moved.push_back(values[static_cast<std::size_t>(old)]);

@@ -144,7 +144,8 @@ void Write_Numor_Info(const Numor_Info_Type& record, std::optional<int> channel)
         }
         rt::write(u, "(a)", "#---- Counts Information ----#");
         const auto& c = record.groups.counts_information;
-        if (!c.names.empty()) rt::write(u, "(a,i8)", entry(c.names[0]), c.n);  // names[0] of an empty list would read past it
+        // names[0] of an empty list would read past it
+        if (!c.names.empty()) rt::write(u, "(a,i8)", entry(c.names[0]), c.n);
         rt::write(u, "(a)", " ");
     } else if (code == "PWB") {
         rt::write(u, "(a)", "#---- Data Acquisition Flags ----#");

@@ -25,7 +25,8 @@ const char* bad_block_message(int kind) {
 
 // Line i (from 1) of the list, blank beyond its ends.
 std::string_view line_at(const std::vector<std::string>& lines, int i) {
-    if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};  // a line outside the list would be read past its ends
+    // a line outside the list would be read past its ends
+    if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};
     return lines[static_cast<std::size_t>(i) - 1];
 }
 
@@ -124,7 +125,8 @@ int Block_Marker_Kind(const std::string& line) {
 
 void Count_Numor_Blocks(const std::vector<std::string>& lines, int n) {
     Numor_Block_Counts.fill(0);
-    const int top = std::min(n, static_cast<int>(lines.size()));  // an n above the lines held would read past lines
+    // an n above the lines held would read past lines
+    const int top = std::min(n, static_cast<int>(lines.size()));
     for (int i = 1; i <= top; ++i) {
         const int k = Block_Marker_Kind(lines[static_cast<std::size_t>(i) - 1]);
         if (k > 0) ++Numor_Block_Counts[static_cast<std::size_t>(k) - 1];

@@ -64,7 +64,8 @@ void y_extremes(Diffraction_Pattern& p) {
 
 std::vector<int> active_list(int n, const std::vector<bool>& active, int list_size) {
     std::vector<int> out;
-    const int top = std::min({n, list_size, static_cast<int>(active.size())});  // a count above the numors or flags held would read past the numors or active
+    // a count above the numors or flags held would read past the numors or active
+    const int top = std::min({n, list_size, static_cast<int>(active.size())});
     for (int i = 0; i < top; ++i)
         if (active[static_cast<std::size_t>(i)]) out.push_back(i);
     return out;

@@ -46,7 +46,8 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
     int wanted = 1;
     if (tof && ftext::len_trim(*bank_text) != 3) {
         int b = 0;
-        if (free_read(bank_text->substr(bank_text->size() < 3 ? bank_text->size() : 3), b)) wanted = b;  // substr(3) of a shorter bank text would throw out_of_range
+        // substr(3) of a shorter bank text would throw out_of_range
+        if (free_read(bank_text->substr(bank_text->size() < 3 ? bank_text->size() : 3), b)) wanted = b;
     }
 
     std::string line;
@@ -139,7 +140,8 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
             if (!rt::read_record(unit, record).ok()) return refuse(Pattern_Data_Fault::beyond_data);
             if (starts_with(record, "BANK")) return refuse(Pattern_Data_Fault::beyond_data);
             if (Check_Pattern_Text(record) != Pattern_Data_Fault::none) return refuse(Pattern_Data_Fault::damaged_text);
-            const std::size_t here = std::min(per_record, n - done);  // a full record after the last point would write past the n points
+            // a full record after the last point would write past the n points
+            const std::size_t here = std::min(per_record, n - done);
             const std::span<const rt::InItem> part(items.data() + done * per_point, here * per_point);
             if (!rt::read_items_from_record(record, format, part).ok()) return refuse(Pattern_Data_Fault::cut_record);
             for (const rt::InItem& item : part)
@@ -188,7 +190,8 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
         for (std::size_t i = 0; i < n; ++i) {
             if (data_type == "STD") {
                 if (tof) multiplicity[i] = 1;
-                if (multiplicity[i] == 0) multiplicity[i] = 1;  // a zero multiplicity would store an infinite sigma
+                // a zero multiplicity would store an infinite sigma
+                if (multiplicity[i] == 0) multiplicity[i] = 1;
                 p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(multiplicity[i]);
             } else {
                 p.sigma[i] = deviation[i] * deviation[i];

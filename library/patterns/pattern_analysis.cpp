@@ -32,7 +32,8 @@ float Pattern_FWHM(const Diffraction_Pattern& p, float x, float height, float ba
     if (!nearest_int(window.value_or(0.5f) / s, reach)) reach = np;
 
     int i = 0;
-    for (int k = i0; k >= std::max(1, i0 - reach); --k)  // a reach beyond the first point would read before x and y
+    // a reach beyond the first point would read before x and y
+    for (int k = i0; k >= std::max(1, i0 - reach); --k)
         if (h > Y(k)) {
             i = k;
             break;
@@ -42,7 +43,8 @@ float Pattern_FWHM(const Diffraction_Pattern& p, float x, float height, float ba
     const float xl = X(i) + (X(i + 1) - X(i)) * (h - Y(i)) / (Y(i + 1) - Y(i));
 
     int j = 0;
-    for (int k = i0; k <= std::min(np, i0 + reach); ++k)  // a reach beyond the last point would read past x and y
+    // a reach beyond the last point would read past x and y
+    for (int k = i0; k <= std::min(np, i0 + reach); ++k)
         if (h > Y(k)) {
             j = k;
             break;
@@ -57,7 +59,8 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
                                 Diffraction_Pattern& merged, std::optional<float> normalisation) {
     merged = Diffraction_Pattern{};
     Reset_Pattern_Error();
-    const int count = std::min({n, static_cast<int>(patterns.size()), static_cast<int>(active.size())});  // an n above the patterns held would read past patterns or active
+    // an n above the patterns held would read past patterns or active
+    const int count = std::min({n, static_cast<int>(patterns.size()), static_cast<int>(active.size())});
     std::vector<int> members;
     for (int k = 0; k < count; ++k)
         if (active[k]) members.push_back(k);
@@ -145,8 +148,9 @@ void Estimate_Background(Diffraction_Pattern& p, int iterations, int half_window
         Set_Pattern_Error("No background points was determined into the range");
         return;
     }
-    const int lower = std::fabs(a - p.xmin) <= 1.0e-4f ? 1 : std::clamp(locate(p.x, np, a), 1, np);  // locate gives 0 below the pattern, which would read before x
-    const int upper = std::fabs(b - p.xmax) <= 1.0e-4f ? np : std::clamp(locate(p.x, np, b), 1, np);  // locate gives 0 below the pattern, which would read before x
+    // locate gives 0 below the pattern, which would read before x
+    const int lower = std::fabs(a - p.xmin) <= 1.0e-4f ? 1 : std::clamp(locate(p.x, np, a), 1, np);
+    const int upper = std::fabs(b - p.xmax) <= 1.0e-4f ? np : std::clamp(locate(p.x, np, b), 1, np);
     if (lower == upper) {
         Set_Pattern_Error("Lower and Upper index for Xmin and Xmax are the same");
         return;

@@ -101,7 +101,8 @@ Pattern_Data_Fault Check_Fixed_Columns(std::string_view record, std::span<const 
 
 Pattern_Data_Fault Check_Pattern_Points(const Diffraction_Pattern& p) {
     std::size_t n = p.npts > 0 ? static_cast<std::size_t>(p.npts) : 0;
-    for (const std::size_t s : {p.x.size(), p.y.size(), p.sigma.size()}) n = std::min(n, s);  // an npts above the arrays held would read past x, y or sigma
+    // an npts above the arrays held would read past x, y or sigma
+    for (const std::size_t s : {p.x.size(), p.y.size(), p.sigma.size()}) n = std::min(n, s);
     for (const std::vector<float>* v : {&p.x, &p.y, &p.sigma})
         if (const Pattern_Data_Fault f = Check_Pattern_Values(std::span<const float>(v->data(), n));
             f != Pattern_Data_Fault::none)

@@ -168,9 +168,11 @@ void Write_K_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     rt::write(lun, "(a)", " => The operators following the k-vectors constitute the co-set decomposition G[Gk]");
     rt::write(lun, "(a)", "    The list of equivalent k-vectors are also given on the right of operators.     ");
 
-    const int lg = std::clamp(star.Little_Group_Count, 1, Numbers_Max);  // more than the 192 operator numbers held would read past Operator_Numbers
+    // more than the 192 operator numbers held would read past Operator_Numbers
+    const int lg = std::clamp(star.Little_Group_Count, 1, Numbers_Max);
     int listed = lg;
-    if (lg < Numbers_Max && entry(star, lg + 1) != 0) listed = std::min(2 * lg, Numbers_Max);  // more than the 192 operator numbers held would read past Operator_Numbers
+    // more than the 192 operator numbers held would read past Operator_Numbers
+    if (lg < Numbers_Max && entry(star, lg + 1) != 0) listed = std::min(2 * lg, Numbers_Max);
     std::vector<rt::OutItem> items;
     items.push_back(text_item(" => Numerals of the extended little group operators:  {"));
     for (int i = 1; i <= listed; ++i) {
@@ -184,7 +186,8 @@ void Write_K_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     std::size_t width = 0;
     for (const std::string& t : g.SymopSymb) width = std::max(width, ftext::trimmed(t).size());
     const Vec3 mk = neg(k);
-    const int arms = std::clamp(star.Arm_Count, 0, Arms_Max);  // more than the 48 arms held would read past Arms
+    // more than the 48 arms held would read past Arms
+    const int arms = std::clamp(star.Arm_Count, 0, Arms_Max);
     for (int j = 1; j <= arms; ++j) {
         const Vec3& arm = star.Arms[static_cast<std::size_t>(j - 1)];
         rt::write(lun, "(a)", "");
@@ -208,7 +211,8 @@ void Write_K_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     rt::write(lun, "(a)", "");
     rt::write(lun, "(a)", " => G_k has the following symmetry operators: ");
     rt::write(lun, "(a)", "");
-    for (int i = 1; i <= std::min(star.Little_Group_Count, Numbers_Max); ++i) {  // more than the 192 operator numbers held would read past Operator_Numbers
+    // more than the 192 operator numbers held would read past Operator_Numbers
+    for (int i = 1; i <= std::min(star.Little_Group_Count, Numbers_Max); ++i) {
         const int op = entry(star, i);
         rt::write(lun, "(a,i3,a,i3,a,a)", "    ", i, " SYMM(", op, ") = ", op_text(g, op));
     }
@@ -227,7 +231,8 @@ bool Is_K_Equivalent_Under_Gk(const Vec3& k1, const Vec3& k2, const Star_Of_K_Ty
     if (star.Little_Group_Count <= 0) return false;
     const Space_Group_Type& g = star.Group;
     const bool mates = friedel.value_or(false) && g.Centred != 2 && star.K_Is_Minus_K;
-    for (int i = 1; i <= std::min(star.Little_Group_Count, Numbers_Max); ++i) {  // more than the 192 operator numbers held would read past Operator_Numbers
+    // more than the 192 operator numbers held would read past Operator_Numbers
+    for (int i = 1; i <= std::min(star.Little_Group_Count, Numbers_Max); ++i) {
         const int op = entry(star, i);
         if (op < 1 || op > operator_count(g)) continue;  // no such operator in the record
         const Vec3 h = image(g, k1, op);
@@ -250,10 +255,12 @@ void Space_Group_Of_Gk(const Star_Of_K_Type& star, Space_Group_Type& group, std:
     for (int i = 2; i <= lg; ++i)
         if (entry(star, i) != 0) gen.push_back(op_text(g, entry(star, i)));
     if (ext.has_value()) {
-        for (int i = lg + 1; i <= std::min(2 * lg, Numbers_Max); ++i)  // more than the 192 operator numbers held would read past Operator_Numbers
+        // more than the 192 operator numbers held would read past Operator_Numbers
+        for (int i = lg + 1; i <= std::min(2 * lg, Numbers_Max); ++i)
             if (entry(star, i) != 0) gen.push_back(op_text(g, entry(star, i)));
     }
-    reflections_detail::Add_Centring_Generators(g.SPG_lat.empty() ? ' ' : g.SPG_lat[0], gen);  // SPG_lat[0] of an empty symbol would read past it
+    // SPG_lat[0] of an empty symbol would read past it
+    reflections_detail::Add_Centring_Generators(g.SPG_lat.empty() ? ' ' : g.SPG_lat[0], gen);
     // The list keeps room for as many texts as the group has operators, so
     // that a count of 0 (P 1) is a list given without generators.
     const int count = static_cast<int>(gen.size());
@@ -268,7 +275,8 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
         case 2:
             return true;
         case 4: {
-            const int a = std::min<int>(group.Anti_Centring_Count, static_cast<int>(group.Anti_Centring_Vectors.size()));  // a count above the vectors held would read past Anti_Centring_Vectors
+            // a count above the vectors held would read past Anti_Centring_Vectors
+            const int a = std::min<int>(group.Anti_Centring_Count, static_cast<int>(group.Anti_Centring_Vectors.size()));
             if (a <= 0) return true;
             for (int i = 0; i < a; ++i)
                 if (cos_sign(h, group.Anti_Centring_Vectors[static_cast<std::size_t>(i)]) == -1) return false;

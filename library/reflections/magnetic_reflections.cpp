@@ -95,7 +95,8 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
             return sum == 0;
         }
         case 4: {
-            const int n = std::min<int>(mg.Anti_Centring_Count, static_cast<int>(mg.Anti_Centring_Vectors.size()));  // a count above the vectors held would read past Anti_Centring_Vectors
+            // a count above the vectors held would read past Anti_Centring_Vectors
+            const int n = std::min<int>(mg.Anti_Centring_Count, static_cast<int>(mg.Anti_Centring_Vectors.size()));
             if (n <= 0) return true;
             for (int i = 0; i < n; ++i)
                 if (cos_sign(phase(h, mg.Anti_Centring_Vectors[i])) == -1) return false;

@@ -160,7 +160,8 @@ void Gk_To_SpaceGroup(const Star_Of_K_Type& star, Space_Group_Type& spg, std::op
         if (j >= 1) gen.push_back(op_text(g, j));
     }
     if (extended.has_value() && !star.K_Is_Minus_K) {
-        for (int i = star.Little_Group_Count; i < std::min(2 * star.Little_Group_Count, Max_Gk_Operators); ++i)  // more than the 192 operator numbers held would read past Operator_Numbers
+        // more than the 192 operator numbers held would read past Operator_Numbers
+        for (int i = star.Little_Group_Count; i < std::min(2 * star.Little_Group_Count, Max_Gk_Operators); ++i)
             if (star.Operator_Numbers[i] != 0) gen.push_back(op_text(g, star.Operator_Numbers[i]));
     }
     reflections_detail::Add_Centring_Generators(lattice_letter(g.SPG_lat), gen);
@@ -189,7 +190,8 @@ void Write_Gk_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     rt::write(lun, "(a)", "    The list of equivalent k-vectors are also given on the right of operators.     ");
     int m = star.Little_Group_Count;
     if (!star.K_Is_Minus_K && star.Minus_K_In_Star) m *= 2;
-    m = std::min(m, Max_Gk_Operators);  // more than the 192 operator numbers held would read past Operator_Numbers
+    // more than the 192 operator numbers held would read past Operator_Numbers
+    m = std::min(m, Max_Gk_Operators);
     const char* opening = " => Numerals of the extended little group operators:  {";
     if (m < 2) {
         rt::write(lun, "(a,i3,a)", opening, star.Operator_Numbers[0], "}");

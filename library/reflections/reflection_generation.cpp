@@ -316,7 +316,8 @@ std::vector<Found> sorted_unique(const Cell_Type& cell, const Space_Group_Type& 
 // the other fields are left as they are. Returns the count.
 template <class Record>
 int store(const std::vector<Found>& found, std::span<Record> reflections) {
-    const int n = static_cast<int>(std::min(found.size(), reflections.size()));  // more reflections than the span holds would be written past it
+    // more reflections than the span holds would be written past it
+    const int n = static_cast<int>(std::min(found.size(), reflections.size()));
     for (int i = 0; i < n; ++i) {
         reflections[i].Hkl = found[i].h;
         reflections[i].Mult = found[i].mult;
@@ -328,7 +329,8 @@ int store(const std::vector<Found>& found, std::span<Record> reflections) {
 // The found reflections as whole records, every later record reset: the same
 // as resetting all and storing Hkl, Mult and S, in one pass.
 int store_plain(const std::vector<Found>& found, std::span<Reflection_Type> reflections) {
-    const std::size_t n = std::min(found.size(), reflections.size());  // more reflections than the span holds would be written past it
+    // more reflections than the span holds would be written past it
+    const std::size_t n = std::min(found.size(), reflections.size());
     for (std::size_t i = 0; i < n; ++i) reflections[i] = Reflection_Type{found[i].h, found[i].mult, found[i].s, 0};
     std::fill(reflections.begin() + static_cast<std::ptrdiff_t>(n), reflections.end(), Reflection_Type{});
     return static_cast<int>(n);

@@ -131,7 +131,8 @@ bool parse_hall(std::string_view symbol, Parsed_Hall& out) {
             improper = true;
             ++p;
         }
-        if (p >= t.size()) return fail(symbol, "rotation order");  // t[p] past the end of the token would read past it
+        // t[p] past the end of the token would read past it
+        if (p >= t.size()) return fail(symbol, "rotation order");
         int order = lower(t[p]) - '0';
         if (order != 1 && order != 2 && order != 3 && order != 4 && order != 6) return fail(symbol, "rotation order");
         ++p;

@@ -273,7 +273,8 @@ Settings_Index& settings_index(bool rebuild = false) {
             index.by_hall.insert(text_hash(t[r].Hall, true), row, [&](int k) {
                 return equal_upper(t[static_cast<std::size_t>(k - 1)].Hall, Upper_Case(t[r].Hall));
             });
-            if (t[r].NumSpg >= 1 && t[r].NumSpg <= 230 && index.by_number[static_cast<std::size_t>(t[r].NumSpg)] == 0)  // a number outside 1..230 would index outside by_number
+            // a number outside 1..230 would index outside by_number
+            if (t[r].NumSpg >= 1 && t[r].NumSpg <= 230 && index.by_number[static_cast<std::size_t>(t[r].NumSpg)] == 0)
                 index.by_number[static_cast<std::size_t>(t[r].NumSpg)] = row;
         }
         index.data = t.data();
@@ -560,7 +561,8 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     // a setting without a row of its own ("P 1 2 1", "P M 3") has no orbits
     if (!row) return;
     const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
-    spg.Wyckoff.Num_Orbit = std::min(row->Norb, Max_Wyckoff_Orbits);  // more orbits than the slots held would write past Orbit
+    // more orbits than the slots held would write past Orbit
+    spg.Wyckoff.Num_Orbit = std::min(row->Norb, Max_Wyckoff_Orbits);
     for (int k = 0; k < spg.Wyckoff.Num_Orbit; ++k) {
         Wyckoff_Position_Type& wp = spg.Wyckoff.Orbit[k];
         wp.Site = std::string(1, static_cast<char>('a' + k));

@@ -217,7 +217,8 @@ bool parse_triplet(std::string_view text, const char* letters, std::string_view 
                 if (p < c.size() && c[p] == '/') {  // "x/2"
                     ++p;
                     double den = 0.0;
-                    if (!read_number(c, p, den) || den == 0.0) return wrong();  // a zero denominator would store an infinite translation
+                    // a zero denominator would store an infinite translation
+                    if (!read_number(c, p, den) || den == 0.0) return wrong();
                     coef /= den;
                 }
                 out.m[row][letter] += coef;
@@ -335,7 +336,8 @@ std::string triplet_text(const double m[3][3], const Vec3& tr, const char* lette
 
 void fit(std::string& text, std::size_t length) {
     if (length > 0 && text.size() > length) text.resize(length);
-    while (!text.empty() && text.back() == ' ') text.pop_back();  // back() of an empty text would read before it
+    // back() of an empty text would read before it
+    while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
 }  // namespace

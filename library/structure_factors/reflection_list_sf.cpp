@@ -46,20 +46,23 @@ void Run_Sums(Reflection_List_Type& reflections, const Atom_List_Type& atoms, co
 
 // Reflections that the tables cover (a list longer than the tables keeps its old values).
 int Rows(const Reflection_List_Type& reflections, const Structure_Factor_Data_Type& d) {
-    return std::min({Reflection_Count(reflections), d.TH.rows(), d.AF0.rows(), d.Aj.rows(), d.Bj.rows(),  // rows beyond the shortest table would be read or written past it
+    // rows beyond the shortest table would be read or written past it
+    return std::min({Reflection_Count(reflections), d.TH.rows(), d.AF0.rows(), d.Aj.rows(), d.Bj.rows(),
                      d.HR.rows(), d.HTR.rows()});
 }
 
 // Atoms that every table holds.
 int Columns(int natoms, std::size_t per_atom, const Structure_Factor_Data_Type& d) {
-    return std::min({std::max(natoms, 0), d.TH.cols(), d.AF0.cols(), d.Aj.cols(), d.Bj.cols(),  // columns beyond the narrowest table would be read or written past it
+    // columns beyond the narrowest table would be read or written past it
+    return std::min({std::max(natoms, 0), d.TH.cols(), d.AF0.cols(), d.Aj.cols(), d.Bj.cols(),
                      static_cast<int>(per_atom)});
 }
 
 // The X-ray (and electron) sums of the rows [begin, end) that the tables cover.
 void Xray_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
                    const Structure_Factor_Data_Type& d, int begin, int end) {
-    const int first = std::max(begin, 0), last = std::min(end, Rows(reflections, d));  // rows outside the tables would be read or written past them
+    // rows outside the tables would be read or written past them
+    const int first = std::max(begin, 0), last = std::min(end, Rows(reflections, d));
     if (first >= last) return;
     const int na = Columns(atoms.N_Atoms, d.AFPP.size(), d);
     std::vector<float> a(static_cast<std::size_t>(last - first)), b(a.size());
@@ -71,7 +74,8 @@ void Xray_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atom
 // The neutron sums of the rows [begin, end) that the tables cover.
 void Neutron_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
                       const Structure_Factor_Data_Type& d, int begin, int end) {
-    const int first = std::max(begin, 0), last = std::min(end, Rows(reflections, d));  // rows outside the tables would be read or written past them
+    // rows outside the tables would be read or written past them
+    const int first = std::max(begin, 0), last = std::min(end, Rows(reflections, d));
     if (first >= last) return;
     const int na = Columns(atoms.N_Atoms, d.AFP.size(), d);
     std::vector<float> a(static_cast<std::size_t>(last - first)), b(a.size());
@@ -93,7 +97,8 @@ void Neutron_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& a
 // Zeroes the rows [begin, end) of a table where they hold anything else (reading is
 // cheaper than writing them again).
 void Clear_Rows(Matrix<float>& t, int begin, int end) {
-    for (int j = std::max(begin, 0); j < std::min(end, t.rows()); ++j) {  // rows outside t would be written past it
+    // rows outside t would be written past it
+    for (int j = std::max(begin, 0); j < std::min(end, t.rows()); ++j) {
         float* row = t.row(j);
         // any bit set: not +0
         std::uint32_t bits = 0;
@@ -197,7 +202,8 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
     const std::unique_ptr<float[]> s_rows(new float[static_cast<std::size_t>(std::max(nth, 1))]);
     const std::span<float> s(s_rows.get(), static_cast<std::size_t>(nth));
     const auto take_s = [&](int begin, int end) {
-        for (int j = std::max(begin, 0); j < std::min(end, nth); ++j)  // rows beyond nth would be written past s
+        // rows beyond nth would be written past s
+        for (int j = std::max(begin, 0); j < std::min(end, nth); ++j)
             s[static_cast<std::size_t>(j)] = reflections.Reflections[static_cast<std::size_t>(j)].S;
     };
     const std::span<const Atom_Type> list(atoms.Atoms.data(), static_cast<std::size_t>(Atom_Count(atoms)));

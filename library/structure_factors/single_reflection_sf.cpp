@@ -52,7 +52,8 @@ Atom_Sums Operator_Sums(const Phase_Atom_Type& at, const Vec3i* hr, const float*
 }
 
 void Add(std::span<float> deriv, int code, float mult, float d) {
-    if (code <= 0 || code > static_cast<int>(deriv.size())) return;  // a code outside 1..size would write outside deriv
+    // a code outside 1..size would write outside deriv
+    if (code <= 0 || code > static_cast<int>(deriv.size())) return;
     deriv[code - 1] += (mult >= 0.0f ? 1.0f : -1.0f) * d;
 }
 
@@ -178,7 +179,8 @@ void Table_Reflection_Structure_Factor(char mode, char rad, int index, float sn,
         return;
     }
     na = std::min({na, d.TH.cols(), d.AF0.cols()});  // more atoms than TH or AF0 hold would read past them
-    int nops = std::min(d.HR.cols(), d.HTR.cols());  // more operators than HR or HTR hold would read past them
+    // more operators than HR or HTR hold would read past them
+    int nops = std::min(d.HR.cols(), d.HTR.cols());
     std::vector<Atom_Sums> sums(na);
     std::vector<float> ffp(na), fppp(na);
     for (int i = 0; i < na; ++i) {

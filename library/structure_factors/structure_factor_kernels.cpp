@@ -20,7 +20,8 @@ Phase_Atom_Type Phase_Atom(const Atom_Type& atom) {
 }
 
 std::vector<Phase_Atom_Type> Phase_Atoms(const Atom_List_Type& atoms) {
-    int n = std::max(0, std::min(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size())));  // an N_Atoms above the records held would read past atoms.Atoms
+    // an N_Atoms above the records held would read past atoms.Atoms
+    int n = std::max(0, std::min(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size())));
     std::vector<Phase_Atom_Type> p(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) p[i] = Phase_Atom(atoms.Atoms[i]);
     return p;
@@ -156,7 +157,8 @@ void List_Rows(const List_Tables& l, int row_begin, int row_end, float* a, float
 void Fill_Phase_Sum_Rows(const Matrix<Vec3i>& hr, const Matrix<float>& htr,
                          std::span<const Phase_Atom_Type> atoms, std::span<const int> which, bool centric,
                          int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
-    const int ncol = std::min({static_cast<int>(atoms.size()), aj.cols(), bj.cols()});  // more atoms than aj or bj hold would be written past them
+    // more atoms than aj or bj hold would be written past them
+    const int ncol = std::min({static_cast<int>(atoms.size()), aj.cols(), bj.cols()});
     const sfac_detail::Phase_Columns c = sfac_detail::Make_Phase_Columns(atoms, which, ncol);
     if (!centric) sfac_detail::Bj_Written(bj);
     sfac_detail::Phase_Sum_Rows(c, hr, htr, centric, row_begin, row_end, aj, bj);

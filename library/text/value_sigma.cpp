@@ -80,7 +80,8 @@ void Value_Sigma_String(float value, float sigma, std::string& text, int length)
     if (w < static_cast<std::size_t>(d) + 6) w = static_cast<std::size_t>(d) + 6;
     const std::string fmt = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
     std::string result = ftext::fit(ftext::adjustl(rt::format(fmt, value)), len);
-    if (!result.empty() && result.back() == '.') result.pop_back();  // back() of an empty text would read before it
+    // back() of an empty text would read before it
+    if (!result.empty() && result.back() == '.') result.pop_back();
 
     result += '(';
     if (result.size() > len) result.resize(len);  // a full field has no room for the "("
