@@ -229,8 +229,8 @@ void write_status(const Status_Words& words, int info, float shown, float tol, i
 const char* const no_factor_text = " => No factorised Jacobian at the end of the fit: no standard deviations";
 
 void copy_residuals(std::span<float> residuals, std::span<const float> fvec, int m) {
-    if (residuals.empty() || m < 1) return;  // copying into an empty span would write past it
-    const int k = std::min<int>(m, static_cast<int>(residuals.size()));
+    if (residuals.empty() || m < 1) return;  // a negative m would copy from before fvec
+    const int k = std::min<int>(m, static_cast<int>(residuals.size()));  // more than the span holds would be written past it
     std::copy(fvec.begin(), fvec.begin() + k, residuals.begin());
 }
 

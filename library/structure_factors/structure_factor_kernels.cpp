@@ -41,8 +41,8 @@ Phase_Columns Make_Phase_Columns(std::span<const Phase_Atom_Type> atoms, std::sp
     std::vector<int> iso, aniso;
     for (int l = 0; l < nlist; ++l) {
         int i = which.empty() ? l : which[l];
-        if (i < 0 || i >= ncol) continue;
-        (atoms[i].Aniso ? aniso : iso).push_back(i);  // an index outside the columns would read past atoms
+        if (i < 0 || i >= ncol) continue;  // an index outside the columns would read past atoms
+        (atoms[i].Aniso ? aniso : iso).push_back(i);
     }
     c.Iso = static_cast<int>(iso.size());
     c.Aniso = static_cast<int>(aniso.size());
