@@ -79,6 +79,7 @@ void Copy_Atom_List(const Atom_List_Type& source, Atom_List_Type& destination) {
         destination = Atom_List_Type{};
         return;
     }
+    // copying more records than both lists hold would write past destination.Atoms or read past source.Atoms
     const std::size_t m = std::min(destination.Atoms.size(), source.Atoms.size());
     for (std::size_t i = 0; i < m; ++i) destination.Atoms[i] = source.Atoms[i];
 }
@@ -139,6 +140,7 @@ void Deallocate_Cell_Atom_Table(Cell_Atom_Table& table) {
 
 void Cell_Atom_Table_To_Atom_List(const Cell_Atom_Table& table, Atom_List_Type& list) {
     list.N_Atoms = table.N_Atoms;
+    // a count above the records held would read past list.Atoms or table.Labels
     const int n = std::min({table.N_Atoms, static_cast<int>(list.Atoms.size()), static_cast<int>(table.Labels.size())});
     for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
@@ -158,6 +160,7 @@ void Cell_Atom_Table_To_Atom_List(const Cell_Atom_Table& table, Atom_List_Type& 
 
 void Atom_List_To_Cell_Atom_Table(const Atom_List_Type& list, Cell_Atom_Table& table) {
     table.N_Atoms = list.N_Atoms;
+    // a count above the records held would read past list.Atoms or table.Labels
     const int n = std::min({list.N_Atoms, static_cast<int>(list.Atoms.size()), static_cast<int>(table.Labels.size())});
     for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);

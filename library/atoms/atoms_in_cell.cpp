@@ -156,6 +156,7 @@ void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Gr
 
 void Write_Atoms_In_Cell(const Space_Group_Type& spg, const Cell_Type& cell, const Atom_List_Type& a,
                          Atom_Orbit_List& orbits, std::optional<int> unit) {
+    // an N_Atoms above the records held would read past a.Atoms
     const int n = std::max(0, std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size())));
     orbits = Atom_Orbit_List{};
     orbits.N_Atoms = n;
@@ -205,7 +206,9 @@ void Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& a, int n,
     b = Atom_List_Type{};
     // A peak count above the peaks given is not read past their end.
     n = std::max(0, std::min<int>(n, static_cast<int>(peaks.size())));
+    // an N_Atoms above the records held would read past a.Atoms
     const int na = std::max(0, std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size())));
+    // a Multip above the operators held would read past SymOp
     const int nops = std::min<int>(spg.Multip, static_cast<int>(spg.SymOp.size()));
     std::vector<int> peak_of(static_cast<std::size_t>(na), 0);
     std::vector<bool> matched(static_cast<std::size_t>(n), false);

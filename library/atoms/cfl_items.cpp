@@ -47,7 +47,7 @@ std::string Element_From_Label(std::string_view label) {
         "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "Np", "Pu", "Am", "Cm", "Bk", "Cf"};
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const std::string_view s = ftext::skip_blanks(label);
-    if (s.empty() || !letter(s[0])) return {};
+    if (s.empty() || !letter(s[0])) return {};  // s[0] of an empty word would read past it
     // The second letter is kept only when the pair names an element: a label such as OW1 (a
     // water oxygen) or C_1 would otherwise give the symbols Ow and C_, which no scattering
     // table holds, and the structure could not be computed.

@@ -32,6 +32,7 @@ void cell_from_item(std::span<const std::string> lines, int first, int last, Cel
         const int end = std::min<int>(last, static_cast<int>(lines.size()));
         for (int k = std::max(first, 1); k <= end && at == 0; ++k) {
             const std::string a = Lower_Case(ftext::adjustl(lines[static_cast<std::size_t>(k - 1)]));
+            // a[0] of an empty line would read past it
             if (!a.empty() && a[0] != '!' && a.find("cell") != std::string::npos) at = k;
         }
         Set_File_Input_Error(bad_cell, at);
@@ -68,7 +69,7 @@ void Phase_Range(std::span<const std::string> lines, int n_lines, int phase, int
         last = start[static_cast<std::size_t>(phase)];
     }
     first = std::max(first, 1);
-    last = std::min(last, nl);
+    last = std::min(last, nl);  // a phase running beyond the last line would read past the file lines
 }
 
 void Anisotropic_Terms_To_Betas(const Cell_Type& cell, Atom_Type& a) {

@@ -17,13 +17,13 @@ std::vector<std::string> Without_Exclamation_Lines(std::span<const std::string> 
     std::vector<std::string> out(lines.begin(), lines.end());
     bool in_text_field = false;
     for (std::string& l : out) {
-        if (!l.empty() && l[0] == ';') {
+        if (!l.empty() && l[0] == ';') {  // l[0] of an empty line would read past it
             in_text_field = !in_text_field;
             continue;
         }
         if (in_text_field) continue;
         const std::string_view t = ftext::skip_blanks(l);
-        if (!t.empty() && t[0] == '!') l.clear();
+        if (!t.empty() && t[0] == '!') l.clear();  // t[0] of an empty line would read past it
     }
     return out;
 }
@@ -224,11 +224,13 @@ void Read_CIF_Formula(std::span<const std::string> lines, int& N_Ini, int N_End,
     std::vector<std::string> words(15);
     int nw = 0;
     Split_Words(v->text, words, nw, 10);
-    nw = std::min(nw, 15);
+    nw = std::min(nw, 15);  // more than 15 words would read past the words array
+    // shorter lists would be written past their ends by the nw words below
     if (symbols.size() < static_cast<std::size_t>(nw)) symbols.resize(static_cast<std::size_t>(nw));
     if (counts && counts->size() < static_cast<std::size_t>(nw)) counts->resize(static_cast<std::size_t>(nw));
     // A count begins with a digit, a point or a sign ("e2" is the end of "Fe2", not 0E2).
     auto count_of = [](std::string_view t, float& c) {
+        // t[0] of an empty word would read past it
         if (t.empty() || std::string_view("0123456789.-").find(t[0]) == std::string_view::npos) return false;
         std::vector<float> x;
         std::vector<int> ix;

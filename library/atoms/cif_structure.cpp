@@ -66,7 +66,9 @@ bool leading_number(std::string_view word, float& value, std::string& text) {
             text += word.substr(p, q - p);
         }
     }
+    // a start beyond the word would throw out_of_range from substr
     const std::string_view tail = word.substr(std::min(text.size(), word.size()));
+    // tail[0] of an empty tail would read past it
     if (!tail.empty() && tail[0] != '(' && tail.find_first_of("0123456789") != std::string_view::npos) return false;
     value = std::strtof(text.c_str(), nullptr);
     return true;
@@ -235,6 +237,7 @@ void operator_texts(const Cif_Block& b, std::vector<std::string>& ops, int& line
             if (col < 0) continue;
             for (int r = 0; r < l->rows(); ++r) {
                 const Cif_Value& v = *l->at(r, col);
+                // text[0] of an empty value would read past it
                 if (v.text.empty() || v.text[0] == '?') continue;
                 ops.push_back(ftext::fit(v.text, 60));
             }
@@ -590,6 +593,7 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
                 break;
             }
     const Cif_Block* whole = nullptr;
+    // blocks[0] of a document without blocks would read past the list
     if (blocks.empty() && !doc.blocks.empty() && doc.blocks[0].line == 0) whole = &doc.blocks[0];
     const int b = block.value_or(1);
     const Cif_Block empty_block;

@@ -431,6 +431,7 @@ void section_6_head_and_9(const Cif_Out& o, int kind, const Cell_Type& cell, con
             if (std::abs(x1[0] - x2[0]) + std::abs(x1[1] - x2[1]) + std::abs(x1[2] - x2[2]) < 0.001f)
                 norm = occ[0] + occ[1];
         }
+        // a zero or non-finite total would write NaN or Inf occupancies to the CIF
         if (!(norm > 0.0f) || !std::isfinite(norm)) norm = 1.0f;
         for (int i = 0; i < n; ++i) {
             occ[static_cast<std::size_t>(i)] /= norm;

@@ -33,9 +33,10 @@ void Reset_Job_Info(Job_Info_Type& job) { job = Job_Info_Type{}; }
 float TOF_To_D(float t, float dtt1, float dtt2) {
     const double a = dtt2;
     const double b = dtt1;
+    // a negative discriminant would give a NaN d-spacing
     const double disc = std::max(0.0, b * b + 4.0 * a * static_cast<double>(t));
     const double den = b + std::sqrt(disc);
-    if (den == 0.0) return 0.0f;
+    if (den == 0.0) return 0.0f;  // a zero denominator would return an infinite d-spacing
     // 2t / (b + sqrt(b^2 + 4at)) is the positive root, also for a = 0.
     return static_cast<float>(2.0 * static_cast<double>(t) / den);
 }

@@ -67,7 +67,7 @@ std::vector<int> Phase_Title_Lines(std::span<const std::string> lines, int n_lin
         const std::string w = Work_Copy(lines[static_cast<std::size_t>(i - 1)]);
         if (searching) {
             if (w.find("Data for PHASE") != std::string::npos) searching = false;
-        } else if (w.empty() || w[0] != '!') {
+        } else if (w.empty() || w[0] != '!') {  // w[0] of an empty word would read past it
             starts.push_back(i);
             searching = true;
         }

@@ -53,12 +53,13 @@ void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<
     bool in_text_field = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& raw = lines[i];
-        if (!raw.empty() && raw[0] == ';') {
+        if (!raw.empty() && raw[0] == ';') {  // raw[0] of an empty line would read past it
             in_text_field = !in_text_field;
             continue;
         }
         if (in_text_field) continue;
         const std::string work = ftext::adjustl(raw);
+        // work[0] of an empty line would read past it
         if (work.empty() || work[0] == '#' || raw.find("data_global") != std::string::npos) continue;
         if (work.rfind("data_", 0) != 0) continue;
         const std::size_t k = static_cast<std::size_t>(count++);
@@ -67,6 +68,7 @@ void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<
         Block_Names[k] = ftext::trim_right(work.substr(5));
         if (count >= 2) Block_Lines[k - 1][1] = static_cast<int>(i);
     }
+    // with no block, count - 1 would index before Block_Lines
     if (count >= 1 && Block_Lines[static_cast<std::size_t>(count - 1)][1] == 0)
         Block_Lines[static_cast<std::size_t>(count - 1)][1] = static_cast<int>(lines.size());
 }

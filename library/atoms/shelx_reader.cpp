@@ -32,7 +32,7 @@ int find_instruction(std::span<const std::string> lines, int N_Ini, int N_End, s
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
     for (int i = std::max(N_Ini, 1); i <= last; ++i) {
         std::string_view l = ftext::skip_blanks(lines[static_cast<std::size_t>(i - 1)]);
-        if (l.empty() || l[0] == '!') continue;
+        if (l.empty() || l[0] == '!') continue;  // l[0] of an empty line would read past it
         const std::string head = Upper_Case(ftext::fit(l, 4));
         const bool free_text = head == "TITL" || head.substr(0, 3) == "REM";
         if (free_text && k != "TITL") continue;
@@ -146,7 +146,7 @@ std::vector<Instruction_Line> instruction_lines(std::span<const std::string> lin
         const std::string head = Upper_Case(ftext::fit(ftext::skip_blanks(l.text), 4));
         // Free text is never continued.
         if (head != "REM" && head != "TITL")
-            while (!l.text.empty() && l.text.back() == '=') {
+            while (!l.text.empty() && l.text.back() == '=') {  // back() of an empty line would read before it
                 l.text.back() = ' ';
                 if (i >= last) break;
                 l.text += without_comment(lines[static_cast<std::size_t>(i++)]);
@@ -248,6 +248,7 @@ void Read_SHELX_Contents(std::span<const std::string> lines, int& N_Ini, int N_E
         int n = 0;
         numbers(lines, N_Ini, N_End, "UNIT", v, iv, n);
         if (n >= 1) {
+            // a shorter list would be written past its end by the 15 UNIT counts below
             if (units->size() < 15) units->resize(15);
             for (std::size_t k = 0; k < 15; ++k) (*units)[k] = k < static_cast<std::size_t>(n) ? v[k] : 0.0f;
         }

@@ -115,6 +115,7 @@ void Tensor_Site_Constraints(const Vec3& x, std::array<float, 6>& t, const Space
         }
         const std::size_t s = static_cast<std::size_t>(share[k]);
         if (s != k) {
+            // a zero factor would store an infinite tensor component
             t[k] = factor[k] * t[s] / (factor[s] == 0.0f ? 1.0f : factor[s]);
             codes[k] = in_codes[s];
         }

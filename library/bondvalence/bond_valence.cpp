@@ -83,6 +83,7 @@ void Deallocate_Bond_Valence_Atom_List(Bond_Valence_Atom_List_Type& list) {
 
 void Set_Bond_Valence_Species(Bond_Valence_Atom_List_Type& list, std::optional<int> general_multiplicity,
                               std::optional<float> tolerance, bool covalent_switch, bool table_switch) {
+    // a Num_Atoms above the records held would read past list.Atoms
     const int n = std::min<int>(list.Num_Atoms, static_cast<int>(list.Atoms.size()));
     if (list.Num_Atoms == 0 || n <= 0) return;
     scratch_species.clear();

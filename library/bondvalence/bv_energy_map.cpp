@@ -95,6 +95,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
                              const Cell_Type& cell, const std::string& file_code, int na, int nb, int nc,
                              const std::string& test_species, float dmax, std::optional<float> delta, float* volume,
                              float* emin, int* npix, std::optional<bool> map_switch) {
+    // a Num_Atoms above the records held would read past list.Atoms
     const int natoms = std::min<int>(list.Num_Atoms, static_cast<int>(list.Atoms.size()));
     if (natoms <= 0 || na <= 0 || nb <= 0 || nc <= 0) return;
 

@@ -32,6 +32,7 @@ constexpr float minimum_distance = 0.0001f;
 void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Group_Type& spg, const Cell_Type& cell,
                           const std::string& file_code, int na, int nb, int nc, const std::string& species_name,
                           float dmax, std::optional<float> delta, float* volume) {
+    // a Num_Atoms above the records held would read past a.Atoms
     const int natoms = std::min<int>(a.Num_Atoms, static_cast<int>(a.Atoms.size()));
     if (natoms <= 0 || na < 1 || nb < 1 || nc < 1) return;
 

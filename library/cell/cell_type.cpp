@@ -82,8 +82,9 @@ std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& m) {
     double det = 0.0;
     const Mat3d d = Inverse_3x3_R_dp(g, det);
     std::array<float, 6> cell{};
-    if (!(det > 0.0)) return cell;
+    if (!(det > 0.0)) return cell;  // a singular or non-positive metric would give NaN cell lengths
     const double a = std::sqrt(d[0][0]), b = std::sqrt(d[1][1]), c = std::sqrt(d[2][2]);
+    // rounding beyond +-1 would give a NaN angle from acos
     auto angle = [](double v) { return std::acos(std::clamp(v, -1.0, 1.0)) * 57.29577951308232; };
     cell = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
             static_cast<float>(angle(d[1][2] / (b * c))), static_cast<float>(angle(d[0][2] / (a * c))),
@@ -254,6 +255,7 @@ struct Payload {
     std::size_t pos = 0;
     bool ok = true;
     bool get_f32(float& x) {
+        // a short record would be read past the end of bytes
         if (!ok || pos + 4 > bytes.size()) return ok = false;
         std::uint32_t u = 0;
         for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(bytes[pos + k]) << (8 * k);

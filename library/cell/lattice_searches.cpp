@@ -171,7 +171,7 @@ void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes_Re
 
 void Primitive_Cell_Of_Lattice(std::string_view lattice, const Cell_Type& cell, Cell_Type& primitive_cell, Mat3& m) {
     const std::string first = Upper_Case(ftext::skip_blanks(lattice).substr(0, 1));
-    const char letter = first.empty() ? ' ' : first[0];
+    const char letter = first.empty() ? ' ' : first[0];  // first[0] of an empty text would read past it
     const float h = 0.5f, t1 = 0.33333334f, t2 = 0.6666667f;
     switch (letter) {
         case 'A': m = {{{1, 0, 0}, {0, h, h}, {0, -h, h}}}; break;

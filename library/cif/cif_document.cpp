@@ -10,7 +10,7 @@ namespace odx {
 namespace {
 
 bool same_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) return false;  // a shorter b would be read past its end
     for (std::size_t k = 0; k < a.size(); ++k)
         if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
             return false;
@@ -203,6 +203,7 @@ Cif_Columns Cif_Loop::find(std::string_view prefix, std::initializer_list<std::s
     Cif_Columns c;
     c.at.reserve(names.size());
     for (std::string_view name : names) {
+        // front() of an empty name would read past it
         const bool optional = !name.empty() && name.front() == '?';
         if (optional) name.remove_prefix(1);
         std::string tag(prefix);

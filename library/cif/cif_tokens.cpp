@@ -12,13 +12,14 @@ namespace {
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 bool starts_ci(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
+    if (text.size() < prefix.size()) return false;  // a shorter text would be read past its end
     for (std::size_t k = 0; k < prefix.size(); ++k)
         if (std::tolower(static_cast<unsigned char>(text[k])) != prefix[k]) return false;
     return true;
 }
 
 std::string_view without_cr(std::string_view line) {
+    // back() of an empty line would read before it
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
@@ -58,7 +59,7 @@ std::vector<Cif_Token> Cif_Tokens(std::span<const std::string> lines, std::vecto
         std::string_view line = without_cr(lines[li]);
         int number = first_line + static_cast<int>(li);
         std::size_t i = 0;
-        if (!line.empty() && line[0] == ';') {
+        if (!line.empty() && line[0] == ';') {  // line[0] of an empty line would read past it
             // Text field: up to the next line that begins with ";".
             Cif_Token t;
             t.line = number;
@@ -71,7 +72,7 @@ std::vector<Cif_Token> Cif_Tokens(std::span<const std::string> lines, std::vecto
             bool any = !first_blank;
             for (; m < n_lines; ++m) {
                 const std::string_view r = without_cr(lines[m]);
-                if (!r.empty() && r[0] == ';') {
+                if (!r.empty() && r[0] == ';') {  // r[0] of an empty line would read past it
                     closed = true;
                     break;
                 }
@@ -141,12 +142,14 @@ bool Cif_Number(std::string_view text, float& value, float& sigma) {
 bool Is_Directory(std::string_view file_name) {
     std::error_code ec;
     std::string name(file_name);
+    // back() of an empty name would read before it
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return !name.empty() && std::filesystem::is_directory(name, ec);
 }
 
 std::string Directory_Message(std::string_view file_name) {
     std::string name(file_name);
+    // back() of an empty name would read before it
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return " The file " + name + " is a directory, not a file";
 }

@@ -92,6 +92,7 @@ void Update_Partial_Coordination(int moved_atom, int scratch_capacity, float dma
                                  const Space_Group_Type& spg, const Atom_List_Type& atoms) {
     auto& tab = Coordination_Table;
     const int n = std::min(atoms.N_Atoms, tab.Atom_Count);
+    // an atom outside the table would index past Coordination_Table
     if (moved_atom < 0 || moved_atom >= n) return;
     const Search_Range range = range_of(dmax, cell);
     std::vector<char> before(static_cast<std::size_t>(n), 0), after(static_cast<std::size_t>(n), 0);

@@ -94,6 +94,7 @@ std::string translation_text(const Vec3& t, std::size_t width) {
 void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cell_Atom_Table& set, int unit) {
     Reset_Geometry_Error();
     const bool listing = unit > 0;
+    // an N_Atoms above the entries held would read past set.Labels or set.Coords
     const int n = std::min<int>(set.N_Atoms, static_cast<int>(std::min(set.Labels.size(), set.Coords.size())));
     const Search_Setup st = setup(dmax, cell, 3.0f);
     const int maxc = 3 * static_cast<int>(std::lround(0.74048f * std::pow(dmax / 1.1f, 3.0f)));
@@ -135,6 +136,7 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
                         known = true;
                         break;
                     }
+                // a further distinct distance would be written past Distinct_Distances
                 if (!known && static_cast<std::size_t>(distinct) < distinct_room) {
                     set.Distinct_Distances.data[distinct] = d;
                     set.Distinct_Labels.data[distinct] = Label_Pair_Key(label[j], label[k]);
@@ -176,7 +178,9 @@ void Distance_Listing_With_Symmetry(int unit, float dmax, const Cell_Type& cell,
         std::string line(80, ' ');
         bool used = false;
         for (int op = s_ops / 2 + 1; op <= s_ops; ++op) {
+            // an operator beyond SymopSymb would read past it
             std::string text = op - 1 < static_cast<int>(spg.SymopSymb.size()) ? spg.SymopSymb[op - 1] : "";
+            // back() of an empty text would read before it
             while (!text.empty() && text.back() == ' ') text.pop_back();
             const std::string entry = rt::format("(a,i2,a,a)", " => SYMM(", op, "): ", text);
             if (op % 2 == 1) {

@@ -24,6 +24,7 @@ float norm3(const Vec3& a) { return std::sqrt(dot3(a, a)); }
 Vec3 diff3(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 float angle_of(std::span<const float> u, std::span<const float> v, const Matrix<float>* g) {
+    // the longer vector would be read past the end of the shorter one
     const std::size_t n = std::min(u.size(), v.size());
     float uu = 0.0f, vv = 0.0f, uv = 0.0f;
     if (g == nullptr) {
@@ -33,6 +34,7 @@ float angle_of(std::span<const float> u, std::span<const float> v, const Matrix<
             uv += u[i] * v[i];
         }
     } else {
+        // a vector longer than the metric would read past its rows or columns
         const std::size_t ng = std::min<std::size_t>(n, static_cast<std::size_t>(std::min(g->rows(), g->cols())));
         for (std::size_t i = 0; i < ng; ++i)
             for (std::size_t j = 0; j < ng; ++j) {
@@ -120,6 +122,7 @@ void Angle_With_Sigma(const Cell_Type& cell, const Orthonormal_Derivatives& deri
     Distance_With_Sigma(cell, deriv, a, b, sa, sb, d1, s1);
     Distance_With_Sigma(cell, deriv, c, b, sc, sb, d2, s2);
     Distance_With_Sigma(cell, deriv, a, c, sa, sc, d3, s3);
+    // a zero distance would give a NaN angle from the division by the lengths
     if (d1 <= 0.0001f || d2 <= 0.0001f || d3 <= 0.0001f) {
         Set_Geometry_Error("Some of the distances between atoms are zero! ");
         return;

@@ -17,7 +17,7 @@ void set_export_open_error(std::string_view file_name) {
     std::string msg = "Error opening the file: ";
     msg.append(file_name);
     if (msg.size() > Export_Message_Length) msg.resize(Export_Message_Length);
-    while (!msg.empty() && msg.back() == ' ') msg.pop_back();
+    while (!msg.empty() && msg.back() == ' ') msg.pop_back();  // back() of an empty text would read before it
     Export_Error_Flag = true;
     Export_Error_Message = msg;
 }
@@ -36,6 +36,7 @@ template <class T>
 void write_binary_grid(const Grid3_View<T>& grid, const Cell_Type& cell, std::string_view title,
                        std::string_view file_code, std::string_view grid_code) {
     std::string code(grid_code);
+    // back() of an empty code would read before it
     while (!code.empty() && code.back() == ' ') code.pop_back();
     const bool pgrid = code == "P" || code == "p";
     const std::string file_name = detail::trim_file_code(file_code) + (pgrid ? ".pgrid" : ".ggrid");

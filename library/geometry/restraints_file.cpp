@@ -57,7 +57,9 @@ void Write_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance_
     int max_nb = 0;
     Allocate_Coordination_Table(atoms, spg.Multip, Max_Distance, max_nb);
     auto& ct = Coordination_Table;
+    // an Atom_Count above the records held would read past atoms.Atoms
     const int natoms = std::min(ct.Atom_Count, static_cast<int>(atoms.Atoms.size()));
+    // a Multip above the operators held would read past SymOp
     const int nops = std::min(spg.Multip, static_cast<int>(spg.SymOp.size()));
 
     std::vector<Vec3> Image_Positions;

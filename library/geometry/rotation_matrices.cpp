@@ -37,7 +37,7 @@ float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] 
 
 Vec3 normalised(const Vec3& v) {
     const float l = length(v);
-    if (l <= 0.0f) return v;
+    if (l <= 0.0f) return v;  // a zero vector would give NaN components
     return {v[0] / l, v[1] / l, v[2] / l};
 }
 

@@ -58,7 +58,7 @@ void position_line(bool listing, int k, const std::string& root, const Vec3& fro
 void Set_Point_List_Orbits(const Space_Group_Type& spg, Point_List_Type& list) {
     std::fill(list.Point_Class.begin(), list.Point_Class.end(), 0);
     const int n = std::min<int>({list.Num_Points, static_cast<int>(list.Point_Class.size()),
-                                 static_cast<int>(list.Point_Coords.size())});
+                                 static_cast<int>(list.Point_Coords.size())});  // a Num_Points above the entries held would read past Point_Class or Point_Coords
     if (n <= 0) return;
     std::vector<int> classes(static_cast<std::size_t>(n), 0);
     number_orbits(spg, list.Point_Coords, n, classes);
@@ -128,9 +128,11 @@ void Change_Setting_SG(const Space_Group_Type& spg, const Atom_Orbit_List& posit
     for (int a = 0; a < n; ++a) {
         const Atom_Orbit& orbit = positions.Orbits[a];
         const int count = std::min<int>({orbit.Mult, static_cast<int>(orbit.Positions.size())});
+        // Labels[0] of an orbit without labels would read past the list
         std::string root = orbit.Labels.empty() ? std::string() : orbit.Labels[0];
         if (const auto u = root.find('_'); u != std::string::npos) root.resize(u);
         if (root.size() > 12) root.resize(12);
+        // back() of an empty root would read before it
         while (!root.empty() && root.back() == ' ') root.pop_back();
 
         pts.clear();

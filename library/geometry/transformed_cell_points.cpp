@@ -31,10 +31,11 @@ void Points_In_Transformed_Cell(const Mat3& matrix, const Vec3& origin, const Po
 
     int n = 0;
     const int n_in = std::min<int>(input.Num_Points, static_cast<int>(
-                                                         std::min(input.Point_Coords.size(), input.Point_Name.size())));
+                                                         std::min(input.Point_Coords.size(), input.Point_Name.size())));  // a Num_Points above the entries held would read past Point_Coords or Point_Name
     for (int i = 0; i < n_in; ++i) {
         const Vec3& x = input.Point_Coords[i];
         std::string name = input.Point_Name[i];
+        // back() of an empty name would read before it
         while (!name.empty() && name.back() == ' ') name.pop_back();
         for (int l1 = lo[0]; l1 <= hi[0]; ++l1)
             for (int l2 = lo[1]; l2 <= hi[1]; ++l2)

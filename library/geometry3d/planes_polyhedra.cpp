@@ -21,7 +21,7 @@ double smallest_eigenvalue(const Mat3& s) {
     const double q = (a00 + a11 + a22) / 3.0;
     const double p2 = (a00 - q) * (a00 - q) + (a11 - q) * (a11 - q) + (a22 - q) * (a22 - q) + 2.0 * p1;
     const double p = std::sqrt(p2 / 6.0);
-    if (p == 0.0) return q;
+    if (p == 0.0) return q;  // p = 0 would divide by zero and give a NaN eigenvalue
     const double b00 = (a00 - q) / p, b11 = (a11 - q) / p, b22 = (a22 - q) / p;
     const double b01 = a01 / p, b02 = a02 / p, b12 = a12 / p;
     double r = (b00 * (b11 * b22 - b12 * b12) - b01 * (b01 * b22 - b12 * b02) + b02 * (b01 * b12 - b11 * b02)) / 2.0;
@@ -75,6 +75,7 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
     } else {
         float lambda = 0.0f;
         if (!(std::fabs(Determinant_3x3_R(s)) < 1.0e-6f)) lambda = static_cast<float>(smallest_eigenvalue(s));
+        // a NaN eigenvalue would give a NaN plane returned as fitted
         if (!std::isfinite(lambda)) return false;
         const float sxx = s[0][0] - lambda, syy = s[1][1] - lambda, szz = s[2][2] - lambda;
         const float sxy = s[0][1], sxz = s[0][2], syz = s[1][2];
@@ -109,6 +110,7 @@ bool plane_of_many(const std::vector<Vec3>& r, const std::vector<Vec3>& sd, std:
         }
         float wsum = 0.0f;
         for (int i = 0; i < n; ++i) {
+            // with no positive variance 1/vmin would give infinite weights
             w[i] = vmin == 0.0f ? 1.0f : 1.0f / (w[i] > 0.0f ? w[i] : vmin);
             wsum += w[i];
         }

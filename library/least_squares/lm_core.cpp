@@ -89,6 +89,7 @@ bool sizes_fit(int m, int n, std::size_t nx, std::size_t nf) {
 // The first n elements of x (no more than it holds, none for n below 1), as the model
 // receives them.
 std::span<const float> leading(std::span<const float> x, int n) {
+    // more than x holds would make first() read past it
     return x.first(std::min(x.size(), static_cast<std::size_t>(std::max(n, 0))));
 }
 
@@ -134,6 +135,7 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
                 if (factored) *factored = true;
                 if (iter == 1) {
                     for (int j = 0; j < n; ++j) {
+                        // a zero column norm would give a zero scale and divide by zero in the step
                         diag[j] = wa2[j] == 0.0f ? 1.0f : wa2[j];
                         wa3[j] = diag[j] * x[j];
                     }
@@ -435,7 +437,7 @@ void Forward_Difference_Jacobian(const LM_Residual_Model& model, int m, int n, s
     for (int j = 0; j < n; ++j) {
         const float t = x[j];
         float h = eps * std::fabs(t);
-        if (h == 0.0f) h = eps;
+        if (h == 0.0f) h = eps;  // a zero step would divide by zero in the forward difference
         x[j] = t + h;
         model(m, n, std::span<const float>(x.data(), n), wa, iflag);
         if (iflag < 0) return;

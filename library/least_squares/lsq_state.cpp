@@ -12,7 +12,7 @@ void Allocate_LSQ_Matrices() {
 void Set_LSQ_Error(const std::string& message) {
     LSQ_Error_Flag = true;
     std::string m = message.substr(0, LSQ_Message_Length);
-    while (!m.empty() && m.back() == ' ') m.pop_back();
+    while (!m.empty() && m.back() == ' ') m.pop_back();  // back() of an empty message would read before it
     LSQ_Error_Message = m;
 }
 

@@ -38,6 +38,7 @@ void correlations_in_percent(int n) {
         const float t = std::sqrt(w(i, i));
         for (int j = i; j < n; ++j) {
             const float d = t * std::sqrt(w(j, j));
+            // a zero or non-finite norm would print NaN or Inf correlations
             w(i, j) = d > 0.0f && std::isfinite(d) ? 100.0f * w(i, j) / d : 0.0f;
             w(j, i) = w(i, j);
         }
@@ -69,11 +70,13 @@ void write_correlations(int unit, int n, int corrmax, const std::vector<std::str
 }
 
 std::vector<std::string> free_names(int n) {
+    // a negative count would build an iterator before LSQ_Free_Names
     return std::vector<std::string>(LSQ_Free_Names.begin(), LSQ_Free_Names.begin() + std::max(0, n));
 }
 
 // Correlations, final parameters and chi-square of the first two writers.
 void write_final_listing(float chi2, int unit, const LSQ_Conditions_Type& cond, const LSQ_State_Type& state) {
+    // a larger nfree would read past the arrays of LSQ_Max_Parameters entries
     const int n = std::clamp(cond.nfree, 0, LSQ_Max_Parameters);
     Allocate_LSQ_Matrices();
     correlations_in_percent(n);
@@ -82,6 +85,7 @@ void write_final_listing(float chi2, int unit, const LSQ_Conditions_Type& cond, 
         unit, "(/,A,/)",
         "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");
     int k = 0;
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
     for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i) {
         if (state.refine_code[i] == 0) continue;
         ++k;
@@ -114,6 +118,7 @@ void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float
                            std::span<const float> w, int unit, const LSQ_Conditions_Type& cond,
                            const LSQ_State_Type& state, bool request) {
     double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    // an nobs above the points held would read past x or yobs
     const int np = std::max(0, std::min({nobs, static_cast<int>(x.size()), static_cast<int>(yobs.size()),
                                          static_cast<int>(ycalc.size()), static_cast<int>(w.size())}));
     for (int i = 0; i < np; ++i) {
@@ -141,6 +146,7 @@ void Write_LSQ_Fit_Results(float chi2, float fl, int nobs, std::span<const float
 void Write_LSQ_Svd_Results(float chi2, int unit, const LSQ_Conditions_Type& cond,
                            std::span<const float> values, std::span<const float> sigmas,
                            const std::vector<std::string>& names) {
+    // an nfree above the entries held would read past values, sigmas or names
     const int n = std::clamp(std::min({cond.nfree, static_cast<int>(values.size()),
                                        static_cast<int>(sigmas.size()), static_cast<int>(names.size())}),
                              0, LSQ_Max_Parameters);
@@ -173,7 +179,7 @@ float Weighted_Chi2(int nu, int n, std::span<const float> a, std::span<const flo
                     std::span<const float> b) {
     float sum = 0.0f;
     const int k =
-        std::min({n, static_cast<int>(a.size()), static_cast<int>(w.size()), static_cast<int>(b.size())});
+        std::min({n, static_cast<int>(a.size()), static_cast<int>(w.size()), static_cast<int>(b.size())});  // n above the entries held would read past a, w or b
     for (int i = 0; i < k; ++i) {
         const float d = a[i] - b[i];
         sum += w[i] * d * d;
@@ -185,6 +191,7 @@ void Limit_Parameter_Shifts(std::span<float> x, std::span<float> sx, bool& limit
                             const LSQ_Conditions_Type& cond, const LSQ_State_Type& state) {
     limited = false;
     int j = 0;
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
     for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i) {
         if (state.refine_code[i] == 0) continue;
         if (j >= static_cast<int>(x.size()) || j >= static_cast<int>(sx.size())) return;

@@ -12,6 +12,7 @@ namespace {
 // The free parameters of a state: parameter numbers (0-based) in increasing order.
 std::vector<int> free_parameters(const LSQ_State_Type& state) {
     std::vector<int> k;
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
     for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i)
         if (state.refine_code[i] != 0) k.push_back(i);
     return k;
@@ -19,6 +20,7 @@ std::vector<int> free_parameters(const LSQ_State_Type& state) {
 
 void singular_parameter(int j) {
     std::string name = LSQ_Free_Names[j - 1];
+    // back() of an empty name would read before it
     while (!name.empty() && name.back() == ' ') name.pop_back();
     Set_LSQ_Error(
         rt::format("(A,I5,A,A)", " => Singular matrix!!, problem with parameter no.:", j, " -> ", name));
@@ -138,6 +140,7 @@ Cycle_Result run_cycle(const Cycle_Forms& forms, std::span<const float> y, std::
 }
 
 int observations(int n, std::size_t nx, std::size_t ny, std::size_t nw, std::size_t nyc) {
+    // a count above the points held would read past x, y, w or yc
     return std::max(0, std::min({n, static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(nw),
                                  static_cast<int>(nyc)}));
 }
@@ -156,7 +159,7 @@ void Marquardt_Cycle_Arrays(const Marquardt_Model_Vector& model, std::span<const
                             float& lambda, std::span<float> yc, float& chi2, int& ifail, int& ntrials) {
     const int nobs = observations(n, x.size(), y.size(), w.size(), yc.size());
     const int nfree =
-        std::clamp(std::min({cond.nfree, static_cast<int>(a.size()), static_cast<int>(sa.size())}), 0,
+        std::clamp(std::min({cond.nfree, static_cast<int>(a.size()), static_cast<int>(sa.size())}), 0,  // an nfree above the values held would read past a or sa
                    LSQ_Max_Parameters);
     std::span<const float> av(a.data(), nfree);
     Cycle_Forms forms;
@@ -174,9 +177,11 @@ void Marquardt_Cycle_Arrays(const Marquardt_Model_Vector& model, std::span<const
 void Marquardt_Cycle_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
                           const LSQ_Conditions_Type& cond, LSQ_State_Type& state, float& lambda, float& chi2,
                           int& ifail, int& ntrials) {
+    // a shorter yc would be written past its end
     if (static_cast<int>(data.yc.size()) < data.nobs) data.yc.resize(std::max(0, data.nobs), 0.0f);
     const int nobs = observations(data.nobs, data.x.size(), data.y.size(), data.w.size(), data.yc.size());
     const std::vector<int> free = free_parameters(state);
+    // more free parameters than found would read past free
     const int nfree = std::min(static_cast<int>(free.size()), std::max(cond.nfree, 0));
     LSQ_State_Type& copy = cycle_copy();
     copy = state;
@@ -201,6 +206,7 @@ void Marquardt_Cycle_Data(const Marquardt_Model_State& model, LSQ_Data_Type& dat
     ntrials = r.ntrials;
     if (!r.finished) return;
     int j = 0;
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
     for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
         if (state.refine_code[k] == 0 || j >= nfree) {
             state.sigma[k] = 0.0f;
@@ -226,6 +232,7 @@ void Write_Marquardt_Cycle(int cycle, int lun, float chi2, const LSQ_State_Type&
     for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
         if (state.refine_code[k] == 0) continue;
         std::string name = LSQ_Free_Names[j++];
+        // back() of an empty name would read before it
         while (!name.empty() && name.back() == ' ') name.pop_back();
         const float ratio = state.sigma[k] > 1.0e-36f ? Marquardt_Shifts[k] / state.sigma[k] : 0.0f;
         rt::write(lun, "(A25,I6,A,F16.6,F16.6,F16.6,F16.6,F16.6)", " " + name, k + 1, " ", state.value[k],

@@ -24,7 +24,7 @@ struct Progress {
     }
     void store(const std::string& text) {
         const std::string t = ftext::trimmed(text.substr(0, line_buffer_length));
-        if (next < lines->size())
+        if (next < lines->size())  // a full buffer would be written past its end
             (*lines)[next] = t;
         else
             lines->push_back(t);
@@ -47,6 +47,7 @@ void write_header(int lun, int ncyc, int n, std::span<const float> x, LSQ_Condit
     rt::write(lun, "(A,/)", dashes);
     rt::write(lun, "(A,I6)", " => Number of observations   : ", n);
     int j = 0;
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
     for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)
         if (state.refine_code[k] != 0) LSQ_Free_Names[j++] = state.name[k];
     cond.nfree = j;
@@ -93,6 +94,7 @@ bool failure_converged(Progress& progress, int lun, int ifail, float chi2, float
 
 std::vector<int> free_parameters(const LSQ_State_Type& state) {
     std::vector<int> k;
+    // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
     for (int i = 0; i < std::min(state.npar, LSQ_Max_Parameters); ++i)
         if (state.refine_code[i] != 0) k.push_back(i);
     return k;
@@ -116,6 +118,7 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
                           std::span<const float> y, std::span<float> w, std::span<float> yc, int n,
                           LSQ_Conditions_Type& cond, LSQ_State_Type& state, int lun, float& chi2,
                           std::vector<std::string>* lines) {
+    // an n above the points held would read past x, y, w or yc
     n = std::max(0, std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size()),
                               static_cast<int>(w.size()), static_cast<int>(yc.size())}));
     float lambda = 0.001f;
@@ -156,6 +159,7 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
             }
             chi2_old = chi2;
             cond.converged = false;
+            // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
             for (int k = 0, j = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
                 if (state.refine_code[k] == 0) {
                     state.sigma[k] = 0.0f;
@@ -175,6 +179,7 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
             }
             progress.put(progress_line(" => Cycle No.:", c, "  Chi2 =", chi2, lambda, ntrials));
             if (cond.ncyc <= 50) Write_Marquardt_Cycle(c, lun, chi2, state);
+            // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
             for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)
                 state.value[k] = Marquardt_New_Values[k];
         }
@@ -183,6 +188,7 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
         lambda = 0.0f;
         int ifail = 0, ntrials = 0;
         Marquardt_Cycle_Arrays(model, x, y, w, n, cond, v, sv, lambda, yc, chi2, ifail, ntrials);
+        // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
         for (int k = 0, j = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k) {
             if (state.refine_code[k] == 0) {
                 state.sigma[k] = 0.0f;
@@ -203,7 +209,9 @@ void Marquardt_Fit_Arrays(const Marquardt_Model_Vector& model, std::span<const f
 
 void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data, LSQ_Conditions_Type& cond,
                         LSQ_State_Type& state, int lun, float& chi2, std::vector<std::string>* lines) {
+    // a shorter yc would be written past its end
     if (static_cast<int>(data.yc.size()) < data.nobs) data.yc.resize(std::max(0, data.nobs), 0.0f);
+    // an nobs above the points held would read past x, y or w
     const int n = std::max(0, std::min({data.nobs, static_cast<int>(data.x.size()),
                                         static_cast<int>(data.y.size()), static_cast<int>(data.w.size())}));
     float lambda = 0.001f;
@@ -259,6 +267,7 @@ void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
             }
             progress.put(progress_line(" => Cycle No.:", c, "  Chi2 =", chi2, lambda, ntrials));
             if (cond.ncyc <= 50) Write_Marquardt_Cycle(c, lun, chi2, state);
+            // a larger npar would read past the state arrays of LSQ_Max_Parameters entries
             for (int k = 0; k < std::min(state.npar, LSQ_Max_Parameters); ++k)
                 state.value[k] = Marquardt_New_Values[k];
         }

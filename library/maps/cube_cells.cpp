@@ -42,6 +42,7 @@ Vec3 Cube_Edge_Crossing(int edge, float level, float v1, float v2, float v3, flo
     Vec3 p = e.fixed;
     const float a = v[e.start - 1];
     const float b = v[e.end - 1];
+    // equal corner values would divide by zero in (level - a) / (b - a)
     if (std::fabs(std::max(a, b) - std::min(a, b)) <= 1.0e-5f) {
         p[static_cast<std::size_t>(e.axis)] = 0.5f;
     } else {

@@ -25,7 +25,7 @@ int box_cell(float x, int n) {
         if (x > lower && x <= static_cast<float>(L) / fn) break;
         if (x <= 0.0f && L == 1) break;
     }
-    return std::min(L, n);
+    return std::min(L, n);  // x beyond 1 would give a cell past the n of the grid
 }
 
 // Coordinate of a box point mapped into [0, 1], one period undone.
@@ -46,7 +46,7 @@ int section_cell(float u, int n) {
         if (std::fabs(u - lower) <= 1.0e-4f) break;
         if (u > lower && u <= static_cast<float>(k) / fn) break;
     }
-    return std::min(k, n);
+    return std::min(k, n);  // u beyond 1 would give a cell past the n of the grid
 }
 
 float frac10(float x) {

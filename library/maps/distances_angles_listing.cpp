@@ -52,6 +52,7 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
     const int n_ops = std::min(spg.NumOps, static_cast<int>(spg.SymOp.size()));
     int nop = n_ops;
     if (spg.Centred == 2) {
+        // a doubled count above the operators held would read past SymOp
         nop = std::min(2 * n_ops, static_cast<int>(spg.SymOp.size()));
         if (listing) {
             std::array<std::string, 12> lines;
@@ -72,6 +73,7 @@ void Distances_And_Angles_Listing(float dmax, float dangl, const Cell_Type& cell
             }
             blank_lines(unit, 1);
             rt::write(unit, "(a)", " => Symmetry operators combined with inversion centre:");
+            // lines holds 12 entries; more would read past it
             for (int l = 1; l <= std::min(L, 12); ++l) rt::write(unit, "(a)", lines[static_cast<std::size_t>(l - 1)]);
         }
     }

@@ -110,6 +110,7 @@ Vec3 Fit_Peak_Position(const Integer_Grid& g, int i, int j, int k) {
 void Add_Peak_If_New(const Peak_Entry& peak, const Space_Group_Type& spg, const Cell_Type& cell, int& count,
                      std::vector<Peak_Entry>& peaks) {
     const Vec3 p{peak[0], peak[1], peak[2]};
+    // a Multip above the operators held would read past SymOp
     const int m = std::min(spg.Multip, static_cast<int>(spg.SymOp.size()));
     // An empty operator list counts as the identity alone.
     const Symmetry_Operator_Type identity{Identity_Rotation, {0.0f, 0.0f, 0.0f}};
@@ -175,6 +176,7 @@ void Search_Density_Peaks(const Density_Grid& rho, const Space_Group_Type& spg, 
         const float hi = spg.R_Asym_Unit[ax][1];
         const float fn = static_cast<float>(n[ax]);
         first[ax] = lo >= 0.0f ? nint(lo * fn) + 1 : nint(lo * fn);
+        // a box reaching past the cell would index past the n grid points of the axis
         last[ax] = std::min(nint(hi * fn) + 1, n[ax]);
     }
 

@@ -232,6 +232,7 @@ void Angles_Normal_Beam_From_HKL(float lambda, const Mat3& ub, const Vec3& h, in
 
 void Laue_Wavelength_And_Angles(const Vec3& z, float& lambda, float& gamma, float& nu, int& status) {
     const float q2 = z[0] * z[0] + z[1] * z[1] + z[2] * z[2];
+    // q2 = 0 would give an infinite wavelength; a non-positive one has no Laue reflection
     if (-2.0f * z[1] <= 0.0f || q2 <= 0.0f) {
         lambda = gamma = nu = 0.0f;
         status = 1;
@@ -301,7 +302,7 @@ void D_Spacing_And_Theta(float lambda, const Vec3& h, const Cell_Type& cell, flo
     const Vec3 x = {h[0] / cell.lengths[0], h[1] / cell.lengths[1], h[2] / cell.lengths[2]};
     const float ca = Cos_Deg_sp(cell.angles[0]), cb = Cos_Deg_sp(cell.angles[1]), cg = Cos_Deg_sp(cell.angles[2]);
     const float den = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-    if (den == 0.0f) {
+    if (den == 0.0f) {  // a flat cell would divide by zero and give an infinite d
         status = -1;
         d = theta = 0.0f;
         return;

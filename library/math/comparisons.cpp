@@ -61,21 +61,21 @@ bool Matrices_Equal_R(const Matrix<float>& a, const Matrix<float>& b, int n) {
 int Matrix_Trace_I(const Matrix<int>& a) {
     // Wrapping sum, as the 32-bit accumulation of the diagonal.
     unsigned int s = 0;
-    const int k = std::min(a.rows(), a.cols());
+    const int k = std::min(a.rows(), a.cols());  // a non-square matrix would be read past its shorter extent
     for (int i = 0; i < k; ++i) s += static_cast<unsigned int>(a(i, i));
     return static_cast<int>(s);
 }
 
 float Matrix_Trace_R(const Matrix<float>& a) {
     float s = 0.0f;
-    const int k = std::min(a.rows(), a.cols());
+    const int k = std::min(a.rows(), a.cols());  // a non-square matrix would be read past its shorter extent
     for (int i = 0; i < k; ++i) s += a(i, i);
     return s;
 }
 
 std::complex<float> Matrix_Trace_C(const Matrix<std::complex<float>>& a) {
     float re = 0.0f, im = 0.0f;
-    const int k = std::min(a.rows(), a.cols());
+    const int k = std::min(a.rows(), a.cols());  // a non-square matrix would be read past its shorter extent
     for (int i = 0; i < k; ++i) {
         re += a(i, i).real();
         im += a(i, i).imag();

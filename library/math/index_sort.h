@@ -62,6 +62,7 @@ void Exchange(T& a, T& b, bool mask) {
 template <class T>
 void Exchange(std::vector<T>& a, std::vector<T>& b, const std::vector<bool>& mask) {
     static_assert(sizeof(T) == 4);
+    // the longer vectors would be read past the end of the shorter ones
     const std::size_t n = std::min({mask.size(), a.size(), b.size()});
     for (std::size_t i = 0; i < n; ++i)
         if (mask[i]) std::swap(a[i], b[i]);
@@ -69,7 +70,9 @@ void Exchange(std::vector<T>& a, std::vector<T>& b, const std::vector<bool>& mas
 template <class T>
 void Exchange(Matrix<T>& a, Matrix<T>& b, const Matrix<bool>& mask) {
     static_assert(sizeof(T) == 4);
+    // the larger matrices would be read past the rows of the smaller ones
     const int r = std::min({mask.rows(), a.rows(), b.rows()});
+    // the larger matrices would be read past the columns of the smaller ones
     const int c = std::min({mask.cols(), a.cols(), b.cols()});
     for (int i = 0; i < r; ++i)
         for (int j = 0; j < c; ++j)

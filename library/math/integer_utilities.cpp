@@ -31,7 +31,7 @@ int Greatest_Common_Divisor(int a, int b) {
     std::int64_t u = std::abs(static_cast<std::int64_t>(a));
     std::int64_t v = std::abs(static_cast<std::int64_t>(b));
     if (u < v) std::swap(u, v);
-    if (v == 0) return static_cast<int>(u);
+    if (v == 0) return static_cast<int>(u);  // u % 0 would be an integer division by zero
     while (true) {
         const std::int64_t r = u % v;
         if (r == 0) return static_cast<int>(v);

@@ -38,6 +38,7 @@ void LU_Decomposition(Matrix<float>& a, float& d, bool& singular, std::vector<in
     singular = false;
     d = 1.0f;
     if (indx) {
+        // a shorter indx would be written past its end
         if (static_cast<int>(indx->size()) < n) indx->resize(n);
         for (int i = 0; i < n; ++i) (*indx)[i] = i;
     }

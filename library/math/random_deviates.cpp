@@ -134,7 +134,7 @@ void Exponential_Deviate(float& x) {
     float u;
     do {
         u = random_uniform();
-    } while (u <= 0.0f);
+    } while (u <= 0.0f);  // u = 0 would give an infinite -log(u)
     x = -std::log(u);
 }
 
@@ -185,12 +185,13 @@ void Gamma_Deviate_Large_Shape(float s, bool first, float& x) {
     for (;;) {
         const float u = random_uniform();
         const float w = u - u * u;
-        if (w <= 0.0f) continue;
+        if (w <= 0.0f) continue;  // w = 0 would divide by zero in c / sqrt(w)
         const float y = (u - 0.5f) * c / std::sqrt(w);
         const float xx = b + y;
-        if (xx <= 0.0f) continue;
+        if (xx <= 0.0f) continue;  // xx <= 0 would give a NaN log(xx / b)
         const float v = random_uniform();
         const float z = 64.0f * w * w * w * v * v;
+        // z = 0 would take log(0)
         if (z <= 0.0f || xx - 2.0f * y * y > xx * z || std::log(z) < 2.0f * (b * std::log(xx / b) - y)) {
             x = xx;
             return;
@@ -276,6 +277,7 @@ void Beta_Deviate(float a, float b, bool first, float& x) {
         const float r = random_uniform();
         float xx = random_uniform();
         const float s = r * r * xx;
+        // a zero or subnormal r would give an infinite log(r / (1 - r))
         if (r < smallest_normal || s <= 0.0f) continue;
         if (r < bs.t) {
             xx = std::log(r / (1.0f - r)) / bs.h;
@@ -317,7 +319,7 @@ void Student_T_Deviate(int m, float& x) {
     }
     for (;;) {
         const float r = random_uniform();
-        if (r <= 0.0f) continue;
+        if (r <= 0.0f) continue;  // r = 0 would divide by zero in g / r
         const float v = random_uniform();
         const float xx = (2.0f * v - 1.0f) * st.g / r;
         const float v2 = xx * xx;

@@ -308,7 +308,7 @@ void Negative_Binomial_Deviate(float sk, float p, int& count) {
             float r;
             do {
                 r = random_uniform();
-            } while (r <= 0.0f);
+            } while (r <= 0.0f);  // r = 0 would give an infinite log(r)
             x += static_cast<float>(static_cast<int>(v * std::log(r)));
         }
         st -= static_cast<float>(k);

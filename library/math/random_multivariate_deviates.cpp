@@ -64,10 +64,10 @@ void Inverse_Gaussian_Deviate(float h, float b, bool first, float& x) {
     }
     for (;;) {
         const float r1 = random_uniform();
-        if (r1 <= 0.0f) continue;
+        if (r1 <= 0.0f) continue;  // r1 = 0 would divide by zero in r2 / r1
         const float r2 = random_uniform();
         const float xx = s.a * r2 / r1;
-        if (xx <= 0.0f) continue;
+        if (xx <= 0.0f) continue;  // xx <= 0 would give a NaN log(xx)
         if (std::log(r1) < s.d * std::log(xx) + s.e * (xx + 1.0f / xx) + s.c) {
             x = xx;
             return;

@@ -62,7 +62,7 @@ float Bessel_Jn(int n, float x) {
         result = Bessel_J1(x);
     } else {
         const float ax = std::fabs(x);
-        if (ax == 0.0f) return 0.0f;
+        if (ax == 0.0f) return 0.0f;  // x = 0 would give an infinite 2 / x
         const float tox = 2.0f / ax;
         if (ax > static_cast<float>(n)) {
             float bjm = Bessel_J0(ax);

@@ -86,7 +86,7 @@ template <class T>
 Matrix<T> triangle(const Matrix<T>& a, int n, bool upper) {
     if (n <= 0) return Matrix<T>();
     Matrix<T> r(n, n, T{});
-    const int c = std::min({n, a.rows(), a.cols()});
+    const int c = std::min({n, a.rows(), a.cols()});  // n above the matrix extents would read past a
     for (int i = 0; i < c; ++i)
         for (int j = 0; j < c; ++j)
             if (upper ? i <= j : i >= j) r(i, j) = a(i, j);
@@ -136,6 +136,7 @@ int Locate_In_Sorted_Whole(std::span<const float> a, float x) { return locate(a,
 int Locate_In_Sorted_Whole_I(std::span<const int> a, int x) { return locate(a, static_cast<int>(a.size()), x); }
 
 int Point_Of_Abscissa(float x, float first, float step, int npts, float offset) {
+    // a zero or non-finite step or abscissa would give an infinite or NaN point index
     if (!std::isfinite(x) || !std::isfinite(first) || !std::isfinite(step) || step == 0.0f) return No_Point;
     const float index = (x - first) / step + offset;  // infinite only far outside
     if (std::isnan(index)) return No_Point;
@@ -146,6 +147,7 @@ int Point_Of_Abscissa(float x, float first, float step, int npts, float offset) 
 
 int Point_Of_Abscissa(std::span<const float> xs, int npts, float x) {
     if (std::isnan(x)) return No_Point;
+    // an npts above the abscissae held would read past xs
     npts = std::min(npts, static_cast<int>(xs.size()));
     if (npts < 1) return 0;
     return locate(xs, npts, x) + 1;

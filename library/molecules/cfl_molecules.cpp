@@ -46,7 +46,7 @@ void Read_CFL_Molecules(std::span<const std::string> lines, int n_lines, Molecul
     n_lines = std::min<int>(n_lines, static_cast<int>(lines.size()));
     int first = 1, last = n_lines;
     cfl_detail::Phase_Range(lines, n_lines, phase.value_or(1), first, last);
-    last = std::min(last, n_lines);
+    last = std::min(last, n_lines);  // a phase running beyond the last line would read past the file lines
     auto line_at = [&](int i) -> const std::string& { return lines[static_cast<std::size_t>(i - 1)]; };
 
     int count = 0;

@@ -125,7 +125,7 @@ void Molecule_to_Atom_List(const Molecule_Type& molecule, Atom_List_Type& atoms,
     char target = 'F';
     if (letter) {
         const std::string_view t = ftext::skip_blanks(*letter);
-        target = t.empty() ? ' ' : t[0];
+        target = t.empty() ? ' ' : t[0];  // t[0] of an empty letter would read past it
     }
     Molecule_Type w = molecule;
     if (!convert(w, target, cell)) return;

@@ -79,7 +79,7 @@ public:
         const bool backed = left >= 0 && n_atoms <= left;
         New_Molecule(m_, backed ? n_atoms : 0);
         m_.Molecule_Name = ftext::trim_right(words[2]);
-        switch (words[3].empty() ? ' ' : words[3][0]) {
+        switch (words[3].empty() ? ' ' : words[3][0]) {  // words[3][0] of an empty word would read past it
             case 'C': case 'c': m_.Coordinates_Type = "C"; break;
             case 'F': case 'f': m_.Coordinates_Type = "F"; break;
             case 'S': case 's': m_.Coordinates_Type = "S"; break;
@@ -108,7 +108,7 @@ private:
         std::string line;
         do {
             if (!src_.next(line)) return named ? fail_named(message_past_end) : fail(message_past_end);
-        } while (!line.empty() && line[0] == '!');
+        } while (!line.empty() && line[0] == '!');  // line[0] of an empty line would read past it
         out = cut_at_comment(line);
         return true;
     }
@@ -279,7 +279,7 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& current_line, 
             out = ftext::fit(ftext::skip_blanks(lines[static_cast<std::size_t>(current_line - 1)]), line_width);
             return true;
         },
-        [&] { return static_cast<long long>(std::min(last_line, static_cast<int>(lines.size()))) - current_line; },
+        [&] { return static_cast<long long>(std::min(last_line, static_cast<int>(lines.size()))) - current_line; },  // a last line past the file would count lines not held
         "Not found Molecule", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ", false};
     read_guarded(src, molecule);
 }
@@ -368,6 +368,7 @@ void read_free_atoms(int unit, std::vector<Atom_Type>& atoms, int& n) {
                     detail::set_molecule_error("Error reading the refinement codes of free atoms ");
                     return;
                 }
+            // [0] of a blank line would read past it
             } while (!ftext::skip_blanks(line).empty() && ftext::skip_blanks(line)[0] == '!');
             GETNUM(line, v, iv, count);
             if (count != 3 && count != 5) {

@@ -7,6 +7,7 @@ namespace odx::detail {
 namespace {
 template <class T>
 void permute(std::vector<T>& values, const std::vector<int>& order) {
+    // an order of another length would read past values or change its size
     if (values.size() != order.size()) return;
     std::vector<T> moved;
     moved.reserve(values.size());

@@ -79,6 +79,7 @@ void Read_Current_Instrm(const std::string& filename) {
     while (rt::read_record(unit, record).ok()) {
         if (record.size() > 120) record.resize(120);
         const std::string line = ftext::adjustl(record);
+        // line[0] of an empty line would read past it
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         const auto [key, value] = split_keyword(line);
         if (key == "INFO") {

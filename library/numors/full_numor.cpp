@@ -144,6 +144,7 @@ void Write_Numor_Info(const Numor_Info_Type& record, std::optional<int> channel)
         }
         rt::write(u, "(a)", "#---- Counts Information ----#");
         const auto& c = record.groups.counts_information;
+        // names[0] of an empty list would read past it
         if (!c.names.empty()) rt::write(u, "(a,i8)", entry(c.names[0]), c.n);
         rt::write(u, "(a)", " ");
     } else if (code == "PWB") {

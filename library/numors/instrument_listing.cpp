@@ -36,13 +36,14 @@ void write_keyword_form(int u, const Diffractometer_Type& d, bool laue) {
     rt::write(u, "(a,i4)", "NUM_ANG  ", d.num_ang);
     rt::write(u, "(a,i4)", "NUM_DISP ", d.num_disp);
     rt::write(u, "(a)", "ANG_LIMITS");
-    for (int k = 0; k < std::min(d.num_ang, 15); ++k) {
+    for (int k = 0; k < std::min(d.num_ang, 15); ++k) {  // ang_names holds 15 motors; more would read past it
         const auto kk = static_cast<std::size_t>(k);
         rt::write(u, "(6x,a12,2f8.2,f10.4)", pad(d.ang_names[kk], 12), d.ang_limits[kk][0], d.ang_limits[kk][1],
                   d.ang_offsets[kk]);
     }
     if (d.num_disp > 0) {
         rt::write(u, "(a)", "DISP_LIMITS");
+        // disp_names holds 10 motors; more would read past it
         for (int k = 0; k < std::min(d.num_disp, 10); ++k) {
             const auto kk = static_cast<std::size_t>(k);
             rt::write(u, "(6x,a12,2f8.2,f10.4)", pad(d.disp_names[kk], 12), d.disp_limits[kk][0],
@@ -91,6 +92,7 @@ void write_listing_form(int u, const Diffractometer_Type& d, bool laue) {
     if (d.num_ang > 0) {
         rt::write(u, "(a,i5)", "  NUMBER_ANG: ", d.num_ang);
         rt::write(u, "(a)", "  Names of Angular Motors, Limits (Min-Max) and Offsets:   ");
+        // ang_names holds 15 motors; more would read past it
         for (int k = 0; k < std::min(d.num_ang, 15); ++k) {
             const auto kk = static_cast<std::size_t>(k);
             rt::write(u, "(9x,a12,3f9.3)", pad(d.ang_names[kk], 12), d.ang_limits[kk][0], d.ang_limits[kk][1],
@@ -100,6 +102,7 @@ void write_listing_form(int u, const Diffractometer_Type& d, bool laue) {
     if (d.num_disp > 0) {
         rt::write(u, "(a,i5)", "  NUMBER_DISP: ", d.num_disp);
         rt::write(u, "(a)", "  Names of Displacement Motors, Limits (Min-Max) and Offsets:   ");
+        // disp_names holds 10 motors; more would read past it
         for (int k = 0; k < std::min(d.num_disp, 10); ++k) {
             const auto kk = static_cast<std::size_t>(k);
             rt::write(u, "(9x,a12,3f9.3)", pad(d.disp_names[kk], 12), d.disp_limits[kk][0], d.disp_limits[kk][1],

@@ -25,13 +25,14 @@ const char* bad_block_message(int kind) {
 
 // Line i (from 1) of the list, blank beyond its ends.
 std::string_view line_at(const std::vector<std::string>& lines, int i) {
+    // a line outside the list would be read past its ends
     if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};
     return lines[static_cast<std::size_t>(i) - 1];
 }
 
 // The block's last line, never beyond the file.
 int clamp_last(const std::vector<std::string>& lines, int last) {
-    return std::min(last, static_cast<int>(lines.size()));
+    return std::min(last, static_cast<int>(lines.size()));  // a last line past the file would read past lines
 }
 
 // Ten I8 fields of the count line; false for a field that is not an integer.
@@ -124,6 +125,7 @@ int Block_Marker_Kind(const std::string& line) {
 
 void Count_Numor_Blocks(const std::vector<std::string>& lines, int n) {
     Numor_Block_Counts.fill(0);
+    // an n above the lines held would read past lines
     const int top = std::min(n, static_cast<int>(lines.size()));
     for (int i = 1; i <= top; ++i) {
         const int k = Block_Marker_Kind(lines[static_cast<std::size_t>(i) - 1]);
@@ -137,7 +139,7 @@ void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n) {
     if (most <= 0) return;
     Numor_Block_Lines.occurrences = most;
     Numor_Block_Lines.entries.assign(static_cast<std::size_t>(most) * 14, 0);
-    n = std::min(n, static_cast<int>(lines.size()));
+    n = std::min(n, static_cast<int>(lines.size()));  // an n above the lines held would read past lines
     for (int k = 1; k <= 7; ++k) {
         const int count = Numor_Block_Counts[static_cast<std::size_t>(k) - 1];
         if (count <= 0 || n <= 0) continue;

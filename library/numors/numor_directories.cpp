@@ -24,6 +24,7 @@ constexpr std::size_t path_width = 512;
 
 std::string with_separator(const std::string& path) {
     std::string p = ftext::trimmed(path);
+    // back() of an empty path would read before it
     if (!p.empty() && p.back() != Numor_Path_Separator) p += Numor_Path_Separator;
     return ftext::fit(p, path_width);
 }

@@ -88,6 +88,7 @@ void powder_listing(const Powder_Numor_Type& n, int u, bool full) {
     for (int j = 0; j < n.nframes; ++j)
         for (int i = 0; i < n.ncells; i += 10) {
             line.clear();
+            // the last row of ten would read past the ncells counts
             for (int k = i; k < std::min(i + 10, n.ncells); ++k) line.push_back(nearest(at(n.counts, k, j)));
             rt::write(u, "(10i8)", line);
         }

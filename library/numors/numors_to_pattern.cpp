@@ -64,6 +64,7 @@ void y_extremes(Diffraction_Pattern& p) {
 
 std::vector<int> active_list(int n, const std::vector<bool>& active, int list_size) {
     std::vector<int> out;
+    // a count above the numors or flags held would read past the numors or active
     const int top = std::min({n, list_size, static_cast<int>(active.size())});
     for (int i = 0; i < top; ++i)
         if (active[static_cast<std::size_t>(i)]) out.push_back(i);
@@ -324,7 +325,7 @@ void Add_Numors_PWA(const std::vector<Powder_Numor_Type>& numors, int n, const s
         }
     }
     const float step = std::fabs(frame_value(first, 3, 2) - frame_value(first, 3, 1));
-    if (step <= 0.0f || xmax < xmin) {
+    if (step <= 0.0f || xmax < xmin) {  // a zero step would give an infinite point count
         Set_Numor_Error(" The first active PWA numor has no angular step: no grid for the pattern");
         return;
     }

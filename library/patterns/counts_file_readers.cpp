@@ -68,6 +68,7 @@ void Read_PWB_PWD_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     for (int i = 0; i < n; ++i) {
+        // a zero or negative multiplicity would store an infinite or negative sigma
         const int m = multiplicity[i] <= 0 ? 1 : multiplicity[i];
         p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(m);
     }

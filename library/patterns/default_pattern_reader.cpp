@@ -69,6 +69,7 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
             return;
         }
         line = adjustl(line);
+        // line[0] of an empty line would read past it
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
             read_comment_keys(line, p, title_found);
             continue;

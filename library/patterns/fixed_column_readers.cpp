@@ -77,7 +77,7 @@ void Read_PWA_PWC_Pattern(int unit, Diffraction_Pattern& p) {
     p.npts = read >= 1 ? 10 * read - 10 : 0;
     p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
     for (int i = 0; i < p.npts; ++i) {
-        if (count[i] == 0) count[i] = 1;
+        if (count[i] == 0) count[i] = 1;  // a zero count would store an infinite sigma
         p.sigma[i] = std::fabs(p.y[i]) * factor / static_cast<float>(count[i]);
     }
     regular_x(p);
@@ -105,7 +105,7 @@ void Read_Old_PWA_Pattern(int unit, Diffraction_Pattern& p) {
     if (!read_records(unit, "(10(I2,F6.0))", pair_items(count, p.y, 0, static_cast<std::size_t>(n)), 20, instr_error))
         return;
     for (int i = 0; i < n; ++i) {
-        if (count[i] == 0) count[i] = 1;
+        if (count[i] == 0) count[i] = 1;  // a zero count would store an infinite sigma
         p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(count[i]);
     }
     regular_x(p);

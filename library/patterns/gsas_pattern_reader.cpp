@@ -46,6 +46,7 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
     int wanted = 1;
     if (tof && ftext::len_trim(*bank_text) != 3) {
         int b = 0;
+        // substr(3) of a shorter bank text would throw out_of_range
         if (free_read(bank_text->substr(bank_text->size() < 3 ? bank_text->size() : 3), b)) wanted = b;
     }
 
@@ -74,7 +75,7 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
         GSAS_Data_Type = "STD";
         words = bank_words(line);
         int bank = 0;
-        if (words.empty() || !free_read(words[0], bank)) {
+        if (words.empty() || !free_read(words[0], bank)) {  // words[0] of an empty list would read past it
             Set_Pattern_Error(instr_error);
             return;
         }
@@ -139,6 +140,7 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
             if (!rt::read_record(unit, record).ok()) return refuse(Pattern_Data_Fault::beyond_data);
             if (starts_with(record, "BANK")) return refuse(Pattern_Data_Fault::beyond_data);
             if (Check_Pattern_Text(record) != Pattern_Data_Fault::none) return refuse(Pattern_Data_Fault::damaged_text);
+            // a full record after the last point would write past the n points
             const std::size_t here = std::min(per_record, n - done);
             const std::span<const rt::InItem> part(items.data() + done * per_point, here * per_point);
             if (!rt::read_items_from_record(record, format, part).ok()) return refuse(Pattern_Data_Fault::cut_record);
@@ -188,6 +190,7 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
         for (std::size_t i = 0; i < n; ++i) {
             if (data_type == "STD") {
                 if (tof) multiplicity[i] = 1;
+                // a zero multiplicity would store an infinite sigma
                 if (multiplicity[i] == 0) multiplicity[i] = 1;
                 p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(multiplicity[i]);
             } else {

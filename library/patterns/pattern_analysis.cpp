@@ -32,6 +32,7 @@ float Pattern_FWHM(const Diffraction_Pattern& p, float x, float height, float ba
     if (!nearest_int(window.value_or(0.5f) / s, reach)) reach = np;
 
     int i = 0;
+    // a reach beyond the first point would read before x and y
     for (int k = i0; k >= std::max(1, i0 - reach); --k)
         if (h > Y(k)) {
             i = k;
@@ -42,13 +43,14 @@ float Pattern_FWHM(const Diffraction_Pattern& p, float x, float height, float ba
     const float xl = X(i) + (X(i + 1) - X(i)) * (h - Y(i)) / (Y(i + 1) - Y(i));
 
     int j = 0;
+    // a reach beyond the last point would read past x and y
     for (int k = i0; k <= std::min(np, i0 + reach); ++k)
         if (h > Y(k)) {
             j = k;
             break;
         }
     if (j == 0) j = i0;
-    j = std::clamp(j, 2, np);
+    j = std::clamp(j, 2, np);  // j outside 2..np would read X(j - 1) or X(j) outside the pattern
     const float xr = X(j - 1) + (X(j) - X(j - 1)) * (h - Y(j - 1)) / (Y(j) - Y(j - 1));
     return xr - xl;
 }
@@ -57,6 +59,7 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
                                 Diffraction_Pattern& merged, std::optional<float> normalisation) {
     merged = Diffraction_Pattern{};
     Reset_Pattern_Error();
+    // an n above the patterns held would read past patterns or active
     const int count = std::min({n, static_cast<int>(patterns.size()), static_cast<int>(active.size())});
     std::vector<int> members;
     for (int k = 0; k < count; ++k)
@@ -145,6 +148,7 @@ void Estimate_Background(Diffraction_Pattern& p, int iterations, int half_window
         Set_Pattern_Error("No background points was determined into the range");
         return;
     }
+    // locate gives 0 below the pattern, which would read before x
     const int lower = std::fabs(a - p.xmin) <= 1.0e-4f ? 1 : std::clamp(locate(p.x, np, a), 1, np);
     const int upper = std::fabs(b - p.xmax) <= 1.0e-4f ? np : std::clamp(locate(p.x, np, b), 1, np);
     if (lower == upper) {

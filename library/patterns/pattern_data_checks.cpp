@@ -91,7 +91,7 @@ Pattern_Data_Fault Check_Fixed_Columns(std::string_view record, std::span<const 
     for (std::size_t at = width; at < record.size(); ++at)
         if (!blank(record[at])) return Pattern_Data_Fault::overrun;
     for (const std::size_t s : starts) {
-        if (s == 0 || s >= record.size()) continue;
+        if (s == 0 || s >= record.size()) continue;  // a start at or past the record end would read past it
         const char before = record[s - 1], first = record[s];
         if (!blank(before) && !blank(first) && first != '+' && first != '-')
             return Pattern_Data_Fault::overrun;
@@ -101,6 +101,7 @@ Pattern_Data_Fault Check_Fixed_Columns(std::string_view record, std::span<const 
 
 Pattern_Data_Fault Check_Pattern_Points(const Diffraction_Pattern& p) {
     std::size_t n = p.npts > 0 ? static_cast<std::size_t>(p.npts) : 0;
+    // an npts above the arrays held would read past x, y or sigma
     for (const std::size_t s : {p.x.size(), p.y.size(), p.sigma.size()}) n = std::min(n, s);
     for (const std::vector<float>* v : {&p.x, &p.y, &p.sigma})
         if (const Pattern_Data_Fault f = Check_Pattern_Values(std::span<const float>(v->data(), n));

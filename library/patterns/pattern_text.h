@@ -30,7 +30,7 @@ inline bool read_line(int unit, std::string& line, std::size_t width) {
 
 // Characters a..b of the line, counted from 1 (empty when a lies beyond the line).
 inline std::string_view columns(std::string_view line, std::size_t a, std::size_t b = std::string::npos) {
-    if (a < 1 || a > line.size()) return {};
+    if (a < 1 || a > line.size()) return {};  // substr at a beyond the line would throw out_of_range
     const std::size_t last = b < line.size() ? b : line.size();
     if (last < a) return {};
     return line.substr(a - 1, last - a + 1);
@@ -69,7 +69,7 @@ bool free_read(std::string_view text, A&... a) {
 
 // Nearest integer, halves away from zero; false when it does not fit 32 bits.
 inline bool nearest_int(double v, int& n) {
-    if (!std::isfinite(v)) return false;
+    if (!std::isfinite(v)) return false;  // converting NaN or Inf to int is undefined
     const double r = std::round(v);
     if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()) return false;
     n = static_cast<int>(r);
@@ -78,7 +78,7 @@ inline bool nearest_int(double v, int& n) {
 
 // Truncation toward zero; false when it does not fit 32 bits.
 inline bool truncated_int(double v, int& n) {
-    if (!std::isfinite(v)) return false;
+    if (!std::isfinite(v)) return false;  // converting NaN or Inf to int is undefined
     const double r = std::trunc(v);
     if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()) return false;
     n = static_cast<int>(r);

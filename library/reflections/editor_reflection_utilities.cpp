@@ -168,8 +168,10 @@ void Write_K_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     rt::write(lun, "(a)", " => The operators following the k-vectors constitute the co-set decomposition G[Gk]");
     rt::write(lun, "(a)", "    The list of equivalent k-vectors are also given on the right of operators.     ");
 
+    // more than the 192 operator numbers held would read past Operator_Numbers
     const int lg = std::clamp(star.Little_Group_Count, 1, Numbers_Max);
     int listed = lg;
+    // more than the 192 operator numbers held would read past Operator_Numbers
     if (lg < Numbers_Max && entry(star, lg + 1) != 0) listed = std::min(2 * lg, Numbers_Max);
     std::vector<rt::OutItem> items;
     items.push_back(text_item(" => Numerals of the extended little group operators:  {"));
@@ -184,6 +186,7 @@ void Write_K_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     std::size_t width = 0;
     for (const std::string& t : g.SymopSymb) width = std::max(width, ftext::trimmed(t).size());
     const Vec3 mk = neg(k);
+    // more than the 48 arms held would read past Arms
     const int arms = std::clamp(star.Arm_Count, 0, Arms_Max);
     for (int j = 1; j <= arms; ++j) {
         const Vec3& arm = star.Arms[static_cast<std::size_t>(j - 1)];
@@ -208,6 +211,7 @@ void Write_K_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     rt::write(lun, "(a)", "");
     rt::write(lun, "(a)", " => G_k has the following symmetry operators: ");
     rt::write(lun, "(a)", "");
+    // more than the 192 operator numbers held would read past Operator_Numbers
     for (int i = 1; i <= std::min(star.Little_Group_Count, Numbers_Max); ++i) {
         const int op = entry(star, i);
         rt::write(lun, "(a,i3,a,i3,a,a)", "    ", i, " SYMM(", op, ") = ", op_text(g, op));
@@ -227,6 +231,7 @@ bool Is_K_Equivalent_Under_Gk(const Vec3& k1, const Vec3& k2, const Star_Of_K_Ty
     if (star.Little_Group_Count <= 0) return false;
     const Space_Group_Type& g = star.Group;
     const bool mates = friedel.value_or(false) && g.Centred != 2 && star.K_Is_Minus_K;
+    // more than the 192 operator numbers held would read past Operator_Numbers
     for (int i = 1; i <= std::min(star.Little_Group_Count, Numbers_Max); ++i) {
         const int op = entry(star, i);
         if (op < 1 || op > operator_count(g)) continue;  // no such operator in the record
@@ -250,9 +255,11 @@ void Space_Group_Of_Gk(const Star_Of_K_Type& star, Space_Group_Type& group, std:
     for (int i = 2; i <= lg; ++i)
         if (entry(star, i) != 0) gen.push_back(op_text(g, entry(star, i)));
     if (ext.has_value()) {
+        // more than the 192 operator numbers held would read past Operator_Numbers
         for (int i = lg + 1; i <= std::min(2 * lg, Numbers_Max); ++i)
             if (entry(star, i) != 0) gen.push_back(op_text(g, entry(star, i)));
     }
+    // SPG_lat[0] of an empty symbol would read past it
     reflections_detail::Add_Centring_Generators(g.SPG_lat.empty() ? ' ' : g.SPG_lat[0], gen);
     // The list keeps room for as many texts as the group has operators, so
     // that a count of 0 (P 1) is a list given without generators.
@@ -268,6 +275,7 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
         case 2:
             return true;
         case 4: {
+            // a count above the vectors held would read past Anti_Centring_Vectors
             const int a = std::min<int>(group.Anti_Centring_Count, static_cast<int>(group.Anti_Centring_Vectors.size()));
             if (a <= 0) return true;
             for (int i = 0; i < a; ++i)
@@ -278,7 +286,7 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
         case 3: {
             if (group.Reduced_Operator_Count <= 0) return true;
             const int n = std::min({group.Reduced_Operator_Count, static_cast<int>(group.Operators.size()),
-                                    static_cast<int>(group.Magnetic_Operators.size())});
+                                    static_cast<int>(group.Magnetic_Operators.size())});  // a count above the operators held would read past Operators or Magnetic_Operators
             int s = 0;
             for (int i = 0; i < n; ++i) {
                 const Mat3i& r = group.Magnetic_Operators[static_cast<std::size_t>(i)].Moment_Rotation;

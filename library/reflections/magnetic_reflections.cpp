@@ -85,7 +85,7 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
         case 3: {
             if (mg.Multip <= 0) return true;
             const int n = std::min({mg.Multip, static_cast<int>(mg.Operators.size()),
-                                    static_cast<int>(mg.Magnetic_Operators.size())});
+                                    static_cast<int>(mg.Magnetic_Operators.size())});  // a Multip above the operators held would read past Operators or Magnetic_Operators
             int sum = 0;
             for (int i = 0; i < n; ++i) {
                 const Symmetry_Operator_Type& op = mg.Operators[i];
@@ -95,6 +95,7 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
             return sum == 0;
         }
         case 4: {
+            // a count above the vectors held would read past Anti_Centring_Vectors
             const int n = std::min<int>(mg.Anti_Centring_Count, static_cast<int>(mg.Anti_Centring_Vectors.size()));
             if (n <= 0) return true;
             for (int i = 0; i < n; ++i)

@@ -324,6 +324,7 @@ void Mixed_Radix_FFT_ND(std::span<std::complex<float>> array, std::span<const in
     const int d = static_cast<int>(shape.size());
     std::vector<int> list;
     if (dims) {
+        // more dimensions than dims holds would read past it
         const std::size_t used = std::min<std::size_t>(dims->size(), static_cast<std::size_t>(d));
         for (std::size_t i = 0; i < used; ++i) {
             const int v = (*dims)[i];

@@ -74,7 +74,7 @@ void Set_Gk_Star(const Vec3& k, const Space_Group_Type& spg, Star_Of_K_Type& sta
     star.K_Is_Minus_K = true;
     const std::string_view lat = spg.SPG_lat;
     const int nops = static_cast<int>(spg.SymOp.size());
-    int n = std::min(spg.NumOps, nops);
+    int n = std::min(spg.NumOps, nops);  // a NumOps above the operators held would read past SymOp
     const Vec3 mk = neg(k);
     auto image = [&](int j) { return Rotate_Real_Reflection(k, spg.SymOp[j - 1].Rot); };
     if (spg.Centred == 1) {
@@ -160,6 +160,7 @@ void Gk_To_SpaceGroup(const Star_Of_K_Type& star, Space_Group_Type& spg, std::op
         if (j >= 1) gen.push_back(op_text(g, j));
     }
     if (extended.has_value() && !star.K_Is_Minus_K) {
+        // more than the 192 operator numbers held would read past Operator_Numbers
         for (int i = star.Little_Group_Count; i < std::min(2 * star.Little_Group_Count, Max_Gk_Operators); ++i)
             if (star.Operator_Numbers[i] != 0) gen.push_back(op_text(g, star.Operator_Numbers[i]));
     }
@@ -189,6 +190,7 @@ void Write_Gk_Star(const Star_Of_K_Type& star, std::optional<int> unit) {
     rt::write(lun, "(a)", "    The list of equivalent k-vectors are also given on the right of operators.     ");
     int m = star.Little_Group_Count;
     if (!star.K_Is_Minus_K && star.Minus_K_In_Star) m *= 2;
+    // more than the 192 operator numbers held would read past Operator_Numbers
     m = std::min(m, Max_Gk_Operators);
     const char* opening = " => Numerals of the extended little group operators:  {";
     if (m < 2) {

@@ -26,7 +26,7 @@ std::string class_text(std::string_view t) {
     std::size_t a = t.find_first_not_of(' ');
     if (a == std::string_view::npos) return {};
     std::string s(t.substr(a));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // back() of an empty text would read before it
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -143,7 +143,7 @@ char Monoclinic_Unique_Axis(const Space_Group_Type& spg) {
     std::string t = spg.Info.substr(0, std::min<std::size_t>(2, spg.Info.size()));
     std::size_t a = t.find_first_not_of(' ');
     t = a == std::string::npos ? std::string() : t.substr(a);
-    char c = t.empty() ? ' ' : t[0];
+    char c = t.empty() ? ' ' : t[0];  // t[0] of an empty text would read past it
     if (c == '-') c = t.size() > 1 ? t[1] : ' ';
     return c;
 }
@@ -168,7 +168,7 @@ Vec3i Laue_Asu_Monoclinic(const Vec3i& h, std::optional<std::string_view> axis) 
     char c = 'b';
     if (axis) {
         const std::string t = class_text(*axis);
-        if (!t.empty()) c = t[0];
+        if (!t.empty()) c = t[0];  // t[0] of an empty text would read past it
     }
     return monoclinic(h, c);
 }

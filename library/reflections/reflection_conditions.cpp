@@ -281,7 +281,7 @@ void Reflection_Conditions_Text(const Space_Group_Type& spg, int& n, std::span<s
     zonal(spg, out);
     serial(spg, out);
     for (const std::string& l : all_lines) {
-        if (static_cast<std::size_t>(n) >= lines.size()) break;
+        if (static_cast<std::size_t>(n) >= lines.size()) break;  // a further line would be written past lines
         lines[static_cast<std::size_t>(n)] = ftext::trimmed(l);
         ++n;
     }

@@ -46,7 +46,7 @@ Vec3i unique_scan_start(const Space_Group_Type& spg, const Vec3i& top, bool in_r
 void limits_from_kind(float limit1, float limit2, std::string_view kind, float& smin, float& smax) {
     const float lo = std::min(limit1, limit2);
     const float hi = std::max(limit1, limit2);
-    if (!kind.empty() && (kind[0] == 'r' || kind[0] == 'R')) {
+    if (!kind.empty() && (kind[0] == 'r' || kind[0] == 'R')) {  // kind[0] of an empty kind would read past it
         smin = 1.0f / (2.0f * hi);
         smax = 1.0f / (2.0f * lo);
     } else {
@@ -316,6 +316,7 @@ std::vector<Found> sorted_unique(const Cell_Type& cell, const Space_Group_Type& 
 // the other fields are left as they are. Returns the count.
 template <class Record>
 int store(const std::vector<Found>& found, std::span<Record> reflections) {
+    // more reflections than the span holds would be written past it
     const int n = static_cast<int>(std::min(found.size(), reflections.size()));
     for (int i = 0; i < n; ++i) {
         reflections[i].Hkl = found[i].h;
@@ -328,6 +329,7 @@ int store(const std::vector<Found>& found, std::span<Record> reflections) {
 // The found reflections as whole records, every later record reset: the same
 // as resetting all and storing Hkl, Mult and S, in one pass.
 int store_plain(const std::vector<Found>& found, std::span<Reflection_Type> reflections) {
+    // more reflections than the span holds would be written past it
     const std::size_t n = std::min(found.size(), reflections.size());
     for (std::size_t i = 0; i < n; ++i) reflections[i] = Reflection_Type{found[i].h, found[i].mult, found[i].s, 0};
     std::fill(reflections.begin() + static_cast<std::ptrdiff_t>(n), reflections.end(), Reflection_Type{});

@@ -193,6 +193,7 @@ float Cubic_Harmonic_Angles(int l, int j, float theta, float phi) {
 
 void pikout_lj_cubic(std::string_view group, std::span<std::array<int, 2>> lj, int& n, std::optional<int> unit) {
     Reset_Harmonics_Error();
+    // back() of an empty group would read before it
     while (!group.empty() && group.back() == ' ') group.remove_suffix(1);
     struct Row {
         std::string_view name, heading, count;

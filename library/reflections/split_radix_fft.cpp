@@ -18,7 +18,7 @@ int power_of_two(std::size_t n) {
 bool inverse_mode(std::optional<std::string_view> mode) {
     if (!mode) return false;
     std::string_view m = *mode;
-    while (!m.empty() && m.back() == ' ') m.remove_suffix(1);
+    while (!m.empty() && m.back() == ' ') m.remove_suffix(1);  // back() of an empty text would read before it
     return m == "INV";
 }
 

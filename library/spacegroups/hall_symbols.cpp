@@ -51,7 +51,7 @@ int split_words(std::string_view s, std::string_view* words, int max) {
     std::size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && is_space(s[i])) ++i;
-        if (i >= s.size()) break;
+        if (i >= s.size()) break;  // s[i] past the end of the symbol would read past it
         std::size_t j = i;
         while (j < s.size() && !is_space(s[j])) ++j;
         if (n < max) words[n] = s.substr(i, j - i);
@@ -131,6 +131,7 @@ bool parse_hall(std::string_view symbol, Parsed_Hall& out) {
             improper = true;
             ++p;
         }
+        // t[p] past the end of the token would read past it
         if (p >= t.size()) return fail(symbol, "rotation order");
         int order = lower(t[p]) - '0';
         if (order != 1 && order != 2 && order != 3 && order != 4 && order != 6) return fail(symbol, "rotation order");

@@ -87,6 +87,7 @@ void Lattice_Centring_Vectors(std::string_view symbol, int count, const std::vec
 void Lattice_Centring_Vectors(std::string_view symbol) { Lattice_Centring_Vectors(symbol, 0, {}); }
 
 char Lattice_Type_From_Vectors(int count, const std::vector<Vec3>& vectors) {
+    // a count above the vectors held would read past them
     int n = std::min<int>(count, static_cast<int>(vectors.size()));
     if (n <= 0) return 'P';
     const char letters[] = {'A', 'B', 'C', 'I', 'R', 'F'};

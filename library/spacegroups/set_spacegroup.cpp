@@ -31,7 +31,7 @@ namespace data = spacegroup_tables_data;
 
 // One number and nothing else.
 [[gnu::hot]] bool single_number(std::string_view s, long& n) {
-    if (s.empty()) return false;
+    if (s.empty()) return false;  // s[0] of an empty text would read past it
     // a letter that starts neither "inf" nor "nan" starts no number
     const char c0 = s[0];
     if (((c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z')) && c0 != 'I' && c0 != 'i' && c0 != 'N' && c0 != 'n')
@@ -192,7 +192,7 @@ bool read_operator_list(const std::vector<std::string>& gen, int ngen, std::vect
 
 // Case-blind equality of a table text with an upper-case key.
 [[gnu::hot]] bool equal_upper(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
+    if (text.size() != upper.size()) return false;  // a shorter upper would be read past its end
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -273,6 +273,7 @@ Settings_Index& settings_index(bool rebuild = false) {
             index.by_hall.insert(text_hash(t[r].Hall, true), row, [&](int k) {
                 return equal_upper(t[static_cast<std::size_t>(k - 1)].Hall, Upper_Case(t[r].Hall));
             });
+            // a number outside 1..230 would index outside by_number
             if (t[r].NumSpg >= 1 && t[r].NumSpg <= 230 && index.by_number[static_cast<std::size_t>(t[r].NumSpg)] == 0)
                 index.by_number[static_cast<std::size_t>(t[r].NumSpg)] = row;
         }
@@ -550,7 +551,7 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     if (ftext::adjustl(spg.SPG_Symb).empty()) return;
     if (Wyckoff_Orbit_Table.empty()) Fill_Wyckoff_Orbit_Table();
     std::string key = spg.SPG_Symb.substr(0, 12);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
+    while (!key.empty() && key.back() == ' ') key.pop_back();  // back() of an empty key would read before it
     const Wyckoff_Orbit_Record* row = nullptr;
     for (const auto& w : Wyckoff_Orbit_Table)
         if (w.HM == key) {
@@ -560,6 +561,7 @@ void Set_Wyckoff_Orbits(Space_Group_Type& spg) {
     // a setting without a row of its own ("P 1 2 1", "P M 3") has no orbits
     if (!row) return;
     const Error_State_Guard keep(Symmetry_Error_Flag, Symmetry_Error_Message);
+    // more orbits than the slots held would write past Orbit
     spg.Wyckoff.Num_Orbit = std::min(row->Norb, Max_Wyckoff_Orbits);
     for (int k = 0; k < spg.Wyckoff.Num_Orbit; ++k) {
         Wyckoff_Position_Type& wp = spg.Wyckoff.Orbit[k];
@@ -903,7 +905,7 @@ thread_local std::unique_ptr<Repeated_Build> repeated_owner;
 // After a build of `row` from `symbol` by the compiled index: the second in a
 // row is stored.
 void note_build(std::string_view symbol, int row, const Space_Group_Type& spg) {
-    if (symbol.size() > last_built_key.size()) return;
+    if (symbol.size() > last_built_key.size()) return;  // a longer symbol would be copied past last_built_key
     const bool again = last_built_row == row && last_built_key_size == symbol.size() &&
                        record_texts::same_bytes(last_built_key.data(), symbol.data(), symbol.size());
     if (!again) {

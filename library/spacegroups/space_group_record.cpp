@@ -18,7 +18,7 @@ namespace odx {
 
 int Laue_Class_Number(std::string_view laue) {
     std::string s(laue);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // back() of an empty text would read before it
     for (int k = 0; k < 14; ++k)
         if (s == Laue_Class_List[k]) return k + 1;
     if (s == "m3") return 13;

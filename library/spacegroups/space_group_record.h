@@ -101,7 +101,7 @@ inline Wyckoff_Orbit_Count::operator int() const {
 inline const Wyckoff_Position_Type& Wyckoff_Orbit_Slots::operator[](std::size_t k) const {
     static const Wyckoff_Position_Type blank{};
     if (source_) return static_cast<const Wyckoff_Orbit_Slots&>(Deferred_Wyckoff_Orbits(*source_).Orbit)[k];
-    return own_.empty() ? blank : own_[k];
+    return own_.empty() ? blank : own_[k];  // own_[k] of an empty list would read past it
 }
 
 inline Wyckoff_Position_Type& Wyckoff_Orbit_Slots::operator[](std::size_t k) {

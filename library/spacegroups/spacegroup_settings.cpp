@@ -98,7 +98,7 @@ std::string affine_text(const Md& W, const Vd& w) {
 bool prepare(const Mat3& P0, const Vec3& origin, std::string_view kind, Md& C, Vd& c, Md& Ci, Md& P) {
     std::string k(kind);
     for (auto& ch : k) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    while (!k.empty() && k.back() == ' ') k.pop_back();
+    while (!k.empty() && k.back() == ' ') k.pop_back();  // back() of an empty text would read before it
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) P[i][j] = (k == "IT") ? P0[i][j] : P0[j][i];
     if (std::fabs(det(P)) < 1.0e-6) return false;

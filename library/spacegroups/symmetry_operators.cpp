@@ -131,7 +131,7 @@ bool read_number(const std::string& s, std::size_t& p, double& value) {
     if (p < s.size() && s[p] == '/') {
         ++p;
         double den = 0.0;
-        if (!read_decimal(den) || den == 0.0) {
+        if (!read_decimal(den) || den == 0.0) {  // a zero denominator would store an infinite translation
             p = p0;
             return false;
         }
@@ -217,6 +217,7 @@ bool parse_triplet(std::string_view text, const char* letters, std::string_view 
                 if (p < c.size() && c[p] == '/') {  // "x/2"
                     ++p;
                     double den = 0.0;
+                    // a zero denominator would store an infinite translation
                     if (!read_number(c, p, den) || den == 0.0) return wrong();
                     coef /= den;
                 }
@@ -335,6 +336,7 @@ std::string triplet_text(const double m[3][3], const Vec3& tr, const char* lette
 
 void fit(std::string& text, std::size_t length) {
     if (length > 0 && text.size() > length) text.resize(length);
+    // back() of an empty text would read before it
     while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 

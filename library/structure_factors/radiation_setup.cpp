@@ -22,7 +22,7 @@ std::string Pad(std::string_view text, std::size_t n) {
 }
 
 static std::string Trim_Right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // back() of an empty text would read before it
     return s;
 }
 

@@ -22,7 +22,7 @@ using namespace sfac_detail;
 namespace {
 
 std::string Trim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);  // back() of an empty text would read before it
     return std::string(s);
 }
 
@@ -46,12 +46,14 @@ void Run_Sums(Reflection_List_Type& reflections, const Atom_List_Type& atoms, co
 
 // Reflections that the tables cover (a list longer than the tables keeps its old values).
 int Rows(const Reflection_List_Type& reflections, const Structure_Factor_Data_Type& d) {
+    // rows beyond the shortest table would be read or written past it
     return std::min({Reflection_Count(reflections), d.TH.rows(), d.AF0.rows(), d.Aj.rows(), d.Bj.rows(),
                      d.HR.rows(), d.HTR.rows()});
 }
 
 // Atoms that every table holds.
 int Columns(int natoms, std::size_t per_atom, const Structure_Factor_Data_Type& d) {
+    // columns beyond the narrowest table would be read or written past it
     return std::min({std::max(natoms, 0), d.TH.cols(), d.AF0.cols(), d.Aj.cols(), d.Bj.cols(),
                      static_cast<int>(per_atom)});
 }
@@ -59,6 +61,7 @@ int Columns(int natoms, std::size_t per_atom, const Structure_Factor_Data_Type& 
 // The X-ray (and electron) sums of the rows [begin, end) that the tables cover.
 void Xray_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
                    const Structure_Factor_Data_Type& d, int begin, int end) {
+    // rows outside the tables would be read or written past them
     const int first = std::max(begin, 0), last = std::min(end, Rows(reflections, d));
     if (first >= last) return;
     const int na = Columns(atoms.N_Atoms, d.AFPP.size(), d);
@@ -71,6 +74,7 @@ void Xray_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atom
 // The neutron sums of the rows [begin, end) that the tables cover.
 void Neutron_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& atoms, int code,
                       const Structure_Factor_Data_Type& d, int begin, int end) {
+    // rows outside the tables would be read or written past them
     const int first = std::max(begin, 0), last = std::min(end, Rows(reflections, d));
     if (first >= last) return;
     const int na = Columns(atoms.N_Atoms, d.AFP.size(), d);
@@ -93,6 +97,7 @@ void Neutron_Sum_Rows(Reflection_List_Type& reflections, const Atom_List_Type& a
 // Zeroes the rows [begin, end) of a table where they hold anything else (reading is
 // cheaper than writing them again).
 void Clear_Rows(Matrix<float>& t, int begin, int end) {
+    // rows outside t would be written past it
     for (int j = std::max(begin, 0); j < std::min(end, t.rows()); ++j) {
         float* row = t.row(j);
         // any bit set: not +0
@@ -192,11 +197,12 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
     const std::string m = mode ? Trim(*mode) : std::string("XRA");
     const int sums = (m == "XRA" || m == "ELE") ? 1 : m == "NUC" ? 2 : 0;
     const int nr = Reflection_Count(reflections);
-    const int nth = std::min(nr, d.TH.rows());
+    const int nth = std::min(nr, d.TH.rows());  // more reflections than TH holds would be written past it
     // s of the rows, taken by each block for its own rows
     const std::unique_ptr<float[]> s_rows(new float[static_cast<std::size_t>(std::max(nth, 1))]);
     const std::span<float> s(s_rows.get(), static_cast<std::size_t>(nth));
     const auto take_s = [&](int begin, int end) {
+        // rows beyond nth would be written past s
         for (int j = std::max(begin, 0); j < std::min(end, nth); ++j)
             s[static_cast<std::size_t>(j)] = reflections.Reflections[static_cast<std::size_t>(j)].S;
     };
@@ -204,7 +210,7 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
     const Thermal_Columns thermal = Make_Thermal_Columns(list);
     const std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
     const Phase_Columns columns =
-        Make_Phase_Columns(p, {}, std::min({static_cast<int>(p.size()), d.Aj.cols(), d.Bj.cols()}));
+        Make_Phase_Columns(p, {}, std::min({static_cast<int>(p.size()), d.Aj.cols(), d.Bj.cols()}));  // more atoms than Aj and Bj hold would be written past them
     const bool centric = group.Centred == 2;
     const bool covered = std::min({nr, d.HR.rows(), d.HTR.rows(), d.Aj.rows(), d.Bj.rows()}) == d.Aj.rows() &&
                          d.Aj.rows() == d.Bj.rows() && d.Aj.cols() == d.Bj.cols() &&
@@ -309,7 +315,7 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
     For_Row_Blocks(nr, [&](int begin, int end) {
         take_s(begin, end);
         for (int b = begin; b < end; b += chunk) {
-            const int e = std::min(end, b + chunk);
+            const int e = std::min(end, b + chunk);  // the last chunk would run past end
             Thermal_Occupancy_Rows(thermal, s, b, e, d.TH);
             if (clear_bj) Clear_Rows(d.Bj, b, e);
             Phase_Sum_Rows(columns, d.HR, d.HTR, centric, b, e, d.Aj, d.Bj);

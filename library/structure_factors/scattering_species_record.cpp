@@ -18,7 +18,7 @@ using namespace sfac_detail;
 namespace {
 
 std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // back() of an empty text would read before it
     return s;
 }
 

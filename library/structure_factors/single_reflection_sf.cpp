@@ -52,6 +52,7 @@ Atom_Sums Operator_Sums(const Phase_Atom_Type& at, const Vec3i* hr, const float*
 }
 
 void Add(std::span<float> deriv, int code, float mult, float d) {
+    // a code outside 1..size would write outside deriv
     if (code <= 0 || code > static_cast<int>(deriv.size())) return;
     deriv[code - 1] += (mult >= 0.0f ? 1.0f : -1.0f) * d;
 }
@@ -177,7 +178,8 @@ void Table_Reflection_Structure_Factor(char mode, char rad, int index, float sn,
         if (fc) *fc = {0.0f, 0.0f};
         return;
     }
-    na = std::min({na, d.TH.cols(), d.AF0.cols()});
+    na = std::min({na, d.TH.cols(), d.AF0.cols()});  // more atoms than TH or AF0 hold would read past them
+    // more operators than HR or HTR hold would read past them
     int nops = std::min(d.HR.cols(), d.HTR.cols());
     std::vector<Atom_Sums> sums(na);
     std::vector<float> ffp(na), fppp(na);

@@ -82,10 +82,12 @@ int Find_Anomalous_Entry(std::string_view key);
 void Set_Error(std::string_view message);
 // Atom count bounded by the records held.
 inline int Atom_Count(const Atom_List_Type& a) {
+    // an N_Atoms above the records held would read past Atoms
     return std::max(0, std::min(a.N_Atoms, static_cast<int>(a.Atoms.size())));
 }
 // Reflection count bounded by the records held.
 inline int Reflection_Count(const Reflection_List_Type& r) {
+    // a Num_Reflections above the records held would read past Reflections
     return std::max(0, std::min(r.Num_Reflections, static_cast<int>(r.Reflections.size())));
 }
 // Data of Sfac.Bj while it is known to hold zeros only (its set-up allocates it so, the

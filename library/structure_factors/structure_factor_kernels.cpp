@@ -20,6 +20,7 @@ Phase_Atom_Type Phase_Atom(const Atom_Type& atom) {
 }
 
 std::vector<Phase_Atom_Type> Phase_Atoms(const Atom_List_Type& atoms) {
+    // an N_Atoms above the records held would read past atoms.Atoms
     int n = std::max(0, std::min(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size())));
     std::vector<Phase_Atom_Type> p(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) p[i] = Phase_Atom(atoms.Atoms[i]);
@@ -35,12 +36,12 @@ bool Avx2_Kernels() {
 
 Phase_Columns Make_Phase_Columns(std::span<const Phase_Atom_Type> atoms, std::span<const int> which, int ncol) {
     Phase_Columns c;
-    ncol = std::min(ncol, static_cast<int>(atoms.size()));
+    ncol = std::min(ncol, static_cast<int>(atoms.size()));  // more columns than atoms would read past atoms
     const int nlist = which.empty() ? std::max(ncol, 0) : static_cast<int>(which.size());
     std::vector<int> iso, aniso;
     for (int l = 0; l < nlist; ++l) {
         int i = which.empty() ? l : which[l];
-        if (i < 0 || i >= ncol) continue;
+        if (i < 0 || i >= ncol) continue;  // an index outside the columns would read past atoms
         (atoms[i].Aniso ? aniso : iso).push_back(i);
     }
     c.Iso = static_cast<int>(iso.size());
@@ -156,6 +157,7 @@ void List_Rows(const List_Tables& l, int row_begin, int row_end, float* a, float
 void Fill_Phase_Sum_Rows(const Matrix<Vec3i>& hr, const Matrix<float>& htr,
                          std::span<const Phase_Atom_Type> atoms, std::span<const int> which, bool centric,
                          int row_begin, int row_end, Matrix<float>& aj, Matrix<float>& bj) {
+    // more atoms than aj or bj hold would be written past them
     const int ncol = std::min({static_cast<int>(atoms.size()), aj.cols(), bj.cols()});
     const sfac_detail::Phase_Columns c = sfac_detail::Make_Phase_Columns(atoms, which, ncol);
     if (!centric) sfac_detail::Bj_Written(bj);

@@ -22,6 +22,7 @@ using namespace sfac_detail;
 namespace sfac_detail {
 
 float Electron_Factor(float z, float fx, float s2, const float* a, const float* b) {
+    // s2 = 0 would divide by zero and store an infinite electron factor
     if (s2 <= 0.0f) return Mott_Bethe_Constant * (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
     return Mott_Bethe_Constant * (z - fx) / s2;
 }
@@ -188,8 +189,9 @@ void Scale(std::vector<float>& t, float f) {
 template <class Factor>
 void Fill_AF0(const Reflection_List_Type& reflections, int na, Matrix<float>& af0, Factor factor) {
     AF0_Written(af0);
+    // more reflections than af0 holds would be written past it
     int nr = std::min(Reflection_Count(reflections), af0.rows());
-    int n = std::min(na, af0.cols());
+    int n = std::min(na, af0.cols());  // more atoms than af0 holds would be written past it
     for (int j = 0; j < nr; ++j) {
         float s = reflections.Reflections[j].S;
         float* row = af0.row(j);
@@ -230,6 +232,7 @@ void Prepare_Structure_Factor_Tables(const Reflection_List_Type& reflections, co
 
 void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                    Structure_Factor_Data_Type& d) {
+    // more reflections than TH holds would be written past it
     int nr = std::min(Reflection_Count(reflections), d.TH.rows());
     std::vector<float> s(static_cast<std::size_t>(nr));
     for (int j = 0; j < nr; ++j) s[j] = reflections.Reflections[j].S;
@@ -240,7 +243,7 @@ void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type
 void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Group_Type& group,
                         Structure_Factor_Data_Type& d) {
     Phase_Written(d.Aj);  // the phase sums kept were made from the images replaced here
-    int nr = std::min({Reflection_Count(reflections), d.HR.rows(), d.HTR.rows()});
+    int nr = std::min({Reflection_Count(reflections), d.HR.rows(), d.HTR.rows()});  // more reflections than HR or HTR hold would be written past them
     // Operator 1 is the identity; the reduced set is the first NumOps operators.
     int no = std::min(
         {std::max(group.NumOps, 0), d.HR.cols(), d.HTR.cols(), static_cast<int>(group.SymOp.size())});

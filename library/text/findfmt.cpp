@@ -322,6 +322,7 @@ void FindFMT(int lun, std::string& line, std::string_view fields, std::string& f
             }
             line = ftext::adjustl(line);
             if (echo_unit >= 1) rt::write(echo_unit, "(a)", line);
+            // line[0] of an empty line would read past it
             if (line.empty() || line[0] == '!' || line[0] == '#') {
                 ++FindFMT_Line_Counter;
                 continue;

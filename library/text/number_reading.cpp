@@ -48,7 +48,7 @@ bool word_to_number(std::string_view w, float& value, int& ivalue) {
         }
     bool negative = false;
     std::size_t start = 0;
-    if (!w.empty() && w[0] == '-') {
+    if (!w.empty() && w[0] == '-') {  // w[0] of an empty word would read past it
         negative = true;
         start = 1;
     }
@@ -101,6 +101,7 @@ bool word_to_number(std::string_view w, float& value, int& ivalue) {
         v = -v;
         ipart = -ipart;
     }
+    // 0 times an overflowed power of ten would store NaN
     value = v == 0.0f ? v : exponent >= 0 ? v * power_of_ten(exponent) : v / power_of_ten(-exponent);
     // An integer part beyond 32 bits is held at the nearest limit.
     ivalue = static_cast<int>(std::clamp<long long>(ipart, INT_MIN, INT_MAX));
@@ -252,6 +253,7 @@ int find_keyword(std::span<const std::string> lines, int first_line, int last_li
     // A first line below 1 would index before the start of the list: the search starts at 1.
     for (int i = std::max(first_line, 1); i <= last; ++i) {
         const std::string line = ftext::adjustl(lines[static_cast<std::size_t>(i - 1)]);
+        // line[0] of an empty line would read past it
         if (line.empty() || line[0] == '!' || line[0] == cc) continue;
         // The line's field is padded with blanks, so a keyword's trailing blanks match at its end.
         const std::string padded = Lower_Case(line) + std::string(key.size(), ' ');

@@ -54,7 +54,9 @@ bool Equal_String_Sets(std::span<const std::string> set1, int n1, std::span<cons
                        std::size_t entry_length1, std::size_t entry_length2) {
     if (n1 != n2 || entry_length1 != entry_length2) return false;
     if (n1 <= 0) return true;
+    // a count above the entries held would read past set1 or set2
     const std::size_t n = std::min({static_cast<std::size_t>(n1), set1.size(), set2.size()});
+    // a count above the entries held would read past set2
     const std::size_t m = std::min(static_cast<std::size_t>(n2), set2.size());
     for (std::size_t i = 0; i < n; ++i) {
         bool found = false;
@@ -96,7 +98,7 @@ void Split_Words(std::string_view line, std::vector<std::string>& dire, int& cou
         work = ftext::adjustl(work);
         std::string word;
         int wlen = 0;
-        if (!work.empty() && work[0] == '"') {
+        if (!work.empty() && work[0] == '"') {  // work[0] of an empty text would read past it
             const std::size_t close = work.find('"', 1);
             if (close == std::string::npos) {
                 Set_String_Error("Non balanced quotes!");
@@ -192,7 +194,9 @@ void Replace_Substring(std::string& text, std::string_view old_text, std::string
         if (starts[k] - starts[k - 1] > segment_length)
             warning = " => Warning! ... string too long to be fetch into the splitted_string";
     auto segment = [&](std::size_t from, std::size_t to) {
+        // substr from past the text would throw out_of_range
         if (from >= to || from >= t.size()) return std::string();
+        // a segment end past the text would be read past it
         std::string_view s = t.substr(from, std::min(to, t.size()) - from);
         return std::string(trim_right(s.substr(0, std::min(s.size(), segment_length))));
     };

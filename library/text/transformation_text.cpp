@@ -257,6 +257,7 @@ void Transformation_To_Text(const Mat3& matrix, std::string& text, std::string_v
             joined += c;
         }
         joined = Remove_Blanks(joined);
+        // back() of an empty text would read before it
         if (!joined.empty() && joined.back() == '+') joined.pop_back();
         if (k) out += ',';
         out += joined;

@@ -49,12 +49,12 @@ std::string integer_sigma_text(float scaled) {
     const double r = std::round(static_cast<double>(scaled));  // halves away from zero
     if (r < 2147483647.0) return Remove_Blanks(rt::format("(i11)", static_cast<int>(r)));
     std::string s = Remove_Blanks(rt::format("(f45.0)", static_cast<double>(r)));
-    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();  // back() of an empty text would read before it
     return s;
 }
 
 std::string lead_blank(std::string s) {
-    if (s.empty() || s[0] != '-') s.insert(0, 1, ' ');
+    if (s.empty() || s[0] != '-') s.insert(0, 1, ' ');  // s[0] of an empty text would read past it
     return s;
 }
 
@@ -83,6 +83,7 @@ void Value_Sigma_String(float value, float sigma, std::string& text, int length)
     if (w < static_cast<std::size_t>(d) + 6) w = static_cast<std::size_t>(d) + 6;
     const std::string fmt = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
     std::string result = ftext::fit(ftext::adjustl(rt::format(fmt, value)), len);
+    // back() of an empty text would read before it
     if (!result.empty() && result.back() == '.') result.pop_back();
 
     result += '(';

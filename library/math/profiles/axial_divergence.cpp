@@ -711,6 +711,7 @@ void ensure_rule(int i) { std::call_once(rule_once[static_cast<std::size_t>(i)],
 bool Node_Sums_Eight_Wide() { return vector_exp_ready(); }
 
 void Node_Sum_Exp(std::span<const float> x, std::span<float> y) {
+    // the longer span would be used past the end of the shorter one
     const std::size_t n = std::min(x.size(), y.size());
     std::size_t i = 0;
 #if defined(ODX_AXIAL_AVX2)
@@ -768,7 +769,9 @@ float Axial_Weight_Integral(float a, float b) {
     const float sa = std::sin(a);
     const float sb = std::sin(b);
     const float sb2 = sb * sb;
+    // rounding above 1 would give a NaN asin
     const float t1 = std::min(1.0f, (sa - sb2) / std::fabs((sa - 1.0f) * sb));
+    // rounding below -1 would give a NaN asin
     const float t2 = std::max(-1.0f, -(sa + sb2) / std::fabs((sa + 1.0f) * sb));
     return 0.5f * (std::asin(t1) - std::asin(t2));
 }
@@ -780,6 +783,7 @@ float Secant_Half_Integral(float x) {
 
 void Axial_Divergence_Profile(std::span<const float> x, std::span<float> y, float two_theta0, float eta,
                               float H, float S_L, float D_L) {
+    // the longer span would be used past the end of the shorter one
     const std::size_t n = std::min(x.size(), y.size());
     if (n == 0) return;
     if (std::fabs(S_L) + std::fabs(D_L) < 1.0e-5f) {
@@ -988,6 +992,7 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
     alignas(32) float xs[8], ys[8];
     auto points = [&](std::size_t b) {
         if (b * 8 + 8 <= n) return _mm256_loadu_ps(x + b * 8);
+        // the last partial block would read past the n points of x
         for (std::size_t k = 0; k < 8; ++k) xs[k] = x[std::min(b * 8 + k, n - 1)];
         return _mm256_load_ps(xs);
     };
@@ -1001,7 +1006,7 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
         for (std::size_t k = 0; b * 8 + k < n; ++k) y[b * 8 + k] = ys[k];
     };
     for (std::size_t b0 = 0; b0 < blocks; b0 += per) {
-        const std::size_t b1 = std::min(blocks, b0 + per);
+        const std::size_t b1 = std::min(blocks, b0 + per);  // the last chunk would run past the blocks held
         const std::size_t m = (b1 - b0) * nodes;
         if (m > Chunk) {
             // More nodes than a chunk holds: block by block, every node at once.
@@ -1072,6 +1077,7 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
 
 void Axial_Divergence_Profile_Values(const Axial_Cache_Type& s, float eta, float H, std::span<const float> x,
                                      std::span<float> y) {
+    // the longer span would be used past the end of the shorter one
     const std::size_t n = std::min(x.size(), y.size());
 #if defined(ODX_AXIAL_AVX2)
     if (!s.plain && H > 0.0f && std::isfinite(H) && vector_exp_ready()) {
@@ -1086,6 +1092,7 @@ void Axial_Divergence_Profile_Values(const Axial_Cache_Type& s, float eta, float
 
 void Axial_Divergence_Points_Derivs(const Axial_Cache_Type& s, float eta, float H, std::span<const float> x,
                                     unsigned columns, Axial_Point_Derivs& out) {
+    // out holds 8 points; more would be written past its arrays
     const std::size_t m = std::min<std::size_t>(x.size(), 8);
     if (m == 0) return;
 #if defined(ODX_AXIAL_AVX2)

@@ -17,6 +17,7 @@ constexpr float dl4 = Profile_dl4;
 // Copies the first derivatives that fit into dpar.
 template <std::size_t N>
 void store(std::span<float> dpar, const float (&d)[N]) {
+    // more derivatives than dpar holds would be written past it
     const std::size_t n = std::min(N, dpar.size());
     for (std::size_t i = 0; i < n; ++i) dpar[i] = d[i];
 }

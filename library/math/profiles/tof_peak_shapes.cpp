@@ -15,7 +15,7 @@ constexpr double sqrt_pi = 1.7724538509055159;
 // exp(E) * f with the exponent split into n nearly equal parts, so that exp(E)
 // may exceed the double range while the product does not.
 inline double split_exp_product(double E, double f) {
-    if (f == 0.0) return 0.0;
+    if (f == 0.0) return 0.0;  // 0 times an overflowed exp(E) would give NaN
     const double nd = std::round(0.003 * E);
     const int n = nd > 1.0 ? (nd < 1.0e6 ? static_cast<int>(nd) : 1000000) : 1;
     if (n == 1) return std::exp(E) * f;
