@@ -42,7 +42,7 @@ std::vector<odx::Mat3i> Orientation_Rotations(const odx::Space_Group_Type& g, bo
     int n = g.NumOps * g.Centred;
     if (kind == Orientation_Kind::Constant_Wavelength && explicit_without_inversion) n = g.NumOps;
     else if (n == 0) n = 2 * g.NumOps;
-    n = std::min(n, static_cast<int>(g.SymOp.size()));
+    n = std::min(n, static_cast<int>(g.SymOp.size()));  // more operators than the group holds would read past SymOp
     for (int j = 0; j < n; ++j) rot.push_back(g.SymOp[static_cast<std::size_t>(j)].Rot);
     return rot;
 }
