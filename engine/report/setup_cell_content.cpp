@@ -33,7 +33,7 @@ bool same_site(const Atom_Record& a, const Atom_Record& b) {
 void entry_lines(const std::vector<std::string>& entries, const std::string& lead) {
     for (std::size_t i = 0; i < entries.size(); i += 10) {
         std::string line = lead;
-        for (std::size_t k = i; k < std::min(entries.size(), i + 10); ++k) line += entries[k];
+        for (std::size_t k = i; k < std::min(entries.size(), i + 10); ++k) line += entries[k];  // the last line is short; ten would read past the entries
         out(line);
     }
 }
@@ -57,7 +57,7 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     const Phase_Record& r = Phase_Records[phase - 1];
     const odx::Space_Group_Type& g = r.Space_Group;
     const int first = First_Atom_Of_Phase(phase);
-    const int nat = std::min(r.Nat, NATS - first + 1);
+    const int nat = std::min(r.Nat, NATS - first + 1);  // Nat past the atoms left would read past the atom tables
     cell_mass = 0.0f;
     atz = 0.0f;
     if (nat < 1) return;  // no first site: the scale stays as it was
@@ -99,7 +99,7 @@ void Write_Cell_Content(int phase) {
     Phase_Record& r = Phase_Records[phase - 1];
     const int ajbt = std::abs(r.Jbt);
     const int first = First_Atom_Of_Phase(phase);
-    const int nat = std::min(r.Nat, NATS - first + 1);
+    const int nat = std::min(r.Nat, NATS - first + 1);  // Nat past the atoms left would read past the atom tables
     const bool content = ajbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10;
     // A phase without atoms has no first site: o(1) would be an atom of the next phase (or
     // past the table) and the mean 0/0, so it lists no content.
