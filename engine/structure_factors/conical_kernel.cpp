@@ -137,7 +137,7 @@ void Magnetic_SF_Conical_Deriv(int pattern, int reflection, int phase, int nsym,
     cp.dAxis = cc.du;
     cp.Nvk = ph.Nvk;
     cp.K_Equivalent.assign(K_Equivalent_Flags[phase - 1].begin(),
-                           K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);
+                           K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);  // more vectors than the flag table holds would read past K_Equivalent_Flags
     cp.Derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
                      !Fixed_Structure[phase - 1];
     cp.Atoms.resize(nat);
@@ -166,7 +166,7 @@ void Magnetic_SF_Conical_Deriv(int pattern, int reflection, int phase, int nsym,
             a.Multiplier[q] = Atom_Records[k - 1].Atom_Code_Table[q];
         }
     }
-    if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
+    if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;  // IHKL never allocated would be read through no storage
     std::span<float> d(DERIV.data.data(), DERIV.data.size());
     value = Magnetic_SF_Conical_Kernel(cp, hkl, H, s2, ivk, d);
 }

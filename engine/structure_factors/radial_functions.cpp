@@ -30,7 +30,7 @@ struct Strided {
     std::size_t step;
     Strided(std::span<float> span, int element_step)
         : s(span), step(static_cast<std::size_t>(std::max(element_step, 1))) {}
-    int size() const { return s.empty() ? 0 : static_cast<int>((s.size() - 1) / step + 1); }
+    int size() const { return s.empty() ? 0 : static_cast<int>((s.size() - 1) / step + 1); }  // an empty span would underflow size() - 1 and read far past it
     float& operator[](int k) const { return s[static_cast<std::size_t>(k) * step]; }
     void clear() const {
         for (int k = 0; k < size(); ++k) (*this)[k] = 0.0f;
@@ -56,7 +56,7 @@ void Hydrogen_Orbital_Jl(int n, int l, int lmax, float Zeff, float Q, std::span<
     if (l >= n) stop(Invalid_N);
     if (!(v > 0.0f)) stop(Invalid_Z);
     const int m = n - l - 1;
-    const int kmax = std::min(lmax / 2, std::min(jl.size(), djl.size()) - 1);
+    const int kmax = std::min(lmax / 2, std::min(jl.size(), djl.size()) - 1);  // orders past the Bessel tables would read past jl and djl
     for (int K = 0; K <= 2 * m; ++K) {
         float S = 0.0f;
         for (int M = std::max(0, K - m); M <= std::min(m, K); ++M)
@@ -118,7 +118,7 @@ void Slater_Orbital_Jl(int n, int lmax, float zeta, float Q, std::span<float> jl
     djl.clear();
     if (lmax / 2 < 0) return;
     const float g = ipow(2.0f * zeta, 2 * n + 3), F = fact(2 * n + 2);
-    const int kmax = std::min(lmax / 2, std::min(jl.size(), djl.size()) - 1);
+    const int kmax = std::min(lmax / 2, std::min(jl.size(), djl.size()) - 1);  // orders past the Bessel tables would read past jl and djl
     for (int k = 0; k <= kmax; ++k) {
         jl[k] = g / F * I(2 * n, 2 * k, 2.0f * zeta, Q);
         djl[k] = static_cast<float>(2 * n + 3) / zeta * jl[k] - 2.0f * g / F * I(2 * n + 1, 2 * k, 2.0f * zeta, Q);
