@@ -78,8 +78,8 @@ void copy_if_present(const std::string& source, const std::string& target) {
 void save_results() {
     const std::string c(ftext::trim_right(CODFIL[0]));
     const std::string d(ftext::trim_right(CODFIL[1]));
-    const int npatt = std::clamp(Run_Flags.NPATT, 1, Max_Patterns);
-    const int nph = std::clamp(Run_Flags.Nph, 0, Max_Phases);
+    const int npatt = std::clamp(Run_Flags.NPATT, 1, Max_Patterns);  // NPATT past Max_Patterns would read past Pattern_Records
+    const int nph = std::clamp(Run_Flags.Nph, 0, Max_Phases);  // Nph past Max_Phases would read past Phase_Records
     auto suffix = [](int n) { return "_" + std::to_string(n); };
     if (Sequential_Save_Flags[0]) {
         if (Multi_Pattern_Flag)
@@ -261,7 +261,7 @@ void Sequential_Runs(std::string& command) {
     const int m = std::min(first, last);
     int digits = 0;
     Number_Format_Width(m, digits);
-    if (!Data_Extension[0].empty() && Data_Extension[0][0] != '.') Data_Extension[0] = "." + Data_Extension[0];
+    if (!Data_Extension[0].empty() && Data_Extension[0][0] != '.') Data_Extension[0] = "." + Data_Extension[0];  // an empty extension has no [0] to read
     const std::string ext(ftext::trim_right(Data_Extension[0]));
     int width = 0;
     if (!Multi_Pattern_Flag && !exists(numbered(root, m, 0) + ext)) {
