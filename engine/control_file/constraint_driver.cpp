@@ -81,7 +81,7 @@ void collect_labels(std::string_view line, std::array<std::vector<std::string>, 
             std::size_t e = line.find(' ', b);
             if (e == std::string_view::npos) e = line.size();
             std::string label(line.substr(b, std::min<std::size_t>(e - b, 6)));
-            if (!label.empty() && lists[k].size() < Max_Directive_Labels) lists[k].push_back(label);  // more labels than Max_Directive_Labels would overrun the label list
+            if (!label.empty() && lists[k].size() < Max_Directive_Labels) lists[k].push_back(label);
         }
     }
 }
@@ -138,7 +138,7 @@ std::vector<std::string> words_from(std::string_view line, std::size_t column, i
     int count = 0;
     const std::string_view rest = column - 1 < line.size() ? line.substr(column - 1) : std::string_view{};
     odx::Split_Words(rest, dire, count, length);
-    dire.resize(static_cast<std::size_t>(std::clamp(count, 0, capacity)));  // a count past capacity would size the directives past their table
+    dire.resize(static_cast<std::size_t>(std::clamp(count, 0, capacity)));  // a negative count would resize to a huge length and throw
     return dire;
 }
 
