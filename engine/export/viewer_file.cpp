@@ -60,8 +60,8 @@ std::size_t pos(std::string_view text, std::string_view what) {
 
 // Characters i..j (1-based, both included) of a fixed-length text; empty when j < i.
 std::string part(const std::string& fixed, std::size_t i, std::size_t j) {
-    if (j < i || i < 1 || i > fixed.size()) return {};  // a start past the field would read past it
-    return fixed.substr(i - 1, std::min(j, fixed.size()) - i + 1);  // an end past the field would read past it
+    if (j < i || i < 1 || i > fixed.size()) return {};  // a start past the field would make substr throw
+    return fixed.substr(i - 1, std::min(j, fixed.size()) - i + 1);
 }
 
 // Element field: two characters of the species, capitalised, a digit as the second blanked.
