@@ -320,8 +320,8 @@ std::vector<float> Diagram_Grid(const std::vector<float>& grid) {
                 odx::Spherical_From_Cartesian(v, r, th, fi, "D");
                 if (th > 90.0f) th = 180.0f - th;
                 if (fi < 0.0f) fi += 360.0f;
-                const int t = std::clamp(static_cast<int>(std::lround(th)), 0, Diagram_Theta - 1);  // a theta outside the diagram would write past its rows
-                const int f = std::clamp(static_cast<int>(std::lround(fi)), 0, Diagram_Phi - 1);  // a phi outside the diagram would write past its columns
+                const int t = std::clamp(static_cast<int>(std::lround(th)), 0, Diagram_Theta - 1);  // a theta outside the diagram would read past the grid
+                const int f = std::clamp(static_cast<int>(std::lround(fi)), 0, Diagram_Phi - 1);  // a phi outside the diagram would read past the grid
                 const float val = grid[static_cast<std::size_t>(t + Diagram_Theta * f)];
                 g[static_cast<std::size_t>(i + N * (j + N * k))] = r <= val ? 20.0f : 0.0f;
             }
