@@ -203,7 +203,7 @@ void Prepare_Cycle_Calculations() {
             w.sf_memo[r].Keep_Operators = true;
         w.memo_slots.clear();
         w.memo_slot_total = 0;
-        set_derivative_window(w, std::min(w.nref, MaxOVERL), np);  // more than MaxOVERL reflections would write past the derivative window
+        set_derivative_window(w, std::min(w.nref, MaxOVERL), np);  // a window wider than MaxOVERL or nref would reach past the reflections held
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
         // Background derivatives: the 26 model coefficients, or every listed point and the
         // node appended at Thmax, and the coefficients of the additional profiles.

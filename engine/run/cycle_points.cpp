@@ -846,7 +846,7 @@ int derivative_window(int n) {
         const int last = decode.Last(code);
         if (first != 0 && last >= first) span = std::max(span, last - first + 1);
     }
-    set_derivative_window(w, std::min(w.nref, std::max(MaxOVERL, span)), npar());  // more reflections than nref would size the derivative window past them
+    set_derivative_window(w, std::min(w.nref, std::max(MaxOVERL, span)), npar());  // a window wider than the nref reflections held would reach past them
     return w.window;
 }
 
