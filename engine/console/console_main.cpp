@@ -28,7 +28,7 @@ bool selects_sequential(std::string_view text) {
 // blank; the line keeps the rest, left-adjusted.
 std::string take_word(std::string& line) {
     std::string word;
-    if (!line.empty() && line[0] == '"') {
+    if (!line.empty() && line[0] == '"') {  // an empty line has no first character to read
         const std::size_t close = line.find('"', 1);
         if (close == std::string::npos) {
             word = ftext::adjustl(line.substr(1));
@@ -198,7 +198,7 @@ void Console_Main(const std::vector<std::string>& arguments) {
             rt::write_record(rt::screen_unit, " => Do you want to continue (<cr>=N)? ");
             Prompt("         (s:same, a:another problem): ");
             const std::string line = Keyboard_Line(1);
-            answer = line.empty() ? ' ' : line[0];
+            answer = line.empty() ? ' ' : line[0];  // an empty answer has no line[0] to read
             if (answer == 'a' || answer == 'A') {
                 answer = 's';
                 command_line.clear();

@@ -53,7 +53,7 @@ constexpr std::size_t Sequential_Line_Length = Command_Line_Length - 4;
 // with a stray quote) for its control file, data files or temperature file.
 bool cut_word(std::string& line, std::string& word) {
     const std::string trimmed(ftext::trim_right(line));
-    if (!trimmed.empty() && trimmed[0] == '"') {
+    if (!trimmed.empty() && trimmed[0] == '"') {  // an empty line has no first character to read
         const std::size_t close = trimmed.find('"', 1);
         if (close != std::string::npos && close + 1 < trimmed.size() && trimmed[close + 1] == ' ') {
             word = trimmed.substr(1, close - 1);
@@ -91,10 +91,10 @@ void split_data_word(const std::string& word, Series& s) {
 }
 
 bool first_is(const std::string& line, char lower_case) {
-    return !line.empty() && (line[0] == lower_case || line[0] == lower_case - 'a' + 'A');
+    return !line.empty() && (line[0] == lower_case || line[0] == lower_case - 'a' + 'A');  // an empty line has no line[0] to read
 }
 
-void drop_first(std::string& line) { line = line.empty() ? std::string() : ftext::adjustl(line.substr(1)); }
+void drop_first(std::string& line) { line = line.empty() ? std::string() : ftext::adjustl(line.substr(1)); }  // substr(1) of an empty line would throw out of range
 
 void parse_arguments(std::string line, Series& s) {
     line = ftext::adjustl(line);

@@ -27,7 +27,7 @@ void number_code(float& code, int& maximum_lcode) {
 // after a leading minus sign.
 char unique_axis(const std::string& setting) {
     std::size_t i = 0;
-    if (!setting.empty() && setting[0] == '-') i = 1;
+    if (!setting.empty() && setting[0] == '-') i = 1;  // an empty setting has no first character to read
     return i < setting.size() ? setting[i] : ' ';
 }
 

@@ -138,7 +138,7 @@ std::vector<std::string> words_from(std::string_view line, std::size_t column, i
     int count = 0;
     const std::string_view rest = column - 1 < line.size() ? line.substr(column - 1) : std::string_view{};
     odx::Split_Words(rest, dire, count, length);
-    dire.resize(static_cast<std::size_t>(std::clamp(count, 0, capacity)));
+    dire.resize(static_cast<std::size_t>(std::clamp(count, 0, capacity)));  // a negative count would resize to a huge length and throw
     return dire;
 }
 
@@ -198,7 +198,7 @@ void opposite_vectors(Phase_Record& r) {
 
 // The constrained cell values stay in Working_Cell after the step.
 void cell_codes(int phase, const Phase_Directives& d) {
-    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {
+    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
         auto& code = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p - 1)].Code;
         if (d.vary_cell)
             for (int i = 5; i < 11; ++i)
@@ -326,9 +326,9 @@ void atom_constraints(int phase, int first, int a, const Phase_Directives& d, bo
 void recompute_maximum_lcode() {
     int largest = 0;
     Largest_Code_Number(largest);
-    for (int ph = 0; ph < std::clamp(Run_Flags.Nph, 0, NPHT); ++ph) {
+    for (int ph = 0; ph < std::clamp(Run_Flags.Nph, 0, NPHT); ++ph) {  // Nph past NPHT would read past Phase_Records
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph)];
-        const int n = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+        const int n = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));  // Nvk past the vectors held would read past Propagation_Vectors
         for (int v = 0; v < n; ++v)
             for (float c : r.Propagation_Vectors[static_cast<std::size_t>(v)].Code) largest = std::max(largest, number_of(c));
     }
@@ -384,7 +384,7 @@ void Set_Codes_With_Constraints(int& flags) {
         rt::write(Debug_Unit, "(a)", "    -----------------------------------------------------------------");
     }
     int first = 0;
-    for (int ph = 1; ph <= std::clamp(Run_Flags.Nph, 0, NPHT); ++ph) {
+    for (int ph = 1; ph <= std::clamp(Run_Flags.Nph, 0, NPHT); ++ph) {  // Nph past NPHT would read past Phase_Records
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
         const int nat = std::max(r.Nat, 0);
         opposite_vectors(r);
@@ -412,7 +412,7 @@ void Set_Codes_With_Constraints(int& flags) {
             const int j = r.Jbt;
             if (j == 0 || j == 10 || j == -10 || j == 6 || j == -6) {
                 odx::Lattice_Centring_Vectors(r.Space_Group.SPG_lat);
-                for (int a = first; a < std::min(first + nat, NATS); ++a) atom_constraints(ph, first, a, d, debug);
+                for (int a = first; a < std::min(first + nat, NATS); ++a) atom_constraints(ph, first, a, d, debug);  // atoms past NATS would read past the atom tables
                 if (debug)
                     rt::write(Debug_Unit, "(a,i4)", "    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: ",
                               Maximum_Lcode);

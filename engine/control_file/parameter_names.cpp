@@ -267,18 +267,18 @@ void Build_Parameter_Names(int count) {
         if (static_cast<std::size_t>(n - 1) < NAMPAR.size()) NAMPAR[static_cast<std::size_t>(n - 1)] = name;
         named[static_cast<std::size_t>(n)] = 1;
     };
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // Nph past NPHT would read past Phase_Records
     int first = 0;
     for (int p = 1; p <= nph; ++p) {
         Phase_Record& r = Phase_Records[static_cast<std::size_t>(p - 1)];
         const int nat = std::max(r.Nat, 0);
-        for (int a = first; a < std::min(first + nat, NATS); ++a)
+        for (int a = first; a < std::min(first + nat, NATS); ++a)  // atoms past NATS would read past the atom tables
             for (int j = 1; j <= N_Atom_Columns; ++j)
                 take(code_number(Atom_Records[static_cast<std::size_t>(a)].Atom_Code_Table[static_cast<std::size_t>(j - 1)],
                                  Atom_Numbers[static_cast<std::size_t>(a)][static_cast<std::size_t>(j - 1)]),
                      [&](std::string& s) { Atom_Parameter_Name(a + 1, j, p, s); });
         first += nat;
-        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));  // Nvk past the vectors held would read past Propagation_Vectors
         for (int v = 1; v <= nvk; ++v)
             for (int c = 1; c <= 3; ++c)
                 take(code_number(r.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Code[static_cast<std::size_t>(c - 1)],
@@ -287,14 +287,14 @@ void Build_Parameter_Names(int count) {
                      [&](std::string& s) { Kvector_Parameter_Name(p, v, c, s); });
         if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {
             const Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
-            for (int k = 1; k <= std::clamp(d.Domain_Count, 0, Max_Domains); ++k)
+            for (int k = 1; k <= std::clamp(d.Domain_Count, 0, Max_Domains); ++k)  // a domain count past Max_Domains would read past the domain tables
                 for (int i = 1; i <= 2; ++i)
                     take(code_number(d.Code[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(i - 1)],
                                      static_cast<int>(d.Parameter_Number[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(i - 1)])),
                          [&](std::string& s) { Domain_Parameter_Name(p, i, k, s); });
         }
     }
-    for (int t = 1; t <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++t) {
+    for (int t = 1; t <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++t) {  // NPATT past Max_Patterns would read past Pattern_Records
         if (t <= Max_Phase_Patterns)
             for (int p = 1; p <= nph; ++p) {
                 const auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(t - 1)];
@@ -390,7 +390,7 @@ int atom_offset(int phase) {
 void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int& status) {
     ref = Parameter_Reference{};
     status = 0;
-    const std::string stripped = name.substr(std::min(name.size(), name.find_first_not_of(' ')));
+    const std::string stripped = name.substr(std::min(name.size(), name.find_first_not_of(' ')));  // an all-blank name gives npos; substr of it would throw
     const std::string lead = stripped.substr(0, 2);
     std::string U = odx::Upper_Case(stripped);
     U.resize(30, ' ');
@@ -414,7 +414,7 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
         ref.kind = 3;
         status = read_int(name, h + 3, a - 1, ref.phase);
         status = read_int(name, a + 4, len, ref.pattern);
-        if (ref.phase < 1 || ref.phase > std::min(Run_Flags.Nph, NPHT) || ref.pattern < 1 ||
+        if (ref.phase < 1 || ref.phase > std::min(Run_Flags.Nph, NPHT) || ref.pattern < 1 ||  // a phase or pattern past the tables would read past them
             ref.pattern > std::min(Run_Flags.NPATT, Max_Phase_Patterns))
             return not_recognised();
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ref.phase - 1)];
@@ -454,7 +454,7 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
     if (a) {  // global parameter of a pattern
         ref.kind = 1;
         status = read_int(name, a + 4, len, ref.pattern);
-        if (ref.pattern < 1 || ref.pattern > std::min(Run_Flags.NPATT, Max_Patterns)) return not_recognised();
+        if (ref.pattern < 1 || ref.pattern > std::min(Run_Flags.NPATT, Max_Patterns)) return not_recognised();  // a pattern past Max_Patterns would read past Pattern_Records
         for (int j = 1; j <= Max_Global_Parameters; ++j) {
             Global_Parameter_Name(j, ref.pattern, built);
             if (same_name(built, name)) {
@@ -486,10 +486,10 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
     // Atom parameter.
     ref.kind = 2;
     status = read_int(name, h + 3, len, ref.phase);
-    if (ref.phase < 1 || ref.phase > std::min(Run_Flags.Nph, NPHT)) return not_recognised();
+    if (ref.phase < 1 || ref.phase > std::min(Run_Flags.Nph, NPHT)) return not_recognised();  // a phase past NPHT would read past Phase_Records
     const int first = atom_offset(ref.phase);
     const int nat = std::max(Phase_Records[static_cast<std::size_t>(ref.phase - 1)].Nat, 0);
-    for (int at = first + 1; at <= std::min(first + nat, NATS); ++at)
+    for (int at = first + 1; at <= std::min(first + nat, NATS); ++at)  // atoms past NATS would read past the atom tables
         for (int j = 1; j <= N_Atom_Columns; ++j) {
             Atom_Parameter_Name(at, j, ref.phase, built);
             if (same_name(built, name)) {
@@ -513,7 +513,7 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
         break;
     }
     if (!found || nat == 0) return not_recognised();
-    for (int at = first + 1; at <= std::min(first + nat, NATS); ++at) {
+    for (int at = first + 1; at <= std::min(first + nat, NATS); ++at) {  // atoms past NATS would read past the atom tables
         const std::string label = odx::ftext::trimmed(Atom_Records[static_cast<std::size_t>(at - 1)].Atom);
         if (!label.empty() && name.find(label) != std::string::npos) {
             ref.atom = at;

@@ -36,7 +36,7 @@ bool read_limit_lines() {
                        " Too many parameter limits "});
         return false;
     }
-    const int n = std::clamp(f.Refined_Parameter_Count, 0, MaxPARAM);
+    const int n = std::clamp(f.Refined_Parameter_Count, 0, MaxPARAM);  // a count past MaxPARAM would read past the parameter lists
     for (int p = 1; p <= n; ++p) {
         NUMPAR[at(p)] = 0;
         VLIM1[at(p)] = 0.0f;

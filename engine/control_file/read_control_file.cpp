@@ -163,7 +163,7 @@ void read_wght_lines(int i, float first_default) {
     Direct_Reads d;
     std::string rec;
     while (d.next(rec)) {
-        if (!rec.empty() && rec[0] == '!') continue;
+        if (!rec.empty() && rec[0] == '!') continue;  // an empty record has no rec[0] to read
         const std::string head = rec.substr(0, 4);
         if (head == "WGHT" || head == "Wght" || head == "wght") {
             // Without a record for the pattern the values would be written outside the table.

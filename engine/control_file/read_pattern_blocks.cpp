@@ -141,7 +141,7 @@ bool optional_group(int i, int first, bool& ended) {
         ended = true;
         return true;
     }
-    if (!rec.empty() && rec[0] == '!') {
+    if (!rec.empty() && rec[0] == '!') {  // an empty record has no rec[0] to read
         odx::Add_To_Line_Counter(1);
         Echo_Pcr(rec);
         ended = true;
@@ -174,9 +174,9 @@ bool read_background_coefficients(int i) {
         int n = 0;
         constexpr int switchable = Max_Global_Parameters - Global_First_Background + 1;
         if (Vary_Number(i, "back_", n) && n > 0)
-            for (int k = 0; k < std::min(n, switchable); ++k) Refine_Code(Global_Code(i, first + k));
+            for (int k = 0; k < std::min(n, switchable); ++k) Refine_Code(Global_Code(i, first + k));  // codes past the switchable ones would reach past this block of Global_Code
         if (Fix_Number(i, "back_", n))
-            for (int k = 0; k < std::min(n, switchable); ++k) Global_Code(i, first + k) = 0.0f;
+            for (int k = 0; k < std::min(n, switchable); ++k) Global_Code(i, first + k) = 0.0f;  // codes past the switchable ones would reach past this block of Global_Code
         return true;
     }
     if (kind == 1) {

@@ -268,7 +268,7 @@ bool read_code_lines(int phase, Phase_Record& rec) {
     }
     std::array<int, 82> contribution{};
     if (!Read_Pcr_Record(Repeat('i', 82), contribution)) return false;
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
     for (int k = 0; k < npatt; ++k) rec.Pattern[static_cast<std::size_t>(k)].Contribution = contribution[static_cast<std::size_t>(k)];
     for (int k = 0; k < npatt; ++k) {
         Phase_Pattern_Record& pp = rec.Pattern[static_cast<std::size_t>(k)];
@@ -311,7 +311,7 @@ void hkl_file_commands(Phase_Record& rec) {
 }
 
 void per_pattern_settings(Phase_Record& rec) {
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
     for (int k = 0; k < npatt; ++k) {
         Phase_Pattern_Record& pp = rec.Pattern[static_cast<std::size_t>(k)];
         Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(k)];
@@ -364,7 +364,7 @@ std::string collapse_blanks(const std::string& s) {
 }
 
 void symbol_from_hkl_files(Phase_Record& rec) {
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
     for (int k = 0; k < npatt; ++k) {
         const std::string name = Trim(rec.Pattern[static_cast<std::size_t>(k)].Hkl_File_Name);
         if (name.empty()) continue;
@@ -468,7 +468,7 @@ void Space_Group_From_Magnetic_Group(const odx::Magnetic_Space_Group_Type& g, od
     spg.NumOps = g.Reduced_Operator_Count;
     spg.Multip = g.Multip;
     const auto m = static_cast<std::size_t>(std::max(g.Multip, 0));
-    spg.SymOp.assign(g.Operators.begin(), g.Operators.begin() + static_cast<std::ptrdiff_t>(std::min(m, g.Operators.size())));
+    spg.SymOp.assign(g.Operators.begin(), g.Operators.begin() + static_cast<std::ptrdiff_t>(std::min(m, g.Operators.size())));  // more operators than the group holds would read past Operators
     spg.SymopSymb.clear();
     for (std::size_t k = 0; k < spg.SymOp.size(); ++k)
         spg.SymopSymb.push_back(k < g.Operator_Texts.size() ? g.Operator_Texts[k].substr(0, 40) : std::string());

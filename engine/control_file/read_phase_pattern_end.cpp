@@ -102,7 +102,7 @@ bool Close_Pattern_Block(Block& b) {
     rec.Size_Axis_Norm = norm2(g, rec.Size_Axis[0], rec.Size_Axis[1], rec.Size_Axis[2]);
     rec.Shift_Axis_Norm = norm2(g, rec.Shift_Axis[0], rec.Shift_Axis[1], rec.Shift_Axis[2]);
     if ((b.pat.Nor == 2 || b.pat.Nor == 3) && b.pp.naxes >= 1)
-        for (int i = 0; i < std::min(b.pp.naxes, Max_Orientation_Axes); ++i)
+        for (int i = 0; i < std::min(b.pp.naxes, Max_Orientation_Axes); ++i)  // naxes past Max_Orientation_Axes would read past the axes table
             axes[static_cast<std::size_t>(i)][3] = norm2(g, axes[static_cast<std::size_t>(i)][0], axes[static_cast<std::size_t>(i)][1],
                                                          axes[static_cast<std::size_t>(i)][2]);
 
@@ -115,15 +115,15 @@ bool Close_Pattern_Block(Block& b) {
 bool Read_Propagation_Vectors(int phase) {
     Phase_Record& rec = Phase_Records[static_cast<std::size_t>(phase - 1)];
     if (rec.Nvk == 0) return true;
-    rec.Propagation_Vectors.assign(static_cast<std::size_t>(std::min(rec.Nvk, Max_Propagation_Vectors)), {});
+    rec.Propagation_Vectors.assign(static_cast<std::size_t>(std::min(rec.Nvk, Max_Propagation_Vectors)), {});  // Nvk past Max_Propagation_Vectors would size past the vector table
     for (Propagation_Vector& k : rec.Propagation_Vectors) {
         if (!Read_Pcr_Record("fff", k.Value)) return false;
         if (!Read_Pcr_Record("fff", k.Code)) return false;
     }
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
     if (std::abs(rec.Jbt) != 1) return true;
     rec.Chiral_Flag = false;
-    const std::string lattice = rec.Space_Group.SPG_lat.empty() ? std::string("P") : rec.Space_Group.SPG_lat;
+    const std::string lattice = rec.Space_Group.SPG_lat.empty() ? std::string("P") : rec.Space_Group.SPG_lat;  // an empty lattice symbol has no letter to read
     for (const Propagation_Vector& k : rec.Propagation_Vectors) {
         if (!odx::Is_K_Equivalent_To_Minus_K(k.Value, lattice)) {
             rec.Chiral_Flag = true;

@@ -169,7 +169,7 @@ void Read_Phase_Profile_Data(int phase) {
     if (phase < 1 || phase > NPHT) return;
     const auto p = static_cast<std::size_t>(phase - 1);
     Phase_Record& rec = Phase_Records[p];
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns);  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
     for (int k = 1; k <= npatt; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
         Phase_Pattern_Record& pp = rec.Pattern[i];

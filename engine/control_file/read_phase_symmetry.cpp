@@ -453,7 +453,7 @@ void Read_Phase_Symmetry(int phase, const std::string& symbol, int matrix_limit)
 
     // Step 3: the space group of user-given operators.
     if (rec.Isy != 0) {
-        const int n = std::min(rec.Nsym, N_EQ);
+        const int n = std::min(rec.Nsym, N_EQ);  // Nsym past N_EQ would read past the operators held
         std::vector<std::string> texts(rec.Operator_Texts.begin(), rec.Operator_Texts.begin() + n);
         rec.Fixed_Operator_List = !s.generators;
         odx::Set_SpaceGroup(symbol, rec.Space_Group, texts, n, s.generators ? "GEN" : "FIX");

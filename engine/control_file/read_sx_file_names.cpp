@@ -25,7 +25,7 @@ constexpr int First_Absorption_Parameter = 13;
 constexpr int First_Chebychev_Parameter = 17;
 constexpr int Chebychev_Per_Variable = 12;
 
-bool is_comment(const std::string& s) { return !s.empty() && (s[0] == '!' || s[0] == '#'); }
+bool is_comment(const std::string& s) { return !s.empty() && (s[0] == '!' || s[0] == '#'); }  // an empty line has no s[0] to read
 
 // Reads six-value records into consecutive global parameters (values only).
 bool read_values(int i, int first, int records) {
@@ -141,7 +141,7 @@ void apply_directives(int i) {
     if (Vary_Number(i, "eff_", n))
         for (int k = 1; k <= std::min(n, 11); ++k) Refine_Code(Global_Code(i, k));
     if (Vary_Number(i, "flux_", n))
-        for (int k = 1; k <= std::min(n, Max_Spectrum_Points); ++k) Refine_Code(Global_Code(i, 40 + k));
+        for (int k = 1; k <= std::min(n, Max_Spectrum_Points); ++k) Refine_Code(Global_Code(i, 40 + k));  // a count past Max_Spectrum_Points would reach past the spectrum codes
     if (Vary_Number(i, "abs_", n)) {
         // Each set has 12 coefficients: past them lie the other set and the spectrum.
         n = std::min(n, Chebychev_Per_Variable);

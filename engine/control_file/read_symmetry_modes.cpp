@@ -172,11 +172,11 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     std::array<int, 100> written{};
     rec.Amplitude_Flags.fill(0);
     if (!Read_Pcr_Record(keyword + Repeat('i', 101), word, na, written)) return false;
-    std::copy_n(written.begin(), std::clamp(na, 0, 100), rec.Amplitude_Flags.begin());
+    std::copy_n(written.begin(), std::clamp(na, 0, 100), rec.Amplitude_Flags.begin());  // more than 100 flags would write past Amplitude_Flags
     // The engine takes the amplitudes named after the first flag from the whole line; the
     // editor only from the min(NA, 100) flags it keeps, the others being 0.
     std::array<int, 100> kept{};
-    std::copy_n(written.begin(), std::clamp(na, 0, 100), kept.begin());
+    std::copy_n(written.begin(), std::clamp(na, 0, 100), kept.begin());  // more than 100 flags would write past the kept flags
     decode_flags(rec.Amplitude_Flags, Editor_Reading_Rules ? kept : written, std::max(na, 0));
     rec.Furth = na;
     rec.N_Amplitudes = na;

@@ -21,18 +21,18 @@ namespace {
 
 constexpr float Deg_To_Rad = 0.017453292f;
 
-int phase_count() { return std::clamp(Run_Flags.Nph, 0, NPHT); }
-int pattern_count() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
+int phase_count() { return std::clamp(Run_Flags.Nph, 0, NPHT); }  // Nph past NPHT would read past Phase_Records
+int pattern_count() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }  // NPATT past Max_Patterns would read past Pattern_Records
 int atom_count(int ph) { return std::max(Phase_Records[ph].Nat, 0); }
 int vector_count(int ph) {
     const Phase_Record& r = Phase_Records[ph];
-    return std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+    return std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));  // Nvk past the vectors held would read past Propagation_Vectors
 }
 Magnetic_Domain_Set* domain_set(int ph) {
     const int n = Phase_Records[ph].Domain_Set_Number;
     return n >= 1 && n <= Max_Domain_Sets ? &Magnetic_Domain_Sets[n - 1] : nullptr;
 }
-int domain_count(const Magnetic_Domain_Set& s) { return std::clamp(s.Domain_Count, 0, Max_Domains); }
+int domain_count(const Magnetic_Domain_Set& s) { return std::clamp(s.Domain_Count, 0, Max_Domains); }  // a domain count past Max_Domains would read past the domain tables
 bool profile_matching(int ph) {
     const int j = std::abs(Phase_Records[ph].Jbt);
     return j == 2 || j == 3;
@@ -53,7 +53,7 @@ void record_failure(Decoding& d, float code) {
 }
 
 void seed(int n, float m, float value) {
-    if (n < 0 || static_cast<std::size_t>(n) >= VALX.size()) return;
+    if (n < 0 || static_cast<std::size_t>(n) >= VALX.size()) return;  // a parameter past VALX would write past the values
     if (std::fabs(VALX[n]) <= 1.0e-6f && m > 0.0f) VALX[n] = value;
 }
 
@@ -118,7 +118,7 @@ bool decode_atoms(int ph, int nat, int offset, bool inactive, Decoding& d) {
         cg = std::cos(cell[10] * Deg_To_Rad);
     }
     int level = 0;
-    for (int i = offset; i < std::min(offset + nat, NATS); ++i) {
+    for (int i = offset; i < std::min(offset + nat, NATS); ++i) {  // atoms past NATS would read past the atom tables
         Atom_Record& at = Atom_Records[i];
         auto& num = Atom_Numbers[i];
         if (at.N_t == 2 || at.N_t == 3) level = std::max(level, 1);
@@ -194,7 +194,7 @@ bool decode_patterns(Decoding& d) {
 void set_inactive_phases() {
     for (int ph = 0; ph < NPHT; ++ph) {
         bool active = false;
-        for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p)
+        for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p)  // patterns past Max_Phase_Patterns would read past the phase-pattern blocks
             if (Phase_Records.Peek(ph).Pattern[p].Contribution + Pattern_Records.Peek(p).Flag == 2) active = true;
         Phase_Inactive[ph] = !active;
     }
@@ -229,7 +229,7 @@ void visit_slots(F&& f) {
     }
     int offset = 0;
     for (int ph = 0; ph < phase_count(); ++ph) {
-        for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p) {
+        for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p) {  // patterns past Max_Phase_Patterns would read past the phase-pattern blocks
             auto& slots = Phase_Pattern_Parameters[ph][p];
             auto& num = Phase_Pattern_Numbers[ph][p];
             for (int k = 0; k < N_Phase_Slots; ++k) f(slots.Code[k], num[k], slots.Value[k]);
@@ -244,7 +244,7 @@ void visit_slots(F&& f) {
         }
         const int nat = atom_count(ph);
         if (!profile_matching(ph)) {
-            for (int i = offset; i < std::min(offset + nat, NATS); ++i)
+            for (int i = offset; i < std::min(offset + nat, NATS); ++i)  // atoms past NATS would read past the atom tables
                 for (int k = 0; k < N_Atom_Columns; ++k)
                     f(Atom_Records[i].Atom_Code_Table[k], Atom_Numbers[i][k], Atom_Records[i].Atom_Parameter_Table[k]);
         }
@@ -288,12 +288,12 @@ void Largest_Code_Number(int& largest) {
     int offset = 0;
     for (int ph = 0; ph < phase_count(); ++ph) {
         const int nat = atom_count(ph);
-        for (int i = offset; i < std::min(offset + nat, NATS); ++i)
+        for (int i = offset; i < std::min(offset + nat, NATS); ++i)  // atoms past NATS would read past the atom tables
             for (float c : Atom_Records[i].Atom_Code_Table) take(c);
         offset += nat;
         if (Magnetic_Domain_Set* s = domain_set(ph))
             for (int i = 0; i < domain_count(*s); ++i) take(s->Code[i][0]), take(s->Code[i][1]);
-        for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p)
+        for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p)  // patterns past Max_Phase_Patterns would read past the phase-pattern blocks
             for (float c : Phase_Pattern_Parameters[ph][p].Code) take(c);
     }
     for (int p = 0; p < pattern_count(); ++p)
@@ -376,11 +376,11 @@ void Decode_Refinement_Codes() {
 void Encode_Refinement_Codes() {
     int offset = 0;
     for (int ph = 0; ph < phase_count(); ++ph) offset += atom_count(ph);
-    for (int i = 0; i < std::min(offset, NATS); ++i)
+    for (int i = 0; i < std::min(offset, NATS); ++i)  // an offset past NATS would read past the atom tables
         for (int k = 0; k < N_Atom_Columns; ++k)
             Atom_Records[i].Atom_Code_Table[k] = encode(Atom_Records[i].Atom_Code_Table[k], Atom_Numbers[i][k]);
     for (int ph = 0; ph < phase_count(); ++ph) {
-        for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p) {
+        for (int p = 0; p < std::min(pattern_count(), Max_Phase_Patterns); ++p) {  // patterns past Max_Phase_Patterns would read past the phase-pattern blocks
             auto& slots = Phase_Pattern_Parameters[ph][p];
             for (int k = 0; k < N_Phase_Slots; ++k) slots.Code[k] = encode(slots.Code[k], Phase_Pattern_Numbers[ph][p][k]);
         }
@@ -405,13 +405,13 @@ void Flag_Fixed_Structure_Phases() {
         const Phase_Record& r = Phase_Records[ph];
         const int nat = atom_count(ph);
         bool refined = false;
-        for (int i = offset; i < std::min(offset + nat, NATS) && !refined; ++i)
+        for (int i = offset; i < std::min(offset + nat, NATS) && !refined; ++i)  // atoms past NATS would read past the atom tables
             for (int n : Atom_Numbers[i])
                 if (n != 0) refined = true;
         offset += nat;
         const int j = std::abs(r.Jbt);
         if (!refined && (j == 4 || j == 6) && r.Furth > 0) {
-            const int last = std::min(Last_Fixed_Slot + r.Furth, N_Phase_Slots);
+            const int last = std::min(Last_Fixed_Slot + r.Furth, N_Phase_Slots);  // slots past N_Phase_Slots would read past the phase slots
             for (int k = Last_Fixed_Slot; k < last; ++k)
                 if (Phase_Pattern_Numbers[ph][0][k] != 0) refined = true;
         }

@@ -26,7 +26,7 @@ namespace {
 
 template <class T>
 void fill(Dyn_Array<T>& a, const T& value) {
-    if (a.allocated) std::fill(a.data.begin(), a.data.end(), value);
+    if (a.allocated) std::fill(a.data.begin(), a.data.end(), value);  // an array never allocated has no storage to fill
 }
 
 // Zeros an array; one of numbers only where it is not zero already, so that the pages
@@ -67,7 +67,7 @@ void Reset_Run_Arrays(Arrays_Fresh fresh) {
     fill(Code_ph, std::int8_t{1});
     if (fresh == Arrays_Fresh::yes) return;
     if (NAMPAR.allocated) {
-        const std::size_t n = std::min(NAMPAR.size(), static_cast<std::size_t>(std::max(MaxPARAM, 0)));
+        const std::size_t n = std::min(NAMPAR.size(), static_cast<std::size_t>(std::max(MaxPARAM, 0)));  // more names than NAMPAR holds would write past it
         std::fill_n(NAMPAR.data.begin(), n, std::string());
     }
     fill(extraSXinfo, std::string());

@@ -158,7 +158,7 @@ void cw_section(int n, Pattern_Record& p, Resolution_Record& r) {
             if (!values(from(s, 5), npr, s1, x, y)) continue;
             p.Npr = npr;
             if (npr != 7)
-                for (int ph = 0; ph < std::clamp(Run_Flags.Nph, 0, NPHT); ++ph) {
+                for (int ph = 0; ph < std::clamp(Run_Flags.Nph, 0, NPHT); ++ph) {  // Nph past NPHT would read past Phase_Records
                     auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(ph)][static_cast<std::size_t>(n - 1)].Value;
                     v[16] = s1, v[14] = x, v[15] = y;
                 }

@@ -274,7 +274,7 @@ void multi_vector_atoms(const Phase_Atoms& pa, const Phase_Record& r) {
             Fmt("(7F10.5,a)", Ps(a, 6, 12), " <-MagPar");
             Fmt("(7F10.2)", Cs(a, 6, 12));
         }
-        for (int d = 1; d <= std::min(a.Nki, Max_Moment_Blocks); ++d) {
+        for (int d = 1; d <= std::min(a.Nki, Max_Moment_Blocks); ++d) {  // Nki past Max_Moment_Blocks would read past the moment blocks
             Fmt("(7F10.5,2I5,a)", Ps(a, 12 + 7 * d, 18 + 7 * d), a.Mag[static_cast<std::size_t>(d)],
                 a.Vek[static_cast<std::size_t>(d)], " <-DepPar");
             Fmt("(7F10.2)", Cs(a, 12 + 7 * d, 18 + 7 * d));
@@ -300,8 +300,8 @@ const char* internal_format(int kind, bool degrees) {
 // Search limits of the orientation angles that the annealing set-up turned into
 // radians go back to degrees, limits and step together, once.
 void angular_limits_to_degrees() {
-    if (!ILI.allocated || !VL_Ch.allocated || !NAMPAR.allocated) return;
-    const int nre = std::min<int>(Run_Flags.Nre, static_cast<int>(std::min(ILI.size(), VL_Ch.size())));
+    if (!ILI.allocated || !VL_Ch.allocated || !NAMPAR.allocated) return;  // lists never allocated would be read through no storage
+    const int nre = std::min<int>(Run_Flags.Nre, static_cast<int>(std::min(ILI.size(), VL_Ch.size())));  // Nre past ILI or VL_Ch would read past them
     for (int t = 1; t <= nre; ++t) {
         const auto line = static_cast<std::size_t>(t - 1);
         const int n = ILI[line];
@@ -389,7 +389,7 @@ void rigid_body_atoms(const Phase_Atoms& pa) {
 
 // The refinement summary of the amplitude flags, as the reader decodes it.
 std::vector<int> amplitude_summary(const Phase_Record& r, int n, bool& two_digits) {
-    std::vector<int> f(r.Amplitude_Flags.begin(), r.Amplitude_Flags.begin() + std::clamp(n, 0, Max_Amplitude_Flags));
+    std::vector<int> f(r.Amplitude_Flags.begin(), r.Amplitude_Flags.begin() + std::clamp(n, 0, Max_Amplitude_Flags));  // more flags than Amplitude_Flags holds would read past it
     two_digits = true;
     if (n == 0) {
         // No flag to test: the first rule that holds is "all flags 1", which writes N.

@@ -16,17 +16,17 @@
 namespace korvane::pcr_write {
 
 void Update_Cell_Limits() {
-    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);  // Nre past ILI would read past the limited parameters
     if (nre < 1) return;
-    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {
+    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
         if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
-        for (int ph = 1; ph <= std::min(Run_Flags.Nph, NPHT); ++ph) {
+        for (int ph = 1; ph <= std::min(Run_Flags.Nph, NPHT); ++ph) {  // Nph past NPHT would read past Phase_Records
             // A phase whose limits were never turned internal holds them in VLIM1 and VLIM2.
             if (!Cell_Limits_Kept[static_cast<std::size_t>(ph - 1)]) continue;
             const auto& numbers = Phase_Pattern_Numbers[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)];
             for (int t = 1; t <= nre; ++t) {
                 const int n = ILI[static_cast<std::size_t>(t - 1)];
-                if (n < 1 || static_cast<std::size_t>(n) > VLIM1.size() || static_cast<std::size_t>(n) > VLIM2.size()) continue;
+                if (n < 1 || static_cast<std::size_t>(n) > VLIM1.size() || static_cast<std::size_t>(n) > VLIM2.size()) continue;  // a parameter past VLIM1 or VLIM2 would read past the limits
                 for (int q = 0; q < 6; ++q)
                     if (numbers[static_cast<std::size_t>(5 + q)] == n) {
                         const auto& pair = Cell_Limits[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(q)];
@@ -45,7 +45,7 @@ void Write_Closing_Blocks() {
         Update_Cell_Limits();
         const bool search = std::abs(f.Cry) >= 3;
         Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):" : "! Limits for selected parameters :");
-        const int entries = ILI.allocated ? std::min(f.Nre, static_cast<int>(ILI.size())) : 0;
+        const int entries = ILI.allocated ? std::min(f.Nre, static_cast<int>(ILI.size())) : 0;  // Nre past ILI would read past the limited parameters
         for (int t = 1; t <= entries; ++t) {
             const int n = ILI[at(t)];
             const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size();
@@ -85,7 +85,7 @@ void Write_Closing_Blocks() {
         if (f.Var_Real_Imag != 0 && Phase(1).Isy == -2) {
             // The reader takes all the switch coefficients from one line.
             Line("! Coefficients for Real/Imag switch");
-            const int n = std::clamp(f.Var_Real_Imag, 0, Max_Real_Imag_Coefficients);
+            const int n = std::clamp(f.Var_Real_Imag, 0, Max_Real_Imag_Coefficients);  // a count past the table would read past the real/imaginary coefficients
             Fmt("(12I8)", std::vector<int>(f.Real_Imag_Coefficients.begin(), f.Real_Imag_Coefficients.begin() + n));
         }
     } else if (f.Cry == 4) {
@@ -103,13 +103,13 @@ void Write_Closing_Blocks() {
     if (f.NLI >= 1) {
         Fmt("(a,i2,a)", "!  Set of ", f.NLI, " linear restraints:");
         Line("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
-        for (int k = 1; k <= std::min(f.NLI, Max_Linear_Restraints); ++k) {
+        for (int k = 1; k <= std::min(f.NLI, Max_Linear_Restraints); ++k) {  // NLI past Max_Linear_Restraints would read past the restraint list
             const Linear_Restraint& r = f.Linear_Restraints[at(k)];
             // The value the cycles found for the combination in the last cycle.
             Fmt("(a,I3,2F16.6,a,F16.6)", Pad(r.Name, 8), r.N_Terms, r.Value, r.Sigma,
                 "          -> Current calculated value: ", r.Calculated);
             std::vector<rt::OutItem> items;
-            for (int t = 0; t < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++t) {
+            for (int t = 0; t < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++t) {  // more terms than the table holds would read past the equation terms
                 const auto term = rt::out_items(r.Coefficient[static_cast<std::size_t>(t)], r.Parameter[static_cast<std::size_t>(t)]);
                 items.insert(items.end(), term.begin(), term.end());
             }

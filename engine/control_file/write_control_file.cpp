@@ -97,7 +97,7 @@ int written_rpa() {
 }
 
 void weighting_line(int p) {
-    if (!WGHT.allocated || static_cast<std::size_t>(p) > WGHT.size()) return;
+    if (!WGHT.allocated || static_cast<std::size_t>(p) > WGHT.size()) return;  // a pattern past WGHT, or none allocated, would read past it
     const Weighting_Record& w = WGHT[static_cast<std::size_t>(p - 1)];
     Fmt("(a,6f9.4,a)", "WGHT ", w.Coefficient, w.Refine ? "  refine" : "  fixed");
 }

@@ -69,7 +69,7 @@ void single_crystal_block(int p) {
         Line("!");
         Line("! Histogram coefficients for interpolating the incident spectrum ");
         Line("!    Wavelength         Flux             Code");
-        for (int k = 1; k <= std::min(q.Inc_Spect, Max_Spectrum_Points); ++k)
+        for (int k = 1; k <= std::min(q.Inc_Spect, Max_Spectrum_Points); ++k)  // a count past Max_Spectrum_Points would read past the spectrum table
             Fmt("(2F15.5,F15.2)", q.Spectrum_Wavelength[static_cast<std::size_t>(k - 1)], Global_Value_Of(p, 40 + k),
                 Global_Code_Of(p, 40 + k));
     }
@@ -198,7 +198,7 @@ void Write_Ranges_And_Points() {
         if (q.Nsc == 0) continue;
         const bool neutron = std::abs(q.Job) == 1 || std::abs(q.Job) == 3;
         Fmt("(a,i3)", "! Additional scattering factors for Pattern#", p);
-        for (int j = 0; j < std::min(q.Nsc_Abs, Max_Scattering_Factors); ++j) {
+        for (int j = 0; j < std::min(q.Nsc_Abs, Max_Scattering_Factors); ++j) {  // a count past Max_Scattering_Factors would read past the factor table
             const Scattering_Factor_Entry& e = q.Scattering_Factors[static_cast<std::size_t>(j)];
             Fmt("(a,1X,F10.5,1X,F10.5,I4)", Pad(e.Species, 4), e.Value1, e.Value2, e.Type);
             // The reader takes nothing more for neutron lengths and for type 2.

@@ -142,7 +142,7 @@ std::vector<int> matrix_of(int index) {
 
 void time_reversal_block(const Phase_Record& r) {
     Line("! Time Reversal Operations on Crystal Space Group");
-    const int n = std::min(r.Cen == 1 ? r.Nsym : r.Nsym + 1, Max_Time_Reversal_Symbols);
+    const int n = std::min(r.Cen == 1 ? r.Nsym : r.Nsym + 1, Max_Time_Reversal_Symbols);  // more symbols than the table holds would read past the time-reversal symbols
     std::vector<int> v(r.Time_Reversal_Symbols.begin(), r.Time_Reversal_Symbols.begin() + n);
     Fmt("(25I3)", v);
 }
@@ -179,7 +179,7 @@ void symmetry_lines(int j) {
         Line("! Nsym   Cen  Laue Ireps N_Bas");
         Fmt("(5I6)", r.Nsym, r.Cen, r.Laue, r.MagMat, r.N_Bas);
         Line("! Real(0)-Imaginary(1) indicator for Ci");
-        std::vector<int> v(r.Ci_Kind.begin(), r.Ci_Kind.begin() + std::clamp(r.N_Bas, 0, NBASIS));
+        std::vector<int> v(r.Ci_Kind.begin(), r.Ci_Kind.begin() + std::clamp(r.N_Bas, 0, NBASIS));  // N_Bas past NBASIS would read past Ci_Kind
         Fmt("(12I3)", v);
     } else {
         Line("!Nsym Cen Laue MagMat");
@@ -196,17 +196,17 @@ void symmetry_lines(int j) {
     const bool magnetic = a == 1 || a == 5 || a == 10 || a == 15;
     if (r.MagMat != 0) Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
     if (r.DepMat != 0) Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
-    for (int k = 0; k < std::min(r.Nsym, N_EQ); ++k) {
+    for (int k = 0; k < std::min(r.Nsym, N_EQ); ++k) {  // Nsym past N_EQ would read past the operators held
         const Phase_Operator& op = r.Operator_Table[static_cast<std::size_t>(k)];
         const std::vector<int> m = matrix_of(op.Rotation_Index);
         Fmt("(3(3I4,F12.6))", m[0], m[1], m[2], op.Translation[0], m[3], m[4], m[5], op.Translation[1], m[6], m[7], m[8],
             op.Translation[2]);
         if (a == 15)
-            for (int d = 0; d < std::min(r.DepMat, NMAGM); ++d)
+            for (int d = 0; d < std::min(r.DepMat, NMAGM); ++d)  // DepMat past NMAGM would read past the displacive matrices
                 Fmt("(9I4,F12.6)", matrix_of(r.Displacement_Matrix_Index[static_cast<std::size_t>(d)][static_cast<std::size_t>(k)]),
                     r.Displacement_Matrix_Phase[static_cast<std::size_t>(d)][static_cast<std::size_t>(k)]);
         if (magnetic)
-            for (int d = 0; d < std::min(r.MagMat, NMAGM); ++d)
+            for (int d = 0; d < std::min(r.MagMat, NMAGM); ++d)  // MagMat past NMAGM would read past the magnetic matrices
                 Fmt("(9I4,F12.6)", matrix_of(r.Magnetic_Matrix_Index[static_cast<std::size_t>(d)][static_cast<std::size_t>(k)]),
                     r.Magnetic_Matrix_Phase[static_cast<std::size_t>(d)][static_cast<std::size_t>(k)]);
     }

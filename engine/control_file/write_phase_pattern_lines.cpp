@@ -242,7 +242,7 @@ void profile_lines(const Block& b) {
             Fmt("(2I6)", b.pp.naxes, b.pp.N_Int_steps);
         }
         Line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
-        for (int i = 1; i <= std::clamp(b.pp.naxes, 0, Max_Orientation_Axes); ++i) {
+        for (int i = 1; i <= std::clamp(b.pp.naxes, 0, Max_Orientation_Axes); ++i) {  // naxes past Max_Orientation_Axes would read past the axes table
             const auto& ax = b.pp.Orientation_Axes[static_cast<std::size_t>(i - 1)];
             Fmt("(3F6.2,F12.4,F9.3,F12.4,F9.3)", ax[0], ax[1], ax[2], Value(b.s, 83 + 2 * i), Code(b.s, 83 + 2 * i),
                 Value(b.s, 84 + 2 * i), Code(b.s, 84 + 2 * i));
@@ -294,7 +294,7 @@ void shift_lines(const Block& b) {
         table(b, it->second, "(6F12.5)", "(6F12.2)");
     } else if (m <= -2) {
         Line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
-        for (int i = 1; i <= std::min(-m, Max_Shift_Conditions); ++i)
+        for (int i = 1; i <= std::min(-m, Max_Shift_Conditions); ++i)  // a count past Max_Shift_Conditions would read past the shift conditions
             Fmt("(13X,5I7,F12.5,F10.3)", r.Shift_Conditions[static_cast<std::size_t>(i - 1)], Value(b.s, 63 + i),
                 Code(b.s, 63 + i));
     }
@@ -490,7 +490,7 @@ std::string restraint_label(const std::string& label, std::size_t editor_width) 
 
 void Write_Phase_Patterns(int j) {
     const Phase_Record& r = Phase(j);
-    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {
+    for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
         const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
         if (pp.Contribution == 0) continue;
         const Block b{j, p, r, pp, Slots(j, p), Pattern(p)};
@@ -540,7 +540,7 @@ void Write_Phase_Patterns(int j) {
     // Only the counted restraints are written: the editor lowers a count without
     // shortening the stored list, and the reader takes exactly that many lines.
     const auto counted = [](int count, std::size_t stored) {
-        return static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(stored)));
+        return static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(stored)));  // a count past the values stored would read past them
     };
     if (r.Dis != 0) {
         Line("! Soft distance constraints:");

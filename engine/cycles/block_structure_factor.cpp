@@ -147,8 +147,8 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
     if ((pat.Fou != 0 || rpa == -1 || rpa == -4 || rpa == -5) && FHASEN.allocated &&
         static_cast<int>(qi) < FHASEN.n1 && static_cast<int>(ni) < FHASEN.columns()) {
         const float r2 = A1 * A1 + B1 * B1;
-        float sphi = r2 >= 1.0e-5f ? B1 / std::sqrt(r2) : 0.0f;
-        sphi = std::clamp(sphi, -1.0f, 1.0f);
+        float sphi = r2 >= 1.0e-5f ? B1 / std::sqrt(r2) : 0.0f;  // a vanishing modulus would divide by zero and store a NaN phase
+        sphi = std::clamp(sphi, -1.0f, 1.0f);  // rounding past 1 would give asin a NaN phase in FHASEN
         const float phi0 = r2 >= 1.0e-6f ? std::asin(sphi) : 0.0f;
         float phi = A1 >= 0.0f ? phi0 : 3.1415927f - phi0;
         if (phi < 0.0f) phi += Two_Pi;
@@ -178,7 +178,7 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
         const auto& num = Atom_Numbers[static_cast<std::size_t>(atom - 1)];
         auto add = [&](int k, float d) {
             const int r = num[static_cast<std::size_t>(k - 1)];
-            if (r <= 0 || static_cast<std::size_t>(r) > DERIV.size()) return;
+            if (r <= 0 || static_cast<std::size_t>(r) > DERIV.size()) return;  // a code past DERIV would write past the derivative list
             const float eps = at.Atom_Code_Table[static_cast<std::size_t>(k - 1)] >= 0.0f ? 1.0f : -1.0f;
             DERIV[static_cast<std::size_t>(r - 1)] += d * eps;
         };

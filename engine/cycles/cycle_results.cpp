@@ -32,7 +32,7 @@ using namespace cycle_results_detail;
 
 namespace {
 
-int pattern_count() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
+int pattern_count() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }  // NPATT past Max_Patterns would read past Pattern_Records
 bool pattern_used(int p) { return PAT_USED(p); }
 
 // Deviation printed as an integer in parentheses: truncated toward zero. A value beyond
@@ -546,9 +546,9 @@ void Cycle_Results(int cycle, int state, const Cycle_Result_Calls& calls) {
 
     // A phase count above the phase table would read past it.
     int offset = 0;
-    for (int t = 1; t <= std::clamp(rf.Nph, 0, NPHT); ++t) {
+    for (int t = 1; t <= std::clamp(rf.Nph, 0, NPHT); ++t) {  // more phases than NPHT would read past Phase_Records
         const int nat = std::max(Phase_Records[t - 1].Nat, 0);
-        if (!Phase_Inactive[t - 1]) phase_results(t, std::min(offset, NATS), f);
+        if (!Phase_Inactive[t - 1]) phase_results(t, std::min(offset, NATS), f);  // an offset past NATS would read past the atom tables
         offset += nat;
     }
     Pattern_Results(f, calls);

@@ -177,7 +177,7 @@ void background_blocks(const Call_Flags& f) {
     Pattern_Record& pr = *current;
     const int code = pr.Background_Sign * pr.Nba;
     if (interpolated_background(pr)) {
-        const int last = 13 + std::min(pr.Nba, Max_Background_Points);
+        const int last = 13 + std::min(pr.Nba, Max_Background_Points);  // more points than Max_Background_Points would read past the background slots
         slot_lines(f, " => Background Parameters (linear interpolation)  ==>",
                    " => Background Parameters (linear interpolation)  ==>", "(5X,3G15.6)", "(29X,2G15.6)", 14, last,
                    false);
@@ -223,7 +223,7 @@ void background_blocks(const Call_Flags& f) {
         background_records(f, 20);
     }
     if (pr.MORE == 2 || pr.MORE == 3) {
-        const int n = std::clamp(pr.Additional_Background_Count, 0, Max_Additional_Backgrounds);
+        const int n = std::clamp(pr.Additional_Background_Count, 0, Max_Additional_Backgrounds);  // a count past Max_Additional_Backgrounds would read past the extra backgrounds
         const char* t = " => Additional background coefficients (linear combination of user-given profiles)";
         slot_lines(f, t, t, "(5X,3F15.6)", "(29X,2F15.6)", 291, 290 + n, false);
     }
@@ -341,7 +341,7 @@ void other_pattern(int p, const Call_Flags& f) {
 }
 
 void linear_restraints(const Call_Flags& f) {
-    const int nli = std::clamp(Run_Flags.NLI, 0, Max_Linear_Restraints);
+    const int nli = std::clamp(Run_Flags.NLI, 0, Max_Linear_Restraints);  // NLI past Max_Linear_Restraints would read past the restraint list
     if (nli == 0) return;
     if (f.list) {
         rt::write(7, "(//,A,/)", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
@@ -351,7 +351,7 @@ void linear_restraints(const Call_Flags& f) {
             rt::write(7, "(A,A,A,2F10.5,F12.5)", "    Indentifier: ", pad(r.Name, 8), "      ", r.Value, calc,
                       (r.Value - calc) / r.Sigma);
             std::string line = "    - Equation#" + rt::format("(I2)", i) + " -> ";
-            for (int j = 0; j < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++j) {
+            for (int j = 0; j < std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms); ++j) {  // more terms than Max_Linear_Restraint_Terms would read past the equation terms
                 const int n = r.Parameter[static_cast<std::size_t>(j)];
                 float before = 0.0f;
                 if (n >= 1 && static_cast<std::size_t>(n) < VALX.size())
@@ -361,7 +361,7 @@ void linear_restraints(const Call_Flags& f) {
             }
             // The last non-blank character (the final "+") gives way to the sums.
             line = odx::ftext::trimmed(line);
-            if (!line.empty()) line.pop_back();
+            if (!line.empty()) line.pop_back();  // pop_back on an empty line is undefined behaviour
             line += " = " + rt::format("(F10.5)", calc) + "        Obs:" + rt::format("(F10.5)", r.Value);
             line.resize(std::min<std::size_t>(line.size(), 256));
             rt::write(7, "(A)", odx::ftext::trimmed(line));
@@ -380,7 +380,7 @@ void linear_restraints(const Call_Flags& f) {
 }  // namespace
 
 void Pattern_Results(Call_Flags& f, const Cycle_Result_Calls& calls) {
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);  // NPATT past Max_Patterns would read past Pattern_Records
     for (int p = 1; p <= npatt; ++p) {
         Pattern_Record& pr = Pattern_Records[static_cast<std::size_t>(p - 1)];
         if (pr.Flag == 0) continue;

@@ -136,7 +136,7 @@ void update_slots(const Atom_Context& c, const Phase_Record& r, int spherical, i
 // Cell angles of the first used pattern that holds the phase.
 odx::Vec3 cell_angles(int t) {
     const Phase_Record& r = Phase_Records[static_cast<std::size_t>(t - 1)];
-    for (int p = 1; p <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++p) {
+    for (int p = 1; p <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++p) {  // NPATT past Max_Patterns would read past Pattern_Records
         if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
         if (r.Pattern[static_cast<std::size_t>(p - 1)].Contribution == 0) continue;
         return {CELL_PH(4, t, p), CELL_PH(5, t, p), CELL_PH(6, t, p)};
@@ -424,7 +424,7 @@ void basis_sum_header(const Phase_Record& r) {
               "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
     std::vector<rt::OutItem> items;
     std::string fmt = "(6X";
-    for (int i = 1; i <= std::clamp(r.N_Bas, 0, NBASIS); ++i) {
+    for (int i = 1; i <= std::clamp(r.N_Bas, 0, NBASIS); ++i) {  // N_Bas past NBASIS would read past the basis coefficients
         fmt += ",'  C',I1,':',I1,'  '";
         const auto x = rt::out_items(i, r.Ci_Kind[static_cast<std::size_t>(i - 1)]);
         items.insert(items.end(), x.begin(), x.end());
@@ -524,7 +524,7 @@ void Update_Domain_Populations(int t, int& n_jpout, bool list_out, bool list_sum
     const int set = Phase_Records[static_cast<std::size_t>(t - 1)].Domain_Set_Number;
     if (set < 1 || set > Max_Domain_Sets) return;
     Magnetic_Domain_Set& d = MAG_DOMAINS(set);
-    const int nd = std::clamp(d.Domain_Count, 0, Max_Domains);
+    const int nd = std::clamp(d.Domain_Count, 0, Max_Domains);  // a domain count past Max_Domains would read past the domain tables
     if (nd == 0) return;
     auto& shift = DOM_SHIFT;
     auto& sigma = DOM_SIGMA;
@@ -681,7 +681,7 @@ void Update_Magnetic_Parameters(int nat, int t, int offset, int& n_jpout, int sp
     std::vector<Stored_Moment>& stored = MAG_MOMENTS[static_cast<std::size_t>(t - 1)];
     stored.clear();
 
-    nat = std::clamp(nat, 0, NATS - offset);
+    nat = std::clamp(nat, 0, NATS - offset);  // nat past NATS - offset would write past the atom tables
     if (magmodes) {
         mode_moments(t, offset, nat, f, list_out, list_sum, stored);
     } else {

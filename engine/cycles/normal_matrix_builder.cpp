@@ -81,7 +81,7 @@ struct Build_Clocks {
 
 // Points held before they are added: whole blocks, as many as spread over the threads.
 int hold_points(int n) {
-    return std::clamp((1 << 20) / std::max(n, 1), Block_Points, 4096) / Block_Points * Block_Points;
+    return std::clamp((1 << 20) / std::max(n, 1), Block_Points, 4096) / Block_Points * Block_Points;  // an empty parameter list would divide by zero
 }
 
 // Floats from one panel to the next, for panels of `points` points of `width` floats:
@@ -661,7 +661,7 @@ void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int co
 void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into,
                                         float* out) {
     for (int p0 = i0; p0 < i1; p0 += Chunk_Points) {
-        const int points = std::min(Chunk_Points, i1 - p0);
+        const int points = std::min(Chunk_Points, i1 - p0);  // the last chunk is short; a full one would read past the derivative rows
         const bool last = p0 + points == i1;
         chunk_tiles(pack, sums, p0, points, std::min(Chunk_Points, fetch_to - p0 - points), fresh && p0 == i0,
                     last ? into : nullptr, last ? out : nullptr);
@@ -725,7 +725,7 @@ void Normal_Matrix_Builder::share_points(int s, float* panels, float* sums, int 
     const std::vector<int>& touches = share_lines_[std::size_t(s)];
     const int lines = int(touches.size());
     for (const int end = p1; p0 < end; p0 += Share_Chunk) {
-        const int points = std::min(Share_Chunk, end - p0);
+        const int points = std::min(Share_Chunk, end - p0);  // the last chunk is short; a full one would read past the derivative rows
         const int next = std::min(Share_Chunk, end - p0 - points);
         const float* const* rows = rows_.data() + p0;
         pack_columns(rows, weight_.data() + p0, points, n_, share.kp0, share.panels, panels, share_stride_);

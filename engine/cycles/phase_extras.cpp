@@ -36,7 +36,7 @@ std::string pad(const std::string& s, std::size_t n) {
 }
 int vector_count(int t) {
     const Phase_Record& r = phase(t);
-    return std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+    return std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));  // Nvk past the vectors held would read past Propagation_Vectors
 }
 
 bool equivalent(int t, int k) { return KEQV(t, k); }
@@ -60,7 +60,7 @@ void Update_Mode_Amplitudes(int p, int t, bool list_out, bool list_sum) {
                       "          Name            Value         Sigma");
     }
     const int nuclear = N_NUC_MODES(t);
-    for (int e = 1; e <= std::min(r.Furth, N_Phase_Slots - Last_Fixed_Slot); ++e) {
+    for (int e = 1; e <= std::min(r.Furth, N_Phase_Slots - Last_Fixed_Slot); ++e) {  // more extra slots than the phase holds would read past the slot table
         const int s = Last_Fixed_Slot + e;
         float& a = par(1, t, s);
         if (e <= nuclear && r.Max_Amplitude_Given)
@@ -90,7 +90,7 @@ std::vector<odx::Vec3> KSHIFT, KSIG;
 
 // The first used pattern to which the phase contributes.
 int first_pattern(int t) {
-    for (int p = 1; p <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++p)
+    for (int p = 1; p <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++p)  // NPATT past Max_Patterns would read past Pattern_Records
         if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag != 0 &&
             phase(t).Pattern[static_cast<std::size_t>(p - 1)].Contribution != 0)
             return p;

@@ -109,7 +109,7 @@ bool finite_cycle(int cycle, const std::string& what) {
 
 std::string non_finite_shift(int n) {
     for (int i = 1; i <= n; ++i)
-        if (!std::isfinite(VX[i - 1])) return "The shift of " + odx::ftext::trimmed(NAMPAR[i - 1]);
+        if (!std::isfinite(VX[i - 1])) return "The shift of " + odx::ftext::trimmed(NAMPAR[i - 1]);  // a NaN or infinite shift would be fed to the parameters
     return {};
 }
 

@@ -64,7 +64,7 @@ struct Items {
         const std::size_t per = per_record > 0 ? per_record : std::max<std::size_t>(v.size(), 1);
         std::string line;
         for (std::size_t at = 0; at < std::max<std::size_t>(v.size(), 1); at += per) {
-            const std::size_t here = std::min(per, v.size() - at);
+            const std::size_t here = std::min(per, v.size() - at);  // the last record is short; a full one would read past the values
             if (!Next_Line(line)) Stop_Data(Bad_File);
             check_record(line, width);
             const std::span<const rt::InItem> record(v.data() + at, here);
@@ -125,7 +125,7 @@ void counter_rule(int n) {
     Observed_Pattern& o = observed(n);
     for (int i = 1; i <= o.NPTS; ++i) {
         if (y_at(i, n) <= Eps) y_at(i, n) = 1.0f;
-        if (iww_at(i, n) == 0) iww_at(i, n) = 1;
+        if (iww_at(i, n) == 0) iww_at(i, n) = 1;  // a zero or negative count would give an infinite weight in the refinement
         var_at(i, n) = y_at(i, n) * o.Variance_Scale / static_cast<float>(iww_at(i, n));
     }
     set_grid(n, o.NPTS);
@@ -280,7 +280,7 @@ void Read_Intensity_Sigma_Lines(int n) {
     Check_Point_Limit(o.NPTS);
     std::vector<float> s(static_cast<std::size_t>(o.NPTS) + 1, 0.0f);
     for (int first = 1; first <= o.NPTS; first += 10) {
-        const int count = std::min(10, o.NPTS - first + 1);
+        const int count = std::min(10, o.NPTS - first + 1);  // the last line is short; a full one would read past the points
         Items a, b;
         for (int i = first; i < first + count; ++i) a.real(y_at(i, n)), b.real(s[static_cast<std::size_t>(i)]);
         a.read_or_stop("(10f8.0)", 10, 80);
@@ -526,7 +526,7 @@ void Read_X_Y_Sigma_Triples(int n) {
         check_record(line, 5 * 22);
         std::array<float, 15> t{};
         Items it;
-        const int here = std::min(5, npts - got);
+        const int here = std::min(5, npts - got);  // the last line is short; reading five would write past the points
         for (int k = 0; k < 3 * here; ++k) it.real(t[static_cast<std::size_t>(k)]);
         if (!rt::read_items_from_record(line, "(5(f7.2,1x,f8.1,1x,f5.1))", it.v).ok())
             Refuse_Data("data", odx::Pattern_Data_Fault::cut_record);
@@ -580,7 +580,7 @@ void Read_Two_Blocks(int n) {
         }
         std::array<float, 10> s{};
         Items it;
-        const int here = std::min(10, o.NPTS - got);
+        const int here = std::min(10, o.NPTS - got);  // the last line is short; reading ten would write past the points
         check_record(line, 80);
         for (int k = 0; k < here; ++k) it.real(s[static_cast<std::size_t>(k)]);
         if (!rt::read_items_from_record(line, "(10f8.0)", it.v).ok()) Stop_Data(Bad_File);

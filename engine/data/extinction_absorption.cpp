@@ -48,7 +48,7 @@ namespace {
 // Linear interpolation in the interval that bisection finds for x (below the first
 // abscissa the first interval's line); at or beyond the last abscissa the last value.
 float table_value(const Incident_Curve& c, float x) {
-    const int m = std::min(c.Count, Max_Curve_Points);
+    const int m = std::min(c.Count, Max_Curve_Points);  // a count past Max_Curve_Points would read past the curve table
     if (m < 1) return 0.0f;
     if (m == 1 || x >= c.X[static_cast<std::size_t>(m - 1)]) return c.V[static_cast<std::size_t>(m - 1)];
     const std::size_t j = static_cast<std::size_t>(odx::Locate_In_Sorted(c.X, m, x));
@@ -56,7 +56,7 @@ float table_value(const Incident_Curve& c, float x) {
 }
 
 float series_value(const Incident_Curve& c, float x) {
-    const int m = std::min(c.Count, Max_Curve_Points);
+    const int m = std::min(c.Count, Max_Curve_Points);  // a count past Max_Curve_Points would read past the curve table
     if (m < 1) return 0.0f;
     float value = c.V[0], power = 1.0f;
     for (int i = 2; i <= m; ++i) {

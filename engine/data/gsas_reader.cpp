@@ -66,7 +66,7 @@ int read_point_records(int count, int per_record, std::string_view fmt, const Re
         if (odx::Check_Pattern_Text(line) != odx::Pattern_Data_Fault::none)
             Stop_Reading(" => Error in the input GSAS-file: " +
                          std::string(odx::Pattern_Fault_Text(odx::Pattern_Data_Fault::damaged_text)));
-        const int here = std::min(per_record, count - done);
+        const int here = std::min(per_record, count - done);  // the last record is short; a full one would write past the points
         check_columns(line, here, layout);
         std::vector<rt::InItem> items;
         for (int k = 1; k <= here; ++k) add(done + k, items);
@@ -213,7 +213,7 @@ void Read_GSAS_Bank(int n) {
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
             if (y_at(i, n) <= Eps) y_at(i, n) = 1.0f;
-            if (iww_at(i, n) == 0) iww_at(i, n) = 1;
+            if (iww_at(i, n) == 0) iww_at(i, n) = 1;  // a zero or negative count would give an infinite weight in the refinement
             var_at(i, n) = y_at(i, n) / static_cast<float>(iww_at(i, n));
             x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
         }

@@ -33,7 +33,7 @@ std::string padded(std::string_view s, std::size_t width) {
 
 int lattice_number(const odx::Space_Group_Type& g) {
     static constexpr std::string_view letters = "PABCFIR";
-    const char c = g.SPG_lat.empty() ? ' ' : g.SPG_lat[0];
+    const char c = g.SPG_lat.empty() ? ' ' : g.SPG_lat[0];  // an empty lattice symbol has no first letter to read
     const std::size_t at = letters.find(c);
     const int number = at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
     return g.Centred == 2 ? -number : number;

@@ -196,7 +196,7 @@ void read_data_kind(Intensity_Read& R) {
         listing("(a,f10.5)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", R.lambda);
     } else if (jtyp == -1) {
         listing("(a)", " -> T.O.F. Single Xtal data ");
-        listing("(a,a)", " -> Extinction correction of type: ", ext_names[std::clamp(R.ph.Ext_Model, 0, 4)]);
+        listing("(a,a)", " -> Extinction correction of type: ", ext_names[std::clamp(R.ph.Ext_Model, 0, 4)]);  // a model past 4 would read past ext_names
     } else if (jtyp == 4) {
         listing("(a,f10.5)", " -> Electron diffraction single crystal data, wavelength (Angstr.): ", R.lambda);
     } else {
@@ -533,7 +533,7 @@ bool records_follow(const Intensity_Read& R) {
     while (rt::read_record(Int_Unit, rec).ok()) {
         if (odx::Check_Pattern_Text(rec) != odx::Pattern_Data_Fault::none) return true;
         if (rec.size() > Record_Length) rec.resize(Record_Length);
-        if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && R.nvk == 0))) continue;
+        if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && R.nvk == 0))) continue;  // an empty record has no rec[0] to read
         if (odx::ftext::trimmed(rec).empty()) continue;
         Intensity_Record v;
         if (parse_record(R, rec, v)) return !end_record(R, v);
@@ -558,7 +558,7 @@ bool read_records(Intensity_Read& R) {
         // fitted as data (corrupted data); refused at its line.
         if (const auto f = odx::Check_Pattern_Text(rec); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         if (rec.size() > Record_Length) rec.resize(Record_Length);
-        if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;
+        if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;  // an empty record has no rec[0] to read
         // Blank records end the list; a record that stops inside a field or lacks one is a
         // damaged file and not the end of the data.
         if (odx::ftext::trimmed(rec).empty()) break;

@@ -31,7 +31,7 @@ float cylinder_type4(float mu, float s, float s2) {
 }
 
 float correction_curve(const Intensity_Correction_Record& corr, int cor, float x) {
-    const int n = std::min(corr.N, Max_Correction_Points);
+    const int n = std::min(corr.N, Max_Correction_Points);  // a count past Max_Correction_Points would read past the correction table
     if (cor == 1) {
         if (n < 2) return n == 1 ? corr.y[0] : 1.0f;
         // Interval j (1-based) of the table: x(j) < x <= x(j+1).

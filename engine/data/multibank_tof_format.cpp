@@ -100,7 +100,7 @@ void Read_Multibank_Tof(int n) {
             next_bank_line = line;
             break;
         }
-        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;  // an empty line has no line[0] to read
         odx::Reset_FindFMT(Data_Line_Count - 1);
         // the line as it stands: a refusal quotes it and marks its own column
         odx::FindFMT(0, line, "fff", format, 0, static_cast<int>(Text_Line_Length));

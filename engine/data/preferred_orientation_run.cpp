@@ -73,7 +73,7 @@ bool Correction_Factor(int pattern, int iw, int i, int phase, Orientation_Kind k
         if (iw == 2) f *= pat.Ratio;
     }
     if (kind == Orientation_Kind::Time_Of_Flight) f *= TOF_Absorption_Extinction(pattern, i, phase);
-    if (CORR.allocated) CORR(i, p) = f;
+    if (CORR.allocated) CORR(i, p) = f;  // CORR never allocated would be written through no storage
     intensity *= f;
     return true;
 }
@@ -96,12 +96,12 @@ float TOF_Absorption_Extinction(int pattern, int i, int phase, float* dabs1, flo
     const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
     const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)].Value;
     const float bank = pat.Global_Parameters[Global_Lambda - 1];
-    const float lambda = (REFS.allocated ? REFS(i, 3, p) : 0.0f) * bank;
+    const float lambda = (REFS.allocated ? REFS(i, 3, p) : 0.0f) * bank;  // REFS never allocated would be read through no storage
     const float sin2b = 0.25f * bank * bank;
     float d1 = 0.0f, d2 = 0.0f, de = 0.0f;
     const float a = TOF_Absorption_Factor(pat.Iabscor, v[Slot_Abs1 - 1], v[Slot_Abs2 - 1], lambda,
                                           Absorption_Coefficients, d1, d2);
-    const float ff = FF.allocated ? FF(i, p) : 0.0f;
+    const float ff = FF.allocated ? FF(i, p) : 0.0f;  // FF never allocated would be read through no storage
     const float e = TOF_Extinction_Factor(v[Slot_Extinc - 1], ff, lambda,
                                           Phase_Records[static_cast<std::size_t>(phase - 1)].Cell.volume, sin2b, de);
     if (dabs1) *dabs1 = d1;
@@ -123,7 +123,7 @@ struct Factor_Terms {
 // The derivative row of the corrections: DERIV, or the row a caller gives.
 std::span<float> deriv_row_or_global(std::span<float> given, bool use_given) {
     if (use_given) return given;
-    return DERIV.allocated ? std::span<float>(DERIV.data.data(), DERIV.data.size()) : std::span<float>();
+    return DERIV.allocated ? std::span<float>(DERIV.data.data(), DERIV.data.size()) : std::span<float>();  // DERIV never allocated has no storage to hand out
 }
 
 // Adds dlog * I' to the derivative of the parameter with number num (0: fixed).
@@ -134,7 +134,7 @@ void add_term(std::span<float> d, int num, float dlog, float intensity, int npar
 void apply(int pattern, int i, int phase, float s2, const Factor_Terms& t, float& intensity, int deriv,
            Orientation_Kind kind, std::span<float> d) {
     const int p = pattern - 1, m = phase - 1;
-    if (CORR.allocated) CORR(i, p) = t.f;
+    if (CORR.allocated) CORR(i, p) = t.f;  // CORR never allocated would be written through no storage
     intensity *= t.f;
     const int npar = Run_Flags.Refined_Parameter_Count;
     if (deriv == 0 || npar <= 0 || d.empty()) return;

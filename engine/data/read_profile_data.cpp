@@ -26,7 +26,7 @@ namespace data {
 
 int Point_Capacity() {
     int rows = MaxPOINT;
-    for (int r : {TXV.n1, Y.n1, VAR.n1, YC.n1, BK.n1, IWW.n1}) rows = std::min(rows, r);
+    for (int r : {TXV.n1, Y.n1, VAR.n1, YC.n1, BK.n1, IWW.n1}) rows = std::min(rows, r);  // rows past the shortest column would write past it
     return std::max(rows, 0);
 }
 
@@ -75,7 +75,7 @@ void Check_Pattern_Points(int n, std::string_view format) {
     using odx::Pattern_Data_Fault;
     const Observed_Pattern& o = observed(n);
     const Pattern_Record& p = pattern(n);
-    const int npts = std::min(o.NPTS, Point_Capacity());
+    const int npts = std::min(o.NPTS, Point_Capacity());  // more points than the columns hold would write past them
     // A constant step lays the points out from Thmin (the abscissae may be set later);
     // otherwise each point's own abscissa must be a value.
     const bool constant = o.Constant_Step == 1;
@@ -196,7 +196,7 @@ void Read_Free_Format(int n) {
     std::string line;
     for (int titles = 0;;) {
         if (!Next_Line(line)) Stop_Data(" End of file *.DAT");
-        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;  // an empty line has no line[0] to read
         if (Starts(line, "BANK")) {
             int bank = 0, npts = 0;
             float start = 0.0f, step = 0.0f;

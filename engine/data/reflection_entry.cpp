@@ -84,7 +84,7 @@ float Entry_Hkl_Shift(int pattern, int phase, int iw, int stored, const odx::Vec
     if (ph.ModS == 0) return 0.0f;
     const float* par = phase_slots(phase, pattern);
     const int p = pattern - 1;
-    const float fhasen = FHASEN.allocated && stored >= 1 && stored <= FHASEN.n1 ? FHASEN(stored - 1, p) : 0.0f;
+    const float fhasen = FHASEN.allocated && stored >= 1 && stored <= FHASEN.n1 ? FHASEN(stored - 1, p) : 0.0f;  // an index past FHASEN would read past the stored phases
     return Hkl_Shift(micro_pattern(pattern, iw), Micro_Phase_Of(phase, pattern), {h[0], h[1], h[2]}, t, 4.0f * s * s,
                      metric_of(par), fhasen, par, nullptr);
 }

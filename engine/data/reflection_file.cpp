@@ -52,7 +52,7 @@ Hkl_Limits hkl_limits(const Pattern_Record& pat, int ajbt, float u, float v, flo
             if (ajbt == 2) delta = 0.0f;
             const float thp = std::min(thmax + delta * Pi / 180.0f, 1.5620697f);
             L.smax = std::sin(thp) / l1;
-            if (dlim > 0.001f) L.smax = std::min(L.smax, 0.5f / dlim);
+            if (dlim > 0.001f) L.smax = std::min(L.smax, 0.5f / dlim);  // a zero d-limit would give an infinite sin(theta)/lambda limit
             if (l2 > 0.0f && l2 < l1) L.smax *= l1 / l2;
             L.xmin = pat.Thmin;
             L.xmax = 2.0f * thp * 180.0f / Pi;
@@ -113,7 +113,7 @@ bool read_hkl_header(Phase_Record& ph, int irf, int ajbt, int nvk) {
     std::string line;
     rt::read_record(Hkl_Unit, line);
     rt::read_record(Hkl_Unit, line);
-    if (!line.empty() && line[0] == '!') rt::read_record(Hkl_Unit, line);
+    if (!line.empty() && line[0] == '!') rt::read_record(Hkl_Unit, line);  // an empty line has no line[0] to read
     if (line.size() > 132) line.resize(132);
     if (const auto at = line.find("ATZ:"); at != std::string::npos) {
         float atz = 0.0f;
@@ -166,7 +166,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     const float vol = ph.Cell.volume;
     const int npts = obs.NPTS;
     float step = pat.Step;
-    if (npts > 1 && TXV.allocated) step = (TXV(npts - 1, p) - TXV(0, p)) / static_cast<float>(npts - 1);
+    if (npts > 1 && TXV.allocated) step = (TXV(npts - 1, p) - TXV(0, p)) / static_cast<float>(npts - 1);  // one point would divide by zero; an unallocated TXV has nothing to read
     const float l1 = pat.Lambda1, l2 = pat.Lambda2;
     const float z0 = pat.Global_Parameters[Global_Zero - 1] + Resolution_Records[static_cast<std::size_t>(p)].Zero_i;
     const float dlim = Dmin_Limit(phase, pattern);

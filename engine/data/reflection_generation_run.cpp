@@ -143,7 +143,7 @@ odx::Space_Group_Type laue_group(Phase_Record& ph, int pattern) {
         listing("(/,a,a5,a,i3)", " => Laue symmetry ", odx::ftext::pad(group.Laue, 5),
                 " will be used to generate HKL for pattern# ", pattern);
     } else if ((ajbt == 10 || ajbt == 15) && ph.Mag_Marker() == 1) {
-        const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];
+        const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];  // an empty lattice symbol has no first letter to read
         odx::Set_SpaceGroup(Lattice_Laue_Symbol(lattice, ph.Space_Group.Laue), group);
         listing("(/,a,a5,a,i3)", " => Laue symmetry ", odx::ftext::pad(group.Laue, 5),
                 " will be used to generate HKL for pattern# ", pattern);
@@ -184,7 +184,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     const int ajbt = std::abs(ph.Jbt);
     const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(p)];
     float step = pat.Step;
-    if (obs.NPTS > 1 && TXV.allocated)
+    if (obs.NPTS > 1 && TXV.allocated)  // one point would divide by zero; an unallocated TXV has nothing to read
         step = (TXV(obs.NPTS - 1, p) - TXV(0, p)) / static_cast<float>(obs.NPTS - 1);
 
     // 2. Limits.

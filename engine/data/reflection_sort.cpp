@@ -17,7 +17,7 @@ namespace {
 // A(offset + j) = A(offset + idx(j)) over one column segment of an allocated array.
 template <class T>
 void permute_at(Dyn_Array<T>& a, std::size_t base, const std::vector<int>& idx) {
-    if (!a.allocated || a.size() < base + idx.size()) return;
+    if (!a.allocated || a.size() < base + idx.size()) return;  // a short array would be permuted past its end
     std::vector<T> t(a.data.begin() + static_cast<std::ptrdiff_t>(base),
                      a.data.begin() + static_cast<std::ptrdiff_t>(base + idx.size()));
     for (std::size_t j = 0; j < idx.size(); ++j) a[base + j] = t[static_cast<std::size_t>(idx[j])];
@@ -26,7 +26,7 @@ void permute_at(Dyn_Array<T>& a, std::size_t base, const std::vector<int>& idx) 
 // Entries offset + 1 ... of pattern column p of a (MaxREFLX, NPATT) array.
 template <class T>
 void permute(Dyn_Array<T>& a, int offset, int p, const std::vector<int>& idx) {
-    if (a.allocated && p < a.columns()) permute_at(a, a.index(offset, p), idx);
+    if (a.allocated && p < a.columns()) permute_at(a, a.index(offset, p), idx);  // a pattern past the columns would permute past the array
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void Sort_Reflections_By_Position(int pattern, int maxreflx, int phase) {
 
     permute(IREFS, offset, p, idx);
     for (int row = 0; row < Profile_Values_Per_Reflection; ++row)
-        if (REFS.allocated && p < REFS.columns()) permute_at(REFS, REFS.index(offset, row, p), idx);
+        if (REFS.allocated && p < REFS.columns()) permute_at(REFS, REFS.index(offset, row, p), idx);  // a pattern past the columns would permute past REFS
     permute(MLT, offset, p, idx);
     permute(IHKL, offset, p, idx);
     permute(ICOD, offset, p, idx);

@@ -116,7 +116,7 @@ void Read_XY_Sigma(int n) {
     if (Interpol != 0 && !(StepIn > 0.0f))
         Stop_Reading(" Error reading a profile DATA file: interpolation step not positive!");
 
-    const int capacity = std::min(MaxPOINT, Point_Capacity());
+    const int capacity = std::min(MaxPOINT, Point_Capacity());  // more points than MaxPOINT or the columns hold would write past them
     double ratio_sum = 0.0, sd_sum = 0.0, step_sum = 0.0;
     int steps = 0, m = 0;
     odx::Reset_FindFMT(Data_Line_Count);

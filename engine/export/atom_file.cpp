@@ -124,7 +124,7 @@ void set_atm_operators(Atm_Context& x, Phase_Record& r, int offset) {
             const int m = atom(offset + i).Mag[0];
             if (m < 1 || m > NMAGM) continue;
             auto& set = r.Magnetic_Matrix_Index[static_cast<std::size_t>(m - 1)];
-            for (int q = 0; q < std::min(r.Space_Group.NumOps, nops) && q + nops < N_EQ; ++q)
+            for (int q = 0; q < std::min(r.Space_Group.NumOps, nops) && q + nops < N_EQ; ++q)  // operators past N_EQ would read past the operators held
                 set[static_cast<std::size_t>(q + nops)] = set[static_cast<std::size_t>(q)];
         }
         count = r.Space_Group.Multip;

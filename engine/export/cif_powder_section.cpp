@@ -134,7 +134,7 @@ void instrument_template() {
 }
 
 bool excluded(const Pattern_Record& pr, float x) {
-    for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)
+    for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)  // Nex past Max_Excluded_Regions would read past the region limits
         if (pr.Excluded_Low[static_cast<std::size_t>(j)] <= x && x <= pr.Excluded_High[static_cast<std::size_t>(j)])
             return true;
     return false;
@@ -158,7 +158,7 @@ void Write_CIF_Powder_Section(const std::string& file, int n) {
         if (!rt::open_write(u, name, rt::Replace::at_close).ok()) return;
     }
     CIF_Powder_Unit = u;
-    n = std::clamp(n, 1, Max_Patterns);
+    n = std::clamp(n, 1, Max_Patterns);  // a pattern outside 1..Max_Patterns would read past Pattern_Records
     const Pattern_Record& pr = Pattern_Records[static_cast<std::size_t>(n - 1)];
     const std::size_t p = static_cast<std::size_t>(n - 1);
 
@@ -303,14 +303,14 @@ void Write_CIF_Powder_Section(const std::string& file, int n) {
         l31(std::string(6, ' ') + nm);
     int nref = 0;
     for (int ph = 1; ph <= NPHT; ++ph) nref += NREFL[static_cast<std::size_t>(ph - 1)][p];
-    if (IREFS.allocated) nref = std::min(nref, IREFS.n1);
+    if (IREFS.allocated) nref = std::min(nref, IREFS.n1);  // more reflections than IREFS holds would read past it
     const float lo = pr.Thmin - zero, hi = pr.Thmax - zero;
     for (int i = 1; i <= nref; ++i) {
         const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(i - 1, n - 1));
         const float x = REFS(i - 1, 1, n - 1);
         if (excluded(pr, x)) continue;
         if (pr.Nex >= 1 && (x < lo || x > hi)) continue;
-        const int ph = std::clamp(c.phase, 1, NPHT);
+        const int ph = std::clamp(c.phase, 1, NPHT);  // a damaged code would read past the phase tables
         const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
         const int v = IHKL(i - 1, n - 1);
         std::string idx;

@@ -393,7 +393,7 @@ void aniso_u(const Atom_Record& a, int j, const odx::Cell_Type& cell, odx::Six& 
 // sum of squares of Coeff V_c su(amplitude) over those vectors.
 float mode_coordinate_su(int iph, const Atom_Record& a, int c) {
     const std::size_t ph = static_cast<std::size_t>(iph - 1);
-    if (ph >= Polarisation_Vectors.size()) return 0.0f;
+    if (ph >= Polarisation_Vectors.size()) return 0.0f;  // a phase past Polarisation_Vectors would read past it
     const auto& vectors = Polarisation_Vectors[ph];
     const int n = std::min<int>(Phase_Records[ph].N_vector_modes, static_cast<int>(vectors.size()));
     double sum = 0.0;
@@ -647,7 +647,7 @@ void experimental_items(int iph, int n) {
 }
 
 const Reliability_Results* agreement(int n, int set) {
-    if (n < 1 || static_cast<std::size_t>(n) > Pattern_Reliabilities.size()) return nullptr;
+    if (n < 1 || static_cast<std::size_t>(n) > Pattern_Reliabilities.size()) return nullptr;  // a pattern past Pattern_Reliabilities would read past it
     return &Pattern_Reliabilities[static_cast<std::size_t>(n - 1)].Set[static_cast<std::size_t>(set)];
 }
 
@@ -875,7 +875,7 @@ void Write_CIF_Report(const std::string& file, int nph, int n) {
     if (!rt::open_write(out, name, rt::Replace::at_close).ok()) return;
     species_listed.fill(false);
     block_names.assign(1, "global");
-    n = std::clamp(n, 1, Max_Patterns);
+    n = std::clamp(n, 1, Max_Patterns);  // a pattern outside 1..Max_Patterns would read past Pattern_Records
     powder = Run_Flags.Cry == 0 && pat(n).Int == 0 && !pat(n).Integrated_Intensities ? 1 : 0;
 
     header();
@@ -884,7 +884,7 @@ void Write_CIF_Report(const std::string& file, int nph, int n) {
     non_standard_items();
     title_and_authors();
     text_section();
-    const int last = std::min(std::max(nph, 0), NPHT);
+    const int last = std::min(std::max(nph, 0), NPHT);  // nph past NPHT would read past Phase_Records
     if (last == 0) {
         phase_block(0, n);
     } else {

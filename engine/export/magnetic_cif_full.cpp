@@ -174,14 +174,14 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
     L("loop_");
     L("    _space_group_symop_magn_operation.id");
     L("    _space_group_symop_magn_operation.xyz");
-    const int nop = std::min(g.Reduced_Operator_Count * (g.Centrosymmetry_Code == 2 ? 2 : 1), g.Multip);
+    const int nop = std::min(g.Reduced_Operator_Count * (g.Centrosymmetry_Code == 2 ? 2 : 1), g.Multip);  // more operators than Multip would read past the operators held
     for (int j = 0; j < nop; ++j) op_row(j + 1, j);
     if (g.Centring_Count >= 2 || g.Anti_Centring_Count >= 1) {
         L("");
         L("loop_");
         L("    _space_group_symop_magn_centering.id");
         L("    _space_group_symop_magn_centering.xyz");
-        const std::string op1 = g.Operator_Texts.empty() ? std::string() : ftext::trimmed(g.Operator_Texts[0]);
+        const std::string op1 = g.Operator_Texts.empty() ? std::string() : ftext::trimmed(g.Operator_Texts[0]);  // no operator texts would be read past Operator_Texts
         rt::write(u, "(I4,A)", 1, "  " + op1 + ",+1");
         const odx::Matrix<int> identity{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         int n = 1;

@@ -76,8 +76,8 @@ std::string type_symbol(std::string_view species) {
 // translations of the supercell, with their moments.
 std::vector<Image> supercell_images(const Phase_Record& r, int ph, int atoms_before, const std::vector<odx::Vec3>& translations) {
     const odx::Cell_Type& cell = r.Cell;
-    const odx::Vec3 k1 = r.Propagation_Vectors.empty() ? odx::Vec3{} : r.Propagation_Vectors[0].Value;
-    const int nsym = std::clamp(r.Nsym, 0, static_cast<int>(r.Space_Group.SymOp.size()));
+    const odx::Vec3 k1 = r.Propagation_Vectors.empty() ? odx::Vec3{} : r.Propagation_Vectors[0].Value;  // no vectors would be read past Propagation_Vectors
+    const int nsym = std::clamp(r.Nsym, 0, static_cast<int>(r.Space_Group.SymOp.size()));  // Nsym past the operators held would read past SymOp
     const bool basis = r.Isy == -2;
     const bool spherical = r.Jbt == -1 || r.Jbt == -10;
     const bool reversed_centre = r.Time_Reversal_Symbols[0] == 1 && nsym < Max_Time_Reversal_Symbols &&
@@ -109,7 +109,7 @@ std::vector<Image> supercell_images(const Phase_Record& r, int ph, int atoms_bef
                 const int set = a.Mag[0] + earlier_sets;
                 std::array<std::complex<float>, 3> S{};
                 if (set >= 1 && set <= NIREPS && s <= N_EQ)
-                    for (int b = 1; b <= std::min(r.N_Bas, NBASIS); ++b) {
+                    for (int b = 1; b <= std::min(r.N_Bas, NBASIS); ++b) {  // N_Bas past NBASIS would read past the basis functions
                         const int slot = b <= 6 ? 5 + b : 6 + b;
                         if (b > 9) break;
                         const float cb = a.Atom_Parameter_Table[static_cast<std::size_t>(slot - 1)];
@@ -132,7 +132,7 @@ std::vector<Image> supercell_images(const Phase_Record& r, int ph, int atoms_bef
                     M = Magnetic_Matrix(r.Magnetic_Matrix_Index[static_cast<std::size_t>(a.Mag[0] - 1)]
                                                                [static_cast<std::size_t>(s - 1)]);
                 }
-                const int set = std::clamp(std::max(a.Mag[0], 1), 1, NMAGM);
+                const int set = std::clamp(std::max(a.Mag[0], 1), 1, NMAGM);  // a set outside 1..NMAGM would read past the magnetic matrices
                 phi += r.Magnetic_Matrix_Phase[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(s - 1)];
                 MR = apply(M, R);
                 MI = apply(M, I);
@@ -168,7 +168,7 @@ void place_and_label(std::vector<Image>& images, const std::array<int, 3>& mult)
             if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) <= 0.001f) images[j].keep = false;
         }
     }
-    std::string previous = images.empty() ? std::string() : images.front().label;
+    std::string previous = images.empty() ? std::string() : images.front().label;  // no images would be read past the image list
     int counter = 0;
     for (auto& g : images) {
         if (!g.keep) continue;

@@ -75,7 +75,7 @@ void Write_SHELX_Ins(int p) {
     const odx::Lattice_Centring_Set& lc = odx::Current_Lattice_Centring;
     static constexpr std::string_view letters = "PABCIRF";
     static constexpr std::array<int, 7> codes{1, 5, 6, 7, 2, 3, 4};
-    const auto li = letters.find(lc.Lattice_Letter.empty() ? 'P' : lc.Lattice_Letter[0]);
+    const auto li = letters.find(lc.Lattice_Letter.empty() ? 'P' : lc.Lattice_Letter[0]);  // an empty lattice letter has no [0] to read
     int latt = li == std::string_view::npos ? 1 : codes[li];
     if (ph.Cen == 1) latt = -latt;
     rt::write(unit, "(A,I3)", "LATT ", latt);
@@ -107,7 +107,7 @@ void Write_SHELX_Ins(int p) {
     }
     rt::write_record(unit, ftext::trim_right(sfac));
     std::vector<int> unit_counts;
-    for (int s = 0; s < std::min(ns, N_SPE); ++s) unit_counts.push_back(static_cast<int>(units[static_cast<std::size_t>(s)]));
+    for (int s = 0; s < std::min(ns, N_SPE); ++s) unit_counts.push_back(static_cast<int>(units[static_cast<std::size_t>(s)]));  // more species than N_SPE would read past units
     rt::write(unit, "(A,16I4)", "UNIT ", unit_counts);
 
     for (const char* line :
@@ -251,7 +251,7 @@ void Write_Sch_File(int phase) {
         }
         if (r.Cen == 2) line("DUPL  1-X,1-Y,1-Z");
         if (lc.Num_Lattice != 1) {
-            const char l = letter.empty() ? ' ' : letter[0];
+            const char l = letter.empty() ? ' ' : letter[0];  // an empty letter has no [0] to read
             const std::vector<std::string_view> dupl =
                 l == 'A'   ? std::vector<std::string_view>{"X, 1/2+Y, 1/2+Z    "}
                 : l == 'B' ? std::vector<std::string_view>{"1/2+X, Y, 1/2+Z    "}

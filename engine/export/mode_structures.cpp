@@ -38,7 +38,7 @@ std::string vs(float v, float s) { return ftext::trimmed(odx::Value_Sigma_String
 // file can split again.
 std::string put(const std::string& buffer, std::size_t n, const std::string& text) {
     std::string b = ftext::pad(buffer, n);
-    if (n > 0 && b[n - 1] != ' ' && !text.empty() && text[0] != ' ') b += ' ';
+    if (n > 0 && b[n - 1] != ' ' && !text.empty() && text[0] != ' ') b += ' ';  // an empty text has no text[0] to read
     return b + text;
 }
 

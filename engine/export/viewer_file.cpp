@@ -60,7 +60,7 @@ std::size_t pos(std::string_view text, std::string_view what) {
 
 // Characters i..j (1-based, both included) of a fixed-length text; empty when j < i.
 std::string part(const std::string& fixed, std::size_t i, std::size_t j) {
-    if (j < i || i < 1 || i > fixed.size()) return {};
+    if (j < i || i < 1 || i > fixed.size()) return {};  // a start past the field would make substr throw
     return fixed.substr(i - 1, std::min(j, fixed.size()) - i + 1);
 }
 
@@ -302,7 +302,7 @@ void magnetic_block(const Phase_Record& r, int ph, int base, int unit, int mode)
             const float cp = odx::Cos_Deg_sp(phi), sp = odx::Sin_Deg_sp(phi);
             const float ct = odx::Cos_Deg_sp(theta), st = odx::Sin_Deg_sp(theta);
             const odx::Vec3 u{cp * ct, sp * ct, -st}, v{-sp, cp, 0.0f}, wv{cp * st, sp * st, ct};
-            const odx::Vec3 k1 = r.Propagation_Vectors.empty() ? odx::Vec3{} : r.Propagation_Vectors[0].Value;
+            const odx::Vec3 k1 = r.Propagation_Vectors.empty() ? odx::Vec3{} : r.Propagation_Vectors[0].Value;  // no vectors would be read past Propagation_Vectors
             for (int i = 1; i <= r.Nat; ++i) {
                 const Atom_Record& a = export_support::atom(base + i);
                 const std::string text = w.atom_text(a, mode > 0);
@@ -517,7 +517,7 @@ void Write_Viewer_Domain_Files(int ph) {
     if (set.Twin) return;
     const int base = export_support::atom_offset(ph);
     const std::string symbol = ftext::pad(r.Space_Group_Symbol, 20);
-    for (int d = 1; d <= std::min(set.Domain_Count, Max_Domains); ++d) {
+    for (int d = 1; d <= std::min(set.Domain_Count, Max_Domains); ++d) {  // a domain count past Max_Domains would read past the domain tables
         const std::string name = ftext::trimmed(CODFIL[0]) + "_ph" + std::to_string(ph) + "_dom" + std::to_string(d) + ".kvs";
         const int unit = odx::Find_Free_Unit();
         if (unit < 1 || !rt::open_write(unit, name, rt::Replace::at_close).ok()) {

@@ -18,7 +18,7 @@ float Background_At_Point(const Background_Pattern& bp, int i) {
     else
         h = i == 1 ? 1.0f : 1.0f + static_cast<float>(i - 1) * (xt - bp.Thmin) / (x - bp.Thmin);
     int j = static_cast<int>(h);
-    j = std::max(std::min(j, n - 1), 1);
+    j = std::max(std::min(j, n - 1), 1);  // an index outside 1..n-1 would read past the background points
     const float f = h - static_cast<float>(j);
     const float B = bp.BK[j - 1] + (bp.BK[j] - bp.BK[j - 1]) * f;
     return bp.Transform[0] * B + bp.Transform[1];
@@ -159,7 +159,7 @@ bool Fourier_Filter_Background(const Point_Grid& grid, std::span<const float> Y,
     for (const auto& ex : excluded) {
         if (grid.Thmin >= ex.High) continue;
         const int lo = std::max(Point_Index(grid, ex.Low), 1);
-        const int hi = std::min(Point_Index(grid, ex.High), N);
+        const int hi = std::min(Point_Index(grid, ex.High), N);  // a region edge past N would read past the pattern points
         for (int i = lo; i <= hi; ++i) r[i - 1] = 0.0f;
         if (hi == N) break;
     }

@@ -49,15 +49,15 @@ std::vector<int> Contributing_Reach(const Point_Grid& grid, int npts, std::span<
     reach.reserve(static_cast<std::size_t>(5 + 2 * nref + 3 * nex));
     for (int v : {npts, max_reflx, max_overl, nref}) reach.push_back(v);
     for (const Peak_Range& r : ranges) {
-        reach.push_back(std::min(std::max(Point_Index(grid, r.Low), 1), npts));
-        reach.push_back(std::min(Point_Index(grid, r.High), npts));
+        reach.push_back(std::min(std::max(Point_Index(grid, r.Low), 1), npts));  // a reach outside 1..npts would read past the pattern points
+        reach.push_back(std::min(Point_Index(grid, r.High), npts));  // a reach past npts would read past the pattern points
     }
     reach.push_back(nex);
     for (const auto& ex : excluded) {
         const bool applies = !(grid.Thmin >= ex.High);
         reach.push_back(applies ? 1 : 0);
         reach.push_back(applies ? std::max(Point_Index(grid, ex.Low), 1) : 0);
-        reach.push_back(applies ? std::min(Point_Index(grid, ex.High), npts) : 0);
+        reach.push_back(applies ? std::min(Point_Index(grid, ex.High), npts) : 0);  // a reach past npts would read past the pattern points
     }
     return reach;
 }

@@ -757,7 +757,7 @@ void distribute(const Distribution_Rows& pattern, const Reflection_Profile& r, i
         g[R(Param_Role::Asy_Fb)] = floored ? 0.0f : Fb / A;
     }
     const std::size_t row = static_cast<std::size_t>(slot - 1) * static_cast<std::size_t>(pattern.Npar);
-    if (slot < 1 || row + static_cast<std::size_t>(pattern.Npar) > pattern.Dersto.size()) return;
+    if (slot < 1 || row + static_cast<std::size_t>(pattern.Npar) > pattern.Dersto.size()) return;  // a row past Dersto would write past the stored derivatives
     const float* d = pattern.Dersto.data() + row;
     for (int p = 0; p < pattern.Npar; ++p) pattern.Deriv[p] += d[p] * T * g[R(roles[static_cast<std::size_t>(p)])];
 }

@@ -30,9 +30,9 @@ namespace {
 
 template <class T>
 T at(const Dyn_Array<T>& a, int r, int p) {
-    return a.allocated && r >= 0 && r < a.n1 ? a(r, p) : T{};
+    return a.allocated && r >= 0 && r < a.n1 ? a(r, p) : T{};  // a row past the array, or none allocated, would read past it
 }
-float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }
+float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }  // a row past REFS, or none allocated, would read past it
 
 std::string title_text() {
     const std::string& t = Run_Flags.Title;
@@ -48,7 +48,7 @@ void time_of_flight_or_energy(int p, int r, const std::vector<int>& m, std::vect
     const float zero = g[0], dtt2 = g[2], z0 = Resolution_Records[p - 1].Zero_i;
     const int n = static_cast<int>(N.size());
     const int nref_p = static_cast<int>(m.size()) - 1;
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // Nph past NPHT would read past Phase_Records
     for (int ph = 1; ph <= nph; ++ph) {
         const int npr = Phase_Records[ph - 1].Pattern[p - 1].Npr;
         const auto& slots = Phase_Pattern_Parameters[ph - 1][p - 1].Value;
@@ -58,7 +58,7 @@ void time_of_flight_or_energy(int p, int r, const std::vector<int>& m, std::vect
             const int first = kr % MaxREFLX, last = (kr / MaxREFLX) % MaxREFLX;
             if (first == 0 || last == 0 || last < first) continue;
             const float x = TXV(i - 1, p - 1);
-            for (int k = first; k <= std::min(last, nref_p); ++k) {
+            for (int k = first; k <= std::min(last, nref_p); ++k) {  // a last index past the map would read past the reflections held
                 const int mk = m[static_cast<std::size_t>(k)];
                 if (mk == 0 || Unpack_Reflection_Code(at(IREFS, k - 1, p - 1)).phase != ph) continue;
                 const float H = refs(k - 1, 0, p - 1), r2 = refs(k - 1, 1, p - 1), d = refs(k - 1, 3, p - 1);
@@ -151,7 +151,7 @@ void Calc_NonResonant_Profile(int p, int r, std::vector<float>& N) {
     pat.Wdt = pr.Wdt;
     pat.AsyLim = pr.AsyLim;
     pat.Refined = false;
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // Nph past NPHT would read past Phase_Records
     for (int ph = 1; ph <= nph; ++ph) {
         Point_Phase_Inputs in;
         in.Npr = Phase_Records[ph - 1].Pattern[p - 1].Npr;
@@ -161,7 +161,7 @@ void Calc_NonResonant_Profile(int p, int r, std::vector<float>& N) {
             if (kr == 0 || kr == MaxREFLX) continue;
             const int first = kr % MaxREFLX, last = (kr / MaxREFLX) % MaxREFLX;
             if (first == 0 || last == 0 || last < first) continue;
-            for (int k = first; k <= std::min(last, nref_p); ++k) {
+            for (int k = first; k <= std::min(last, nref_p); ++k) {  // a last index past the map would read past the reflections held
                 const int mk = m[static_cast<std::size_t>(k)];
                 if (mk == 0 || Unpack_Reflection_Code(at(IREFS, k - 1, p - 1)).phase != ph) continue;
                 Reflection_Profile rp;
@@ -192,7 +192,7 @@ void Calc_NonResonant_Profile(int p, int r, std::vector<float>& N) {
 }
 
 void Write_Simulated_Anomalous_Files(int p, int r, int n) {
-    n = std::min(n, Pattern_Points(p));
+    n = std::min(n, Pattern_Points(p));  // more points than the pattern holds would read past its columns
     if (n < 1) return;
     const std::size_t un = static_cast<std::size_t>(n);
     const Pattern_Record& pr = Pattern_Records[p - 1];

@@ -313,7 +313,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
 }
 
 const Peak_Shape_Key* Bragg_Profile_Store::Calculated_Shape(int j) const {
-    if (j < 0 || static_cast<std::size_t>(j) >= Key_Epoch.size()) return nullptr;
+    if (j < 0 || static_cast<std::size_t>(j) >= Key_Epoch.size()) return nullptr;  // a shape index past Key_Epoch would read past the stored shapes
     const std::size_t jj = static_cast<std::size_t>(j);
     if (Key_Epoch[jj] == 0 || Calculation_Epoch == 0 || Key_Seen[jj] < Calculation_Epoch) return nullptr;
     return &Key[jj];
@@ -377,7 +377,7 @@ struct Summed_Point {
     const int npts = static_cast<int>(pat.Y.size());
     const float floor_yc = 1.0e-6f * pat.Yobs_Max;
     std::vector<Point_Share> out(static_cast<std::size_t>(std::max(npts, 0)));
-    const std::size_t n = std::min({out.size(), pat.KR.size(), pat.Grid.TXV.size(), pat.Y.size(), pat.YC.size(),
+    const std::size_t n = std::min({out.size(), pat.KR.size(), pat.Grid.TXV.size(), pat.Y.size(), pat.YC.size(),  // a short column would be read past its end
                                     pat.BK.size()});
     for (std::size_t ix = 0; ix < n; ++ix) {
         Point_Share& p = out[ix];
@@ -455,8 +455,8 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     if (excluded || std::isnan(Pc - DL) || std::isnan(Pc + DR)) return out;
     int i1 = Point_Index(pat.Grid, Pc - DL);
     int i2 = Point_Index(pat.Grid, Pc + DR);
-    i1 = std::min(std::max(i1, 1), npts);
-    i2 = std::min(i2, npts);
+    i1 = std::min(std::max(i1, 1), npts);  // a window edge outside 1..npts would read past the pattern points
+    i2 = std::min(i2, npts);  // a window edge past npts would read past the pattern points
 
     if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_Axial_PV) {
         st.Shape_Value = Slot(phase, 15) * P + Slot(phase, 17) + Slot(phase, 33) * H;
@@ -607,7 +607,7 @@ bool phase_r_factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, int p, 
         Profile_State st;
         st.Want_Derivs = false;
         st.Current_Phase = p;
-        const int end = std::min(count, (t + 1) * per_task);
+        const int end = std::min(count, (t + 1) * per_task);  // the last task is short; a full one would read past the reflections
         for (int k = t * per_task; k < end; ++k)
             if (refl[static_cast<std::size_t>(k)].Phase == p)
                 sums[static_cast<std::size_t>(k)] = reflection_sums(pat, phase, refl[static_cast<std::size_t>(k)], k, st,

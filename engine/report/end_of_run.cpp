@@ -55,8 +55,8 @@ constexpr int Prf_Unit = 17;
 constexpr int Mic_Unit = 29;
 constexpr int Viewer_Unit_Base = 130;
 
-int n_patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
-int n_phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }
+int n_patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }  // NPATT past Max_Patterns would read past Pattern_Records
+int n_phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }  // Nph past NPHT would read past Phase_Records
 Pattern_Record& pattern(int p) { return Pattern_Records[p - 1]; }
 Phase_Record& phase(int ph) { return Phase_Records[ph - 1]; }
 bool active(int p) { return PAT_USED(p); }
@@ -154,7 +154,7 @@ void structure_solution_inputs(int p) {
 // handed to the plot files.
 void add_background(int p) {
     float bmin = 1.0e20f, ymax = 0.0f;
-    if (!YC.allocated || !Y.allocated || YC.columns() < p || Y.columns() < p) return;
+    if (!YC.allocated || !Y.allocated || YC.columns() < p || Y.columns() < p) return;  // a pattern past the columns, or none allocated, would read past YC and Y
     const bool sim = Simulated_Pattern(p);
     const Background_Pattern bp = Pattern_Background(p);
     for (int i = 1; i <= Pattern_Points(p); ++i) {
@@ -516,7 +516,7 @@ void End_Of_Run_Report(int& n_dim) {
 
     // 13. The background array refilled for every pattern.
     for (int p = 1; p <= npatt; ++p) {
-        if (!BK.allocated || BK.columns() < p) break;
+        if (!BK.allocated || BK.columns() < p) break;  // a pattern past the columns, or none allocated, would read past BK
         const Background_Pattern bp = Pattern_Background(p);
         std::vector<float> b(static_cast<std::size_t>(std::max(0, Pattern_Points(p))));
         for (std::size_t i = 0; i < b.size(); ++i) b[i] = Background_At_Point(bp, static_cast<int>(i) + 1);

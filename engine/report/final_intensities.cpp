@@ -58,7 +58,7 @@ Sums point_sums(const Final_Pattern& fp, const Bragg_Phase& phase, float t, Job&
     if (i1 == odx::No_Point || i2 == odx::No_Point) return {};  // a peak that is not a number covers no point
     if (i1 < 2) i1 = 1;
     i1 = std::min(i1, npts);
-    i2 = std::min(i2, npts);
+    i2 = std::min(i2, npts);  // a window edge past npts would read past the pattern points
     Sums r;
     // Point i's profile value y added to the sums.
     auto add = [&](int i, float delta, float y) {
@@ -302,7 +302,7 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
         constexpr int per_task = 8;
         const int tasks = (count + per_task - 1) / per_task;
         auto sum_task = [&](int task) {
-            const int end = std::min(count, (task + 1) * per_task);
+            const int end = std::min(count, (task + 1) * per_task);  // the last task is short; a full one would read past the reflections
             for (int q = task * per_task; q < end; ++q)
                 sums[static_cast<std::size_t>(q)] = point_sums(fp, phase, t, jobs[static_cast<std::size_t>(q)]);
         };
@@ -328,7 +328,7 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
 }
 
 void Weight_Fractions(std::span<Weight_Fraction_Input> phases, std::span<float> fraction, std::span<float> sigma) {
-    const std::size_t n = std::min({phases.size(), fraction.size(), sigma.size()});
+    const std::size_t n = std::min({phases.size(), fraction.size(), sigma.size()});  // a short list would be read or written past its end
     std::vector<float> w(n, 0.0f), v(n, 0.0f);
     for (std::size_t j = 0; j < n; ++j) {
         Weight_Fraction_Input& ph = phases[j];

@@ -22,21 +22,21 @@ namespace {
 
 // Name of parameter n (1-based), as its 20-character field.
 std::string name20(int n) {
-    std::string s = NAMPAR.allocated && n - 1 < static_cast<int>(NAMPAR.size()) ? NAMPAR[n - 1] : std::string();
+    std::string s = NAMPAR.allocated && n - 1 < static_cast<int>(NAMPAR.size()) ? NAMPAR[n - 1] : std::string();  // a parameter past NAMPAR would read past the names
     s = ftext::fit(s, Parameter_Name_Length);
     s.resize(Parameter_Name_Length, ' ');
     return s;
 }
-float valx(int n) { return VALX.allocated && n < static_cast<int>(VALX.size()) ? VALX[n] : 0.0f; }
-float svalx(int n) { return SVALX.allocated && n < static_cast<int>(SVALX.size()) ? SVALX[n] : 0.0f; }
-float vx(int n) { return VX.allocated && n - 1 < static_cast<int>(VX.size()) ? VX[n - 1] : 0.0f; }
+float valx(int n) { return VALX.allocated && n < static_cast<int>(VALX.size()) ? VALX[n] : 0.0f; }  // an index past VALX would read past the values
+float svalx(int n) { return SVALX.allocated && n < static_cast<int>(SVALX.size()) ? SVALX[n] : 0.0f; }  // an index past SVALX would read past the sigmas
+float vx(int n) { return VX.allocated && n - 1 < static_cast<int>(VX.size()) ? VX[n - 1] : 0.0f; }  // an index past VX would read past the shifts
 float rjac(int i, int j) { return RJAC(i - 1, j - 1); }
 
 }  // namespace
 
 std::vector<std::string> Correlation_Lines(int nrefpar, int mat) {
     std::vector<std::string> lines;
-    if (nrefpar < 2 || mat == 0 || !RJAC.allocated || RJAC.n1 < nrefpar || RJAC.n2 < nrefpar) return lines;
+    if (nrefpar < 2 || mat == 0 || !RJAC.allocated || RJAC.n1 < nrefpar || RJAC.n2 < nrefpar) return lines;  // a matrix smaller than the parameters would be read past RJAC
     if (mat == 3) {
         // The repeat count of the matrix elements goes into the format.
         std::string fmt = "(i4,   g11.3,g14.3)";
@@ -84,7 +84,7 @@ std::vector<std::string> Final_Parameter_Lines(int nrefpar, int cry) {
 
 std::vector<std::string> Seq_Block_Lines(int nrefpar, const std::vector<Seq_Phase_Values>& phases) {
     std::vector<std::string> lines;
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);  // NPATT past Max_Patterns would read past Pattern_Records
     lines.push_back(ftext::cat({"NEW_REFINEMENT       ", ftext::trim_right(CODFIL[1])}));
     Append_Lines(lines, Format_Lines("(A,I5)", "NUMPAR ", nrefpar));
     Append_Lines(lines, Format_Lines("(A,I5)", "N_PATT ", Run_Flags.NPATT));

@@ -26,8 +26,8 @@ Background_Pattern Pattern_Background(int p) {
     bp.Constant_Step = Observed_Patterns[p - 1].Constant_Step != 0;
     bp.Thmin = pr.Thmin;
     bp.Step = pr.Step;
-    if (TXV.allocated) bp.TXV = TXV.column(p - 1).first(static_cast<std::size_t>(n));
-    if (BK.allocated) bp.BK = BK.column(p - 1).first(static_cast<std::size_t>(n));
+    if (TXV.allocated) bp.TXV = TXV.column(p - 1).first(static_cast<std::size_t>(n));  // TXV never allocated has no column to take
+    if (BK.allocated) bp.BK = BK.column(p - 1).first(static_cast<std::size_t>(n));  // BK never allocated has no column to take
     bp.Nba = pr.Nba * pr.Background_Sign;
     for (int k = 0; k < 4; ++k) bp.Transform[k] = pr.Global_Parameters[Global_First_Background - 1 + k];
     return bp;
@@ -37,7 +37,7 @@ float Pattern_Background_At_Point(int i, int p) { return Background_At_Point(Pat
 
 int Pattern_Reflections(int p) {
     int n = 0;
-    for (int ph = 1; ph <= std::min(Run_Flags.Nph, NPHT); ++ph)
+    for (int ph = 1; ph <= std::min(Run_Flags.Nph, NPHT); ++ph)  // Nph past NPHT would read past Phase_Records
         if (Phase_Records[ph - 1].Pattern[p - 1].Contribution != 0) n += NREFL[ph - 1][p - 1];
     return n;
 }
@@ -50,13 +50,13 @@ int Pattern_Reflections_All_Slots(int p) {
 
 int Total_Propagation_Vectors() {
     int n = 0;
-    for (int ph = 1; ph <= std::min(Run_Flags.Nph, NPHT); ++ph) n += Phase_Records[ph - 1].Nvk;
+    for (int ph = 1; ph <= std::min(Run_Flags.Nph, NPHT); ++ph) n += Phase_Records[ph - 1].Nvk;  // Nph past NPHT would read past Phase_Records
     return n;
 }
 
 bool In_Excluded_Region(int p, float x) {
     const Pattern_Record& pr = Pattern_Records[p - 1];
-    for (int k = 0; k < std::min(pr.Nex, Max_Excluded_Regions); ++k)
+    for (int k = 0; k < std::min(pr.Nex, Max_Excluded_Regions); ++k)  // Nex past Max_Excluded_Regions would read past the region limits
         if (x >= pr.Excluded_Low[k] && x <= pr.Excluded_High[k]) return true;
     return false;
 }
@@ -64,9 +64,9 @@ bool In_Excluded_Region(int p, float x) {
 namespace {
 template <class T>
 T at(const Dyn_Array<T>& a, int r, int p) {
-    return a.allocated && r < a.n1 ? a(r, p) : T{};
+    return a.allocated && r < a.n1 ? a(r, p) : T{};  // a row past the array, or none allocated, would read past it
 }
-float refs(int r, int c, int p) { return REFS.allocated && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }
+float refs(int r, int c, int p) { return REFS.allocated && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }  // a row past REFS, or none allocated, would read past it
 }  // namespace
 
 void Build_Final_Pattern(int p, Final_Pattern_Data& d) {
@@ -77,7 +77,7 @@ void Build_Final_Pattern(int p, Final_Pattern_Data& d) {
     d.Background.resize(un);
     for (int i = 1; i <= n; ++i) d.Background[static_cast<std::size_t>(i - 1)] = Background_At_Point(bp, i);
     d.Excluded.clear();
-    for (int k = 0; k < std::min(pr.Nex, Max_Excluded_Regions); ++k)
+    for (int k = 0; k < std::min(pr.Nex, Max_Excluded_Regions); ++k)  // Nex past Max_Excluded_Regions would read past the region limits
         d.Excluded.push_back({pr.Excluded_Low[k], pr.Excluded_High[k]});
 
     const int nref = Pattern_Reflections_All_Slots(p);
@@ -107,7 +107,7 @@ void Build_Final_Pattern(int p, Final_Pattern_Data& d) {
     // The magnetic squared structure factors sit in the last MaxREFLX rows of the
     // background column, when the column has room for them beyond the points.
     d.Magnetic.clear();
-    if (BK.allocated && BK.n1 >= n + MaxREFLX && nref <= MaxREFLX)
+    if (BK.allocated && BK.n1 >= n + MaxREFLX && nref <= MaxREFLX)  // a short BK would be read past its rows
         for (int k = 0; k < nref; ++k) d.Magnetic.push_back(BK(BK.n1 - MaxREFLX + k, p - 1));
 
     Final_Pattern& f = d.View;
@@ -116,11 +116,11 @@ void Build_Final_Pattern(int p, Final_Pattern_Data& d) {
     g.Grid.Constant_Step = Observed_Patterns[p - 1].Constant_Step != 0;
     g.Grid.Thmin = pr.Thmin;
     g.Grid.Step = pr.Step;
-    if (TXV.allocated) g.Grid.TXV = std::span<const float>(TXV.column(p - 1)).first(un);
-    if (Y.allocated) g.Y = std::span<const float>(Y.column(p - 1)).first(un);
-    if (YC.allocated) g.YC = std::span<const float>(YC.column(p - 1)).first(un);
-    if (KR.allocated) g.KR = std::span<const int>(KR.column(p - 1)).first(un);
-    if (VAR.allocated) f.VAR = std::span<const float>(VAR.column(p - 1)).first(un);
+    if (TXV.allocated) g.Grid.TXV = std::span<const float>(TXV.column(p - 1)).first(un);  // TXV never allocated has no column to take
+    if (Y.allocated) g.Y = std::span<const float>(Y.column(p - 1)).first(un);  // Y never allocated has no column to take
+    if (YC.allocated) g.YC = std::span<const float>(YC.column(p - 1)).first(un);  // YC never allocated has no column to take
+    if (KR.allocated) g.KR = std::span<const int>(KR.column(p - 1)).first(un);  // KR never allocated has no column to take
+    if (VAR.allocated) f.VAR = std::span<const float>(VAR.column(p - 1)).first(un);  // VAR never allocated has no column to take
     g.BK = d.Background;
     g.MaxREFLX = MaxREFLX;
     g.Yobs_Max = Observed_Patterns[p - 1].Ymax;

@@ -34,7 +34,7 @@ void Write_Igor_File(int p, int nref, int nphase, int npts) {
     const int job = pr.Job;
     const bool observed = std::abs(job) <= 1;
     const bool tof = job < 0;
-    nphase = std::clamp(nphase, 0, NPHT);
+    nphase = std::clamp(nphase, 0, NPHT);  // nphase past NPHT would read past Phase_Records
 
     std::string d, t;
     Date_Time_Text(d, t);
@@ -88,7 +88,7 @@ void Write_Igor_File(int p, int nref, int nphase, int npts) {
                 rt::write(u, "(F12.3,1X,I10)", REFS(j - 1, 1, p - 1) + zero, tick);
         rt::write_record(u, "END");
     }
-    const int nex = std::min(pr.Nex, Max_Excluded_Regions);
+    const int nex = std::min(pr.Nex, Max_Excluded_Regions);  // Nex past Max_Excluded_Regions would read past the region limits
     for (int k = 1; k <= nex; ++k) {
         const std::string kk = region_number(k);
         rt::write_record(u, "WAVES Excrg" + kk + ", excl" + kk);

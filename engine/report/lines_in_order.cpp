@@ -25,7 +25,7 @@ void Write_Lines_In_Order(int unit, int count, const std::function<void(int, std
     std::vector<std::vector<std::string>> chunks(static_cast<std::size_t>(tasks));
     odx::Run_Tasks(tasks, threads, [&](int t) {
         std::vector<std::string>& lines = chunks[static_cast<std::size_t>(t)];
-        const int end = std::min(count, (t + 1) * per_task);
+        const int end = std::min(count, (t + 1) * per_task);  // the last task is short; a full one would run past the lines
         for (int i = t * per_task + 1; i <= end; ++i) lines_of(i, lines);
     });
     for (const std::vector<std::string>& lines : chunks)
@@ -38,7 +38,7 @@ std::vector<std::vector<std::string>> Lines_Of_Items(int count,
     constexpr int per_task = 128;
     const int tasks = (count + per_task - 1) / per_task;
     auto task = [&](int t) {
-        const int end = std::min(count, (t + 1) * per_task);
+        const int end = std::min(count, (t + 1) * per_task);  // the last task is short; a full one would run past the lines
         for (int i = t * per_task + 1; i <= end; ++i) lines_of(i, items[static_cast<std::size_t>(i - 1)]);
     };
     odx::Run_Tasks(tasks, Engine_Threads(), task);

@@ -32,9 +32,9 @@ float pV(float H, float eta) { return 0.5f * H / (eta / 3.1415927f + (1.0f - eta
 
 template <class T>
 T at(const Dyn_Array<T>& a, int r, int p) {
-    return a.allocated && r >= 0 && r < a.n1 ? a(r, p) : T{};
+    return a.allocated && r >= 0 && r < a.n1 ? a(r, p) : T{};  // a row past the array, or none allocated, would read past it
 }
-float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }
+float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }  // a row past REFS, or none allocated, would read past it
 
 }  // namespace
 
@@ -122,7 +122,7 @@ void Write_Microstructure_File(int n, int k, float icalc, float iobs, float& SD,
     no_strain = 0;
     const Pattern_Record& pr = Pattern_Records[n - 1];
     const Unpacked_Reflection_Code c = Unpack_Reflection_Code(at(IREFS, k - 1, n - 1));
-    const int p = std::clamp(c.phase, 1, NPHT);
+    const int p = std::clamp(c.phase, 1, NPHT);  // a damaged code would read past the phase tables
     const Phase_Record& ph = Phase_Records[p - 1];
     const auto& slots = Phase_Pattern_Parameters[p - 1][n - 1].Value;
     const int ivk = at(IHKL, k - 1, n - 1);
@@ -173,7 +173,7 @@ void Write_Microstructure_File(int n, int k, float icalc, float iobs, float& SD,
     const float DST2 = has_strain ? STRAIN(mp, model, hr, Q, metric, slots.data(), nullptr) : 0.0f;
     const float FSz = has_size ? Size_Broadening(mp, model, hr, Q, metric, with_vector, slots.data(), nullptr) : 0.0f;
     float Gsp = 0.0f, Lsp = 0.0f;
-    if (SPEC_REF.allocated && (at(SPEC_REF, k - 1, n - 1) & 1) != 0) {
+    if (SPEC_REF.allocated && (at(SPEC_REF, k - 1, n - 1) & 1) != 0) {  // SPEC_REF never allocated would be read through no storage
         const int off = at(ICOD, k - 1, n - 1);
         if (off >= 0 && 4 + off <= N_Phase_Slots) {
             Gsp = slots[static_cast<std::size_t>(3 + off - 1)];

@@ -54,7 +54,7 @@ void fixed_column(int p, int nk, int nref, float z, const std::string& title, bo
     constexpr int u = Profile_File_Unit;
     const Pattern_Record& pr = Pattern_Records[p - 1];
     const auto& g = pr.Global_Parameters;
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // Nph past NPHT would read past Phase_Records
     const int npts = Pattern_Points(p);
     rt::write_record(u, title);
     rt::write(u, "(A,F9.4)", "3111   1.0000", z);
@@ -89,7 +89,7 @@ void fixed_column(int p, int nk, int nref, float z, const std::string& title, bo
     write_block(u, "(8I10)", codes);
     write_block(u, "(10F8.3)", positions);
     rt::write(u, "(I8)", pr.Nex);
-    for (int k = 0; k < std::min(pr.Nex, Max_Excluded_Regions); ++k)
+    for (int k = 0; k < std::min(pr.Nex, Max_Excluded_Regions); ++k)  // Nex past Max_Excluded_Regions would read past the region limits
         rt::write(u, "(2F8.2)", pr.Excluded_Low[k], pr.Excluded_High[k]);
     if (nk != 0) {
         for (int ph = 1; ph <= nph; ++ph) {
@@ -183,7 +183,7 @@ bool Write_Calculated_Pattern_File(int p, float ymax) {
         rt::write(u, "(3F15.6,A,F10.3)", t1, pr.Step, t2, "   TSAMP ", temp);
         const int i0 = odx::Point_Of_Abscissa(t1, pr.Thmin, pr.Step, npts, 1.05f);
         const int i1 = odx::Point_Of_Abscissa(t2, pr.Thmin, pr.Step, npts, 1.05f);
-        const std::vector<float> v = column(YC, p, std::max(i0, 1), std::min(i1, npts));
+        const std::vector<float> v = column(YC, p, std::max(i0, 1), std::min(i1, npts));  // a window outside 1..npts would read past YC
         const int d = decimals(ymax);
         write_block(u, ymax < 1.0e5f ? "(8(F7." + std::to_string(d) + ",1X))" : std::string("(8(F9.0,1X))"), v);
     } else {
@@ -198,7 +198,7 @@ bool Write_Calculated_Pattern_File(int p, float ymax) {
         // above the last.
         auto at_or_below = [&](float t) {
             const int n = static_cast<int>(std::upper_bound(x.begin(), x.end(), t) - x.begin());
-            return std::clamp(n, 1, std::max(npts, 1));
+            return std::clamp(n, 1, std::max(npts, 1));  // a point outside 1..npts would read past the pattern points
         };
         const int i0 = npts > 0 ? at_or_below(t1) : 1;
         const int i1 = npts > 0 ? at_or_below(t2) : 0;

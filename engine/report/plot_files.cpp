@@ -110,8 +110,8 @@ void Write_Plot_Files_Free(int p, int nref, float bgmin, float ymax) {
         }
         // A limit that is no finite number gives no point: the region has no range to zero.
         if (a == odx::No_Point || b == odx::No_Point) continue;
-        a = std::clamp(a, 1, std::max(npts, 1));
-        b = std::clamp(b, 1, std::max(npts, 1));
+        a = std::clamp(a, 1, std::max(npts, 1));  // a region edge outside 1..npts would read past the pattern points
+        b = std::clamp(b, 1, std::max(npts, 1));  // a region edge outside 1..npts would read past the pattern points
         for (int i = a; i <= b && i <= npts; ++i) {
             Y(i - 1, p - 1) = 0.0f;
             YC(i - 1, p - 1) = 0.0f;

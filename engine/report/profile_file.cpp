@@ -59,7 +59,7 @@ void Write_Profile_File(int p, int nref, int nk, float bgmin, float ymax) {
     const auto& g = pr.Global_Parameters;
     const float zero = g[glb::Zero - 1], gp2 = g[glb::SyCos - 1], gp3 = g[glb::SySin - 1];
     const float res_zero = Resolution_Records[p - 1].Zero_i;
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // Nph past NPHT would read past Phase_Records
     const int npts = Pattern_Points(p);
     const Profile_Intensity_Scale sc = Profile_Scale(ymax);
 
@@ -97,7 +97,7 @@ void Write_Profile_File(int p, int nref, int nk, float bgmin, float ymax) {
                 rt::write(unit, "(3F10.5)", kv[0], kv[1], kv[2]);
             }
         }
-    for (int k = 0; k < std::min(pr.Nex, Max_Excluded_Regions); ++k)
+    for (int k = 0; k < std::min(pr.Nex, Max_Excluded_Regions); ++k)  // Nex past Max_Excluded_Regions would read past the region limits
         rt::write(unit, "(2F14.5)", pr.Excluded_Low[k], pr.Excluded_High[k]);
 
     const char* xlabel = pr.Uni == 0 ? " 2Theta" : pr.Uni == 1 ? " T.O.F." : pr.Uni == 2 ? " Energy" : nullptr;
@@ -132,7 +132,7 @@ void Write_Profile_File(int p, int nref, int nk, float bgmin, float ymax) {
         const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(j - 1, p - 1));
         const float r = REFS(j - 1, 1, p - 1);
         const float dsp = REFS(j - 1, 3, p - 1);
-        const int ph = std::clamp(u.phase, 1, NPHT);
+        const int ph = std::clamp(u.phase, 1, NPHT);  // a damaged code would read past the phase tables
         if (pr.Uni == 1) {
             v.posr = pr.Npr == 10 ? r : r + zero + res_zero + gp3 * dsp * dsp;
         } else if (pr.Uni == 2) {

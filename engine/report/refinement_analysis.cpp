@@ -48,7 +48,7 @@ int point_index(int n, float x, int npts) {
     const int i = Observed_Patterns_Constant_Step(n)
                       ? odx::Point_Of_Abscissa(x, pr.Thmin, pr.Step, npts)
                       : odx::Point_Of_Abscissa(std::span<const float>(TXV.column(n - 1)), npts, x);
-    return std::clamp(i, 1, std::max(npts, 1));
+    return std::clamp(i, 1, std::max(npts, 1));  // a point outside 1..npts would read past the pattern points
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ struct Refinement_Analysis {
 };
 
 Refinement_Analysis start_analysis(int n, int nph, int nrefpar) {
-    Refinement_Analysis A{n, std::clamp(nph, 0, NPHT), nrefpar, Pattern_Records[n - 1], Cycle_Patterns[n - 1],
+    Refinement_Analysis A{n, std::clamp(nph, 0, NPHT), nrefpar, Pattern_Records[n - 1], Cycle_Patterns[n - 1],  // nph past NPHT would read past Phase_Records
                           Pattern_Points(n)};
     A.Rp = Rp_Pattern(n);
     A.cRp = cRp_Pattern(n);
@@ -158,13 +158,13 @@ void expected_residual(Refinement_Analysis& A) {
     const int seed[1] = {0};
     Set_Random_Seed(seed);
     std::vector<std::array<int, 2>> excluded;
-    for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)
+    for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)  // Nex past Max_Excluded_Regions would read past the region limits
         excluded.push_back({point_index(n, pr.Excluded_Low[j], npts), point_index(n, pr.Excluded_High[j], npts)});
     if (Observed_Patterns_Constant_Step(n)) {
         // Region limits as point numbers without clamping to the pattern, as the steps
         // would give them; a limit that is not a number excludes nothing.
         excluded.clear();
-        for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j) {
+        for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j) {  // Nex past Max_Excluded_Regions would read past the region limits
             const int lo = odx::Point_Of_Abscissa(pr.Excluded_Low[j], pr.Thmin, pr.Step, npts);
             const int hi = odx::Point_Of_Abscissa(pr.Excluded_High[j], pr.Thmin, pr.Step, npts);
             if (lo != odx::No_Point && hi != odx::No_Point) excluded.push_back({lo, hi});
@@ -289,11 +289,11 @@ void effective_reflections(Refinement_Analysis& A) {
     int N = 0;
     for (int p = 1; p <= nph; ++p)
         if (!PHASE_UNUSED(p)) N += NREFP(p, n);
-    N = std::min(N, REFS.allocated ? REFS.n1 : 0);
+    N = std::min(N, REFS.allocated ? REFS.n1 : 0);  // more reflections than REFS holds would read past it
     const float f = (Run_Flags.Dum == 3 && Run_Flags.Cry == 0) ? 1.0f : 0.0f;
     auto corrected = [&](int k, int p) {
         const float P = REFS(k - 1, 1, n - 1);
-        const auto& s = Phase_Pattern_Parameters[std::clamp(p, 1, NPHT) - 1][n - 1].Value;
+        const auto& s = Phase_Pattern_Parameters[std::clamp(p, 1, NPHT) - 1][n - 1].Value;  // a damaged phase number would read past the phase tables
         float S;
         if (pr.Uni == 1) {
             const float d = REFS(k - 1, 3, n - 1);
@@ -317,7 +317,7 @@ void effective_reflections(Refinement_Analysis& A) {
         if (u.vector != 1) continue;
         const float w = pr.Wdt * f * H;
         bool out = false;
-        for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)
+        for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)  // Nex past Max_Excluded_Regions would read past the region limits
             if (pr.Excluded_Low[j] - w <= Pc && Pc <= pr.Excluded_High[j] + w) out = true;
         if (out) continue;
         ++A.Nind;
@@ -326,7 +326,7 @@ void effective_reflections(Refinement_Analysis& A) {
         A.last = k;
         const int i = point_index(n, Pc, npts);
         const int kr = npts > 0 ? KR(i - 1, n - 1) : 0;
-        const int m1 = std::max(1, kr % MaxREFLX), m2 = std::min({MaxREFLX, (kr / MaxREFLX) % MaxREFLX, N});
+        const int m1 = std::max(1, kr % MaxREFLX), m2 = std::min({MaxREFLX, (kr / MaxREFLX) % MaxREFLX, N});  // a last index past N would read past the reflections held
         if (p >= 1 && p <= nph && H < A.Hmin[p]) {
             A.Hmin[p] = H;
             A.Pmin[p] = P;

@@ -46,7 +46,7 @@ bool observed_lines(int job) { return std::abs(job) < 2; }
 
 template <class T>
 T at(const Dyn_Array<T>& a, int r, int p) {
-    return a.allocated && r < a.n1 ? a(r, p) : T{};
+    return a.allocated && r < a.n1 ? a(r, p) : T{};  // a row past the array, or none allocated, would read past it
 }
 
 // Everything a reflection line may show.
@@ -456,7 +456,7 @@ void keep_profile_matching(int p, const Phase_Record& r, const Pattern_Record& p
                 fo = std::max(f.Iobs / v.r, 1.0e-4f);
                 so = std::max(f.Sigma_Iobs, 2.0e-4f);
             }
-            if (PHASEN.allocated && FOBS.allocated && SIGM.allocated && n_pm < FOBS.n1) {
+            if (PHASEN.allocated && FOBS.allocated && SIGM.allocated && n_pm < FOBS.n1) {  // a row past FOBS, or none allocated, would read past it
                 PHASEN(n_pm, p - 1) = static_cast<float>(row + 1);
                 FOBS(n_pm, p - 1) = fo;
                 SIGM(n_pm, p - 1) = so;
@@ -554,7 +554,7 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
 
         if (fou_open && v.klass == 1) Write_Lines(Fou_File_Unit, fou_line(pr.Fou, v));
         if (hkl_open) Write_Lines(Hkl_File_Unit, hkl_line(pr.Hkl, observed, nvk, tof, v));
-        if (magnetic_write_back && BSFA.allocated && lsc != 0.0f) BSFA(row, p - 1) = f.Iobs / lsc;
+        if (magnetic_write_back && BSFA.allocated && lsc != 0.0f) BSFA(row, p - 1) = f.Iobs / lsc;  // a zero scale would store an infinite Iobs in BSFA
 
         if (aj == 2 && v.klass == 1) keep_profile_matching(p, r, pr, f, v, row, pm_file, sav, n_pm);
 
@@ -579,7 +579,7 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
                 if (size < 15000.0f) sums.Size_Bound = std::max(sums.Size_Bound, size);
             }
         }
-        if (aj != 2 && FOBS.allocated && row < FOBS.n1) FOBS(row, p - 1) = v.F2 / v.r;
+        if (aj != 2 && FOBS.allocated && row < FOBS.n1) FOBS(row, p - 1) = v.F2 / v.r;  // a row past FOBS, or none allocated, would write past it
     }
 
     if (hkl_open && pr.Hkl == 1) rt::write_record(Hkl_File_Unit, std::string(8, ' '));

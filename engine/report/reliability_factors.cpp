@@ -13,7 +13,7 @@ std::vector<char> Excluded_Point_Flags(const Point_Grid& grid, int npts, std::sp
     std::vector<char> excluded(static_cast<std::size_t>(std::max(npts, 0)), 0);
     for (const Excluded_Region& r : regions) {
         const int lo = std::max(Point_Index(grid, r.Low), 1);
-        const int hi = std::min(Point_Index(grid, r.High), npts);
+        const int hi = std::min(Point_Index(grid, r.High), npts);  // a region edge past npts would read past the pattern points
         for (int n = lo; n <= hi; ++n) excluded[static_cast<std::size_t>(n - 1)] = 1;
     }
     return excluded;

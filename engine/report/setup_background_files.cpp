@@ -29,7 +29,7 @@ std::string left_adjusted(const std::string& s) {
 int points_of(int n) {
     const int npts = Observed_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
     const int rows = BK.allocated ? BK.n1 : 0;
-    return std::max(0, std::min(npts, rows));
+    return std::max(0, std::min(npts, rows));  // more points than BK holds would write past its rows
 }
 
 std::size_t profile_index(int n, int k, int i) {
@@ -103,7 +103,7 @@ void Read_Background_File(int n) {
         // One line per point, up to the points the pattern has.
         while (k < npts && rt::read_record(u, line).ok()) {
             const std::string text = left_adjusted(line);
-            if (!text.empty() && text[0] == '!') continue;
+            if (!text.empty() && text[0] == '!') continue;  // an empty line has no text[0] to read
             float x = 0.0f, b = 0.0f;
             if (!rt::read_list_from(text, x, b).ok()) break;
             BK.data[col + static_cast<std::size_t>(k)] = b;
@@ -116,7 +116,7 @@ void Read_Background_File(int n) {
 void Spline_Background(int n) {
     const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
     const Observed_Pattern& o = Observed_Patterns[static_cast<std::size_t>(n - 1)];
-    const int nba = std::min(p.Nba, Max_Background_Points);
+    const int nba = std::min(p.Nba, Max_Background_Points);  // Nba past Max_Background_Points would read past the background slots
     const int npts = points_of(n);
     if (nba < 3 || npts < 1) return;
     std::vector<float> x(static_cast<std::size_t>(nba) + 1), h(static_cast<std::size_t>(nba) + 1);
@@ -131,7 +131,7 @@ void Spline_Background(int n) {
     if (p.Thmin < x[0]) {
         b = o.Constant_Step == 1 ? odx::Point_Of_Abscissa(x[0], p.Thmin, p.Step, npts)
                                  : odx::Point_Of_Abscissa(abscissae, npts, x[0]);
-        b = std::clamp(b, 1, npts);
+        b = std::clamp(b, 1, npts);  // a point outside 1..npts would read past the pattern points
         for (int i = 1; i <= b; ++i) BK.data[col + static_cast<std::size_t>(i - 1)] = h[0];
     }
     // A node at Thmax with the last height closes the spline.
@@ -157,7 +157,7 @@ void Read_Additional_Backgrounds(int n) {
         points = std::max(points, Observed_Patterns[static_cast<std::size_t>(q - 1)].NPTS);
         columns = std::max(columns, Pattern_Records[static_cast<std::size_t>(q - 1)].Additional_Background_Count);
     }
-    columns = std::min(columns, Max_Additional_Backgrounds);
+    columns = std::min(columns, Max_Additional_Backgrounds);  // more columns than Max_Additional_Backgrounds would write past the extra backgrounds
     const std::size_t needed = static_cast<std::size_t>(points) * static_cast<std::size_t>(columns) *
                                static_cast<std::size_t>(std::max(Run_Flags.NPATT, 1));
     if (Additional_Background_Profiles.empty() || points > Additional_Background_Points ||
@@ -167,8 +167,8 @@ void Read_Additional_Backgrounds(int n) {
         Additional_Background_Profiles.assign(needed, 0.0f);
     }
     if (n > std::max(Run_Flags.NPATT, 1)) return;
-    const int count = std::min({p.Additional_Background_Count, Max_Additional_Backgrounds, Additional_Background_Columns});
-    const int npts = std::min(Observed_Patterns[static_cast<std::size_t>(n - 1)].NPTS, Additional_Background_Points);
+    const int count = std::min({p.Additional_Background_Count, Max_Additional_Backgrounds, Additional_Background_Columns});  // a count past the tables would write past the extra backgrounds
+    const int npts = std::min(Observed_Patterns[static_cast<std::size_t>(n - 1)].NPTS, Additional_Background_Points);  // more points than the table holds would write past it
     const int u = Additional_Background_Unit;
     std::vector<std::string> names;
     for (int k = 1; k <= count; ++k) {
@@ -219,7 +219,7 @@ void Add_Additional_Backgrounds(int n) {
     if (p.MORE != 2 && p.MORE != 3) return;
     const int npts = points_of(n);
     const auto col = static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(BK.n1);
-    const int count = std::min(p.Additional_Background_Count, Additional_Background_Columns);
+    const int count = std::min(p.Additional_Background_Count, Additional_Background_Columns);  // a count past the columns would write past the extra backgrounds
     for (int i = 1; i <= npts; ++i)
         for (int k = 1; k <= count; ++k)
             BK.data[col + static_cast<std::size_t>(i - 1)] +=

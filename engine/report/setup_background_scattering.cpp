@@ -36,7 +36,7 @@ void store_user_species(int n, int j, const Scattering_Factor_Entry& e, bool tab
     s.Dfpp = e.Value2;
     s.Kind = e.Type;
     if (table) {
-        s.Table_Count = std::max(0, std::min({e.Table_Count, Max_Scattering_Table_Points, N_FORM}));
+        s.Table_Count = std::max(0, std::min({e.Table_Count, Max_Scattering_Table_Points, N_FORM}));  // a count past the table would read past the scattering points
         for (int k = 0; k < s.Table_Count; ++k) {
             s.Table_Argument[static_cast<std::size_t>(k)] = e.Table[static_cast<std::size_t>(k)][0];
             s.Form[static_cast<std::size_t>(k)] = e.Table[static_cast<std::size_t>(k)][1];
@@ -67,7 +67,7 @@ void tabulated_factors(const Pattern_Record& p, int m) {
         rt::write(Out_Unit, "(a,a,a,f10.6,a,f10.6)", " => For ", a4(e.Species), " Dfp=", e.Value1, " Dfpp=", e.Value2);
         out(" =>  R*=1000/d       F(R*)   ");
         out("");
-        const int k = std::max(0, std::min(e.Table_Count, Max_Scattering_Table_Points));
+        const int k = std::max(0, std::min(e.Table_Count, Max_Scattering_Table_Points));  // a count past the table would read past the scattering points
         for (int i = 0; i < k; ++i) rt::write(Out_Unit, "(4x,f10.5,4x,f10.5)", e.Table[i][0], e.Table[i][1]);
         out(" ");
     }
@@ -86,7 +86,7 @@ void Write_Low_Angle_Scale_Note(int n) {
 void Write_Background_Points_And_Regions(int n) {
     Pattern_Record& p = Pattern_Records[n - 1];
     if (Run_Flags.Cry != 0 || p.Integrated_Intensities) return;
-    const int nba = std::min(p.Nba, Max_Background_Points);
+    const int nba = std::min(p.Nba, Max_Background_Points);  // Nba past Max_Background_Points would read past the background slots
     // Heights and codes of the points are the global parameters after Ratio.
     auto height = [&p](int i) -> float& { return p.Global_Parameters[Global_Ratio + i - 1]; };
     auto code = [&p](int i) -> float& { return p.Global_Codes[Global_Ratio + i - 1]; };
@@ -98,7 +98,7 @@ void Write_Background_Points_And_Regions(int n) {
         out(" ");
     }
     if (p.Nex >= 1) {
-        const int nex = std::min(p.Nex, Max_Excluded_Regions);
+        const int nex = std::min(p.Nex, Max_Excluded_Regions);  // Nex past Max_Excluded_Regions would read past the region limits
         if (p.Background_Refined) {
             for (int r = 0; r < nex; ++r)
                 for (int i = 1; i <= nba; ++i) {
@@ -118,7 +118,7 @@ void Write_Background_Points_And_Regions(int n) {
 void Write_Scattering_Factors(int n) {
     Pattern_Record& p = Pattern_Records[n - 1];
     if (p.Nsc == 0) return;
-    const int m = std::min(std::abs(p.Nsc), Max_Scattering_Factors);
+    const int m = std::min(std::abs(p.Nsc), Max_Scattering_Factors);  // Nsc past Max_Scattering_Factors would read past the factor table
     const int job = p.Job;
     const bool neutron = std::abs(job) == 1 || std::abs(job) == 3;
     bool all_kind_0 = true;

@@ -33,7 +33,7 @@ bool same_site(const Atom_Record& a, const Atom_Record& b) {
 void entry_lines(const std::vector<std::string>& entries, const std::string& lead) {
     for (std::size_t i = 0; i < entries.size(); i += 10) {
         std::string line = lead;
-        for (std::size_t k = i; k < std::min(entries.size(), i + 10); ++k) line += entries[k];
+        for (std::size_t k = i; k < std::min(entries.size(), i + 10); ++k) line += entries[k];  // the last line is short; ten would read past the entries
         out(line);
     }
 }
@@ -100,7 +100,7 @@ void Write_Cell_Content(int phase) {
     Phase_Record& r = Phase_Records[phase - 1];
     const int ajbt = std::abs(r.Jbt);
     const int first = First_Atom_Of_Phase(phase);
-    const int nat = std::min(r.Nat, NATS - first + 1);
+    const int nat = std::min(r.Nat, NATS - first + 1);  // Nat past the atoms left would read past the atom tables
     const bool content = ajbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10;
     // A phase without atoms has no first site: o(1) would be an atom of the next phase (or
     // past the table) and the mean 0/0, so it lists no content.

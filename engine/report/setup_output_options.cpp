@@ -62,9 +62,9 @@ void Write_Linear_Restraints() {
     out(" ==>  GLOBAL LINEAR RESTRAINTS");
     out("");
     rt::write(Out_Unit, "(a,i2,a)", " =>  A set of ", nli, " linear restraints have been provided:");
-    for (int r = 0; r < std::min(nli, Max_Linear_Restraints); ++r) {
+    for (int r = 0; r < std::min(nli, Max_Linear_Restraints); ++r) {  // nli past Max_Linear_Restraints would read past the restraint list
         const Linear_Restraint& c = Run_Flags.Linear_Restraints[r];
-        const int k = std::max(0, std::min(c.N_Terms, Max_Linear_Restraint_Terms));
+        const int k = std::max(0, std::min(c.N_Terms, Max_Linear_Restraint_Terms));  // more terms than the table holds would read past the equation terms
         rt::write(Out_Unit, "(a,a,a,i3,a)", "    Restraint named: ", padded(c.Name, 8), " with ", c.N_Terms, " coefficients");
         std::string line;
         for (int t = 0; t < k; ++t) line += rt::format("(f8.4,a,i3,a)", c.Coefficient[t], " * Par(", c.Parameter[t], ") +");

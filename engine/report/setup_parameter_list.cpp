@@ -31,7 +31,7 @@ int cell_number(int phase, int pattern, int j) {
 }
 
 bool limits_allocated(int n) {
-    return n >= 1 && VLIM1.allocated && VLIM2.allocated && static_cast<std::size_t>(n - 1) < VLIM1.size() &&
+    return n >= 1 && VLIM1.allocated && VLIM2.allocated && static_cast<std::size_t>(n - 1) < VLIM1.size() &&  // a cell past VLIM1 or VLIM2 would read past the limits
            static_cast<std::size_t>(n - 1) < VLIM2.size();
 }
 
@@ -50,7 +50,7 @@ float internal(const odx::Cell_Type& c, int j) {
 // patterns whose NPATT flag is set, those the conversion went through).
 template <class F>
 void for_limited_cells(bool used_only, F&& f) {
-    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);  // Nre past ILI would read past the limited parameters
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {
         if (used_only && Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
         for (int ph = 1; ph <= Run_Flags.Nph; ++ph)
@@ -66,7 +66,7 @@ void for_limited_cells(bool used_only, F&& f) {
 
 void Cell_Limits_To_Internal(bool& found) {
     found = false;
-    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);  // Nre past ILI would read past the limited parameters
     // A parameter shared by several patterns or phases is converted once: later passes
     // would read limits already in reciprocal-metric form, so they take the user limits
     // kept at the first conversion.
@@ -183,7 +183,7 @@ void Write_Refined_Parameter_List(int n) {
         for (int i = 1; i <= n; ++i) {
             std::string name = names_ok ? NAMPAR[static_cast<std::size_t>(i - 1)] : "";
             name = name.substr(0, Parameter_Name_Width);
-            const float value = VALX.allocated && static_cast<std::size_t>(i) < VALX.size() ? VALX[static_cast<std::size_t>(i)] : 0.0f;
+            const float value = VALX.allocated && static_cast<std::size_t>(i) < VALX.size() ? VALX[static_cast<std::size_t>(i)] : 0.0f;  // an index past VALX would read past the values
             rt::write(Out_Unit, "(5x,a,i4,a,a20,g18.8)", " ->  Parameter number ", i, "   -> Symbolic Name: ", name, value);
         }
     }

@@ -204,7 +204,7 @@ void Correct_Observed_Points(int n) {
     const Setup_Pattern_Record& s = Setup_Patterns[n - 1];
     const Intensity_Correction_Record& t = Intensity_Corrections[n - 1];
     if (p.Cor == 2 && s.Correction_Kind == 2 && (s.Correction_Form == 1 || s.Correction_Form == 2)) {
-        const int m = std::min(t.N, Max_Correction_Points);
+        const int m = std::min(t.N, Max_Correction_Points);  // a count past Max_Correction_Points would read past the correction table
         auto B = [&t](int i) { return t.y[static_cast<std::size_t>(i - 1)]; };
         auto A = [&t](int i) { return t.x[static_cast<std::size_t>(i - 1)]; };
         for (int i = 1; i <= npts; ++i) {

@@ -71,7 +71,7 @@ void amplitude_table(int phase, int first, int count, const char* title) {
     out("   Amplitude_Name         Amplitude_value      Refinement_code     ");
     for (int j = 1; j <= count; ++j) {
         const auto k = static_cast<std::size_t>(Last_Fixed_Slot + first + j - 2);
-        if (k >= s.Value.size()) break;
+        if (k >= s.Value.size()) break;  // a slot past the values held would read past the phase slots
         const std::string name = k < r.Parameter_Labels.size() ? r.Parameter_Labels[k] : "";
         rt::write(Out_Unit, "(6x,a14,3x,f14.6,10x,f10.4)", Padded_Text(name, 14), s.Value[k], s.Code[k]);
     }

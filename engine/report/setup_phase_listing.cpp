@@ -47,7 +47,7 @@ void domain_lines(int phase) {
     Write_Out_Sum("(a,i2)", " => Magnetic Domains read for phase:", phase);
     const bool chiral = d.Two_Populations;
     if (chiral) out("    Chirality domains are included for this phase");
-    for (int k = 0; k < std::min(d.Domain_Count, Max_Domains); ++k) {
+    for (int k = 0; k < std::min(d.Domain_Count, Max_Domains); ++k) {  // a domain count past Max_Domains would read past the domain tables
         const auto& pop = d.Population[static_cast<std::size_t>(k)];
         const auto& code = d.Code[static_cast<std::size_t>(k)];
         if (chiral)
@@ -109,7 +109,7 @@ void Write_SASH_Lines(const Atom_Record& a) {
     out("  Transformation matrix to local cartesian axes: ");
     for (const auto& row : s.Orientation) rt::write(Out_Unit, "(15x,3f10.4)", row);
     const std::string word = Trimmed_Text(s.Type_Word);
-    const int n = std::min(s.Term_Count, Max_SASH_Terms);
+    const int n = std::min(s.Term_Count, Max_SASH_Terms);  // more terms than Max_SASH_Terms would read past the term table
     std::vector<int> v;
     if (word.rfind("ylm", 0) == 0) {
         for (int i = 0; i < n; ++i) v.insert(v.end(), s.Term_Indexes[i].begin(), s.Term_Indexes[i].end());
@@ -246,7 +246,7 @@ bool Write_Initial_Atoms(int phase) {
     const int ajbt = std::abs(r.Jbt);
     if (ajbt == 3 || (ajbt == 2 && r.Nat == 0)) return false;
     const int first = First_Atom_Of_Phase(phase);
-    const int nat = std::min(r.Nat, NATS - first + 1);
+    const int nat = std::min(r.Nat, NATS - first + 1);  // Nat past the atoms left would read past the atom tables
     if (r.Jbt == 0 || ajbt == 4 || ajbt == 10 || (ajbt == 6 && (r.Jdi == 3 || r.Jdi == 4))) {
         for (int i = first; i < first + nat; ++i) {
             const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];

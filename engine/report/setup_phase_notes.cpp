@@ -145,7 +145,7 @@ void Open_Magnetic_Domain_File(int phase) {
               phase);
     rt::write(u, "(a)", " => Calculations displayed only for the first cycle");
     if (chiral) rt::write(u, "(a)", "  => Chirality domains are included for this phase");
-    const int nd = std::min(d.Domain_Count, Max_Domains);
+    const int nd = std::min(d.Domain_Count, Max_Domains);  // a domain count past Max_Domains would read past the domain tables
     for (int k = 0; k < nd; ++k) {
         const auto& pop = d.Population[static_cast<std::size_t>(k)];
         const auto& code = d.Code[static_cast<std::size_t>(k)];

@@ -52,7 +52,7 @@ std::string matrix_text(int c, bool moment, int& width) {
 
 void basis_vectors(int unit, const Phase_Record& r, int k, int first_irrep, bool complex_basis) {
     const int nrep = std::abs(r.MagMat);
-    const int nbas = std::min(r.N_Bas, NBASIS);
+    const int nbas = std::min(r.N_Bas, NBASIS);  // N_Bas past NBASIS would read past the basis functions
     for (int rep = 1; rep <= nrep; ++rep) {
         const int slot = first_irrep + rep - 1;
         if (slot < 0 || slot >= NIREPS) continue;
@@ -85,7 +85,7 @@ void indicator_block(int unit, const Phase_Record& r) {
     rt::write(unit, "(/,A)", " => Real(0)-Imaginary(1) indicators of basis functions coefficients");
     const char* sep = odx::Hexagonal_Reference_Flag ? "  " : ",";
     std::vector<rt::OutItem> items;
-    for (int f = 1; f <= std::min(r.N_Bas, NBASIS); ++f) {
+    for (int f = 1; f <= std::min(r.N_Bas, NBASIS); ++f) {  // N_Bas past NBASIS would read past the basis functions
         rt::OutItem a;
         a.kind = rt::OutItem::Kind::text;
         a.s = "  C";
@@ -168,7 +168,7 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
 
     if (operators) {
         const bool hexa = odx::Hexagonal_Reference_Flag;
-        for (int k = 0; k < std::min(r.Nsym, N_EQ); ++k) {
+        for (int k = 0; k < std::min(r.Nsym, N_EQ); ++k) {  // Nsym past N_EQ would read past the operators held
             const Phase_Operator& op = r.Operator_Table[static_cast<std::size_t>(k)];
             const int c = op.Rotation_Index;
             int n;
@@ -188,7 +188,7 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
                 continue;
             }
             if (displacive)
-                for (int i = 0; i < std::min(r.DepMat, NMAGM); ++i) {
+                for (int i = 0; i < std::min(r.DepMat, NMAGM); ++i) {  // DepMat past NMAGM would read past the displacive matrices
                     int w = 0;
                     const std::string t =
                         matrix_text(r.Displacement_Matrix_Index[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)],
@@ -198,7 +198,7 @@ void Write_Phase_Symmetry_Report(int phase, int unit) {
                               r.Displacement_Matrix_Phase[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
                 }
             if (magnetic)
-                for (int i = 0; i < std::min(r.MagMat, NMAGM); ++i) {
+                for (int i = 0; i < std::min(r.MagMat, NMAGM); ++i) {  // MagMat past NMAGM would read past the magnetic matrices
                     int w = 0;
                     const std::string t =
                         matrix_text(r.Magnetic_Matrix_Index[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)],

@@ -30,7 +30,7 @@ void clear_sigma_gamma(Resolution_Record& r) { r.Sig2_i = r.Sig1_i = r.Sig0_i = 
 void clear_alpha_beta(Resolution_Record& r) { r.Alpha0_i = r.Beta0_i = r.Alpha1_i = r.Beta1_i = 0.0f; }
 
 void tof_layout(const Pattern_Record& p, Resolution_Record& r) {
-    const int rows = std::min(r.Res_Npoints, Max_Resolution_Rows);
+    const int rows = std::min(r.Res_Npoints, Max_Resolution_Rows);  // more rows than Max_Resolution_Rows would read past the resolution table
     if (p.IRESOL() == 5) {
         head_values("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i", {r.Dtt1_i, r.Dtt2_i, r.TwoThetaBank, r.Zero_i});
         head_values("        Sig2_i        Sig1_i        Sig0_i", {r.Sig2_i, r.Sig1_i, r.Sig0_i});
@@ -101,7 +101,7 @@ void Write_Resolution_Report(int e) {
     out("");
     rt::write(Out_Unit, "(a,i4,a,i4)", " => The resolution function is IRESOL:", p.IRESOL(), " for profile function #", p.Npr);
     out("    Input resolution parameters:");
-    const int rows = std::min(r.Res_Npoints, Max_Resolution_Rows);
+    const int rows = std::min(r.Res_Npoints, Max_Resolution_Rows);  // more rows than Max_Resolution_Rows would read past the resolution table
     if (p.IRESOL() == 4 || p.IRESOL() == 8) {
         if (p.Uni == 2) energy_calibration(r, "  > En(k)= Zero-inst + StE1-inst * S + StE2-inst * S^2");
         out("");

@@ -39,7 +39,7 @@ void open_or_stop(int kind, int n) {
 bool single_data(const Pattern_Record& p) { return Run_Flags.Cry != 0 || p.Integrated_Intensities; }
 
 Weighting_Record weighting_of(int n) {
-    if (WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size()) return WGHT[n - 1];
+    if (WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size()) return WGHT[n - 1];  // a pattern past WGHT, or none allocated, would read past it
     return Weighting_Record{};
 }
 
@@ -222,7 +222,7 @@ bool Read_Numerical_Peak_Shape() {
     if (head.size() < 2) return true;  // nothing usable: no shape
     const int np = static_cast<int>(head[0]);
     if (np > Max_Numerical_Shape_Points) return false;
-    nc = std::min(nc, Max_Numerical_Shape_Columns);
+    nc = std::min(nc, Max_Numerical_Shape_Columns);  // more columns than the table holds would write past the shape columns
     for (int j = 0; j < nc && 2 + j < static_cast<int>(head.size()); ++j) s.V[static_cast<std::size_t>(j)] = head[2 + static_cast<std::size_t>(j)];
     s.NP = std::max(np, 0);
     s.NC = nc;
@@ -261,7 +261,7 @@ void Read_Intensity_Correction_Table(int n) {
     } else if (p.Cor == 2) {
         int kind = 0, form = 0, m = 0;
         if (!rt::read_list(Correction_Unit, kind, form, m).ok()) return;
-        m = std::max(0, std::min(m, Max_Correction_Points));
+        m = std::max(0, std::min(m, Max_Correction_Points));  // a count outside the table would write past the correction points
         s.Correction_Kind = kind;
         s.Correction_Form = form;
         t.Polynomial = true;

@@ -228,14 +228,14 @@ void Write_Rigid_Body_Atoms(int phase) {
         } else if (a.Mag[0] == 2) {
             to_radians(10);
         }
-        if (Run_Flags.Cry != 3 || !ILI.allocated) continue;
+        if (Run_Flags.Cry != 3 || !ILI.allocated) continue;  // ILI never allocated would be read through no storage
         const int nre = std::min<int>(Run_Flags.Nre, static_cast<int>(ILI.size()));
         for (int t = 1; t <= nre; ++t) {
             const int n = ILI[static_cast<std::size_t>(t - 1)];
-            if (n < 1 || !NAMPAR.allocated || static_cast<std::size_t>(n - 1) >= NAMPAR.size()) continue;
+            if (n < 1 || !NAMPAR.allocated || static_cast<std::size_t>(n - 1) >= NAMPAR.size()) continue;  // a parameter past NAMPAR would read past the names
             const std::string name = Padded_Text(NAMPAR[static_cast<std::size_t>(n - 1)], 20);
             const bool angular = name.rfind("PhiIn", 0) == 0 || name.substr(1, 4) == "hRGB";
-            if (!angular || !VL_Ch.allocated || static_cast<std::size_t>(t - 1) >= VL_Ch.size() ||
+            if (!angular || !VL_Ch.allocated || static_cast<std::size_t>(t - 1) >= VL_Ch.size() ||  // an index past VL_Ch would read past the limits
                 VL_Ch[static_cast<std::size_t>(t - 1)] != 0)
                 continue;
             VL_Ch[static_cast<std::size_t>(t - 1)] = 1;

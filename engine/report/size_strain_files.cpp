@@ -49,7 +49,7 @@ struct Slot_View {
     int number(int s) const { return Phase_Pattern_Numbers[p - 1][n - 1][static_cast<std::size_t>(s - 1)]; }
     float sigma(int s) const {
         const int k = number(s);
-        return k > 0 && SVALX.allocated && k < static_cast<int>(SVALX.size()) ? SVALX[static_cast<std::size_t>(k)] : 0.0f;
+        return k > 0 && SVALX.allocated && k < static_cast<int>(SVALX.size()) ? SVALX[static_cast<std::size_t>(k)] : 0.0f;  // an index past SVALX would read past the sigmas
     }
     std::string name(int s) const {
         const int k = number(s);
@@ -320,8 +320,8 @@ std::vector<float> Diagram_Grid(const std::vector<float>& grid) {
                 odx::Spherical_From_Cartesian(v, r, th, fi, "D");
                 if (th > 90.0f) th = 180.0f - th;
                 if (fi < 0.0f) fi += 360.0f;
-                const int t = std::clamp(static_cast<int>(std::lround(th)), 0, Diagram_Theta - 1);
-                const int f = std::clamp(static_cast<int>(std::lround(fi)), 0, Diagram_Phi - 1);
+                const int t = std::clamp(static_cast<int>(std::lround(th)), 0, Diagram_Theta - 1);  // a theta outside the diagram would read past the grid
+                const int f = std::clamp(static_cast<int>(std::lround(fi)), 0, Diagram_Phi - 1);  // a phi outside the diagram would read past the grid
                 const float val = grid[static_cast<std::size_t>(t + Diagram_Theta * f)];
                 g[static_cast<std::size_t>(i + N * (j + N * k))] = r <= val ? 20.0f : 0.0f;
             }

@@ -35,7 +35,7 @@ bool Compute_Spin_Density(int n, int p, int offset, int nat, const Spin_Density_
     std::vector<odx::Reflection_Data_Type> refl(static_cast<std::size_t>(std::max(MaxREFLX, 1)));
     int nr = 0;
     odx::Unique_Reflections_Extended(cell, ph.Space_Group, true, 0.0f, 1.0f, "s", nr, refl);
-    nr = std::clamp(nr, 0, static_cast<int>(refl.size()));
+    nr = std::clamp(nr, 0, static_cast<int>(refl.size()));  // a count past the list would read past refl
     std::array<int, 3> hmax{};
     for (int k = 0; k < nr; ++k) {
         const auto& r = refl[static_cast<std::size_t>(k)];

@@ -32,15 +32,15 @@ namespace {
 
 template <class T>
 T at(const Dyn_Array<T>& a, int r, int p) {
-    return a.allocated && r >= 0 && r < a.n1 ? a(r, p) : T{};
+    return a.allocated && r >= 0 && r < a.n1 ? a(r, p) : T{};  // a row past the array, or none allocated, would read past it
 }
-float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }
+float refs(int r, int c, int p) { return REFS.allocated && r >= 0 && r < REFS.n1 ? REFS(r, c, p) : 0.0f; }  // a row past REFS, or none allocated, would read past it
 
 }  // namespace
 
 bool Write_Spr_File(int n, int npts) {
     const Pattern_Record& pr = Pattern_Records[n - 1];
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // Nph past NPHT would read past Phase_Records
     std::string name = ftext::trimmed(pr.Spr_File_Name);
     if (name.find('.') == std::string::npos) name += ".spr";
     int u = -1;
@@ -49,7 +49,7 @@ bool Write_Spr_File(int n, int npts) {
         Write_Message(ftext::cat({" => Error opening file: ", name}));
         return false;
     }
-    npts = std::min(npts, Pattern_Points(n));
+    npts = std::min(npts, Pattern_Points(n));  // more points than the pattern holds would read past its columns
     int N = 0;
     for (int p = 1; p <= nph; ++p) N += NREFL[p - 1][n - 1];
     // Counts beyond the rows of the reflection list would be read past its end.
@@ -125,7 +125,7 @@ bool Write_Spr_File(int n, int npts) {
             const float yn = std::max(0.0f, Y(i - 1, n - 1) - b);
             const float s2 = VAR(i - 1, n - 1);
             const int kr = KR(i - 1, n - 1);
-            const int first = kr % MaxREFLX, last = std::min((kr / MaxREFLX) % MaxREFLX, N);
+            const int first = kr % MaxREFLX, last = std::min((kr / MaxREFLX) % MaxREFLX, N);  // a last index past N would read past the reflections held
             const float x = TXV(i - 1, n - 1);
             w.clear();
             float yc = 0.0f;

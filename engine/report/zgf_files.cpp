@@ -58,7 +58,7 @@ bool Write_Zgf_File(const std::string& name, const Zgf_Plot& plot) {
         rt::write(u, "(A,I6)", "# >>>>>>>> PATTERN #: ", ++k);
         rt::write_record(u, "#        FILE NAME  : " + c.File_Name);
         rt::write_record(u, "#            TITLE  : " + c.Title);
-        const std::size_t n = std::min(c.X.size(), c.Y.size());
+        const std::size_t n = std::min(c.X.size(), c.Y.size());  // a short column would be read past its end
         rt::write(u, "(A,I10)", "#  NUMBER OF POINTS : ", static_cast<int>(n));
         rt::write_record(u, "#            MARKER : 4");
         rt::write_record(u, c.Size_Line);
@@ -104,7 +104,7 @@ void interpolate(int n, const float* x, float* y, std::size_t ny, float xmin, fl
 }  // namespace
 
 void Interpolate_To_Grid(int n, const std::vector<float>& x, std::vector<float>& y, float xmin, float step, int m) {
-    n = std::clamp(n, 0, static_cast<int>(std::min(x.size(), y.size())));
+    n = std::clamp(n, 0, static_cast<int>(std::min(x.size(), y.size())));  // n past x or y would read past them
     if (y.size() < static_cast<std::size_t>(std::max(m, 0))) y.resize(static_cast<std::size_t>(m));
     interpolate(n, x.data(), y.data(), y.size(), xmin, step, m);
 }

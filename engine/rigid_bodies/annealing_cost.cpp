@@ -41,7 +41,7 @@ float phase_lambda(int k, int n) {
 // BK point of the magnetic part of a single-crystal row.
 void store_magnetic_part(int pattern, int row, float m) {
     const int b = MaxPOINT - MaxREFLX + row;
-    if (BK.allocated && b >= 1 && b <= BK.n1 && pattern - 1 < BK.columns()) BK(b - 1, pattern - 1) = m;
+    if (BK.allocated && b >= 1 && b <= BK.n1 && pattern - 1 < BK.columns()) BK(b - 1, pattern - 1) = m;  // a row or pattern past BK would write past it
 }
 
 const Magnetic_Domain_Set* domain_set(const Phase_Record& ph) {
@@ -78,7 +78,7 @@ float full_domain_sum(Row_Context& c, int row, const Phase_Record& ph, Magnetic_
     }
     if (d->Twin) c.mode = 'T';
     float M = 0.0f;
-    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {
+    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {  // a domain count past Max_Domains would read past the domain tables
         Magnetic_SF_Options o;
         o.Rotation = &d->Rotation[static_cast<std::size_t>(n)];
         o.Translation = d->MAGDOMT ? &d->Translation[static_cast<std::size_t>(n)] : nullptr;
@@ -105,7 +105,7 @@ float plain_domain_sum(Row_Context& c, int row, const Phase_Record& ph, Magnetic
     }
     if (d->Twin) c.mode = 'T';
     float M = 0.0f;
-    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {
+    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {  // a domain count past Max_Domains would read past the domain tables
         Magnetic_SF_Options o;
         o.Rotation = &d->Rotation[static_cast<std::size_t>(n)];
         o.Translation = d->MAGDOMT ? &d->Translation[static_cast<std::size_t>(n)] : nullptr;
@@ -128,7 +128,7 @@ void nuclear_magnetic_sum(Row_Context& c, int row, const Phase_Record& ph, Kerne
         return;
     }
     if (d->Twin) c.mode = 'T';
-    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {
+    for (int n = 0; n < std::min(d->Domain_Count, Max_Domains); ++n) {  // a domain count past Max_Domains would read past the domain tables
         Magnetic_Domain o;
         o.T = &d->Rotation[static_cast<std::size_t>(n)];
         o.Shift = d->MAGDOMT ? &d->Translation[static_cast<std::size_t>(n)] : nullptr;
@@ -170,7 +170,7 @@ Magnetic_Search_Kernel magnetic_kernel_of(const Phase_Record& ph) {
 bool row_intensity(Row_Context& c, int row, const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, float& out) {
     const int pattern = c.pattern, phase = c.phase, offset = c.offset;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
-    const int v = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;
+    const int v = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;  // IHKL never allocated would be read through no storage
     switch (ph.Jbt) {
         case 0: Nuclear_SF(pattern, c.last, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
         case 4: Rigid_Body_SF(pattern, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, out); return true;
@@ -235,7 +235,7 @@ void plot_point(int pattern, int j, float x, float obs, float calc) {
     const int p = pattern - 1;
     if (j < 1) return;
     const auto put = [&](Dyn_Array<float>& a, float v) {
-        if (a.allocated && j <= a.n1 && p < a.columns()) a(j - 1, p) = v;
+        if (a.allocated && j <= a.n1 && p < a.columns()) a(j - 1, p) = v;  // a row or pattern past the array would write past it
     };
     put(Y, obs);
     put(YC, calc);
@@ -266,7 +266,7 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
         const int t = r - 1;
         const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, p));
         odx::Vec3 h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
-        const int v = IHKL.allocated ? IHKL(t, p) : 0;
+        const int v = IHKL.allocated ? IHKL(t, p) : 0;  // IHKL never allocated would be read through no storage
         if (v >= 1 && v <= static_cast<int>(ph.Propagation_Vectors.size()))
             for (int i = 0; i < 3; ++i) h[i] += ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value[i];
         const float stl = REFS(t, 3, p);
@@ -305,7 +305,7 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
                 const float d = q.yobs - q.ycal;
                 if (pat.Iwg == 1) var = pr.Mean_Sigma2;
                 else if (pat.Iwg == 2) var = q.sigma2 + 0.04f * ((q.yobs + 2.0f * q.ycal) / 3.0f) * ((q.yobs + 2.0f * q.ycal) / 3.0f);
-                else if (pat.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()) {
+                else if (pat.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()) {  // a pattern past WGHT, or none allocated, would read past it
                     const auto& w = WGHT[static_cast<std::size_t>(p)].Coefficient;
                     const float Q = w[5] * q.yobs + (1.0f - w[5]) * q.ycal;
                     var = q.sigma2 + w[3] + (w[0] * Q) * (w[0] * Q) + w[1] * Q;
@@ -355,7 +355,7 @@ void Annealing_Cost(int pattern, int phase, int offset, int last, int first, flo
             } else if (pat.Iwg == 2) {
                 const float m = (iobs + 2.0f * icalc) / 3.0f;
                 var = sigma * sigma + 0.04f * m * m;
-            } else if (pat.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()) {
+            } else if (pat.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(p) < WGHT.size()) {  // a pattern past WGHT, or none allocated, would read past it
                 const auto& w = WGHT[static_cast<std::size_t>(p)].Coefficient;
                 if (w[2] < -1.0e-4f) q = 1.0f - std::exp(w[2] * st * st);
                 else if (w[2] > 1.0e-4f) q = std::exp(w[2] * st * st);

@@ -132,7 +132,7 @@ void phase_head(int pattern, int i, int k) {
     if (ph.Isy == 0) {
         if (aj == 10 && magsym) {
             line("! Time Reversal Operations on Crystal Space Group");
-            const int n = std::min(ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym, Max_Time_Reversal_Symbols);
+            const int n = std::min(ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym, Max_Time_Reversal_Symbols);  // more symbols than the table holds would read past the time-reversal symbols
             std::string s;
             for (int o = 0; o < n; ++o) {
                 s += rt::format("(I3)", ph.Time_Reversal_Symbols[static_cast<std::size_t>(o)]);
@@ -153,13 +153,13 @@ void phase_head(int pattern, int i, int k) {
     }
     if (ph.Nsym != 0) line("!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3");
     if (ph.MagMat != 0) line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
-    for (int o = 0; o < std::min(ph.Nsym, N_EQ); ++o) {
+    for (int o = 0; o < std::min(ph.Nsym, N_EQ); ++o) {  // Nsym past N_EQ would read past the operators held
         const Phase_Operator& op = ph.Operator_Table[static_cast<std::size_t>(o)];
         const std::vector<int> m = rotation_of(op.Rotation_Index);
         rt::write(Unit, "(3(3I4,F12.6))", m[0], m[1], m[2], op.Translation[0], m[3], m[4], m[5], op.Translation[1], m[6],
                   m[7], m[8], op.Translation[2]);
         if (aj == 1 || aj == 5 || aj == 10)
-            for (int d = 0; d < std::min(ph.MagMat, NMAGM); ++d)
+            for (int d = 0; d < std::min(ph.MagMat, NMAGM); ++d)  // MagMat past NMAGM would read past the magnetic matrices
                 rt::write(Unit, "(9I4,F12.6)",
                           rotation_of(ph.Magnetic_Matrix_Index[static_cast<std::size_t>(d)][static_cast<std::size_t>(o)]),
                           ph.Magnetic_Matrix_Phase[static_cast<std::size_t>(d)][static_cast<std::size_t>(o)]);
@@ -330,13 +330,13 @@ void atom_lines(int i, int offset, int nat) {
 }  // namespace
 
 void Write_Configuration_Files(int pattern) {
-    const int n = std::min(std::clamp(Run_Flags.Nsolu, 0, Max_Stored_Solutions), 9);
+    const int n = std::min(std::clamp(Run_Flags.Nsolu, 0, Max_Stored_Solutions), 9);  // Nsolu past Max_Stored_Solutions would read past SOLUC
     Prepare_Solution_Table();
     const std::string code = odx::ftext::trimmed(CODFIL[0]);
     for (int k = n; k >= 1; --k) {
         if (!rt::open_write(Unit, code + ".so" + std::to_string(k), rt::Replace::at_close).ok()) continue;
         int offset = 0;
-        for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {
+        for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {  // Nph past NPHT would read past Phase_Records
             phase_head(pattern, i, k);
             put_configuration(offset, Phase_Records[static_cast<std::size_t>(i - 1)].Nat, k);
             atom_lines(i, offset, Phase_Records[static_cast<std::size_t>(i - 1)].Nat);

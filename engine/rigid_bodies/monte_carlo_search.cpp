@@ -170,7 +170,7 @@ void Monte_Carlo_Search(int pattern) {
     const int p = pattern - 1;
     Set_Random_Seed(Run_Flags.Seed_Random);
     Prepare_Solution_Table();
-    const int nsolu = std::clamp(Run_Flags.Nsolu, 0, Max_Stored_Solutions);
+    const int nsolu = std::clamp(Run_Flags.Nsolu, 0, Max_Stored_Solutions);  // Nsolu past Max_Stored_Solutions would write past SOLUC
     const std::string title = Run_Flags.Cry < 0 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
                                                 : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
     int offset = 0, total = 0;
@@ -232,7 +232,7 @@ void Monte_Carlo_Search(int pattern) {
             rt::write(Summary, "(/,A)", line);
             for (int b = 1; b <= Run_Flags.NSELPAR(); b += 8) {
                 std::string nums = "  ", vals = "  ";
-                for (int q = b; q <= std::min(Run_Flags.NSELPAR(), b + 7); ++q) {
+                for (int q = b; q <= std::min(Run_Flags.NSELPAR(), b + 7); ++q) {  // the last line is short; eight would read past the selected parameters
                     const int par = ILI[static_cast<std::size_t>(q - 1)];
                     nums += rt::format("(I9)", par);
                     vals += rt::format("(F9.4)", Solution_Value(par, s));

@@ -442,7 +442,7 @@ void list_rigid_body_atoms(int phase, int nat, int offset, const Mat3& C) {
                 const float d2 = std::sqrt(ec[0] * ec[0] + ec[1] * ec[1] + ec[2] * ec[2]);
                 const float d3 = std::sqrt(fc[0] * fc[0] + fc[1] * fc[1] + fc[2] * fc[2]);
                 if (d1 >= 1.0e-6f && d2 >= 1.0e-6f)
-                    alpha = odx::Acos_Deg_sp(std::clamp((d1 * d1 + d2 * d2 - d3 * d3) / (2.0f * d1 * d2), -1.0f, 1.0f));
+                    alpha = odx::Acos_Deg_sp(std::clamp((d1 * d1 + d2 * d2 - d3 * d3) / (2.0f * d1 * d2), -1.0f, 1.0f));  // rounding past 1 would give acos a NaN bond angle
                 if (opt < 0 && d2 < 1.0e-6f) {
                     both(" **** The distance (" + ref + ")-(" + Atom_Records[static_cast<std::size_t>(grp.Ref_Atom2 - 1)].Atom +
                          ") is zero ****");

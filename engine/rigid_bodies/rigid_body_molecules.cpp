@@ -224,7 +224,7 @@ void Write_Molecule(const odx::Molecule_Type& mol, std::optional<int> unit_opt) 
     rt::write(u, "(A)", "");
     rt::write(u, "(A)", "");
     rt::write(u, "(A,A)", " =>  MOLECULE of name :  ", odx::ftext::trimmed(mol.Molecule_Name));
-    const char t = mol.Coordinates_Type.empty() ? ' ' : static_cast<char>(std::toupper(mol.Coordinates_Type[0]));
+    const char t = mol.Coordinates_Type.empty() ? ' ' : static_cast<char>(std::toupper(mol.Coordinates_Type[0]));  // an empty type has no first letter to read
     const char* kind = t == 'C'   ? "CARTESIAN COORDINATES"
                        : t == 'F' ? "FRACTIONAL COORDINATES"
                        : t == 'S' ? "SPHERICAL COORDINATES"

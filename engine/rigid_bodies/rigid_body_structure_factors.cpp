@@ -579,7 +579,7 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
 
     const int nd = static_cast<int>(DERIV.data.size());
     const auto add = [&](int number, float mult, float d) {
-        if (number < 1 || number > std::min(npar, nd)) return;
+        if (number < 1 || number > std::min(npar, nd)) return;  // a number past npar or nd would write past the derivatives
         DERIV.data[static_cast<std::size_t>(number - 1)] += (mult < 0.0f ? -1.0f : 1.0f) * scale2 * d;
     };
     const auto add_atom = [&](int atom, int col, float d) {

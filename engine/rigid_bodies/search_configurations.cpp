@@ -17,7 +17,7 @@ namespace korvane {
 
 namespace {
 
-int nsolu() { return std::clamp(Run_Flags.Nsolu, 0, Max_Stored_Solutions); }
+int nsolu() { return std::clamp(Run_Flags.Nsolu, 0, Max_Stored_Solutions); }  // Nsolu past Max_Stored_Solutions would read past SOLUC
 
 bool selected(int p) {
     return p >= 1 && static_cast<std::size_t>(p) <= NUMPAR.size() && NUMPAR[static_cast<std::size_t>(p - 1)] != 0;
@@ -87,7 +87,7 @@ void Prepare_Solution_Table() {
     const int rows = std::max({MaxPARAM, static_cast<int>(NUMPAR.size()), 1});
     ensure_vector(IANA, rows);
     ensure_vector(SHF, rows);
-    if (!SOLUC.allocated || SOLUC.n1 < rows || SOLUC.n2 < Max_Stored_Solutions) {
+    if (!SOLUC.allocated || SOLUC.n1 < rows || SOLUC.n2 < Max_Stored_Solutions) {  // a SOLUC smaller than the solutions would be written past
         SOLUC.allocated = true;
         SOLUC.rank = 2;
         SOLUC.n1 = rows;
@@ -134,7 +134,7 @@ void Store_Best_Configuration(int pattern, int position, int number, int phase, 
         const int ns = Run_Flags.NSELPAR();
         for (int b = 1; b <= ns; b += 8) {
             std::string nums, vals;
-            for (int i = b; i <= std::min(ns, b + 7); ++i) {
+            for (int i = b; i <= std::min(ns, b + 7); ++i) {  // the last line is short; eight would read past the solutions
                 const int p = ILI[static_cast<std::size_t>(i - 1)];
                 nums += rt::format("(I9)", p);
                 vals += rt::format("(F9.4)", Solution_Value(p, position));

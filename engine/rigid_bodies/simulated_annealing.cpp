@@ -71,14 +71,14 @@ void slot_blocks(const std::vector<const std::vector<float>*>& rows, bool screen
     const int n = nslots_();
     for (int b = 1; b <= n; b += 8) {
         std::string names = "  ", nums = "  ";
-        for (int i = b; i <= std::min(n, b + 7); ++i) {
+        for (int i = b; i <= std::min(n, b + 7); ++i) {  // the last line is short; eight would read past the values
             names += " " + name8(i);
             nums += rt::format("(I9)", parameter_of(i));
         }
         std::vector<std::string> lines{names, nums};
         for (const std::vector<float>* r : rows) {
             std::string v = "  ";
-            for (int i = b; i <= std::min(n, b + 7); ++i) v += rt::format("(F9.4)", (*r)[static_cast<std::size_t>(i - 1)]);
+            for (int i = b; i <= std::min(n, b + 7); ++i) v += rt::format("(F9.4)", (*r)[static_cast<std::size_t>(i - 1)]);  // the last line is short; eight would read past the values
             lines.push_back(v);
         }
         for (const std::string& l : lines) {
@@ -90,14 +90,14 @@ void slot_blocks(const std::vector<const std::vector<float>*>& rows, bool screen
 
 std::string logged_names() {
     std::string s;
-    for (int i = 1; i <= std::min(nslots_(), Max_Logged_Slots); ++i) s += "  " + name8(i);
+    for (int i = 1; i <= std::min(nslots_(), Max_Logged_Slots); ++i) s += "  " + name8(i);  // slots past Max_Logged_Slots would read past the logged names
     return s;
 }
 
 void log_line(int unit, int nt, const std::vector<float>& head, const std::vector<float>& values) {
     std::string s = rt::format("(I4)", nt);
     for (const float v : head) s += rt::format("(F10.4)", v);
-    for (int i = 1; i <= std::min(nslots_(), Max_Logged_Slots); ++i)
+    for (int i = 1; i <= std::min(nslots_(), Max_Logged_Slots); ++i)  // slots past Max_Logged_Slots would read past the logged values
         s += rt::format("(F10.4)", values[static_cast<std::size_t>(i - 1)]);
     rt::write(unit, "(A)", s);
 }
@@ -397,7 +397,7 @@ void initial_configuration(Annealing_Walk& w) {
     // Real-or-imaginary switches of basis functions annealed with the parameters (the
     // list read for a first phase of basis functions); the best configuration keeps its own.
     if (w.ph.Isy == -2)
-        for (int q2 = 0; q2 < std::clamp(Run_Flags.Var_Real_Imag, 0, Max_Real_Imag_Coefficients); ++q2) {
+        for (int q2 = 0; q2 < std::clamp(Run_Flags.Var_Real_Imag, 0, Max_Real_Imag_Coefficients); ++q2) {  // a count past the table would read past the real/imaginary coefficients
             const int j = Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(q2)];
             if (j >= 1 && j <= NBASIS) w.switch_list.push_back(j);
         }
@@ -699,7 +699,7 @@ void Simulated_Annealing(int pattern, int nslots) {
 
     std::vector<float> S(static_cast<std::size_t>(std::max(0, nslots)), 0.0f);
     int offset = 0;
-    for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {
+    for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {  // Nph past NPHT would read past Phase_Records
         Phase_Record& ph = Phase_Records[static_cast<std::size_t>(i - 1)];
         // Flipping ratios of the phase's intensity file in the pattern.
         if (Intensity_Summaries[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)].Itype == 2)

@@ -147,7 +147,7 @@ Micro_Numbers micro_numbers(int k, int n) {
 // (0 for those not refined): they move the satellites.
 std::vector<int> vector_numbers(int k) {
     std::vector<int> v;
-    for (int kv = 1; kv <= std::min(phase_of(k).Nvk, Max_Propagation_Vectors); ++kv)
+    for (int kv = 1; kv <= std::min(phase_of(k).Nvk, Max_Propagation_Vectors); ++kv)  // Nvk past Max_Propagation_Vectors would read past the vector table
         for (int c = 1; c <= 3; ++c) v.push_back(PVK_CODE(k, kv, c));
     return v;
 }
@@ -167,7 +167,7 @@ void Prepare_Cycle_Calculations() {
         const Phase_Record& ph = phase_of(k);
         auto& flags = nth(K_Equivalent_Flags, k);
         flags.fill(false);
-        const std::string lattice = ph.Space_Group.SPG_lat.empty() ? std::string("P") : ph.Space_Group.SPG_lat.substr(0, 1);
+        const std::string lattice = ph.Space_Group.SPG_lat.empty() ? std::string("P") : ph.Space_Group.SPG_lat.substr(0, 1);  // an empty lattice symbol has no letter to take
         for (int v = 1; v <= std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())) && v < 385; ++v)
             elem(flags, v) =
                 odx::Is_K_Equivalent_To_Minus_K(nth(ph.Propagation_Vectors, v).Value, lattice);
@@ -178,7 +178,7 @@ void Prepare_Cycle_Calculations() {
         for (int n = 1; n <= npatt(); ++n)
             if (std::abs(phase_of(k).Jbt) == 2 && contributes(k, n) && numbers_of(k, n)[slot::Scale - 1] == 0)
                 Conv_On_Shifts = 0;
-    const int np = std::clamp(Run_Flags.Refined_Parameter_Count, 0, MaxPARAM);
+    const int np = std::clamp(Run_Flags.Refined_Parameter_Count, 0, MaxPARAM);  // a count past MaxPARAM would read past the parameter lists
     for (int n = 1; n <= npatt(); ++n) {
         Pattern_Work& w = work_of(n);
         const Pattern_Record& p = pattern_of(n);
@@ -203,7 +203,7 @@ void Prepare_Cycle_Calculations() {
             w.sf_memo[r].Keep_Operators = true;
         w.memo_slots.clear();
         w.memo_slot_total = 0;
-        set_derivative_window(w, std::min(w.nref, MaxOVERL), np);
+        set_derivative_window(w, std::min(w.nref, MaxOVERL), np);  // a window wider than MaxOVERL or nref would reach past the reflections held
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
         // Background derivatives: the 26 model coefficients, or every listed point and the
         // node appended at Thmax, and the coefficients of the additional profiles.
@@ -316,7 +316,7 @@ void Prepare_Cycle_Calculations() {
             }
         }
         w.excluded.clear();
-        for (int e = 0; e < std::min(p.Nex, Max_Excluded_Regions); ++e)
+        for (int e = 0; e < std::min(p.Nex, Max_Excluded_Regions); ++e)  // Nex past Max_Excluded_Regions would read past the region limits
             w.excluded.push_back({elem(p.Excluded_Low, e), elem(p.Excluded_High, e)});
         w.bkg.Nba = p.Nba;
         w.bkg.Nba_Sign = p.Background_Sign;
@@ -326,11 +326,11 @@ void Prepare_Cycle_Calculations() {
         w.bkg.Uni = p.Uni;
         w.bkg.Points_Refined = nth(Cycle_Patterns, n).Bkg_Points_Refined;
         w.bkg.Bkg_Pos = std::span<const float>(p.Background_Position.data(),
-                                               static_cast<std::size_t>(std::min(p.Nba + 1, Max_Background_Points)));
+                                               static_cast<std::size_t>(std::min(p.Nba + 1, Max_Background_Points)));  // Nba past Max_Background_Points would read past the background slots
         w.bkg.Glb = std::span<const float>(p.Global_Parameters.data(), p.Global_Parameters.size());
         w.bkg.Lambda1 = &p.Lambda1;
-        w.bkg.BK = BK.allocated ? column(BK, n, npts_n) : std::span<const float>();
-        w.bkg.TXV = TXV.allocated ? column(TXV, n, npts_n) : std::span<const float>();
+        w.bkg.BK = BK.allocated ? column(BK, n, npts_n) : std::span<const float>();  // BK never allocated has no column to take
+        w.bkg.TXV = TXV.allocated ? column(TXV, n, npts_n) : std::span<const float>();  // TXV never allocated has no column to take
         w.bkg.Constant_Step = nth(Observed_Patterns, n).Constant_Step == 1;
         w.bkg.Step = p.Step;
         refresh_pattern_inputs(n);
@@ -355,7 +355,7 @@ float Reflection_Value_At(int n, int j, float x, float f2) {
         if (!r.Valid || k < 1 || k > static_cast<int>(w.tof_in.size())) return 0.0f;
         const float y = Calc_Yi_Point_TOF(x, nth(w.tof_in, k), w.tof_refl, j, j, w.rows.data(),
                                           nth(w.tof_roles, k), 0, {});
-        return f2 < 0.0f || r.FF == 0.0f ? y : y / r.FF * f2;
+        return f2 < 0.0f || r.FF == 0.0f ? y : y / r.FF * f2;  // a zero FF would divide by zero and store an infinite intensity
     }
     if (w.ed) {
         const Ed_Reflection& r = elem(w.ed_refl, j);
@@ -447,7 +447,7 @@ void fourier_filter_background(int n, int) {
     grid.Step = p.Step;
     grid.TXV = column(TXV, n, npts);
     std::vector<Excluded_Region> excluded;
-    for (int k = 0; k < std::min(p.Nex, Max_Excluded_Regions); ++k)
+    for (int k = 0; k < std::min(p.Nex, Max_Excluded_Regions); ++k)  // Nex past Max_Excluded_Regions would read past the region limits
         excluded.push_back({p.Excluded_Low[static_cast<std::size_t>(k)], p.Excluded_High[static_cast<std::size_t>(k)]});
     if (!Fourier_Filter_Background(grid, column(Y, n, npts), column(YC, n, npts), column_w(BK, n, npts), excluded,
                                    p.Fourier_Window))

@@ -34,8 +34,8 @@ bool Phase_Has_Size(int k) {
 bool Phase_Has_Shift(int k) { return phase_of(k).ModS != 0; }
 
 void Refresh_Micro_Phases(int n) {
-    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);
-    const int nph = std::clamp(Run_Flags.Nph, 0, Max_Phases);
+    const int npatt = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);  // NPATT past Max_Patterns would read past Pattern_Records
+    const int nph = std::clamp(Run_Flags.Nph, 0, Max_Phases);  // Nph past Max_Phases would read past Phase_Records
     if (n < 1 || n > npatt) return;
     Micro_Phases.resize(static_cast<std::size_t>(npatt));
     auto& row = Micro_Phases[static_cast<std::size_t>(n - 1)];

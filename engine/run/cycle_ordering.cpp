@@ -85,7 +85,7 @@ std::vector<std::uint32_t> ordered_values_key(int n) {
             for (float v : {ph.Cell.lengths[c], ph.Cell.angles[c], ph.Cell.rlengths[c]}) put(v);
         atoms += std::max(ph.Nat, 0);
     }
-    for (int a = 0; a < std::min(atoms, NATS); ++a)
+    for (int a = 0; a < std::min(atoms, NATS); ++a)  // atoms past NATS would read past the atom tables
         put_all(elem(Atom_Records, a).Atom_Parameter_Table);
     return key;
 }
@@ -98,15 +98,15 @@ std::array<std::uint32_t, 14> ordered_inputs(int r, int n, int k) {
     const int irf = elem(ph.Pattern, p).Irf;
     const bool made = ph.Jbt == 0 && ph.Nat > 0;      // |F|^2 made, not read
     const bool stored = made && (irf == 3 || irf == -4);  // the kernel reads A and B
-    auto f = [&](const Dyn_Array<float>& a) { return a.allocated ? std::bit_cast<std::uint32_t>(a(r, p)) : 0u; };
-    auto i = [&](const auto& a) { return a.allocated ? static_cast<std::uint32_t>(a(r, p)) : 0u; };
+    auto f = [&](const Dyn_Array<float>& a) { return a.allocated ? std::bit_cast<std::uint32_t>(a(r, p)) : 0u; };  // an array never allocated would be read through no storage
+    auto i = [&](const auto& a) { return a.allocated ? static_cast<std::uint32_t>(a(r, p)) : 0u; };  // an array never allocated would be read through no storage
     return {i(IREFS), made ? 0u : f(FF), f(CORR), i(MLT), f(GGI), f(CCI), f(SL_I), f(DL_I), i(ICOD), i(SPEC_REF),
             i(IHKL), stored ? f(ASFA) : 0u, stored ? f(BSFA) : 0u, cycle_detail::Phase_Has_Shift(k) ? f(FHASEN) : 0u};
 }
 std::array<std::uint32_t, 13> ordered_outputs(int r, int n) {
     const int p = n - 1;
-    auto f = [&](const Dyn_Array<float>& a) { return a.allocated ? std::bit_cast<std::uint32_t>(a(r, p)) : 0u; };
-    auto refs = [&](int c) { return REFS.allocated ? std::bit_cast<std::uint32_t>(REFS(r, c, p)) : 0u; };
+    auto f = [&](const Dyn_Array<float>& a) { return a.allocated ? std::bit_cast<std::uint32_t>(a(r, p)) : 0u; };  // an array never allocated would be read through no storage
+    auto refs = [&](int c) { return REFS.allocated ? std::bit_cast<std::uint32_t>(REFS(r, c, p)) : 0u; };  // REFS never allocated would be read through no storage
     return {f(FF), f(CORR), refs(0), refs(1), refs(2), refs(3), f(HALFG), f(HALFL), f(GAM), f(ASFA), f(BSFA),
             f(FHASEN), 1u};
 }
@@ -189,7 +189,7 @@ std::vector<Listed_Reflection> listed_reflections(int n, int nref) {
     for (int r = 0; r < nref; ++r) {
         const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(r, n - 1));
         Listed_Reflection& x = elem(rows, r);
-        x = {u.vector, u.h, u.k, u.l, IHKL.allocated ? IHKL(r, n - 1) : 0, u.phase, false, {}};
+        x = {u.vector, u.h, u.k, u.l, IHKL.allocated ? IHKL(r, n - 1) : 0, u.phase, false, {}};  // IHKL never allocated would be read through no storage
         x.With_Vectors = u.phase >= 1 && u.phase <= nphase() && phase_of(u.phase).Nvk != 0;
         for (int c = 0; c < 6; ++c) elem(x.Refs, c) = REFS(r, c, n - 1);
     }
@@ -199,7 +199,7 @@ std::vector<Listed_Point> listed_points(int n, int npts) {
     std::vector<Listed_Point> pts(static_cast<std::size_t>(std::max(npts, 0)));
     for (int i = 0; i < npts; ++i)
         elem(pts, i) = {TXV(i, n - 1), Y(i, n - 1), point_background(n, i + 1),
-                                            VAR.allocated ? VAR(i, n - 1) : 0.0f};
+                                            VAR.allocated ? VAR(i, n - 1) : 0.0f};  // VAR never allocated would be read through no storage
     return pts;
 }
 Ordering_Checks ordering_checks(int n, int nref) {
@@ -249,14 +249,14 @@ bool ordering_key_into(int n, int npts, Key_Sink& sink) {
     sink.put_column(TXV, n, npts);
     sink.put_column(IREFS, n, w.nref);
     for (const Dyn_Array<int>* a : {&ICOD, &IHKL})
-        if (a->allocated) sink.put_column(*a, n, w.nref);
-    if (SPEC_REF.allocated) sink.put_column(SPEC_REF, n, w.nref);
+        if (a->allocated) sink.put_column(*a, n, w.nref);  // an array never allocated has no column to copy
+    if (SPEC_REF.allocated) sink.put_column(SPEC_REF, n, w.nref);  // SPEC_REF never allocated has no column to copy
     for (const Dyn_Array<float>* a : {&GGI, &CCI, &SL_I, &DL_I, &ALFI, &BETI})
-        if (a->allocated) sink.put_column(*a, n, w.nref);
+        if (a->allocated) sink.put_column(*a, n, w.nref);  // an array never allocated has no column to copy
     // The positions, widths, d-spacings and exponentials the ranges are made from.
     for (int r = 0; r < w.nref; ++r)
         for (int c : {0, 1, 3, 4, 5}) sink.put(REFS(r, c, n - 1));
-    if (HALFL.allocated) sink.put_column(HALFL, n, w.nref);
+    if (HALFL.allocated) sink.put_column(HALFL, n, w.nref);  // HALFL never allocated has no column to copy
     for (int k = 1; k <= nphase(); ++k) {
         sink.put_int(contributes(k, n) ? 1 : 0);
         const auto& v = slots_of(k, n).Value;
@@ -323,7 +323,7 @@ void ordering_pass(int n, int r0) {
         const int tasks = (count + per_task - 1) / per_task;
         odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&](int t) {
             bool g = false, l = false;
-            const int end = std::min(w.nref, first + 1 + (t + 1) * per_task);
+            const int end = std::min(w.nref, first + 1 + (t + 1) * per_task);  // the last task is short; a full one would run past the reflections
             for (int r = first + 1 + t * per_task; r < end; ++r) compute_tof_reflection(r, n, 0, std::span<float>(), g, l);
         });
         Ordering_Pass = false;

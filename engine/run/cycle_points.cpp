@@ -48,13 +48,13 @@ std::vector<std::span<const float>> additional_background_profiles(int n, int np
     std::vector<std::span<const float>> out;
     const Pattern_Record& p = pattern_of(n);
     if (p.MORE != 2 && p.MORE != 3) return out;
-    const int count = std::min({p.Additional_Background_Count, Max_Additional_Backgrounds, Additional_Background_Columns});
-    const std::size_t len = static_cast<std::size_t>(std::max(0, std::min(npts, Additional_Background_Points)));
+    const int count = std::min({p.Additional_Background_Count, Max_Additional_Backgrounds, Additional_Background_Columns});  // a count past the tables would read past the extra backgrounds
+    const std::size_t len = static_cast<std::size_t>(std::max(0, std::min(npts, Additional_Background_Points)));  // more points than the table holds would read past it
     for (int k = 1; k <= count; ++k) {
         const std::size_t at = (static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(Additional_Background_Columns) +
                                 static_cast<std::size_t>(k - 1)) *
                                static_cast<std::size_t>(Additional_Background_Points);
-        if (at + len > Additional_Background_Profiles.size()) break;
+        if (at + len > Additional_Background_Profiles.size()) break;  // a profile past the store would read past Additional_Background_Profiles
         out.push_back(std::span<const float>(Additional_Background_Profiles.data() + at, len));
     }
     return out;
@@ -64,7 +64,7 @@ std::vector<std::span<const float>> additional_background_profiles(int n, int np
 // background with transformation coefficients the file seen through them.
 float point_background(int n, int i) {
     const Pattern_Record& p = pattern_of(n);
-    if (!BK.allocated) return 0.0f;
+    if (!BK.allocated) return 0.0f;  // BK never allocated would be read through no storage
     if (p.Background_Sign * p.Nba != 1) return BK(i - 1, n - 1);
     const int npts = nth(Cycle_Patterns, n).NPTS;
     Background_Pattern bp;
@@ -278,10 +278,10 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
     const float y = Y(i - 1, n - 1);
     float var = VAR(i - 1, n - 1);
     const float ycalc = yc + point_background(n, i);
-    const int iww = IWW.allocated ? IWW(i - 1, n - 1) : 1;
+    const int iww = IWW.allocated ? IWW(i - 1, n - 1) : 1;  // IWW never allocated would be read through no storage
     // The pattern's weighting record (Iwg 3): its flag, then a, b, c, d, e, f.
     std::array<float, 7> c{};
-    if (p.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size()) {
+    if (p.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size()) {  // a pattern past WGHT, or none allocated, would read past it
         const Weighting_Record& r = WGHT[static_cast<std::size_t>(n - 1)];
         c[0] = r.Refine ? 1.0f : 0.0f;
         for (std::size_t k = 0; k < r.Coefficient.size(); ++k) c[k + 1] = r.Coefficient[k];
@@ -495,7 +495,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     // whose Berar-Baldinozzi factor is not 1): made only when the stretch has such a one.
     bool slots_wanted = false;
     if (memo) {
-        const int lo = std::max(w.plain_first - 1, 0), hi = std::min(prev_last, w.nref) - 1;
+        const int lo = std::max(w.plain_first - 1, 0), hi = std::min(prev_last, w.nref) - 1;  // a last index past nref would read past the reflections
         for (int j = lo; j <= hi && !slots_wanted; ++j) {
             const Reflection_Profile& r = w.prof[static_cast<std::size_t>(j)];
             if (!r.Valid) continue;
@@ -509,7 +509,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     Bragg_Profile_Store* const rows = slots_wanted ? kept : nullptr;
     rows_given = rows != nullptr;
     auto slots_of_call = [&w, slots_wanted](const Point_Call& c) -> Profile_Memo_Slot* {
-        if (!slots_wanted || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
+        if (!slots_wanted || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;  // a slot past memo_slots would read past the memo
         auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
         return v.size() >= static_cast<std::size_t>(c.last - c.first + 1) ? v.data() : nullptr;
     };
@@ -524,7 +524,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     }
     const Pattern_Work& cw = w;
     odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
-        const int q0 = t * share, q1 = std::min(count, q0 + share);
+        const int q0 = t * share, q1 = std::min(count, q0 + share);  // the last share is short; a full one would run past the points
         Plain_Share& sh = w.plain_shares[static_cast<std::size_t>(t)];
         const int nref = cw.nref;
         if (!shares_made) {
@@ -544,7 +544,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
                 xs[m] = c.x;
                 points[m] = c.i - 1;
                 firsts[m] = c.first - 1;
-                lasts[m] = std::min(c.last, nref) - 1;
+                lasts[m] = std::min(c.last, nref) - 1;  // a last index past nref would read past the reflections
                 at[m++] = q;
             }
             for (auto* v : {&sh.points, &sh.firsts, &sh.lasts, &sh.at}) v->resize(static_cast<std::size_t>(m));
@@ -711,7 +711,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     for (int t = 0; t < tasks; ++t) {
         elem(w.stretch_states, t) = w.bkg_state;
         if (np <= 0 || bkg_entries == 0) continue;
-        const int end = std::min(count, (t + 1) * Points_Per_Task);
+        const int end = std::min(count, (t + 1) * Points_Per_Task);  // the last task is short; a full one would run past the points
         for (int q = t * Points_Per_Task; q < end; ++q)
             Advance_Background_Interval(w.bkg, elem(calls, q).i, elem(calls, q).x,
                                         w.bkg_state);
@@ -761,7 +761,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
             thread_local std::vector<float> dglb;
             dglb.assign(bkg_entries, 0.0f);
             Background_Interval_State st = elem(w.stretch_states, t);
-            const int end = std::min(count, (t + 1) * Points_Per_Task);
+            const int end = std::min(count, (t + 1) * Points_Per_Task);  // the last task is short; a full one would run past the points
             if (by_reflection && axial_derivative_points(w, n, np, calls, t * Points_Per_Task, end, row, kept,
                                                          std::span<float>(dglb.data(), dglb.size()), st, bkg_terms))
                 return;
@@ -830,7 +830,7 @@ void points(int n, std::span<const Point_Call> calls) {
     const std::size_t batch = npar() == 0 ? std::max<std::size_t>(calls.size(), 1) : static_cast<std::size_t>(std::max(
         {Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1), npar() > 0 ? Normal_Block_Points(npar()) : 0}));
     for (std::size_t at = 0; at < calls.size(); at += batch)
-        points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));
+        points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));  // the last batch is short; a full one would run past calls
 }
 
 // The ring of pattern n: MaxOVERL rows, or the most reflections one point needs.
@@ -846,7 +846,7 @@ int derivative_window(int n) {
         const int last = decode.Last(code);
         if (first != 0 && last >= first) span = std::max(span, last - first + 1);
     }
-    set_derivative_window(w, std::min(w.nref, std::max(MaxOVERL, span)), npar());
+    set_derivative_window(w, std::min(w.nref, std::max(MaxOVERL, span)), npar());  // a window wider than the nref reflections held would reach past them
     return w.window;
 }
 

@@ -239,7 +239,7 @@ std::string non_finite_agreement() {
         const Reliability_Sums& a = nth(Pattern_Reliabilities, n).Set[0].Sums;
         const std::pair<const char*, double> sums[] = {{"Rp", a.SumYdif}, {"Rwp", a.Residual}};
         for (const auto& [name, value] : sums)
-            if (!std::isfinite(value)) return name + of_pattern + std::to_string(n);
+            if (!std::isfinite(value)) return name + of_pattern + std::to_string(n);  // a NaN or infinite factor would be printed as a result
     }
     // Taken once: a later run of the process starts without them.
     const auto bragg = std::exchange(cycle_bragg_results, {});
@@ -247,8 +247,8 @@ std::string non_finite_agreement() {
         for (std::size_t k = 0; k < bragg[n].size(); ++k) {
             const Bragg_Phase_Result& r = bragg[n][k];
             const std::string where = " of phase " + std::to_string(k + 1) + of_pattern + std::to_string(n + 1);
-            if (!std::isfinite(r.R_Bragg)) return "Bragg R-factor" + where;
-            if (!std::isfinite(r.R_F)) return "RF-factor" + where;
+            if (!std::isfinite(r.R_Bragg)) return "Bragg R-factor" + where;  // a NaN or infinite Bragg R would be printed as a result
+            if (!std::isfinite(r.R_F)) return "RF-factor" + where;  // a NaN or infinite RF would be printed as a result
         }
     return {};
 }

@@ -140,7 +140,7 @@ Tof_Inputs tof_inputs(int k, int n) {
 // First slot of the individual parameters of reflection r (0-based) of pattern n, 0
 // for an ordinary reflection.
 int special_slot(int r, int n) {
-    if (!SPEC_REF.allocated || !ICOD.allocated || (SPEC_REF(r, n - 1) & 1) == 0) return 0;
+    if (!SPEC_REF.allocated || !ICOD.allocated || (SPEC_REF(r, n - 1) & 1) == 0) return 0;  // arrays never allocated would be read through no storage
     const int c = ICOD(r, n - 1);
     return c >= 1 && c + 4 <= N_Phase_Slots ? c : 0;
 }
@@ -333,7 +333,7 @@ namespace {
 // with Isy 2) keep their contribution code in IHKL.
 int reflection_vector(int r, int n, int k) {
     const Phase_Record& ph = phase_of(k);
-    if (!IHKL.allocated || r >= IHKL.n1 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2)) return 0;
+    if (!IHKL.allocated || r >= IHKL.n1 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2)) return 0;  // a row past IHKL, or none allocated, would read past it
     const int kv = IHKL(r, n - 1);
     return kv >= 1 && kv <= ph.Nvk && kv <= static_cast<int>(ph.Propagation_Vectors.size()) ? kv : 0;
 }
@@ -783,7 +783,7 @@ void prepare_axial(Pattern_Work& w, int r) {
         rp.Position = Shifted_Position(pat, ph.Par, true, rp.Two_Theta);
         rp.Position_Ready = true;
     }
-    if (static_cast<std::size_t>(r) >= w.axial.size()) return;
+    if (static_cast<std::size_t>(r) >= w.axial.size()) return;  // a row past w.axial would write past it
     odx::Axial_Cache_Type& s = elem(w.axial, r);
     // The shape is compared once here; a set-up made for the same shape is kept.
     Peak_Memo* m = static_cast<std::size_t>(r) < w.memo.size() ? &elem(w.memo, r) : nullptr;
@@ -881,7 +881,7 @@ void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs
     constexpr int per_task = 4;
     const int tasks = (count + per_task - 1) / per_task;
     odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
-        const int end = std::min(k1, k0 + (t + 1) * per_task - 1);
+        const int end = std::min(k1, k0 + (t + 1) * per_task - 1);  // the last task is short; a full one would run past k1
         for (int kk = k0 + t * per_task; kk <= end; ++kk) {
             const int r = kk - 1;
             int k = 0;
@@ -910,7 +910,7 @@ void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs
 void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
     Pattern_Work& w = work_of(n);
     k0 = std::max(k0, 1);
-    k1 = std::min(k1, w.nref);
+    k1 = std::min(k1, w.nref);  // k1 past nref would read past the reflections
     if (k0 > k1) return;
     const int np = npar();
     if (k0 > 1) {
@@ -935,7 +935,7 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
         odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&](int t) {
             thread_local std::vector<float> scratch;
             scratch.assign(static_cast<std::size_t>(std::max(np, 0)), 0.0f);
-            const int end = std::min(k1, k0 + 1 + (t + 1) * per_task - 1);
+            const int end = std::min(k1, k0 + 1 + (t + 1) * per_task - 1);  // the last task is short; a full one would run past k1
             for (int kk = k0 + 1 + t * per_task; kk <= end; ++kk) {
                 bool g = false, l = false;
                 compute_tof_reflection(kk - 1, n, np,

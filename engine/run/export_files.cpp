@@ -30,7 +30,7 @@ constexpr int Cycle_Viewer_Unit_Base = 130;
 }  // namespace
 
 void Write_Cycle_Viewer_Files() {
-    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);  // Nph past NPHT would read past Phase_Records
     int base = 0;
     for (int k = 1; k <= nph; ++k) {
         const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];

@@ -70,8 +70,8 @@ namespace {
 constexpr int out_unit = 7;
 constexpr int sum_unit = 8;
 
-int npatt() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
-int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
+int npatt() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }  // NPATT past Max_Patterns would read past Pattern_Records
+int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }  // Nph past Max_Phases would read past Phase_Records
 
 template <class... A>
 void out(const char* fmt, const A&... a) {
@@ -344,7 +344,7 @@ void phase_reflections(int k) {
         float lo = p.Thmin, hi = p.Thmax;
         if (p.Nex > 0) {
             if (p.Excluded_Low[0] <= p.Thmin && p.Excluded_High[0] > p.Thmin) lo = p.Excluded_High[0];
-            const int e = std::min(p.Nex, Max_Excluded_Regions) - 1;
+            const int e = std::min(p.Nex, Max_Excluded_Regions) - 1;  // Nex past Max_Excluded_Regions would read past the region limits
             if (p.Excluded_Low[static_cast<std::size_t>(e)] < p.Thmax && p.Excluded_High[static_cast<std::size_t>(e)] >= p.Thmax)
                 hi = p.Excluded_Low[static_cast<std::size_t>(e)];
         }
@@ -362,7 +362,7 @@ void phase_reflections(int k) {
             const float own = Intensity_Summaries[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Lambda;
             anode = Anode_Index(own > 0.0f ? own : SX_Wavelength(k, n));
         }
-        anode = std::min(anode, 5);
+        anode = std::min(anode, 5);  // an anode past 5 would read past the anomalous table columns
         const int ajbt = std::abs(ph.Jbt);
         if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0))) {
             Species_Listing_Unit = out_unit;

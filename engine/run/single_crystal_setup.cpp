@@ -32,7 +32,7 @@ namespace korvane {
 
 namespace {
 
-int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
+int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }  // Nph past Max_Phases would read past Phase_Records
 
 bool integrated_pattern(int n) {
     const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
@@ -118,7 +118,7 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
     Rows_Stacked.fill(false);
     // Laue patterns: their generated lists come from the run set-up (Wavelength_Histogram).
     if (Run_Flags.Cry == 4)
-        for (int n = 1; n <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++n) {
+        for (int n = 1; n <= std::clamp(Run_Flags.NPATT, 0, Max_Patterns); ++n) {  // NPATT past Max_Patterns would read past Pattern_Records
             const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
             if (!(p.Integrated_Intensities || p.Int != 0)) continue;
             Int_Data_Present = 1;
@@ -144,7 +144,7 @@ void Add_Single_Crystal_Calculations(Cycle_Calculations& c) {
         const bool laue = p.Uni == 10;
         bool domains = false;
         for (int k = 1; k <= nphase(); ++k) domains = domains || Phase_Records[static_cast<std::size_t>(k - 1)].N_Domains != 0;
-        const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, MaxPARAM);
+        const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, MaxPARAM);  // a count past MaxPARAM would read past the parameter lists
         if (laue) {
             if (domains)
                 Calc_Laue_Intensities_Domains(n, npar);

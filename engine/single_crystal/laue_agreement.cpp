@@ -58,7 +58,7 @@ struct Shares {
 
 std::string extra_text(int r, int p) {
     std::string text = "  ";
-    if (extraSXinfo.allocated && r < extraSXinfo.n1) text += odx::ftext::trim_right(extraSXinfo(r, p));
+    if (extraSXinfo.allocated && r < extraSXinfo.n1) text += odx::ftext::trim_right(extraSXinfo(r, p));  // a row past extraSXinfo, or none allocated, would read past it
     return text;
 }
 
@@ -126,7 +126,7 @@ void write_spot_fourier(int p, int fou, int r, int g0, float iobs, float G, floa
         const Unpacked_Reflection_Code uj = Unpack_Reflection_Code(IREFS(tj, p));
         const float fc = std::sqrt(std::max(0.0f, FF(tj, p)));
         const float fo = c * fc;
-        const float phi = 57.29578f * (FHASEN.allocated ? FHASEN(tj, p) : 0.0f);
+        const float phi = 57.29578f * (FHASEN.allocated ? FHASEN(tj, p) : 0.0f);  // FHASEN never allocated would be read through no storage
         const float sc = scale_of(ICOD(tj, p)) * CORR(tj, p);
         const float sf = std::max(0.001f * fo, sc != 0.0f ? c * e / sc : 0.0f);
         const float A = ASFA(tj, p), B = BSFA(tj, p), xj = REFS(tj, 3, p);
@@ -244,7 +244,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     const int nd = std::min(ph.N_Domains, 24);
     const std::array<float, 25>& dom = fill_domain_fractions(k, n, nd);
     auto scale_of = [&](int cod) {
-        cod = std::clamp(std::abs(cod), 0, 24);
+        cod = std::clamp(std::abs(cod), 0, 24);  // a code past 24 would read past the scale slots
         if (nd > 0) return slot_value(k, n, ScaleSlot[1]) * dom[static_cast<std::size_t>(cod)];
         return slot_value(k, n, ScaleSlot[static_cast<std::size_t>(cod)]);
     };
@@ -287,7 +287,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
         if (cod != 0) {
             ical = s * corr * FF(t, p);
             const int b = MaxPOINT - MaxREFLX + r;
-            if (BK.allocated && b >= 1 && b <= BK.n1 && p < BK.columns()) imag = s * corr * BK(b - 1, p);
+            if (BK.allocated && b >= 1 && b <= BK.n1 && p < BK.columns()) imag = s * corr * BK(b - 1, p);  // a row or pattern past BK would read past it
             if (simulation) FOBS(t, p) = ical;
             flag = "     ";
         }

@@ -72,7 +72,7 @@ int flux_terms(const Pattern_Record& p) {
 
 // Interval (0-based j, with a[j] <= x <= a[j+1]) of an ascending table of n >= 2 points.
 int interval_of(std::span<const float> a, int n, float x) {
-    return std::clamp(odx::Locate_In_Sorted(a, n, x), 0, n - 2);
+    return std::clamp(odx::Locate_In_Sorted(a, n, x), 0, n - 2);  // an index outside 0..n-2 would read past the table and its neighbour
 }
 
 void extinction_warning(const odx::Vec3& h) {
@@ -176,7 +176,7 @@ void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h
         const std::vector<float>* w = static_cast<std::size_t>(p) < Histogram_Wavelengths.size()
                                           ? &Histogram_Wavelengths[static_cast<std::size_t>(p)]
                                           : nullptr;
-        const int nf = w ? std::min<int>(static_cast<int>(w->size()), BK.allocated ? BK.n1 : 0) : 0;
+        const int nf = w ? std::min<int>(static_cast<int>(w->size()), BK.allocated ? BK.n1 : 0) : 0;  // more entries than BK holds would read past its rows
         if (nf >= 2 && p < BK.columns()) {
             const int j = interval_of(*w, nf, lambda);
             const float w1 = (*w)[static_cast<std::size_t>(j)], w2 = (*w)[static_cast<std::size_t>(j + 1)];
@@ -229,7 +229,7 @@ void Laue_Correction_Factors(int pattern, int row, int phase, const odx::Vec3& h
 void Incident_Spectrum_Interpolate(int pattern, float lambda, float& flux, int& code_1, float& d_1,
                                    int& code_2, float& d_2, bool& ok) {
     const Pattern_Record& pat = pattern_of(pattern);
-    const int n = std::clamp(pat.Inc_Spect, 0, Max_Spectrum_Points);
+    const int n = std::clamp(pat.Inc_Spect, 0, Max_Spectrum_Points);  // a count past Max_Spectrum_Points would read past the spectrum table
     flux = 1.0f;
     code_1 = code_2 = 0;
     d_1 = d_2 = 0.0f;

@@ -38,7 +38,7 @@ namespace korvane {
 namespace {
 
 int nphase() {
-    return std::clamp(Run_Flags.Nph, 0, Max_Phases);
+    return std::clamp(Run_Flags.Nph, 0, Max_Phases);  // Nph past Max_Phases would read past Phase_Records
 }
 
 float slot_value(int k, int n, int slot) {
@@ -153,11 +153,11 @@ int bk_row(int row) {
 
 float magnetic_part(int row, int p) {
     const int b = bk_row(row);
-    return BK.allocated && b >= 1 && b <= BK.n1 && p < BK.columns() ? BK(b - 1, p) : 0.0f;
+    return BK.allocated && b >= 1 && b <= BK.n1 && p < BK.columns() ? BK(b - 1, p) : 0.0f;  // a row or pattern past BK would read past it
 }
 void set_magnetic_part(int row, int p, float v) {
     const int b = bk_row(row);
-    if (BK.allocated && b >= 1 && b <= BK.n1 && p < BK.columns()) BK(b - 1, p) = v;
+    if (BK.allocated && b >= 1 && b <= BK.n1 && p < BK.columns()) BK(b - 1, p) = v;  // a row or pattern past BK would write past it
 }
 
 // Room for entry c of the observation factors (a later pattern may have more rows than
@@ -281,7 +281,7 @@ void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_a
 void Calc_Laue_Intensities(int pattern, int npar) {
     rebuild_kernel_caches();
     const int n = pattern, p = n - 1;
-    npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));
+    npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));  // npar past DERIV would write past the derivatives
     std::span<float> deriv(DERIV.data.data(), static_cast<std::size_t>(npar));
     for (int t = 0; t < FF.n1; ++t) FF(t, p) = 0.0f;
     Laue_Generated_Reflections_Record& g = Laue_Generated_Reflections;
@@ -307,7 +307,7 @@ void Calc_Laue_Intensities(int pattern, int npar) {
         // every row, would print stale values.
         std::vector<int> carrier(static_cast<std::size_t>(ni) + 1, 0);
         for (int r = rows.last; r >= rows.first && r >= 1; --r) {
-            const int kr = KR.allocated && r - 1 < KR.n1 ? KR(r - 1, p) : 0;
+            const int kr = KR.allocated && r - 1 < KR.n1 ? KR(r - 1, p) : 0;  // a row past KR, or none allocated, would read past it
             if (kr >= 1 && kr <= ni && carrier[static_cast<std::size_t>(kr)] == 0)
                 carrier[static_cast<std::size_t>(kr)] = r;
         }
@@ -340,7 +340,7 @@ void Calc_Laue_Intensities(int pattern, int npar) {
         grp.d.assign(static_cast<std::size_t>(npar), 0.0f);
         for (int r = rows.last; r >= rows.first && r >= 1; --r) {
             const int t = r - 1;
-            const int e = KR.allocated && t < KR.n1 ? KR(t, p) : 0;
+            const int e = KR.allocated && t < KR.n1 ? KR(t, p) : 0;  // a row past KR, or none allocated, would read past it
             if (e <= 0 || e > ni) continue;
             if (ICOD(t, p) == 0) {
                 FF(t, p) = 0.0f;
@@ -351,7 +351,7 @@ void Calc_Laue_Intensities(int pattern, int npar) {
             ++c;
             ensure_factor_room(c);
             lf.Laue_Lambda[static_cast<std::size_t>(c - 1)] = REFS(t, 4, p);
-            const int m = std::clamp(std::abs(ICOD(t, p)), 1, 24);
+            const int m = std::clamp(std::abs(ICOD(t, p)), 1, 24);  // a code outside 1..24 would read past the scale slots
             const float s = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(m)]);
             const auto [hkl, h] = entry_vector(e);
             const float f2 = g.Laue_Ref_F2[col][static_cast<std::size_t>(e - 1)];
@@ -364,7 +364,7 @@ void Calc_Laue_Intensities(int pattern, int npar) {
             if (r1 != r && r1 >= 1) {
                 ASFA(t, p) = ASFA(r1 - 1, p);
                 BSFA(t, p) = BSFA(r1 - 1, p);
-                if (FHASEN.allocated) FHASEN(t, p) = FHASEN(r1 - 1, p);
+                if (FHASEN.allocated) FHASEN(t, p) = FHASEN(r1 - 1, p);  // FHASEN never allocated would be written through no storage
                 set_magnetic_part(r, p, magnetic_part(r1, p));
             }
             Laue_Correction_Factors(n, r, k, h, g.Laue_Ref_stl[col][static_cast<std::size_t>(e - 1)],
@@ -386,7 +386,7 @@ void Calc_Laue_Intensities(int pattern, int npar) {
 void Calc_Laue_Intensities_Domains(int pattern, int npar) {
     rebuild_kernel_caches();
     const int n = pattern, p = n - 1;
-    npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));
+    npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));  // npar past DERIV would write past the derivatives
     std::span<float> deriv(DERIV.data.data(), static_cast<std::size_t>(npar));
     for (int k = 1; k <= nphase(); ++k) {
         const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(k - 1)];
@@ -426,7 +426,7 @@ void Calc_Laue_Intensities_Domains(int pattern, int npar) {
             float f2 = 0.0f;
             Laue_SF_Hub(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl, h, s2, IHKL(t, p), f2);
             FF(t, p) = f2;
-            const int dom = std::clamp(std::abs(ICOD(t, p)), 1, nd);
+            const int dom = std::clamp(std::abs(ICOD(t, p)), 1, nd);  // a code outside 1..nd would read past the domain table
             const float o = S * f[static_cast<std::size_t>(dom)];
             Extinction_Correction(n, r, k, h, s2, lambda);
             for (float& d : deriv) d *= o;
@@ -470,7 +470,7 @@ void Laue_Scale_Estimate(int pattern, std::array<float, NPHT>& ratios) {
                 Laue_SF_Hub(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, hkl, h, s2, IHKL(t, p), f2);
                 FF(t, p) = f2;
                 Extinction_Correction(n, r, k, h, s2, REFS(t, 4, p));
-                const int m = std::clamp(std::abs(ICOD(t, p)), 1, 24);
+                const int m = std::clamp(std::abs(ICOD(t, p)), 1, 24);  // a code outside 1..24 would read past the scale slots
                 group += slot_value(k, n, ScaleSlot[static_cast<std::size_t>(m)]) * CORR(t, p) * f2;
             }
             const float gobs = FOBS(t, p);

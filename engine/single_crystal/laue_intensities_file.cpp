@@ -43,7 +43,7 @@ bool free_numbers(const std::string& line, std::vector<double>& v) {
     std::size_t i = 0;
     while (i < t.size()) {
         while (i < t.size() && t[i] == ' ') ++i;
-        if (i >= t.size()) break;
+        if (i >= t.size()) break;  // trailing blanks leave no field; reading on would pass the end of the line
         std::size_t j = t.find(' ', i);
         if (j == std::string::npos) j = t.size();
         const std::string w = t.substr(i, j - i);
@@ -95,7 +95,7 @@ void Read_Laue_Intensities(int pattern, int phase) {
             std::vector<double> v;
             while (rt::read_record(int_unit, rec).ok()) {
                 if (rec.size() > 200) rec.resize(200);
-                if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) continue;
+                if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) continue;  // an empty record has no rec[0] to read
                 if (!free_numbers(rec, v) || v.size() < needed) break;
                 std::size_t c = 0;
                 const auto as_int = [](double x) { return static_cast<int>(std::lround(x)); };
@@ -121,7 +121,7 @@ void Read_Laue_Intensities(int pattern, int phase) {
                 if (sf2 < 1.0e-8f) sf2 = 2.0f;
                 SIGM(t, p) = sf2;
                 IHKL(t, p) = ivk;
-                if (pat.Multiphase && Code_ph.allocated) Code_ph(t, 0) = static_cast<std::int8_t>(phase_of_line);
+                if (pat.Multiphase && Code_ph.allocated) Code_ph(t, 0) = static_cast<std::int8_t>(phase_of_line);  // Code_ph never allocated would be written through no storage
                 int icod = 1;
                 const odx::Vec3i hi{h, k, l};
                 if (odx::Is_Absent_Reflection(hi, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
@@ -144,7 +144,7 @@ void Read_Laue_Intensities(int pattern, int phase) {
                             lambda);
                 }
                 ICOD(t, p) = icod;
-                if (IWW.allocated && t < IWW.n1) IWW(t, p) = s;
+                if (IWW.allocated && t < IWW.n1) IWW(t, p) = s;  // a row past IWW, or none allocated, would write past it
                 REFS(t, 3, p) = 0.5f / d;
                 HALFG(t, p) = c7;
                 HALFL(t, p) = d;

@@ -22,8 +22,8 @@ namespace korvane {
 
 namespace {
 
-int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
-int npatt() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
+int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }  // Nph past Max_Phases would read past Phase_Records
+int npatt() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }  // NPATT past Max_Patterns would read past Pattern_Records
 
 // The control file of a single pattern without an NPATT line sets the flag of every phase.
 bool present(int k, int n) {
@@ -133,7 +133,7 @@ void Assign_Laue_Observations(int pattern) {
         const bool observed = std::abs(ph.Pattern[static_cast<std::size_t>(p)].Irf) == 4 || Run_Flags.Cry == 4;
         if (!observed || nlaue <= 0) continue;
         const std::size_t column = static_cast<std::size_t>(c++);
-        if (column >= g.Laue_Ref_stl.size()) break;
+        if (column >= g.Laue_Ref_stl.size()) break;  // a column past Laue_Ref_stl would read past it
         const std::span<const float> stl(g.Laue_Ref_stl[column].data(), static_cast<std::size_t>(nlaue));
         int unassigned = 0, assigned = 0;
         const SX_Rows rows = SX_Phase_Rows(pattern, k);
@@ -152,14 +152,14 @@ void Assign_Laue_Observations(int pattern) {
             if (b >= 1 && b <= 100) ++counts[static_cast<std::size_t>(b - 1)];
             const float s = REFS(t, 3, p), d = pat.Delta_SinT_Lamb;
             const int jlo = std::max(1, locate(stl, nlaue, s - d));
-            const int jhi = std::min(nlaue, locate(stl, nlaue, s + d));
+            const int jhi = std::min(nlaue, locate(stl, nlaue, s + d));  // an index past nlaue would read past the sorted reflections
             const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(t, p));
             int found = 0;
             for (int j = jlo; j <= jhi && found == 0; ++j)
                 if (odx::Are_Equivalent_Reflections({code.h, code.k, code.l}, g.Laue_Ref_hkl[column][static_cast<std::size_t>(j - 1)],
                                                     ph.Space_Group, true))
                     found = j;
-            if (KR.allocated && t < KR.n1) KR(t, p) = found;
+            if (KR.allocated && t < KR.n1) KR(t, p) = found;  // a row past KR, or none allocated, would write past it
             if (found != 0) {
                 g.Laue_Ref_used[column][static_cast<std::size_t>(found - 1)] = 1;
                 ++assigned;

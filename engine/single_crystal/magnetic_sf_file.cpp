@@ -42,7 +42,7 @@ odx::Vec3 scattering_indices(const Phase_Record& ph, const Unpacked_Reflection_C
 // no observed F^2 or multiplicities) read as 0 (multiplicity 1) here and below: indexing
 // them would read unallocated storage.
 int vector_of(const Phase_Record& ph, int t, int p) {
-    return ph.Nvk != 0 && IHKL.allocated ? IHKL(t, p) : 0;
+    return ph.Nvk != 0 && IHKL.allocated ? IHKL(t, p) : 0;  // IHKL never allocated would be read through no storage
 }
 
 void structure_factor_file(int n_last, int phase) {
@@ -166,7 +166,7 @@ void Write_Magnetic_SF_File(int pattern, int n_last, int phase) {
         const int t = order[i];
         ++count;
         calc += FF(t, p);
-        obs += BSFA.allocated ? BSFA(t, p) : 0.0f;
+        obs += BSFA.allocated ? BSFA(t, p) : 0.0f;  // BSFA never allocated would be read through no storage
         bool joins = false;
         if (i + 1 < order.size()) {
             const int f = order[i + 1];
@@ -209,12 +209,12 @@ void Write_Magnetic_SF_File(int pattern, int n_last, int phase) {
         const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(m.t, p));
         const std::string flag =
             excluded_position(pat, zero + position(m.t)) ? "Excluded from RF2" : std::string(17, ' ');
-        const int mult = m.count * (MLT.allocated ? MLT(m.t, p) : 1);
+        const int mult = m.count * (MLT.allocated ? MLT(m.t, p) : 1);  // MLT never allocated would be read through no storage
         const float d = REFS(m.t, 3, p);
         if (!vectors) {
             rt::write(hkl_unit, "(3i4,i5,2f14.3,f12.5,3x,a)", u.h, u.k, u.l, mult, m.obs, m.calc, d, flag);
         } else {
-            const int n = IHKL.allocated ? IHKL(m.t, p) : 0;
+            const int n = IHKL.allocated ? IHKL(m.t, p) : 0;  // IHKL never allocated would be read through no storage
             const odx::Vec3 H = scattering_indices(ph, u, n);
             rt::write(hkl_unit, "(4i4,i5,2f14.3,2x,3f8.4,f12.5,3x,a)", u.h, u.k, u.l, n, mult, m.obs, m.calc,
                       H[0], H[1], H[2], d, flag);

@@ -195,7 +195,7 @@ Merge_Summary Merge_Sorted_Reflections(std::vector<Merge_Reflection>& refl,
     }
     s.R_Internal = static_cast<float>(100.0 * s1 / std::max(1.0, s2));
     s.R_Weighted = static_cast<float>(100.0 * std::sqrt(s3 / std::max(1.0, s4)));
-    s.Average_Sigma = s.Groups.empty() ? 0.0f : static_cast<float>(sigma_total / static_cast<double>(s.Groups.size()));
+    s.Average_Sigma = s.Groups.empty() ? 0.0f : static_cast<float>(sigma_total / static_cast<double>(s.Groups.size()));  // no groups would divide by zero and print a NaN mean sigma
     return s;
 }
 

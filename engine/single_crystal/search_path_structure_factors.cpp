@@ -145,7 +145,7 @@ float magnetic_form_factor(int pattern, int last, int row, int nat, int n, int k
 // give the intensity of a different, acentric structure, not that of the refinement.
 int operator_count(const Phase_Record& ph, int nsym) {
     const int ajbt = std::abs(ph.Jbt);
-    return (ajbt == 10 || ajbt == 15) ? std::min(2 * nsym, N_EQ) : nsym;
+    return (ajbt == 10 || ajbt == 15) ? std::min(2 * nsym, N_EQ) : nsym;  // twice the operators past N_EQ would read past the operators held
 }
 
 int centre_time_reversal(const Phase_Record& ph, int nsym) {
@@ -155,11 +155,11 @@ int centre_time_reversal(const Phase_Record& ph, int nsym) {
 
 std::vector<bool> equivalence_flags(int phase, const Phase_Record& ph) {
     const auto& f = K_Equivalent_Flags[static_cast<std::size_t>(phase - 1)];
-    return std::vector<bool>(f.begin(), f.begin() + std::min(ph.Nvk, 384) + 1);
+    return std::vector<bool>(f.begin(), f.begin() + std::min(ph.Nvk, 384) + 1);  // more vectors than the flag table holds would read past K_Equivalent_Flags
 }
 
 void store_mhv(int row, const std::array<std::complex<float>, 3>& m) {
-    if (!Mhv.allocated || row < 1 || row > Mhv.n2) return;
+    if (!Mhv.allocated || row < 1 || row > Mhv.n2) return;  // a row past Mhv, or none allocated, would write past it
     for (int u = 0; u < 3; ++u) Mhv(u, row - 1) = std::bit_cast<double>(m[static_cast<std::size_t>(u)]);
 }
 
@@ -186,7 +186,7 @@ void visit_locations(int pattern, int phase, int first_atom, int nat, const Loca
     const int set = Phase_Records[static_cast<std::size_t>(phase - 1)].Domain_Set_Number;
     if (set < 1 || set > Max_Domain_Sets) return;
     Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(set - 1)];
-    const int N = std::min(d.Domain_Count, Max_Domains);
+    const int N = std::min(d.Domain_Count, Max_Domains);  // a domain count past Max_Domains would read past the domain tables
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < 2; ++c) {
             const int n = static_cast<int>(std::lround(d.Parameter_Number[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
@@ -303,7 +303,7 @@ bool Precompute_Atom_Reflection_Terms(int pattern, int phase, int first_atom, in
         const int t = r - 1;
         const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, p));
         odx::Vec3 h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
-        const int v = IHKL.allocated ? IHKL(t, p) : 0;
+        const int v = IHKL.allocated ? IHKL(t, p) : 0;  // IHKL never allocated would be read through no storage
         if (v >= 1 && v <= nvk)
             for (int i = 0; i < 3; ++i) h[i] += ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value[i];
         const float s2 = (metric[0] * h[0] * h[0] + metric[1] * h[1] * h[1] + metric[2] * h[2] * h[2] +
@@ -368,7 +368,7 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
     mp.Hel = ph.Hel;
     mp.Helical = ph.Hel == 2;
     mp.Centre_Time_Reversal = centre_time_reversal(ph, nsym);
-    const int sets = std::clamp(ph.MagMat, 0, NMAGM);
+    const int sets = std::clamp(ph.MagMat, 0, NMAGM);  // MagMat past NMAGM would read past the magnetic matrices
     mp.Matrices.assign(static_cast<std::size_t>(sets), {});
     mp.Shifts.assign(static_cast<std::size_t>(sets), {});
     const bool rotate = moment_transform(options);
@@ -420,7 +420,7 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
         a.Form_Factor = magnetic_form_factor(pattern, last, row, nat, j, first_atom + j, s2, options);
         a.Moment_Slots.clear();
     }
-    const int ivk = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;
+    const int ivk = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;  // IHKL never allocated would be read through no storage
     Magnetic_SF_Result res;
     Magnetic_SF_Kernel(mp, transformed_vector(h, options), s2, ivk, options.Chirality, res, {});
     store_mhv(row, res.Mhv);
@@ -497,7 +497,7 @@ void Magnetic_SF_Basis(int pattern, int last, int row, int phase, int nsym, int 
         a.N_t = ar.N_t;
         a.Form_Factor = magnetic_form_factor(pattern, last, row, nat, j, first_atom + j, s2, options);
     }
-    const int ivk = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;
+    const int ivk = IHKL.allocated ? IHKL(row - 1, pattern - 1) : 0;  // IHKL never allocated would be read through no storage
     Magnetic_SF_Result res;
     Magnetic_SF_Basis_Kernel(bp, transformed_vector(h, options), s2, ivk, options.Chirality, res, {});
     store_mhv(row, res.Mhv);

@@ -138,7 +138,7 @@ struct SX_Pass {
     bool flip_file = false;
 
     float scale_of(int c) const {
-        c = std::clamp(c, 0, 24);
+        c = std::clamp(c, 0, 24);  // a code past 24 would read past the scale slots
         if (nd > 0) return slot_value(k, n, ScaleSlot[1]) * D[static_cast<std::size_t>(c)];
         return slot_value(k, n, ScaleSlot[static_cast<std::size_t>(c)]);
     }
@@ -261,11 +261,11 @@ struct Row_Intensity {
 Row_Intensity row_intensity(SX_Pass& P, int j) {
     const int r = j - 1, p = P.p;
     const int icod = ICOD(r, p);
-    const int iww = IWW.allocated && r < IWW.n1 ? IWW(r, p) : 0;
+    const int iww = IWW.allocated && r < IWW.n1 ? IWW(r, p) : 0;  // a row past IWW, or none allocated, would read past it
     Row_Intensity R;
     R.scale = P.scale_of(std::abs(icod));
     if (icod != 0 || P.half) {
-        if (icod == 0) R.scale = slot_value(P.k, P.n, ScaleSlot[static_cast<std::size_t>(std::clamp(std::abs(iww), 0, 24))]);
+        if (icod == 0) R.scale = slot_value(P.k, P.n, ScaleSlot[static_cast<std::size_t>(std::clamp(std::abs(iww), 0, 24))]);  // a weight code past 24 would read past ScaleSlot
         // Companions were stored only for rows that have one (IWW not 0).
         if (P.half && iww != 0) {
             ++P.t_half;
@@ -274,7 +274,7 @@ Row_Intensity row_intensity(SX_Pass& P, int j) {
         }
         R.ical = R.scale * CORR(r, p) * FF(r, p) + R.half_term;
         const int bk_row = MaxPOINT - MaxREFLX + j;
-        if (BK.allocated && bk_row >= 1 && bk_row <= BK.n1) R.imag = R.scale * BK(bk_row - 1, p) * CORR(r, p);
+        if (BK.allocated && bk_row >= 1 && bk_row <= BK.n1) R.imag = R.scale * BK(bk_row - 1, p) * CORR(r, p);  // a row past BK, or none allocated, would read past it
         if (P.simulation) FOBS(r, p) = R.ical;
         R.excl = "     ";
     }
@@ -290,7 +290,7 @@ struct Magnetic_Columns {
 Magnetic_Columns magnetic_columns(const SX_Pass& P, int j) {
     Magnetic_Columns c;
     const int r = j - 1;
-    if (!Mhv.allocated || r < 0 || r >= Mhv.n2) return c;
+    if (!Mhv.allocated || r < 0 || r >= Mhv.n2) return c;  // a row past Mhv, or none allocated, would read past it
     const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(r, P.p));
     odx::Vec3 H{static_cast<float>(u.h), static_cast<float>(u.k), static_cast<float>(u.l)};
     const int ivk = IHKL(r, P.p);
@@ -329,7 +329,7 @@ Magnetic_Columns magnetic_columns(const SX_Pass& P, int j) {
 
 // Two blanks and the additional information of the row, trailing blanks cut.
 std::string row_text(int r, int p) {
-    std::string text = extraSXinfo.allocated && r < extraSXinfo.n1 ? "  " + extraSXinfo(r, p) : "  ";
+    std::string text = extraSXinfo.allocated && r < extraSXinfo.n1 ? "  " + extraSXinfo(r, p) : "  ";  // a row past extraSXinfo, or none allocated, would read past it
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -450,7 +450,7 @@ void write_fourier_records(const SX_Pass& P, int j, const std::string& excl) {
     if (P.flipping) {
         const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
         const float A = ASFA(r, p), B = BSFA(r, p), f = std::sqrt(A * A + B * B);
-        record({c.h, c.k, c.l, A, B, REFS(r, 3, p), f, f, 57.29578f * (FHASEN.allocated ? FHASEN(r, p) : 0.0f), 1.0e-6f});
+        record({c.h, c.k, c.l, A, B, REFS(r, 3, p), f, f, 57.29578f * (FHASEN.allocated ? FHASEN(r, p) : 0.0f), 1.0e-6f});  // FHASEN never allocated would be read through no storage
         return;
     }
     // An observation at or below zero has no square root: the amplitude is 0, and its
@@ -471,7 +471,7 @@ void write_fourier_records(const SX_Pass& P, int j, const std::string& excl) {
         const float sc = P.scale_of(std::abs(ICOD(rq, p))) * CORR(rq, p);
         const float sf = std::max(0.001f * fob, sc != 0.0f ? r0 * e_sigma / sc : 0.0f);
         record({cq.h, cq.k, cq.l, ASFA(rq, p), BSFA(rq, p), REFS(rq, 3, p), fcal, fob,
-                57.29578f * (FHASEN.allocated ? FHASEN(rq, p) : 0.0f), sf});
+                57.29578f * (FHASEN.allocated ? FHASEN(rq, p) : 0.0f), sf});  // FHASEN never allocated would be read through no storage
     }
 }
 

@@ -37,7 +37,7 @@ namespace korvane {
 
 namespace {
 
-int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
+int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }  // Nph past Max_Phases would read past Phase_Records
 
 float slot_value(int k, int n, int slot) {
     return Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
@@ -78,7 +78,7 @@ float observation_weight(int n, int k, int r, float iobs, float icalc, float sig
         }
         case 3: {
             const Weighting_Record none;
-            const auto& c = WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size() ? WGHT[static_cast<std::size_t>(n - 1)].Coefficient : none.Coefficient;
+            const auto& c = WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size() ? WGHT[static_cast<std::size_t>(n - 1)].Coefficient : none.Coefficient;  // a pattern past WGHT, or none allocated, would read past it
             const float t = REFS(r - 1, 3, n - 1);
             if (c[2] < -1.0e-4f) q = 1.0f - std::exp(c[2] * t * t);
             else if (c[2] > 1.0e-4f) q = std::exp(c[2] * t * t);
@@ -104,7 +104,7 @@ void calc_sx(int n, int npar, bool domains) {
     Mode_Positions_Done.fill(0);
     Object_Form_Cycle = ICYCLE;
     const int total = SX_Total_Reflections(n);
-    npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));
+    npar = std::clamp(npar, 0, static_cast<int>(DERIV.data.size()));  // npar past DERIV would write past the derivatives
     std::vector<float> dv(static_cast<std::size_t>(npar), 0.0f);
     std::span<float> deriv(DERIV.data.data(), static_cast<std::size_t>(npar));
     int first_atom = 0;
@@ -160,7 +160,7 @@ void calc_sx(int n, int npar, bool domains) {
             const float s2 = s2_of(metric, h);
             std::fill(deriv.begin(), deriv.end(), 0.0f);
             const int icod = std::abs(ICOD(t, p));
-            const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;
+            const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;  // a row past IWW, or none allocated, would read past it
             float D = 0.0f, G = 0.0f;
             if (icod == 0 && !half) {
                 FF(t, p) = 0.0f;
@@ -189,7 +189,7 @@ void calc_sx(int n, int npar, bool domains) {
                         FF(t, p) = 0.0f;
                         CORR(t, p) = 1.0f;
                         D = domains ? domain_scale(y_num)
-                                    : slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::min(y_num, 24))]);
+                                    : slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::min(y_num, 24))]);  // a number past 24 would read past ScaleSlot
                     }
                     if (iww != 0) {
                         ++companions;
@@ -261,7 +261,7 @@ namespace {
 
 // The magnetic part of the row, kept in the tail of the pattern's BK column.
 void store_magnetic_part(int pattern, int row, float m) {
-    if (!BK.allocated) return;
+    if (!BK.allocated) return;  // BK never allocated would be written through no storage
     const int i = MaxPOINT - MaxREFLX + row - 1;
     if (i >= 0 && i < BK.n1 && pattern - 1 < BK.n2) BK(i, pattern - 1) = m;
 }
@@ -311,7 +311,7 @@ void nuclear_magnetic(const Kernel& kernel, const Phase_Record& ph, int pattern,
         kernel(Magnetic_Domain{}, nuclear, magnetic);
         return;
     }
-    const int nd = std::min(set->Domain_Count, Max_Domains);
+    const int nd = std::min(set->Domain_Count, Max_Domains);  // a domain count past Max_Domains would read past the domain tables
     std::array<float, Max_Domains> I{};
     magnetic = 0.0f;
     for (int d = 0; d < nd; ++d) {
@@ -370,7 +370,7 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
                           bool shifts, bool derivatives = true, SX_Domain_Terms* terms = nullptr) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
     if (set == nullptr || set->Domain_Count < 1) return chirality_mix(kernel, ph, pattern, phase, derivatives);
-    const int nd = std::min(set->Domain_Count, Max_Domains);
+    const int nd = std::min(set->Domain_Count, Max_Domains);  // a domain count past Max_Domains would read past the domain tables
     const bool chiral = set->Two_Populations;
     std::array<float, Max_Domains> I{}, J{};
     float M = 0.0f;
@@ -464,7 +464,7 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
     };
     const int t = row - 1, p = pattern - 1;
     const bool in_rows = t >= 0 && t < IHKL.n1;
-    const int ivk = IHKL.allocated && in_rows ? IHKL(t, p) : 0;
+    const int ivk = IHKL.allocated && in_rows ? IHKL(t, p) : 0;  // a row past IHKL, or none allocated, would read past it
     switch (ph.Jbt) {
         case 0:
             Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, out);
@@ -523,8 +523,8 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
                 store_magnetic_part(pattern, row, out);
                 break;
             }
-            const int icod = ICOD.allocated && t >= 0 && t < ICOD.n1 ? ICOD(t, p) : 0;
-            const int iww = IWW.allocated && t >= 0 && t < IWW.n1 ? IWW(t, p) : 0;
+            const int icod = ICOD.allocated && t >= 0 && t < ICOD.n1 ? ICOD(t, p) : 0;  // a row past ICOD, or none allocated, would read past it
+            const int iww = IWW.allocated && t >= 0 && t < IWW.n1 ? IWW(t, p) : 0;  // a row past IWW, or none allocated, would read past it
             float nu = 0.0f, m = 0.0f;
             if (icod >= 1 || iww >= 1) Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nu);
             if ((NMagAt(phase) >= 1 && ph.Nvk == 0) || ph.MagGroup() == 1) {

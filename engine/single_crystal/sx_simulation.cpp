@@ -36,7 +36,7 @@ namespace {
 
 constexpr int int_unit = 15;
 
-int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
+int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }  // Nph past Max_Phases would read past Phase_Records
 
 float slot_value(int k, int n, int slot) {
     return Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)]
@@ -118,7 +118,7 @@ bool table_path(const Phase_Record& ph, int pattern, int phase, int first_atom) 
 }
 
 void store_bk(int pattern, int row, float m) {
-    if (!BK.allocated) return;
+    if (!BK.allocated) return;  // BK never allocated would be written through no storage
     const int i = MaxPOINT - MaxREFLX + row - 1;
     if (i >= 0 && i < BK.n1 && pattern - 1 < BK.n2) BK(i, pattern - 1) = m;
 }
@@ -150,7 +150,7 @@ float table_intensity(int n, int last, int r, int k, const Phase_Record& ph, int
         const SX_Magnetic_Kernel& K = helices && ph.Hel == 2 ? helical : ph.Isy == -2 ? basis : direct;
         return SX_Magnetic_Domain_Sum(K, n, k, h, true, false);
     };
-    const int ivk = IHKL.allocated ? IHKL(r - 1, n - 1) : 0;
+    const int ivk = IHKL.allocated ? IHKL(r - 1, n - 1) : 0;  // IHKL never allocated would be read through no storage
     float f2 = 0.0f;
     switch (std::abs(ph.Jbt)) {
         case 0:
@@ -225,8 +225,8 @@ void Simulate_SX_Intensities(int n) {
                 // refined or carries a half-wavelength companion; a simulation calculates
                 // every row.
                 const int icod = ICOD.allocated ? ICOD(t, p) : 0;
-                const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;
-                const int ivk = IHKL.allocated ? IHKL(t, p) : 0;
+                const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;  // a row past IWW, or none allocated, would read past it
+                const int ivk = IHKL.allocated ? IHKL(t, p) : 0;  // IHKL never allocated would be read through no storage
                 if (std::abs(ph.Jbt) == 10 && !flipping && ph.Isy != 2 && ivk == 0 && icod < 1 && iww < 1) {
                     float nu = 0.0f;
                     Nuclear_SF_Deriv(n, r, k, ph.Nsym, ph.Nat, first_atom, ph.Cen, v.h, s2, nu);
@@ -267,7 +267,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
             const Row_Vector v = row_vector(ph, t, p);
             const float s2 = s2_of(metric, v.h);
             const int icod = std::abs(ICOD(t, p));
-            const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;
+            const int iww = IWW.allocated && t < IWW.n1 ? IWW(t, p) : 0;  // a row past IWW, or none allocated, would read past it
             float D = 0.0f;
             if (icod == 0 && !half) {
                 FF(t, p) = 0.0f;
@@ -282,14 +282,14 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratios) {
                         D = 1.0f;
                         if (Run_Flags.Cry == 4) FOBS(t, p) = out;
                     } else {
-                        D = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::min(icod, 24))]);
+                        D = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::min(icod, 24))]);  // a code past 24 would read past ScaleSlot
                         if (pp.Jtyp == -1) lambda = REFS(t, 4, p);
                         Extinction_Correction(n, r, k, v.h, s2, lambda);
                     }
                 } else {
                     FF(t, p) = 0.0f;
                     CORR(t, p) = 1.0f;
-                    D = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::clamp(std::abs(iww), 0, 24))]);
+                    D = slot_value(k, n, ScaleSlot[static_cast<std::size_t>(std::clamp(std::abs(iww), 0, 24))]);  // a weight code past 24 would read past ScaleSlot
                 }
                 if (half && iww != 0) {
                     // The companion is stored for the listings; its term is not summed.

@@ -72,7 +72,7 @@ void copy_column(Dyn_Array<T>& a, int from, int to) {
 
 // The polarisation-vector rows of phase slot `from` into slot `to` (both 0-based).
 void copy_phase_rows(std::vector<std::vector<Mode_Vector>>& rows, int from, int to) {
-    if (static_cast<std::size_t>(from) >= rows.size()) return;
+    if (static_cast<std::size_t>(from) >= rows.size()) return;  // a slot past the rows held would read past the polarisation rows
     if (rows.size() <= static_cast<std::size_t>(to)) rows.resize(static_cast<std::size_t>(to) + 1);
     rows[static_cast<std::size_t>(to)] = rows[static_cast<std::size_t>(from)];
 }
@@ -95,7 +95,7 @@ void copy_basis_functions(int from, int to) {
         BASR[static_cast<std::size_t>(target + i)] = BASR[static_cast<std::size_t>(source + i)];
         BASI[static_cast<std::size_t>(target + i)] = BASI[static_cast<std::size_t>(source + i)];
     }
-    Irreps_Total = std::max(Irreps_Total, std::min(target + n, NIREPS));
+    Irreps_Total = std::max(Irreps_Total, std::min(target + n, NIREPS));  // more irreps than NIREPS would let later loops read past BASI
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ Column_Step step(Dyn_Array<T>& a, int width, int new_columns, Column_Map source)
     };
     s.fill = [&a, temp, new_columns, source] {
         const Dyn_Array<T>& t = *temp;
-        if (!a.allocated) return;
+        if (!a.allocated) return;  // filling an array never allocated would write through no storage
         for (int c = 0; c < new_columns; ++c) {
             const int old = source(c);
             if (old < 0 || old >= t.columns()) continue;

@@ -17,7 +17,7 @@ namespace korvane {
 
 template <class T>
 bool Allocate_Array(Dyn_Array<T>& a, int width, int e1, int e2, int e3) {
-    if (a.allocated) return false;
+    if (a.allocated) return false;  // a second allocation would drop the values already held
     const int rank = e3 >= 0 ? 3 : e2 >= 0 ? 2 : 1;
     const int n1 = e1 > 0 ? e1 : 0;
     const int n2 = rank >= 2 ? (e2 > 0 ? e2 : 0) : 1;
@@ -48,7 +48,7 @@ bool Allocate_Array(Dyn_Array<T>& a, int width, int e1, int e2, int e3) {
 
 template <class T>
 void Release_Array(Dyn_Array<T>& a, int width) {
-    if (!a.allocated) return;
+    if (!a.allocated) return;  // releasing twice would subtract the bytes twice from the memory count
     Allocated_Memory_Bytes -= static_cast<std::int32_t>(Array_Bytes(a, width));
     a.release();
 }

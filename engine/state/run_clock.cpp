@@ -53,7 +53,7 @@ void Report_CPU_Time(int mode) {
 }
 
 void Set_Random_Seed(std::span<const int> seed) {
-    if (seed.empty() || seed[0] == 0) {
+    if (seed.empty() || seed[0] == 0) {  // seed[0] of an empty seed list would read past it
         const rt::DateTime now = rt::now();
         odx::random_seed(((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond,
                          (now.year * 12 + now.month) * 31 + now.day);

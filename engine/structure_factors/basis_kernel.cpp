@@ -35,7 +35,7 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
     float w = 1.0f;
     if (phase.Nvk != 0 && (phase.Hel == 1 || !equivalent(ivk))) w = 0.5f;
     const float sigma = ivk <= phase.Nvk / 2 ? -1.0f : (equivalent(ivk) ? -1.0f : 1.0f);
-    const int nb = std::clamp(phase.N_Bas, 0, Max_Basis_Coefficients);
+    const int nb = std::clamp(phase.N_Bas, 0, Max_Basis_Coefficients);  // N_Bas past the table would read past the basis coefficients
 
     const Mat3f G = Unit_Direction_Metric(phase.Angles);
     const auto& a = phase.Lengths;
@@ -141,7 +141,7 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
 
 int Basis_Phase_Common(int phase, int nsym, int centric, Basis_Phase& bp, int& earlier) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
-    const int nops = std::clamp(nsym, 0, N_EQ);
+    const int nops = std::clamp(nsym, 0, N_EQ);  // nsym past N_EQ would read past the operators held
     bp.Operators.resize(static_cast<std::size_t>(nops));
     for (int g = 1; g <= nops; ++g) bp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
     bp.Nsym = nsym;
@@ -151,12 +151,12 @@ int Basis_Phase_Common(int phase, int nsym, int centric, Basis_Phase& bp, int& e
     const int ajbt = std::abs(ph.Jbt);
     bp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Reversal_Symbols
                                   ? ph.Time_Reversal_Symbols[static_cast<std::size_t>(nsym)] : 1;
-    bp.N_Bas = std::clamp(ph.N_Bas, 0, Max_Basis_Coefficients);
+    bp.N_Bas = std::clamp(ph.N_Bas, 0, Max_Basis_Coefficients);  // N_Bas past the table would read past the basis coefficients
     for (int b = 0; b < Max_Basis_Coefficients; ++b) bp.Imaginary[static_cast<std::size_t>(b)] = ph.Ci_Kind[static_cast<std::size_t>(b)];
     // Representations of the phase follow those of the earlier phases in the store.
     earlier = 0;
     for (int q = 1; q < phase; ++q) earlier += std::abs(Ireps(Phase_Records[static_cast<std::size_t>(q - 1)]));
-    const int nrep = std::clamp(std::abs(Ireps(ph)), 0, std::max(0, NIREPS - earlier));
+    const int nrep = std::clamp(std::abs(Ireps(ph)), 0, std::max(0, NIREPS - earlier));  // irreps past NIREPS would read past BASI
     bp.Basis_R.assign(static_cast<std::size_t>(nrep), {});
     bp.Basis_I.assign(static_cast<std::size_t>(nrep), {});
     return nrep;
@@ -208,7 +208,7 @@ void Magnetic_SF_Basis_Deriv(int pattern, int reflection, int phase, int nsym, i
     bp.Nvk = ph.Nvk;
     bp.Negative_Nvk = ph.Minus_K_Flag == "Y";
     bp.K_Equivalent.assign(K_Equivalent_Flags[static_cast<std::size_t>(phase - 1)].begin(),
-                           K_Equivalent_Flags[static_cast<std::size_t>(phase - 1)].begin() + std::min(ph.Nvk, 384) + 1);
+                           K_Equivalent_Flags[static_cast<std::size_t>(phase - 1)].begin() + std::min(ph.Nvk, 384) + 1);  // more vectors than the flag table holds would read past K_Equivalent_Flags
     bp.Lengths = {cell[0], cell[1], cell[2]};
     bp.Angles = {cell[3], cell[4], cell[5]};
     bp.Scale_Factor = ph.Symmetry_Factor;
@@ -245,7 +245,7 @@ void Magnetic_SF_Basis_Deriv(int pattern, int reflection, int phase, int nsym, i
         a.Number = Atom_Numbers[k];
         a.Multiplier = ar.Atom_Code_Table;
     }
-    if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;
+    if (ivk < 0) ivk = IHKL.allocated ? IHKL(reflection - 1, pattern - 1) : 0;  // IHKL never allocated would be read through no storage
     odx::Vec3 Q = H;
     if (take_q)
         for (int j = 0; j < 3; ++j)

@@ -138,7 +138,7 @@ void Magnetic_SF_Conical_Deriv(int pattern, int reflection, int phase, int nsym,
     cp.Nvk = ph.Nvk;
     // The flags hold 384 vectors: a larger count would read past them.
     cp.K_Equivalent.assign(K_Equivalent_Flags[phase - 1].begin(),
-                           K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);
+                           K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);  // more vectors than the flag table holds would read past K_Equivalent_Flags
     cp.Derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
                      !Fixed_Structure[phase - 1];
     cp.Atoms.resize(nat);

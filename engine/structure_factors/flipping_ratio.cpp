@@ -108,8 +108,8 @@ void Flipping_Ratio_Extinction(int pattern, int reflection, int phase, const odx
             // REFS unallocated: reading it would go out of bounds.
             g.R1 = REFS.allocated ? REFS(r, 0, p) : 0.0f;
             g.R2 = sin2t > 0.0f ? lambda / sin2t : 1.0f;
-            g.A = REFS.allocated ? REFS(r, 1, p) : 0.0f;
-            g.B = REFS.allocated ? REFS(r, 2, p) : 0.0f;
+            g.A = REFS.allocated ? REFS(r, 1, p) : 0.0f;  // REFS never allocated would be read through no storage
+            g.B = REFS.allocated ? REFS(r, 2, p) : 0.0f;  // REFS never allocated would be read through no storage
             const bool refined = entry_number(phase, pattern, Ext_First_Entry) != 0 ||
                                  entry_number(phase, pattern, Ext_First_Entry + 1) != 0;
             float d1 = 0.0f, d2 = 0.0f;
@@ -332,11 +332,11 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
         const int row = MaxPOINT - MaxREFLX + reflection - 1;
         if (row >= 0 && row < BK.n1) BK(row, p) = M2;  // a row outside BK would be written out of bounds
     }
-    if (GGI.allocated) GGI(r, p) = FN.real() * fc;
-    if (CCI.allocated) CCI(r, p) = FN.imag() * fc;
-    if (ASFA.allocated) ASFA(r, p) = FM.real() * fc;
-    if (BSFA.allocated) BSFA(r, p) = FM.imag() * fc;
-    const float q = GAM.allocated ? GAM(r, p) : 0.0f;
+    if (GGI.allocated) GGI(r, p) = FN.real() * fc;  // GGI never allocated would be written through no storage
+    if (CCI.allocated) CCI(r, p) = FN.imag() * fc;  // CCI never allocated would be written through no storage
+    if (ASFA.allocated) ASFA(r, p) = FM.real() * fc;  // ASFA never allocated would be written through no storage
+    if (BSFA.allocated) BSFA(r, p) = FM.imag() * fc;  // BSFA never allocated would be written through no storage
+    const float q = GAM.allocated ? GAM(r, p) : 0.0f;  // GAM never allocated would be read through no storage
     // Beam polarisations of the intensity file, else of the run, else 1: a simulation has
     // no intensity file, and its ratios would otherwise be those of a fully polarised beam
     // whatever polarisations the control file gives.
@@ -363,7 +363,7 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
     if (pr.Fou != 0 && FHASEN.allocated) {
         float phi;
         if (cen == 1) {
-            const float sn = M2 < 1.0e-5f ? 0.0f : std::clamp(FM.imag() / std::sqrt(M2), -1.0f, 1.0f);
+            const float sn = M2 < 1.0e-5f ? 0.0f : std::clamp(FM.imag() / std::sqrt(M2), -1.0f, 1.0f);  // a zero moment would divide by zero; rounding past 1 would give asin a NaN phase
             phi = M2 >= 1.0e-6f ? std::asin(sn) : 0.0f;
             if (FM.real() < 0.0f) phi = 3.1415927f - phi;
             if (phi < 0.0f) phi += 6.2831855f;

@@ -331,7 +331,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
     // beyond the list reads nothing past it.
     mp.Centre_Time_Reversal = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Reversal_Symbols
                                   ? ph.Time_Reversal_Symbols[nsym] : 1;
-    const int sets = std::clamp(ph.MagMat, 0, NMAGM);
+    const int sets = std::clamp(ph.MagMat, 0, NMAGM);  // MagMat past NMAGM would read past the magnetic matrices
     mp.Matrices.assign(sets, {});
     mp.Shifts.assign(sets, {});
     const bool take_q = domain.T != nullptr && domain.Mode == 'T';
@@ -363,7 +363,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
     mp.Negative_Nvk = ph.Minus_K_Flag == "Y";
     // The flags hold 384 vectors: a larger count would read past them.
     mp.K_Equivalent.assign(K_Equivalent_Flags[phase - 1].begin(),
-                           K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);
+                           K_Equivalent_Flags[phase - 1].begin() + std::min(ph.Nvk, 384) + 1);  // more vectors than the flag table holds would read past K_Equivalent_Flags
     mp.Lengths = lengths;
     mp.Angles = {cell[3], cell[4], cell[5]};
     mp.Scale_Factor = ph.Symmetry_Factor;

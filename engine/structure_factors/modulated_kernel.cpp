@@ -103,7 +103,7 @@ namespace {
 void phase_vectors(int phase, std::vector<odx::Vec3>& k, std::vector<int>& mark) {
     const auto k0 = static_cast<std::size_t>(phase - 1);
     const Phase_Record& ph = Phase_Records[k0];
-    const int nvk = std::clamp(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())), 0, Max_K_Flags);
+    const int nvk = std::clamp(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())), 0, Max_K_Flags);  // Nvk past the vectors or flags held would read past them
     k.resize(static_cast<std::size_t>(nvk));
     mark.resize(static_cast<std::size_t>(nvk));
     for (int v = 1; v <= nvk; ++v) {
@@ -129,8 +129,8 @@ void Modulated_Displacement(odx::Vec3& u, int phase, int atom, int S, int L1, in
     const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(atom - 1)];
     const auto& v = ar.Atom_Parameter_Table;
     const auto& cell = ph.Pattern[0].Phase_Pattern_Cell;
-    const int waves = std::clamp(ar.Nki, 0, Max_Moment_Blocks);
-    const int sets = std::clamp(ph.DepMat, 0, NMAGM);
+    const int waves = std::clamp(ar.Nki, 0, Max_Moment_Blocks);  // Nki past Max_Moment_Blocks would read past the moment blocks
+    const int sets = std::clamp(ph.DepMat, 0, NMAGM);  // DepMat past NMAGM would read past the displacive matrices
     const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
     if (S < 1 || S > N_EQ) return;
     const auto g = static_cast<std::size_t>(S - 1);
@@ -315,7 +315,7 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
     out.B = B;
     out.Value = phase.Exact_Intensity ? A * A + B * B : A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2;
     const float m2 = A * A + B * B;
-    float c = m2 >= 1.0e-5f ? std::clamp(B / std::sqrt(m2), -1.0f, 1.0f) : 0.0f;
+    float c = m2 >= 1.0e-5f ? std::clamp(B / std::sqrt(m2), -1.0f, 1.0f) : 0.0f;  // a zero modulus would divide by zero; rounding past 1 would give a NaN phase
     const float psi = m2 < 1.0e-6f ? 0.0f : std::asin(c);
     float ang = A >= 0.0f ? psi : 3.1415927f - psi;
     if (ang < 0.0f) ang += Two_Pi;
@@ -334,14 +334,14 @@ void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, in
     thread_local Modulated_Phase mp;
     mp.Pattern = pattern;
     mp.Phase = phase;
-    const int nops = std::clamp(nsym, 0, N_EQ);
+    const int nops = std::clamp(nsym, 0, N_EQ);  // nsym past N_EQ would read past the operators held
     mp.Operators.resize(static_cast<std::size_t>(nops));
     for (int g = 1; g <= nops; ++g) mp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
     mp.Centric = cen;
     mp.Electrons = std::abs(pp.Jtyp) == 4;
     phase_vectors(phase, mp.K, mp.Magnetic_Mark);
     mp.Negative_Nvk = ph.Minus_K_Flag == "Y";
-    const int sets = std::clamp(ph.DepMat, 0, NMAGM);
+    const int sets = std::clamp(ph.DepMat, 0, NMAGM);  // DepMat past NMAGM would read past the displacive matrices
     mp.Displacement_Matrices.assign(static_cast<std::size_t>(sets), std::vector<Mat3f>(static_cast<std::size_t>(nops)));
     mp.Displacement_Phases.assign(static_cast<std::size_t>(sets), std::vector<float>(static_cast<std::size_t>(nops)));
     for (int d = 0; d < sets; ++d)
@@ -373,7 +373,7 @@ void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, in
         a.Object_Atom = sp < 0 ? first + j : 0;
         a.Object_Species = sp < 0 ? sp : 0;
         a.Use_Table = sp >= 1 && pr.Nsc < 0 && sp <= -pr.Nsc && table.Species[static_cast<std::size_t>(sp - 1)].Table_Count > 0;
-        const int waves = std::clamp(ar.Nki, 0, Max_Moment_Blocks);
+        const int waves = std::clamp(ar.Nki, 0, Max_Moment_Blocks);  // Nki past Max_Moment_Blocks would read past the moment blocks
         a.Terms.resize(static_cast<std::size_t>(waves));
         for (int w = 1; w <= waves; ++w) {
             Modulation_Term& t = a.Terms[static_cast<std::size_t>(w - 1)];
@@ -394,11 +394,11 @@ void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, in
     mp.Stored_B = stored ? BSFA(r, pattern - 1) : 0.0f;
     Nuclear_SF_Result res;
     Nuclear_SF_Jbt15_Kernel(mp, hkl, s2, res, std::span<float>(DERIV.data.data(), DERIV.data.size()));
-    if (!stored && ASFA.allocated && r >= 0 && r < ASFA.n1) {
+    if (!stored && ASFA.allocated && r >= 0 && r < ASFA.n1) {  // a row past ASFA, or none allocated, would write past it
         ASFA(r, pattern - 1) = res.A;
         BSFA(r, pattern - 1) = res.B;
     }
-    if (pr.Fou != 0 && FHASEN.allocated && r >= 0 && r < FHASEN.n1) FHASEN(r, pattern - 1) = res.Phase;
+    if (pr.Fou != 0 && FHASEN.allocated && r >= 0 && r < FHASEN.n1) FHASEN(r, pattern - 1) = res.Phase;  // a row past FHASEN, or none allocated, would write past it
     value = res.Value;
 }
 

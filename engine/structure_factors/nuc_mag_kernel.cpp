@@ -453,12 +453,12 @@ void run(int pattern, int reflection, int phase, int nat, int first, int cen, co
     }
     const int r = reflection - 1, p = pattern - 1;
     if (np.Nuclear) {
-        if (ASFA.allocated) ASFA(r, p) = res.A;
-        if (BSFA.allocated) BSFA(r, p) = res.B;
+        if (ASFA.allocated) ASFA(r, p) = res.A;  // ASFA never allocated would be written through no storage
+        if (BSFA.allocated) BSFA(r, p) = res.B;  // BSFA never allocated would be written through no storage
         const bool wanted = pr.Fou != 0 || Run_Flags.Rpa == -1 || Run_Flags.Rpa == -4 || Run_Flags.Rpa == -5;
         if (derivatives && wanted && FHASEN.allocated) {
             const float m2 = res.A * res.A + res.B * res.B;
-            const float c = m2 >= 1.0e-5f ? std::clamp(res.B / std::sqrt(m2), -1.0f, 1.0f) : 0.0f;
+            const float c = m2 >= 1.0e-5f ? std::clamp(res.B / std::sqrt(m2), -1.0f, 1.0f) : 0.0f;  // a zero modulus would divide by zero; rounding past 1 would give a NaN phase
             float ang = res.A >= 0.0f ? std::asin(c) : 3.1415927f - std::asin(c);
             if (ang < 0.0f) ang += Two_Pi;
             FHASEN(r, p) = ang;

@@ -490,7 +490,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     if (phase.Phase_Wanted) {
         const float m2 = A * A + B * B;
         float c = m2 >= 1.0e-5f ? B / std::sqrt(m2) : 0.0f;
-        c = std::clamp(c, -1.0f, 1.0f);
+        c = std::clamp(c, -1.0f, 1.0f);  // rounding past 1 would give asin a NaN phase
         const float psi = m2 < 1.0e-6f ? 0.0f : std::asin(c);
         float ang = A >= 0.0f ? psi : 3.1415927f - psi;
         if (ang < 0.0f) ang += Two_Pi;
@@ -610,7 +610,7 @@ void Nuclear_SF_Fast_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, fl
     if (phase.Phase_Wanted) {
         const float f2 = A1 * A1 + A2 * A2 + B1 * B1 + B2 * B2 + cross;
         float G = f2 < 1.0e-5f ? 0.0f : (B1 + A2) / std::sqrt(f2);
-        G = std::clamp(G, -1.0f, 1.0f);
+        G = std::clamp(G, -1.0f, 1.0f);  // rounding past 1 would give asin a NaN phase
         float phi = f2 >= 1.0e-7f ? std::asin(G) : 0.0f;
         if (A1 - B2 < 0.0f) phi = 3.1415927f - phi;
         if (phi < 0.0f) phi += Two_Pi;

@@ -44,10 +44,10 @@ void Isotropic_Object_Form_Factor(int keyword, float p19, float p20, float p21, 
             if (electrons && chemical != nullptr) f = 0.023934f * (chemical->Form[10] - f) / s2;
             const float A = f * p20;
             const float x = Q * p19;
-            const float sx = x == 0.0f ? 1.0f : std::sin(x) / x;
+            const float sx = x == 0.0f ? 1.0f : std::sin(x) / x;  // sin(x)/x at x = 0 would store a NaN form factor
             out.ffr = A * sx;
             out.ffi = chemical != nullptr ? chemical->Dfpp : 0.0f;
-            out.dffr[0] = x == 0.0f ? 0.0f : (A / p19) * (std::cos(x) - sx);
+            out.dffr[0] = x == 0.0f ? 0.0f : (A / p19) * (std::cos(x) - sx);  // dividing by x = 0 would store a NaN derivative
             out.dffr[1] = f * sx;
             return;
         }

@@ -219,7 +219,7 @@ void Oriented_Object_Form_Factor(const Oriented_Object& o, const odx::Cell_Type&
     for (int r = 0; r < 3; ++r) qo[r] = o.Rotation[0][r] * q[0] + o.Rotation[1][r] * q[1] + o.Rotation[2][r] * q[2];
     const double qn = std::sqrt(qo[0] * qo[0] + qo[1] * qo[1] + qo[2] * qo[2]);
     double theta = 0.0;
-    if (Q > Tiny && qn > 0.0) theta = std::acos(std::clamp(qo[2] / qn, -1.0, 1.0));
+    if (Q > Tiny && qn > 0.0) theta = std::acos(std::clamp(qo[2] / qn, -1.0, 1.0));  // a zero vector would divide by zero; rounding past 1 would give acos a NaN angle
     double phi;
     if (std::abs(qo[0]) > Tiny) phi = std::atan(qo[1] / qo[0]) + (qo[0] < 0.0 ? Pi : 0.0);
     else phi = qo[1] > 0.0 ? Pi / 2.0 : -Pi / 2.0;

@@ -30,7 +30,7 @@ struct Strided {
     std::size_t step;
     Strided(std::span<float> span, int element_step)
         : s(span), step(static_cast<std::size_t>(std::max(element_step, 1))) {}
-    int size() const { return s.empty() ? 0 : static_cast<int>((s.size() - 1) / step + 1); }
+    int size() const { return s.empty() ? 0 : static_cast<int>((s.size() - 1) / step + 1); }  // an empty span would underflow size() - 1 and read far past it
     float& operator[](int k) const { return s[static_cast<std::size_t>(k) * step]; }
     void clear() const {
         for (int k = 0; k < size(); ++k) (*this)[k] = 0.0f;

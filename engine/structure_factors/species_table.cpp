@@ -77,8 +77,8 @@ void fill_xray(Chemical_Species& s, int row) {
 }
 void set_anomalous(Chemical_Species& s, int row, int anode) {
     const int z = odx::Xray_Form_Table[row - 1].Z;
-    const int a = std::clamp(anode, 1, 5) - 1;
-    const int zr = std::clamp(z, 1, static_cast<int>(odx::Anomalous_Dispersion_Table.size()));
+    const int a = std::clamp(anode, 1, 5) - 1;  // an anode past 5 would read past the anomalous table columns
+    const int zr = std::clamp(z, 1, static_cast<int>(odx::Anomalous_Dispersion_Table.size()));  // a Z outside the table would read past Anomalous_Dispersion_Table
     if (odx::Anomalous_Dispersion_Table.empty()) {
         s.Dfp = s.Dfpp = 0.0f;
         return;
@@ -150,7 +150,7 @@ float Magnetic_J0(const Chemical_Species& s, float s2) {
 }
 
 void Form_Factor_Table_Value(const Chemical_Species& s, float argument, float& value) {
-    const int np = std::min(s.Table_Count, N_FORM);
+    const int np = std::min(s.Table_Count, N_FORM);  // a count past N_FORM would read past the form-factor points
     if (np < 1) return;
     const auto& x = s.Table_Argument;
     const auto& y = s.Form;

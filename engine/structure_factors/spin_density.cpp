@@ -116,7 +116,7 @@ void Spin_Density_SF(int pattern, int phase, int nops, int nat, int first, int c
     fphase[0] = std::sqrt(A * A + B * B);
     if (centric == 1) {
         const float F2 = A * A + B * B;
-        float x = F2 < 1.0e-5f ? 0.0f : std::clamp(B / std::sqrt(F2), -1.0f, 1.0f);
+        float x = F2 < 1.0e-5f ? 0.0f : std::clamp(B / std::sqrt(F2), -1.0f, 1.0f);  // a zero modulus would divide by zero; rounding past 1 would give a NaN phase
         float phi = F2 >= 1.0e-6f ? std::asin(x) : fphase[1];
         if (A < 0.0f) phi = 3.1415927f - phi;
         if (phi < 0.0f) phi += 6.2831855f;

@@ -113,7 +113,7 @@ void Select_Control_File(int& cancelled) {
     while (rt::read_record(scan_unit, line).ok()) {
         const std::string head = line.substr(0, 5);
         if (head == "NPATT") Multi_Pattern_Flag = true;
-        if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
+        if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;  // an empty line has no line[0] to read
         found = true;
         break;
     }

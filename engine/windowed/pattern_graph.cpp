@@ -31,15 +31,15 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-int plot_pattern() { return std::clamp(Run_Flags.Plot_Pattern, 1, Max_Patterns); }
+int plot_pattern() { return std::clamp(Run_Flags.Plot_Pattern, 1, Max_Patterns); }  // a pattern outside 1..Max_Patterns would read past Cycle_Patterns
 
 int point_count(int p) {
-    if (!TXV.allocated || !Y.allocated) return 0;
-    return std::clamp(Cycle_Patterns[p - 1].NPTS, 0, TXV.n1);
+    if (!TXV.allocated || !Y.allocated) return 0;  // arrays never allocated would be read through no storage
+    return std::clamp(Cycle_Patterns[p - 1].NPTS, 0, TXV.n1);  // more points than TXV holds would read past its rows
 }
 
 std::span<const float> column(const Dyn_Array<float>& a, int p, int n) {
-    if (!a.allocated || n <= 0 || p > a.n2) return {};
+    if (!a.allocated || n <= 0 || p > a.n2) return {};  // a pattern past the array, or none allocated, would read past it
     return {&a(0, p - 1), static_cast<std::size_t>(n)};
 }
 
@@ -63,7 +63,7 @@ void set_plot_window() {
 float tick_position(const Pattern_Record& pr, int pattern, int phase, float position, float d) {
     const auto& g = pr.Global_Parameters;
     const float zero = g[0];
-    const auto& s = Phase_Pattern_Parameters[std::clamp(phase, 1, NPHT) - 1][pattern - 1].Value;
+    const auto& s = Phase_Pattern_Parameters[std::clamp(phase, 1, NPHT) - 1][pattern - 1].Value;  // a damaged phase number would read past the phase tables
     float shift;
     if (pr.Uni == 1) {
         shift = g[2] * d * d + Resolution_Records[pattern - 1].Zero_i;
@@ -86,7 +86,7 @@ std::vector<float> Pattern_Graph_Background(int p) {
     const Pattern_Record& pr = Pattern_Records[p - 1];
     const int n = point_count(p);
     std::vector<float> background(static_cast<std::size_t>(n), 0.0f);
-    if (!BK.allocated || n <= 0) return background;
+    if (!BK.allocated || n <= 0) return background;  // BK never allocated would be read through no storage
     Background_Pattern bp;
     // Points laid out from Thmin by Step, or abscissae of their own (a step may be given too).
     bp.Constant_Step = Observed_Patterns[p - 1].Constant_Step != 0;
@@ -114,15 +114,15 @@ void Scale_Pattern_Graph() {
             // The plot range of the control file's closing record (the data range unless
             // the file narrows it).
             const float lower = pr.Plot_Range_Min, upper = pr.Plot_Range_Max;
-            const int i1 = std::clamp(odx::Locate_In_Sorted(x, n, lower), 0, n - 1);
-            const int i2 = std::clamp(odx::Locate_In_Sorted(x, n, upper), 0, n - 1);
+            const int i1 = std::clamp(odx::Locate_In_Sorted(x, n, lower), 0, n - 1);  // an index outside 0..n-1 would read past the pattern points
+            const int i2 = std::clamp(odx::Locate_In_Sorted(x, n, upper), 0, n - 1);  // an index outside 0..n-1 would read past the pattern points
             for (int i = i1; i <= i2; ++i) {
                 Graph_X_Min = std::min(Graph_X_Min, x[i]);
                 Graph_X_Max = std::max(Graph_X_Max, x[i]);
                 Graph_Y_Min = std::min(Graph_Y_Min, y[i]);
             }
             Graph_Y_Min = std::max(Graph_Y_Min, 0.0f);
-            const int nex = std::clamp(pr.Nex, 0, Max_Excluded_Regions);
+            const int nex = std::clamp(pr.Nex, 0, Max_Excluded_Regions);  // Nex past Max_Excluded_Regions would read past the region limits
             for (int j = 0; j < nex; ++j) {
                 const float lo = pr.Excluded_Low[j], hi = pr.Excluded_High[j];
                 if (lo <= Graph_X_Min && Graph_X_Min <= hi) Graph_X_Min = hi;
@@ -218,8 +218,8 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
         const float h = Tick_Unit(nph);
         int count = 0;
         for (int k = 0; k < nph; ++k) count += NREFL[k][p - 1];
-        if (!REFS.allocated || !IREFS.allocated || p > REFS.n3) count = 0;
-        count = std::min(count, REFS.allocated ? REFS.n1 : 0);
+        if (!REFS.allocated || !IREFS.allocated || p > REFS.n3) count = 0;  // a pattern past REFS, or none allocated, would read past it
+        count = std::min(count, REFS.allocated ? REFS.n1 : 0);  // more reflections than REFS holds would read past it
         std::vector<float> tx, ty1, ty2;
         for (int k = 0; k < count; ++k) {
             const int phase = Unpack_Reflection_Code(IREFS(k, p - 1)).phase;
@@ -238,7 +238,7 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
         // Excluded regions blanked over the whole height.
         gui::IGrColourRGB(255, 255, 255);
         gui::IGrFillPattern(gui::FillSolid);
-        for (int j = 0; j < std::clamp(pr.Nex, 0, Max_Excluded_Regions); ++j) {
+        for (int j = 0; j < std::clamp(pr.Nex, 0, Max_Excluded_Regions); ++j) {  // Nex past Max_Excluded_Regions would read past the region limits
             const float lo = std::max(pr.Excluded_Low[j], Graph_X_Min), hi = std::min(pr.Excluded_High[j], Graph_X_Max);
             if (hi > lo) gui::IPgRectangle(lo, world_bottom(), hi, world_top());
         }

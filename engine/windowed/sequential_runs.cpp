@@ -263,7 +263,7 @@ void Sequential_Runs(std::string& command) {
     const int m = std::min(first, last);
     int digits = 0;
     Number_Format_Width(m, digits);
-    if (!Data_Extension[0].empty() && Data_Extension[0][0] != '.') Data_Extension[0] = "." + Data_Extension[0];
+    if (!Data_Extension[0].empty() && Data_Extension[0][0] != '.') Data_Extension[0] = "." + Data_Extension[0];  // an empty extension has no [0] to read
     const std::string ext(ftext::trim_right(Data_Extension[0]));
     int width = 0;
     if (!Multi_Pattern_Flag && !exists(numbered(root, m, 0) + ext)) {

@@ -20,7 +20,7 @@ namespace ftext = odx::ftext;
 namespace {
 
 bool starts_with_equal(std::string_view t) {
-    return (!t.empty() && t[0] == '=') || (t.size() > 1 && t[1] == '=');
+    return (!t.empty() && t[0] == '=') || (t.size() > 1 && t[1] == '=');  // t[0] and t[1] would read past a short line
 }
 
 // Appends a line and its CR LF at the end of the log window's text, whatever the user
