@@ -248,7 +248,7 @@ void CLASSEMENT(int position, std::string_view key_in) {
     // 3. Experimental ranges.
     auto minmax = [&](const std::vector<float>& v) {
         range_type r;
-        if (n > 0) {
+        if (n > 0) {  // minmax_element of an empty range would be dereferenced past the list
             auto [lo, hi] = std::minmax_element(v.begin(), v.begin() + n);
             r = {*lo, *hi};
         }

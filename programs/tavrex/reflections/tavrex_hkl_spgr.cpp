@@ -103,6 +103,7 @@ void search_SPGR(std::string_view mode_in) {
         if (out) write_screen_and_log("Too few GOOD reflections! Humm..., re-measure your crystal or another one!");
         return;
     }
+    // max_element of an empty F2 range would be dereferenced past the list
     float Imax = a.n_ref > 0 ? *std::max_element(a.F2.begin(), a.F2.begin() + a.n_ref) : 0.0f;
     float Ithr = Imax * t.spgr_threshold;
     const std::string& letter = t.lattice_letter_known;
