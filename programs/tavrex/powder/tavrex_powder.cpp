@@ -655,7 +655,7 @@ void generate_HKL() {
         write_screen_and_log(line);
         write_screen_and_log(" ");
     }
-    if (n == 0) return;
+    if (n == 0) return;  // reflex[0] of an empty list below would read past it
     if (show) {
         const char* names[3] = {"  h range: ", "  k range: ", "  l range: "};
         for (int i = 0; i < 3; ++i) {
@@ -1028,6 +1028,7 @@ double lattice_points_in_shell(const odx::Cell_Type& cell, float smin, float sma
     // Integers x with G_tt x^2 + 2 b x + c <= r2: between the roots of the quadratic.
     auto count = [&](double b, double c, double r2) {
         const double a = G[t][t], disc = b * b - a * (c - r2);
+        // a negative discriminant would give sqrt a NaN, a zero a an infinite count of points
         if (!(a > 0.0) || disc < 0.0) return 0.0;
         const double root = std::sqrt(disc);
         return std::max(0.0, std::floor((-b + root) / a) - std::ceil((-b - root) / a) + 1.0);
