@@ -387,6 +387,7 @@ bool identify_absorption_tool(const std::string& keyword, int argument_count) {
         return true;
     }
     std::vector<float> x;
+    // the argument array holds 20 words: more would read past it
     for (int i = 0; i < std::min(argument_count, 20); ++i) {
         float v = 0.0f;
         if (!read_real_word(keyword_input.argument[i], v)) {

@@ -303,6 +303,7 @@ void read_CIF_space_group(std::span<const std::string> all, int n, const std::fu
         std::vector<std::string> ops;
         first = 1;
         odx::Read_CIF_Symmetry_Operators(all, first, n, count, ops);
+        // a count above the operators read would copy past ops
         count = std::min<int>({count, 48, static_cast<int>(ops.size())});
         ops.resize(std::max(count, 0));
         // The operator count goes with its operators: texts, parts and matrices of an earlier
@@ -474,6 +475,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     }
     // The species of the formula, in 6-character fields; their numbers come with the formula item.
     auto& chem = chemical_content;
+    // a count above the species read would copy past the species list
     chem.species_count = std::clamp<int>(n_species, 0, static_cast<int>(species.size()));
     chem.species_symbol.assign(species.begin(), species.begin() + chem.species_count);
     for (auto* v : {&chem.species_in_cell, &chem.species_in_formula, &chem.species_atomic_density})

@@ -42,7 +42,7 @@ bool words_of(const std::string& line, std::vector<std::string>& words) {
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == ',')) ++i;
-        if (i >= line.size()) break;
+        if (i >= line.size()) break;  // line[i] at the end of the line would read past it
         if (line[i] == '\'' || line[i] == '"') {
             auto close = line.find(line[i], i + 1);
             if (close == std::string::npos) return false;

@@ -280,6 +280,7 @@ void crystal_information() {
     }
     // The FACE records of a .P4P file (a faces file leaves the texts unknown).
     std::vector<std::string> P4P_faces;
+    // face_text holds max_faces: a larger nb_face would read past it
     for (int i = 0; i < std::min(e.nb_face, max_faces); ++i)
         if (!unknown(trim_right(e.face_text[i]))) P4P_faces.push_back(e.face_text[i]);
     const bool P4P_face_loop = r.crystal_face_count == 0 && !P4P_faces.empty();
@@ -478,6 +479,7 @@ void cell_theta_range() {
 // Reflections 1 to n_ref of the reflection list.
 int reflection_count() {
     const auto& h = HKL_arrays;
+    // an index list shorter than n_ref would be read past its end
     std::size_t n = std::min({h.h.size(), h.k.size(), h.l.size()});
     return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(h.n_ref, 0)), n));
 }

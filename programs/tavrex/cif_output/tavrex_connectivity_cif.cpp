@@ -190,6 +190,7 @@ std::vector<std::string> merged_CIF_loops(const std::vector<std::string>& lines,
         if (!out.empty() && trim_right(out.back()).empty() && (k >= lines.size() || trim_right(lines[k]).empty()))
             out.pop_back();
         for (auto& p : loops) {
+            // the popped blank line may have been a loop's end: inserting there would run past out
             p.tags_end = std::min(p.tags_end, out.size());
             p.end = std::min(p.end, out.size());
         }

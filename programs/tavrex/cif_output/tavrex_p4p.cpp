@@ -130,6 +130,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
             for (std::size_t i = 0; i < v.size(); ++i) e.mosaicity[i] = v[i];
         } else if (k == "FACE") {
             // The faces of the file follow those already held.
+            // face_text holds max_faces: one more FACE line would write past it
             if (e.nb_face < max_faces) e.face_text[e.nb_face++] = trim_right(from_column(line, 6));
         } else if (k == "SAINGL") {
             auto v = words_of(from_column(line, 7));
