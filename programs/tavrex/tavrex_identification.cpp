@@ -87,7 +87,7 @@ void identify_help(int argument_count) {
         help_keyword_list.count = n;
         return;
     }
-    int n = std::min(argument_count, 20);
+    int n = std::min(argument_count, 20);  // the argument array holds 20 words: more would read past it
     for (int i = 0; i < n; ++i) help_keyword_list.names[i] = a[i].substr(0, 19);
     help_keyword_list.count = n;
 }
@@ -106,7 +106,7 @@ void identify_keys(int argument_count) {
         return;
     }
     sel.fill(false);
-    int n = std::min(argument_count, 20);
+    int n = std::min(argument_count, 20);  // the argument array holds 20 words: more would read past it
     for (int k = 0; k < keyword_count; ++k)
         for (int i = 0; i < n; ++i)
             if (keyword_table.keyword_names[k] == a[i]) sel[k] = true;
@@ -215,6 +215,7 @@ void identification_keywords(std::string_view line_in) {
     int argument_count = get_number_of_fields(in.argument_line);
     {
         std::string work = in.argument_line;
+        // the argument array holds 20 words: more would write past it
         for (int i = 0; i < std::min(argument_count, 20); ++i) {
             work = adjust_left(work);
             auto p = work.find(' ');

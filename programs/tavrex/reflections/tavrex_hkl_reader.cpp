@@ -53,7 +53,7 @@ std::string shelx_record(int h, int k, int l, float F2, float sig, int code, con
 // Scaling exponent that brings the largest intensity under 99999.99.
 int scaling_power() {
     auto& a = HKL_arrays;
-    if (a.n_ref == 0) return 0;
+    if (a.n_ref == 0) return 0;  // max_element of an empty F2 range would be dereferenced past the list
     float F2max = *std::max_element(a.F2.begin(), a.F2.begin() + a.n_ref);
     int n = 0;
     while (F2max > 99999.99f) {
@@ -548,6 +548,7 @@ void check_and_store_HKL(int h, int k, int l, float& F2, float& sig, int code, c
     a.cos_dir[i] = cos;
     a.HKL_string[i] = rt::format("(A,3I4,A,F15.5)", "(", h, k, l, ")   F2= ", F2);
     // OUT_0 echoes every reflection: a step of 0 would divide by zero in the multiple test.
+    // a zero step would divide by zero in test_multiple: a crash
     if (f.out && test_multiple(a.n_ref, std::max(1, hkl_tools.out_step))) {
         if (f.HKL_free_format)
             write_screen_and_log(rt::format("(I8,2X,3I4,2F15.2)", a.n_ref, h, k, l, F2, sig));
@@ -581,7 +582,7 @@ void calcul_theta() {
 void write_read_statistics() {
     auto& a = HKL_arrays;
     int n = a.n_ref;
-    if (n == 0) return;
+    if (n == 0) return;  // no reflection: the percentages would divide by zero and print NaN
     auto pct = [&](int c) { return 100.0f * static_cast<float>(c) / static_cast<float>(n); };
     write_screen_and_log(rt::format("(A,I8,A,F6.2,A)", "  >> Number of reflections with I > 2sig.: ", a.n_I_2sig,
                                     "  (", pct(a.n_I_2sig), "%)"));
@@ -646,6 +647,7 @@ void READ_DATA_FILE(bool& status, std::string_view mode) {
         write_screen_and_log("");
     }
     status = false;
+    // unallocated arrays: the fill and reads below would run past empty lists
     if (!a.allocated) allocate_HKL_arrays();
     std::fill(a.code.begin(), a.code.end(), 0);
     a.n_ref = 0;

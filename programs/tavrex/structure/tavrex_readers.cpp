@@ -47,7 +47,7 @@ bool read_int(const std::string& w, int& v) {
 }
 
 void ensure_atoms(int n) {
-    n = std::clamp(n, 0, max_atoms);
+    n = std::clamp(n, 0, max_atoms);  // a negative count would wrap to a huge size and the resize would throw
     atom_list_state.atoms.resize(n);
 }
 
@@ -267,6 +267,7 @@ void read_CEL_input_file(std::string_view file_name) {
         auto w = words_of(rest);
         std::array<float, 6> p = cell_state.cell_parameters;
         for (std::size_t i = 0; i < 6; ++i)
+            // a CELL line with fewer than six words would read past w
             if (i >= w.size() || !read_real_word(w[i], p[i])) {
                 fail(" Error reading " + name + " at line 1 (CELL).");
                 return;
@@ -388,6 +389,7 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
         bool stop = false;
         for (const auto& rec : rd->records) {
             if (first != rec.name) continue;
+            // a line shorter than the column would start substr past its end and throw
             std::string rest = line.size() >= rec.column ? line.substr(rec.column - 1) : std::string();
             if (rec.kind == 3) {
                 // The symbol as written: its parts may be separated by blanks.

@@ -260,6 +260,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         write_screen_and_log(ul);
         empty_line();
         std::string fl = " . FVAR: ";
+        // n_fvar above the values held would read past fvar
         for (int i = 0; i < std::max(1, n_fvar) && i < static_cast<int>(fvar.size()); ++i) fl += rt::format_list(fvar[i]);
         write_screen_and_log(fl);
     }
