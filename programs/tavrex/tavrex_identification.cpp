@@ -122,6 +122,7 @@ std::string recorded_line(const std::string& line) {
     std::string upper = odx::Upper_Case(typed);
     // The word NO_DETAILS, NO_DET or NO_OUT that the identification took out of the line.
     std::string keyword = first_item(upper, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     const std::size_t from = std::min(trim_right(keyword).size(), upper.size());
     for (const std::string word : {"NO_DETAILS", "NO_DET", "NO_OUT"}) {
@@ -169,6 +170,7 @@ void IDENTIFICATION_CFL_KEYWORDS(std::string& line_in_out) {
     std::string& line = line_in_out;
     line = trim_right(line);
     std::string keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);
     const std::size_t from = std::min(keyword.size(), line.size());
@@ -197,6 +199,7 @@ void identification_keywords(std::string_view line_in) {
 
     // Keyword: first free-format item; a final "=" dropped.
     in.keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
     in.keyword = trim_right(in.keyword);
     // Arguments: after the keyword's own characters, apostrophes and a leading "=" removed.

@@ -590,6 +590,7 @@ namespace {
 cfl_line parse_cfl_line(const std::string& line) {
     cfl_line in;
     in.keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
     in.keyword = trim_right(in.keyword);
     std::string rest = line.size() > in.keyword.size() ? line.substr(in.keyword.size()) : std::string();

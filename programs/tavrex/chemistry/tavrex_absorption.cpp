@@ -354,6 +354,7 @@ void write_mu(std::string_view text) {
 
 bool identify_absorption_keyword(const std::string& line) {
     std::string keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);
     if (is_mu_keyword(keyword)) {

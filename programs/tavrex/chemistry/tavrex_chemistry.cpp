@@ -258,6 +258,7 @@ void build_content_string() {
 
 bool identify_content_keyword(const std::string& line) {
     std::string keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);
     if (!is_one_of(keyword, {"SFAC", "CONT", "CHEM", "CHEM_FORM", "CHEMICAL_FORMULA", "Z", "ZUNIT", "Z_UNIT"}))

@@ -75,7 +75,9 @@ bool reads_back(const std::string& text, const std::string& row, std::size_t n =
 
 std::string unquoted(std::string text) {
     text = trim_right(adjust_left(text));
+    // front() of an empty text is undefined: a crash
     if (!text.empty() && text.front() == '\'') text.erase(0, 1);
+    // back() of a text emptied by the quote is undefined: a crash
     if (!text.empty() && text.back() == '\'') text.pop_back();
     return text;
 }

@@ -245,6 +245,7 @@ bool report_coordinates_table(const std::vector<std::string>& lines, const std::
             std::string line = trim_right(raw);
             std::vector<std::string> all;
             words_of(line, all);
+            // back() of a line emptied by the trimming is undefined: a crash
             while (!line.empty() && (line.back() == '?' || line.back() == '.')) line = trim_right(line.substr(0, line.size() - 1));
             std::vector<std::string> w;
             words_of(line, w);

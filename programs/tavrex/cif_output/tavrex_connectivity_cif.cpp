@@ -160,6 +160,7 @@ std::vector<std::string> merged_CIF_loops(const std::vector<std::string>& lines,
         std::size_t k = j;
         while (k < lines.size() && !ends_rows(lines[k])) ++k;
         const bool mergeable =
+            // front() of an empty tag list is undefined: a crash
             !tags.empty() && std::find(first_tags.begin(), first_tags.end(), tags.front()) != first_tags.end();
         // The earlier loop of the same tags, or of tags that begin the same way.
         auto same = std::find_if(loops.begin(), loops.end(), [&](const loop_place& p) {
@@ -187,6 +188,7 @@ std::vector<std::string> merged_CIF_loops(const std::vector<std::string>& lines,
         }
         insert(loops[target].end, rows.begin(), rows.end());
         // A blank line that only opened the repeated loop goes with it.
+        // back() of an empty output is undefined: a crash
         if (!out.empty() && trim_right(out.back()).empty() && (k >= lines.size() || trim_right(lines[k]).empty()))
             out.pop_back();
         for (auto& p : loops) {

@@ -383,6 +383,7 @@ void write_symm_on_one_line() {
     write_screen_and_log("");
     std::string text;
     for (int i = 1; i < g.NumOps; ++i) text += trim_right(g.SymopSymb[i]) + ";";
+    // pop_back() of an empty text is undefined: a crash in a group of one operator
     if (!text.empty()) text.pop_back();
     write_screen_and_log("   " + text);
 }
