@@ -333,7 +333,7 @@ bool identify_cell(const cfl_line& in) {
 
 bool identify_atom(const cfl_line& in) {
     const auto& a = in.args;
-    if (a.size() < 5) {
+    if (a.size() < 5) {  // a[0] to a[4] of a shorter line would read past args
         write_argument_warning("5", "ATOM");
         return true;
     }
@@ -454,7 +454,7 @@ bool identify_beam(const cfl_line& in) {
 }
 
 bool identify_hkl(const cfl_line& in) {
-    if (in.args.size() < 3) {
+    if (in.args.size() < 3) {  // args[0] to args[2] of a shorter line would read past the list
         write_argument_warning("3", "HKL");
         return true;
     }
@@ -485,7 +485,7 @@ bool identify_hkl(const cfl_line& in) {
 }
 
 bool identify_supercell(const cfl_line& in) {
-    if (in.args.size() < 3) {
+    if (in.args.size() < 3) {  // args[0] to args[2] of a shorter line would read past the list
         write_argument_warning("3", "SUPERCELL");
         return true;
     }
@@ -508,7 +508,7 @@ bool identify_supercell(const cfl_line& in) {
 }
 
 bool identify_sfac_hkl(const cfl_line& in) {
-    if (in.args.size() < 3) {
+    if (in.args.size() < 3) {  // args[0] to args[2] of a shorter line would read past the list
         write_argument_warning("3", "SFAC_HKL");
         return true;
     }
@@ -1005,7 +1005,7 @@ void identify_esd_cell(const std::vector<std::string>& a) {
 void identify_translation(const std::vector<std::string>& a) {
     auto& r = structure_requests;
     r.keyword_TRANSLATION = false;
-    if (a.size() < 3) {
+    if (a.size() < 3) {  // a[0] to a[2] of a shorter line would read past the list
         write_argument_warning("3", "TRANSLATION");
         return;
     }
@@ -1016,7 +1016,7 @@ void identify_translation(const std::vector<std::string>& a) {
             return;
         }
     float sign = 1.0f;
-    if (a.size() >= 4) {
+    if (a.size() >= 4) {  // a[3] of a three-word line would read past the list
         float v = 0.0f;
         if (!read_real(a[3], v)) {
             write_read_error_line("TRANSLATION");

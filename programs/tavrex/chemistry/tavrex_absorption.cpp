@@ -365,7 +365,7 @@ bool identify_absorption_keyword(const std::string& line) {
     std::string rest = line.size() > keyword.size() ? adjust_left(line.substr(keyword.size())) : std::string();
     if (!rest.empty() && rest[0] == '=') rest = adjust_left(rest.substr(1));
     auto args = words_of(rest);
-    if (args.size() < 3) {
+    if (args.size() < 3) {  // args[0] to args[2] of a shorter line would read past the list
         write_argument_warning("3", "SIZE");
         return true;
     }

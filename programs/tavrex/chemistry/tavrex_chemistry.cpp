@@ -42,7 +42,7 @@ void read_error(const std::string& what) { write_read_error_line(what); }
 // The first n numbers of a text read by free-format rules.
 bool read_numbers(const std::string& text, int n, std::vector<float>& values) {
     auto w = words_of(text);
-    if (static_cast<int>(w.size()) < n) return false;
+    if (static_cast<int>(w.size()) < n) return false;  // fewer words than n would read past w
     values.assign(n, 0.0f);
     for (int i = 0; i < n; ++i)
         if (!read_real_word(w[i], values[i])) return false;

@@ -357,6 +357,7 @@ void zunit() { out(pad("_cell_formula_units_Z", 41) + rt::format("(F4.1)", chemi
 
 std::string operator_parts(int i) {
     const auto& s = space_group_state;
+    // an operator number beyond symm_op_string would read past it
     if (i >= static_cast<int>(s.symm_op_string.size())) return std::string();
     const auto& p = s.symm_op_string[i];
     return trim_right(p[0]) + ", " + trim_right(p[1]) + ", " + trim_right(p[2]);
@@ -383,6 +384,7 @@ void space_group() {
     if (CIF_run_state.create_archive_switch) {
         const auto& read = CIF_item.space_group_symop_operation_xyz;
         for (int i = 0; i < g.Multip; ++i) {
+            // more operators than were read would index past read
             if (i < static_cast<int>(read.size()) && !unknown(read[i]))
                 out(trim_right(read[i]));
             else

@@ -74,7 +74,7 @@ std::string CIF_bond_row(const std::string& label_1, const std::string& label_2,
 void write_CIF_distance_line(const std::string& line) {
     if (debug.debug_level_2) write_debug_trace(2, "write_CIF_distance_line");
     const auto parts = bracketed_texts(line);
-    if (parts.size() < 3) return;
+    if (parts.size() < 3) return;  // fewer than three bracketed parts: parts[1] would read past the list
     // The distance follows the first ":" after the second label, up to a blank or "(".
     std::size_t colon = line.find(':', parts[1].end);
     if (colon == std::string::npos) return;

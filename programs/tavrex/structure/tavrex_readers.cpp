@@ -167,15 +167,16 @@ void read_PCR_input_file() {
             auto w = words_of(line);
             int kind = 0;
             do {
-                if (w.size() < 1) break;
+                if (w.size() < 1) break;  // w[0] of an empty line would read past the word list
                 a.label = w[0].substr(0, 16);
-                if (w.size() < 2) break;
+                if (w.size() < 2) break;  // w[1] of a one-word line would read past the word list
                 a.typ = w[1].substr(0, 4);
                 float* reals[5] = {&a.coord[0], &a.coord[1], &a.coord[2], &a.Biso, &a.occ};
                 bool ok = true;
                 for (int k = 0; k < 5 && ok; ++k) ok = w.size() > std::size_t(2 + k) && read_real_word(w[2 + k], *reals[k]);
                 if (!ok) break;
                 int in = 0, fin = 0;
+                // w[7] to w[9] of a shorter line would read past the word list
                 if (w.size() < 10 || !read_int(w[7], in) || !read_int(w[8], fin) || !read_int(w[9], kind)) break;
             } while (false);
             a.aniso = kind == 2;

@@ -155,9 +155,11 @@ float U_as_written(const std::vector<std::string>& lines, std::size_t& at, const
     const std::string want = odx::Upper_Case(trim_right(label));
     for (std::size_t i = at; i < lines.size(); ++i) {
         const std::vector<std::string> w = words_of(lines[i]);
+        // w[0] of an empty line would read past the word list
         if (w.size() < 5 || odx::Upper_Case(w[0].substr(0, 4)) != want) continue;
         at = i + 1;
         float u = 0.0f;
+        // w[6] of a shorter line would read past the word list
         if ((w.size() == 7 || w.size() == 8) && read_real_word(w[6], u)) return u;
         break;
     }
