@@ -360,11 +360,12 @@ void molecular_weight() {
     }
     auto weight_of = [&](int i) {
         int k = c.species_element[i];
+        // element(0) would read before the start of element_data_table
         return k > 0 ? element(k).atomic_weight : 0.0f;
     };
     auto z_of = [&](int i) {
         int k = c.species_element[i];
-        return k > 0 ? element(k).Z : 0;
+        return k > 0 ? element(k).Z : 0;  // element(0) would read before the start of element_data_table
     };
     if (n >= 1) {
         float weight = 0.0f, atoms = 0.0f;
@@ -381,7 +382,9 @@ void molecular_weight() {
         c.electron_count = electrons;
         for (int i = 0; i < n; ++i) {
             float s = c.species_in_formula[i];
+            // an empty formula would print NaN weight percentages
             weight_percent[i] = weight > 0.0f ? 100.0f * s * weight_of(i) / weight : 0.0f;
+            // an empty formula would print NaN atomic percentages
             atomic_percent[i] = atoms > 0.0f ? 100.0f * s / atoms : 0.0f;
         }
         std::string formula;

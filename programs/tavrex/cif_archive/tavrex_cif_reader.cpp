@@ -451,6 +451,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             // An unknown group has no general multiplicity (Multip 0): the occupancy is kept
             // as read, where m / Multip would divide by zero.
             const int m = g.NumSpg != 0 || g.Multip > 0 ? odx::Site_Multiplicity(a.Coords, g) : 1;
+            // a group of no operator would store an infinite occupancy
             r.occ = g.Multip > 0 ? static_cast<float>(m) * a.Occ / static_cast<float>(g.Multip) : a.Occ;
             r.occ_perc = a.Occ;
             float ueq = a.U_Equiv;

@@ -237,6 +237,7 @@ void calcul_Rint() {
     }
     // F2 of the marked reflections may sum to zero (weak and negative ones under ALL): the
     // quotient would be a division by zero and leave an infinite or NaN Rint.
+    // no intensity summed would print a NaN Rint
     t.Rint_result = s_F2 != 0.0f ? 100.0f * s_diff / s_F2 : 0.0f;
 }
 

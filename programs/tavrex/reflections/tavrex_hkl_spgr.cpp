@@ -277,6 +277,7 @@ void search_monoclinic_angle() {
     if (R[2] < std::min(R[0], R[1])) k = 2;
     bool all_exceed = true;
     for (int j = 0; j < 3; ++j)
+        // a zero Rint would divide by zero in the ratio test
         if (j != k && !(R[k] > 0.0f ? std::fabs(R[j] - R[k]) / R[k] > t.mono_ratio_Rint : R[j] > 0.0f))
             all_exceed = false;
     if (all_exceed || excluded[2]) {
@@ -394,6 +395,7 @@ void search_tetragonal_axis() {
     if (R[2] < std::min(R[0], R[1])) k = 2;
     bool any_exceeds = false;
     for (int j = 0; j < 3; ++j)
+        // a zero Rint would divide by zero in the ratio test
         if (j != k && (R[k] > 0.0f ? std::fabs(R[j] - R[k]) / R[k] > t.tetra_ratio_Rint : R[j] > 0.0f))
             any_exceeds = true;
     if (any_exceeds) {

@@ -213,7 +213,7 @@ void read_PCR_input_file() {
         };
         float scale = static_cast<float>(mult(atoms[0])) / (static_cast<float>(M) * atoms[0].occ);
         for (auto& a : atoms) {
-            a.mult = mult(a);
+            a.mult = mult(a);  // an atom of multiplicity 0 would divide by zero: a crash
             a.occ_perc = a.occ * scale * static_cast<float>(M / std::max(a.mult, 1));
         }
     }
@@ -530,6 +530,7 @@ void read_TIDY_out_input_file() {
                 write_screen_and_log("");
                 continue;
             }
+            // a group of no operator would store an infinite occupancy
             int M = std::max(s.space_group.Multip, 1);
             a.occ = static_cast<float>(mult) / static_cast<float>(M);
         }

@@ -295,6 +295,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
             // The chemical occupancy: the site fraction times (group order / site multiplicity),
             // as the atom listing recomputes this field; divided, an atom of a special position
             // would get its occupancy off by the square of that ratio (in the supercell atoms too).
+            // an atom of multiplicity 0 would divide by zero: a crash
             int ratio = r.mult > 0 ? g.Multip / r.mult : 1;
             r.occ_perc = a.Occ * static_cast<float>(std::max(ratio, 1));
         }

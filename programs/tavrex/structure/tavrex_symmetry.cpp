@@ -836,6 +836,7 @@ void SPACE_GROUP_INFO() {
                     if (k > 0) ops += " : ";
                     ops += trim_right(sub.SymopSymb[k]);
                 }
+                // a subgroup of no operator would divide by zero: a crash
                 int index = sub.Multip > 0 ? g.Multip / sub.Multip : 0;
                 write_screen_and_log(rt::format("(2X,' => ',A20,A16,' Index: [',I2,']   ->  { ',A,' }    ',A)",
                                                 pad(sub.SPG_Symb, 20), pad(sub.Hall, 16), index, ops, trim_right(sub.Centre)));
