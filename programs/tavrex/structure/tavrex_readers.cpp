@@ -213,7 +213,8 @@ void read_PCR_input_file() {
         };
         float scale = static_cast<float>(mult(atoms[0])) / (static_cast<float>(M) * atoms[0].occ);
         for (auto& a : atoms) {
-            a.mult = mult(a);  // an atom of multiplicity 0 would divide by zero: a crash
+            a.mult = mult(a);
+            // an atom of multiplicity 0 would divide by zero: a crash
             a.occ_perc = a.occ * scale * static_cast<float>(M / std::max(a.mult, 1));
         }
     }
