@@ -1030,7 +1030,7 @@ double lattice_points_in_shell(const odx::Cell_Type& cell, float smin, float sma
     // Integers x with G_tt x^2 + 2 b x + c <= r2: between the roots of the quadratic.
     auto count = [&](double b, double c, double r2) {
         const double a = G[t][t], disc = b * b - a * (c - r2);
-        // a negative discriminant would give sqrt a NaN, a zero a an infinite count of points
+        // a negative discriminant would give sqrt a NaN, a <= 0 an infinite count of points
         if (!(a > 0.0) || disc < 0.0) return 0.0;
         const double root = std::sqrt(disc);
         return std::max(0.0, std::floor((-b + root) / a) - std::ceil((-b - root) / a) + 1.0);

@@ -81,7 +81,6 @@ void READ_FCF_FILE() {
         hkl_message("  >> No reflection loop in the FCF file !");
         return;
     }
-    // unallocated arrays: the reflections read would be stored past empty lists
     if (!a.allocated) allocate_HKL_arrays();
     a.HKL_read_ok = true;
     a.n_ref = 0;

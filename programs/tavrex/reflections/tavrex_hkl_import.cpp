@@ -156,7 +156,6 @@ void READ_RAW_FILE(std::string_view mode_in, const std::string& raw_name) {
         failed_input_file = name;
         return;
     }
-    // unallocated arrays: the reflections imported would be stored past empty lists
     if (!a.allocated) allocate_HKL_arrays();
     rt::close(raw_unit);
     rt::open_read(raw_unit, name);

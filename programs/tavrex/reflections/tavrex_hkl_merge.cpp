@@ -79,7 +79,7 @@ int expected_unique(bool friedel, int n_reflections, float& theta_min, float& th
         theta_min = std::min(theta_min, a.Theta_hkl[i]);
         theta_max = std::max(theta_max, a.Theta_hkl[i]);
     }
-    // with no reflection the extremes stay at +-FLT_MAX and sin() of them is garbage
+    // with no reflection the extremes stay at +-FLT_MAX: a nonsense shell and count
     if (n_reflections <= 0) return 0;
     float lambda = beam_state.wavelength;
     float s_min = std::sin(theta_min * pi / 180.0f) / lambda;

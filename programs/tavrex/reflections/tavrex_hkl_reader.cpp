@@ -548,7 +548,6 @@ void check_and_store_HKL(int h, int k, int l, float& F2, float& sig, int code, c
     a.cos_dir[i] = cos;
     a.HKL_string[i] = rt::format("(A,3I4,A,F15.5)", "(", h, k, l, ")   F2= ", F2);
     // OUT_0 echoes every reflection: a step of 0 would divide by zero in the multiple test.
-    // a zero step would divide by zero in test_multiple: a crash
     if (f.out && test_multiple(a.n_ref, std::max(1, hkl_tools.out_step))) {
         if (f.HKL_free_format)
             write_screen_and_log(rt::format("(I8,2X,3I4,2F15.2)", a.n_ref, h, k, l, F2, sig));
@@ -647,7 +646,6 @@ void READ_DATA_FILE(bool& status, std::string_view mode) {
         write_screen_and_log("");
     }
     status = false;
-    // unallocated arrays: the fill and reads below would run past empty lists
     if (!a.allocated) allocate_HKL_arrays();
     std::fill(a.code.begin(), a.code.end(), 0);
     a.n_ref = 0;

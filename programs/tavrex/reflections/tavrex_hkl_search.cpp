@@ -237,7 +237,6 @@ void calcul_Rint() {
     }
     // F2 of the marked reflections may sum to zero (weak and negative ones under ALL): the
     // quotient would be a division by zero and leave an infinite or NaN Rint.
-    // no intensity summed would print a NaN Rint
     t.Rint_result = s_F2 != 0.0f ? 100.0f * s_diff / s_F2 : 0.0f;
 }
 
@@ -331,7 +330,7 @@ void search_HKL_equiv() {
         hkl_message("  !! SPGR keyword mandatory for the search equivalent reflections procedure !!");
         return;
     }
-    if (!a.allocated) allocate_HKL_arrays();  // unallocated arrays: the search would read past empty lists
+    if (!a.allocated) allocate_HKL_arrays();
     odx::Vec3i target = t.target_hkl;
     if (odx::Is_Absent_Reflection(target, current_group())) {
         write_screen_and_log("   Warning: Requested reflection IS a SYSTEMATIC absence in the current space group !");

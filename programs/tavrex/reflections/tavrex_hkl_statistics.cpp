@@ -49,7 +49,7 @@ void statistic_d_shell(shell_table& t, int i, float F2, float d) {
     t.add(i, F2);
 }
 
-// an empty shell would print a NaN percentage
+// no reflection would print a NaN percentage
 float percent(int count, int n) { return n > 0 ? 100.0f * static_cast<float>(count) / static_cast<float>(n) : 0.0f; }
 
 std::string shell_line(const std::string& range, const shell_table& t, int i, int n) {

@@ -546,7 +546,7 @@ void get_matrice_inverse_transposee() {
     trace("get_matrice_inverse_transposee");
     auto& t = transformation_state;
     t.Mat_det = matrix_determinant(t.Mat);
-    // a singular matrix would fill Mat_inv with infinities, stored for every later transformation
+    // a singular matrix would fill Mat_inv and Mat_IT with infinities
     if (std::fabs(t.Mat_det) < 1.0e-4f) {
         empty_line();
         write_screen_and_log("  !!! matrix determinant equal to zero !!!");
