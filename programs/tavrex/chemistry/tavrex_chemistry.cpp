@@ -24,6 +24,7 @@ namespace {
 // A count of atoms or electrons as a whole number: beyond ten million (or not a number)
 // the content is meaningless, and the sums of the species stay integers.
 int whole_count(float v) {
+    // a NaN or out-of-range float cast to int is undefined: a garbage count
     if (!(std::fabs(v) < 1.0e7f)) return std::isnan(v) ? 0 : (v < 0.0f ? -10000000 : 10000000);
     return static_cast<int>(v);
 }

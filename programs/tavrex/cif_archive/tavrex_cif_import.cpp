@@ -35,8 +35,9 @@ std::string record(const std::string& line) { return line.size() > 256 ? line.su
 
 bool read_number(const std::string& text, double& value) {
     auto tokens = free_format_tokens(text);
-    if (tokens.empty()) return false;
+    if (tokens.empty()) return false;  // tokens[0] of an empty value would read past the token list
     double v = 0.0;
+    // a NaN or Inf read from the CIF would be stored as a value
     if (!rt::read_list_from(tokens[0], v).ok() || !std::isfinite(v)) return false;
     value = v;
     return true;
