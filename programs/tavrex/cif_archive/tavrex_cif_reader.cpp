@@ -43,8 +43,8 @@ bool leading_number(const std::string& text, float& value) {
     auto p = t.find('(');
     if (p != std::string::npos) t = t.substr(0, p);
     auto tokens = free_format_tokens(t);
-    if (tokens.empty()) return false;
-    double v = 0.0;  // tokens[0] of an empty value would read past the token list
+    if (tokens.empty()) return false;  // tokens[0] of an empty value would read past the token list
+    double v = 0.0;
     if (!rt::read_list_from(tokens[0], v).ok()) return false;
     if (!std::isfinite(v)) return false;  // a NaN or Inf read from the CIF would be stored as a value
     value = static_cast<float>(v);
