@@ -87,7 +87,7 @@ void identify_help(int argument_count) {
         help_keyword_list.count = n;
         return;
     }
-    int n = std::min(argument_count, 20);
+    int n = std::min(argument_count, 20);  // the argument array holds 20 words: more would read past it
     for (int i = 0; i < n; ++i) help_keyword_list.names[i] = a[i].substr(0, 19);
     help_keyword_list.count = n;
 }
@@ -106,7 +106,7 @@ void identify_keys(int argument_count) {
         return;
     }
     sel.fill(false);
-    int n = std::min(argument_count, 20);
+    int n = std::min(argument_count, 20);  // the argument array holds 20 words: more would read past it
     for (int k = 0; k < keyword_count; ++k)
         for (int i = 0; i < n; ++i)
             if (keyword_table.keyword_names[k] == a[i]) sel[k] = true;
@@ -122,6 +122,7 @@ std::string recorded_line(const std::string& line) {
     std::string upper = odx::Upper_Case(typed);
     // The word NO_DETAILS, NO_DET or NO_OUT that the identification took out of the line.
     std::string keyword = first_item(upper, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     const std::size_t from = std::min(trim_right(keyword).size(), upper.size());
     for (const std::string word : {"NO_DETAILS", "NO_DET", "NO_OUT"}) {
@@ -169,6 +170,7 @@ void IDENTIFICATION_CFL_KEYWORDS(std::string& line_in_out) {
     std::string& line = line_in_out;
     line = trim_right(line);
     std::string keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);
     const std::size_t from = std::min(keyword.size(), line.size());
@@ -197,6 +199,7 @@ void identification_keywords(std::string_view line_in) {
 
     // Keyword: first free-format item; a final "=" dropped.
     in.keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
     in.keyword = trim_right(in.keyword);
     // Arguments: after the keyword's own characters, apostrophes and a leading "=" removed.
@@ -215,6 +218,7 @@ void identification_keywords(std::string_view line_in) {
     int argument_count = get_number_of_fields(in.argument_line);
     {
         std::string work = in.argument_line;
+        // the argument array holds 20 words: more would write past it
         for (int i = 0; i < std::min(argument_count, 20); ++i) {
             work = adjust_left(work);
             auto p = work.find(' ');

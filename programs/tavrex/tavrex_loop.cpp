@@ -470,6 +470,7 @@ void read_keywords_from_file(std::string name) {
                     help_keyword_list.names[i] = work.substr(0, std::min<std::size_t>(p, 19));
                     work = p == std::string::npos ? std::string() : adjust_left(work.substr(p));
                 }
+                // names holds keyword_count: a larger count would read past it
                 help_keyword_list.count = std::min(n, keyword_count);
             }
             if (help_keyword_list.count == keyword_count) write_program_description();

@@ -310,6 +310,7 @@ void choose_action(const std::vector<std::string>& words) {
     if (first == "HELP" || first == "MAN") {
         f.manual = true;
         if (words.size() > 1) {
+            // names holds keyword_count: more words would write past it
             help_keyword_list.count = static_cast<int>(std::min<std::size_t>(words.size() - 1, keyword_count));
             for (int i = 0; i < help_keyword_list.count; ++i)
                 help_keyword_list.names[i] = odx::Upper_Case(words[i + 1]).substr(0, 19);

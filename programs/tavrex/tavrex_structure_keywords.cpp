@@ -339,7 +339,7 @@ bool identify_cell(const cfl_line& in) {
 
 bool identify_atom(const cfl_line& in) {
     const auto& a = in.args;
-    if (a.size() < 5) {
+    if (a.size() < 5) {  // a[0] to a[4] of a shorter line would read past args
         write_argument_warning("5", "ATOM");
         return true;
     }
@@ -460,7 +460,7 @@ bool identify_beam(const cfl_line& in) {
 }
 
 bool identify_hkl(const cfl_line& in) {
-    if (in.args.size() < 3) {
+    if (in.args.size() < 3) {  // args[0] to args[2] of a shorter line would read past the list
         write_argument_warning("3", "HKL");
         return true;
     }
@@ -491,7 +491,7 @@ bool identify_hkl(const cfl_line& in) {
 }
 
 bool identify_supercell(const cfl_line& in) {
-    if (in.args.size() < 3) {
+    if (in.args.size() < 3) {  // args[0] to args[2] of a shorter line would read past the list
         write_argument_warning("3", "SUPERCELL");
         return true;
     }
@@ -514,7 +514,7 @@ bool identify_supercell(const cfl_line& in) {
 }
 
 bool identify_sfac_hkl(const cfl_line& in) {
-    if (in.args.size() < 3) {
+    if (in.args.size() < 3) {  // args[0] to args[2] of a shorter line would read past the list
         write_argument_warning("3", "SFAC_HKL");
         return true;
     }
@@ -599,6 +599,7 @@ namespace {
 cfl_line parse_cfl_line(const std::string& line) {
     cfl_line in;
     in.keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
     in.keyword = trim_right(in.keyword);
     std::string rest = line.size() > in.keyword.size() ? line.substr(in.keyword.size()) : std::string();
@@ -1013,7 +1014,7 @@ void identify_esd_cell(const std::vector<std::string>& a) {
 void identify_translation(const std::vector<std::string>& a) {
     auto& r = structure_requests;
     r.keyword_TRANSLATION = false;
-    if (a.size() < 3) {
+    if (a.size() < 3) {  // a[0] to a[2] of a shorter line would read past the list
         write_argument_warning("3", "TRANSLATION");
         return;
     }
@@ -1024,7 +1025,7 @@ void identify_translation(const std::vector<std::string>& a) {
             return;
         }
     float sign = 1.0f;
-    if (a.size() >= 4) {
+    if (a.size() >= 4) {  // a[3] of a three-word line would read past the list
         float v = 0.0f;
         if (!read_real(a[3], v)) {
             write_read_error_line("TRANSLATION");

@@ -150,6 +150,7 @@ float Angle_Between_Vectors(const odx::Vec3& u, const odx::Vec3& v) {
         wait();
         return 0.0f;
     }
+    // rounding can push the cosine past +-1, where acos gives a NaN angle on the screen
     const float c = std::clamp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv), -1.0f, 1.0f);
     return odx::Acos_Deg_sp(c);
 }
@@ -162,6 +163,7 @@ void Ionic_Polarisation() {
            " =======================================================================",
            " Calculating the ionic polarisation of a single symmetrized unit cell...", " "});
     bool charged = Structure_Atoms.N_Atoms > 0;
+    // N_Atoms beyond the Atoms list would read past it
     for (int i = 0; i < Structure_Atoms.N_Atoms && i < int(Structure_Atoms.Atoms.size()); ++i)
         charged = charged && std::fabs(Structure_Atoms.Atoms[std::size_t(i)].Charge) > 0.001f;
     if (!charged) {
@@ -175,12 +177,14 @@ void Ionic_Polarisation() {
     odx::Vec3 plus{}, minus{};
     int nplus = 0, nminus = 0;
     auto zero = [](float x) { return std::fabs(x) < 1.0e-5f; };
+    // N_Atoms beyond the Atoms list would read past it
     for (int i = 0; i < Structure_Atoms.N_Atoms && i < int(Structure_Atoms.Atoms.size()); ++i) {
         const auto& atom = Structure_Atoms.Atoms[std::size_t(i)];
         const float q = atom.Charge;
         int m = 0;
         std::vector<odx::Vec3> orbit;
         odx::Orbit_Of_Point(atom.Coords, Structure_Space_Group, m, orbit);
+        // a multiplicity above the orbit held would copy past the orbit list
         std::vector<odx::Vec3> points(orbit.begin(), orbit.begin() + std::min<std::size_t>(std::size_t(std::max(m, 0)), orbit.size()));
         std::vector<float> qeff(points.size(), 0.0f);
         const std::size_t orbit_size = points.size();

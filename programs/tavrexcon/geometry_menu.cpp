@@ -233,6 +233,7 @@ void Angle_Between_Directions(Pair kind) {
         const Vec3 o1 = times(kind == Pair::direct ? Geometry_Cell.GD : Geometry_Cell.GR, d1);
         const Vec3 o2 = times(kind == Pair::reciprocal ? Geometry_Cell.GR : Geometry_Cell.GD, d2);
         const float num = kind == Pair::mixed ? d1[0] * d2[0] + d1[1] * d2[1] + d1[2] * d2[2] : c1[0] * c2[0] + c1[1] * c2[1] + c1[2] * c2[2];
+        // rounding can push the cosine past +-1, where acos prints a NaN angle
         const float cosine = std::clamp(num / l1 / l2, -1.0f, 1.0f);
         const float angle = odx::Acos_Deg_sp(cosine);
         auto row = [&](const char* label, const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -314,6 +315,7 @@ void Euler_Frame_Angles() {
             const Vec3 c = odx::Vector_To_Cartesian(reciprocal ? "R" : "D", h, Geometry_Cell);
             const Vec3 unit = scaled(c, length(c));
             auto angle = [&](const Vec3& x) {
+                // rounding can push the cosine past +-1, where acos prints a NaN angle
                 return odx::Acos_Deg_sp(std::clamp(x[0] * unit[0] + x[1] * unit[1] + x[2] * unit[2], -1.0f, 1.0f));
             };
             const float au = angle(u), av = angle(v), aw = angle(w);
@@ -446,6 +448,7 @@ void Planes_In_Zone_At_Angle() {
                     const auto pq = odx::Vector_Product_I(P, q);
                     if (!odx::Proportional_Vectors_I(pq, Z, 3)) continue;
                     const Vec3 nq = odx::Vector_To_Cartesian("R", {float(h), float(k), float(l)}, Geometry_Cell);
+                    // rounding can push the cosine past +-1, where acos prints a NaN angle
                     const float c = std::clamp((nP[0] * nq[0] + nP[1] * nq[1] + nP[2] * nq[2]) / lP / length(nq), -1.0f, 1.0f);
                     const float A = 180.0f - odx::Acos_Deg_sp(c);
                     if (A < ang1 || A > ang2) continue;

@@ -52,6 +52,7 @@ bool read_numbers(std::string_view prompt, A&... a) {
 }  // namespace
 
 float Angle_From_Cartesian(const Vec3& u, float lu, const Vec3& v, float lv) {
+    // rounding can push the cosine past +-1, where acos gives a NaN angle
     const float c = std::clamp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / lu / lv, -1.0f, 1.0f);
     return odx::Acos_Deg_sp(c);
 }
@@ -61,6 +62,7 @@ void Zone_Plane_Frame(const Vec3& a1, const Vec3& a2, const odx::Cell_Type& cell
     const odx::Matrix<float> g = metric(G);
     const float l1 = odx::Vector_Modulus_Metric_R(a1, g), l2 = odx::Vector_Modulus_Metric_R(a2, g);
     const float c12 = odx::Scalar_Product_Metric_R(a1, a2, g) / (l1 * l2);
+    // a rounded cosine above 1 would put a NaN sine into the zone frame
     const float s12 = std::sqrt(1.0f - std::min(1.0f, c12 * c12));
     Vec3 a3 = Zone_Frame_Directions.back();
     float tau = odx::Triple_Product_R(a1, a2, a3);
@@ -82,6 +84,7 @@ void Zone_Plane_Frame(const Vec3& a1, const Vec3& a2, const odx::Cell_Type& cell
     const float V = std::sqrt(odx::Determinant_3x3_R(G));
     const float e = std::fabs(tau) * V / (s12 * l1 * l2 * l3);
     const Vec3 c1{l1, 0.0f, 0.0f}, c2{l2 * c12, l2 * s12, 0.0f};
+    // a rounded negative radicand would put a NaN into the third frame axis
     const Vec3 c3{l3 * c13, l3 * std::sqrt(std::max(0.0f, 1.0f - c13 * c13 - e * e)), l3 * e};
     Mat3 B{}, C{};
     for (int i = 0; i < 3; ++i) {

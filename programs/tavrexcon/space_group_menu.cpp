@@ -63,7 +63,7 @@ Generators Ask_Generators(const Generator_Prompts& p) {
         generator_count = 0;
         for (;;) {
             const auto semi = list.find(';');
-            if (generator_count == 10) break;
+            if (generator_count == 10) break;  // generator_texts holds 10: an eleventh would write past it
             generator_texts[std::size_t(generator_count++)] = ftext::pad(semi == std::string::npos ? list : list.substr(0, semi), 30);
             if (semi == std::string::npos) break;
             list = list.substr(semi + 1);
@@ -74,7 +74,7 @@ Generators Ask_Generators(const Generator_Prompts& p) {
     put_list(" ");
     int n = ask_integer(p.count);
     if (n == 0) return Generators::back;
-    n = std::min(n, 10);
+    n = std::min(n, 10);  // generator_texts holds 10: more would write past it
     generator_count = n;
     for (int i = 1; i <= n; ++i) {
         generator_texts[std::size_t(i - 1)] = ask(" -> Give the generator number " + std::to_string(i) + ": ", 30);

@@ -109,6 +109,7 @@ void calc_therm_iso() {
     empty_line();
     write_screen_and_log("   >> ISOTROPIC THERMAL PARAMETERS CONVERSION:");
     empty_line();
+    // nb_therm_values above the values held would read past therm_values
     const int n = std::min<int>(t.nb_therm_values, static_cast<int>(t.therm_values.size()));
     if (t.therm_Biso) {
         write_screen_and_log("         Biso         Uiso");

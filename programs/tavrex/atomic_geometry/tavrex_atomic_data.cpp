@@ -344,6 +344,7 @@ bool identify_atomic_data_tool(const std::string& keyword, int argument_count) {
         for (std::string w; in >> w;) last = w;
         auto& m = mendel_symbols;
         m.plot = last == "PLOT";
+        // more symbols than the argument array holds would read past it
         const int count = std::min(argument_count - (m.plot ? 1 : 0), static_cast<int>(a.size()));
         m.symbols.clear();
         for (int i = 0; i < count; ++i) m.symbols.push_back(a[static_cast<std::size_t>(i)].substr(0, 4));

@@ -99,7 +99,7 @@ bool request_decoded = false;
 
 float distance_between_points(const Position& p1, const Position& p2) {
     scalar_product_of_differences(p1, p2, p1, p2);
-    return std::sqrt(std::max(0.0f, shared_scalar));
+    return std::sqrt(std::max(0.0f, shared_scalar));  // a rounded negative square would print a NaN distance
 }
 
 void scalar_product_of_differences(const Position& p1, const Position& p2, const Position& p3, const Position& p4) {
@@ -276,6 +276,7 @@ float angle_calculation(const Position& A, const Position& B, const Position& C,
         scalar_product_of_differences(B, A, B, C);
     if (d1 <= 0.0f || d2 <= 0.0f) return 0.0f;  // coinciding atoms: no direction
     float cosine = shared_scalar / (d1 * d2);
+    // a rounded cosine past +-1 would give acos a NaN angle in the listing
     if (1.0f - std::fabs(cosine) < 1.0e-5f) cosine = cosine < 0.0f ? -1.0f : 1.0f;
     return odx::Acos_Deg_sp(cosine);
 }
@@ -289,7 +290,7 @@ bool verif_linearity(std::string_view labels, int n) {
     };
     for (int first = 0; first < 2; ++first) {
         // The triple goes into the first angle request, as ANG would store it.
-        if (!label_requests.ang.empty())
+        if (!label_requests.ang.empty())  // ang[0] of an empty request list would write past it
             for (int k = 0; k < 3; ++k)
                 label_requests.ang[0][static_cast<std::size_t>(k)] = label(first + k).substr(0, 8);
         Position p[3];

@@ -362,6 +362,7 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
                 }
             words.resize(std::min<std::size_t>(words.size(), std::min(argument_count, 100)));
         } else {
+            // the argument array holds 20 words: more would read past it
             for (int i = 0; i < std::min(argument_count, 20); ++i) words.push_back(keyword_input.argument[i]);
         }
         for (const auto& word : words) {
@@ -407,6 +408,7 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
         }
         two_theta_shift.keyword_SHIFT_2TH = true;
         std::array<float, 3> terms{};
+        // terms holds 3: a fourth argument would write past it
         for (int i = 0; i < std::min(argument_count, 3); ++i)
             if (!read_one_real(keyword_input.argument[i], terms[i])) {
                 write_read_error_line("SHIFT_2TH");

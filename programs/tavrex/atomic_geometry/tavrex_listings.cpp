@@ -58,7 +58,7 @@ void identify_two_theta_shift(int n) {
     }
     listing_requests.keyword_SHIFT_2TH = true;
     std::array<float, 3> terms{};
-    for (int i = 0; i < std::min(n, 3); ++i)
+    for (int i = 0; i < std::min(n, 3); ++i)  // terms holds 3: a fourth argument would write past it
         if (!read_real_word(keyword_input.argument[i], terms[i])) {
             write_read_error_line("SHIFT_2TH");
             return;
@@ -178,7 +178,7 @@ void write_molecular_features() {
 bool identify_listing_keyword(const std::string& k, int argument_count) {
     auto& q = listing_requests;
     const auto& a = keyword_input.argument;
-    const int n = std::min(argument_count, 20);
+    const int n = std::min(argument_count, 20);  // the argument array holds 20 words: more would read past it
     if (is_one_of(k, {"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM",
                              "OUTPUT_CHEMICAL_FORMULA", "OUTPUT_MOLECULE"})) {
         q.keyword_WRITE_CHEM = !trim_right(chemical_content.molecular_formula).empty();

@@ -219,6 +219,7 @@ void calcul_Tolman_angle() {
         if (!found) return;
         float table_radius = 0.0f;
         bool in_table = false;
+        // a shorter element table would be read past its end
         const std::size_t searched = std::min<std::size_t>(108, odx::Chemical_Table.size());
         for (std::size_t k = 0; k < searched; ++k)
             if (const auto& e = odx::Chemical_Table[k];
@@ -264,6 +265,7 @@ void calcul_Tolman_angle() {
         const Position L = atoms[match[m + 2] - 1].coord;
         scalar_product_of_differences(M, L, M, X);
         float c = shared_scalar / d[m] / d_MX;
+        // a rounded cosine past +-1 would give acos a NaN angle
         if (1.0f - std::fabs(c) < 1.0E-5f) c = c < 0.0f ? -1.0f : 1.0f;
         const float angle = odx::Acos_Deg_sp(c);
         const std::string mm = rt::format("(I1)", m + 1);
@@ -272,6 +274,7 @@ void calcul_Tolman_angle() {
                                  rt::format("(F8.2)", angle) + " deg.");
         sum += angle;
         // A sphere larger than its distance is seen under a right angle.
+        // a ratio above 1 would give asin a NaN half-angle in the cone sum
         const float half = std::asin(std::min(1.0f, radius[m] / d[m])) * 57.295776f;
         const float wide = angle + half;
         sum_wide += wide;
@@ -300,6 +303,7 @@ bool identify_group_tool(const std::string& k, int argument_count) {
     if (is_plane(k)) {
         if (keyboard_mode) r.planes.clear();
         std::vector<std::string> labels;
+        // the argument array holds 20 words: more would read past it
         for (int i = 0; i < std::min(argument_count, 20); ++i) labels.push_back(a[i].substr(0, 8));
         r.planes.push_back(labels);
         r.keyword_PLANE = true;
@@ -318,6 +322,7 @@ bool identify_group_tool(const std::string& k, int argument_count) {
             write_argument_warning("at least 2", "BARY");
             return true;
         } else {
+            // the argument array holds 20 words: more would read past it
             for (int i = 0; i < std::min(argument_count, 20); ++i) labels.push_back(a[i]);
             if (labels.size() >= 3 && labels[1].rfind(">", 0) == 0 && !expand_label_range(labels)) {
                 write_screen_and_log("! Wrong atomic labels !");

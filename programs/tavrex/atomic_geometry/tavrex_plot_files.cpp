@@ -94,6 +94,7 @@ void write_ZGF_data_lines(int channel, const std::vector<float>& x, const std::v
 
 void allocate_ZGF_data(int n) {
     auto& z = ZGF_data;
+    // a negative count would wrap to a huge size_t and the allocation would fail
     const auto size = static_cast<std::size_t>(std::max(n, 0));
     deallocate_ZGF_data();
     auto grow = [&](auto& v, const char* name) {
@@ -154,7 +155,7 @@ void write_plot_file_header(const std::string& file_name, const std::vector<floa
     line("# X LEGEND TEXT   : " + xl);
     line("# Y LEGEND TEXT   : " + yl);
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    if (n >= 1) {
+    if (n >= 1) {  // min_element of an empty range would be dereferenced past the data
         xmin = *std::min_element(x.begin(), x.begin() + n);
         xmax = *std::max_element(x.begin(), x.begin() + n);
         ymin = *std::min_element(y.begin(), y.begin() + n);
@@ -409,6 +410,7 @@ bool identify_data_keyword(const std::string& k, int argument_count) {
     if (is_neutron_keyword(k)) {
         r.neutron_plot = r.neutron_plot_all = r.rare_earth_requested = false;
         bool selected[14] = {};
+        // the argument array holds 20 words: more would read past it
         for (int i = 0; i < std::min(argument_count, 20); ++i) {
             const std::string& w = a[i];
             if (w.size() >= 4 && w.rfind("PLOT", 0) == 0) r.neutron_plot = true;

@@ -354,6 +354,7 @@ void write_mu(std::string_view text) {
 
 bool identify_absorption_keyword(const std::string& line) {
     std::string keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);
     if (is_mu_keyword(keyword)) {
@@ -364,7 +365,7 @@ bool identify_absorption_keyword(const std::string& line) {
     std::string rest = line.size() > keyword.size() ? adjust_left(line.substr(keyword.size())) : std::string();
     if (!rest.empty() && rest[0] == '=') rest = adjust_left(rest.substr(1));
     auto args = words_of(rest);
-    if (args.size() < 3) {
+    if (args.size() < 3) {  // args[0] to args[2] of a shorter line would read past the list
         write_argument_warning("3", "SIZE");
         return true;
     }
@@ -387,6 +388,7 @@ bool identify_absorption_tool(const std::string& keyword, int argument_count) {
         return true;
     }
     std::vector<float> x;
+    // the argument array holds 20 words: more would read past it
     for (int i = 0; i < std::min(argument_count, 20); ++i) {
         float v = 0.0f;
         if (!read_real_word(keyword_input.argument[i], v)) {

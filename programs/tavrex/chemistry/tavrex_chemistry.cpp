@@ -24,6 +24,7 @@ namespace {
 // A count of atoms or electrons as a whole number: beyond ten million (or not a number)
 // the content is meaningless, and the sums of the species stay integers.
 int whole_count(float v) {
+    // a NaN or out-of-range float cast to int is undefined: a garbage count
     if (!(std::fabs(v) < 1.0e7f)) return std::isnan(v) ? 0 : (v < 0.0f ? -10000000 : 10000000);
     return static_cast<int>(v);
 }
@@ -42,7 +43,7 @@ void read_error(const std::string& what) { write_read_error_line(what); }
 // The first n numbers of a text read by free-format rules.
 bool read_numbers(const std::string& text, int n, std::vector<float>& values) {
     auto w = words_of(text);
-    if (static_cast<int>(w.size()) < n) return false;
+    if (static_cast<int>(w.size()) < n) return false;  // fewer words than n would read past w
     values.assign(n, 0.0f);
     for (int i = 0; i < n; ++i)
         if (!read_real_word(w[i], values[i])) return false;
@@ -258,6 +259,7 @@ void build_content_string() {
 
 bool identify_content_keyword(const std::string& line) {
     std::string keyword = first_item(line, 32);
+    // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);
     if (!is_one_of(keyword, {"SFAC", "CONT", "CHEM", "CHEM_FORM", "CHEMICAL_FORMULA", "Z", "ZUNIT", "Z_UNIT"}))
@@ -359,11 +361,12 @@ void molecular_weight() {
     }
     auto weight_of = [&](int i) {
         int k = c.species_element[i];
+        // element(0) would read before the start of element_data_table
         return k > 0 ? element(k).atomic_weight : 0.0f;
     };
     auto z_of = [&](int i) {
         int k = c.species_element[i];
-        return k > 0 ? element(k).Z : 0;
+        return k > 0 ? element(k).Z : 0;  // element(0) would read before the start of element_data_table
     };
     if (n >= 1) {
         float weight = 0.0f, atoms = 0.0f;
@@ -380,7 +383,9 @@ void molecular_weight() {
         c.electron_count = electrons;
         for (int i = 0; i < n; ++i) {
             float s = c.species_in_formula[i];
+            // an empty formula would print NaN weight percentages
             weight_percent[i] = weight > 0.0f ? 100.0f * s * weight_of(i) / weight : 0.0f;
+            // an empty formula would print NaN atomic percentages
             atomic_percent[i] = atoms > 0.0f ? 100.0f * s / atoms : 0.0f;
         }
         std::string formula;

@@ -180,6 +180,7 @@ void get_archive_space_group(const std::string& job) {
             std::vector<std::string> ops;
             first = 1;
             odx::Read_CIF_Symmetry_Operators(all, first, n, count, ops);
+            // a negative count would wrap to a huge size and the resize would throw
             ops.resize(std::clamp(count, 0, 48));
             odx::Init_SpaceGroup(g);
             if (!ops.empty()) odx::Set_SpaceGroup("", g, ops, static_cast<int>(ops.size()), "GEN");
@@ -384,7 +385,7 @@ void copy_loops() {
                 if (q != std::string::npos) {
                     source = row.substr(q);
                 } else {
-                    if (i + 1 >= n) return false;
+                    if (i + 1 >= n) return false;  // a value announced on the last line would read past lines
                     source = adjust_left(lines[++i]);
                 }
                 std::string real = words[2], imag = words[3];

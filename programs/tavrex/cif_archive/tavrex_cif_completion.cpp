@@ -47,7 +47,7 @@ std::size_t end_of_items(const std::string& row, int n) {
     std::size_t i = 0;
     for (int k = 0; k < n && i < row.size(); ++k) {
         while (i < row.size() && (row[i] == ' ' || row[i] == ',' || row[i] == '\t')) ++i;
-        if (i >= row.size()) break;
+        if (i >= row.size()) break;  // row[i] at the end of the row would read past it
         if (row[i] == '\'' || row[i] == '"') {
             const std::size_t close = row.find(row[i], i + 1);
             i = close == std::string::npos ? row.size() : close + 1;
@@ -75,7 +75,9 @@ bool reads_back(const std::string& text, const std::string& row, std::size_t n =
 
 std::string unquoted(std::string text) {
     text = trim_right(adjust_left(text));
+    // front() of an empty text is undefined: a crash
     if (!text.empty() && text.front() == '\'') text.erase(0, 1);
+    // back() of a text emptied by the quote is undefined: a crash
     if (!text.empty() && text.back() == '\'') text.pop_back();
     return text;
 }
@@ -166,6 +168,7 @@ struct completion {
     bool absorption_block() {
         for (; results_at < results.size(); ++results_at)
             if (contains(results[results_at], "_exptl_absorpt_coefficient_mu")) break;
+        // no mu line found: results[results_at] would read past the list
         if (results_at >= results.size()) return false;
         w(results[results_at++]);
         for (; results_at < results.size(); ++results_at) {

@@ -35,8 +35,9 @@ std::string record(const std::string& line) { return line.size() > 256 ? line.su
 
 bool read_number(const std::string& text, double& value) {
     auto tokens = free_format_tokens(text);
-    if (tokens.empty()) return false;
+    if (tokens.empty()) return false;  // tokens[0] of an empty value would read past the token list
     double v = 0.0;
+    // a NaN or Inf read from the CIF would be stored as a value
     if (!rt::read_list_from(tokens[0], v).ok() || !std::isfinite(v)) return false;
     value = v;
     return true;
@@ -225,7 +226,9 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
         double v = 0.0;
         if (starts_with(line, "_chemical_formula_sum")) {
             std::string f = value_of("_chemical_formula_sum").substr(0, 64);
+            // front() of an empty formula is undefined: a crash
             if (!f.empty() && f.front() == '\'') f.erase(0, 1);
+            // back() of a formula emptied by the quote is undefined: a crash
             if (!f.empty() && f.back() == '\'') f.pop_back();
             f = trim_right(adjust_left(f));
             if (!f.empty() && f != "?") {
@@ -234,6 +237,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
                 int count = get_number_of_fields(formula);
                 DECODE_CHEM_STRING(formula, count);
                 // A formula that begins with a number is refused at its first word.
+                // front() of an empty formula is undefined: a crash
                 const bool decoded = count >= 1 && !formula.empty() && !numeric_character(formula.front());
                 atomic_identification();
                 molecular_weight();

@@ -43,10 +43,10 @@ bool leading_number(const std::string& text, float& value) {
     auto p = t.find('(');
     if (p != std::string::npos) t = t.substr(0, p);
     auto tokens = free_format_tokens(t);
-    if (tokens.empty()) return false;
+    if (tokens.empty()) return false;  // tokens[0] of an empty value would read past the token list
     double v = 0.0;
     if (!rt::read_list_from(tokens[0], v).ok()) return false;
-    if (!std::isfinite(v)) return false;
+    if (!std::isfinite(v)) return false;  // a NaN or Inf read from the CIF would be stored as a value
     value = static_cast<float>(v);
     return true;
 }
@@ -303,6 +303,7 @@ void read_CIF_space_group(std::span<const std::string> all, int n, const std::fu
         std::vector<std::string> ops;
         first = 1;
         odx::Read_CIF_Symmetry_Operators(all, first, n, count, ops);
+        // a count above the operators read would copy past ops
         count = std::min<int>({count, 48, static_cast<int>(ops.size())});
         ops.resize(std::max(count, 0));
         // The operator count goes with its operators: texts, parts and matrices of an earlier
@@ -450,6 +451,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             // An unknown group has no general multiplicity (Multip 0): the occupancy is kept
             // as read, where m / Multip would divide by zero.
             const int m = g.NumSpg != 0 || g.Multip > 0 ? odx::Site_Multiplicity(a.Coords, g) : 1;
+            // a group of no operator would store an infinite occupancy
             r.occ = g.Multip > 0 ? static_cast<float>(m) * a.Occ / static_cast<float>(g.Multip) : a.Occ;
             r.occ_perc = a.Occ;
             float ueq = a.U_Equiv;
@@ -474,6 +476,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     }
     // The species of the formula, in 6-character fields; their numbers come with the formula item.
     auto& chem = chemical_content;
+    // a count above the species read would copy past the species list
     chem.species_count = std::clamp<int>(n_species, 0, static_cast<int>(species.size()));
     chem.species_symbol.assign(species.begin(), species.begin() + chem.species_count);
     for (auto* v : {&chem.species_in_cell, &chem.species_in_formula, &chem.species_atomic_density})

@@ -126,6 +126,7 @@ struct archive_lines {
 void read_item_value(archive_lines& file, const std::string& value, std::string& destination) {
     destination = value;
     if (trim_right(destination).empty()) {
+        // a value due on the line after the last would read past file.lines
         if (file.current + 1 >= file.lines.size()) return;
         destination = adjust_left(file.lines[++file.current]);
     }

@@ -158,6 +158,7 @@ std::string two(int v) { return rt::format("(I2.2)", v); }
 std::string program_folder() {
     std::string folder = trim_right(rt::get_env("TAVREX"));
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+    // back() of an empty folder name is undefined: a crash
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     return folder;
 }

@@ -42,7 +42,7 @@ bool words_of(const std::string& line, std::vector<std::string>& words) {
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == ',')) ++i;
-        if (i >= line.size()) break;
+        if (i >= line.size()) break;  // line[i] at the end of the line would read past it
         if (line[i] == '\'' || line[i] == '"') {
             auto close = line.find(line[i], i + 1);
             if (close == std::string::npos) return false;
@@ -245,6 +245,7 @@ bool report_coordinates_table(const std::vector<std::string>& lines, const std::
             std::string line = trim_right(raw);
             std::vector<std::string> all;
             words_of(line, all);
+            // back() of a line emptied by the trimming is undefined: a crash
             while (!line.empty() && (line.back() == '?' || line.back() == '.')) line = trim_right(line.substr(0, line.size() - 1));
             std::vector<std::string> w;
             words_of(line, w);

@@ -50,6 +50,7 @@ void writer_trace(std::string_view name) {
 
 bool content_lines(std::string& sfac, std::string& unit) {
     const auto& c = chemical_content;
+    // a species count above species_symbol would read past the list
     int n = std::min<int>(c.species_count, static_cast<int>(c.species_symbol.size()));
     if (n <= 0) return false;
     sfac = "SFAC ";

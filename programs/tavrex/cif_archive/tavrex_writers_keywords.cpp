@@ -42,6 +42,7 @@ bool is_one_of(const std::string& word, std::initializer_list<const char*> forms
 
 std::vector<std::string> arguments(int count) {
     std::vector<std::string> a;
+    // the argument array holds 20 words: more would read past it
     for (int i = 0; i < std::min(count, 20); ++i) a.push_back(odx::Upper_Case(keyword_input.argument[i]));
     return a;
 }

@@ -274,6 +274,7 @@ int get_SFAC_number(std::string_view symbol) {
     const auto& c = chemical_content;
     static const std::vector<std::string> none;
     const auto& sfac = writer_switches.content_from_SFAC_card ? shelx_state.sfac : none;  // element symbols of the SFAC card
+    // a species count above species_symbol would read past the list
     int n = std::min<int>(c.species_count, static_cast<int>(c.species_symbol.size()));
     for (int k = 0; k < n; ++k) {
         std::string element = k < static_cast<int>(sfac.size()) ? sfac[k].substr(0, 2) : std::string();

@@ -144,6 +144,7 @@ bool load_staff_list() {
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
     // "\" separates no folders here: "folder\PWNQ_effectif.txt" would name a file of the
     // current folder, so the list is looked for under "/", and a final "/" goes like a "\".
+    // back() of an empty folder name is undefined: a crash
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     r.staff_file_name = folder + "/PWNQ_effectif.txt";
     constexpr int staff_unit = 24;

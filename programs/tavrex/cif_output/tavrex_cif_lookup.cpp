@@ -46,7 +46,7 @@ std::vector<std::string> free_format_tokens(std::string_view line) {
     std::size_t i = 0, n = line.size();
     while (i < n) {
         while (i < n && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
-        if (i >= n) break;
+        if (i >= n) break;  // line[i] at the end of the line would read past it
         char c = line[i];
         std::string token;
         if (c == '\'' || c == '"') {
@@ -77,6 +77,7 @@ void GET_CHAMP_VALUE(int unit, std::string_view item_in, std::string& value, boo
         if (odx::Lower_Case(line.substr(0, n)) != item) continue;
         std::string v;
         if (trim_right(line).size() == n) {
+            // a value due on the line after the last would read past lines
             if (i + 1 >= lines.size()) return;
             v = lines[i + 1];
         } else {

@@ -280,6 +280,7 @@ void crystal_information() {
     }
     // The FACE records of a .P4P file (a faces file leaves the texts unknown).
     std::vector<std::string> P4P_faces;
+    // face_text holds max_faces: a larger nb_face would read past it
     for (int i = 0; i < std::min(e.nb_face, max_faces); ++i)
         if (!unknown(trim_right(e.face_text[i]))) P4P_faces.push_back(e.face_text[i]);
     const bool P4P_face_loop = r.crystal_face_count == 0 && !P4P_faces.empty();
@@ -356,6 +357,7 @@ void zunit() { out(pad("_cell_formula_units_Z", 41) + rt::format("(F4.1)", chemi
 
 std::string operator_parts(int i) {
     const auto& s = space_group_state;
+    // an operator number beyond symm_op_string would read past it
     if (i >= static_cast<int>(s.symm_op_string.size())) return std::string();
     const auto& p = s.symm_op_string[i];
     return trim_right(p[0]) + ", " + trim_right(p[1]) + ", " + trim_right(p[2]);
@@ -382,6 +384,7 @@ void space_group() {
     if (CIF_run_state.create_archive_switch) {
         const auto& read = CIF_item.space_group_symop_operation_xyz;
         for (int i = 0; i < g.Multip; ++i) {
+            // more operators than were read would index past read
             if (i < static_cast<int>(read.size()) && !unknown(read[i]))
                 out(trim_right(read[i]));
             else
@@ -481,6 +484,7 @@ void cell_theta_range() {
 // Reflections 1 to n_ref of the reflection list.
 int reflection_count() {
     const auto& h = HKL_arrays;
+    // an index list shorter than n_ref would be read past its end
     std::size_t n = std::min({h.h.size(), h.k.size(), h.l.size()});
     return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(h.n_ref, 0)), n));
 }

@@ -74,7 +74,7 @@ std::string CIF_bond_row(const std::string& label_1, const std::string& label_2,
 void write_CIF_distance_line(const std::string& line) {
     if (debug.debug_level_2) write_debug_trace(2, "write_CIF_distance_line");
     const auto parts = bracketed_texts(line);
-    if (parts.size() < 3) return;
+    if (parts.size() < 3) return;  // fewer than three bracketed parts: parts[1] would read past the list
     // The distance follows the first ":" after the second label, up to a blank or "(".
     std::size_t colon = line.find(':', parts[1].end);
     if (colon == std::string::npos) return;
@@ -160,6 +160,7 @@ std::vector<std::string> merged_CIF_loops(const std::vector<std::string>& lines,
         std::size_t k = j;
         while (k < lines.size() && !ends_rows(lines[k])) ++k;
         const bool mergeable =
+            // front() of an empty tag list is undefined: a crash
             !tags.empty() && std::find(first_tags.begin(), first_tags.end(), tags.front()) != first_tags.end();
         // The earlier loop of the same tags, or of tags that begin the same way.
         auto same = std::find_if(loops.begin(), loops.end(), [&](const loop_place& p) {
@@ -187,9 +188,11 @@ std::vector<std::string> merged_CIF_loops(const std::vector<std::string>& lines,
         }
         insert(loops[target].end, rows.begin(), rows.end());
         // A blank line that only opened the repeated loop goes with it.
+        // back() of an empty output is undefined: a crash
         if (!out.empty() && trim_right(out.back()).empty() && (k >= lines.size() || trim_right(lines[k]).empty()))
             out.pop_back();
         for (auto& p : loops) {
+            // the popped blank line may have been a loop's end: inserting there would run past out
             p.tags_end = std::min(p.tags_end, out.size());
             p.end = std::min(p.end, out.size());
         }

@@ -112,6 +112,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
         } else if (k == "CELLSD") {
             auto v = reals(from_column(line, 7), 7);
             for (std::size_t i = 0; i < std::min<std::size_t>(6, v.size()); ++i) cell_state.cell_esd[i] = v[i];
+            // v[6] of a record without the volume esd would read past the list
             if (v.size() >= 7) CIF_run_state.volume_esd = v[6];
             e.cell_esd_known = cell_state.cell_esd_given = true;
         } else if (k == "CSIZE") {
@@ -130,10 +131,11 @@ bool READ_P4P_FILE(const std::string& file_name) {
             for (std::size_t i = 0; i < v.size(); ++i) e.mosaicity[i] = v[i];
         } else if (k == "FACE") {
             // The faces of the file follow those already held.
+            // face_text holds max_faces: one more FACE line would write past it
             if (e.nb_face < max_faces) e.face_text[e.nb_face++] = trim_right(from_column(line, 6));
         } else if (k == "SAINGL") {
             auto v = words_of(from_column(line, 7));
-            if (v.size() >= 3) {
+            if (v.size() >= 3) {  // v[0] to v[2] of a shorter record would read past the list
                 rt::read_list_from(v[0], e.cell_reflections);
                 rt::read_list_from(v[1], e.cell_theta_min);
                 rt::read_list_from(v[2], e.cell_theta_max);

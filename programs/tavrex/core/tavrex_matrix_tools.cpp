@@ -21,6 +21,7 @@ void calcul_cart_matrix(const Real3& lengths, const Real3& angles, Real33& m) {
     const float cb = std::cos(radians(angles[1])), sb = std::sin(radians(angles[1]));
     const float cg = std::cos(radians(angles[2]));
     const float cgs = (ca * cb - cg) / (sa * sb);
+    // a rounded cosine above 1 would give a NaN sine into the orthogonalisation matrix
     const float sgs = std::sqrt(std::max(0.0f, 1.0f - cgs * cgs));
     const float a = lengths[0], b = lengths[1], c = lengths[2];
     m = {{{a * sb * sgs, 0.0f, 0.0f}, {-a * sb * cgs, b * sa, 0.0f}, {a * cb, b * ca, c}}};
@@ -53,7 +54,7 @@ void calcul_inverse_matrix(const Real33& m, Real33& inverse, int& singular) {
     Real33 c{};
     cofactor_matrix(m, c);
     const float det = m[0][0] * c[0][0] + m[0][1] * c[0][1] + m[0][2] * c[0][2];
-    if (std::fabs(det) < 1e-8f) {
+    if (std::fabs(det) < 1e-8f) {  // a near-zero determinant would fill the inverse with infinities
         singular = 1;
         return;
     }

@@ -241,6 +241,7 @@ std::vector<std::string> words_of(const std::string& text) {
 bool read_real_word(const std::string& word, float& value) {
     if (word.empty() || word.find('/') != std::string::npos) return false;
     float v = 0.0f;
+    // a NaN or Inf typed would be stored as the keyword's value
     if (!rt::read_list_from(word, v).ok() || !std::isfinite(v)) return false;
     value = v;
     return true;

@@ -25,6 +25,7 @@ std::size_t find_within_trimmed(const std::string& text, const std::string& sear
 // Text up to the match, the replacement, the text after the `count` replaced characters, cut
 // to the field's length.
 std::string splice(const std::string& text, std::size_t at, std::size_t count, const std::string& replacement) {
+    // at + count past the end would start substr past the text and throw
     std::string r = text.substr(0, at) + replacement + text.substr(std::min(text.size(), at + count));
     r.resize(text.size(), ' ');
     return r;

@@ -41,6 +41,7 @@ bool read_real_or_fraction(std::string_view word, float& value) {
     auto slash = w.find('/');
     if (slash == std::string::npos) return read_whole_real(w, value);
     float num = 0.0f, den = 0.0f;
+    // a zero denominator would store an infinite value
     if (!read_whole_real(w.substr(0, slash), num) || !read_whole_real(w.substr(slash + 1), den) || den == 0.0f) return false;
     value = num / den;
     return true;

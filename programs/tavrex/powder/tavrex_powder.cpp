@@ -285,7 +285,7 @@ float LP_factor(char beam, float two_theta) {
 
 void combine_GL_widths(float HG, float HL, float& H, float& eta) {
     H = std::pow(width_sum(HG, HL), 0.2f);
-    float q = H > 0.0f ? HL / H : 0.0f;
+    float q = H > 0.0f ? HL / H : 0.0f;  // a zero width would put a NaN mixing factor into the profile
     eta = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
 }
 
@@ -486,6 +486,7 @@ void structure_factor_list(const odx::Cell_Type& cell, const odx::Space_Group_Ty
             if (tth && !electrons)
                 write_screen_and_log(head + rt::format("(7F14.5,2F14.3,3X,F10.3)", two_theta[k], r.S, d, r.Fc, r.Phase,
                                                        r.F_Real, r.F_Imag, LP[k], F2[k],
+                                                       // a pattern of zero intensities would print NaN relative intensities
                                                        imax > 0.0f ? 100.0f * II[k] / imax : 0.0f));
             else if (tth)
                 write_screen_and_log(head + rt::format("(7F14.5,F14.3)", two_theta[k], r.S, d, r.Fc, r.Phase, r.F_Real,
@@ -498,6 +499,7 @@ void structure_factor_list(const odx::Cell_Type& cell, const odx::Space_Group_Ty
     if (p.PM2K)
         for (int k = 0; k < N; ++k)
             write_PM2K_peak(k + 1, sf.Reflections[k].Hkl,
+                            // a pattern of zero intensities would write NaN relative intensities
                             tth && !electrons && imax > 0.0f ? II[k] / imax : -999.0f);
     if (tth && p.pattern) {
         if (!listing) write_screen_and_log("     ... calculation of powder diffraction profiles ...");
@@ -658,7 +660,7 @@ void generate_HKL() {
         write_screen_and_log(line);
         write_screen_and_log(" ");
     }
-    if (n == 0) return;
+    if (n == 0) return;  // reflex[0] of an empty list below would read past it
     if (show) {
         const char* names[3] = {"  h range: ", "  k range: ", "  l range: "};
         for (int i = 0; i < 3; ++i) {
@@ -1031,6 +1033,7 @@ double lattice_points_in_shell(const odx::Cell_Type& cell, float smin, float sma
     // Integers x with G_tt x^2 + 2 b x + c <= r2: between the roots of the quadratic.
     auto count = [&](double b, double c, double r2) {
         const double a = G[t][t], disc = b * b - a * (c - r2);
+        // a negative discriminant would give sqrt a NaN, a <= 0 an infinite count of points
         if (!(a > 0.0) || disc < 0.0) return 0.0;
         const double root = std::sqrt(disc);
         return std::max(0.0, std::floor((-b + root) / a) - std::ceil((-b - root) / a) + 1.0);

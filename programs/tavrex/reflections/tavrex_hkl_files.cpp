@@ -89,7 +89,7 @@ void READ_FCF_FILE() {
     a.theta_computed = false;
     t.n_Rint = 0;
     float S1 = 0, S2 = 0, S3 = 0, S4 = 0;
-    int step = std::max(1, t.out_step);
+    int step = std::max(1, t.out_step);  // a zero step would divide by zero in test_multiple: a crash
     int first_damaged = 0;
     while (rt::read_record(hkl_file_unit, line).ok()) {
         if (trim_right(line).empty()) break;

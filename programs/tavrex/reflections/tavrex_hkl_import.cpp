@@ -192,7 +192,7 @@ void READ_RAW_FILE(std::string_view mode_in, const std::string& raw_name) {
         return;
     }
     int divisions = 0;
-    if (a.n_ref > 0) {
+    if (a.n_ref > 0) {  // max_element of an empty F2 range would be dereferenced past the list
         float F2max = *std::max_element(a.F2.begin(), a.F2.begin() + a.n_ref);
         while (F2max > 99999.99f) {
             F2max /= 10.0f;

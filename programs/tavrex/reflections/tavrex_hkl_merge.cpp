@@ -73,11 +73,13 @@ int expected_unique(bool friedel, int n_reflections, float& theta_min, float& th
     auto& a = HKL_arrays;
     theta_min = std::numeric_limits<float>::max();
     theta_max = -std::numeric_limits<float>::max();
+    // a count above the n_ref held would read past Theta_hkl
     n_reflections = std::min(n_reflections, a.n_ref);
     for (int i = 0; i < n_reflections; ++i) {
         theta_min = std::min(theta_min, a.Theta_hkl[i]);
         theta_max = std::max(theta_max, a.Theta_hkl[i]);
     }
+    // with no reflection the extremes stay at +-FLT_MAX: a nonsense shell and count
     if (n_reflections <= 0) return 0;
     float lambda = beam_state.wavelength;
     float s_min = std::sin(theta_min * pi / 180.0f) / lambda;

@@ -53,7 +53,7 @@ std::string shelx_record(int h, int k, int l, float F2, float sig, int code, con
 // Scaling exponent that brings the largest intensity under 99999.99.
 int scaling_power() {
     auto& a = HKL_arrays;
-    if (a.n_ref == 0) return 0;
+    if (a.n_ref == 0) return 0;  // max_element of an empty F2 range would be dereferenced past the list
     float F2max = *std::max_element(a.F2.begin(), a.F2.begin() + a.n_ref);
     int n = 0;
     while (F2max > 99999.99f) {
@@ -584,7 +584,7 @@ void calcul_theta() {
 void write_read_statistics() {
     auto& a = HKL_arrays;
     int n = a.n_ref;
-    if (n == 0) return;
+    if (n == 0) return;  // no reflection: the percentages would divide by zero and print NaN
     auto pct = [&](int c) { return 100.0f * static_cast<float>(c) / static_cast<float>(n); };
     write_screen_and_log(rt::format("(A,I8,A,F6.2,A)", "  >> Number of reflections with I > 2sig.: ", a.n_I_2sig,
                                     "  (", pct(a.n_I_2sig), "%)"));

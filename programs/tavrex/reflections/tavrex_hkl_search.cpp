@@ -367,7 +367,7 @@ void search_HKL_list() {
     write_screen_and_log("  ... Search for reflections: " + label);
     write_screen_and_log("");
     search_HKl_exti(r);
-    int step = std::max(1, t.out_step);
+    int step = std::max(1, t.out_step);  // a zero step would divide by zero in test_multiple: a crash
     t.n_odd = 0;
     t.sum_F2_odd = 0.0f;
     float S1 = 0.0f, S2 = 0.0f;

@@ -248,7 +248,7 @@ void CLASSEMENT(int position, std::string_view key_in) {
     // 3. Experimental ranges.
     auto minmax = [&](const std::vector<float>& v) {
         range_type r;
-        if (n > 0) {
+        if (n > 0) {  // minmax_element of an empty range would be dereferenced past the list
             auto [lo, hi] = std::minmax_element(v.begin(), v.begin() + n);
             r = {*lo, *hi};
         }
@@ -399,6 +399,7 @@ void CLASSEMENT(int position, std::string_view key_in) {
     if (list_kept || list_excluded) write_screen_and_log("");
     write_screen_and_log("  >>> " + trim_right(name) + " file has been created.");
     write_screen_and_log(rt::format("(A,I8)", "     . number of reflections          : ", written_count));
+    // an empty list would print a NaN percentage
     float pct = n > 0 ? 100.0f * static_cast<float>(n - written_count) / static_cast<float>(n) : 0.0f;
     write_screen_and_log(rt::format("(A,I8,A,F7.3,A)", "     . number of excluded reflections : ", n - written_count,
                                     " (", pct, "%)"));

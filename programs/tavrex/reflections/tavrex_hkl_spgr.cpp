@@ -103,6 +103,7 @@ void search_SPGR(std::string_view mode_in) {
         if (out) write_screen_and_log("Too few GOOD reflections! Humm..., re-measure your crystal or another one!");
         return;
     }
+    // max_element of an empty F2 range would be dereferenced past the list
     float Imax = a.n_ref > 0 ? *std::max_element(a.F2.begin(), a.F2.begin() + a.n_ref) : 0.0f;
     float Ithr = Imax * t.spgr_threshold;
     const std::string& letter = t.lattice_letter_known;
@@ -276,6 +277,7 @@ void search_monoclinic_angle() {
     if (R[2] < std::min(R[0], R[1])) k = 2;
     bool all_exceed = true;
     for (int j = 0; j < 3; ++j)
+        // a zero Rint would divide by zero in the ratio test
         if (j != k && !(R[k] > 0.0f ? std::fabs(R[j] - R[k]) / R[k] > t.mono_ratio_Rint : R[j] > 0.0f))
             all_exceed = false;
     if (all_exceed || excluded[2]) {
@@ -393,6 +395,7 @@ void search_tetragonal_axis() {
     if (R[2] < std::min(R[0], R[1])) k = 2;
     bool any_exceeds = false;
     for (int j = 0; j < 3; ++j)
+        // a zero Rint would divide by zero in the ratio test
         if (j != k && (R[k] > 0.0f ? std::fabs(R[j] - R[k]) / R[k] > t.tetra_ratio_Rint : R[j] > 0.0f))
             any_exceeds = true;
     if (any_exceeds) {

@@ -49,6 +49,7 @@ void statistic_d_shell(shell_table& t, int i, float F2, float d) {
     t.add(i, F2);
 }
 
+// no reflection would print a NaN percentage
 float percent(int count, int n) { return n > 0 ? 100.0f * static_cast<float>(count) / static_cast<float>(n) : 0.0f; }
 
 std::string shell_line(const std::string& range, const shell_table& t, int i, int n) {
@@ -80,6 +81,7 @@ void test_ratio_I_sig() {
         write_screen_and_log(rt::format("(A,I8,A,F7.3,A)", sig_labels[c], sig_class[c], "  (", percent(sig_class[c], n), " %)"));
     write_screen_and_log("");
 
+    // max_element of an empty F2 range would be dereferenced past the list
     float F2max = n > 0 ? *std::max_element(a.F2.begin(), a.F2.begin() + n) : 0.0f;
     std::array<int, 11> max_class{};
     for (int i = 0; i < n; ++i) {
@@ -147,10 +149,11 @@ void stat_repartition_sintheta_lambda() {
 void stat_repartition_d_hkl(const std::vector<float>& F2, const std::vector<float>& /*sig_F2*/,
                             const std::vector<float>& d_hkl, int n) {
     trace("stat_repartition_d_hkl");
+    // a count above F2 or d_hkl would read past those lists
     n = std::min({n, static_cast<int>(F2.size()), static_cast<int>(d_hkl.size())});
     shell_table t(10);
     float dmin = 0.0f, dmax = 0.0f;
-    if (n > 0) {
+    if (n > 0) {  // minmax_element of an empty d_hkl range would be dereferenced past the list
         auto [lo, hi] = std::minmax_element(d_hkl.begin(), d_hkl.begin() + n);
         dmin = *lo, dmax = *hi;
     }

@@ -441,6 +441,7 @@ bool take_create_INS(const std::string& entry) {
         if (is_yes_value(v)) get_sample_ID() = true;
     } else if (key_is(entry, "temperature")) {
         float x = 0.0f;
+        // back() of an empty value is undefined: a crash
         if (!v.empty() && (v.back() == 'K' || v.back() == 'k')) {
             if (!real_value(v.substr(0, v.size() - 1), x)) return false;
             INS_temperature() = x - 273.0f;
@@ -561,6 +562,7 @@ std::string settings_folder(const std::string& variable) {
 // The plotting program's folder is taken as set, quotes included: only a final separator goes.
 std::string zentrel_folder_of_environment() {
     std::string folder = trim_right(rt::get_env("ZENTREL"));
+    // back() of an empty folder name is undefined: a crash
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     return folder;
 }
@@ -590,7 +592,7 @@ void write_settings_line(bool to_file, const std::string& text) {
         rt::write_record(settings_unit, t);
         return;
     }
-    if (t.empty() || t[0] == '[' || t.back() == ']')
+    if (t.empty() || t[0] == '[' || t.back() == ']')  // back() of an empty line is undefined: a crash
         write_screen_and_log(t);
     else
         write_screen_and_log(" >  " + t);

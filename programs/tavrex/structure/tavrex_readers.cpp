@@ -47,7 +47,7 @@ bool read_int(const std::string& w, int& v) {
 }
 
 void ensure_atoms(int n) {
-    n = std::clamp(n, 0, max_atoms);
+    n = std::clamp(n, 0, max_atoms);  // a negative count would wrap to a huge size and the resize would throw
     atom_list_state.atoms.resize(n);
 }
 
@@ -167,15 +167,16 @@ void read_PCR_input_file() {
             auto w = words_of(line);
             int kind = 0;
             do {
-                if (w.size() < 1) break;
+                if (w.size() < 1) break;  // w[0] of an empty line would read past the word list
                 a.label = w[0].substr(0, 16);
-                if (w.size() < 2) break;
+                if (w.size() < 2) break;  // w[1] of a one-word line would read past the word list
                 a.typ = w[1].substr(0, 4);
                 float* reals[5] = {&a.coord[0], &a.coord[1], &a.coord[2], &a.Biso, &a.occ};
                 bool ok = true;
                 for (int k = 0; k < 5 && ok; ++k) ok = w.size() > std::size_t(2 + k) && read_real_word(w[2 + k], *reals[k]);
                 if (!ok) break;
                 int in = 0, fin = 0;
+                // w[7] to w[9] of a shorter line would read past the word list
                 if (w.size() < 10 || !read_int(w[7], in) || !read_int(w[8], fin) || !read_int(w[9], kind)) break;
             } while (false);
             a.aniso = kind == 2;
@@ -213,6 +214,7 @@ void read_PCR_input_file() {
         float scale = static_cast<float>(mult(atoms[0])) / (static_cast<float>(M) * atoms[0].occ);
         for (auto& a : atoms) {
             a.mult = mult(a);
+            // an atom of multiplicity 0 would divide by zero: a crash
             a.occ_perc = a.occ * scale * static_cast<float>(M / std::max(a.mult, 1));
         }
     }
@@ -267,6 +269,7 @@ void read_CEL_input_file(std::string_view file_name) {
         auto w = words_of(rest);
         std::array<float, 6> p = cell_state.cell_parameters;
         for (std::size_t i = 0; i < 6; ++i)
+            // a CELL line with fewer than six words would read past w
             if (i >= w.size() || !read_real_word(w[i], p[i])) {
                 fail(" Error reading " + name + " at line 1 (CELL).");
                 return;
@@ -388,6 +391,7 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
         bool stop = false;
         for (const auto& rec : rd->records) {
             if (first != rec.name) continue;
+            // a line shorter than the column would start substr past its end and throw
             std::string rest = line.size() >= rec.column ? line.substr(rec.column - 1) : std::string();
             if (rec.kind == 3) {
                 // The symbol as written: its parts may be separated by blanks.
@@ -527,6 +531,7 @@ void read_TIDY_out_input_file() {
                 write_screen_and_log("");
                 continue;
             }
+            // a group of no operator would store an infinite occupancy
             int M = std::max(s.space_group.Multip, 1);
             a.occ = static_cast<float>(mult) / static_cast<float>(M);
         }

@@ -155,9 +155,11 @@ float U_as_written(const std::vector<std::string>& lines, std::size_t& at, const
     const std::string want = odx::Upper_Case(trim_right(label));
     for (std::size_t i = at; i < lines.size(); ++i) {
         const std::vector<std::string> w = words_of(lines[i]);
+        // w[0] of an empty line would read past the word list
         if (w.size() < 5 || odx::Upper_Case(w[0].substr(0, 4)) != want) continue;
         at = i + 1;
         float u = 0.0f;
+        // w[6] of a shorter line would read past the word list
         if ((w.size() == 7 || w.size() == 8) && read_real_word(w[6], u)) return u;
         break;
     }
@@ -260,6 +262,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         write_screen_and_log(ul);
         empty_line();
         std::string fl = " . FVAR: ";
+        // n_fvar above the values held would read past fvar
         for (int i = 0; i < std::max(1, n_fvar) && i < static_cast<int>(fvar.size()); ++i) fl += rt::format_list(fvar[i]);
         write_screen_and_log(fl);
     }
@@ -292,6 +295,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
             // The chemical occupancy: the site fraction times (group order / site multiplicity),
             // as the atom listing recomputes this field; divided, an atom of a special position
             // would get its occupancy off by the square of that ratio (in the supercell atoms too).
+            // an atom of multiplicity 0 would divide by zero: a crash
             int ratio = r.mult > 0 ? g.Multip / r.mult : 1;
             r.occ_perc = a.Occ * static_cast<float>(std::max(ratio, 1));
         }

@@ -383,6 +383,7 @@ void write_symm_on_one_line() {
     write_screen_and_log("");
     std::string text;
     for (int i = 1; i < g.NumOps; ++i) text += trim_right(g.SymopSymb[i]) + ";";
+    // pop_back() of an empty text is undefined: a crash in a group of one operator
     if (!text.empty()) text.pop_back();
     write_screen_and_log("   " + text);
 }
@@ -835,6 +836,7 @@ void SPACE_GROUP_INFO() {
                     if (k > 0) ops += " : ";
                     ops += trim_right(sub.SymopSymb[k]);
                 }
+                // a subgroup of no operator would divide by zero: a crash
                 int index = sub.Multip > 0 ? g.Multip / sub.Multip : 0;
                 write_screen_and_log(rt::format("(2X,' => ',A20,A16,' Index: [',I2,']   ->  { ',A,' }    ',A)",
                                                 pad(sub.SPG_Symb, 20), pad(sub.Hall, 16), index, ops, trim_right(sub.Centre)));

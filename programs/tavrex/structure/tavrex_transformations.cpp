@@ -69,7 +69,7 @@ Real33 from_mat3(const odx::Mat3& a) {
 bool inverse(const Real33& m, Real33& inv) {
     float det = matrix_determinant(m);
     inv = Real33{};
-    if (std::fabs(det) <= 1.0e-30f) return false;
+    if (std::fabs(det) <= 1.0e-30f) return false;  // a singular matrix would put infinities into the inverse
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
@@ -95,6 +95,7 @@ std::array<double, 6> transformed_parameters(const std::array<double, 6>& p, con
             H[i][j] = sum;
         }
     std::array<double, 6> q{};
+    // a rounded negative diagonal would give a NaN cell length and angles
     for (int i = 0; i < 3; ++i) q[i] = std::sqrt(std::max(H[i][i], 0.0));
     auto angle = [&](int i, int j) { return odx::Acos_Deg_dp(H[i][j] / (q[i] * q[j])); };
     q[3] = angle(1, 2);
@@ -545,6 +546,7 @@ void get_matrice_inverse_transposee() {
     trace("get_matrice_inverse_transposee");
     auto& t = transformation_state;
     t.Mat_det = matrix_determinant(t.Mat);
+    // a singular matrix would fill Mat_inv and Mat_IT with infinities
     if (std::fabs(t.Mat_det) < 1.0e-4f) {
         empty_line();
         write_screen_and_log("  !!! matrix determinant equal to zero !!!");
@@ -558,6 +560,7 @@ void transf_coord() {
     trace("transf_coord");
     auto& t = transformation_state;
     get_matrice_inverse_transposee();
+    // no inverse was formed: the atoms would be transformed with a stale or infinite Mat_inv
     if (std::fabs(t.Mat_det) < 1.0e-4f) return;
     trace("write_atomic_matrix");
     empty_line();
