@@ -211,15 +211,22 @@ void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
 
 namespace {
 
-// A schedule without a temperature or without cooling, or a temperature without counted
-// cycles, has no defined statistics (the costs are divided by T and the sums by the
-// counted moves): such control values are refused before anything moves.
+// Control values whose statistics or schedule are undefined are refused before anything moves:
+// - T_ini = 0: every temperature is 0, and Cp divides by T^2 = 0 (NaN or Inf written to the
+//   listings and .anl);
+// - Anneal = 0: the first temperature is T_ini/0 and the next Inf*0, so the Metropolis test and
+//   the listings run on NaN;
+// - NumThCyc >= NCyclM: the acceptance and the means stored as the parameters' values divide
+//   by NCyclM - NumThCyc <= 0 counted cycles (NaN or wrong-signed values in the model);
+// - NumThCyc < 0: all NCyclM cycles are summed but divided by NCyclM - NumThCyc, so the means
+//   stored as the parameters' values, the acceptance and the step ratios come out too small.
+// A negative T_ini or Anneal runs as given.
 bool schedule_refused() {
-    if (Run_Flags.T_ini <= 0.0f || Run_Flags.Anneal <= 0.0f || Run_Flags.NCyclM() <= Run_Flags.NumThCyc ||
+    if (Run_Flags.T_ini == 0.0f || Run_Flags.Anneal == 0.0f || Run_Flags.NCyclM() <= Run_Flags.NumThCyc ||
         Run_Flags.NumThCyc < 0) {
         Write_Message(rt::format_whole("(A,F10.4,A,F8.4,A,I6,A,I6)", " => T_ini:", Run_Flags.T_ini, " Anneal:",
                                  Run_Flags.Anneal, " NumThCyc:", Run_Flags.NumThCyc, " NCyclM:", Run_Flags.NCyclM()));
-        Stop_Warning(" Simulated annealing needs T_ini > 0, Anneal > 0 and 0 <= NumThCyc < NCyclM", 1);
+        Stop_Warning(" Simulated annealing needs T_ini /= 0, Anneal /= 0 and 0 <= NumThCyc < NCyclM", 1);
         return true;
     }
     return false;

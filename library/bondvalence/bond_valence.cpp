@@ -67,8 +67,10 @@ void Allocate_Bond_Valence_Atom_List(const Atom_List_Type& atom_list, Bond_Valen
     list.N_Cations = 0;
     list.N_Atoms_UCell = 0.0f;
     list.Tolerance = 20.0f;
-    // A list allocated before (a second run in one process) grows to the new atoms.
-    if (n > 0 && static_cast<int>(list.Atoms.size()) < n) list.Atoms.resize(static_cast<std::size_t>(n));
+    // An array already held is kept as it is: callers release the list before building it
+    // again for a larger count.
+    if (n > 0 && list.Atoms.empty()) list.Atoms.resize(static_cast<std::size_t>(n));
+    // Defaults beyond the records held would write past list.Atoms.
     const int m = std::min<int>(n, static_cast<int>(list.Atoms.size()));
     for (int i = 0; i < m; ++i) Default_Atom(list.Atoms[i]);
 }

@@ -152,6 +152,25 @@ TEST_F(Korvcon_Rigid, RigidBodyRefinementReturnsToTheKnownModel) {
     }
 }
 
+// A negative temperature or temperature factor is run as given (three temperatures here).
+TEST_F(Korvcon_Rigid, NegativeScheduleValuesAreRunAsGiven) {
+    for (const char* schedule : {"  -5.000   0.950    0.001        3", "   5.000  -0.950    0.001        3"}) {
+        SCOPED_TRACE(schedule);
+        std::string pcr = contents(fs::path(TEST_DATA_DIR) / "ring_annealing.pcr");
+        const std::string from = "   5.000   0.950    0.001      150";
+        const auto at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos);
+        pcr.replace(at, from.size(), schedule);
+        std::ofstream(dir_ / "neg.pcr") << pcr;
+        write_intensities(dir_ / "neg.int");
+        EXPECT_EQ(run("neg"), 0) << screen_;
+        EXPECT_EQ(screen_.find("Simulated annealing needs"), std::string::npos) << screen_;
+        EXPECT_NE(screen_.find(" => NT:   3"), std::string::npos) << screen_;
+        EXPECT_EQ(screen_.find(" => NT:   4"), std::string::npos);
+        EXPECT_NE(screen_.find("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:"), std::string::npos);
+    }
+}
+
 TEST_F(Korvcon_Rigid, BadGroupsAndSchedulesStopTheRunWithTheirMessages) {
     struct Case {
         const char* file;
@@ -170,10 +189,10 @@ TEST_F(Korvcon_Rigid, BadGroupsAndSchedulesStopTheRunWithTheirMessages) {
         {"ring_annealing.pcr", "C1     C ", "C9     C ", {" Rigid-body atom C9 comes before the first atom of its group"}},
         // A schedule that does not cool.
         {"ring_annealing.pcr", "   5.000   0.950    0.001", "   5.000   0.000    0.001",
-         {" Simulated annealing needs T_ini > 0, Anneal > 0 and 0 <= NumThCyc < NCyclM"}},
+         {" Simulated annealing needs T_ini /= 0, Anneal /= 0 and 0 <= NumThCyc < NCyclM"}},
         // Thermalisation longer than the cycles of a temperature.
         {"ring_annealing.pcr", "     30      3     200", "      2      3     200",
-         {" Simulated annealing needs T_ini > 0, Anneal > 0 and 0 <= NumThCyc < NCyclM"}},
+         {" Simulated annealing needs T_ini /= 0, Anneal /= 0 and 0 <= NumThCyc < NCyclM"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

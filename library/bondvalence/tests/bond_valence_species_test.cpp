@@ -138,6 +138,27 @@ TEST_F(BondValenceSpecies, FiftySpeciesStopTheScan) {
     EXPECT_EQ(BV_Species_Number(list.Atoms[50]), 0);  // TM+2 was not examined
 }
 
+// An array already held is kept: a new count resets only the records it covers, and a larger
+// list needs the release first.
+TEST_F(BondValenceSpecies, BuildingAgainKeepsTheArrayHeld) {
+    auto list = make_list({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}, {"O2", "O", -2.0f}});
+    Atom_List_Type atoms;
+    atoms.N_Atoms = 2;
+    Allocate_Bond_Valence_Atom_List(atoms, list);
+    ASSERT_EQ(list.Atoms.size(), 3u);
+    EXPECT_EQ(list.Num_Atoms, 2);
+    EXPECT_EQ(ftext::trimmed(list.Atoms[1].Label), "");
+    EXPECT_EQ(ftext::trimmed(list.Atoms[2].Label), "O2");
+    atoms.N_Atoms = 5;
+    Allocate_Bond_Valence_Atom_List(atoms, list);
+    EXPECT_EQ(list.Atoms.size(), 3u);
+    EXPECT_EQ(list.Num_Atoms, 5);
+    EXPECT_EQ(ftext::trimmed(list.Atoms[2].Label), "");
+    Deallocate_Bond_Valence_Atom_List(list);
+    Allocate_Bond_Valence_Atom_List(atoms, list);
+    EXPECT_EQ(list.Atoms.size(), 5u);
+}
+
 TEST_F(BondValenceSpecies, DeallocateKeepsSpeciesAndTolerance) {
     auto list = make_list({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
     Set_Bond_Valence_Species(list);
