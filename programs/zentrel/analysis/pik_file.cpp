@@ -69,7 +69,9 @@ bool values(const A&... a) {
 // whole part of x times f, in four digits.
 bool name_field(float x, float f, int& field) {
     const double v = static_cast<double>(x) * static_cast<double>(f);
-    if (!std::isfinite(v) || !(v > -1.0) || !(v < 10000.0)) return false;  // an infinite or NaN value would be stored among the picks
+    // a NaN or infinite value would make the cast to int undefined, and a negative one or one
+    // of five digits would give no four-digit field of the file name
+    if (!std::isfinite(v) || !(v > -1.0) || !(v < 10000.0)) return false;
     field = static_cast<int>(v);
     return true;
 }

@@ -435,8 +435,6 @@ TEST(PlotModes, TheEmptyWindowForgetsTheLoadedProfilesAndTheAxisTitles) {
     EXPECT_EQ(Plot_State.CalcSubMode, 0);
 }
 
-// Removing every profile unloads the dialogs that refer to them, blanks status parts 3
-// and 4, and shows every profile and the curves of a profile file again.
 // "Multiply Y / Shift X / Normalize" opens its dialog also with no profile loaded: an
 // empty grid, which its Close button leaves.
 TEST(PlotModes, TheShiftMultiplyDialogOpensWithNoProfileLoaded) {
@@ -451,6 +449,8 @@ TEST(PlotModes, TheShiftMultiplyDialogOpensWithNoProfileLoaded) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Removing every profile unloads the dialogs that refer to them, blanks status parts 3
+// and 4, and shows every profile and the curves of a profile file again.
 TEST(PlotModes, RemovingAllProfilesUnloadsTheirDialogsAndBlanksTheStatusParts) {
     open_window();
     add_pattern(10, 100, 0, 1000);
