@@ -57,8 +57,9 @@ void position_line(bool listing, int k, const std::string& root, const Vec3& fro
 
 void Set_Point_List_Orbits(const Space_Group_Type& spg, Point_List_Type& list) {
     std::fill(list.Point_Class.begin(), list.Point_Class.end(), 0);
+    // a Num_Points above the entries held would read past Point_Class or Point_Coords
     const int n = std::min<int>({list.Num_Points, static_cast<int>(list.Point_Class.size()),
-                                 static_cast<int>(list.Point_Coords.size())});  // a Num_Points above the entries held would read past Point_Class or Point_Coords
+                                 static_cast<int>(list.Point_Coords.size())});
     if (n <= 0) return;
     std::vector<int> classes(static_cast<std::size_t>(n), 0);
     number_orbits(spg, list.Point_Coords, n, classes);

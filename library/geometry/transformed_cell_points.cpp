@@ -30,8 +30,9 @@ void Points_In_Transformed_Cell(const Mat3& matrix, const Vec3& origin, const Po
     }
 
     int n = 0;
+    // a Num_Points above the entries held would read past Point_Coords or Point_Name
     const int n_in = std::min<int>(input.Num_Points, static_cast<int>(
-                                                         std::min(input.Point_Coords.size(), input.Point_Name.size())));  // a Num_Points above the entries held would read past Point_Coords or Point_Name
+                                                         std::min(input.Point_Coords.size(), input.Point_Name.size())));
     for (int i = 0; i < n_in; ++i) {
         const Vec3& x = input.Point_Coords[i];
         std::string name = input.Point_Name[i];

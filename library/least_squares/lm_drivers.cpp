@@ -230,7 +230,8 @@ const char* const no_factor_text = " => No factorised Jacobian at the end of the
 
 void copy_residuals(std::span<float> residuals, std::span<const float> fvec, int m) {
     if (residuals.empty() || m < 1) return;  // a negative m would copy from before fvec
-    const int k = std::min<int>(m, static_cast<int>(residuals.size()));  // more than the span holds would be written past it
+    // more than the span holds would be written past it
+    const int k = std::min<int>(m, static_cast<int>(residuals.size()));
     std::copy(fvec.begin(), fvec.begin() + k, residuals.begin());
 }
 
@@ -383,8 +384,9 @@ void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& 
         if (!singular) {
             for (int j = 0; j < n; ++j) s[j] = std::sqrt(std::fabs(LSQ_Work_Matrix(j, j) / d[j]));
         } else {
+            // a zero diagonal would give an infinite or NaN sigma; a negative one is no curvature
             for (int j = 0; j < n; ++j)
-                s[j] = diag_c[j] <= 0.0f ? undefined_sigma  // a non-positive diagonal would give an infinite or NaN sigma
+                s[j] = diag_c[j] <= 0.0f ? undefined_sigma
                                          : std::sqrt(std::fabs(LSQ_Work_Matrix(j, j) / diag_c[j]));
             Set_LSQ_Error(
                 " => Singular Matrix at the end of LM_Der for calculating std deviations ... "

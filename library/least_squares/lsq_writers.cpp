@@ -178,8 +178,9 @@ void Write_LSQ_Svd_Results(float chi2, int unit, const LSQ_Conditions_Type& cond
 float Weighted_Chi2(int nu, int n, std::span<const float> a, std::span<const float> w,
                     std::span<const float> b) {
     float sum = 0.0f;
+    // n above the entries held would read past a, w or b
     const int k =
-        std::min({n, static_cast<int>(a.size()), static_cast<int>(w.size()), static_cast<int>(b.size())});  // n above the entries held would read past a, w or b
+        std::min({n, static_cast<int>(a.size()), static_cast<int>(w.size()), static_cast<int>(b.size())});
     for (int i = 0; i < k; ++i) {
         const float d = a[i] - b[i];
         sum += w[i] * d * d;

@@ -158,8 +158,9 @@ void Marquardt_Cycle_Arrays(const Marquardt_Model_Vector& model, std::span<const
                             const LSQ_Conditions_Type& cond, std::span<float> a, std::span<float> sa,
                             float& lambda, std::span<float> yc, float& chi2, int& ifail, int& ntrials) {
     const int nobs = observations(n, x.size(), y.size(), w.size(), yc.size());
+    // an nfree above the values held would read past a or sa
     const int nfree =
-        std::clamp(std::min({cond.nfree, static_cast<int>(a.size()), static_cast<int>(sa.size())}), 0,  // an nfree above the values held would read past a or sa
+        std::clamp(std::min({cond.nfree, static_cast<int>(a.size()), static_cast<int>(sa.size())}), 0,
                    LSQ_Max_Parameters);
     std::span<const float> av(a.data(), nfree);
     Cycle_Forms forms;

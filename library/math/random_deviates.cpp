@@ -277,7 +277,7 @@ void Beta_Deviate(float a, float b, bool first, float& x) {
         const float r = random_uniform();
         float xx = random_uniform();
         const float s = r * r * xx;
-        // a zero or subnormal r would give an infinite log(r / (1 - r))
+        // r = 0 would give an infinite log(r / (1 - r)), s = 0 an infinite log(s)
         if (r < smallest_normal || s <= 0.0f) continue;
         if (r < bs.t) {
             xx = std::log(r / (1.0f - r)) / bs.h;

@@ -279,7 +279,8 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& current_line, 
             out = ftext::fit(ftext::skip_blanks(lines[static_cast<std::size_t>(current_line - 1)]), line_width);
             return true;
         },
-        [&] { return static_cast<long long>(std::min(last_line, static_cast<int>(lines.size()))) - current_line; },  // a last line past the file would count lines not held
+        // a last line past the file would count lines not held
+        [&] { return static_cast<long long>(std::min(last_line, static_cast<int>(lines.size()))) - current_line; },
         "Not found Molecule", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ", false};
     read_guarded(src, molecule);
 }

@@ -285,8 +285,9 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
         case 1:
         case 3: {
             if (group.Reduced_Operator_Count <= 0) return true;
+            // a count above the operators held would read past Operators or Magnetic_Operators
             const int n = std::min({group.Reduced_Operator_Count, static_cast<int>(group.Operators.size()),
-                                    static_cast<int>(group.Magnetic_Operators.size())});  // a count above the operators held would read past Operators or Magnetic_Operators
+                                    static_cast<int>(group.Magnetic_Operators.size())});
             int s = 0;
             for (int i = 0; i < n; ++i) {
                 const Mat3i& r = group.Magnetic_Operators[static_cast<std::size_t>(i)].Moment_Rotation;

@@ -84,8 +84,9 @@ bool Is_Absent_Magnetic_Reflection(const Vec3i& h, const Magnetic_Space_Group_Ty
         case 1:
         case 3: {
             if (mg.Multip <= 0) return true;
+            // a Multip above the operators held would read past Operators or Magnetic_Operators
             const int n = std::min({mg.Multip, static_cast<int>(mg.Operators.size()),
-                                    static_cast<int>(mg.Magnetic_Operators.size())});  // a Multip above the operators held would read past Operators or Magnetic_Operators
+                                    static_cast<int>(mg.Magnetic_Operators.size())});
             int sum = 0;
             for (int i = 0; i < n; ++i) {
                 const Symmetry_Operator_Type& op = mg.Operators[i];

@@ -51,7 +51,7 @@ int split_words(std::string_view s, std::string_view* words, int max) {
     std::size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && is_space(s[i])) ++i;
-        if (i >= s.size()) break;  // s[i] past the end of the symbol would read past it
+        if (i >= s.size()) break;  // trailing blanks would count one more, empty, word
         std::size_t j = i;
         while (j < s.size() && !is_space(s[j])) ++j;
         if (n < max) words[n] = s.substr(i, j - i);

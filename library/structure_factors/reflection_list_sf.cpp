@@ -209,8 +209,9 @@ void Reflection_List_Structure_Factors(const Atom_List_Type& atoms, const Space_
     const std::span<const Atom_Type> list(atoms.Atoms.data(), static_cast<std::size_t>(Atom_Count(atoms)));
     const Thermal_Columns thermal = Make_Thermal_Columns(list);
     const std::vector<Phase_Atom_Type> p = Phase_Atoms(atoms);
+    // more atoms than Aj and Bj hold would be written past them
     const Phase_Columns columns =
-        Make_Phase_Columns(p, {}, std::min({static_cast<int>(p.size()), d.Aj.cols(), d.Bj.cols()}));  // more atoms than Aj and Bj hold would be written past them
+        Make_Phase_Columns(p, {}, std::min({static_cast<int>(p.size()), d.Aj.cols(), d.Bj.cols()}));
     const bool centric = group.Centred == 2;
     const bool covered = std::min({nr, d.HR.rows(), d.HTR.rows(), d.Aj.rows(), d.Bj.rows()}) == d.Aj.rows() &&
                          d.Aj.rows() == d.Bj.rows() && d.Aj.cols() == d.Bj.cols() &&

@@ -243,7 +243,8 @@ void Fill_TH_Table(const Reflection_List_Type& reflections, const Atom_List_Type
 void Fill_HR_HTR_Tables(const Reflection_List_Type& reflections, const Space_Group_Type& group,
                         Structure_Factor_Data_Type& d) {
     Phase_Written(d.Aj);  // the phase sums kept were made from the images replaced here
-    int nr = std::min({Reflection_Count(reflections), d.HR.rows(), d.HTR.rows()});  // more reflections than HR or HTR hold would be written past them
+    // more reflections than HR or HTR hold would be written past them
+    int nr = std::min({Reflection_Count(reflections), d.HR.rows(), d.HTR.rows()});
     // Operator 1 is the identity; the reduced set is the first NumOps operators.
     int no = std::min(
         {std::max(group.NumOps, 0), d.HR.cols(), d.HTR.cols(), static_cast<int>(group.SymOp.size())});

@@ -405,13 +405,13 @@ bool same_triplets(const std::vector<Magnetic_Database_Triplet>& a, const std::v
     return true;
 }
 
-// Every field of a group entry.
 // The elements of a database array, in storage order.
 template <class A>
 auto elements(const A& a) {
     return std::vector(a.data.get(), a.data.get() + a.size);
 }
 
+// Every field of a group entry.
 bool same_group(const Magnetic_Database_Group& a, const Magnetic_Database_Group& b) {
     if (a.BNS_Number_Parts != b.BNS_Number_Parts || a.BNS_Number_Text != b.BNS_Number_Text ||
         a.BNS_Symbol != b.BNS_Symbol || a.OG_Number_Parts != b.OG_Number_Parts || a.OG_Number_Text != b.OG_Number_Text ||
