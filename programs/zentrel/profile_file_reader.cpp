@@ -795,7 +795,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
 
 // ---- Single-crystal intensities ----
 
-bool read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr, std::string& message) {
+void read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr) {
     const int npts = int(c.lines.size() - std::min(c.lines.size(), c.next));  // next past the end would wrap the unsigned count into a huge npts
     allocate_points(p, npts, false);
     pr.nphases = 1;
@@ -812,15 +812,9 @@ bool read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profil
         c.read(s);
         float skip = 0;
         int h = 0, k = 0, l = 0;
-        // A blank line stands for a point of zeros; a line with text that is no number, or
-        // cut before its indices, is damage: read on, it would show as a reflection of zero
-        // intensities at sin(theta)/lambda 0 or one indexed 0 0 0, without a word.
-        if (!rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l).ok() &&
-            !ftext::is_blank(s)) {
-            message =
-                rt::format("(A,I6,A)", "ERROR: Reading numeric line #", i + 1, " of the intensities file");
-            return false;
-        }
+        // Every line is a point, read without a check: the values after a damaged number, and
+        // those a short line lacks, stay zero.
+        rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l);
         pr.refl_pos[u] = p.x[u];
         pr.refl_label[u] = label_text(rt::format("(A,3I3,A,I2)", " (", h, k, l, ") ph:", 1));
         pr.refl_code[u] = Pack_Reflection_Code(h, k, l, 1, 1);
@@ -830,7 +824,6 @@ bool read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profil
         p.scattering_variable = "mono";
         pr.kind = "MONO";
     }
-    return true;
 }
 
 // ---- Pair distribution ----
@@ -1026,7 +1019,7 @@ void Read_Prf_File(std::string_view file_name, odx::Diffraction_Pattern& pattern
     } else if (head == "3111") {
         ok = read_anomalous(c, pattern, profile, message);
     } else if (head == " Sin") {
-        ok = read_single_crystal(c, pattern, profile, message);
+        read_single_crystal(c, pattern, profile);
     } else if (head == "# R ") {
         ok = read_pair_distribution(c, pattern, profile);
         if (!ok) message = "ERROR: no points in the G(r) file";

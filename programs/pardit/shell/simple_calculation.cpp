@@ -64,7 +64,7 @@ void Show_Template_Phase() {
     gui::WDialogFieldState(1376, gui::FieldDisabled);
     gui::WDialogSelect(Atoms_Page);
     const int nat = std::clamp(r.Nat, 0, NATS);  // more atoms than NATS would read past Atom_Records
-    gui::WGridRows(1374, std::max(nat, 1));
+    gui::WGridRows(1374, nat);
     for (int i = 1; i <= nat; ++i) {
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
         gui::WGridLabelRow(1374, i, "Atom #" + std::to_string(i));

@@ -200,8 +200,13 @@ void latex_preambule() {
     // The logos found are copied here: the figure names them without their folder.
     std::vector<std::string> logos;
     for (const std::string& name : {report_settings.report_logo_1, report_settings.report_logo_2}) {
+        // Joined with "/": a backslash is no path separator on this system, so a path built
+        // with "\img\" names no file and no logo would ever be found.
         std::string path = folder + "/img/" + trim_right(name);
-        if (trim_right(name).empty() || !rt::file_exists(path)) continue;
+        if (!rt::file_exists(path)) continue;
+        // Copied by the library, not by running "copy" through the shell: that command does
+        // not exist here, and a command line built from a file name of the settings would let
+        // that setting run commands of its own.
         std::error_code ec;
         std::filesystem::copy_file(path, trim_right(name), std::filesystem::copy_options::overwrite_existing, ec);
         logos.push_back(trim_right(name));

@@ -379,9 +379,6 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
         {"fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 2\nNumber of peaks: 99999\nheader\n"
          "10.0 5.0 6.0 0 1.0 10.05 0 123.46 0.123 0.5 (1 1 1)\n10.1 7.0 8.0 0 1.5 10.12 0 50.0 0.2 0.4\n",
          "ERROR: Reading npeaks in KPF file"},
-        {sc + "0.10 50.0 4x.0 2.0 0 1 0 0\n", "ERROR: Reading numeric line #     1 of the intensities file"},
-        {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n0.25 30.0 33.0 1.5 0 1\n",
-         "ERROR: Reading numeric line #     2 of the intensities file"},
         // Negative counts of phases, reflections or vectors are damage.
         {"t\n -1      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n     0\n" + head46 +
              point + "\n" + point + "\n",
@@ -739,6 +736,32 @@ TEST_F(PrfOtherKinds, SingleCrystalIntensities) {
     EXPECT_EQ(p.sigma[1], 1.5f);  // the deviation as given, not squared
     EXPECT_EQ(p.ymax, 50.0f);
     EXPECT_EQ(p.ymin, 30.0f);
+}
+
+// A damaged or short line of intensities is still a point: the file opens whole, the
+// values after the damage stay zero.
+TEST_F(PrfOtherKinds, SingleCrystalIntensitiesReadOnPastDamagedLines) {
+    const std::string text = "single crystal\n Sin(theta)/lambda Fobs Fcalc sigma\n"
+                             "0.10 50.0 4x.0 2.0 0 1 0 0\n"
+                             "0.25 30.0 33.0 1.5 0 1\n"
+                             "0.40 20.0 21.0 1.0 0 2 0 1\n";
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("sc.prf", text), p, pr, message), 0) << message;
+    EXPECT_EQ(message, "");
+    ASSERT_EQ(p.npts, 3);
+    ASSERT_EQ(pr.nrefl, 3);
+    EXPECT_EQ(pr.kind, "MONO");
+    EXPECT_EQ(p.x[0], 0.10f);
+    EXPECT_EQ(p.y[0], 50.0f);
+    EXPECT_EQ(p.ycalc[0], 0.0f);
+    EXPECT_EQ(p.sigma[0], 0.0f);
+    EXPECT_EQ(pr.refl_label[0], " (  0  0  0) ph: 1");
+    EXPECT_EQ(p.ycalc[1], 33.0f);
+    EXPECT_EQ(pr.refl_label[1], " (  1  0  0) ph: 1");
+    EXPECT_EQ(pr.refl_label[2], " (  2  0  1) ph: 1");
+    EXPECT_EQ(p.xmax, 0.40f);
 }
 
 TEST_F(PrfOtherKinds, PairDistributionWithItsPairFiles) {

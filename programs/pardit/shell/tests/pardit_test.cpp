@@ -1463,6 +1463,21 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
     EXPECT_EQ(tof.find("skipped"), std::string::npos);
 }
 
+// The atoms page has a row per atom of the phase shown: none before a phase holds atoms,
+// two after a keyword file of two atoms.
+TEST_F(ParditTest, TheSimpleCalculationTemplateShowsARowPerAtom) {
+    std::ofstream(dir_ / "phase.txt") << "title  Corundum by keywords\ncell 4.76 4.76 12.99 90 90 120\nspgr R -3 c\n"
+                                        "atom Al1 Al 0 0 0.3523 0.3\natom O1 O 0.3064 0 0.25\n";
+    ASSERT_EQ(run(command(cmd_simple_calculations) + "button 1456\nfile cancel\nbutton 1456\nfile @/phase.txt\nbutton 2\n" +
+                  command(cmd_exit)),
+              0)
+        << screen_;
+    std::vector<int> rows;
+    for (const std::string& l : calls("WGridRows"))
+        if (int_arg(l, "field") == 1374) rows.push_back(int_arg(l, "rows"));
+    EXPECT_EQ(rows, (std::vector<int>{0, 2}));
+}
+
 // A keyword file without extension in a folder whose name holds a dot names the job by
 // its whole path: the new file is saved beside it, not under the folder's stem.
 TEST_F(ParditTest, TheSimpleCalculationTemplateNamesTheJobByAKeywordFileInADottedFolder) {
