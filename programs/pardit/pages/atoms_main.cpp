@@ -421,6 +421,7 @@ void read_sash(const Atoms_Page& p, int count) {
         const int first = 3 * g + 1;
         ++g;
         SASH_Record* s = sash_of(a);
+        // Past the 20 groups the 60 rows of the grid hold, an atom has no rows: its record stays.
         if (!s || first + 2 > gui::WInfoGrid(special, gui::GridRows)) continue;
         int option = 0;
         gui::WGridGetCellOption(special, first, 1, option);
@@ -496,7 +497,10 @@ void Dialog_Phase_Atoms(int ph) {
         }
         if (e.kind != gui::PushButton) continue;
         if (e.first == 1269 || e.first == 1509 || e.first == 1510 || e.first == 1343) {
-            bulk_codes(e.first, p.last_n);
+            // The rows up to the spinner's count: at 0 the hidden rows keep their codes.
+            int n = 0;
+            gui::WDialogGetInteger(spinner, n);
+            bulk_codes(e.first, n);
         } else if (e.first == 9) {
             Show_Help("dialog_refphaatm1.htm");
         } else if (e.first == 2) {

@@ -376,7 +376,7 @@ void Dialog_HKL_Shifts(int ph, int p) {
         if (e.first != 1) continue;
         if (store_shifts(g)) break;
     }
-    Unload_Page(dialog);
+    Return_To_Refinement_Page(dialog);
 }
 
 }  // namespace pardit

@@ -101,6 +101,22 @@ TEST_F(Shifts_Page, UnusedShiftsOpenDisabledAndTheSwitchAloneIsStored) {
     EXPECT_EQ(phase().Shift_Conditions[1], (Shift_Condition{0, 1, 0, 2, 1}));
 }
 
+// Closed by OK or Cancel, the page hands the focus back to the refinement page (104).
+TEST_F(Shifts_Page, ClosingMakesTheRefinementPageCurrentAgain) {
+    for (const char* script : {"button 2\n", "button 1\n"}) {
+        SCOPED_TRACE(script);
+        phase().Sol = 0;
+        start_session(script);
+        gui::WDialogLoad(104);
+        Dialog_HKL_Shifts(1, 1);
+        std::string last;  // the last unload or select, with its dialog
+        for (const gui::Journal_Entry& e : gui::journal())
+            if (e.call == "WDialogUnload" || e.call == "WDialogSelect") last = e.call + " " + e.arg("dialog");
+        EXPECT_EQ(last, "WDialogSelect 104");
+        EXPECT_EQ(gui::model().current_dialog, 104);
+    }
+}
+
 TEST_F(Shifts_Page, RulesAreCountedUpToTheFirstIncompleteRow) {
     phase().Sol = 1;
     phase().ModS = -3;

@@ -184,6 +184,32 @@ TEST_F(Main_Atoms_Page, TheBulkButtonsLeaveTheDisabledThermalGridAlone) {
     }
 }
 
+// The bulk buttons walk the rows up to the spinner's count: with the count at 0 the hidden
+// rows keep their codes when the count is raised again.
+TEST_F(Main_Atoms_Page, TheBulkButtonsLeaveTheRowsHiddenByACountOfZero) {
+    const std::string n = std::to_string(Phase_Records[0].Nat);
+    struct Case {
+        const char* before;  // on the atom grid, before the count goes to 0
+        int button;
+        std::size_t parameter;  // of atom 1: X or Biso
+        float code;
+    };
+    const Case cases[] = {
+        {"", 1269, 0, 0.0f},                             // X fixed stays fixed
+        {"grid 1353 1 10 check\n", 1509, 3, 0.0f},      // Biso unticked stays unticked
+        {"", 1343, 3, 141.0f},                           // Biso refined keeps its number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder()));
+        start_session(std::string(c.before) + "field 1356 0\nbutton " + std::to_string(c.button) + "\nfield 1356 " + n +
+                      "\nbutton 1\n");
+        Dialog_Phase_Atoms(1);
+        EXPECT_EQ(message_box_texts(), std::vector<std::string>{});
+        EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Code_Table[c.parameter], c.code);
+    }
+}
+
 // When the count of "SASH" atoms with a free form factor changes, the groups of the special
 // grid are headed walking the rows typed "SASH", whatever their thermal kind.
 TEST_F(Main_Atoms_Page, TheSpecialGroupsAreHeadedByTheRowsTypedSash) {

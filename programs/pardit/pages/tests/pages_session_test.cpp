@@ -103,7 +103,8 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
     std::cout << "pictures in " << dir.string() << "\n";
 }
 
-// The session: the atoms page from the phase tab with a refine box ticked, the background
+// The session: the atoms page from the phase tab with a refine box ticked and "Refine
+// Positions" pressed with the count at 0 (the hidden rows keep their codes), the background
 // page from the pattern tab, the profile page from the phase tab with a box of its shape
 // tab ticked, the instrumental page with the zero typed, the cycles changed and the
 // page confirmed by Enter on its default button; the journal's lines in a file.
@@ -111,6 +112,9 @@ const char* session_script =
     "in 263 button 1034\n"
     "grid 1353 6 4 check\n"
     "field 1353 6 5 0.05100\n"
+    "field 1356 0\n"
+    "button 1269\n"
+    "field 1356 6\n"
     "button 1\n"
     "in 124 button 1125\n"
     "grid 1042 1 2 check\n"
@@ -157,6 +161,10 @@ TEST(PagesSession, TheSameSessionHeadlessAndOnFltkUnderXvfbGivesTheSameJournal) 
     const std::string written = contents(dir / "headless" / "session.pcr");
     EXPECT_NE(written.find("\n  9  0.10"), std::string::npos);
     EXPECT_NE(written.find(" 0.05100 "), std::string::npos) << written;
+    // "Refine Positions" at the count 0 left the atoms' position codes as they were.
+    EXPECT_NE(written.find("\nY      Y       0.12500  0.00000  0.25000  0.50000   0.25000   0   0   0    0  \n"
+                           "                  0.00     0.00     0.00   141.00      0.00\n"),
+              std::string::npos) << written;
     // The profile page ticked X of the shape (slot 15: the first new number after the
     // file's 20, the phase's slots coming before the pattern's background), the
     // instrumental page typed the zero shift.
