@@ -250,10 +250,10 @@ void Rebuild_Phase_Cell(int p, int t) {
 void Update_Orientation_Axes(int p, int t) {
     const int nor = pattern(p).Nor;
     if (nor != 2 && nor != 3) return;
+    const int naxes = std::clamp(phase_pattern(p, t).naxes, 0, Max_Orientation_Axes);  // naxes past Max_Orientation_Axes would read past the axes table
     // Without an axis there is no last fraction to derive: slot 84 + 2 naxes would then be
     // slot 84, which is no fraction, and the copy before the first one would be written.
-    const int naxes = std::clamp(phase_pattern(p, t).naxes, 0, Max_Orientation_Axes);
-    if (naxes == 0) return;  // naxes past Max_Orientation_Axes would read past the axes table
+    if (naxes == 0) return;
     for (int k = 1; k <= naxes; ++k) {
         const int sr = 83 + 2 * k, sf = 84 + 2 * k;
         Orientation_Axis_Listing& c = Orientation_Axis_Copies[static_cast<std::size_t>(k - 1)];

@@ -125,7 +125,7 @@ void counter_rule(int n) {
     Observed_Pattern& o = observed(n);
     for (int i = 1; i <= o.NPTS; ++i) {
         if (y_at(i, n) <= Eps) y_at(i, n) = 1.0f;
-        if (iww_at(i, n) == 0) iww_at(i, n) = 1;  // a zero or negative count would give an infinite weight in the refinement
+        if (iww_at(i, n) == 0) iww_at(i, n) = 1;  // a zero count would divide by zero and store an infinite variance
         var_at(i, n) = y_at(i, n) * o.Variance_Scale / static_cast<float>(iww_at(i, n));
     }
     set_grid(n, o.NPTS);

@@ -213,7 +213,7 @@ void Read_GSAS_Bank(int n) {
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
             if (y_at(i, n) <= Eps) y_at(i, n) = 1.0f;
-            if (iww_at(i, n) == 0) iww_at(i, n) = 1;  // a zero or negative count would give an infinite weight in the refinement
+            if (iww_at(i, n) == 0) iww_at(i, n) = 1;  // a zero count would divide by zero and store an infinite variance
             var_at(i, n) = y_at(i, n) / static_cast<float>(iww_at(i, n));
             x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
         }

@@ -288,7 +288,8 @@ void Build_Zmatrix_Molecules(int phase) {
     for (int m = m0 + 1; m <= m0 + k && m <= Max_RB_Molecules && m <= Max_Molecule_Rows; ++m) {
         const Molecule_Row row = Molecule_List[static_cast<std::size_t>(m - 1)];
         const int a0 = row.First_Atom, n = row.Atom_Count;
-        // A row without a first atom or without atoms would index the atom table before its start.
+        // A row without a first atom would index the atom table before its start; one without
+        // atoms would set the connectivity of an atom the molecule does not have.
         if (a0 < 1 || n < 1) continue;
         odx::Molecule_Type& mol = RB_Molecules[static_cast<std::size_t>(m - 1)];
         if (mol.Atom_Coor.size() != static_cast<std::size_t>(n)) Allocate_Molecule_Atoms(mol, n);

@@ -48,7 +48,7 @@ bool Allocate_Array(Dyn_Array<T>& a, int width, int e1, int e2, int e3) {
 
 template <class T>
 void Release_Array(Dyn_Array<T>& a, int width) {
-    if (!a.allocated) return;  // releasing twice would subtract the bytes twice from the memory count
+    if (!a.allocated) return;  // an array never allocated holds nothing to release
     Allocated_Memory_Bytes -= static_cast<std::int32_t>(Array_Bytes(a, width));
     a.release();
 }
