@@ -199,8 +199,9 @@ void Write_Hkl_Lists(int N, int p, int n) {
     } else {
         // Grouped positions take the values of the position that closes their group.
         std::vector<float> gio(static_cast<std::size_t>(N) + 1);
+        // For Jvi -12 a group's first position takes the mark of its closing position (the
+        // closing position N of the last group has none, 0).
         std::vector<int> first(static_cast<std::size_t>(N) + 1, 0);
-        for (int j = 1; j <= N; ++j) first[static_cast<std::size_t>(j)] = (j == 1 || io(j - 1) >= 0.0f) ? 1 : 0;
         float cur_io = io(N);
         int cur_size = 0, cur_mark = 0;
         for (int j = N; j >= 1; --j) {
@@ -212,6 +213,7 @@ void Write_Hkl_Lists(int N, int p, int n) {
                 gio[k] = cur_io, size[k] = cur_size;
                 if (jvi == 12) mark[k] = cur_mark;
             }
+            if (j == 1 || io(j - 1) >= 0.0f) first[k] = cur_mark;
         }
         for (int j = 1; j <= N - 2; ++j) {
             const std::size_t k = static_cast<std::size_t>(j);

@@ -114,6 +114,11 @@ void Complete_Keyword_Atoms(const Cell_Type& cell, const Space_Group_Type& spg, 
     const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
     for (int i = 0; i < n; ++i) {
         Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+        // Images closer than the merge distance count once, not only equal ones: keyword files
+        // carry coordinates rounded to four decimals, and 0.3333 0.6667 z on the threefold axis
+        // of P -3 m 1 would count 6 images instead of 2 (an occupancy written 0 becoming three
+        // times the site's). A site farther than 0.1 A or 0.01 of an axis from the special
+        // position keeps its general multiplicity.
         a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
         if (a.Occ < 1.0e-5f && spg.Multip > 0)
             a.Occ = static_cast<float>(a.Mult) / static_cast<float>(spg.Multip);

@@ -191,6 +191,21 @@ TEST_F(HklLists, NegativeJviMarksTheFirstMemberAndAddsTheWidth) {
     EXPECT_EQ(pow[1], rt::format(f, 2, 0, 0, 300.0f, 6, 2, 0, 30.01f, 1.0f, 0.1f));
 }
 
+TEST_F(HklLists, NegativeJviLeavesTheLastGroupsFirstMemberUnmarked) {
+    // The last group closes at N, which has no mark: its first member carries 0, as its size.
+    Phase_Records[0].Jvi = -12;
+    reflection(1, 30.00f, 0.1f, 100, 1);
+    reflection(2, 40.00f, 0.1f, 10, 1);
+    reflection(3, 40.01f, 0.1f, 20, 1);
+    reflection(4, 40.02f, 0.1f, 30, 1);
+    Write_Hkl_Lists(4, 1, 1);
+    const auto pow = lines_of("run.pow");
+    ASSERT_EQ(pow.size(), 2u);
+    const char* f = "(3i4,f16.4,2i3,i5,f12.3,f11.5,f12.5)";
+    EXPECT_EQ(pow[0], rt::format(f, 1, 0, 0, 100.0f, 6, 1, 1, 30.0f, 0.5f, 0.1f));
+    EXPECT_EQ(pow[1], rt::format(f, 2, 0, 0, 60.0f, 6, 0, 0, 40.0f, 1.0f, 0.1f));
+}
+
 TEST_F(HklLists, SingleReflectionIsWrittenUnchanged) {
     Phase_Records[0].Jvi = 11;
     reflection(1, 30.0f, 0.1f, 100, -4);

@@ -105,6 +105,24 @@ TEST(KeywordStructure, SpecialPositionOccupancyZero) {
     EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Occ, 2.0f / 32.0f);
 }
 
+// Coordinates rounded to four decimals on a threefold axis are the special position (2d of
+// P -3 m 1, 2 of 12); a site 0.05 of an axis off it stays general.
+TEST(KeywordStructure, RoundedCoordinatesOnASpecialPosition) {
+    const struct {
+        const char* xyz;
+        int mult;
+    } cases[] = {{"0.3333 0.6667 0.2", 2}, {"0.33333 0.66667 0.2", 2}, {"0.3833 0.6667 0.2", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xyz);
+        const Lines lines = {"cell 3 3 5 90 90 120", "spgr P -3 m 1", std::string("atom Zn1 Zn ") + c.xyz + " 0.5 0"};
+        Structure s = from_lines(lines, nullptr);
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, 1);
+        EXPECT_EQ(s.atoms.Atoms[0].Mult, c.mult);
+        EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Occ, static_cast<float>(c.mult) / 12.0f);
+    }
+}
+
 // ---------------------------------------------------------------- CIF
 
 TEST(CifStructure, HermannMauguinSuffixes) {
