@@ -74,7 +74,7 @@ bool order_operators(Magnetic_Space_Group_Type& g, int N, bool& grey) {
         g.Operator_Texts[a] = pt;
         g.Magnetic_Operator_Texts[a] = mt;
     };
-    // Identity first: unit rotation, no translation and no time reversal. Departs: taking
+    // Identity first: unit rotation, no translation and no time reversal. Taking
     // any unit operator without translation would keep 1' as the identity when it sorts
     // first; the true identity would then count as a zero centring translation and the
     // rebuilt list would hold 1' twice and no identity (a corrupted group).
@@ -148,14 +148,14 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
     g.Centring_Vectors.insert(g.Centring_Vectors.end(), cen.begin(), cen.end());
     g.Centring_Count = nc + 1;
     if (na > 0) {
-        // Departs: type 4 for a grey group would contradict the record's own types, where 2
+        // Type 4 for a grey group would contradict the record's own types, where 2
         // is the grey group and 4 a group with anti-translations: a grey group would be
         // reported as a black-white one.
         g.Magnetic_Type = grey ? 2 : 4;
         g.Anti_Centring_Vectors = anti;
         g.Anti_Centring_Count = na;
     }
-    // Departs: in a grey group every time-reversed operator is the image of an unprimed one
+    // In a grey group every time-reversed operator is the image of an unprimed one
     // by 1' and is no coset representative. With only the pair search below, -1' of P-1.1'
     // stays one (no pair reaches it) and the group fails the multiplicity check: 8
     // operators counted for its 4, a valid group refused.
@@ -190,7 +190,7 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
     for (int j = 1; j < N - 1; ++j)
         for (int k = j + 1; k < N; ++k) {
             if (mark[static_cast<std::size_t>(k)]) continue;
-            // Departs: in a grey group a time-reversed j (already marked) would mark the unprimed
+            // In a grey group a time-reversed j (already marked) would mark the unprimed
             // k of the same rotation and translation, and the coset would lose both: Pnma1'
             // counts 4 operators for its 16 and is refused by the multiplicity check.
             if (grey && g.Magnetic_Operators[static_cast<std::size_t>(j)].Time_Reversal < 0.0f) continue;

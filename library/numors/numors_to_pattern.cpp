@@ -41,7 +41,7 @@ float position(const Detector_Calibration_Type& c, int detector) {
     return c.Positions[static_cast<std::size_t>(detector) - 1];
 }
 
-// A count divided by an efficiency. Departs for a dead cell (efficiency 0), which keeps its
+// A count divided by an efficiency. A dead cell (efficiency 0) keeps its
 // count: the division would make the summed count infinite (0/0 NaN for an empty cell), a
 // point that turns every sum of a fit of the pattern (weights, Rwp, Chi2) and its y range
 // infinite or NaN.
@@ -199,7 +199,7 @@ void Sum_Powder_Numors(const std::vector<Powder_Numor_Type>& numors, int n, cons
         if (sum.counts.cols() < 1) continue;
         for (int k = 1; k <= sum.ncells && k <= sum.counts.rows(); ++k) {
             float c = count_at(r, k, 1);
-            // Departs at efficiency 0 (see corrected): no infinite or NaN count in the sum.
+            // Efficiency 0 keeps the count (see corrected): no infinite or NaN count in the sum.
             if (calibration) c = corrected(c, efficiency(*calibration, 1, k));
             sum.counts(k - 1, 0) += c;
         }
@@ -304,7 +304,7 @@ void Add_Numors_PWA(const std::vector<Powder_Numor_Type>& numors, int n, const s
                 if (cal) {
                     x = t + position(*cal, 1) + (k >= 2 ? position(*cal, k) : 0.0f);
                     const float den = efficiency(*cal, 1, k) * frame_value(r, 2, f);
-                    // Departs for a zero efficiency or a frame without monitor, which keep the
+                    // A zero efficiency or a frame without monitor keeps the
                     // raw count: the division would give an infinite or NaN count in the summed
                     // pattern, that is corrupted data.
                     if (den != 0.0f) y = y * m0 / den;
@@ -316,7 +316,7 @@ void Add_Numors_PWA(const std::vector<Powder_Numor_Type>& numors, int n, const s
             }
             if (cal) {
                 const float e = std::fabs(efficiency(*cal, 1, k));
-                // Departs for a zero efficiency, weighted 1: 1/0 would give an infinite weight
+                // A zero efficiency is weighted 1: 1/0 would give an infinite weight
                 // and an infinite or NaN variance in the summed pattern, that is corrupted data.
                 cv.weight = e != 0.0f ? 1.0f / e : 1.0f;
             }

@@ -87,7 +87,7 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
             data_ended = true;
             break;
         }
-        // Departs: a NaN, an infinity or a value too large to be squared taken as a point
+        // A NaN, an infinity or a value too large to be squared taken as a point
         // makes every sum of the fit over the pattern (the weights, Rwp and Chi2 of the
         // run) NaN or infinite from the first cycle on.
         if (Check_Pattern_Value(xv) != Pattern_Data_Fault::none || Check_Pattern_Value(yv) != Pattern_Data_Fault::none)
@@ -96,7 +96,7 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
         p.y[n] = yv;
         ++n;
     }
-    // Departs: the file ends before the "No. of points" lines its header announces. Taking
+    // Refused: the file ends before the "No. of points" lines its header announces. Taking
     // the points read as the scan would refine a copy or download cut short as a whole,
     // shorter scan: the points past the cut are lost without a word, the run fits the
     // pattern without its high-angle end and reports success. It is refused as the end of
@@ -184,7 +184,7 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
             }
         }
     }
-    // Departs: a file without a data block has no points. Its header's count would make the
+    // A file without a data block has no points. Its header's count would make the
     // pass below write sigma past the end of arrays never allocated for it, or take the
     // points of the file read before into the record as this file's scan.
     if (!have_data) {

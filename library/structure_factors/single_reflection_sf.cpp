@@ -88,7 +88,7 @@ void Finish(bool powder, float sn, const Atom_List_Type& atoms, const std::vecto
         float core = powder ? (s1 * s.a + s4 * s.b) * f + (s3 * s.a + s2 * s.b) * g
                             : fr * (f * s.a - g * s.b) + fi * (f * s.b + g * s.a);
         if (at.Occ_Code != 0) Add(deriv, at.Occ_Code, at.Occ_Mult, 2.0f * core / at.Occ);
-        // Departs: Biso of an anisotropic atom is the equivalent of its betas and does not
+        // Biso of an anisotropic atom is the equivalent of its betas and does not
         // enter SF2 (see Thermal_Occupancy); a -2 SN term here would be a plainly wrong,
         // nonzero derivative of SF2 by a parameter it does not depend on.
         if (!Is_Anisotropic(at)) Add(deriv, at.Biso_Code, at.Biso_Mult, -2.0f * sn * core);
@@ -153,7 +153,7 @@ void Single_Reflection_Structure_Factor(char mode, char rad, const Vec3i& h, flo
         }
         const Phase_Atom_Type pa = Phase_Atom(at);
         sums[i] = Operator_Sums<true>(pa, hr.data(), ht.data(), nops, centric, !deriv.empty());
-        // Departs for an "aniso" atom: its Biso is the isotropic equivalent of its betas
+        // Not for an "aniso" atom: its Biso is the isotropic equivalent of its betas
         // (the keyword and SHELX readers set it to 8 pi^2 Ueq), whose factor T already sits
         // in the sums; occ exp(-Biso SN) on top would damp it twice, a plainly wrong structure factor.
         float tp = Thermal_Occupancy(pa.Aniso, at.Occ, at.Biso, sn);

@@ -35,7 +35,7 @@ void Three_Radiation_Structure_Factors(const Vec3& h, float sn, const Atom_List_
         float c, s;
         const Phase_Atom_Type pa = Phase_Atom(at);
         Phase_Sums(hr.data(), ht.data(), nops, pa, centric, c, s);
-        // Departs for an "aniso" atom: its Biso is the isotropic equivalent of its betas
+        // Not for an "aniso" atom: its Biso is the isotropic equivalent of its betas
         // (the keyword and SHELX readers set it to 8 pi^2 Ueq), whose factor T already sits
         // in C and S; occ exp(-Biso SN) on top would damp it twice, plainly wrong FN, FX and FE.
         float tp = Thermal_Occupancy(pa.Aniso, at.Occ, at.Biso, sn);

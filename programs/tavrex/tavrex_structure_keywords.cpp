@@ -937,7 +937,7 @@ void run_site_info(const std::vector<std::string>&) {
 // A matrix of the setting file, by number or by "$" and its description.
 void identify_user_matrix(const std::vector<std::string>& a) {
     auto& t = transformation_state;
-    // Departs: the flag cleared below is the one the run step reads, and an earlier MAT may
+    // The flag cleared below is the one the run step reads, and an earlier MAT may
     // have raised it; left standing when there is no user matrix, the earlier matrix would
     // be applied to the cell, reflections and atoms a second time.
     current_matrix_given() = false;

@@ -44,7 +44,7 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
 
 void Stop_Warning(std::string_view text, int stop_flag) {
     Write_Message(text);
-    // Departs: a stop is a run that did not finish (a fatal error). Ended as a normal
+    // A stop is a run that did not finish (a fatal error). Ended as a normal
     // termination, status 0 would report it as a success to the scripts and sequential
     // series that run korvcon, and its listing and summary, cut at the stop, would replace
     // those of the last finished run: the esds and agreement factors of the values the

@@ -214,7 +214,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
             if (r.selected[k] && odx::Upper_Case(trim_right(atoms[k].label)) == u) return true;
         return false;
     };
-    // One bond loop and one angle loop per call in the CIF, in every mode. Departs: the
+    // One bond loop and one angle loop per call in the CIF, in every mode: the
     // condensed distance rows without a bond-loop header would stand in the CIF outside any
     // loop, and an angle-loop header per shown atom would repeat the same loop tags in one
     // data block; either way the CIF would not read back (a corrupted output file).
@@ -640,7 +640,7 @@ void calcul_connectivity_atom() {
     auto& r = conn_request;
     auto& atoms = atom_list_state.atoms;
     r.selected.assign(atoms.size(), false);
-    // The species compared case-insensitively on both routes. Departs: the keyword line is
+    // The species compared case-insensitively on both routes: the keyword line is
     // upper-cased, so an exact comparison could never match a species kept in mixed case
     // (read from a CIF, "Fe3+"): ALL_FE3+ with SHAPE or VOL would select no atom and write
     // nothing, without a word.
