@@ -117,7 +117,11 @@ void Interpolate_To_Grid(const int* n, const float* x, float* y, const float* xm
 std::string Anomalous_File_Name(int p, int r, const std::string& extension) {
     // One digit per pattern; patterns from 10 on keep their full number: a one-digit field
     // would print "*" for them, and the plots of all those patterns would overwrite one file.
-    return ftext::trimmed(CODFIL[0]) + "_" + std::to_string(p) + std::to_string(r) + extension;
+    // Then the two numbers are parted by "_": run together, patterns 1 and 12 would name the
+    // file of patterns 11 and 2, and one plot would overwrite the other.
+    const bool both_one_digit = p < 10 && r < 10;
+    return ftext::trimmed(CODFIL[0]) + "_" + std::to_string(p) + (both_one_digit ? "" : "_") + std::to_string(r) +
+           extension;
 }
 
 void Write_Anomalous_Difference_Plot(int p, int r, int np, int nr) {

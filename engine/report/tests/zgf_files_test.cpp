@@ -102,9 +102,12 @@ TEST(AnomalousDifferencePlot, DegenerateInputsGiveFiniteValuesOrNoPlot) {
         Write_Anomalous_Difference_Plot(2, 1, 1, 5);
         EXPECT_FALSE(std::filesystem::exists("t_21.zgf"));
     }
-    // Two-digit pattern numbers keep both digits.
+    // Two-digit pattern numbers keep both digits, parted from the other number so that no two
+    // pairs of patterns share a file.
     CODFIL[0] = "t";
-    EXPECT_EQ(Anomalous_File_Name(12, 1, ".zgf"), "t_121.zgf");
+    EXPECT_EQ(Anomalous_File_Name(2, 1, ".zgf"), "t_21.zgf");
+    EXPECT_EQ(Anomalous_File_Name(12, 1, ".zgf"), "t_12_1.zgf");
+    EXPECT_NE(Anomalous_File_Name(1, 12, ".zgf"), Anomalous_File_Name(11, 2, ".zgf"));
 }
 
 TEST(AnomalousDifferencePlot, WrittenByTheReportOnlyWithAReferencePattern) {
