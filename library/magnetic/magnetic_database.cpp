@@ -9,6 +9,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "runtime/unformatted.h"
+#include "spacegroups/symmetry_operators.h"
 #include "text/fixed_text.h"
 #include "text/findfmt.h"
 
@@ -614,6 +615,18 @@ void Read_Magnetic_Database_Binary(const std::string& path) {
     traverse_point_ops(r, Point_Op_Symbol, Point_Op_XYZ, Point_Op_Matrix);
     traverse_point_ops(r, Hex_Point_Op_Symbol, Hex_Point_Op_XYZ, Hex_Point_Op_Matrix);
     traverse_groups(r);
+}
+
+std::string Magnetic_Database_Transformation_Text(int n) {
+    const int g = n - 1;
+    const int den = BNS_To_OG_Denominator(g);
+    const float d = static_cast<float>(den != 0 ? den : 1);
+    const Vec3 origin{static_cast<float>(BNS_To_OG_Origin(0, g)) / d, static_cast<float>(BNS_To_OG_Origin(1, g)) / d,
+                      static_cast<float>(BNS_To_OG_Origin(2, g)) / d};
+    Mat3i m{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r][c] = BNS_To_OG_Matrix(r, c, g);
+    return Operator_To_Transformation_Text(m, origin);
 }
 
 }  // namespace odx

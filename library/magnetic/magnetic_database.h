@@ -104,6 +104,9 @@ void Read_Magnetic_Database_Binary(const std::string& path);
 
 // The record of group n (1..1651), gathered from the database arrays.
 Magnetic_Database_Group Magnetic_Database_Record(int n);
+// The BNS-to-OG transformation of group n (1..1651) as a text: matrix and origin
+// (over the group's denominator).
+std::string Magnetic_Database_Transformation_Text(int n);
 // True when group n (1..1651) holds data.
 bool Magnetic_Database_Group_Loaded(int n);
 

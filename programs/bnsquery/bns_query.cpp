@@ -35,14 +35,6 @@ std::string ask(std::string_view prompt, std::size_t width) {
     return ftext::trimmed(answer);
 }
 
-// The transformation matrix of the group in slot g of the database arrays.
-odx::Mat3i transformation_matrix(int g) {
-    odx::Mat3i m{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[r][c] = odx::BNS_To_OG_Matrix(r, c, g);
-    return m;
-}
-
 std::string no_blanks(const std::string& s) {
     std::string r;
     for (char c : s)
@@ -207,13 +199,7 @@ std::string BNS_Label(int n) {
     return no_blanks(rt::format("(I3,A,I3)", odx::BNS_Number_Parts(0, g), ".", odx::BNS_Number_Parts(1, g)));
 }
 
-std::string Transformation_Text(int n) {
-    const int g = n - 1;
-    const float den = odx::BNS_To_OG_Denominator(g) != 0 ? static_cast<float>(odx::BNS_To_OG_Denominator(g)) : 1.0f;
-    const odx::Vec3 origin{static_cast<float>(odx::BNS_To_OG_Origin(0, g)) / den, static_cast<float>(odx::BNS_To_OG_Origin(1, g)) / den,
-                           static_cast<float>(odx::BNS_To_OG_Origin(2, g)) / den};
-    return ftext::trimmed(odx::Operator_To_Transformation_Text(transformation_matrix(g), origin));
-}
+std::string Transformation_Text(int n) { return ftext::trimmed(odx::Magnetic_Database_Transformation_Text(n)); }
 
 void List_OG_Family() { list_family(true); }
 

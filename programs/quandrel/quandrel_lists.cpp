@@ -42,17 +42,7 @@ std::string og_field(int n, std::string_view type_label, std::size_t width) {
                            width);
 }
 
-std::string transformation_text(int n) {
-    const int den = odx::BNS_To_OG_Denominator(n - 1);
-    const float d = static_cast<float>(den ? den : 1);
-    const odx::Vec3 origin{static_cast<float>(odx::BNS_To_OG_Origin(0, n - 1)) / d,
-                           static_cast<float>(odx::BNS_To_OG_Origin(1, n - 1)) / d,
-                           static_cast<float>(odx::BNS_To_OG_Origin(2, n - 1)) / d};
-    odx::Mat3i m{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[r][c] = odx::BNS_To_OG_Matrix(r, c, n - 1);
-    return odx::Operator_To_Transformation_Text(m, origin);
-}
+std::string transformation_text(int n) { return odx::Magnetic_Database_Transformation_Text(n); }
 
 void show() { gui::WDialogPutString(Output_Field, odx::ftext::trim_right(Output_Text)); }
 
