@@ -1094,6 +1094,8 @@ void write_settings_body(bool to_file) {
              : "search_SG_only_mono        = 0           ! output not only monoclinic space groups compatible with "
                "unit cell metrics ");
     line(flag_line("hkl_statistics             = 1           ! Output statistics on hkl reflections", hkl_statistics));
+    // The format in its whole 32-character field: this line's layout names the field, not its
+    // trimmed text, so the comment stands in the same column whatever the format.
     line("hkl_format                 = " + field(hkl_file_state.HKL_format, 32) + "   ! format for .hkl file (h,k,l,F2,sig)");
     line(std::string("Cartesian frame type       = ") + cell_state.cartesian_frame + "   ! A: x//A ; C:x//c");
     if (expert_mode) {
