@@ -514,7 +514,10 @@ bool decode_operators(Magnetic_Symmetry_Type& sym, int n_ops, int n_msym) {
             return Block_Reader::failed(" Error reading symmetry: " +
                                         std::string(ftext::strip_right(Symmetry_Error_Message, " \t")));
         // A text that reads but whose rotation is not of determinant 1 or -1 ("x,x,z") is no
-        // isometry: it would map atoms and moments onto wrong or coincident sites.
+        // isometry: read as the block's symmetry, it would put images of the atoms and moments
+        // on sites of no crystal (x,x,z folds the cell onto a plane), so the orbits, the
+        // multiplicities and every structure factor of the phase would come out wrong while
+        // the block reads as a success.
         if (!Is_Sound_Rotation(rot))
             return Block_Reader::failed(" Error reading symmetry: " + Remove_Blanks(sym.Operator_Texts[kk]) +
                                         " is no symmetry operator (its determinant is not 1 or -1)");
