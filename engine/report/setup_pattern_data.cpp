@@ -215,7 +215,7 @@ void Correct_Observed_Points(int n) {
                     c += B(k) * std::pow(x, static_cast<float>(k - 1));
                     h += A(k) * A(k) * std::pow(x, static_cast<float>(2 * (k - 1)));
                 }
-            } else if (m >= 3) {
+            } else {
                 const float e = std::exp(-B(3) / (x * x)) / std::pow(x, 5.0f);
                 c = B(1) + B(2) * e;
                 h = A(1) * A(1) + e * e * (A(2) * A(2) - A(3) * A(3) * B(2) * B(2) / (x * x));

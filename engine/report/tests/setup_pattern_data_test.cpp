@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "data/intensity_factor.h"
@@ -104,6 +105,42 @@ TEST(SetupPatternData, PolynomialCorrectionOfTheObservedPoints) {
     Setup_Patterns[0].Correction_Kind = 1;
     Correct_Observed_Points(1);
     EXPECT_FLOAT_EQ(Y(0, 0), 100.0f);
+}
+
+// Exponential correction c = B1 + B2 exp(-B3/x^2)/x^5 at x = 10, also for tables of one or two
+// entries (their missing coefficients are 0), and one (amplitude, exponent) pair when m = 5.
+TEST(SetupPatternData, ExponentialCorrectionOfTheObservedPoints) {
+    struct Case {
+        int m;
+        std::vector<float> b;
+        float c;  // the correction at x = 10
+        float h;  // the variance term at x = 10
+    };
+    const float b3 = 100.0f * std::log(2.0f);  // exp(-B3/x^2) = 1/2
+    const Case cases[] = {
+        {1, {4.0f}, 4.0f, 0.25f},
+        {2, {1.0f, 1.0e5f}, 2.0f, 0.25f},
+        {3, {1.0f, 2.0e5f, b3}, 2.0f, 0.25f},
+        // the pair adds B4 f = 3 to c and -(B4 x f)^2 = -900 to h, f = exp(-B5 x^2) = 1/2
+        {5, {1.0f, 2.0e5f, b3, 6.0f, 0.01f * std::log(2.0f)}, 5.0f, 0.25f - 900.0f},
+    };
+    for (const Case& k : cases) {
+        Listing l;
+        points({100.0f}, {100.0f});
+        Pattern_Records[0].Cor = 2;
+        Setup_Patterns[0].Correction_Kind = 2;
+        Setup_Patterns[0].Correction_Form = 2;
+        Intensity_Corrections[0] = Intensity_Correction_Record{};
+        Intensity_Corrections[0].N = k.m;
+        for (std::size_t i = 0; i < k.b.size(); ++i) Intensity_Corrections[0].y[i] = k.b[i];
+        Intensity_Corrections[0].x[0] = 0.5f;  // A(1); the other deviations are 0
+        Correct_Observed_Points(1);
+        EXPECT_NEAR(Y(0, 0), 100.0f / k.c, 1e-4f) << k.m;
+        EXPECT_NEAR(VAR(0, 0), 100.0f / (k.c * k.c) + k.h / 100.0f, 1e-4f) << k.m;
+    }
+    Intensity_Corrections[0] = Intensity_Correction_Record{};
+    Setup_Patterns[0].Correction_Kind = 0;
+    Pattern_Records[0].Cor = 0;
 }
 
 TEST(SetupPatternData, UnitWeightsAndProfileFileOfUnevenSteps) {
