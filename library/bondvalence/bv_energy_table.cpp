@@ -80,6 +80,8 @@ void Set_Bond_Valence_Energy_Table_User(const Bond_Valence_Atom_List_Type& list,
         int ic = 0, ia = 0;
         if (!user_line_pair(list, words[0], words[1], ic, ia)) return;
         float v[6] = {};
+        // A word that is no number would leave its parameter 0 (a zero D0 or Alpha) and the
+        // landscape would report energies of a well the line never gave, as a result.
         for (int w = 0; w < 6; ++w)
             if (!rt::read_list_from(words[2 + w], v[w]).ok()) {
                 set_error("Wrong {Nc,R0,D0,Rmin,alpha} parameters in line: " + lines[l]);
@@ -138,8 +140,7 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                     return;
                 }
                 // The anion's charge enters the depth by its magnitude (D0 is the positive well
-                // depth), doubled under the root for the transition metals and rare earths: the
-                // form of the published depths.
+                // depth).
                 const float vx = std::fabs(static_cast<float>(an->Oxidation_State));
                 const float nx = static_cast<float>(an->Principal_Quantum_Number);
                 const float r0 = soft->R0[m], b0 = soft->B0[m];
@@ -156,7 +157,7 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                 float d0;
                 if (cat->Element_Class <= 1)
                     d0 = 14.4f * b0 * b0 * va * vx / (2.0f * std::sqrt(na * nx) * rmin);
-                else
+                else  // 2 under the root: without it FE+3-O-2 gets 1.179 eV, not the 1.667 of its oxide row
                     d0 = 14.4f * b0 * b0 * std::sqrt(2.0f * va * vx) / (std::sqrt(na * nx) * rmin);
                 put(i, a, nc, r0, soft->R_Cutoff[m], d0, rmin, alpha, soft->Reference_Index[m]);
             }

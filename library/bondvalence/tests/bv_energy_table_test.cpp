@@ -153,6 +153,8 @@ TEST_F(BondValenceEnergyTable, UserLines) {
         {"O-2 XX+2 5.0 1.17 5.5 0.99 1.94 1.94", ""},
         {"XX+2 O-2 5.0 1.17 5.5 0.99 1.94", "Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided"},
         {"XX+2 S-2 5.0 1.17 5.5 0.99 1.94 1.94", "The given Cation or Anion cannot be found in the atom list"},
+        {"XX+2 O-2 5.0 1.17 5.5 deep 1.94 1.94",
+         "Wrong {Nc,R0,D0,Rmin,alpha} parameters in line: XX+2 O-2 5.0 1.17 5.5 deep 1.94 1.94"},
     };
     for (const Case& c : cases) {
         Reset_Bond_Valence_Error();
