@@ -103,8 +103,9 @@ bool Entry_Position_Of(int pattern, int phase, int iw, int stored, const odx::Ve
 }
 
 void Reflection_TCH_Width(float hg, float hl, float& h, float& eta) {
-    // The TCH width of the peak shapes (fifth root of the polynomial's magnitude); a peak
-    // without width keeps the smallest mixing.
+    // The TCH width of the peak shapes (fifth root of the polynomial's magnitude). A peak
+    // without width has q = HL/H = 0/0: the mixing would be stored as a NaN, so it keeps
+    // the smallest mixing.
     TCH_PV_Parameters(hg, hl, h, eta);
     if (!(h > 0.0f)) eta = 1.0e-6f;
 }
@@ -245,6 +246,7 @@ float Fill_Entry_Widths(int pattern, int phase, int iw, int i, const odx::Vec3& 
         const float lorstr = par(Slot_LorStr);
         float sigma2 = bd * bd / 5.5451775f + sig0 +
                        (sig2 * d * d + sig1 + (1.0f - lorstr) * (1.0f - lorstr) * S) * d * d + GGI(i, p);
+        // A negative sigma^2 or strain term would store a NaN width and mixing: the roots take 0.
         const float hg = std::sqrt(std::max(0.0f, 5.5451775f * sigma2));
         const float hl = (gam2 + Ss) * d * d + (gam1 + lorstr * std::sqrt(std::max(S, 0.0f))) * d + gam0 + CCI(i, p);
         store_tch(hg, hl, sigma2);

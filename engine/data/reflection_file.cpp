@@ -160,6 +160,8 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     auto par = [&](int s) { return slot[static_cast<std::size_t>(s - 1)]; };
     const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(p)];
     const int irf = pp.Irf, jbt = ph.Jbt, ajbt = std::abs(jbt);
+    // An Nvk above the vectors the phase holds would read the header's vectors and a record's
+    // vector v past the end of the phase's list.
     const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
 
     // 1. Set-up.
@@ -295,12 +297,14 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             if (jbt == 3) FF(i, p) = f * ratio[iw - 1] / (static_cast<float>(mult) * lp * corr);
             if (jbt == 2 && irf == 2)
                 FF(i, p) = f * ratio[iw - 1] / (static_cast<float>(mult) * lp * par(Slot_Scale) * corr);
-            // A pattern without points has no count to start from: the point would lie
-            // outside the arrays.
+            // A pattern without points (or without its arrays) has no count to start from:
+            // the point would be read outside the arrays.
             if (ajbt == 2 && irf == 1 && npts > 0 && Y.allocated && BK.allocated) {
                 int pt = obs.Constant_Step == 0 ? odx::Point_Of_Abscissa(TXV.column(p), npts, x)
                                                 : odx::Point_Of_Abscissa(x, pat.Thmin, pat.Step, npts);
-                pt = std::clamp(pt, 1, npts);  // the nearest end for one outside or not a number
+                // A position past the last point (2theta' may exceed Thmax) or none would read y and
+                // b past the ends of the pattern: the nearest end is taken.
+                pt = std::clamp(pt, 1, npts);
                 float est = 0.0f;
                 const int npr = pp.Npr;
                 if (pat.Uni == 0 && npr != 7) est = pos.cost * vprime * pos.u4;

@@ -54,7 +54,7 @@ std::optional<float> Bragg_Two_Theta(float s, float lambda) {
 }
 
 float Layer_Factor(const odx::Vec3& h, int axis, int order) {
-    if (axis < 1 || axis > 3 || order < 1) return 1.0f;
+    if (axis < 1 || axis > 3 || order < 1) return 1.0f;  // an order 0 would take a remainder by 0
     const int a = axis - 1, b = axis % 3, c = (axis + 1) % 3;
     if (nint(h[b]) != 0 || nint(h[c]) != 0) return 1.0f;
     return nint(h[a]) % order == 0 ? static_cast<float>(order) : 1.0f;

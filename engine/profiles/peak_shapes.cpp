@@ -52,7 +52,7 @@ inline float gauss_tail(float t) { return std::exp(-cg * t); }
 // Numerical profile at z for position pos; slope dP/dz through `slope`.
 float numerical_value(const Numerical_Profile_Type& np, float z, float pos, float& slope) {
     slope = 0.0f;
-    if (np.N_Z < 2 || np.N_Pos < 1) return 0.0f;
+    if (np.N_Z < 2 || np.N_Pos < 1) return 0.0f;  // no interval: the reads below would pass the table
     if (z < np.Z[0] || z >= np.Z[np.N_Z - 1]) return 0.0f;
     int k = 0;  // 0-based interval with Z[k] <= z < Z[k+1]
     while (k + 2 < np.N_Z && np.Z[k + 1] <= z) ++k;
@@ -171,15 +171,17 @@ void Clear_Refused_Pearson_M() { refused_pearson_m.store(std::numeric_limits<flo
 
 bool Pearson_VII_Value(Profile_State& st) {
     const float m = st.Shape_Value;
-    if (!(m >= 0.6f)) {
+    if (!(m >= 0.6f)) {  // also a NaN m: its integer part below would be undefined
         refused_pearson_m.store(m);
         return false;
     }
     const int n = static_cast<int>(m - 0.6f);
     const float f = m - static_cast<float>(n);
     int i = static_cast<int>((f - 0.6f) / 0.02f + 1.0001f);
+    // Rounding at f = 0.6 or 1.6 must not reach before the first value or interpolate with
+    // the zeros behind the 52 values: the first and last intervals serve there.
     if (i < 1) i = 1;
-    if (i > 51) i = 51;  // the last interval also serves f up to 1.6
+    if (i > 51) i = 51;
     const float u = (f - 0.58f - 0.02f * static_cast<float>(i)) / 0.02f;
     const float* const TR = PVII_Gamma_Tables.data();
     const float* const TD = TR + 56;
@@ -292,7 +294,7 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos) {
             return value;
         }
         case Npr_Numerical: {
-            if (!st.Numerical) return 0.0f;
+            if (!st.Numerical) return 0.0f;  // no shape file read: no table to interpolate
             const float z = st.Delta / H;
             float slope = 0.0f;
             const float P = numerical_value(*st.Numerical, z, pos, slope);

@@ -394,6 +394,10 @@ int Kept_Profiles_Taken(int n) {
 int Peak_Shapes_Made(int n) { return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).shapes_made : 0; }
 
 float Reflection_Contribution_At_Point(int i, int j, int n) {
+    // Numbers outside the run's patterns, reflections or points would read past the cycle's
+    // arrays; a time-of-flight or energy peak evaluated by the constant-wavelength shapes here
+    // would get a plainly wrong value (their own point routines make it); a reflection not
+    // yet prepared in the cycle has no widths to evaluate. All give 0.
     if (n < 1 || n > static_cast<int>(Work.size())) return 0.0f;
     const Pattern_Work& w = work_of(n);
     if (w.tof || w.ed || j < 1 || j > w.nref || i < 1 || i > nth(Cycle_Patterns, n).NPTS) return 0.0f;
