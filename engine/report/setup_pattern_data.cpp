@@ -237,7 +237,7 @@ void Correct_Observed_Points(int n) {
     if (p.Iwg == 2)
         for (int i = 1; i <= npts; ++i) var_at(i, n) = 1.0f;
     else if (p.Iwg == 3)
-        Correct_Pattern_Variances(n, npts);
+        Read_Variance_Corrections(n, npts);
 }
 
 void Correct_Pattern_Variances(int n, int npts) {

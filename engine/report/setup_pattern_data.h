@@ -41,6 +41,8 @@ void Correct_Observed_Points(int n);
 // Variances of pattern n corrected from its weight file (or corr_var.wgt); left as
 // they are, with warnings, when no usable file is found.
 void Correct_Pattern_Variances(int n, int npts);
+// The same step under the name the set-up's corrections give it.
+inline void Read_Variance_Corrections(int n, int npts) { Correct_Pattern_Variances(n, npts); }
 
 void Write_Range_Listing(int n);
 
