@@ -229,8 +229,24 @@ void archive_space_group(const std::string& job) {
 
 // ---- SHELXL files embedded in the archive ----
 
+// The lines of a file to embed, found by the existence test: a file that cannot be opened or
+// read ends the program with the system's message.
+std::vector<std::string> embedded_lines(const std::string& name) {
+    std::vector<std::string> lines;
+    if (auto r = rt::open_read(embed_unit, name); !r.ok()) rt::stop_program(1, r.message);
+    std::string line;
+    for (;;) {
+        auto r = rt::read_record(embed_unit, line);
+        if (r.end_of_file()) break;
+        if (!r.ok()) rt::stop_program(1, r.message);
+        lines.push_back(line.size() > 256 ? line.substr(0, 256) : line);
+    }
+    rt::close(embed_unit);
+    return lines;
+}
+
 void copy_file(const std::string& name) {
-    for (const auto& l : file_lines(name, embed_unit)) w(l);
+    for (const auto& l : embedded_lines(name)) w(l);
 }
 
 void embed_SHELX_files() {
@@ -310,7 +326,7 @@ void embed_SHELX_files() {
         // the second of them, or at the end of the file.
         int semicolons = 0;
         bool closed = false;
-        for (const auto& l : file_lines(fab, embed_unit)) {
+        for (const auto& l : embedded_lines(fab)) {
             if (closed) {
                 // Lines after the second ";" line still belong to the file: kept, the field
                 // closed again after them.
@@ -728,14 +744,11 @@ void open_archive_with_header() {
     const auto& s = archive_settings;
     const std::string output = s.Include_HKL_file ? "tavrex_archive_hkl.cif" : "tavrex_archive.cif";
     rt::close(out);
-    if (!rt::open_write(out, output, rt::Replace::at_close).ok()) {
-        write_screen_and_log(" ! Unable to create the " + output + " file !");
-        rt::stop_program(1);
-    }
+    if (auto r = rt::open_write(out, output, rt::Replace::at_close); !r.ok()) rt::stop_program(1, r.message);
     w("#");
     w("#");
     w(box_separator_line);
-    write_CIF_centred_box_line("CIF file created and formatted by TAVREX (" + trim_right(program.version).substr(0, 16) + ")");
+    write_CIF_centred_box_line("CIF file created and formatted by TAVREX (" + trim_right(program.version) + ")");
     w(box_separator_line);
     w(box_empty_line);
     write_CIF_box_line("Input CIF files:");
@@ -946,7 +959,10 @@ void create_archive_CIF() {
     w(box_separator_line);
     w("#===END OF CIF FILE FOR " + id + std::string(std::max<int>(0, 53 - static_cast<int>(id.size())), ' ') + "#");
     w(box_separator_line);
-    rt::close(out);
+    // The archive is in place before it is said to be created: a failed write or a refused
+    // replacement ends the program with the system's message.
+    if (auto r = rt::close(out); !r.ok()) rt::stop_program(1, r.message);
+    if (auto r = rt::commit_closed_replacements(); !r.ok()) rt::stop_program(1, r.message);
     // 23. Final messages.
     if (s.archive_details_switch) empty_line();
     if (!details_on_screen) empty_line();

@@ -187,6 +187,8 @@ struct completion {
         // A file that exists is written as a text field, after a blank line when asked.
         auto embed = [&](const std::string& file, const char* item_name, const char* kind, const char* end,
                          bool blank_line_first) {
+            // "/" for the backslash of the settings' folder: on Linux a backslash separates no
+            // folders, and folder + "\" + file would name a file that is never found.
             const std::string path = folder + "/" + file;
             bool exists = false;
             test_file_exist(path, exists, "out");
@@ -199,11 +201,16 @@ struct completion {
             w(";");
             w(std::string(" .") + kind + " SHELXL file: " + file);
             w(std::string(65, '.'));
+            // A file found but not read ends the program with the system's message.
             constexpr int u = 22;
-            if (rt::open_read(u, path).ok()) {
-                while (rt::read_record(u, line).ok()) w(line);
-                rt::close(u);
+            if (auto r = rt::open_read(u, path); !r.ok()) rt::stop_program(1, r.message);
+            for (;;) {
+                auto r = rt::read_record(u, line);
+                if (r.end_of_file()) break;
+                if (!r.ok()) rt::stop_program(1, r.message);
+                w(line);
             }
+            rt::close(u);
             w(";");
             w(end);
             return true;
@@ -510,10 +517,7 @@ void READ_AND_MODIF_ARCHIVE(int unit) {
     if (rt::open_read(CIF_output_unit, "tavrex.cif").ok()) c.results = unit_lines(CIF_output_unit);
     rt::close(out);
     const std::string name = archive_settings.Include_HKL_file ? "archive_tavrex_hkl.cif" : "archive_tavrex.cif";
-    if (!rt::open_write(out, name, rt::Replace::at_close).ok()) {
-        write_screen_and_log(" ! Unable to create the " + name + " file !");
-        return;
-    }
+    if (auto r = rt::open_write(out, name, rt::Replace::at_close); !r.ok()) rt::stop_program(1, r.message);
     GET_CIF_CHAMP_NB(unit, "_atom_site_label", r.atom_site_item_count, r.atom_site_loop_line);
     get_atom_site_columns(unit);
     int aniso_line = 0;

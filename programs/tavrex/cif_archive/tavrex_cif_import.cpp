@@ -152,10 +152,7 @@ void GET_UB_MATRIX_FROM_CIF_FILE(int unit, std::array<float, 9>& UB) {
         for (int i = 0; i < 9; ++i) {
             if (!starts_with(line, names[i])) continue;
             double v = 0.0;
-            if (!read_number(line.substr(27), v)) {
-                write_spaced_message(" ... Problem reading " + std::string(names[i]) + " in import.cif file !!");
-                return;
-            }
+            if (!read_number(line.substr(27), v)) return;  // the matrix stays unread
             UB[i] = static_cast<float>(v);
             if (i == 8) {
                 // The calculator's matrix (row, column), which the listings show, is the one read.

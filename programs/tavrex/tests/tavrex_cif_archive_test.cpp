@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -390,6 +392,106 @@ TEST(CifArchiveShelx, WithoutTheHklOptionOnlyTheResFile) {
     EXPECT_EQ(a[res + 3], "#" + std::string(68, '-'));
     EXPECT_LT(find_line(a, "_shelx_hkl_file"), 0);
     EXPECT_GE(find_line(a, "# .HKL SHELXL file: job.hkl"), 0);
+}
+
+
+// The builder run in this process on job.cif and import.cif, with a change of its own made
+// after the defaults are set; returns the stop code and message of the run.
+struct builder_stop {
+    int code = -1;
+    std::string message;
+};
+builder_stop run_builder(void (*change)()) {
+    init_program_defaults();
+    init_CIF_item_record();
+    archive_settings = archive_settings_type{};
+    archive_settings.Include_RES_file = true;
+    CIF_run_state.create_archive_switch = true;
+    set_archive_inputs({"job"});
+    change();
+    // A new log is written in place, outside the files the run replaces.
+    std::filesystem::remove("tavrex.log");
+    open_log(false);
+    static builder_stop stop;
+    stop = builder_stop{};
+    auto previous = rt::set_stop_handler([](int c, std::string_view m) {
+        stop = builder_stop{c, std::string(m)};
+        throw Stopped{c};
+    });
+    try {
+        create_archive_CIF();
+    } catch (const Stopped&) {
+    }
+    rt::set_stop_handler(previous);
+    rt::close(log_unit);
+    return stop;
+}
+
+bool log_holds(const std::string& text) {
+    for (const auto& l : odx_test::file_lines("tavrex.log"))
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void write_inputs() {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+}
+
+// An archive that cannot be created, a .res file found but not readable: the run ends with
+// the system's message, and nothing says the archive was made.
+TEST(CifArchiveFailures, UnwritableArchiveAndUnreadableResFileStopWithTheSystemMessage) {
+    rt::forget_write_errors();
+    write_inputs();
+    std::filesystem::create_directory("tavrex_archive.cif");
+    auto stop = run_builder([] {});
+    EXPECT_EQ(stop.code, 1);
+    EXPECT_NE(stop.message.find("tavrex_archive.cif"), std::string::npos) << stop.message;
+    EXPECT_FALSE(log_holds("Unable to create"));
+    std::filesystem::remove("tavrex_archive.cif");
+
+    rt::forget_write_errors();
+    std::filesystem::create_directory("job.res");
+    stop = run_builder([] {});
+    EXPECT_EQ(stop.code, 1);
+    EXPECT_NE(stop.message.find("job.res"), std::string::npos) << stop.message;
+    EXPECT_FALSE(log_holds("file has been created"));
+    std::filesystem::remove("job.res");
+    rt::forget_write_errors();
+}
+
+// A replacement of the old archive that the file system refuses is a failed run, not a
+// created archive.
+TEST(CifArchiveFailures, RefusedReplacementIsNoCreatedArchive) {
+    rt::forget_write_errors();
+    write_inputs();
+    write_file("tavrex_archive.cif", "an archive of an earlier run\n");
+    rt::hold_replacements();
+    auto fault = rt::set_replace_fault([](const std::string& path) {
+        return path.find("tavrex_archive.cif") != std::string::npos ? EACCES : 0;
+    });
+    auto stop = run_builder([] {});
+    rt::set_replace_fault(fault);
+    rt::discard_replacements();
+    rt::forget_write_errors();
+    EXPECT_EQ(stop.code, 1);
+    EXPECT_FALSE(stop.message.empty());
+    EXPECT_FALSE(log_holds("file has been created"));
+    EXPECT_EQ(odx_test::file_lines("tavrex_archive.cif"), std::vector<std::string>{"an archive of an earlier run"});
+}
+
+// The title line carries the whole version text.
+TEST(CifArchiveFailures, TitleLineWithTheWholeVersionText) {
+    rt::forget_write_errors();
+    write_inputs();
+    std::filesystem::remove("job.res");
+    auto stop = run_builder([] { program.version = "2 January 2027 (b)"; });
+    EXPECT_EQ(stop.code, 0) << stop.message;
+    const std::string text = "CIF file created and formatted by TAVREX (2 January 2027 (b))";
+    const int k = (78 - static_cast<int>(text.size())) / 2 - 1;
+    EXPECT_GE(find_line(odx_test::file_lines("tavrex_archive.cif"),
+                        "#" + std::string(k, ' ') + text + std::string(76 - k - text.size(), ' ') + "#"),
+              0);
 }
 
 }  // namespace

@@ -73,4 +73,24 @@ TEST(CifCompletionShelx, ResAndHklFilesOfTheWinGXStructure) {
     for (std::size_t k = 0; k < hkl_field.size(); ++k) EXPECT_EQ(a[at + 10 + k], hkl_field[k]) << k;
 }
 
+// A .res file that is found but cannot be read ends the completion with the system's
+// message: the archive is not finished with an empty .res field.
+TEST(CifCompletionShelx, UnreadableResFileStopsTheCompletion) {
+    fs::create_directories("wx_3/s3.res");
+    fs::create_directories("job_3");
+    std::string job = odx_test::file_text(data + "cif_dipyridyl.cif");
+    const std::string wave = "_diffrn_radiation_wavelength      0.71073\n";
+    job.replace(job.find(wave), wave.size(), wave + "_refine_diff_density_rms          0.05\n");
+    write_file("job_3/archive.cif", job);
+    write_file("job_3/tavrex.ini", "[ARCHIVE_AND_REPORT]\ninclude_RES_file = 1\n");
+    write_file("wx_3/wingx.ini", "StructureDirectory=" + fs::absolute("wx_3").string() + "\nStructureName=s3\n");
+    std::string command = "cd job_3 && WINGXDIR=../wx_3 '" + std::string(TAVREX_BINARY) +
+                          "' ARCHIVE.CIF < /dev/null > screen.txt 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    auto screen = odx_test::file_lines("job_3/screen.txt");
+    bool said = false;
+    for (const auto& l : screen) said = said || (l.find("s3.res") != std::string::npos && l.find("directory") != std::string::npos);
+    EXPECT_TRUE(said);
+}
+
 }  // namespace

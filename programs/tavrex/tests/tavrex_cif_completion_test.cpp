@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/channels.h"
+#include "runtime/system.h"
 #include "tavrex/cif_archive/tavrex_cif_completion.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -255,6 +261,41 @@ TEST(CifCompletion, JobFromFolder) {
     EXPECT_EQ(tavrex::get_job_from_folder("/data/abc12_march"), "abc12");
     EXPECT_EQ(tavrex::get_job_from_folder("C:\\data\\abc12_march"), "abc12");
     EXPECT_EQ(tavrex::get_job_from_folder("/data/abc12"), "job");
+}
+
+
+// A completed archive that cannot be created ends the completion with the system's message:
+// the run does not go on to its closing lines as if the archive had been written.
+TEST(CifCompletion, CompletedArchiveThatCannotBeCreatedStops) {
+    fs::create_directories("uncreated");
+    const fs::path start = fs::current_path();
+    fs::current_path("uncreated");
+    write_file("archive.cif", archive_text());
+    fs::create_directory("archive_tavrex.cif");
+    tavrex::init_program_defaults();
+    tavrex::init_CIF_item_record();
+    tavrex::archive_settings = tavrex::archive_settings_type{};
+    tavrex::open_log(false);
+    static int code = -1;
+    static std::string message;
+    code = -1;
+    auto previous = rt::set_stop_handler([](int c, std::string_view m) {
+        code = c;
+        message = std::string(m);
+        throw 0;
+    });
+    ASSERT_TRUE(rt::open_read(11, "archive.cif").ok());
+    try {
+        tavrex::READ_AND_MODIF_ARCHIVE(11);
+    } catch (int) {
+    }
+    rt::set_stop_handler(previous);
+    rt::close(11);
+    rt::close(tavrex::log_unit);
+    rt::forget_write_errors();
+    fs::current_path(start);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(message.find("archive_tavrex.cif"), std::string::npos) << message;
 }
 
 }  // namespace

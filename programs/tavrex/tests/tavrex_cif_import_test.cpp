@@ -229,6 +229,17 @@ TEST_F(ImportCif, MissingItemsLeaveValuesAndSaySo) {
     EXPECT_TRUE(group);
 }
 
+// A UB value that is no number ends the reading quietly: the matrix stays unread.
+TEST_F(ImportCif, UnreadableUbValueEndsTheMatrixQuietly) {
+    open("data_u\n_diffrn_orient_matrix_UB_11 0.01\n_diffrn_orient_matrix_UB_21 ?\n_diffrn_orient_matrix_UB_33 1\n");
+    std::array<float, 9> ub{};
+    GET_UB_MATRIX_FROM_CIF_FILE(unit, ub);
+    EXPECT_FALSE(UB_given());
+    EXPECT_FLOAT_EQ(ub[0], 0.01f);
+    rt::close(log_unit);
+    for (const auto& l : odx_test::file_lines("tavrex.log")) EXPECT_EQ(l.find("_diffrn_orient_matrix_UB"), std::string::npos) << l;
+}
+
 // A missing cell item stops the program with its message.
 struct Stopped {
     int code;
