@@ -1,7 +1,9 @@
 // Files derived from a CIF: the SADABS ratio of import.cif, the SHELX files embedded in a
 // CIF, the viewer CIF and the column formats of the geometry tables.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -261,6 +263,49 @@ TEST(CifTools, StructureSolutionCif) {
     EXPECT_EQ(e[6], "  _atom_type_number_in_cell");
     EXPECT_EQ(e[7].substr(0, 14), "_cell_length_a");
     rt::close(log_unit);
+}
+
+// Runs f with the files of the process limited to `bytes`: a longer file cannot be written.
+template <class F>
+Stopped run_with_file_limit(rlim_t bytes, F f) {
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Stopped s = run_to_stop(f);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    return s;
+}
+
+// A file whose lines could not all be written ends the run with the reason: it is not
+// reported as created.
+TEST(CifTools, FilesThatCannotBeWrittenEndTheRun) {
+    init_program_defaults();
+    init_CIF_item_record();
+    rt::close(log_unit);
+    odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
+    CIF_run_state.CIF_input_switch = true;
+    CIF_run_state.CIF_file_name = "cell.cif";
+    std::string res = "data_job\n_shelx_res_file\n;\n";
+    for (int i = 0; i < 20; ++i) res += "REM line of the instruction file\n";
+    write_file("job.cif", res + ";\n_shelx_res_checksum 1\n");
+    CIF_item.archive_CIF_name = "job.cif";
+    struct Case {
+        const char* file;
+        rlim_t limit;
+        void (*writer)();
+    } cases[] = {{"struct.cif", 200, create_struct_CIF},
+                 {"cell_cif.CEL", 10, CREATE_CEL_FROM_CIF},
+                 {"cell_cif.ACE", 100, CREATE_ACE_FROM_CIF},
+                 {"job_.res", 100, extract_SHELX_files_from_CIF}};
+    for (const auto& c : cases) {
+        Stopped s = run_with_file_limit(c.limit, c.writer);
+        EXPECT_EQ(s.code, 1) << c.file;
+        EXPECT_NE(s.message.find(c.file), std::string::npos) << c.file << ": " << s.message;
+    }
 }
 
 }  // namespace
