@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_text_tools.h"
@@ -431,9 +432,11 @@ void GET_SADABS_RATIO() {
     test_file_exist(file, exists, "out");
     if (!exists) return;
     auto scan = [&](const std::string& key, auto take) {
-        if (!rt::open_read(import_unit, file).ok()) return;
+        // An import.cif that is there but cannot be read ends the run with the system's reason.
+        if (auto open = rt::open_read(import_unit, file); !open.ok()) rt::stop_program(1, open.message);
         std::string line;
         while (rt::read_record(import_unit, line).ok()) {
+            if (line.size() > 256) line.resize(256);  // lines of 256 characters
             std::string l = adjust_left(line);
             if (l.find(key) == std::string::npos) continue;
             auto colon = l.find(':');

@@ -28,8 +28,8 @@ std::string user_name() { return trim_right(CIF_user.USER_name) + ", " + trim_ri
 
 void verif_CIF_character(std::string& text) {
     trace("verif_CIF_character");
-    // The letters of the accent table, tried in its order for each character.
-    if (accent_table.count == 0) set_accent_table();
+    // The letters of the accent table, tried in its order for each character; the callers
+    // fill the table first.
     std::string result;
     for (char c : text) {
         int row = -1;

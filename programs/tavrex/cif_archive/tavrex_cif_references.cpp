@@ -61,7 +61,8 @@ void screen_box(const char* title) {
 
 bool CIF_part_on() { return keyword_ACTA || keyword_CIF_switch; }
 
-// tavrex.cif on the CIF channel, added to at its end.
+// tavrex.cif on the CIF channel, added to at its end. Open here, the channel holds tavrex.cif
+// already (the writers that connect it to another file close it or give it back).
 void open_results_CIF() {
     if (rt::is_open(CIF_output_unit)) return;
     if (rt::file_exists("tavrex.cif"))

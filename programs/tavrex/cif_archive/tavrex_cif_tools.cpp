@@ -55,6 +55,12 @@ std::string cut_before_last_dot(const std::string& name) {
 
 std::string left_number(std::string_view format, float value) { return trim_right(adjust_left(rt::format(format, value))); }
 
+// A file whose lines could not all be written ends the run with the system's reason: the
+// report that follows would call it created.
+void close_written(int unit) {
+    if (auto r = rt::close(unit); !r.ok()) rt::stop_program(1, r.message);
+}
+
 void created(const std::string& name) {
     empty_line();
     write_screen_and_log("   >> " + trim_right(name) + " file has been created.");
@@ -95,7 +101,7 @@ void CREATE_CEL_FROM_CIF() {
         line(two + "  " + rt::format("(I3,4F10.5)", Z, a.coord[0], a.coord[1], a.coord[2], a.occ_perc));
     }
     line("rgnr " + rt::format("(I3)", space_group_state.space_group.NumSpg));
-    rt::close(cell_file_unit);
+    close_written(cell_file_unit);
     created(name);
 }
 
@@ -149,7 +155,7 @@ void CREATE_ACE_FROM_CIF() {
         line(trim_right(adjust_left(a.typ)) + tab + "0+" + tab + left_number("(F8.5)", a.coord[0]) + tab +
              left_number("(F8.5)", a.coord[1]) + tab + left_number("(F8.5)", a.coord[2]) + tab + "1" + tab +
              left_number("(F5.2)", a.occ_perc));
-    rt::close(cell_file_unit);
+    close_written(cell_file_unit);
     created(name);
 }
 
@@ -171,7 +177,8 @@ void write_CIF_PYMOL_file(const std::string& input_name, std::string_view kind) 
 
 bool create_CIF_file_for_PYMOL() {
     if (debug.debug_level_2) write_debug_trace(2, "create_CIF_file_for_PYMOL");
-    // The CIF results file that the channel holds goes on after the viewer CIF.
+    // The CIF results file that the channel holds goes on after the viewer CIF: left closed,
+    // the sections the run writes after this file would be lost from it.
     const std::string results = trim_right(rt::unit_file_name(CIF_output_unit));
     auto resume = [&] {
         if (!results.empty()) rt::open_append(CIF_output_unit, results);
@@ -250,7 +257,10 @@ void read_CIF_geometry(std::string_view mode_in) {
     for (const auto& e : tables)
         if (mode == e.mode) t = &e;
     // A CIF read as keyword file is kept in lower case: opened by its spelling on disk.
-    if (!rt::open_read(geometry_unit, spelling_on_disk(trim_right(CIF_run_state.CIF_file_name))).ok()) return;
+    // A CIF that cannot be opened ends the run with the system's reason.
+    if (auto open = rt::open_read(geometry_unit, spelling_on_disk(trim_right(CIF_run_state.CIF_file_name)));
+        !open.ok())
+        rt::stop_program(1, open.message);
     auto lines = read_all_lines(geometry_unit);
     rt::close(geometry_unit);
     if (!t) return;
@@ -361,7 +371,7 @@ void create_struct_CIF() {
     item("_computing_structure_refinement", r.computing_structure_refinement);
     item("_computing_molecular_graphics", r.computing_molecular_graphics);
     line("_computing_publication_material        '" + trim_right(r.computing_publication_material[1]) + "'");
-    rt::close(u);
+    close_written(u);
     if (!results.empty()) rt::open_append(u, results);
     empty_line();
     write_screen_and_log("   >> struct.cif file has been created");
@@ -377,6 +387,8 @@ void gen_HKL_with_CIF_radiation() {
     p.kind_2TH = p.pattern = p.out = p.keyword_GEN_HKL = true;
     const auto& s = pattern_settings;
     beam_state.wavelength = s.pdp_wave;
+    // The wavelength is given, as by PDP: without it the generator refuses the 2theta range
+    // ("WAVE parameter ... mandatory") and the pattern asked for is not computed.
     beam_state.keyword_WAVE = true;
     beam_state.beam_type = s.pdp_beam.substr(0, std::min<std::size_t>(16, s.pdp_beam.size()));
     const bool neutrons = s.pdp_beam.compare(0, 8, "neutrons") == 0;
@@ -397,7 +409,9 @@ void extract_SHELX_files_from_CIF() {
         write_output_files_info();
     }
     const std::string stem = name.substr(0, name.find('.'));
-    if (!rt::open_read(extract_in_unit, name).ok()) return;
+    // A CIF that is there but cannot be read ends the run with the system's reason, not as a
+    // run that found nothing to extract.
+    if (auto open = rt::open_read(extract_in_unit, name); !open.ok()) rt::stop_program(1, open.message);
     std::string line;
     // Lines are texts of 256 characters: a longer line keeps its first 256 (SHELX reads far fewer).
     auto next_line = [&] {
@@ -406,7 +420,10 @@ void extract_SHELX_files_from_CIF() {
         return true;
     };
     auto copy_until = [&](const char* report, const std::string& out_name, auto ends) {
-        rt::open_write(extract_out_unit, out_name, rt::Replace::at_close);
+        // An output that cannot be created ends the run with the system's reason: its lines
+        // would go to no file under a report line saying it was extracted.
+        if (auto open = rt::open_write(extract_out_unit, out_name, rt::Replace::at_close); !open.ok())
+            rt::stop_program(1, open.message);
         write_screen_and_log(std::string(report) + out_name);
         int semicolons = 0;
         while (next_line()) {
@@ -414,7 +431,7 @@ void extract_SHELX_files_from_CIF() {
             if (trim_right(line) == ";") continue;
             rt::write_record(extract_out_unit, trim_right(line));
         }
-        rt::close(extract_out_unit);
+        close_written(extract_out_unit);
     };
     while (next_line()) {
         std::string t = trim_right(line);

@@ -148,6 +148,8 @@ bool load_staff_list() {
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     r.staff_file_name = folder + "/PWNQ_effectif.txt";
     constexpr int staff_unit = 24;
+    // A list that is there but cannot be opened loads nothing, as a missing one: reading on the
+    // unopened unit would end at once and set the count to 0, losing the entries loaded before.
     if (!rt::file_exists(r.staff_file_name) || !rt::open_read(staff_unit, r.staff_file_name).ok()) return false;
     int count = 0;
     std::string line;
@@ -207,7 +209,7 @@ void READ_SFRM_FILES() {
                         date.replace(p, 3, rt::format("(I2.2)", m + 1));
                         break;
                     }
-            } else if (!d8v && date.size() >= 8) {
+            } else if (!d8v && date.size() >= 8) {  // a shorter date has no characters 7-8 to take: substr would throw
                 date = date.substr(3, 2) + "/" + date.substr(0, 2) + "/20" + date.substr(6, 2);
             }
             r.experiment_date = date;
@@ -282,10 +284,10 @@ void write_CIF_import_header() {
     const auto& s = experiment_settings;
     take_P4P_items();
     rt::close(CIF_output_unit);
-    if (!rt::open_write(CIF_output_unit, "import.cif", rt::Replace::at_close).ok()) {
-        write_screen_and_log(" ! Unable to create the import.cif file !");
-        return;
-    }
+    // An import.cif that cannot be created ends the run with the system's reason: every
+    // section of the import CIF would go to no file.
+    if (auto open = rt::open_write(CIF_output_unit, "import.cif", rt::Replace::at_close); !open.ok())
+        rt::stop_program(1, open.message);
     rt::write_record(CIF_output_unit, "");
     separator();
     write_CIF_centred_box_line("CIF file created by TAVREX (" + trim_right(program.version) + ")");

@@ -11,6 +11,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/cif_output/tavrex_cif_experiment.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
@@ -47,7 +48,9 @@ std::string lower(std::string_view s) { return odx::Lower_Case(trim_right(s)); }
 
 bool replace_CIF_item_line(const std::string& tag, const std::string& line);
 
-// A later calculation of mu (CHEM, then MU) takes the line of the first section.
+// A later calculation of mu (CHEM, then MU) takes the line of the first section: a second
+// box and line would name _exptl_absorpt_coefficient_mu twice in one data block, which makes
+// the CIF invalid for its readers.
 void absorption() {
     const auto& r = CIF_item;
     const std::string tag = "_exptl_absorpt_coefficient_mu";
@@ -127,6 +130,7 @@ void crysalis_absorption() {
 void squeeze() {
     write_CIF_section_header("SQUEEZE RESULTS");
     const auto& r = CIF_item;
+    // a count above the lines held would read past SQUEEZE_lines
     for (int i = 2; i <= r.SQUEEZE_line_count && i <= static_cast<int>(r.SQUEEZE_lines.size()); ++i)
         out(trim_right(r.SQUEEZE_lines[i - 1]));
 }
@@ -153,7 +157,8 @@ void computer_programs() {
                {"_computing_cell_refinement", &CIF_device_texts::computing_cell_refinement},
                {"_computing_data_reduction", &CIF_device_texts::computing_data_reduction}},
               33);
-    // A text of the settings comes bare, the start value in its quotes already.
+    // A text of the settings comes bare, the start value in its quotes already: quoting that
+    // again would write ''...'', an empty value followed by stray words, which no CIF reader takes.
     const std::string solution = trim_right(r.computing_structure_solution);
     const bool quoted = solution.size() >= 2 && solution.front() == '\'' && solution.back() == '\'';
     out("_computing_structure_solution    " + (quoted ? solution : "'" + solution + "'"));
@@ -230,7 +235,9 @@ void oxford_devices() {
 
 void p4p_head() {
     rt::close(out_unit);
-    rt::open_write(out_unit, "P4P.cif", rt::Replace::at_close);
+    // A P4P.cif that cannot be created ends the run with the system's reason: the sections
+    // asked next would go to no file and the import builder would still report it created.
+    if (auto r = rt::open_write(out_unit, "P4P.cif", rt::Replace::at_close); !r.ok()) rt::stop_program(1, r.message);
     set_CIF_header_text();
     for (const auto& l : CIF_header_lines) out(trim_right(l));
     empty_line();
@@ -252,8 +259,9 @@ void matrix_saint() {
 
 // The crystal and cell-measurement sections print what a .P4P file told of the experiment
 // (morphology, colour, sizes, FACE records, SAINGL counts, BRAVAIS system) where no CIF or
-// keyword gave the item: the .P4P reader keeps these in the experiment record, and without
-// this the import.cif of a .P4P job would lose them.
+// keyword gave the item. The .P4P reader keeps these in the experiment record only, and the
+// import.cif of a .P4P job is written from these sections: without this the values the file
+// gave would be lost, the import CIF printing "?", "-1" and no face loop in their place.
 const std::string& or_experiment(const std::string& item_text, const std::string& experiment_text) {
     return unknown(trim_right(item_text)) && !unknown(trim_right(experiment_text)) ? experiment_text : item_text;
 }
@@ -291,6 +299,7 @@ void crystal_information() {
             out(l);
         if (P4P_face_loop)
             for (const auto& f : P4P_faces) out(trim_right(f));
+        // a count above the face lines held would read past crystal_face_lines
         for (int i = 0; i < r.crystal_face_count && i < static_cast<int>(r.crystal_face_lines.size()); ++i)
             out(trim_right(r.crystal_face_lines[i]));
     }
@@ -380,6 +389,7 @@ void space_group() {
     out("loop_");
     out("  _space_group_symop_operation_xyz");
     const auto& ops = g.SymopSymb;
+    // a multiplicity above the operator texts held would read past SymopSymb
     auto op = [&](int i) { return i < static_cast<int>(ops.size()) ? trim_right(ops[i]) : std::string(); };
     if (CIF_run_state.create_archive_switch) {
         const auto& read = CIF_item.space_group_symop_operation_xyz;
@@ -506,6 +516,7 @@ void data_limits() {
     }
     if (cell_state.keyword_CELL && beam_state.keyword_WAVE) {
         float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
+        // a theta list shorter than the index lists would be read past its end
         for (int i = 0; i < n && i < static_cast<int>(h.Theta_hkl.size()); ++i)
             lo = std::min(lo, h.Theta_hkl[i]), hi = std::max(hi, h.Theta_hkl[i]);
         out(pad("_diffrn_reflns_theta_min", 40) + rt::format("(F6.2)", lo));
@@ -520,6 +531,7 @@ void hkl_data() {
         out(l);
     const auto& h = HKL_arrays;
     const int n = reflection_count();
+    // intensity or code lists shorter than the index lists would be read past their end
     auto at = [](const auto& v, int i) { return i < static_cast<int>(v.size()) ? v[i] : decltype(v[0] + 0){}; };
     for (int i = 0; i < n; ++i)
         out(rt::format("(I4,2I5,2F9.2,I5)", h.h[i], h.k[i], h.l[i], at(h.F2, i), at(h.sig_F2, i), at(h.code, i)));

@@ -8,6 +8,7 @@
 
 #include "runtime/channels.h"
 #include "tavrex/cif_archive/tavrex_cif_author.h"
+#include "tavrex/cif_archive/tavrex_report_accents.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex_run.h"
@@ -26,6 +27,13 @@ std::vector<std::string> written(void (*writer)(int)) {
 }
 
 TEST(CifAuthor, AccentsBecomeCifCodes) {
+    // The letters are those of the accent table as its callers fill it: an empty table
+    // changes nothing.
+    accent_table = accent_table_type{};
+    std::string text = "Andr\xE9";
+    verif_CIF_character(text);
+    EXPECT_EQ(text, "Andr\xE9");
+    convert_accents_to_HTML();
     struct Case {
         std::string in, out;
     } cases[] = {{"Andr\xE9 L\xE8ve", "Andr\\'e L\\`eve"},

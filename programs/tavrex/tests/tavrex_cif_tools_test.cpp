@@ -1,12 +1,16 @@
 // Files derived from a CIF: the SADABS ratio of import.cif, the SHELX files embedded in a
 // CIF, the viewer CIF and the column formats of the geometry tables.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "runtime/channels.h"
+#include "runtime/system.h"
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_archive/tavrex_cif_tools.h"
@@ -35,6 +39,8 @@ TEST(CifTools, SadabsRatioOfImportCif) {
         {"last ratio counts", ratio + "0.5\n" + ratio + "0.6\n", 0.6f, -999.0f, -999.0f},
         {"ratio above 1, estimates", ratio + "1.2\n" + estimated + "0.6 0.8\n", 0.75f, 0.6f, 0.8f},
         {"negative ratio, no estimates", ratio + "-0.1\n", -999.0f, -999.0f, -999.0f},
+        // Lines of 256 characters: a key that ends past column 256 is not met.
+        {"key past column 256", std::string(230, ' ') + ratio + "0.5\n", -999.0f, -999.0f, -999.0f},
         {"estimates only", estimated + "0.6  0.8\n", 0.75f, 0.6f, 0.8f},
     };
     for (const auto& c : cases) {
@@ -58,6 +64,42 @@ TEST(CifTools, SadabsRatioOfImportCif) {
     EXPECT_EQ(log.back().find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(log[log.size() - 3].find_first_not_of(' '), std::string::npos);
     EXPECT_FALSE(rt::file_exists("import.cif"));
+}
+
+struct Stopped {
+    int code;
+    std::string message;
+};
+
+// Runs what may stop the program; the stop's code and reason, or code -1 when it ran through.
+template <class F>
+Stopped run_to_stop(F f) {
+    Stopped s{-1, ""};
+    auto previous = rt::set_stop_handler([](int c, std::string_view m) { throw Stopped{c, std::string(m)}; });
+    try {
+        f();
+    } catch (const Stopped& e) {
+        s = e;
+    }
+    rt::set_stop_handler(previous);
+    return s;
+}
+
+// An import.cif or a CIF that is there but cannot be read ends the run with the reason.
+TEST(CifTools, UnreadableCifEndsTheRun) {
+    init_CIF_item_record();
+    std::filesystem::create_directories("import.cif/taken");
+    open_log(false);
+    Stopped s = run_to_stop([] { GET_SADABS_RATIO(); });
+    rt::close(log_unit);
+    EXPECT_EQ(s.code, 1);
+    EXPECT_NE(s.message.find("import.cif"), std::string::npos) << s.message;
+    CIF_run_state.CIF_file_name = "gone.cif";
+    for (const char* mode : {"BONDS", "ANGLES"}) {
+        s = run_to_stop([&] { read_CIF_geometry(mode); });
+        EXPECT_EQ(s.code, 1) << mode;
+        EXPECT_NE(s.message.find("gone.cif"), std::string::npos) << s.message;
+    }
 }
 
 TEST(CifTools, ColumnFormatsOfGeometryValues) {
@@ -107,6 +149,21 @@ TEST(CifTools, EmbeddedShelxFilesExtracted) {
     EXPECT_GE(tavrex_test::find_line({screen.begin(), screen.end()}, "   >>> archive.cif does not exist !"), 0);
     // The existence message is the only word of it.
     EXPECT_LT(tavrex_test::find_prefix({screen.begin(), screen.end()}, "   >>> Input error"), 0);
+}
+
+// A CIF that cannot be read, or an output that cannot be created, ends the run with the
+// system's reason: no report line says a file was extracted.
+TEST(CifTools, ExtractionThatCannotReadOrWriteFails) {
+    std::filesystem::create_directories("folder.cif/taken");
+    EXPECT_EQ(run_tavrex("EXTRACT folder.cif"), std::to_string(1 << 8));
+    auto screen = odx_test::file_lines("screen.txt");
+    EXPECT_GE(tavrex_test::find_prefix({screen.begin(), screen.end()}, "Cannot open 'folder.cif'"), 0);
+    write_file("job.cif", "data_job\n_shelx_res_file\n;\nTITL job\n;\n_shelx_res_checksum 1\n");
+    std::filesystem::create_directories("job_.res/taken");
+    EXPECT_EQ(run_tavrex("EXTRACT job"), std::to_string(1 << 8));
+    screen = odx_test::file_lines("screen.txt");
+    EXPECT_GE(tavrex_test::find_prefix({screen.begin(), screen.end()}, "Cannot open 'job_.res'"), 0);
+    EXPECT_LT(tavrex_test::find_prefix({screen.begin(), screen.end()}, "      >> Extract .RES file"), 0);
 }
 
 TEST(CifTools, ViewerCifNamesAndAFileThatCannotBeWritten) {
@@ -206,6 +263,49 @@ TEST(CifTools, StructureSolutionCif) {
     EXPECT_EQ(e[6], "  _atom_type_number_in_cell");
     EXPECT_EQ(e[7].substr(0, 14), "_cell_length_a");
     rt::close(log_unit);
+}
+
+// Runs f with the files of the process limited to `bytes`: a longer file cannot be written.
+template <class F>
+Stopped run_with_file_limit(rlim_t bytes, F f) {
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Stopped s = run_to_stop(f);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    return s;
+}
+
+// A file whose lines could not all be written ends the run with the reason: it is not
+// reported as created.
+TEST(CifTools, FilesThatCannotBeWrittenEndTheRun) {
+    init_program_defaults();
+    init_CIF_item_record();
+    rt::close(log_unit);
+    odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
+    CIF_run_state.CIF_input_switch = true;
+    CIF_run_state.CIF_file_name = "cell.cif";
+    std::string res = "data_job\n_shelx_res_file\n;\n";
+    for (int i = 0; i < 20; ++i) res += "REM line of the instruction file\n";
+    write_file("job.cif", res + ";\n_shelx_res_checksum 1\n");
+    CIF_item.archive_CIF_name = "job.cif";
+    struct Case {
+        const char* file;
+        rlim_t limit;
+        void (*writer)();
+    } cases[] = {{"struct.cif", 200, create_struct_CIF},
+                 {"cell_cif.CEL", 10, CREATE_CEL_FROM_CIF},
+                 {"cell_cif.ACE", 100, CREATE_ACE_FROM_CIF},
+                 {"job_.res", 100, extract_SHELX_files_from_CIF}};
+    for (const auto& c : cases) {
+        Stopped s = run_with_file_limit(c.limit, c.writer);
+        EXPECT_EQ(s.code, 1) << c.file;
+        EXPECT_NE(s.message.find(c.file), std::string::npos) << c.file << ": " << s.message;
+    }
 }
 
 }  // namespace

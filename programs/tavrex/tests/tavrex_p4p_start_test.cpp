@@ -167,10 +167,26 @@ TEST(P4PStart, ImportCifThatCannotBeWrittenIsNotReportedAsCreated) {
     std::filesystem::copy_file(fixture("readers/sample.p4p"), "sample.p4p");
     write_file("sample.HKL", plain_reflections);
     std::filesystem::create_directories("import.cif/taken");  // a folder stands where the file goes
-    run_tavrex("sample.p4p");
+    // The run ends on the system's reason, before any section is written.
+    EXPECT_EQ(run_tavrex("sample.p4p"), 1 << 8);
     auto screen = odx_test::file_lines("screen.txt");
-    EXPECT_GE(find_line(screen, "   ! Unable to create the import.cif file !"), 0);
+    EXPECT_GE(tavrex_test::find_prefix(screen, "Cannot open 'import.cif'"), 0);
+    EXPECT_LT(tavrex_test::find_prefix(screen, "   ! Unable to create"), 0);
     EXPECT_LT(find_line(screen, "      >>> import.cif file has been created."), 0);
+    EXPECT_LT(tavrex_test::find_prefix(screen, "     >>> Error opening the import.cif file"), 0);
+}
+
+// The keyword P4P on a P4P.cif that cannot be created: the run ends on the system's reason,
+// nothing says the file was created and the next keyword is not run.
+TEST(P4PStart, P4PCifThatCannotBeCreatedEndsTheRun) {
+    std::filesystem::copy_file(fixture("readers/sample.p4p"), "sample.p4p");
+    std::filesystem::create_directories("P4P.cif/taken");
+    write_file("run.cfl", "P4P sample.p4p\nCELL 5 6 7 90 90 90\n");
+    EXPECT_EQ(run_tavrex("run.cfl"), 1 << 8);
+    auto screen = odx_test::file_lines("screen.txt");
+    EXPECT_GE(tavrex_test::find_prefix(screen, "Cannot open 'P4P.cif'"), 0);
+    EXPECT_LT(find_line(screen, "   > P4P.cif file has been created."), 0);
+    EXPECT_LT(tavrex_test::find_prefix(screen, "      >> Input command: CELL"), 0);
 }
 
 TEST(P4PStart, HklWordNamesTheReflectionFile) {
