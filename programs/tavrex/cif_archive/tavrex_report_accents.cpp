@@ -1,12 +1,12 @@
 #include "tavrex/cif_archive/tavrex_report_accents.h"
 
-#include "tavrex/core/tavrex_keywords.h"
+#include <utility>
+
 #include "tavrex/core/tavrex_state.h"
 
 namespace tavrex {
 
 void set_accent_table() {
-    if (debug.debug_level_2) write_debug_trace(2, "set_accent_table");
     static const std::pair<unsigned char, const char*> rows[14] = {
         {0xE0, "\\`a"}, {0xE2, "\\^a"}, {0xE9, "\\'e"}, {0xE8, "\\`e"}, {0xEA, "\\^e"}, {0xEB, "\\\"e"}, {0xEE, "\\^i"},
         {0xEF, "\\\"i"}, {0xF4, "\\^o"}, {0xF9, "\\`u"}, {0xFB, "\\^u"}, {0xFC, "\\\"u"}, {0xE7, "\\,c"}, {0xF1, "\\~n"}};

@@ -240,7 +240,7 @@ bool get_CIF_parameter() {
     }
     if (!complete) {
         read_error();
-        note_input_error(name);
+        note_input_error(name);  // the report goes on; the run is not reported as a success
     }
     return complete;
 }

@@ -43,15 +43,16 @@ TEST(RoutineTraces, CellEsdFormatterNamesItself) {
     EXPECT_GE(find_line(odx_test::file_lines("tavrex_debug.txt"), routine("FORMAT_CELL_ESD")), 0);
 }
 
-// An archive CIF given on the command line fills the accent table for the author's texts.
-TEST(RoutineTraces, AccentTableNamesItself) {
+// An archive CIF given on the command line fills the accent table for the author's texts;
+// filling the table is no routine of the trace.
+TEST(RoutineTraces, AccentTableLeavesNoTrace) {
     std::filesystem::create_directories("accents_1");
     write_file("accents_1/archive.cif", "data_j\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
                                         "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n");
     std::string command = "cd accents_1 && '" + std::string(TAVREX_BINARY) + "' archive.cif DEBUG_2 < /dev/null > screen.txt 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto d = odx_test::file_lines("accents_1/tavrex_debug.txt");
-    EXPECT_GE(find_line(d, routine("SET_ACCENT_TABLE")), 0);
+    EXPECT_EQ(find_line(d, routine("SET_ACCENT_TABLE")), -1);
     // The banner of the start, line by line in its frame.
     for (const char* r : {"SET_HEADER_TEXT", "WRITE_HEADER_LINE", "WRITE_FRAMED_LINE"})
         EXPECT_GE(find_line(d, routine(r)), 0) << r;

@@ -173,6 +173,27 @@ TEST(StructuralReport, CommandLineTextReportAndMissingArchive) {
     EXPECT_FALSE(rt::file_exists("missing_structural_report.html"));
 }
 
+// A report file that cannot be created (a folder holds its name) ends the run with the
+// system's message: no report is announced as created and no viewer is started.
+TEST(StructuralReport, ReportFileThatCannotBeCreatedEndsTheRun) {
+    write_file("dipy.cif", odx_test::file_text(archive));
+    for (auto [argument, blocked] : std::vector<std::pair<const char*, const char*>>{
+             {"REPORT", "dipy_structural_report.html"},
+             {"REPORT_TXT", "dipy_structural_report.txt"},
+             {"REPORT_LATEX", "dipy_structural_report.ltx"}}) {
+        std::filesystem::remove_all(blocked);
+        std::filesystem::create_directory(blocked);
+        auto r = run_arguments(std::string(argument) + " dipy.cif");
+        EXPECT_EQ(r.status, 1) << argument;
+        EXPECT_EQ(find_line(r.log, std::string("    >>> ") + blocked + " file has been created."), -1) << argument;
+        EXPECT_EQ(find_prefix(r.log, "  !! Unable to create"), -1) << argument;
+        bool named = false;
+        for (const auto& line : r.log) named = named || line.find(blocked) != std::string::npos;
+        EXPECT_TRUE(named) << argument;
+        std::filesystem::remove_all(blocked);
+    }
+}
+
 }  // namespace
 
 namespace {
