@@ -11,6 +11,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/cif_output/tavrex_cif_experiment.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
@@ -230,7 +231,8 @@ void oxford_devices() {
 
 void p4p_head() {
     rt::close(out_unit);
-    rt::open_write(out_unit, "P4P.cif", rt::Replace::at_close);
+    // A P4P.cif that cannot be created ends the run with the system's message.
+    if (auto r = rt::open_write(out_unit, "P4P.cif", rt::Replace::at_close); !r.ok()) rt::stop_program(1, r.message);
     set_CIF_header_text();
     for (const auto& l : CIF_header_lines) out(trim_right(l));
     empty_line();
