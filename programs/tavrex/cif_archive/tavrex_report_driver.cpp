@@ -294,6 +294,16 @@ void create_structural_report() {
     close_structural_report();
 }
 
+namespace {
+
+// The close returns any write of the report that failed: the run ends with the system's
+// message before the report is named as created or shown.
+void close_report_file(int unit) {
+    if (auto r = rt::close(unit); !r.ok()) rt::stop_program(1, r.message);
+}
+
+}  // namespace
+
 void close_structural_report() {
     const auto& r = report_request;
     const auto& files = report_files;
@@ -342,19 +352,19 @@ void close_structural_report() {
                   trim_right(program.mail) + "</A></p>",
               std::string("</BODY>"), std::string("</HTML>")})
             rt::write_record(HTML_unit, l);
-        rt::close(HTML_unit);
+        close_report_file(HTML_unit);
     }
     if (r.report_LATEX) {
         latex_end();
-        rt::close(report_LATEX_unit);
+        close_report_file(report_LATEX_unit);
     }
     if (r.report_TXT) {
-        rt::close(report_TXT_unit);
+        close_report_file(report_TXT_unit);
         framed_message("    >>> " + files.report_TXT_file + " file has been created.");
     }
     if (r.report_HTML) framed_message("    >>> " + files.report_HTML_file + " file has been created.");
     if (r.report_LATEX) framed_message("    >>> " + files.report_LATEX_file + " file has been created.");
-    std::string settings = TAVREX_ini.empty() ? std::string("tavrex.ini") : trim_right(TAVREX_ini);
+    const std::string settings = trim_right(TAVREX_ini);
     if (r.report_HTML) {
         if (external_applications.BROWSER_exists) {
             launch_browser(files.report_HTML_file);
@@ -371,7 +381,8 @@ void close_structural_report() {
             // The PDF is opened by the program the desktop associates with it; its name reaches
             // the opener as one argument, through no command interpreter.
             (void)run_outside_program({"xdg-open", files.report_PDF_file});
-            // The logo copies of the preamble are removed here.
+            // The logo copies of the preamble are removed here, by the file system: "del" is a
+            // command of the Windows interpreter, which this platform does not have.
             for (const std::string& logo : {report_settings.report_logo_1, report_settings.report_logo_2})
                 std::remove(trim_right(logo).c_str());
         } else {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "runtime/channels.h"
+#include "runtime/system.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/cif_archive/tavrex_report_launch.h"
 #include "tavrex/core/tavrex_state.h"
@@ -94,10 +95,7 @@ void READ_NREPORT_HTML() {
         return;
     }
     rt::close(nreport_unit);
-    if (!rt::open_read(nreport_unit, name).ok()) {
-        framed_message("  !! Unable to read the " + name + " file !!");
-        return;
-    }
+    if (auto r = rt::open_read(nreport_unit, name); !r.ok()) rt::stop_program(1, r.message);
     std::string line;
     while (rt::read_record(nreport_unit, line).ok()) {
         if (line.size() > nreport_line_length) line.resize(nreport_line_length);

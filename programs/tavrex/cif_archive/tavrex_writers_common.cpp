@@ -4,6 +4,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -12,23 +13,18 @@
 
 namespace tavrex {
 
-bool open_output_file(output_file& f) {
-    f.write_failed = false;
+// A file that cannot be opened or written ends the run with the system's message.
+void open_output_file(const output_file& f) {
     rt::close(f.unit);
-    if (rt::open_write(f.unit, f.name, f.how).ok()) return true;
-    framed_message("  !! Unable to create the " + f.name + " file !!");
-    return false;
+    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
 }
 
-void put_line(output_file& f, std::string_view line) {
-    if (!rt::write_record(f.unit, line).ok()) f.write_failed = true;
+void put_line(const output_file& f, std::string_view line) {
+    if (auto r = rt::write_record(f.unit, line); !r.ok()) rt::stop_program(1, r.message);
 }
 
-bool close_output_file(output_file& f) {
-    if (!rt::close(f.unit).ok()) f.write_failed = true;
-    if (!f.write_failed) return true;
-    framed_message("  !! Unable to write the " + f.name + " file !!");
-    return false;
+void close_output_file(const output_file& f) {
+    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
 }
 
 std::string writer_file_name(std::string_view input_name, std::string_view source_tag, std::string_view extension,
@@ -51,8 +47,7 @@ void writer_trace(std::string_view name) {
 bool content_lines(std::string& sfac, std::string& unit) {
     const auto& c = chemical_content;
     // a species count above species_symbol would read past the list
-    int n = std::min<int>(c.species_count, static_cast<int>(c.species_symbol.size()));
-    if (n <= 0) return false;
+    int n = std::max(0, std::min<int>(c.species_count, static_cast<int>(c.species_symbol.size())));
     sfac = "SFAC ";
     unit = "UNIT ";
     for (int i = 0; i < n; ++i) {
@@ -61,7 +56,7 @@ bool content_lines(std::string& sfac, std::string& unit) {
         sfac += " " + symbol;
         unit += rt::format("(1X,F6.1)", i < static_cast<int>(c.species_in_cell.size()) ? c.species_in_cell[i] : 0.0f);
     }
-    return true;
+    return n > 0;
 }
 
 void reset_writer_state() {

@@ -15,17 +15,15 @@ namespace tavrex {
 struct output_file {
     int unit = 0;
     std::string name;
-    bool write_failed = false;
     // An output replaces the last run's file when the run finishes; a scratch file that
     // is renamed or removed within the run is written in place.
     rt::Replace how = rt::Replace::at_close;
 };
 
-// Opens (replaces) the file; on failure says so and returns false.
-bool open_output_file(output_file& f);
-void put_line(output_file& f, std::string_view line);
-// Closes the file; a write that failed is reported and gives false.
-bool close_output_file(output_file& f);
+// Open (replace), write and close the file; a failure ends the run with the system's message.
+void open_output_file(const output_file& f);
+void put_line(const output_file& f, std::string_view line);
+void close_output_file(const output_file& f);
 
 // The text of input_name before its first ".", "_", the tag without trailing blanks and
 // the extension; `no_dot_name` when input_name holds no dot.
@@ -38,7 +36,8 @@ void framed_message(const std::string& text);
 void writer_trace(std::string_view name);
 
 // The SFAC and UNIT lines of the chemical content: per species a blank and its symbol in
-// 6 characters, and a blank and its number in the cell as a 6.1 field. False without species.
+// 6 characters, and a blank and its number in the cell as a 6.1 field ("SFAC " and "UNIT "
+// alone without species). False without species.
 bool content_lines(std::string& sfac, std::string& unit);
 
 }  // namespace tavrex

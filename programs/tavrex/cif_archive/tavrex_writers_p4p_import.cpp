@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/channels.h"
+#include "runtime/system.h"
 #include "tavrex/cif_output/tavrex_cif_experiment.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
@@ -37,7 +38,8 @@ void create_CIF_P4P_import(std::string_view kind_in) {
         write_CIF_file("APEX");
     else if (d.device_D8_VENTURE)
         write_CIF_file("D8V");
-    rt::close(CIF_output_unit);
+    // A failed write (returned by the close) ends the run before the file is named as created.
+    if (auto r = rt::close(CIF_output_unit); !r.ok()) rt::stop_program(1, r.message);
     if (kind == "P4P") framed_message(" > P4P.cif file has been created.");
 }
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
 #include "tavrex/chemistry/tavrex_absorption.h"
@@ -151,11 +154,13 @@ void take_INS_content() {
 void Read_INS_and_ADD_ABIN() {
     writer_trace("Read_INS_and_ADD_ABIN");
     const std::string name = trim_right(shelx_state.INS_file_name);
+    // An instruction file that cannot be read ends the run with the system's message.
+    rt::close(abin_in_unit);
+    if (auto r = rt::open_read(abin_in_unit, name); !r.ok()) rt::stop_program(1, r.message);
     std::vector<std::string> lines;
-    if (!read_all_lines(abin_in_unit, name, lines)) {
-        framed_message(" >>> " + name + " does not exist !");
-        return;
-    }
+    for (std::string line; rt::read_record(abin_in_unit, line).ok();)
+        lines.push_back(line.substr(0, std::min<std::size_t>(256, line.size())));
+    rt::close(abin_in_unit);
     bool has_abin = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ABIN", 0) == 0; });
     std::vector<std::string> copy;
     bool added = false;
@@ -174,16 +179,17 @@ void Read_INS_and_ADD_ABIN() {
     }
     // The copy replaces the instruction file only when ABIN was added; it is written
     // whole first, so that a failed write leaves the instruction file as it was.
-    output_file f{abin_out_unit, "ABIN.ins", false, rt::Replace::in_place};
-    if (!open_output_file(f)) return;
+    output_file f{abin_out_unit, "ABIN.ins", rt::Replace::in_place};
+    open_output_file(f);
     for (const auto& l : copy) put_line(f, l);
-    bool written = close_output_file(f);
-    if (added && written) {
+    close_output_file(f);
+    if (added) {
         if (std::rename(f.name.c_str(), name.c_str()) != 0) {
-            framed_message("  !! Unable to write the " + name + " file !!");
-        } else {
-            framed_message("ABIN keyword has been added in the " + name + " file.");
+            const std::string reason = std::strerror(errno);
+            std::remove(f.name.c_str());
+            rt::stop_program(1, "Cannot replace '" + name + "' by '" + f.name + "': " + reason);
         }
+        framed_message("ABIN keyword has been added in the " + name + " file.");
     }
     std::remove(f.name.c_str());
 }
@@ -192,7 +198,7 @@ void create_TRANSF_INS() {
     writer_trace("create_TRANSF_INS");
     int latt = get_SHELX_nlatt();
     output_file f{transf_unit, "TAVREX_transf.ins"};
-    if (!open_output_file(f)) return;
+    open_output_file(f);
     const auto& g = space_group_state.space_group;
     put_line(f, "TITL new space group: " + trim_right(space_group_state.space_group_symbol));
     write_cell_lines(f);
@@ -204,15 +210,16 @@ void create_TRANSF_INS() {
         if (l.find_first_not_of(' ') < 4) put_line(f, trim_right(l));
     write_fvar_line(f);
     write_atom_lines(f, 4);
-    bool ok = close_output_file(f);
-    if (ok) framed_message("   >> The TAVREX_transf.ins file has been created.");
+    // Reported after the close: a failed write ends the run before it is named as created.
+    close_output_file(f);
+    framed_message("   >> The TAVREX_transf.ins file has been created.");
 }
 
 void create_NEW_ins() {
     writer_trace("create_NEW_ins");
     auto& sh = shelx_state;
     output_file f{transf_unit, "TAVREX_new.ins"};
-    if (!open_output_file(f)) return;
+    open_output_file(f);
     const auto& M = transformation_state.Mat;
     std::string title = "TITL  after transformation with matrix: ";
     for (int i = 0; i < 3; ++i) title += (i ? "  " : "") + rt::format("(3(1X,F7.4))", M[i][0], M[i][1], M[i][2]);
@@ -308,7 +315,8 @@ void create_NEW_ins() {
     write_content_lines(f);
     write_fvar_line(f);
     write_atom_lines(f, 16);
-    if (close_output_file(f)) framed_message("  TAVREX_new.INS file has been created ");
+    close_output_file(f);
+    framed_message("  TAVREX_new.INS file has been created ");
 }
 
 }  // namespace tavrex

@@ -85,7 +85,7 @@ void create_SIR_file() {
     writer_trace("create_SIR_file");
     if (!requirements_met("SIR97")) return;
     output_file f{sir_unit, "tavrex_SIR97.in"};
-    if (!open_output_file(f)) return;
+    open_output_file(f);
     const std::string data = trim_right(HKL_arrays.HKL_file);
     auto dot = data.find('.');
     std::string job = dot == std::string::npos ? std::string() : data.substr(0, dot);
@@ -105,7 +105,7 @@ void create_SIR_file() {
         w(l);
     w("      shelx  " + job + ".res");
     w("%end");
-    if (!close_output_file(f)) return;
+    close_output_file(f);
     framed_message("   >> tavrex_SIR97.in input file for SIR97 has been created");
 }
 
@@ -113,7 +113,7 @@ void create_SHELXS_file() {
     writer_trace("create_SHELXS_file");
     if (!requirements_met("SHELXS")) return;
     output_file f{shelxs_unit, "tavrex_SHELXS.ins"};
-    if (!open_output_file(f)) return;
+    open_output_file(f);
     const auto& c = cell_state;
     const auto& p = c.cell_parameters;
     const auto& e = c.cell_esd;
@@ -127,8 +127,11 @@ void create_SHELXS_file() {
     w("ZERR " + rt::format("(F8.2,3(1X,F8.4),3(1X,F8.3))", z, e[0], e[1], e[2], e[3], e[4], e[5]));
     w("LATT " + rt::format("(I6)", get_SHELX_nlatt()));
     for (int i = 1; i < g.NumOps && i < static_cast<int>(g.SymopSymb.size()); ++i) w("SYMM " + padded(g.SymopSymb[i], 50));
-    std::string sfac = "SFAC ?", unit = "UNIT ?";
-    content_lines(sfac, unit);
+    std::string sfac, unit;
+    if (!content_lines(sfac, unit)) {
+        sfac = "SFAC ?";
+        unit = "UNIT ?";
+    }
     w(sfac);
     w(unit);
     w("TEMP " + rt::format("(F8.0)", writer_settings.temperature));
@@ -136,7 +139,7 @@ void create_SHELXS_file() {
     w("PATT");
     w("HKLF  4");
     w("END");
-    if (!close_output_file(f)) return;
+    close_output_file(f);
     framed_message("   >> tavrex_SHELXS.ins input file for SHELXS/T has been created");
 }
 
@@ -144,7 +147,7 @@ void create_SUPERFLIP_file() {
     writer_trace("create_SUPERFLIP_file");
     if (!requirements_met("SUPERFLIP")) return;
     output_file f{superflip_unit, "tavrex_SUPERFLIP.in"};
-    if (!open_output_file(f)) return;
+    open_output_file(f);
     const auto& g = space_group_state.space_group;
     auto w = [&](const std::string& l) { put_line(f, l); };
     for (const char* l : {"# Superflip input file from TAVREX", ""}) w(l);
@@ -178,7 +181,7 @@ void create_SUPERFLIP_file() {
         w(l);
     w("fbegin  " + trim_right(HKL_arrays.HKL_SHELX_file));
     w("endf");
-    if (!close_output_file(f)) return;
+    close_output_file(f);
     framed_message("   >> tavrex_SUPERFLIP.in input file for SUPERFLIP has been created");
 }
 

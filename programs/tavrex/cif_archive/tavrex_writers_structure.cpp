@@ -129,18 +129,6 @@ constexpr const char* rule_elements[] = {"AL", "AU", "B",  "BA", "BR", "C",  "CA
                                          "N",  "NA", "ND", "NI", "O",  "P",  "PD", "PT", "RE", "RU", "S",  "SB", "SE",
                                          "SI", "SN", "SR", "TI", "U",  "V",  "Y",  "YB", "ZN", "ZR"};
 
-// A file that cannot be opened or written ends the run with the system's message.
-void open_or_stop(const output_file& f) {
-    rt::close(f.unit);
-    if (auto r = rt::open_write(f.unit, f.name, f.how); !r.ok()) rt::stop_program(1, r.message);
-}
-void write_or_stop(const output_file& f, std::string_view line) {
-    if (auto r = rt::write_record(f.unit, line); !r.ok()) rt::stop_program(1, r.message);
-}
-void close_or_stop(const output_file& f) {
-    if (auto r = rt::close(f.unit); !r.ok()) rt::stop_program(1, r.message);
-}
-
 // TIDY gets each coordinate moved by one lattice translation at most: below 0 it gains 1,
 // above 1 it loses 1 (0 and 1 stay).
 void shift_once_into_unit_cell(Real3& x) {
@@ -173,8 +161,8 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
         return;
     }
     output_file f{kvs_unit, writer_file_name(input_name, source_tag, ".KVS", "tavrex.KVS")};
-    open_or_stop(f);
-    auto write_line = [&f](std::string_view line) { write_or_stop(f, line); };
+    open_output_file(f);
+    auto write_line = [&f](std::string_view line) { put_line(f, line); };
     write_line("!  File for Kaleidon (created by TAVREX)");
     write_line("TITLE   " + trim_right(beam_state.main_title));
     std::string symbol = trim_right(space_group_state.space_group_symbol);
@@ -231,7 +219,7 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     else
         write_line("POLY " + trim_right(odx::Upper_Case(conn_request.label.substr(0, 8))) +
                         " COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
-    close_or_stop(f);
+    close_output_file(f);
     framed_message("   >> " + f.name + " (for Kaleidon) file has been created.");
     // The viewer gets the file name as one argument; its outcome is not examined.
     if (sw.kvs_option_RUN) run_outside_program({"Kaleidon", f.name});
@@ -242,8 +230,8 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
 void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
     writer_trace("create_CFL_file");
     output_file f{cfl_unit, writer_file_name(input_name, source_tag, ".CFL", "tavrex_.CFL")};
-    open_or_stop(f);
-    auto write_line = [&f](std::string_view line) { write_or_stop(f, line); };
+    open_output_file(f);
+    auto write_line = [&f](std::string_view line) { put_line(f, line); };
     const auto& c = chemical_content;
     write_line("TITL  " + trim_right(beam_state.main_title));
     write_line("CELL  " + cell_fields());
@@ -251,7 +239,8 @@ void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
     if (c.keyword_ZUNIT) write_line("ZUNIT " + rt::format("(F4.1)", c.Z_unit));
     if (crystal_dimensions.keyword_SIZE) write_line("SIZE  " + rt::format("(3(1X,F6.3))", crystal_dimensions.d));
     std::string sfac, unit;
-    if (c.keyword_SFAC_UNIT && content_lines(sfac, unit)) {
+    if (c.keyword_SFAC_UNIT) {
+        content_lines(sfac, unit);
         write_line(sfac);
         write_line(unit);
     }
@@ -261,7 +250,7 @@ void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
         write_line("ATOM " + rt::format("(2A6,3(1X,F8.5),2(1X,F8.5))", trim_right(a.label), trim_right(a.typ), a.coord,
                                            a.Biso, a.occ));
     }
-    close_or_stop(f);
+    close_output_file(f);
     framed_message("   >> " + f.name + " file has been created.");
 }
 
@@ -290,7 +279,7 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
                            ? std::string("tavrex.ins")
                            : writer_file_name(input_name, source_tag, ".INS", "_" + trim_right(source_tag) + ".INS");
     output_file f{ins_unit, name};
-    open_or_stop(f);
+    open_output_file(f);
     const auto& c = cell_state;
     const auto& content = chemical_content;
     const auto& g = space_group_state.space_group;
@@ -304,8 +293,11 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
     if (space_group_state.keyword_SPGR) put_line(f, "LATT " + rt::format("(I6)", get_SHELX_nlatt()));
     for (int i = 1; i < g.NumOps && i < static_cast<int>(g.SymopSymb.size()); ++i)
         put_line(f, "SYMM " + padded(g.SymopSymb[i], 50));
-    std::string sfac = "SFAC ?", unit = "UNIT ?";
-    content_lines(sfac, unit);
+    std::string sfac, unit;
+    if (!content_lines(sfac, unit)) {
+        sfac = "SFAC ?";
+        unit = "UNIT ?";
+    }
     put_line(f, sfac);
     put_line(f, unit);
     for (const char* l : {"ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1"}) put_line(f, l);
@@ -319,7 +311,7 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
     }
     put_line(f, "HKLF  4");
     put_line(f, "END");
-    close_or_stop(f);
+    close_output_file(f);
     framed_message("   >> " + f.name +
                    (writer_switches.ins_option_NO_H ? " file has been created (H atoms have been excluded)."
                                                             : " file has been created."));
@@ -333,7 +325,7 @@ void create_PCR_file(std::string_view input_name, std::string_view source_tag) {
                            ? std::string("tavrex.pcr")
                            : writer_file_name(input_name, source_tag, ".PCR", "_" + trim_right(source_tag) + ".PCR");
     output_file f{pcr_out_unit, name};
-    if (!open_output_file(f)) return;
+    open_output_file(f);
     bool x_rays = beam_state.X_rays;
     const pattern_set& p = x_rays ? x_pattern : n_pattern;
     const std::string dashes = "!" + std::string(79, '-');
@@ -390,7 +382,7 @@ void create_PCR_file(std::string_view input_name, std::string_view source_tag) {
     w("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
     w("0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000");
     w("   0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
-    if (!close_output_file(f)) return;
+    close_output_file(f);
     framed_message("   >> " + f.name + " file has been created.");
 }
 
@@ -399,7 +391,7 @@ void create_PCR_file(std::string_view input_name, std::string_view source_tag) {
 void create_TIDY_file(std::string_view input_name, std::string_view source_tag) {
     writer_trace("create_TIDY_file");
     output_file f{tidy_unit, writer_file_name(input_name, source_tag, "_tidy.dat", "tavrex_tidy.dat")};
-    if (!open_output_file(f)) return;
+    open_output_file(f);
     // The start placeholder of the symbol stands for no space group: the line is then blank.
     const std::string symbol = trim_right(space_group_state.space_group_symbol);
     put_line(f, " " + (symbol == "ZZZ" ? std::string() : odx::Upper_Case(symbol)));
@@ -411,7 +403,7 @@ void create_TIDY_file(std::string_view input_name, std::string_view source_tag) 
         put_line(f, padded(a.label, 4) + rt::format("(4F10.5)", x, a.occ));
     }
     put_line(f, "END");
-    if (!close_output_file(f)) return;
+    close_output_file(f);
     framed_message("   >> " + f.name + " file has been created.");
 }
 

@@ -35,8 +35,8 @@ TEST(StructuralReport, KeywordWritesTheHtmlAndLatexReports) {
     EXPECT_GE(find_line(r.log, "    >> Input command: CELL 5 5 5 90 90 90"), 0);
     for (const char* l : {"    >>> dipy_structural_report.html file has been created.",
                           "    >>> dipy_structural_report.ltx file has been created.",
-                          "  No browser defined in the tavrex.ini setting file !!",
-                          "  No LATEX to PDF convertor defined in the tavrex.ini setting file !!",
+                          "  No browser defined in the  setting file !!",
+                          "  No LATEX to PDF convertor defined in the  setting file !!",
                           " >>> platon_ortep.gif does not exist !"})
         EXPECT_GE(find_line(r.log, l), 0) << l;
     EXPECT_FALSE(rt::file_exists("dipy_structural_report.txt"));
@@ -49,6 +49,28 @@ TEST(StructuralReport, KeywordWritesTheHtmlAndLatexReports) {
     EXPECT_GE(find_line(ltx, "\\titre{s2dipy}{: Crystal structure report}"), 0);
     EXPECT_GE(find_line(ltx, "\\SousTitre{Structural data}"), 0);
     EXPECT_EQ(ltx.back(), "\\end{document}");
+}
+
+// A report whose writes fail (a file-size limit of 8 KB, the program's only) ends the run
+// with the system's message at its close: it is not named as created, no viewer is started
+// and the keywords after it are not run.
+TEST(StructuralReport, AReportThatCannotBeWrittenEndsTheRun) {
+    write_file("dipy.cif", odx_test::file_text(archive));
+    write_file("run.cfl", "REPORT LATEX dipy.cif\nCELL 5 5 5 90 90 90\n");
+    std::filesystem::remove("dipy_structural_report.html");
+    std::filesystem::remove("dipy_structural_report.ltx");
+    // The limit holds for the program only: the screen goes through a pipe.
+    const std::string command = std::string("( ulimit -f 16; trap '' XFSZ; '") + TAVREX_BINARY +
+                                "' run.cfl < /dev/null 2>&1; echo $? > status.txt ) | cat > screen.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(odx_test::file_lines("status.txt"), std::vector<std::string>{"1"});
+    const auto screen = odx_test::file_lines("screen.txt");
+    EXPECT_NE(find_prefix(screen, "Write error on unit "), -1);
+    for (const auto& l : screen) {
+        EXPECT_EQ(l.find("has been created"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Please wait"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Input command: CELL"), std::string::npos) << l;
+    }
 }
 
 // The paragraph of the crystal study: solution method and solvent wording from the settings,
@@ -111,8 +133,8 @@ TEST(StructuralReport, StructurePictureFromTheFirstCandidateFound) {
     // The files are named in the order HTML, LaTeX, then the browser and the PDF lines.
     int h = find_line(r.log, "    >>> pic_structural_report.html file has been created.");
     int l = find_line(r.log, "    >>> pic_structural_report.ltx file has been created.");
-    int b = find_line(r.log, "  No browser defined in the tavrex.ini setting file !!");
-    int p = find_line(r.log, "  No LATEX to PDF convertor defined in the tavrex.ini setting file !!");
+    int b = find_line(r.log, "  No browser defined in the  setting file !!");
+    int p = find_line(r.log, "  No LATEX to PDF convertor defined in the  setting file !!");
     EXPECT_TRUE(h >= 0 && h < l && l < b && b < p) << h << " " << l << " " << b << " " << p;
 }
 

@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "control_file/pcr_lines.h"
 #include "control_file/read_control_file.h"
@@ -449,6 +458,18 @@ TEST_F(Writers, KeywordFileWithContentSizeAndZ) {
     EXPECT_EQ(cfl[4].substr(0, 19), "SFAC  S0     S1    ");
     EXPECT_EQ(cfl[5].substr(0, 19), "UNIT     0.0    1.5");
     EXPECT_EQ(cfl[6], "ATOM Oxygen   O2-  0.50000  0.50000  0.50000  0.00000  1.00000");
+}
+
+// The SFAC and UNIT lines go with the content flag: a content without species gives the
+// two keywords alone.
+TEST_F(Writers, KeywordFileContentLinesWithoutSpecies) {
+    set_cell({5, 5, 5, 90, 90, 90});
+    tavrex::take_species_content({}, {});
+    tavrex::create_CFL_file("", "");
+    auto cfl = odx_test::file_lines("tavrex_.CFL");
+    ASSERT_EQ(cfl.size(), 4u);
+    EXPECT_EQ(cfl[2], "SFAC ");
+    EXPECT_EQ(cfl[3], "UNIT ");
 }
 
 TEST_F(Writers, TidyInputMovesCoordinatesIntoTheCell) {
@@ -899,6 +920,116 @@ TEST(WriterFiles, ImportCifCellFormFollowsTheDeviationsGiven) {
         ASSERT_EQ(r.status, 0);
         auto cif = odx_test::file_lines("P4P.cif");
         EXPECT_GE(find_line(cif, c.a_line), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A socket in the folder: the name is there, but no program can open it as a file.
+struct socket_file {
+    int fd = -1;
+    std::string name;
+    explicit socket_file(const std::string& n) : name(n) {
+        std::filesystem::remove_all(n);
+        fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, n.c_str(), sizeof a.sun_path - 1);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~socket_file() {
+        if (fd >= 0) ::close(fd);
+        std::filesystem::remove(name);
+    }
+};
+
+// The immutable flag of a file (which stops even the super-user from replacing it); false
+// where the file system has no such flag.
+bool set_immutable(const std::string& path, bool on) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool holds(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& l : lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A file that cannot be opened, read or replaced ends the run with the system's message: no
+// message of our own, no claim that the file was written, and the keywords after it are not run.
+TEST(WriterFiles, AFileThatCannotBeOpenedOrReplacedEndsTheRun) {
+    enum class in_the_way { folder, socket, immutable };
+    struct Case {
+        const char* what;
+        in_the_way how;
+        const char* file;
+        const char* keywords;
+        const char* system_message;
+        const char* created;
+    };
+    const std::string abin = "TITL job\nCELL 0.71073 5 5 5 90 90 90\nL.S. 10 511\nFVAR 1.0\nHKLF 4\nEND\n";
+    const Case cases[] = {
+        {"transformed file", in_the_way::folder, "TAVREX_transf.ins",
+         "READ_INS p21c.ins\nMAT 0 0 1 0 -1 0 1 0 0\nWRITE_CELL\n", "open 'TAVREX_transf.ins'",
+         "The TAVREX_transf.ins file has been created."},
+        {"copy with ABIN", in_the_way::folder, "ABIN.ins", "EXPERT\nABIN job\nWRITE_CELL\n", "open 'ABIN.ins'",
+         "ABIN keyword has been added"},
+        {"unreadable instruction file", in_the_way::socket, "job.ins", "EXPERT\nABIN job\nWRITE_CELL\n",
+         "open 'job.ins'", "does not exist"},
+        {"instruction file not replaced", in_the_way::immutable, "job.ins", "EXPERT\nABIN job\nWRITE_CELL\n",
+         "replace 'job.ins'", "ABIN keyword has been added"},
+        {"import CIF", in_the_way::folder, "P4P.cif", "P4P sample.p4p\nWRITE_CELL\n", "open 'P4P.cif'",
+         "P4P.cif file has been created."},
+        {"data-collection report", in_the_way::socket, "nreport.html", "READ_NREPORT\nWRITE_CELL\n",
+         "open 'nreport.html'", ""},
+    };
+    write_file("p21c.ins", odx_test::file_text(report_data + "p21c.ins"));
+    write_file("sample.p4p", odx_test::file_text(std::string(TEST_DATA_DIR) + "/readers/sample.p4p"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("job.ins", abin);
+        std::filesystem::remove_all("ABIN.ins");
+        run_result r;
+        if (c.how == in_the_way::folder) {
+            std::filesystem::remove_all(c.file);
+            std::filesystem::create_directory(c.file);
+            r = run_keywords(c.keywords);
+            std::filesystem::remove_all(c.file);
+        } else if (c.how == in_the_way::socket) {
+            socket_file s(c.file);
+            ASSERT_GE(s.fd, 0);
+            r = run_keywords(c.keywords);
+        } else {
+            if (!set_immutable(c.file, true)) {
+                std::cout << "[ note ] no immutable files here: " << c.what << " not tried\n";
+                continue;
+            }
+            r = run_keywords(c.keywords);
+            set_immutable(c.file, false);
+            EXPECT_EQ(odx_test::file_text("job.ins"), abin);
+        }
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(holds(r.log, c.system_message));
+        if (*c.created) {
+            EXPECT_FALSE(holds(r.log, c.created));
+        }
+        EXPECT_FALSE(holds(r.log, "!! Unable to"));
+        EXPECT_EQ(find_line(r.log, "    >> Input command: WRITE_CELL"), -1);
+        EXPECT_FALSE(rt::file_exists("ABIN.ins"));
     }
 }
 
