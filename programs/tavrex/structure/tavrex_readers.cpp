@@ -394,9 +394,9 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
             // a line shorter than the column would start substr past its end and throw
             std::string rest = line.size() >= rec.column ? line.substr(rec.column - 1) : std::string();
             if (rec.kind == 3) {
-                // The symbol as written: its parts may be separated by blanks.
-                std::string symbol = adjust_left(rest).substr(0, 40);
-                Set_SpaceGroup_from_symbol(symbol);
+                // The first word of the record (P21/c stays whole; of P 21/c only P is taken).
+                auto v = words_of(rest);
+                Set_SpaceGroup_from_symbol(v.empty() ? std::string() : v[0].substr(0, 40));
                 continue;
             }
             auto v = words_of(rest);

@@ -280,6 +280,24 @@ TEST(CellFiles, RedFileSpaceGroupRecord) {
     }
 }
 
+// The symbol of an SPGR record is its first word: a symbol written with blanks between its
+// parts gives its first part alone to the space-group tables.
+TEST(CellFiles, RedFileSymbolIsTheFirstWord) {
+    const struct {
+        const char* record;
+        const char* symbol;
+    } cases[] = {{"SPGR P21/c", "P21/c"}, {"SPGR P 21/c", "P"}, {"spgr  C2/c,extra", "C2/c"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        write_file("symbol.red", std::string("CELL 4 5 6 90 90 90\n") + c.record + "\n");
+        tavrex::init_program_defaults();
+        bool status = false;
+        tavrex::READ_RED_INPUT_FILE("symbol.red", status);
+        EXPECT_TRUE(status);
+        EXPECT_EQ(tavrex::space_group_state.space_group_symbol, c.symbol);
+    }
+}
+
 // The DIRAX reader writes its own routine line to the debug file at any debug level; the
 // other readers go through the common trace of level 2.
 TEST(CellFiles, DiraxReaderWritesItsOwnDebugLine) {
