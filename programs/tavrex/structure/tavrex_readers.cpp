@@ -415,6 +415,8 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
             }
             if (rec.kind == 0) {
                 for (int i = 0; i < 6; ++i) cell_state.cell_parameters[i] = x[i];
+                // The volume is computed anew for this cell: the one held is an earlier cell's,
+                // which SUPERCELL would multiply and list as the volume of this one.
                 cell_state.cell_volume = 0.0f;
                 ok = true;
             } else if (rec.kind == 1) {
@@ -508,7 +510,7 @@ void read_TIDY_out_input_file() {
                 c = {v[0], v[0], v[0], 90, 90, 90};
             }
             cell_state.keyword_CELL = true;
-            cell_state.cell_volume = 0.0f;
+            cell_state.cell_volume = 0.0f;  // an earlier cell's volume would stand for this cell's
         } else if (l.rfind("ATOM", 0) == 0) {
             if (static_cast<int>(atoms.size()) >= max_atoms) continue;
             std::string text = adjust_left(l.substr(4));
@@ -557,7 +559,7 @@ void read_faces_file(const std::string& file_name) {
             if (ok) {
                 cell_state.cell_parameters = c;
                 cell_state.keyword_CELL = true;
-                cell_state.cell_volume = 0.0f;
+                cell_state.cell_volume = 0.0f;  // an earlier cell's volume would stand for this cell's
             }
         } else if (l.rfind("FACE", 0) == 0) {
             if (first) write_screen_and_log("");

@@ -298,6 +298,31 @@ TEST(CellFiles, RedFileSymbolIsTheFirstWord) {
     }
 }
 
+// A cell read from a file does not keep the volume of the cell before it: SUPERCELL lists
+// 2 x 4 x 5 x 6 after a 5 A cube, and the TIDY and faces readers hold no volume of an earlier cell.
+TEST(CellFiles, CellReadFromAFileDropsTheEarlierVolume) {
+    write_file("c.red", "CELL 4 5 6 90 90 90\n");
+    auto r = run_keywords("CELL 5 5 5 90 90 90\nCELL c.red\nSUPERCELL 2 1 1\n");
+    EXPECT_GE(find_line(r.log, "      Volume =       240.00000 A3"), 0);
+    write_file("c.faces", "CELL 4 5 6 90 90 90\n");
+    write_file("c.tidy", "(62)  P N M A  - x\nCELL 4 5 6\n");
+    for (const char* file : {"c.faces", "c.tidy"}) {
+        SCOPED_TRACE(file);
+        tavrex::init_program_defaults();
+        tavrex::cell_state.cell_volume = 125.0f;
+        if (std::string(file) == "c.faces") {
+            tavrex::read_faces_file(file);
+            rt::close(57);
+        } else {
+            ASSERT_TRUE(rt::open_read(66, file).ok());
+            tavrex::read_TIDY_out_input_file();
+            rt::close(66);
+        }
+        EXPECT_FLOAT_EQ(tavrex::cell_state.cell_parameters[2], 6.0f);
+        EXPECT_FLOAT_EQ(tavrex::cell_state.cell_volume, 0.0f);
+    }
+}
+
 // The DIRAX reader writes its own routine line to the debug file at any debug level; the
 // other readers go through the common trace of level 2.
 TEST(CellFiles, DiraxReaderWritesItsOwnDebugLine) {
