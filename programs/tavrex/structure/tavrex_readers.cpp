@@ -713,6 +713,9 @@ void run_reader(std::string_view kind) {
             read_INS_SHELX_lines();
             rt::close(57);
         }
+        // Operators of no tabulated group leave a blank symbol, and without a listing the flag of
+        // an earlier SPGR stays set: listed, the record would be rebuilt from that blank symbol,
+        // an "Erroneous space group" of a file that has none, and the record of its operators lost.
         if (space_group_state.keyword_SPGR && !space_group_state.space_group_symbol.empty()) SPACE_GROUP_INFO();
         if (space_group_state.keyword_SYMM) decode_sym_op();
         return;
