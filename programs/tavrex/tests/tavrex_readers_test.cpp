@@ -328,16 +328,19 @@ TEST(CellFiles, CellReadFromAFileDropsTheEarlierVolume) {
 // the group of an earlier SPGR known but its symbol blank: it is not listed, as it is not with
 // the listing on ("Unknown space group"), and no group error is reported for the file.
 TEST(InstructionFiles, GroupOfNoSymbolIsNotListedWithoutScreenOutput) {
-    write_file("shift.ins", "TITL t\nCELL 0.71073 5 5 5 90 90 90\nZERR 1 0 0 0 0 0 0\nLATT -1\nSYMM X+1/3,Y,Z\n"
-                            "SFAC C\nUNIT 4\nFVAR 1.0\nC1 1 0.1 0.2 0.3 11.0 0.05\nEND\n");
+    write_file("shift.ins",
+               "TITL t\nCELL 0.71073 5 5 5 90 90 90\nZERR 1 0 0 0 0 0 0\nLATT -1\nSYMM X+1/3,Y,Z\n"
+               "SFAC C\nUNIT 4\nFVAR 1.0\nC1 1 0.1 0.2 0.3 11.0 0.05\nEND\n");
     write_file("run.cfl", "SPGR P 1\nREAD_INS shift.ins\n");
     for (const char* option : {"", " NO_OUT"}) {
         SCOPED_TRACE(option);
-        std::string command = std::string("'") + TAVREX_BINARY + "' run.cfl" + option + " < /dev/null > screen.txt 2>&1";
+        std::string command =
+            std::string("'") + TAVREX_BINARY + "' run.cfl" + option + " < /dev/null > screen.txt 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         auto log = odx_test::file_lines("tavrex.log");
         EXPECT_LT(find_line(log, "   >>> Erroneous space group !!!"), 0);
-        EXPECT_GE(find_line(log, "      Enter SG_INFO [ALL] keyword for more details about selected space group."), 0);
+        // the SPGR P 1 listing before the file
+        EXPECT_GE(find_prefix(log, "      Enter SG_INFO [ALL] keyword"), 0);
     }
 }
 
