@@ -120,7 +120,7 @@ void P4P_import() {
     experiment_state.P4P_file_name.clear();
     read_P4P(f.P4P_file);
     const std::string& read_name = experiment_state.P4P_file_name;
-    if (read_name.empty() || !rt::file_exists(read_name)) stop_run(1);
+    if (read_name.empty() || !cell_state.cell_file_read_ok) stop_run(1);
     std::string& formula = chemical_content.molecular_formula;
     if (!formula.empty() && formula[0] == '?') {
         formula = "C4 H9 N1 O6";

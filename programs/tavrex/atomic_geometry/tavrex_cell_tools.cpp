@@ -197,7 +197,9 @@ void write_cell_metrics() {
         while (rt::read_record(unit, line).ok()) write_screen_and_log(" " + trim_right(line.substr(0, 256)));
         rt::close(unit);
     }
-    // The listing file is removed directly: no command shell is involved.
+    // Removed here, not by a shell "del": there is no such command on this system, so the
+    // file would stay in the working folder, and a later WRITE_CELL that cannot write it would
+    // list that stale cell as the current one.
     std::error_code ec;
     std::filesystem::remove(name, ec);
 }

@@ -60,6 +60,8 @@ Got next_line(int unit, std::string& line) {
     return Got::line;
 }
 
+// The reflection readers' next line. A read error ends the list as the end of the file does:
+// a file that cannot be read goes on failing, and reading on past the error would never end.
 bool next(int unit, std::string& line) { return next_line(unit, line) == Got::line; }
 
 }  // namespace

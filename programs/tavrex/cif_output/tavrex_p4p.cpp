@@ -6,6 +6,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/core/tavrex_anode.h"
 #include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_crystal_size.h"
@@ -37,22 +38,6 @@ std::vector<float> reals(const std::string& text, std::size_t n) {
         v.push_back(x);
     }
     return v;
-}
-
-// The anode of an upper-case code (X_MO, XMO ...) of the anode table becomes the current one,
-// with its K-alpha1 line as the wavelength.
-void select_anode(const std::string& code) {
-    auto& b = beam_state;
-    b.anode_selected = false;
-    const anode_entry* match = nullptr;
-    for (const auto& a : b.anode_table) {
-        const std::string symbol = odx::Upper_Case(a.symbol);
-        if ((code.size() == 3 && code == "X" + symbol) || (code.size() == 4 && code == "X_" + symbol)) match = &a;
-    }
-    for (auto& a : b.anode_table) a.selected = &a == match;
-    if (!match) return;
-    b.wavelength = match->K_alpha1;
-    b.anode_selected = true;
 }
 
 }  // namespace
@@ -146,7 +131,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
             if (two == "MO") e.anode_code = "X_Mo", e.radiation_label = "MoK\\a";
             if (two == "CU") e.anode_code = "X_Cu", e.radiation_label = "CuK\\a";
             beam_state.X_rays = true;
-            select_anode(odx::Upper_Case(trim_right(e.anode_code)));
+            set_Xray_anode(odx::Upper_Case(trim_right(e.anode_code)));
             beam_state.keyword_BEAM = true;
             e.radiation_type = "x-ray";
             auto v = reals(word(2), 1);
@@ -254,8 +239,10 @@ void read_P4P(const std::string& file_name) {
         }
     }
     e.P4P_file_name = name;
-    bool ok = READ_P4P_FILE(name);
-    if (!ok) {
+    // The shared file-read status: the P4P start mode ends the run on a file not read.
+    cell_state.cell_file_read_ok = false;
+    cell_state.cell_file_read_ok = READ_P4P_FILE(name);
+    if (!cell_state.cell_file_read_ok) {
         write_screen_and_log("");
         write_screen_and_log(" !! Problem reading .P4P file !!");
         write_screen_and_log("");

@@ -394,9 +394,9 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
             // a line shorter than the column would start substr past its end and throw
             std::string rest = line.size() >= rec.column ? line.substr(rec.column - 1) : std::string();
             if (rec.kind == 3) {
-                // The symbol as written: its parts may be separated by blanks.
-                std::string symbol = adjust_left(rest).substr(0, 40);
-                Set_SpaceGroup_from_symbol(symbol);
+                // The first word of the record (P21/c stays whole; of P 21/c only P is taken).
+                auto v = words_of(rest);
+                Set_SpaceGroup_from_symbol(v.empty() ? std::string() : v[0].substr(0, 40));
                 continue;
             }
             auto v = words_of(rest);
@@ -415,6 +415,8 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
             }
             if (rec.kind == 0) {
                 for (int i = 0; i < 6; ++i) cell_state.cell_parameters[i] = x[i];
+                // The volume is computed anew for this cell: the one held is an earlier cell's,
+                // which SUPERCELL would multiply and list as the volume of this one.
                 cell_state.cell_volume = 0.0f;
                 ok = true;
             } else if (rec.kind == 1) {
@@ -508,7 +510,7 @@ void read_TIDY_out_input_file() {
                 c = {v[0], v[0], v[0], 90, 90, 90};
             }
             cell_state.keyword_CELL = true;
-            cell_state.cell_volume = 0.0f;
+            cell_state.cell_volume = 0.0f;  // an earlier cell's volume would stand for this cell's
         } else if (l.rfind("ATOM", 0) == 0) {
             if (static_cast<int>(atoms.size()) >= max_atoms) continue;
             std::string text = adjust_left(l.substr(4));
@@ -557,7 +559,7 @@ void read_faces_file(const std::string& file_name) {
             if (ok) {
                 cell_state.cell_parameters = c;
                 cell_state.keyword_CELL = true;
-                cell_state.cell_volume = 0.0f;
+                cell_state.cell_volume = 0.0f;  // an earlier cell's volume would stand for this cell's
             }
         } else if (l.rfind("FACE", 0) == 0) {
             if (first) write_screen_and_log("");
@@ -711,6 +713,9 @@ void run_reader(std::string_view kind) {
             read_INS_SHELX_lines();
             rt::close(57);
         }
+        // Operators of no tabulated group leave a blank symbol, and without a listing the flag of
+        // an earlier SPGR stays set: listed, the record would be rebuilt from that blank symbol,
+        // an "Erroneous space group" of a file that has none, and the record of its operators lost.
         if (space_group_state.keyword_SPGR && !space_group_state.space_group_symbol.empty()) SPACE_GROUP_INFO();
         if (space_group_state.keyword_SYMM) decode_sym_op();
         return;
@@ -745,25 +750,6 @@ void INCIDENT_BEAM() {
             return;
         }
     b.anode_selected = false;
-}
-
-void set_Xray_anode(const std::string& code) {
-    auto& b = beam_state;
-    b.anode_selected = false;
-    const std::string c = trim_right(code);
-    anode_entry* match = nullptr;
-    for (auto& a : b.anode_table) {
-        const std::string symbol = odx::Upper_Case(a.symbol);
-        if ((c.size() == 3 && c == "X" + symbol) || (c.size() == 4 && c == "X_" + symbol)) match = &a;
-    }
-    for (auto& a : b.anode_table) a.selected = &a == match;
-    if (!match) {
-        b.keyword_WAVE = false;
-        return;
-    }
-    b.wavelength = match->K_alpha1;
-    b.keyword_WAVE = true;
-    b.anode_selected = true;
 }
 
 void reset_space_group() {

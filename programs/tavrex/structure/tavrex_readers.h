@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrex/core/tavrex_anode.h"
+
 namespace tavrex {
 
 constexpr int pcr_unit = 58;
@@ -52,9 +54,6 @@ struct beam_anode {
 };
 inline constexpr beam_anode beam_anodes[7] = {{"AG", 0.55942f}, {"MO", 0.70932f}, {"CU", 1.5406f},  {"NI", 1.65794f},
                                               {"CO", 1.789f},   {"FE", 1.93608f}, {"CR", 2.28975f}};
-// The K-alpha1 wavelength of an anode code such as X_MO or XCU (the beam's anode flag says
-// whether the code was one).
-void set_Xray_anode(const std::string& code);
 // The beam taken as X-rays; a wavelength within LOCK_wave_value of the K-alpha1 line of an
 // anode is locked to that line and the anode selected.
 void INCIDENT_BEAM();

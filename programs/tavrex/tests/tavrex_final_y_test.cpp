@@ -189,3 +189,22 @@ TEST_F(FinalY, DamagedCellOrVectorIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read error that repeats (here: a channel that is not open) ends the reflection list:
+// the readers return, not found, where reading on would never end.
+TEST_F(FinalY, ReadErrorEndsTheReflectionList) {
+    rt::close(unit);
+    int h = 9, k = 9, l = 9, m = 9;
+    float intensity = 0, sigma = 0;
+    bool found = true;
+    tavrex::READ_FINAL_Y_HKL(unit, h, k, l, intensity, sigma, found);
+    EXPECT_FALSE(found);
+    found = true;
+    tavrex::READ_FINAL_Y_HKLM(unit, h, k, l, m, intensity, sigma, 1, found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(h, 9);
+}
+
+}  // namespace

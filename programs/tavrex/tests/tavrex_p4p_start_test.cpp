@@ -217,6 +217,23 @@ TEST(P4PStart, MissingReflectionFileStopsTheRun) {
     EXPECT_FALSE(std::filesystem::exists("import.cif"));
 }
 
+// A .P4P file that is there but cannot be read (a CELL record without its numbers) ends the
+// run as a missing one does: no import.cif of a failed read, and status 1.
+TEST(P4PStart, P4PFileNotReadStopsWithoutImport) {
+    std::string p4p = odx_test::file_text(fixture("readers/sample.p4p"));
+    p4p.replace(p4p.find("CELL     5.1234"), 15, "CELL     abc   ");
+    write_file("bad.p4p", p4p);
+    write_file("bad.HKL", plain_reflections);
+    for (const char* name : {"bad.p4p", "absent.p4p"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run_tavrex(name), 1 << 8);  // status 1
+        auto screen = odx_test::file_lines("screen.txt");
+        EXPECT_GE(find_line(screen, "   !! Problem reading .P4P file !!"), 0);
+        EXPECT_EQ(find_line(screen, "      >>> import.cif file has been created."), -1);
+        EXPECT_FALSE(std::filesystem::exists("import.cif"));
+    }
+}
+
 TEST(P4PStart, NoP4PFileInTheFolderStopsWithoutImport) {
     ASSERT_EQ(run_tavrex("P4P"), 1 << 8);  // status 1
     auto screen = odx_test::file_lines("screen.txt");

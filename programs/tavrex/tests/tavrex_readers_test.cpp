@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -277,6 +278,69 @@ TEST(CellFiles, RedFileSpaceGroupRecord) {
         auto bad = run_keywords(std::string(before) + "CELL bad.red\nATOM Si Si 0 0 0\nCONN Si 4.5\n");
         EXPECT_GE(find_line(bad.log, " SPGR keyword is mandatory for connectivity calculations"), 0);
         EXPECT_LT(find_line(bad.log, " >>> Erroneous space group !!!"), 0);
+    }
+}
+
+// The symbol of an SPGR record is its first word: a symbol written with blanks between its
+// parts gives its first part alone to the space-group tables.
+TEST(CellFiles, RedFileSymbolIsTheFirstWord) {
+    const struct {
+        const char* record;
+        const char* symbol;
+    } cases[] = {{"SPGR P21/c", "P21/c"}, {"SPGR P 21/c", "P"}, {"spgr  C2/c,extra", "C2/c"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        write_file("symbol.red", std::string("CELL 4 5 6 90 90 90\n") + c.record + "\n");
+        tavrex::init_program_defaults();
+        bool status = false;
+        tavrex::READ_RED_INPUT_FILE("symbol.red", status);
+        EXPECT_TRUE(status);
+        EXPECT_EQ(tavrex::space_group_state.space_group_symbol, c.symbol);
+    }
+}
+
+// A cell read from a file does not keep the volume of the cell before it: SUPERCELL lists
+// 2 x 4 x 5 x 6 after a 5 A cube, and the TIDY and faces readers hold no volume of an earlier cell.
+TEST(CellFiles, CellReadFromAFileDropsTheEarlierVolume) {
+    write_file("c.red", "CELL 4 5 6 90 90 90\n");
+    auto r = run_keywords("CELL 5 5 5 90 90 90\nCELL c.red\nSUPERCELL 2 1 1\n");
+    EXPECT_GE(find_line(r.log, "      Volume =       240.00000 A3"), 0);
+    write_file("c.faces", "CELL 4 5 6 90 90 90\n");
+    write_file("c.tidy", "(62)  P N M A  - x\nCELL 4 5 6\n");
+    for (const char* file : {"c.faces", "c.tidy"}) {
+        SCOPED_TRACE(file);
+        tavrex::init_program_defaults();
+        tavrex::cell_state.cell_volume = 125.0f;
+        if (std::string(file) == "c.faces") {
+            tavrex::read_faces_file(file);
+            rt::close(57);
+        } else {
+            ASSERT_TRUE(rt::open_read(66, file).ok());
+            tavrex::read_TIDY_out_input_file();
+            rt::close(66);
+        }
+        EXPECT_FLOAT_EQ(tavrex::cell_state.cell_parameters[2], 6.0f);
+        EXPECT_FLOAT_EQ(tavrex::cell_state.cell_volume, 0.0f);
+    }
+}
+
+// Without screen output an instruction file whose operators make no tabulated group leaves
+// the group of an earlier SPGR known but its symbol blank: it is not listed, as it is not with
+// the listing on ("Unknown space group"), and no group error is reported for the file.
+TEST(InstructionFiles, GroupOfNoSymbolIsNotListedWithoutScreenOutput) {
+    write_file("shift.ins",
+               "TITL t\nCELL 0.71073 5 5 5 90 90 90\nZERR 1 0 0 0 0 0 0\nLATT -1\nSYMM X+1/3,Y,Z\n"
+               "SFAC C\nUNIT 4\nFVAR 1.0\nC1 1 0.1 0.2 0.3 11.0 0.05\nEND\n");
+    write_file("run.cfl", "SPGR P 1\nREAD_INS shift.ins\n");
+    for (const char* option : {"", " NO_OUT"}) {
+        SCOPED_TRACE(option);
+        std::string command =
+            std::string("'") + TAVREX_BINARY + "' run.cfl" + option + " < /dev/null > screen.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        auto log = odx_test::file_lines("tavrex.log");
+        EXPECT_LT(find_line(log, "   >>> Erroneous space group !!!"), 0);
+        // the SPGR P 1 listing before the file
+        EXPECT_GE(find_prefix(log, "      Enter SG_INFO [ALL] keyword"), 0);
     }
 }
 

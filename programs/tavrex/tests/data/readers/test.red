@@ -1,3 +1,3 @@
 CELL 4 5 6 90 90 90
 wave  0.5594
-SPGR P 21/c
+SPGR P21/c
