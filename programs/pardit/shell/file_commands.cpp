@@ -155,7 +155,7 @@ std::string Choose_File_Or_Blank(const char* filter, int flags, const char* titl
 // The folder whole, as pardit.set holds it: a folder cut at 80 characters would start the
 // next dialog in another folder.
 std::string Folder_Of(const std::string& path) {
-    const auto s = path.find_last_of("/\\");
+    const auto s = path.rfind(Editor_Settings.Separator);  // this system's separator only: here "\" is a character of a name
     return s == std::string::npos ? std::string() : path.substr(0, s);
 }
 
@@ -172,7 +172,7 @@ std::string After_Last_Folder(const std::string& name) {
 std::string Code_Of(const std::string& path) {
     const std::string p = ftext::trimmed(path);
     const auto d = p.rfind('.');
-    const auto s = p.find_last_of("/\\");
+    const auto s = p.rfind(Editor_Settings.Separator);  // this system's separator only: here "\" is a character of a name
     if (d == std::string::npos || (s != std::string::npos && d < s)) return p;
     return p.substr(0, d);
 }

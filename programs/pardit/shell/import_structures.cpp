@@ -80,7 +80,9 @@ void store_cell(const odx::Cell_Type& cell) {
     }
 }
 
-// The six anisotropic terms of a reader as betas: they come as U, B or beta.
+// The six anisotropic terms of a reader as betas. The readers hand over U terms, but a CIF
+// of beta_ij columns gives betas (and B_ij terms are B): converting those as U terms would
+// multiply them by 2 pi^2 a*_i a*_j a second time, a wrong displacement for every atom.
 odx::Six betas_of(const odx::Atom_Type& a, const odx::Cell_Type& cell) {
     const std::string kind = ftext::trimmed(a.Aniso_Kind);
     if (kind == "beta") return a.U;
@@ -102,8 +104,7 @@ void store_atoms(const odx::Atom_List_Type& list, const odx::Cell_Type& cell, co
         for (int j = 0; j < 3; ++j) v[static_cast<std::size_t>(j)] = a.Coords[j];
         const bool aniso = ftext::trimmed(a.Thermal_Kind) == "aniso";
         if (spg) {
-            std::string type = a.Scatt_Symbol.empty() ? a.Chem_Symbol : a.Scatt_Symbol;
-            type = ftext::fit(type, 4);
+            std::string type = ftext::fit(a.Scatt_Symbol, 4);
             for (char& c : type)
                 if (std::string_view("0123456789+-").find(c) != std::string_view::npos) c = ' ';
             t.Typ = ftext::trimmed(std::string(ftext::skip_blanks(type)));
@@ -220,6 +221,7 @@ bool Import_CIF_File() {
         at = 1;
         odx::Read_CIF_Symmetry_Operators(lines, at, n, n_ops, ops);
         odx::Set_SpaceGroup(" ", spg, ops, n_ops, "gen");
+        odx::SpaceGroup_From_Generators(spg);
     }
     Phase_Records[0].Space_Group_Symbol = ftext::trimmed(ftext::fit(spg.SPG_Symb, 20));
     odx::Atom_List_Type atoms;
@@ -277,6 +279,7 @@ bool Import_SHELX_File() {
     }
     odx::Space_Group_Type spg;
     odx::Set_SpaceGroup(" ", spg, ops, static_cast<int>(ops.size()), "gen");
+    odx::SpaceGroup_From_Generators(spg);
     Phase_Records[0].Space_Group_Symbol = ftext::trimmed(ftext::fit(spg.SPG_Symb, 20));
     std::vector<std::string> elements;
     int n_elements = 0;

@@ -67,8 +67,9 @@ void show_coefficient(int k) {
         Put_Real(1268, 0.0, "(f8.2)");
         gui::WDialogFieldState(1268, gui::FieldDisabled);
     } else {
+        // Showing a typed coefficient leaves the field's state as it is: only choosing
+        // "Provided by user" enables it.
         gui::WDialogPutRadioButton(1206);
-        gui::WDialogFieldState(1268, gui::FieldEnabled);
         Put_Real(1268, atz, "(f8.2)");
     }
 }

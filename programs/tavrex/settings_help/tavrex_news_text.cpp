@@ -18,6 +18,9 @@ const std::array<news_line, 467> lines{{
     {shown_public, "    the routine of the ODX library."},
     {shown_public_expert, "    The previous routine can still be output using the TR argument"},
     {shown_public_expert, "    for STAR_K (available only in expert mode)"},
+    // The expert-only variant of the STAR_K entry above, written in its place in
+    // expert-only listings: one entry with it, so the 238 first lines "  # " of the
+    // text make 237 entries.
     {shown_expert_only, "  # The TAVREX routine associated to STAR_K keyword has been changed to"},
     {shown_expert_only, "    the routine of the ODX library; the previous routine is output with"},
     {shown_expert_only, "    the TR argument of STAR_K."},

@@ -1104,44 +1104,27 @@ void get_cell_parameters_from_line(std::string_view line, std::string_view kind,
     const std::string text(line.substr(0, 256));
     const bool cell_kind = kind.substr(0, 4) == "CELL";
     ok = false;
-    int n = get_number_of_fields(text);
-    std::vector<float> x;
-    for (const auto& w : [&] {
-             std::vector<std::string> words;
-             std::string cur;
-             for (char ch : text + " ") {
-                 if (ch == ' ' || ch == ',') {
-                     if (!cur.empty()) words.push_back(cur);
-                     cur.clear();
-                 } else {
-                     cur += ch;
-                 }
-             }
-             return words;
-         }()) {
-        float value = 0.0f;
-        // A field that is not a number refuses the line.
-        if (!read_real_or_fraction(w, value)) {
-            n = -1;
-            break;
-        }
-        x.push_back(value);
-    }
+    const int n = get_number_of_fields(text);
     if (n == 1 || n == 2 || n == 3 || n == 6) {
-        // The numbers go to a; a, c; a, b, c; or all six. A value the line does not give (fewer
-        // numbers than fields, e.g. a trailing comma) keeps what the array held.
+        // The numbers go to a; a, c; a, b, c; or all six, read in free format: a value the
+        // line does not give (a "/" ends the reading, a trailing comma) keeps what the array held.
         static constexpr std::array<std::array<int, 6>, 4> order{{{0}, {0, 2}, {0, 1, 2}, {0, 1, 2, 3, 4, 5}}};
         const std::size_t count = n == 6 ? 6 : static_cast<std::size_t>(n);
         const auto& slots = order[static_cast<std::size_t>(n == 6 ? 3 : n - 1)];
-        for (std::size_t i = 0; i < count && i < x.size(); ++i) v[slots[i]] = x[i];
-        if (n <= 3) {
-            const float angle = cell_kind ? 90.0f : 0.0f;
-            if (n < 3) v[1] = v[0];
-            if (n == 1) v[2] = v[0];
-            v[3] = v[4] = v[5] = angle;
+        std::vector<float> x(count);
+        for (std::size_t i = 0; i < count; ++i) x[i] = v[slots[i]];
+        // A field that is not a number refuses the line.
+        if (!rt::read_list_from(text, x).error()) {
+            for (std::size_t i = 0; i < count; ++i) v[slots[i]] = x[i];
+            if (n <= 3) {
+                const float angle = cell_kind ? 90.0f : 0.0f;
+                if (n < 3) v[1] = v[0];
+                if (n == 1) v[2] = v[0];
+                v[3] = v[4] = v[5] = angle;
+            }
+            ok = true;
+            return;
         }
-        ok = true;
-        return;
     }
     write_screen_and_log(cell_kind ? "  !! Wrong input cell parameters !!" : "  !! Wrong input ESD cell parameters !!");
     empty_line();

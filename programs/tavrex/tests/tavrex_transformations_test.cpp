@@ -520,6 +520,10 @@ TEST(CellInput, ShorthandsByFieldCount) {
         {"10 11 12 90 91 ,", "CELL", {10, 11, 12, 90, 91, 6}},
         {"7 ,", "CELL", {7, 7, 3, 90, 90, 90}},
         {"0.5 0.6 ,", "ESD_", {0.5f, 0.6f, 3, 0, 0, 0}},
+        // A "/" ends the free-format reading: "10/2" is a = 10, not a fraction.
+        {"10/2", "CELL", {10, 10, 10, 90, 90, 90}},
+        {"4 5/6", "CELL", {4, 4, 5, 90, 90, 90}},
+        {"8 9 10 / 12 13", "CELL", {8, 9, 10, 4, 5, 6}},
     };
     for (const auto& c : short_lines) {
         SCOPED_TRACE(c.line);
@@ -535,6 +539,14 @@ TEST(CellInput, ShorthandsByFieldCount) {
     tavrex::get_cell_parameters_from_line("1 2 3 4", "ESD_", kept, ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(kept, (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
+    // A field that is not a number refuses the line, whatever its place.
+    for (const char* line : {"5 x 7", "x", "5 6 7 90 9o 90"}) {
+        SCOPED_TRACE(line);
+        ok = true;
+        tavrex::get_cell_parameters_from_line(line, "CELL", kept, ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(kept, (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
+    }
     rt::close(tavrex::log_unit);
 }
 

@@ -925,6 +925,28 @@ TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheE
     EXPECT_NE(out.find("R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
 }
 
+// A SHELX file imported: the group built from its generators is named as the group record
+// holds it after the build, the isotropic atom has B = 8 pi^2 U, and a "\" in the file's
+// name is part of the name (the last folder stays the file's own).
+TEST_F(ParditTest, AShelxImportNamesTheGroupOfItsGeneratorsAndKeepsItsFolder) {
+    std::ofstream(dir_ / "odd\\name.ins") << "TITL test of P21/c\nCELL 0.71073 5.0 6.0 7.0 90.0 100.0 90.0\n"
+                                             "ZERR 4 0.001 0.001 0.001 0 0.01 0\nLATT 1\nSYMM -X, 1/2+Y, 1/2-Z\n"
+                                             "SFAC C O\nUNIT 8 8\nFVAR 1.0\n"
+                                             "C1 1 0.1 0.2 0.3 11.0 0.025\nO1 2 0.3 0.2 0.1 11.0 0.03\nEND\n";
+    ASSERT_EQ(run(command(cmd_ins_pcr) + "file @/odd\\name.ins\nbutton 2\n" + command(cmd_cif_pcr) + "file cancel\nbutton 2\n" +
+                  command(cmd_save_as) + "file @/p21c.pcr\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const std::string pcr = contents(dir_ / "p21c.pcr");
+    EXPECT_NE(pcr.find("P 1 21/C 1 "), std::string::npos) << pcr.substr(0, 3000);
+    EXPECT_NE(pcr.find("\nC1     C "), std::string::npos) << pcr.substr(0, 3000);
+    EXPECT_NE(pcr.find(" 1.97392 "), std::string::npos) << pcr.substr(0, 3000);
+    const auto files = calls("WSelectFile");
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(text_arg(files[1], "name"), (dir_ / "*.cif").string());
+}
+
 // A CIF whose cell value does not read ("?", the unknown value) is imported all the same:
 // that value keeps its default of 1.0, and the structure's atoms come in with the others.
 TEST_F(ParditTest, ACifWithAnUnknownCellValueIsImportedWithTheDefaultInItsPlace) {
@@ -1404,6 +1426,29 @@ TEST_F(ParditTest, ThePhasesPagesWalkButtonsHaveDarkBlueCaptions) {
     for (const std::string& l : calls("WDialogColour"))
         if (int_arg(l, "foreground") == 0x00008B) blue.push_back(int_arg(l, "field"));
     EXPECT_EQ(blue, (std::vector<int>{1136, 1137, 1138, 1139, 1140, 1141}));
+}
+
+// Walking from an automatic coefficient back to a typed one shows "Provided by user" with
+// the coefficient, and the field stays disabled until "Provided by user" is chosen.
+TEST_F(ParditTest, ThePhasesPageShowsATypedCoefficientAfterAnAutomaticOneInADisabledField) {
+    const std::string script = command(cmd_new) + "button 1005\nbutton 1138\nfield 1206 1\nfield 1268 2.5\nbutton 1\n"
+                               "button 1005\nbutton 1138\nbutton 1\n"
+                               "button 1005\nbutton 1140\nbutton 1137\nbutton 2\n" + command(cmd_exit);
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> titles;
+    for (const std::string& l : calls("WDialogTitle")) titles.push_back(text_arg(l, "caption"));
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Phase Information: Phase 1");
+    int radio = 0, state = -1;
+    std::string shown;
+    for (const std::string& l : calls("WDialogPutRadioButton")) radio = int_arg(l, "field");
+    for (const std::string& l : calls("WDialogFieldState"))
+        if (int_arg(l, "field") == 1268) state = int_arg(l, "value");
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1268) shown = l;
+    EXPECT_NE(shown.find("2.5"), std::string::npos) << shown;
+    EXPECT_EQ(radio, 1206);
+    EXPECT_EQ(state, gui::FieldDisabled);
 }
 
 // Add with 16 phases adds none and shows phase 16 with its own kind, which OK keeps; the
