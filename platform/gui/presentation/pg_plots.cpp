@@ -250,27 +250,49 @@ std::string log_number(double v) {
     return b;
 }
 
-void scale(const char* call, std::string_view option, bool x_axis) {
+// Centre and pixels per radius unit of the polar plot.
+void polar_frame(const Surface& s, double& cx, double& cy, double& scale);
+
+enum class Side { bottom, left, right };
+
+// A scale along one side of the plot area in its units; in a polar plot along the side of
+// the polar square (outside the angle marks) in radius units from -rmax to rmax across it.
+void scale(const char* call, std::string_view option, Side side) {
     Call c(call);
     c.s("option", option);
     if (Surface* s = surface_for(c)) {
         const Graphics_State& g = s->g;
+        const bool x_axis = side == Side::bottom;
         const bool with_ticks = option.find_first_of("Tt") != std::string_view::npos;
         const bool with_numbers = option.find_first_of("Nn") != std::string_view::npos;
-        const bool log = x_axis ? g.d.x_log : g.d.y_log;
-        const double lo = x_axis ? g.plot_units[0] : g.plot_units[1], hi = x_axis ? g.plot_units[2] : g.plot_units[3];
+        const bool polar = g.d.plot_kind == PgPolar;
+        const bool log = !polar && (x_axis ? g.d.x_log : g.d.y_log);
+        const double gap = draw::char_height_px(*s);
+        double cx = 0, cy = 0, k = 1;
+        if (polar) polar_frame(*s, cx, cy, k);
+        const double rmax = g.d.polar_rmax, edge = rmax * k + 2 * gap;
+        const double lo = polar ? -rmax : x_axis ? g.plot_units[0] : g.plot_units[1];
+        const double hi = polar ? rmax : x_axis ? g.plot_units[2] : g.plot_units[3];
         std::vector<double> major, minor;
         double step = tick_step(lo, hi);
-        if (log || !user_ticks(*s, x_axis ? 1 : 2, lo, hi, major, step)) ticks(lo, hi, log, major, minor);
+        if (log || polar || !user_ticks(*s, x_axis ? 1 : 2, lo, hi, major, step)) ticks(lo, hi, log, major, minor);
         double reach = 0.0;
         for (double v : major) reach = std::max(reach, std::fabs(v));
         const draw::Clip all = draw::whole(s->raster);
         const double tick = std::max(4.0, s->raster.height / 80.0);
-        const double gap = draw::char_height_px(*s);
         auto at = [&](double v, double& px, double& py) {
-            if (x_axis) draw::world_pixel(*s, v, g.plot_units[1], px, py);
-            else draw::world_pixel(*s, g.plot_units[0], v, px, py);
+            if (polar) {
+                px = x_axis ? cx + v * k : cx + edge;
+                py = x_axis ? cy + edge : cy - v * k;
+            } else if (x_axis) {
+                draw::world_pixel(*s, v, g.plot_units[1], px, py);
+            } else {
+                draw::world_pixel(*s, side == Side::left ? g.plot_units[0] : g.plot_units[2], v, px, py);
+            }
         };
+        // Ticks point into the plot area: up from the bottom, right from the left side, left
+        // from the right side.
+        const double inward = side == Side::right ? -1.0 : 1.0;
         double a0, b0, a1, b1;
         at(lo, a0, b0);
         at(hi, a1, b1);
@@ -279,14 +301,14 @@ void scale(const char* call, std::string_view option, bool x_axis) {
             double px, py;
             at(v, px, py);
             if (x_axis) draw::line(*s, all, px, py, px, py - tick / 2);
-            else draw::line(*s, all, px, py, px + tick / 2, py);
+            else draw::line(*s, all, px, py, px + inward * tick / 2, py);
         }
         for (double v : major) {
             double px, py;
             at(v, px, py);
             if (with_ticks) {
                 if (x_axis) draw::line(*s, all, px, py, px, py - tick);
-                else draw::line(*s, all, px, py, px + tick, py);
+                else draw::line(*s, all, px, py, px + inward * tick, py);
             }
             if (with_numbers) {
                 // Numbers in another frame than those recorded: their reach starts anew.
@@ -298,6 +320,8 @@ void scale(const char* call, std::string_view option, bool x_axis) {
                 if (x_axis) {
                     label(*s, px, py + 0.5 * gap + 4, t, JustifyCentre);
                     s->g.x_numbers_bottom = std::max(s->g.x_numbers_bottom, py + 1.1 * gap + 4);
+                } else if (side == Side::right) {
+                    label(*s, px + 5, py, t, JustifyLeft);
                 } else {
                     label(*s, px - 5, py, t, JustifyRight);
                     double w = 0.0, h = 0.0;
@@ -329,8 +353,9 @@ void IPgAxisTicks(int axis, std::span<const float> values) {
     c.done();
 }
 
-void IPgXScale(std::string_view option) { scale("IPgXScale", option, true); }
-void IPgYScale(std::string_view option) { scale("IPgYScale", option, false); }
+void IPgXScale(std::string_view option) { scale("IPgXScale", option, Side::bottom); }
+void IPgYScale(std::string_view option) { scale("IPgYScale", option, Side::left); }
+void IPgYScaleRight(std::string_view option) { scale("IPgYScaleRight", option, Side::right); }
 
 void IPgBorder() {
     Call c("IPgBorder");
@@ -442,7 +467,6 @@ void IPgHistogram(std::span<const float> y) {
 
 namespace {
 constexpr double pi = 3.14159265358979323846;
-// Centre and pixels per radius unit of the polar plot.
 void polar_frame(const Surface& s, double& cx, double& cy, double& scale) {
     const Graphics_State& g = s.g;
     double x0, y0, x1, y1;

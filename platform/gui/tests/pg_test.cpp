@@ -341,6 +341,35 @@ TEST(Plots, LogarithmicAxesSpaceTheDecadesEvenly) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
 }
 
+// The right-hand scale runs down the right side of the plot area with its ticks pointing
+// in and its numbers outside; in a polar plot the bottom and right-hand scales run along
+// the polar square, outside the circle of radius rmax and its angle marks.
+TEST(Plots, RightHandScalesAndTheScalesOfAPolarPlot) {
+    reset_model();
+    const int h = open_plot();
+    const Raster& r = raster_of(h);
+    IPgNewPlot(PgXYPlot, 1, 2);
+    IPgUnits(0, 0, 4, 4);
+    IPgYScaleRight("TN");
+    EXPECT_GE(ink(r, {180, 20, 180, 180}), 150);      // the axis at the right side, x = 180
+    EXPECT_GT(ink(r, {170, 20, 179, 180}), 5);        // ticks inward
+    EXPECT_GT(ink(r, {183, 0, 199, 199}), 10);        // numbers right of it
+    EXPECT_EQ(ink(r, {0, 0, 169, 199}), 0);           // nothing on the left
+    EXPECT_EQ(WInfoError(ErrorLast), 0);
+
+    IGrAreaClear();
+    IPgNewPlot(PgPolar, 1, 2, 64);
+    IPgArea(0.25, 0.25, 0.75, 0.75);  // pixels 50..150: centre (100, 100), 50 pixels for radius 5
+    IPgPolarUnits(5.0);
+    IPgXScale("NT");
+    EXPECT_GE(ink(r, {50, 151, 150, 199}), 100);  // below the circle, across its diameter
+    EXPECT_EQ(ink(r, {0, 0, 199, 150}), 0);
+    IPgYScaleRight("NT");
+    EXPECT_GE(ink(r, {151, 50, 199, 150}), 100);  // right of the circle, across its diameter
+    EXPECT_EQ(ink(r, {0, 0, 150, 150}), 0);
+    EXPECT_EQ(WInfoError(ErrorLast), 0);
+}
+
 TEST(Plots, HistogramBarsPiesAndPolarPoints) {
     reset_model();
     const int h = open_plot();

@@ -344,7 +344,7 @@ void Set_Fit_Wavelengths_From_Peak_Type() {
         case 3: s.lambda1 = 0.70926f; s.lambda2 = 0.71354f; s.ka2_ratio = 0.5f; break;
         case 4: s.lambda1 = 1.78892f; s.lambda2 = 1.79285f; s.ka2_ratio = 0.5f; break;
         default:
-            s.lambda1 = s.lambda2 = nperfiles >= 1 ? Store_Pattern[1].wavelengths[0] : 0.0f;
+            s.lambda1 = s.lambda2 = Store_Pattern[1].wavelengths[0];
             s.ka2_ratio = 1.0f;
     }
 }
@@ -390,7 +390,6 @@ void Auto_Search_Background(float xmin, float xmax, int& ierr, std::string& mess
 }
 
 void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& ask_conditions) {
-    if (nperfiles < 1) return;
     const odx::Diffraction_Pattern& p = Store_Pattern[1];
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     if (Picked_Background.count == 0) {
@@ -488,12 +487,12 @@ void Detect_Peaks_In_Zone(const odx::Diffraction_Pattern& p, float x_min, float 
     auto S = [&](int k) { return s[std::size_t(k - 1)]; };
     auto deriv = [&](int k) { return (S(k - 2) - 8.0f * S(k - 1) + 8.0f * S(k + 1) - S(k + 2)) / 12.0f; };
     for (int k = b + 3; k <= c - 2; ++k) {
-        if (k + 3 > n) break;
+        if (k + 3 > n) break;  // d(k + 1) reads s(k + 3): a zone that ends at the last point would read past s
         if (!(deriv(k) > 0.0f && deriv(k + 1) <= 0.0f)) continue;
         const float h = S(k - 2) + S(k - 1) + S(k) + S(k + 1) + S(k + 2);
         if (!(h - 2.5f * (S(k - 2) + S(k + 2)) > std::sqrt(h))) continue;
         if (Picked_Peaks.count >= Max_Picked_Points) return void(message = "Max num. peaks");  // one peak more would write past Picked_Peaks
-        const bool next = k + 2 <= n && p.y[k - 1] < p.y[k] && p.y[k] > p.y[k + 1];
+        const bool next = p.y[k - 1] < p.y[k] && p.y[k] > p.y[k + 1];
         Picked_Peak_Record& r = Picked_Peaks.records[Picked_Peaks.count++];
         r.position = next ? p.x[k] : p.x[k - 1];
         r.intensity = next ? p.y[k] : p.y[k - 1];

@@ -215,6 +215,8 @@ void Generic_Draw_Polar() {
     const auto& p = Display_Preferences;
     text_style(p.scale_x_font, p.scale_x_style, p.scale_x_size, &p.label_x_colour);
     gui::IPgPolarAxes(rmin, amin);
+    gui::IPgXScale("NT");
+    gui::IPgYScaleRight("NT");
     for (int s = 0; s < curves(); ++s) {
         const Curve_Style& st = curve_style(s);
         gui::IPgStyle(s + 1, 0, marker_code(st.marker_type), 0, kit_colour(st.line_colour), kit_colour(st.marker_colour));

@@ -53,9 +53,14 @@ std::string tag_of(int k) {
 
 float log_value(float y) { return y > 1.0f ? std::log(y) : 0.0f; }  // a count of 0 or below has no logarithm: -inf or NaN would be plotted
 
-// Top of the log scale: ln of the view's top, below 0 for a top under 1. A top of 0 or
-// below has no logarithm and would hand the frame an infinite or undefined limit: 0 there.
-float log_top(float ymax) { return ymax > 0.0f ? std::log(ymax) : 0.0f; }
+// Top of the log scale: ln of the view's top (below 0 for a top under 1, -inf for a top of 0,
+// which a click in the frame takes back to exactly 0 by exp).
+float log_top(float ymax) {
+    // A top below 0 has no logarithm: NaN would become the frame's top, and a click in the
+    // frame (which sets the view to exp of the frame) would write NaN into the view's top,
+    // losing it for every later plot: 0 there.
+    return ymax < 0.0f ? 0.0f : std::log(ymax);
+}
 
 std::vector<float> values_of(const std::vector<float>& y, std::size_t n, bool log) {
     std::vector<float> v(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(std::min(n, y.size())));  // more points than the pattern holds would read past its y list

@@ -537,7 +537,8 @@ bool Raw_File_Command(int id) {
         case ids::cmd_view_header_numor: remember_work_directory(); Show_Numor_Headers(); return true;
         default: return false;
     }
-    // The remake draws the 2-D modes only: a series or calculation view gives way.
+    // A series view or the calculation mode gives way to the single plot first: the numor
+    // commands stay enabled there, and Plot_ReMake would stop the program with its mode fault.
     const std::string mode = ftext::trimmed(Plot_Mode);
     if (mode != "none" && mode != "single" && mode.substr(0, 5) != "multi") Set_PlotMode_Single("keep");
     Plot_ReMake();

@@ -272,7 +272,8 @@ bool file_command(int id) {
         case ids::cmd_4_empty:
         case ids::cmd_5_empty: {
             const int e = id == ids::cmd_1_empty ? 0 : id - ids::cmd_about;
-            // Greyed in the other modes; a pick that arrives there opens nothing.
+            // Greyed in the other modes. A pick that arrives there opens nothing: in a series
+            // view or the calculation mode Plot_ReMake stops the program with its mode fault.
             if (!Opening_Allowed()) break;
             Open_File_By_Extension(Recent_Files[std::size_t(e)]);
             Plot_ReMake();
@@ -703,7 +704,7 @@ void Ihand_WinRoot() {
         case gui::Resize:
             // The plot surface has the window's new size: limits kept, frame, axes and
             // ticks laid out again for it.
-            if (Message.win == gui::root_window || Message.win == Plot_Window_Handle) Plot_Redraw();
+            Plot_Redraw();
             break;
         case gui::CloseRequest: Exit_Zentrel();
         default: break;

@@ -335,6 +335,28 @@ TEST_F(Search_Test, SearchesOnAnEmptyStoreReportTooFewBackgroundPoints) {
     EXPECT_EQ(Picked_Background.count, 1);
 }
 
+// With no profile loaded the placing of fit peaks still takes the plot limits as its range
+// with two end points of slot 1 (empty: intensity 0) before it asks its conditions, and
+// single peaks take the fit wavelength from slot 1.
+TEST_F(Search_Test, PlacingOnAnEmptyStoreSetsTheRangeAndTheWavelengthOfSlotOne) {
+    nperfiles = 0;
+    Store_Pattern[1] = odx::Diffraction_Pattern{};
+    Store_Pattern[1].wavelengths = {1.2f, 1.3f, 0.5f};
+    int asked = 0;
+    Auto_Search_Fit_Peaks(12.0f, 58.0f, [&] { return ++asked, false; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_init, 12.0f);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_fin, 58.0f);
+    ASSERT_EQ(Picked_Background.count, 2);
+    EXPECT_FLOAT_EQ(Picked_Background.y[0], 0.0f);
+    EXPECT_TRUE(Plot_Fit_Picks.first_set && Plot_Fit_Picks.second_set);
+    Set_Fit_Wavelengths_From_Peak_Type();
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.lambda1, 1.2f);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.lambda2, 1.2f);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.ka2_ratio, 1.0f);
+    Store_Pattern[1] = odx::Diffraction_Pattern{};
+}
+
 TEST_F(Search_Test, ZoneDetectorAppendsPeaksAndRefusesBadZones) {
     const auto p = pattern({{20.0f, 1000.0f, 0.2f}, {40.0f, 600.0f, 0.3f}});
     int ierr = 0;

@@ -203,6 +203,22 @@ TEST(GenericDataFile, PolarPointsWithTheMarkersOfTheirStyles) {
     EXPECT_GT(p.count(pixel(0, 0, 255)), 10);
 }
 
+// After the polar axes come the bottom and the right-hand scale, each with numbers and
+// ticks, and then the data sets.
+TEST(GenericDataFile, PolarAxesThenTheBottomAndRightHandScalesThenTheData) {
+    int status = -1;
+    draw_file("polar.gdf", "polar_scales.png", status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> order;
+    for (const auto& e : gui::journal())
+        if (e.call == "IPgPolarAxes" || e.call == "IPgXScale" || e.call == "IPgYScale" || e.call == "IPgYScaleRight" ||
+            e.call == "IPgPolarPlot")
+            order.push_back(e.call + (e.has("option") ? " " + e.arg("option") : ""));
+    const std::vector<std::string> expected{"IPgPolarAxes", "IPgXScale NT", "IPgYScaleRight NT", "IPgPolarPlot",
+                                            "IPgPolarPlot"};
+    EXPECT_EQ(order, expected);
+}
+
 // The radius scale ends at the largest radius; radii all 0 or below, drawn after it in the
 // same window, get a scale of 1 that the kit takes, not the scale of the plot before.
 TEST(GenericDataFile, ThePolarRadiusScaleEndsAtTheLargestRadius) {

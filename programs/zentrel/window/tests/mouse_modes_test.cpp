@@ -152,6 +152,32 @@ TEST(LogPlot, TheCommandTheZoomAndTheRedrawDrawTheLogarithmsInAFrameOfLogarithms
     EXPECT_NEAR(Plot_Window[3], 5.0f, 1e-3);
 }
 
+// The frame's top is ln of the view's top also for a top of 0 (minus infinity, which a
+// click takes back to 0); a top below 0 has no logarithm and draws to 0, so that a click
+// leaves the view a finite top.
+TEST(LogPlot, TheFramesTopIsTheLogarithmOfTheViewsTop) {
+    open_window_with_pattern();
+    const int k = ++nperfiles;
+    Store_Pattern[std::size_t(k)] = Store_Pattern[1];
+    Store_Profile[std::size_t(k)] = Store_Profile[1];
+    Plot_ReMake();
+    root_command(40226);
+    ASSERT_EQ(odx::ftext::trimmed(Plot_Mode), "multi_log");
+    const struct {
+        float top, frame, after_click;
+    } cases[] = {{0.5f, std::log(0.5f), 0.5f}, {0.0f, -INFINITY, 0.0f}, {-5.0f, 0.0f, 1.0f}};
+    for (const auto& c : cases) {
+        ViewLimits[3] = c.top;
+        Plot_Redraw();
+        EXPECT_EQ(Plot_Window[3], c.frame) << c.top;
+        float gx, gy;
+        To_Graphics_Units(50.0f, 0.0f, gx, gy);
+        mouse(gui::MouseButDown, 1, gx, gy);
+        mouse(gui::MouseButUp, 1, gx, gy);
+        EXPECT_NEAR(ViewLimits[3], c.after_click, 1e-6f) << c.top;
+    }
+}
+
 TEST(PanMode, TheCommandShowsTheDraggingHandAndTheRightButtonTheArrow) {
     open_window_with_pattern();
     root_command(40105);

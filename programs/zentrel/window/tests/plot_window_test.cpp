@@ -624,6 +624,22 @@ TEST(Plot2D, ReflectionTicksAreDrawnInTheOrderOfTheReflections) {
 
 // A "Single" title shorter than 5 letters gives way to the profile's own title, cut
 // before its cell.
+// Every resize request the root window's handler receives draws the plot anew, whichever
+// of its windows the kit names in the message.
+TEST(Plot2D, AResizeRequestRedrawsThePlot) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    for (int win : {gui::root_window, Plot_Window_Handle, Plot_Window_Handle + 7}) {
+        Message_Type = gui::Resize;
+        Message = gui::Win_Message{};
+        Message.win = win;
+        gui::clear_journal();
+        Ihand_WinRoot();
+        EXPECT_EQ(gui::journal_calls("IPgXScale").size(), 1u) << win;
+    }
+}
+
 TEST(Plot2D, AShortSingleTitleGivesWayToTheProfilesTitleCutBeforeItsCell) {
     open_window();
     add_pattern(10, 100, 0, 1000);

@@ -986,3 +986,54 @@ TEST_F(ZentrelSession, TheGeneratorsSlidersAreHeardAfterThePreferencesAndThePlay
         EXPECT_NEAR(std::stod(a_values.back()), 12.184 * 1.05, 1e-3);
     }
 }
+
+// A polar plot of the generic graphs, opened from its own window: after the polar axes the
+// bottom and the right-hand scale, each with numbers and ticks, a line of the scale's colour
+// below the circle and one right of it, on the headless backend and on FLTK with the same
+// journal.
+TEST_F(ZentrelSession, ThePolarPlotDrawsItsBottomAndRightHandScales) {
+    const std::string points = "TITLE Polar\nN_PLOTS 1\nPLOT_TYPE polar\n{/ petals\nN_POINTS 4\n1 0\n2 90\n3 180\n4 270\nmarker\n/}\n";
+    const std::string script = "command 40179\ncommand 40200 2\nfile @/polar.gdf\nsnapshot 2 @/polar.png\nclose 2\ncommand 40005\n";
+    auto check = [&](const fs::path& png) {
+        SCOPED_TRACE(png.string());
+        std::vector<std::string> order;
+        for (const std::string& l : journal_)
+            for (const char* c : {"IPgPolarAxes", "IPgXScale", "IPgYScaleRight", "IPgPolarPlot"})
+                if (call_is(l, c)) order.push_back(std::string(c) + (std::string(c).find("Scale") != std::string::npos ? " " + text_arg(l, "option") : ""));
+        EXPECT_EQ(order, (std::vector<std::string>{"IPgPolarAxes", "IPgXScale NT", "IPgYScaleRight NT", "IPgPolarPlot"}));
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png(png.string(), r));
+        const auto at = [&](int x, int y) { return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] & 0xFFFFFF; };
+        // The longest run of one colour other than the ground in a column (a row) of a region.
+        auto longest = [&](bool column, int from, int to, int along0, int along1) {
+            int best = 0;
+            for (int c = from; c < to; ++c) {
+                int run = 0;
+                for (int a = along0 + 1; a < along1; ++a) {
+                    const std::uint32_t p = column ? at(c, a) : at(a, c), q = column ? at(c, a - 1) : at(a - 1, c);
+                    run = p != 0xFFFFFF && p == q ? run + 1 : 0;
+                    best = std::max(best, run);
+                }
+            }
+            return best;
+        };
+        // The polar square fills the height of the area 0.1 .. 0.8: the circle's diameter is
+        // 0.7 of the window's height. The right-hand scale stands between the circle and the key.
+        const int diameter = int(0.7 * r.height);
+        EXPECT_GT(longest(true, int(0.62 * r.width), int(0.8 * r.width), 0, r.height), diameter - 10) << "the right-hand scale";
+        EXPECT_GT(longest(false, int(0.84 * r.height), r.height, 0, r.width), diameter - 10) << "the bottom scale";
+    };
+    std::ofstream(dir_ / "polar.gdf") << points;
+    ASSERT_EQ(run(script), 0) << screen_;
+    check(dir_ / "polar.png");
+    keep_picture(dir_ / "polar.png", "polar_scales.png");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare(dir_);
+    std::ofstream(dir_ / "polar.gdf") << points;
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    check(dir_ / "polar.png");
+    keep_picture(dir_ / "polar.png", "fltk_polar_scales.png");
+}
