@@ -13,4 +13,8 @@ struct Test_Folder {
     void leave();
 };
 
+// Sets or clears the immutable flag of a file (which stops even the super-user from replacing
+// it); false where the file system or the program's rights do not allow it.
+bool set_immutable(const std::string& path, bool on);
+
 }  // namespace odx_test

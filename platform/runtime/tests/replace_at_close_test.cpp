@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +24,7 @@
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "runtime/unformatted.h"
+#include "test_support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -483,21 +482,6 @@ TEST_F(ReplaceAtClose, AFolderOpenedForReadingIsCalledAFolder) {
     EXPECT_NE(rt::open_read(1, path("none.pcr")).message.find("file not found"), std::string::npos);
 }
 
-// Sets or clears the immutable flag of a file; false where the file system or the
-// program's rights do not allow it.
-bool set_immutable(const std::string& p, bool on) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 // Three outputs held for the commit, closed, their old files then made such that the last
 // but one cannot be replaced: the commit fails naming it and replaces none of them.
 TEST_F(ReplaceAtClose, ATargetThatCannotBeReplacedAtTheCommitKeepsEveryOldFile) {
@@ -516,8 +500,8 @@ TEST_F(ReplaceAtClose, ATargetThatCannotBeReplacedAtTheCommitKeepsEveryOldFile) 
              return true;
          },
          [](const std::string& p) { fs::remove_all(p); }, "Is a directory"},
-        {"the file was made immutable", [](const std::string& p) { return set_immutable(p, true); },
-         [](const std::string& p) { set_immutable(p, false); }, "Operation not permitted"},
+        {"the file was made immutable", [](const std::string& p) { return odx_test::set_immutable(p, true); },
+         [](const std::string& p) { odx_test::set_immutable(p, false); }, "Operation not permitted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

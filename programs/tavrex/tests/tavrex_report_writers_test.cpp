@@ -10,8 +10,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -39,6 +37,7 @@
 #include "tavrex/core/tavrex_writers_state.h"
 #include "tavrex/cif_archive/tavrex_writers_structure.h"
 #include "tavrex_run.h"
+#include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "text/findfmt.h"
 
@@ -948,21 +947,6 @@ struct socket_file {
     }
 };
 
-// The immutable flag of a file (which stops even the super-user from replacing it); false
-// where the file system has no such flag.
-bool set_immutable(const std::string& path, bool on) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 bool holds(const std::vector<std::string>& lines, const std::string& text) {
     for (const auto& l : lines)
         if (l.find(text) != std::string::npos) return true;
@@ -1014,12 +998,12 @@ TEST(WriterFiles, AFileThatCannotBeOpenedOrReplacedEndsTheRun) {
             ASSERT_GE(s.fd, 0);
             r = run_keywords(c.keywords);
         } else {
-            if (!set_immutable(c.file, true)) {
+            if (!odx_test::set_immutable(c.file, true)) {
                 std::cout << "[ note ] no immutable files here: " << c.what << " not tried\n";
                 continue;
             }
             r = run_keywords(c.keywords);
-            set_immutable(c.file, false);
+            odx_test::set_immutable(c.file, false);
             EXPECT_EQ(odx_test::file_text("job.ins"), abin);
         }
         EXPECT_NE(r.status, 0);
