@@ -409,6 +409,12 @@ mode_t process_umask() {
     return m;
 }
 
+// True when path (or the target of its symbolic link) is a regular file.
+bool names_regular_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The file that path names: the target of a symbolic link, or path itself.
 std::string resolved_target(const std::string& path) {
     struct stat st;
@@ -522,7 +528,9 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
         // Only an existing file needs the temporary file; a new one is written where it goes.
         if (!reading && !append && how == Replace::at_close) {
             remove_leftover_temps(resolved_target(path));
-            if (file_exists(path)) f = open_temp_beside(path, target, temp, slot);
+            // Only a regular file is replaced: a device or a pipe (a link to /dev/null, say) is
+            // written in place, or the rename would put a plain file where the device was.
+            if (names_regular_file(path)) f = open_temp_beside(path, target, temp, slot);
         }
         // A folder that takes no new file: the file is written in place.
         if (!f) {

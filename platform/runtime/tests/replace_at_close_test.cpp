@@ -115,6 +115,25 @@ TEST_F(ReplaceAtClose, PermissionsAndSymbolicLinksAreKept) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A link to a pipe (as to /dev/null) is written through: the pipe stays a pipe and gets the
+// lines, where a replacement would leave a plain file in its place.
+TEST_F(ReplaceAtClose, ALinkToAPipeIsWrittenThroughNotReplaced) {
+    const std::string fifo = path("pipe"), link = path("out.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, link);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(rt::open_write(20, link, rt::Replace::at_close).ok());
+    rt::write_record(20, "through");
+    ASSERT_TRUE(rt::close(20).ok());
+    char buf[64] = {};
+    const ssize_t n = ::read(reader, buf, sizeof buf - 1);
+    ::close(reader);
+    EXPECT_EQ(std::string(buf, n > 0 ? std::size_t(n) : 0), "through\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
 TEST_F(ReplaceAtClose, CloseDeleteRemovesTheOldFileAndTheNewOne) {
     const std::string p = path("scratch.tmp");
     spit(p, old_text);
