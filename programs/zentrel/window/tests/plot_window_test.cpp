@@ -622,8 +622,6 @@ TEST(Plot2D, ReflectionTicksAreDrawnInTheOrderOfTheReflections) {
     EXPECT_EQ(ticks, expected);
 }
 
-// A "Single" title shorter than 5 letters gives way to the profile's own title, cut
-// before its cell.
 // Every resize request the root window's handler receives draws the plot anew, whichever
 // of its windows the kit names in the message.
 TEST(Plot2D, AResizeRequestRedrawsThePlot) {
@@ -640,6 +638,8 @@ TEST(Plot2D, AResizeRequestRedrawsThePlot) {
     }
 }
 
+// A "Single" title shorter than 5 letters gives way to the profile's own title, cut
+// before its cell.
 TEST(Plot2D, AShortSingleTitleGivesWayToTheProfilesTitleCutBeforeItsCell) {
     open_window();
     add_pattern(10, 100, 0, 1000);
