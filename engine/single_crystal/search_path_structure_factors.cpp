@@ -359,6 +359,13 @@ void Magnetic_SF(int pattern, int last, int row, int phase, int nsym, int nat, i
     // in crystallographic components, the helix frames.
     Prepare_Magnetic_Moments(ph, phase, nat, first_atom, lengths);
     thread_local Magnetic_Phase mp;
+    // A centre that reverses the moments (types 10 and 15): the sum runs, as in the kernel
+    // with derivatives, over the 2 nsym operators with w = 1/2 and ic = 1 (the kernel sets
+    // these from Centre_Time_Reversal). This is not the same sum as nsym operators with
+    // w = 1: that sum leaves out the reversed images -x, -m, so that an atom at x = 0.1 of
+    // P-1' with its moment along b gives (p m)^2 at every h00 instead of
+    // (p m sin 2 pi h x)^2 (zero at 500), the intensity of another, acentric
+    // structure, and the search would score a model other than the one refined.
     const int nops = operator_count(ph, nsym);
     mp.Operators.resize(static_cast<std::size_t>(nops));
     for (int g = 1; g <= nops; ++g) mp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);

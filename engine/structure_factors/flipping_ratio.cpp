@@ -192,7 +192,9 @@ void add_flipping_derivatives(int pattern, int phase, int nat, int first, const 
             const int n = Atom_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(18 + q2)];
             if (n == 0) continue;
             const std::size_t i = static_cast<std::size_t>(q2);
-            // The atom's term of FM, scaled like FM, by the slot.
+            // The atom's term of FM by the slot, times the magnetic scale that FM carries
+            // (FM *= scale in the kernel): the unscaled dFMr = Fr[...], dFMi = Fi[...] would give a
+            // derivative off by that factor (wrong shifts of the form-factor parameters).
             const float re = a.Fr * (a.X1[i] * (a.Mcc - a.Mss) + a.Cc[i] - a.Ds[i]) -
                              a.Fi * (a.X2[i] * (a.Msc + a.Mcs) + a.Cs[i] + a.Dc[i]);
             const float im = a.Fi * (a.X2[i] * (a.Mcc - a.Mss) + a.Cc[i] - a.Ds[i]) +

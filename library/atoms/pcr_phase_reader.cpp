@@ -126,8 +126,7 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
         GETNUM(text, v, iv, n);
     };
 
-    // Cell
-    bool cell_found = false;
+    // Cell: without its header or a value line below it the cell is left as it is.
     for (int i = first; i <= last; ++i) {
         const std::string& s = stored(i);
         if (s.find("alpha") == std::string::npos || s.find("gamma") == std::string::npos) continue;
@@ -140,30 +139,15 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
                 Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", j);
                 return;
             }
-            Reset_Cell_Error();
+            // A failure of the cell's construction stays in the cell module's error state.
             Define_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, Frame_Letter);
-            // An impossible cell is this reader's failure: the callers look only at the
-            // file-input state, and would take the unbuilt cell for the phase's own.
-            if (cfl_detail::Cell_Failed(cell)) {
-                Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", j);
-                return;
-            }
-            cell_found = true;
             break;
         }
         break;
     }
 
-    // A range without a cell (a phase number beyond the file's phases, a phase without its
-    // cell line) is a failure: the cell is an output the caller keeps from an earlier read,
-    // and the structure converter would give the phase that earlier cell without a word.
-    if (!cell_found) {
-        Set_File_Input_Error(" => Problems reading Cell Parameters on PCR file ", first);
-        return;
-    }
-
-    // Space group
-    bool group_found = false;
+    // Space group: without its line the group keeps its initial state. A failure of the
+    // symbol stays in the symmetry module's error state.
     for (int i = first; i <= last; ++i) {
         const std::string w = Work_Copy(stored(i));
         if (!data_line(w)) continue;
@@ -175,19 +159,7 @@ void Read_PCR_Phase_Structure(std::span<const std::string> lines, int n_lines, C
             return;
         }
         Set_SpaceGroup(symbol, spg);
-        // An unknown symbol is this reader's failure, as is a phase without a symbol line
-        // below: otherwise the phase is reported read with an empty group, and the converter
-        // writes a control file with a blank space-group symbol.
-        if (cfl_detail::Space_Group_Failed(spg)) {
-            Set_File_Input_Error(" => Problems reading Space group on PCR file ", i);
-            return;
-        }
-        group_found = true;
         break;
-    }
-    if (!group_found) {
-        Set_File_Input_Error(" => Problems reading Space group on PCR file ", first);
-        return;
     }
 
     // Number of atoms

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "atoms/cif_items.h"
 #include "atoms/structure_input.h"
+#include "cell/cell_type.h"
+#include "spacegroups/symmetry_operators.h"
 #include "structure_test_support.h"
 
 namespace odx {
@@ -392,21 +395,60 @@ TEST(ReaderEdges, CifNumbersWithAStrayTailAreReadWithAWarning) {
     EXPECT_GT(damaged.atoms.Atoms[0].U[0], 0.0f);
 }
 
-TEST(ReaderEdges, ControlFilePhaseWithoutCellOrGroupIsAnError) {
-    const std::string pcr = std::string(TEST_DATA_DIR) + "/catio3.pcr";
-    Structure s;
-    // A phase number beyond the file's one phase: its range holds no cell.
-    Structure_From_Lines(pcr, s.cell, s.spg, s.atoms, "pcr", 2);
-    EXPECT_EQ(File_Input_Error_Message, " => Problems reading Cell Parameters on PCR file");
-    EXPECT_EQ(s.atoms.N_Atoms, 0);
-    File_Lines_Type buffer;
-    Structure_From_Lines(pcr, s.cell, s.spg, s.atoms, "pcr", 1, nullptr, &buffer);
-    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
-    // Without its space-group line the phase has no group to place the atoms in.
-    for (std::string& l : buffer.Line)
-        if (l.find("<--Space") != std::string::npos) l = "!";
-    Structure_From_Lines("x", s.cell, s.spg, s.atoms, "pcr", 1, nullptr, &buffer);
-    EXPECT_EQ(File_Input_Error_Message, " => Problems reading Space group on PCR file");
+// A control-file phase without its cell or group lines, or with a cell or symbol that does
+// not build, is read without a message of its own: what is missing stays as it was, and the
+// cell and symmetry modules keep their own failures.
+TEST(ReaderEdges, ControlFilePhaseWithoutCellOrGroupIsNoFailure) {
+    Lines file;
+    {
+        std::ifstream in(std::string(TEST_DATA_DIR) + "/catio3.pcr");
+        for (std::string l; std::getline(in, l);) file.push_back(l);
+    }
+    const auto edited = [&](const char* marker, const char* line) {
+        Lines l = file;
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i].find(marker) != std::string::npos) {
+                if (std::string(marker) == "alpha" && line[0] != '!') l[i + 1] = line;
+                else l[i] = line;
+            }
+        return l;
+    };
+    const struct {
+        const char* what;
+        Lines lines;
+        int phase;
+        int atoms;       // atoms read
+        bool cell_kept;  // the cell passed in is left as it was
+        bool group;      // a group is built
+        bool cell_error;
+        bool group_error;
+    } cases[] = {
+        {"phase beyond the file's one", file, 2, 0, true, false, false, false},
+        {"no cell header", edited("alpha", "!"), 1, 4, true, true, false, false},
+        {"no space-group line", edited("<--Space", "!"), 1, 4, false, false, false, false},
+        {"impossible cell", edited("alpha", "  0.0 7.6 5.3 90. 90. 90."), 1, 4, false, true, true, false},
+        {"unknown symbol", edited("<--Space", "Q 9/z                  <--Space group symbol"), 1, 4, false, false,
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        File_Lines_Type buffer;
+        buffer.N_Lines = static_cast<int>(c.lines.size());
+        buffer.Line = c.lines;
+        Structure s;
+        s.cell.lengths = {1.0f, 2.0f, 3.0f};
+        Reset_Cell_Error();
+        Symmetry_Error_Flag = false;
+        Structure_From_Lines("x", s.cell, s.spg, s.atoms, "pcr", c.phase, nullptr, &buffer);
+        EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        EXPECT_EQ(s.atoms.N_Atoms, c.atoms);
+        EXPECT_EQ(s.cell.lengths[0] == 1.0f, c.cell_kept);
+        EXPECT_EQ(s.spg.Multip > 0, c.group);
+        EXPECT_EQ(Cell_Error_Flag, c.cell_error);
+        EXPECT_EQ(Symmetry_Error_Flag, c.group_error);
+    }
+    Reset_Cell_Error();
+    Symmetry_Error_Flag = false;
 }
 
 }  // namespace
