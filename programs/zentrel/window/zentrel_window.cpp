@@ -585,7 +585,6 @@ void Edit_Text_File(std::string_view file) {
         start(ftext::trimmed(Environment_Preferences.text_editor) + " " + file_argument(name));
         return;
     }
-    if (gui::WInfoWindow(Editor_Child_Window, gui::WindowIsOpen) == 1) gui::WindowCloseChild(Editor_Child_Window);
     gui::ChildWindowOptions o;
     o.width = 600;
     o.height = 400;

@@ -164,6 +164,11 @@ TEST_F(RootCommands, TheConsoleExplorerAndTextEditorStartAsThePlatformNamesThem)
         return n;
     };
     EXPECT_EQ(editors(), 1);
+    // A second text opens a window of its own; the first, with any edits not yet saved,
+    // stays open.
+    ASSERT_EQ(run_with_environment("command 40107\ncommand 40107\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_EQ(editors(), 2);
+    EXPECT_TRUE(calls("WindowCloseChild").empty()) << calls("WindowCloseChild").front();
 
     const char* home = std::getenv("HOME");
     const std::string old_home = home ? home : "";
