@@ -88,7 +88,6 @@ std::string program_path(int index) {
 // Starts a command line. A program that cannot be started fails in the kit, silently: a
 // waiting command then goes on as if it had ended.
 void start(const std::string& line, int mode = 0) {
-    if (gui::command_words(line).empty()) return;
     gui::IOsCommand(line, mode);
 }
 
