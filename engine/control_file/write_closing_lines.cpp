@@ -119,6 +119,8 @@ void Write_Closing_Blocks() {
             Line(terms.empty() ? rt::format("(F8.4,I3,1X)", 0.0f, 0) : terms);
         }
     }
+    // A Plot_Pattern of 0 would read before the pattern records, and one past NPATT (left by
+    // a removed pattern) would write the plot range of a pattern the file does not have.
     const int ip = std::clamp(f.Plot_Pattern, 1, std::max(f.NPATT, 1));
     const Pattern_Record& q = Pattern(ip);
     if (f.Rpa == 2 || std::abs(q.Ls2) == 4) {

@@ -481,7 +481,10 @@ void closing_lines_of_block(const Block& b) {
 }
 
 // A restraint's atom label: the engine writes the six characters of the atom table; the
-// editor, whose labels have four (moment labels two), writes its narrower field.
+// editor writes its field of four (moment labels two) and a longer label whole. Its reader
+// takes distance and moment labels in fields of six, and cutting them would tie the
+// restraint to another atom or to none: Fe1_a written as "Fe1_" names no atom, O1234 as
+// "O123" names atom O123, and the moment of Fe1 written as "Fe" matches no magnetic atom.
 std::string restraint_label(const std::string& label, std::size_t editor_width) {
     return Editor_Reading_Rules ? Label_Field(label, editor_width) : Pad(label, 6);
 }

@@ -45,9 +45,9 @@ inline std::int32_t Allocated_Memory_Bytes = 0;
 // The same total under the name of the dimension report.
 inline std::int32_t& ARRAY_MEMORY = Allocated_Memory_Bytes;
 
-// Columns of Code_ph: the fixed maximum of 80 patterns, not NPATT, in every program that
-// links these arrays (the control file editor included).
-inline constexpr int Code_ph_Columns = 80;
+// Columns of Code_ph: the most patterns a build keeps, not NPATT: 80 in the engine, 7 in
+// the control-file editor, which sets it before its first allocation.
+inline int Code_ph_Columns = 80;
 
 // The three groups of dynamic arrays by the names of their arrays, each in its
 // allocation order (the reflection-list group includes WGHT, Code_ph and Mhv).

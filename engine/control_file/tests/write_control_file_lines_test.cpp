@@ -710,17 +710,18 @@ TEST(WriteControlFile, TheIntensityFileListHasOneLineForEachSet) {
 }
 
 // The engine writes restraint labels in the six characters of the atom table. The
-// editor's labels stand in fields of four characters; a label of six, as the atom table
-// allows, is written whole (the editor's tests read such a file back).
+// editor's labels stand in fields of four characters (moment labels two); a longer label,
+// as the atom table allows, is written whole (the editor's tests read such a file back).
 TEST(WriteControlFile, SoftRestraintLabelsTakeFourCharactersAndLongerOnesWhole) {
     struct Case {
         bool editor;
         const char* distance1;
         const char* distance2;
         const char* angle;
+        const char* moment;
     };
-    for (const Case c : {Case{false, "Si     O      ", "Si     O1_abc ", "O      Si     O      "},
-                         Case{true, "Si   O      ", "Si   O1_abc ", "O    Si   O    "}}) {
+    for (const Case c : {Case{false, "Si     O      ", "Si     O1_abc ", "O      Si     O      ", "Fe1      1.500"},
+                         Case{true, "Si   O      ", "Si   O1_abc ", "O    Si   O    ", "Fe1   1.500"}}) {
         SCOPED_TRACE(c.editor ? "editor" : "engine");
         ASSERT_EQ(read_pcr_fixture("phase_restraints.pcr"), 0) << messages();
         Phase_Records[0].Distance_Restraints[1].Label_2 = "O1_abc";
@@ -736,6 +737,14 @@ TEST(WriteControlFile, SoftRestraintLabelsTakeFourCharactersAndLongerOnesWhole) 
             ASSERT_EQ(read_pcr_file("written.pcr", "phase_restraints"), 0) << messages();
             EXPECT_EQ(Phase_Records[0].Distance_Restraints[1].Label_2, "O1_abc");
         }
+        ASSERT_EQ(read_pcr_fixture("phase_restraints.pcr"), 0) << messages();
+        Phase_Records[0].Moment_Restraints = {Moment_Restraint{"Fe1", 1.5f, 0.01f}};
+        Phase_Records[0].Mom = Phase_Records[0].Moment_Restraint_Count = 1;
+        Editor_Reading_Rules = c.editor;
+        const auto moment_lines = written_lines();
+        Editor_Reading_Rules = false;
+        const std::string m = c.moment;
+        EXPECT_EQ(line_after(moment_lines, "! Soft moment constraints:").substr(0, m.size()), m);
     }
 }
 

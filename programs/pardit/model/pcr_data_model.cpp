@@ -98,6 +98,8 @@ void Clear_Control_File_Names() {
 
 // The control-file reader resets the model the same way after re-dimensioning.
 [[maybe_unused]] const bool model_reset_set = (korvane::Editor_Model_Reset = Init_Pcr_Data, true);
+// The reflection code table has one column per pattern the editor can hold.
+[[maybe_unused]] const bool code_columns_set = (korvane::Code_ph_Columns = Max_Editor_Patterns, true);
 
 void Allocate_Refinement_Arrays_Once() {
     if (Refinement_Arrays_Allocated()) return;

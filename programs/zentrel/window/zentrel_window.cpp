@@ -88,7 +88,6 @@ std::string program_path(int index) {
 // Starts a command line. A program that cannot be started fails in the kit, silently: a
 // waiting command then goes on as if it had ended.
 void start(const std::string& line, int mode = 0) {
-    if (gui::command_words(line).empty()) return;
     gui::IOsCommand(line, mode);
 }
 
@@ -585,7 +584,6 @@ void Edit_Text_File(std::string_view file) {
         start(ftext::trimmed(Environment_Preferences.text_editor) + " " + file_argument(name));
         return;
     }
-    if (gui::WInfoWindow(Editor_Child_Window, gui::WindowIsOpen) == 1) gui::WindowCloseChild(Editor_Child_Window);
     gui::ChildWindowOptions o;
     o.width = 600;
     o.height = 400;

@@ -99,22 +99,22 @@ TEST_F(Dimensions, ANewFileKeepsTheDimensionsOfTheFirstAllocation) {
     EXPECT_EQ(NAMPAR.n1, 300);
 }
 
-// The reflection code table keeps the engine's fixed 80 pattern columns, and the byte
-// account counts them, though the editor holds at most 7 patterns.
-TEST_F(Dimensions, TheReflectionCodeTableHasTheFixedEightyColumns) {
+// The reflection code table has one column for each of the 7 patterns the editor can
+// hold, whatever NPATT, and the byte account counts them.
+TEST_F(Dimensions, TheReflectionCodeTableHasSevenColumns) {
     put_dimensions(9000, 3000, 300, 600);
     ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
     EXPECT_TRUE(Code_ph.allocated);
     EXPECT_EQ(Code_ph.n1, 3000);
-    EXPECT_EQ(Code_ph.n2, 80);
-    EXPECT_EQ(Code_ph.size(), std::size_t{3000} * 80);
-    EXPECT_EQ(Array_Bytes(Code_ph, 1), 3000 * 80);
+    EXPECT_EQ(Code_ph.n2, 7);
+    EXPECT_EQ(Code_ph.size(), std::size_t{3000} * 7);
+    EXPECT_EQ(Array_Bytes(Code_ph, 1), 3000 * 7);
 }
 
 // The flag follows the arrays: set by the first allocation, cleared by the release. The
 // reset leaves released arrays alone; a new file after a release allocates again, with the
 // dimension file of that moment. With no pattern the per-pattern arrays have no column
-// while VAR keeps 2 and Code_ph 80; the annealing shape of Y has 2 columns.
+// while VAR keeps 2 and Code_ph 7; the annealing shape of Y has 2 columns.
 TEST_F(Dimensions, TheAllocatedFlagAndTheShapesFollowTheArrays) {
     put_dimensions(9000, 3000, 300, 600);
     ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
@@ -141,7 +141,7 @@ TEST_F(Dimensions, TheAllocatedFlagAndTheShapesFollowTheArrays) {
     EXPECT_EQ(WGHT.size(), 0u);
     EXPECT_EQ(IREFS.n2, 0);
     EXPECT_EQ(VAR.n2, 2);
-    EXPECT_EQ(Code_ph.n2, 80);
+    EXPECT_EQ(Code_ph.n2, 7);
     Deallocate_Refinement_Arrays();
     Run_Flags.NPATT = 4;
     Allocate_Refinement_Arrays();

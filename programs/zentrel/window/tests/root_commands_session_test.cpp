@@ -164,6 +164,11 @@ TEST_F(RootCommands, TheConsoleExplorerAndTextEditorStartAsThePlatformNamesThem)
         return n;
     };
     EXPECT_EQ(editors(), 1);
+    // A second text opens a window of its own; the first, with any edits not yet saved,
+    // stays open.
+    ASSERT_EQ(run_with_environment("command 40107\ncommand 40107\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_EQ(editors(), 2);
+    EXPECT_TRUE(calls("WindowCloseChild").empty()) << calls("WindowCloseChild").front();
 
     const char* home = std::getenv("HOME");
     const std::string old_home = home ? home : "";
@@ -177,6 +182,18 @@ TEST_F(RootCommands, TheConsoleExplorerAndTextEditorStartAsThePlatformNamesThem)
     ASSERT_EQ(run_with_environment("command 40128\ncommand 40132\ncommand 40107\ncommand 40005\n", env), 0) << screen_;
     EXPECT_EQ(commands(), (std::vector<std::string>{"xterm", "gnome-open", "gedit"}));
     EXPECT_EQ(editors(), 0);
+
+    // No editor program named: the empty line still goes to the kit, which starts nothing,
+    // and Zentrel shows nothing.
+    setenv("HOME", dir_.c_str(), 1);
+    zentrel::Environment_Preferences.text_editor.clear();
+    zentrel::Write_Preferences(error, message, "global");
+    setenv("HOME", old_home.c_str(), 1);
+    ASSERT_FALSE(error) << message;
+    ASSERT_EQ(run_with_environment("command 40107\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{""}));
+    EXPECT_EQ(editors(), 0);
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
 }
 
 // The sequential run of a control file in a folder whose name holds a blank and a "$":
