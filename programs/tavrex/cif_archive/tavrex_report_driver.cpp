@@ -294,16 +294,6 @@ void create_structural_report() {
     close_structural_report();
 }
 
-namespace {
-
-// The close returns any write of the report that failed: the run ends with the system's
-// message before the report is named as created or shown.
-void close_report_file(int unit) {
-    if (auto r = rt::close(unit); !r.ok()) rt::stop_program(1, r.message);
-}
-
-}  // namespace
-
 void close_structural_report() {
     const auto& r = report_request;
     const auto& files = report_files;
@@ -352,14 +342,16 @@ void close_structural_report() {
                   trim_right(program.mail) + "</A></p>",
               std::string("</BODY>"), std::string("</HTML>")})
             rt::write_record(HTML_unit, l);
-        close_report_file(HTML_unit);
+        // A failed write of a report ends the run at its close, before the report is named as
+        // created or shown.
+        close_output_file({HTML_unit, files.report_HTML_file});
     }
     if (r.report_LATEX) {
         latex_end();
-        close_report_file(report_LATEX_unit);
+        close_output_file({report_LATEX_unit, files.report_LATEX_file});
     }
     if (r.report_TXT) {
-        close_report_file(report_TXT_unit);
+        close_output_file({report_TXT_unit, files.report_TXT_file});
         framed_message("    >>> " + files.report_TXT_file + " file has been created.");
     }
     if (r.report_HTML) framed_message("    >>> " + files.report_HTML_file + " file has been created.");

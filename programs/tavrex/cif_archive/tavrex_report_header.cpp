@@ -153,13 +153,6 @@ const char* const preamble_tail[] = {
 
 std::string two(int v) { return rt::format("(I2.2)", v); }
 
-// A report file that cannot be created ends the run with the system's message, as for the
-// other files the program writes: going on would write the report into no file and then
-// announce that file as created.
-void open_report_file(int unit, const std::string& name) {
-    if (auto r = rt::open_write(unit, name, rt::Replace::at_close); !r.ok()) rt::stop_program(1, r.message);
-}
-
 }  // namespace
 
 std::string program_folder() {
@@ -237,21 +230,20 @@ void create_report_header() {
     std::string archive = trim_right(archive_CIF_file);
     auto dot = archive.rfind('.');
     std::string base = dot == std::string::npos ? std::string() : archive.substr(0, dot);
+    // A report file that cannot be created ends the run with the system's message: going on
+    // would write the report into no file and then announce that file as created.
     if (r.report_HTML) {
         files.report_HTML_file = base + "_structural_report.html";
-        rt::close(HTML_unit);
-        open_report_file(HTML_unit, files.report_HTML_file);
+        open_output_file({HTML_unit, files.report_HTML_file});
     }
     if (r.report_TXT) {
         files.report_TXT_file = base + "_structural_report.txt";
-        rt::close(report_TXT_unit);
-        open_report_file(report_TXT_unit, files.report_TXT_file);
+        open_output_file({report_TXT_unit, files.report_TXT_file});
     }
     if (r.report_LATEX) {
         files.report_LATEX_file = base + "_structural_report.ltx";
         files.report_PDF_file = base + "_structural_report.pdf";
-        rt::close(report_LATEX_unit);
-        open_report_file(report_LATEX_unit, files.report_LATEX_file);
+        open_output_file({report_LATEX_unit, files.report_LATEX_file});
     }
     const auto& s = report_settings;
     std::string team = trim_right(s.user_team);

@@ -38,13 +38,15 @@ std::string padded(std::string_view text, std::size_t width) {
     return s;
 }
 
-bool read_all_lines(int unit, const std::string& name, std::vector<std::string>& lines) {
+// The lines of the file, each cut to 256 characters; the result of the open.
+rt::IoResult read_all_lines(int unit, const std::string& name, std::vector<std::string>& lines) {
     rt::close(unit);
-    if (!rt::open_read(unit, name).ok()) return false;
+    auto open = rt::open_read(unit, name);
+    if (!open.ok()) return open;
     std::string line;
     while (rt::read_record(unit, line).ok()) lines.push_back(line.substr(0, std::min<std::size_t>(256, line.size())));
     rt::close(unit);
-    return true;
+    return open;
 }
 
 float z_of_file() {
@@ -140,7 +142,7 @@ void take_INS_content() {
     // The number of free variables of the FVAR card.
     INS_fvar_count = 0;
     std::vector<std::string> lines;
-    if (!read_all_lines(abin_in_unit, trim_right(sh.INS_file_name), lines)) return;
+    if (!read_all_lines(abin_in_unit, trim_right(sh.INS_file_name), lines).ok()) return;
     for (const auto& l : lines) {
         std::string t = odx::Upper_Case(adjust_left(l));
         if (t.rfind("FVAR", 0) != 0) continue;
@@ -155,12 +157,8 @@ void Read_INS_and_ADD_ABIN() {
     writer_trace("Read_INS_and_ADD_ABIN");
     const std::string name = trim_right(shelx_state.INS_file_name);
     // An instruction file that cannot be read ends the run with the system's message.
-    rt::close(abin_in_unit);
-    if (auto r = rt::open_read(abin_in_unit, name); !r.ok()) rt::stop_program(1, r.message);
     std::vector<std::string> lines;
-    for (std::string line; rt::read_record(abin_in_unit, line).ok();)
-        lines.push_back(line.substr(0, std::min<std::size_t>(256, line.size())));
-    rt::close(abin_in_unit);
+    if (auto r = read_all_lines(abin_in_unit, name, lines); !r.ok()) rt::stop_program(1, r.message);
     bool has_abin = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ABIN", 0) == 0; });
     std::vector<std::string> copy;
     bool added = false;

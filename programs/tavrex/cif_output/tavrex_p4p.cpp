@@ -240,7 +240,6 @@ void read_P4P(const std::string& file_name) {
     }
     e.P4P_file_name = name;
     // The shared file-read status: the P4P start mode ends the run on a file not read.
-    cell_state.cell_file_read_ok = false;
     cell_state.cell_file_read_ok = READ_P4P_FILE(name);
     if (!cell_state.cell_file_read_ok) {
         write_screen_and_log("");
