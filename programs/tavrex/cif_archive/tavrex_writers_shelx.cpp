@@ -38,15 +38,17 @@ std::string padded(std::string_view text, std::size_t width) {
     return s;
 }
 
-// The lines of the file, each cut to 256 characters; the result of the open.
+// The lines of the file, each cut to 256 characters; the result of the open, or of a read
+// that failed before the end (the lines after it would be lost from the file rewritten).
 rt::IoResult read_all_lines(int unit, const std::string& name, std::vector<std::string>& lines) {
     rt::close(unit);
     auto open = rt::open_read(unit, name);
     if (!open.ok()) return open;
     std::string line;
-    while (rt::read_record(unit, line).ok()) lines.push_back(line.substr(0, std::min<std::size_t>(256, line.size())));
+    rt::IoResult r;
+    while ((r = rt::read_record(unit, line)).ok()) lines.push_back(line.substr(0, std::min<std::size_t>(256, line.size())));
     rt::close(unit);
-    return open;
+    return r.end_of_file() ? open : r;
 }
 
 float z_of_file() {

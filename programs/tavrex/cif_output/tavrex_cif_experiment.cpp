@@ -209,7 +209,9 @@ void READ_SFRM_FILES() {
                         date.replace(p, 3, rt::format("(I2.2)", m + 1));
                         break;
                     }
-            } else if (!d8v && date.size() >= 8) {  // a shorter date has no characters 7-8 to take: substr would throw
+            } else if (!d8v && date.size() >= 8) {
+                // A shorter date lacks the year's characters 7-8: under 6 the substring throws,
+                // at 6 or 7 the year would be cut to "/20" or one digit (a wrong date).
                 date = date.substr(3, 2) + "/" + date.substr(0, 2) + "/20" + date.substr(6, 2);
             }
             r.experiment_date = date;
