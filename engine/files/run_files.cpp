@@ -36,10 +36,12 @@ bool open_as(int unit, const std::string& name, How how) {
     switch (how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
         case How::old_readwrite: r = rt::open_old_read_write(unit, Run_File_Name); break;
-        // Status "replace" ("unknown" for the .bac file) would empty an existing file at its
-        // open: a run that stops would then lose the last good run's results (its listing,
-        // summary, profile and reflection files). The new file is written aside instead and
-        // replaces the old one at a clean close; a run that stops keeps the old one.
+        // Written aside and put in place only at a clean close, not emptied at the open
+        // (status "replace", "unknown" for the .bac file): with the file emptied at its open,
+        // a run that stops on a damaged input or a failed write would leave the last good
+        // run's results (listing, summary, profile, reflection and background files, and the
+        // rewritten control file) empty or cut: lost data. All outputs of a run are replaced
+        // together or none.
         case How::replace: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::replace_readwrite: r = rt::open_read_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
