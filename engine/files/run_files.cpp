@@ -83,8 +83,10 @@ void Open_Run_File(int nopf, int pattern, int phase) {
     Pattern_Suffix = suffix_for(pattern);
     const std::string c(ftext::trim_right(CODFIL[0]));
     const bool has_pattern = pattern >= 1 && pattern <= Max_Patterns;
-    // The data code of the call's pattern; none for pattern 0.
-    const std::string d = has_pattern ? std::string(ftext::trim_right(CODFIL[std::size_t(pattern)])) : std::string();
+    // The data code of the call's pattern; for pattern 0 the control-file code in korvcon,
+    // none in the windowed engine.
+    const int entry = has_pattern ? pattern : (pattern == 0 && Console_File_Opener ? 0 : -1);
+    const std::string d = entry >= 0 ? std::string(ftext::trim_right(CODFIL[std::size_t(entry)])) : std::string();
     const std::string& s = Pattern_Suffix;
     const std::string p = Phase_Text(phase);
 
@@ -120,9 +122,10 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 if (ext) *ext = e;
                 if (open_as(4, d + e, How::read)) return;
             }
-            // The code takes at least one character: a blank code shows as one blank.
+            // In korvcon the code takes at least one character: a blank code shows as one blank.
             set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
-                                  d.empty() ? std::string(" ") : d, " Unit:", unit_text(4)}),
+                                  d.empty() && Console_File_Opener ? std::string(" ") : d, " Unit:",
+                                  unit_text(4)}),
                       message_line_length);
             return;
         }
