@@ -113,6 +113,7 @@ void Console_Main(const std::vector<std::string>& arguments) {
         command_line = ftext::adjustl(command_line + " " + arg);
     }
     bool argument_flag = !ftext::is_blank(command_line);
+    Console_File_Opener = true;
     Output_Unit = rt::screen_unit;
     // This platform's tag, not "WIN": the tag picks the path separator, and with "\"
     // the dimension file in the suite folder is never found here, so a run would go

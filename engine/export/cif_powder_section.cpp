@@ -155,6 +155,10 @@ void Write_CIF_Powder_Section(const std::string& file, int n) {
     } else {
         u = CIF_Unit;
         if (rt::is_open(u)) rt::close(u);
+        // Written aside and put in place only at a clean close, not emptied at the open
+        // (status "replace"): with the file emptied at its open, a run that stops on a
+        // damaged input or a failed write would leave the last good run's CIF empty or
+        // cut: lost data. All outputs of a run are replaced together or none.
         if (!rt::open_write(u, name, rt::Replace::at_close).ok()) return;
     }
     CIF_Powder_Unit = u;

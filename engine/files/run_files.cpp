@@ -36,10 +36,12 @@ bool open_as(int unit, const std::string& name, How how) {
     switch (how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
         case How::old_readwrite: r = rt::open_old_read_write(unit, Run_File_Name); break;
-        // Status "replace" ("unknown" for the .bac file) would empty an existing file at its
-        // open: a run that stops would then lose the last good run's results (its listing,
-        // summary, profile and reflection files). The new file is written aside instead and
-        // replaces the old one at a clean close; a run that stops keeps the old one.
+        // Written aside and put in place only at a clean close, not emptied at the open
+        // (status "replace", "unknown" for the .bac file): with the file emptied at its open,
+        // a run that stops on a damaged input or a failed write would leave the last good
+        // run's results (listing, summary, profile, reflection and background files, and the
+        // rewritten control file) empty or cut: lost data. All outputs of a run are replaced
+        // together or none.
         case How::replace: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::replace_readwrite: r = rt::open_read_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
@@ -81,8 +83,10 @@ void Open_Run_File(int nopf, int pattern, int phase) {
     Pattern_Suffix = suffix_for(pattern);
     const std::string c(ftext::trim_right(CODFIL[0]));
     const bool has_pattern = pattern >= 1 && pattern <= Max_Patterns;
-    // The data code of the call's pattern; none for pattern 0.
-    const std::string d = has_pattern ? std::string(ftext::trim_right(CODFIL[std::size_t(pattern)])) : std::string();
+    // The data code of the call's pattern; for pattern 0 the control-file code in korvcon,
+    // none in the windowed engine.
+    const int entry = has_pattern ? pattern : (pattern == 0 && Console_File_Opener ? 0 : -1);
+    const std::string d = entry >= 0 ? std::string(ftext::trim_right(CODFIL[std::size_t(entry)])) : std::string();
     const std::string& s = Pattern_Suffix;
     const std::string p = Phase_Text(phase);
 
@@ -118,9 +122,10 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 if (ext) *ext = e;
                 if (open_as(4, d + e, How::read)) return;
             }
-            // The code takes at least one character: a blank code shows as one blank.
+            // In korvcon the code takes at least one character: a blank code shows as one blank.
             set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
-                                  d.empty() ? std::string(" ") : d, " Unit:", unit_text(4)}),
+                                  d.empty() && Console_File_Opener ? std::string(" ") : d, " Unit:",
+                                  unit_text(4)}),
                       message_line_length);
             return;
         }

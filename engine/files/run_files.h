@@ -48,6 +48,12 @@ inline constexpr std::size_t Engine_Error_Length = 512;
 inline thread_local bool Engine_Error_Flag = false;
 inline thread_local std::string Engine_Error_Text;
 
+// Set by korvcon at its start: its opener takes entry 0, the control-file code, as the
+// data code of a call for pattern 0, and shows a blank data code as one blank in the
+// observed-data message. The windowed engine's opener gives pattern 0 no data code and
+// joins the code as it is.
+inline bool Console_File_Opener = false;
+
 // The same state under the names of the console opener.
 inline std::string& Open_File_Name() { return Run_File_Name; }
 inline int& Open_File_Unit() { return Run_File_Unit; }

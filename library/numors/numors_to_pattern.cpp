@@ -375,7 +375,9 @@ void Add_Numors_LQA(const std::vector<Powder_Numor_Type>& numors, int n, const s
                 float w = scale;
                 if (cal) {
                     x += position(*cal, b);
-                    // A dead cell (efficiency 0) keeps its count, as in the PWD sums.
+                    // Not divided by a zero efficiency (a dead cell): the count and its weight
+                    // would become infinite and make the summed pattern unusable. The cell
+                    // keeps its count, as in the PWD sums.
                     const float e = std::fabs(efficiency(*cal, c, b));
                     if (e != 0.0f) {
                         y /= e;

@@ -98,9 +98,9 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
     }
     // Refused: the file ends before the "No. of points" lines its header announces. Taking
     // the points read as the scan would refine a copy or download cut short as a whole,
-    // shorter scan: the points past the cut are lost without a word, the run fits the
-    // pattern without its high-angle end and reports success. It is refused as the end of
-    // the file. A line that does not read ends the data, with the points before it.
+    // shorter scan: the points past the cut are lost without a word and the run ends with
+    // status 0 on part of the data (a failure reported as success). It is refused as the
+    // end of the file. A line that does not read ends the data, with the points before it.
     if (!data_ended && n < announced) {
         Set_Pattern_Error(" Error reading a profile CSV-DATA file: end of file");
         return;

@@ -33,6 +33,7 @@ protected:
         CODFIL[1] = "data";
         CODFIL[2] = "second";
         Pattern_Suffix_On = false;
+        Console_File_Opener = false;
         Engine_Error_Flag = false;
         Engine_Error_Text.clear();
         Hkl_Fallback_Used = 0;
@@ -188,29 +189,50 @@ TEST_F(RunFilesTest, BackgroundFileIsLookedForBeforeOpening) {
     expect_opened(-12, 1, 0, "abc.bac", 12);
 }
 
-// Pattern 0 has no data code, in the console program as in the windowed one: the names
-// and messages of the data-code kinds have an empty D; the observed-data message shows a
-// blank code as one blank.
-TEST_F(RunFilesTest, PatternZeroAndABlankDataCode) {
+// A call for pattern 0 takes the control-file code as its data code in korvcon and none in
+// the windowed engine; korvcon shows a blank data code as one blank.
+TEST_F(RunFilesTest, PatternZeroAndABlankDataCodeByProgram) {
+    struct Case {
+        bool console;
+        const char* background;  // kind 12 for pattern 0, neither file there
+        const char* observed;    // kind 5 for pattern 0, no file there
+        const char* last_tried;  // its last name
+        const char* blank_code;  // kind 5 for pattern 1 with a blank code
+        const char* hkl;         // kind 6 for pattern 0 and phase 1, no file there
+    };
     const std::string codefil = " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=";
+    for (const Case& c :
+         {Case{false, " => Error opening a BAC-file: abc.bac   - or - .bac", " Unit: 4", ".xrdml", " Unit: 4",
+               " => Error opening a (hkl)-file: abc1.hkl,hkl1.hkl,.int Unit:15"},
+          Case{true, " => Error opening a BAC-file: abc.bac   - or - abc.bac", "abc Unit: 4", "abc.xrdml", "  Unit: 4",
+               " => Error opening a (hkl)-file: abc1.hkl,hkl1.hkl,abc.int Unit:15"}}) {
+        Console_File_Opener = c.console;
+        Open_Run_File(12, 0, 0);
+        EXPECT_EQ(Engine_Error_Text, c.background) << c.console;
+        Open_Run_File(5, 0, 0);
+        EXPECT_EQ(Engine_Error_Text, codefil + c.observed) << c.console;
+        EXPECT_EQ(Run_File_Name, c.last_tried) << c.console;
+        Open_Run_File(6, 0, 1);
+        EXPECT_EQ(Engine_Error_Text, c.hkl) << c.console;
+        CODFIL[1].clear();
+        Open_Run_File(5, 1, 0);
+        EXPECT_EQ(Engine_Error_Text, codefil + c.blank_code) << c.console;
+        CODFIL[1] = "data";
+        // Kind -12 writes the control file's own background file first in both.
+        Engine_Error_Flag = false;
+        Open_Run_File(-12, 0, 0);
+        EXPECT_FALSE(Engine_Error_Flag) << c.console;
+        EXPECT_EQ(Run_File_Name, "abc.bac");
+        rt::close(12);
+        std::filesystem::remove("abc.bac");
+    }
+    // korvcon finds the control file's own observed data for pattern 0.
+    Console_File_Opener = true;
+    touch("abc.int");
+    expect_opened(6, 0, 1, "abc.int", 15);
     touch("abc.dat");
-    Open_Run_File(12, 0, 0);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening a BAC-file: abc.bac   - or - .bac");
-    Engine_Error_Flag = false;
-    Open_Run_File(5, 0, 0);
-    EXPECT_TRUE(Engine_Error_Flag);
-    EXPECT_EQ(Engine_Error_Text, codefil + "  Unit: 4");
-    EXPECT_EQ(Run_File_Name, ".xrdml");
-    CODFIL[1].clear();
-    Open_Run_File(5, 1, 0);
-    EXPECT_EQ(Engine_Error_Text, codefil + "  Unit: 4");
-    CODFIL[1] = "data";
-    // Kind -12 writes the control file's own background file first.
-    Engine_Error_Flag = false;
-    Open_Run_File(-12, 0, 0);
-    EXPECT_FALSE(Engine_Error_Flag);
-    EXPECT_EQ(Run_File_Name, "abc.bac");
-    rt::close(12);
+    expect_opened(5, 0, 0, "abc.dat", 4);
+    Console_File_Opener = false;
 }
 
 // Action "readwrite": the control file and the reflection file are open for reading and
