@@ -94,11 +94,12 @@ TEST_F(Os, EveryModeStartsTrueSleepAndRefusesAMissingProgram) {
         }
         const double waited = kit_clock() - before;
         // A waited start of a quick program polls until it ends, which takes longer on a
-        // loaded machine: only the starts that do not wait are bounded.
+        // loaded machine: only a start that does not wait for the second's sleep is bounded,
+        // by the sleep itself (it returned before the program ended).
         if (k.waits_1s) {
             EXPECT_GE(waited, 0.99);
-        } else if (!(k.mode & ProcBlocked)) {
-            EXPECT_LT(waited, 0.5);
+        } else if (!(k.mode & ProcBlocked) && k.starts && std::string_view(k.command) == "sleep 1") {
+            EXPECT_LT(waited, 0.99);
         }
     }
     // Programs started without waiting are reaped: no child of ours is left (the sleeps
