@@ -82,8 +82,10 @@ void identify_help(int argument_count) {
     if (argument_count == 1 && a[0].find('*') != std::string::npos) {
         std::string pattern = star_pattern(a[0]);
         int n = 0;
+        // The match is on the first 12 characters, but the whole name is kept: a name cut
+        // to 12 characters (KAPPA_TO_EUL) names no manual entry, and the entry is lost.
         for (const auto& name : keyword_table.keyword_names)
-            if (matches_pattern(name, pattern)) help_keyword_list.names[n++] = name.substr(0, 12);
+            if (matches_pattern(name, pattern)) help_keyword_list.names[n++] = name;
         help_keyword_list.count = n;
         return;
     }
