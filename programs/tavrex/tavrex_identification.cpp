@@ -175,6 +175,7 @@ void IDENTIFICATION_CFL_KEYWORDS(std::string& line_in_out) {
     // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);
+    if (!cfl_arguments_read(line)) return;
     const std::size_t from = std::min(keyword.size(), line.size());
     for (const std::string word : {"NO_DETAILS", "NO_DET", "NO_OUT"}) {
         if (line.find(word, from) == std::string::npos) continue;

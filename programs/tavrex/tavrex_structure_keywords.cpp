@@ -617,7 +617,7 @@ cfl_line parse_cfl_line(const std::string& line) {
         break;
     }
     // The argument words in free format, as many as the line has blank-separated fields; fewer
-    // items leave the words of earlier lines in place. Values joined by commas with no blank
+    // items than fields do not read (cfl_arguments_read). Values joined by commas with no blank
     // ("5,6,7") stay one word, which no number read takes: cut to the field count they would
     // silently lose values (a cubic cell of 5 from "CELL 5,6,7").
     const auto fields = split_words(in.argument_line);
@@ -632,6 +632,20 @@ cfl_line parse_cfl_line(const std::string& line) {
 }
 
 }  // namespace
+
+bool cfl_arguments_read(const std::string& line) {
+    std::string keyword = first_item(line, 32);
+    if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
+    keyword = trim_right(keyword);
+    std::string rest = adjust_left(line.size() > keyword.size() ? line.substr(keyword.size()) : std::string());
+    if (!rest.empty() && rest[0] == '=') rest = adjust_left(rest.substr(1));
+    // As many words are read as the text has blank-separated fields: a free-format read that
+    // finds fewer items (a comma standing alone, a quoted word with blanks) fails.
+    if (split_words(rest).size() <= free_format_items(rest).size()) return true;
+    write_screen_and_log("");
+    write_screen_and_log(" ... Error reading " + keyword + " arguments ...");
+    return false;
+}
 
 void fill_cfl_keyword_input(const std::string& line) {
     const cfl_line in = parse_cfl_line(line);

@@ -47,6 +47,33 @@ TEST(StructureLines, EchoAndErrorLines) {
     }
 }
 
+// Argument words that do not read in free format (fewer items than blank-separated fields):
+// the error line after an empty line, and the line does nothing more.
+TEST(StructureLines, ArgumentWordsThatDoNotRead) {
+    const struct {
+        const char* keywords;
+        const char* error;  // empty: the words read
+        const char* absent;
+    } cases[] = {
+        {"CELL 5 , 6\n", " ... Error reading CELL arguments ...", "   >> Error reading file at line: CELL !"},
+        {"CELL 5 , 6\n", " ... Error reading CELL arguments ...", "  > CELL PARAMETERS:"},
+        {"TITL 'two words'\n", " ... Error reading TITL arguments ...", "  . TITL:"},
+        {"CELL 5, 6\n", "", " ... Error reading CELL arguments ..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        const auto r = run_keywords(c.keywords);
+        if (*c.error) {
+            const int at = find_line(r.log, c.error);
+            ASSERT_GE(at, 1);
+            EXPECT_EQ(r.log[at - 1], " ");
+        } else {
+            EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:      5.00000     5.00000     6.00000"), 0);
+        }
+        EXPECT_EQ(find_prefix(r.log, c.absent), -1);
+    }
+}
+
 // The file requests of the structure identification take no words: NO_H of CREATE_INS
 // leaves the hydrogen atoms in the SHELX file, and the words are not reported as unknown.
 TEST(StructureLines, FileRequestsIgnoreTheirWords) {
