@@ -52,23 +52,24 @@ TEST(StructureLines, EchoAndErrorLines) {
 TEST(StructureLines, ArgumentWordsThatDoNotRead) {
     const struct {
         const char* keywords;
-        const char* error;  // empty: the words read
+        const char* error;  // the error line, or a line of the words read
         const char* absent;
     } cases[] = {
         {"CELL 5 , 6\n", " ... Error reading CELL arguments ...", "   >> Error reading file at line: CELL !"},
         {"CELL 5 , 6\n", " ... Error reading CELL arguments ...", "  > CELL PARAMETERS:"},
-        {"TITL 'two words'\n", " ... Error reading TITL arguments ...", "  . TITL:"},
-        {"CELL 5, 6\n", "", " ... Error reading CELL arguments ..."},
+        {"TITL 1 , 2\n", " ... Error reading TITL arguments ...", "  . TITL:"},
+        // a comma after a value and a quoted word with a blank read
+        {"CELL 5, 6\n", "  > CELL PARAMETERS:      5.00000     5.00000     6.00000",
+         " ... Error reading CELL arguments ..."},
+        {"TITL 'x y'\n", "  . TITL: 'X Y'", " ... Error reading TITL arguments ..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);
         const auto r = run_keywords(c.keywords);
-        if (*c.error) {
-            const int at = find_line(r.log, c.error);
-            ASSERT_GE(at, 1);
+        const int at = find_prefix(r.log, c.error);
+        ASSERT_GE(at, 1);
+        if (std::string(c.error).find("Error") != std::string::npos) {
             EXPECT_EQ(r.log[at - 1], " ");
-        } else {
-            EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:      5.00000     5.00000     6.00000"), 0);
         }
         EXPECT_EQ(find_prefix(r.log, c.absent), -1);
     }
