@@ -82,8 +82,10 @@ void identify_help(int argument_count) {
     if (argument_count == 1 && a[0].find('*') != std::string::npos) {
         std::string pattern = star_pattern(a[0]);
         int n = 0;
+        // The match is on the first 12 characters, but the whole name is kept: a name cut
+        // to 12 characters (KAPPA_TO_EUL) names no manual entry, and the entry is lost.
         for (const auto& name : keyword_table.keyword_names)
-            if (matches_pattern(name, pattern)) help_keyword_list.names[n++] = name.substr(0, 12);
+            if (matches_pattern(name, pattern)) help_keyword_list.names[n++] = name;
         help_keyword_list.count = n;
         return;
     }
@@ -173,6 +175,7 @@ void IDENTIFICATION_CFL_KEYWORDS(std::string& line_in_out) {
     // back() of an empty keyword is undefined: a crash
     if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
     keyword = trim_right(keyword);
+    if (!cfl_arguments_read(line)) return;
     const std::size_t from = std::min(keyword.size(), line.size());
     for (const std::string word : {"NO_DETAILS", "NO_DET", "NO_OUT"}) {
         if (line.find(word, from) == std::string::npos) continue;

@@ -93,7 +93,8 @@ bool read_real(std::string_view word, float& value) { return read_whole_real(wor
 
 // The items of a text read in free format: a blank run or a comma (with blanks around it)
 // ends an item, an item in apostrophes or double quotes may hold blanks. A slash is kept in
-// its item: it stands in fractions and in file names with their folder.
+// its item: ending the read there would leave CELL data/job.cif with the word "data", no
+// file name, and the cell of the file would be lost (a read error instead).
 std::vector<std::string> free_format_items(const std::string& text) {
     std::vector<std::string> items;
     std::size_t i = 0, n = text.size();
@@ -617,7 +618,7 @@ cfl_line parse_cfl_line(const std::string& line) {
         break;
     }
     // The argument words in free format, as many as the line has blank-separated fields; fewer
-    // items leave the words of earlier lines in place. Values joined by commas with no blank
+    // items than fields do not read (cfl_arguments_read). Values joined by commas with no blank
     // ("5,6,7") stay one word, which no number read takes: cut to the field count they would
     // silently lose values (a cubic cell of 5 from "CELL 5,6,7").
     const auto fields = split_words(in.argument_line);
@@ -632,6 +633,30 @@ cfl_line parse_cfl_line(const std::string& line) {
 }
 
 }  // namespace
+
+bool cfl_arguments_read(const std::string& line) {
+    std::string keyword = first_item(line, 32);
+    if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
+    keyword = trim_right(keyword);
+    std::string rest = adjust_left(line.size() > keyword.size() ? line.substr(keyword.size()) : std::string());
+    if (!rest.empty() && rest[0] == '=') rest = adjust_left(rest.substr(1));
+    // As many words are read as the text has blank-separated fields: a free-format read that
+    // finds fewer items (a comma standing alone) fails. A quoted word counts as one field:
+    // counting the blanks inside it would refuse every quoted name with a blank (FCF_FILE
+    // "a b.fcf" would never read its file).
+    std::string unquoted = rest;
+    for (std::size_t i = 0; i < unquoted.size(); ++i) {
+        if (unquoted[i] != '\'' && unquoted[i] != '"') continue;
+        const auto close = unquoted.find(unquoted[i], i + 1);
+        const auto end = close == std::string::npos ? unquoted.size() : close;
+        std::replace(unquoted.begin() + static_cast<std::ptrdiff_t>(i), unquoted.begin() + static_cast<std::ptrdiff_t>(end), ' ', '_');
+        i = end;
+    }
+    if (split_words(unquoted).size() <= free_format_items(rest).size()) return true;
+    write_screen_and_log("");
+    write_screen_and_log(" ... Error reading " + keyword + " arguments ...");
+    return false;
+}
 
 void fill_cfl_keyword_input(const std::string& line) {
     const cfl_line in = parse_cfl_line(line);

@@ -23,6 +23,9 @@ void run_write_cell_step();
 // The beam of a wavelength without BEAM: X-rays, the anode recognised from the wavelength.
 void INCIDENT_BEAM();
 
+// Whether the argument words of a structure-description line read in free format; when
+// they do not, the error line is written.
+bool cfl_arguments_read(const std::string& line);
 // The keyword and argument texts of a structure-description line into cfl_keyword_input.
 void fill_cfl_keyword_input(const std::string& line);
 // Three components of the propagation vector off the front of `text` (fractions such as 1/3

@@ -16,6 +16,10 @@ struct element_entry {
     float b_coh = 0.0f;      // 1e-12 cm
     float sigma_inc = 0.0f;  // barns
     float sigma_abs = 0.0f;  // barns, 2200 m/s
+    // The working cross sections and the X-ray fields keep the names of the element table's
+    // own layout: sigma_coh_work, sigma_inc_work, sigma_abs_work are the neutron_sigma_coh,
+    // _inc, _abs of the absorption calculation; mu_rho, sigma_tot, sigma_tot_work are the
+    // xray_mu_rho, xray_sigma, xray_sigma_current of the X-ray attenuation table.
     float sigma_coh_work = 0.0f;
     float sigma_inc_work = 0.0f;
     float sigma_abs_work = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <span>
 
 #include "atoms/cif_items.h"
@@ -152,7 +153,12 @@ void experiment_lines(header_texts& h) {
 void get_archive_space_group(const std::string& job) {
     if (debug.debug_level_2) write_debug_trace(2, "get_archive_space_group");
     rt::close(in);
-    auto lines = file_lines(job);
+    std::vector<std::string> lines;
+    try {
+        lines = file_lines(job);
+    } catch (const std::bad_alloc&) {
+        write_alloc_error("file_cif");
+    }
     if (lines.empty()) {
         write_screen_and_log(" > No lines can be read. Program will be stopped");
         rt::stop_program(1);

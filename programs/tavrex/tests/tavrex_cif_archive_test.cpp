@@ -5,8 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cif/cif_document.h"
 #include "runtime/channels.h"
@@ -262,6 +267,41 @@ TEST(CifArchiveSpaceGroup, EmptyJobCifStops) {
     EXPECT_EQ(log.back(), "   > No lines can be read. Program will be stopped");
     EXPECT_EQ(tavrex_test::find_prefix(log, "   >>> empty_job.cif"), -1);
     std::remove("empty_job.cif");
+}
+
+// A job CIF whose line buffer cannot be allocated: the allocation message, then the stop.
+// Run in a child process whose address space is capped a little above what it uses.
+TEST(CifArchiveSpaceGroup, LineBufferThatCannotBeAllocated) {
+    {
+        std::ofstream job("big_job.cif");
+        for (int i = 0; i < 3000000; ++i) job << "x\n";  // 3 000 000 lines: about 100 MB of line buffer
+    }
+    init_program_defaults();
+    std::remove("tavrex.log");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        const rlimit limit{cap, cap};
+        setrlimit(RLIMIT_AS, &limit);
+        open_log(false);
+        rt::set_stop_handler([](int c, std::string_view) {
+            rt::close(log_unit);
+            _exit(c);
+        });
+        get_archive_space_group("big_job.cif");
+        rt::close(log_unit);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(find_line(log, "  ! Problem to allocate memory for file_cif array. Program will be stopped!"), 0);
+    std::remove("big_job.cif");
 }
 
 TEST(CifArchiveShelx, ResHklAndFabFilesEmbedded) {

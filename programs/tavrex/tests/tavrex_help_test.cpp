@@ -190,6 +190,16 @@ TEST(ManualKeyword, NamedEntriesInOrderAndUnknownNames) {
     EXPECT_EQ(tavrex_test::find_line(log, "  >>> LIST OF TAVREX KEYWORDS:"), -1);
 }
 
+// A pattern whose matches are longer than 12 characters: the entries of the whole names.
+TEST(ManualKeyword, PatternGivesTheEntriesOfLongNames) {
+    auto r = tavrex_test::run_keywords("HELP *KAPPA\n");
+    const auto& log = r.log;
+    // KAPPA_TO_EULER matches; EULER_TO_KAPPA does not (its first 12 characters end in KAP).
+    EXPECT_GE(tavrex_test::find_line(log, "  > KAPPA_TO_EULER:"), 0);
+    EXPECT_EQ(tavrex_test::find_line(log, "  > EULER_TO_KAPPA:"), -1);
+    for (const auto& line : log) EXPECT_EQ(line.find(" ... unknown "), std::string::npos) << line;
+}
+
 // DIST_DHA and its other names have no entry of their own and write nothing; the whole
 // manual shows the section only inside DIST, and nothing at its own place between DIST and EDIT.
 TEST(ManualKeyword, DistDhaHasNoEntryOfItsOwn) {

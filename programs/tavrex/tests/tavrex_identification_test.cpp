@@ -999,8 +999,8 @@ TEST_F(Identification, HelpRequestLists) {
     EXPECT_EQ(help_keyword_list.names[1], "SPGR");
     identify("HELP *_TO_");
     ASSERT_EQ(help_keyword_list.count, 2);
-    EXPECT_EQ(help_keyword_list.names[0], "EULER_TO_KAP");  // names cut to 12 characters
-    EXPECT_EQ(help_keyword_list.names[1], "KAPPA_TO_EUL");
+    EXPECT_EQ(help_keyword_list.names[0], "EULER_TO_KAPPA");  // whole names kept
+    EXPECT_EQ(help_keyword_list.names[1], "KAPPA_TO_EULER");
     identify("HELP");
     EXPECT_EQ(help_keyword_list.count, keyword_count);
 }

@@ -47,6 +47,34 @@ TEST(StructureLines, EchoAndErrorLines) {
     }
 }
 
+// Argument words that do not read in free format (fewer items than blank-separated fields):
+// the error line after an empty line, and the line does nothing more.
+TEST(StructureLines, ArgumentWordsThatDoNotRead) {
+    const struct {
+        const char* keywords;
+        const char* error;  // the error line, or a line of the words read
+        const char* absent;
+    } cases[] = {
+        {"CELL 5 , 6\n", " ... Error reading CELL arguments ...", "   >> Error reading file at line: CELL !"},
+        {"CELL 5 , 6\n", " ... Error reading CELL arguments ...", "  > CELL PARAMETERS:"},
+        {"TITL 1 , 2\n", " ... Error reading TITL arguments ...", "  . TITL:"},
+        // a comma after a value and a quoted word with a blank read
+        {"CELL 5, 6\n", "  > CELL PARAMETERS:      5.00000     5.00000     6.00000",
+         " ... Error reading CELL arguments ..."},
+        {"TITL 'x y'\n", "  . TITL: 'X Y'", " ... Error reading TITL arguments ..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        const auto r = run_keywords(c.keywords);
+        const int at = find_prefix(r.log, c.error);
+        ASSERT_GE(at, 1);
+        if (std::string(c.error).find("Error") != std::string::npos) {
+            EXPECT_EQ(r.log[at - 1], " ");
+        }
+        EXPECT_EQ(find_prefix(r.log, c.absent), -1);
+    }
+}
+
 // The file requests of the structure identification take no words: NO_H of CREATE_INS
 // leaves the hydrogen atoms in the SHELX file, and the words are not reported as unknown.
 TEST(StructureLines, FileRequestsIgnoreTheirWords) {
