@@ -75,8 +75,8 @@ void IPgXScaleLog(bool on);
 void IPgYScaleLog(bool on);
 // Scales of the plot area: the bottom ("IPgXScale"), left ("IPgYScale") or right-hand
 // ("IPgYScaleRight") axis, option letters T (ticks) and N (numbers); logarithmic axes get
-// ticks at the decades. In a polar plot the bottom and right-hand scales run along the
-// polar square, outside the angle marks, in radius units from -rmax to rmax.
+// ticks at the decades. In a polar plot the scales run along the sides of the polar
+// square, outside the angle marks, in radius units from -rmax to rmax.
 // The ticks (and numbers) of axis 1 (x), 2 (y) or 3 (z) at these values of its units, in
 // place of the kit's own, for the scales drawn after it until the next IPgNewPlot; values
 // off the axis are left out, and no values give the kit's ticks back. Linear axes only.

@@ -282,7 +282,7 @@ void scale(const char* call, std::string_view option, Side side) {
         const double tick = std::max(4.0, s->raster.height / 80.0);
         auto at = [&](double v, double& px, double& py) {
             if (polar) {
-                px = x_axis ? cx + v * k : cx + edge;
+                px = x_axis ? cx + v * k : side == Side::left ? cx - edge : cx + edge;
                 py = x_axis ? cy + edge : cy - v * k;
             } else if (x_axis) {
                 draw::world_pixel(*s, v, g.plot_units[1], px, py);

@@ -368,6 +368,16 @@ TEST(Plots, RightHandScalesAndTheScalesOfAPolarPlot) {
     EXPECT_GE(ink(r, {151, 50, 199, 150}), 100);  // right of the circle, across its diameter
     EXPECT_EQ(ink(r, {0, 0, 150, 150}), 0);
     EXPECT_EQ(WInfoError(ErrorLast), 0);
+
+    // The left scale of a polar plot runs along the left side of its square.
+    IGrAreaClear();
+    IPgNewPlot(PgPolar, 1, 2, 64);
+    IPgArea(0.25, 0.25, 0.75, 0.75);
+    IPgPolarUnits(5.0);
+    IPgYScale("NT");
+    EXPECT_GE(ink(r, {0, 50, 49, 150}), 100);  // left of the circle, across its diameter
+    EXPECT_EQ(ink(r, {50, 0, 199, 199}), 0);
+    EXPECT_EQ(WInfoError(ErrorLast), 0);
 }
 
 TEST(Plots, HistogramBarsPiesAndPolarPoints) {
