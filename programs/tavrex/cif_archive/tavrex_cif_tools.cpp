@@ -1,5 +1,6 @@
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_tools.h"
+#include "tavrex/cif_archive/tavrex_writers_common.h"
 
 #include <cmath>
 
@@ -55,12 +56,6 @@ std::string cut_before_last_dot(const std::string& name) {
 
 std::string left_number(std::string_view format, float value) { return trim_right(adjust_left(rt::format(format, value))); }
 
-// A file whose lines could not all be written ends the run with the system's reason: the
-// report that follows would call it created.
-void close_written(int unit) {
-    if (auto r = rt::close(unit); !r.ok()) rt::stop_program(1, r.message);
-}
-
 void created(const std::string& name) {
     empty_line();
     write_screen_and_log("   >> " + trim_right(name) + " file has been created.");
@@ -101,7 +96,7 @@ void CREATE_CEL_FROM_CIF() {
         line(two + "  " + rt::format("(I3,4F10.5)", Z, a.coord[0], a.coord[1], a.coord[2], a.occ_perc));
     }
     line("rgnr " + rt::format("(I3)", space_group_state.space_group.NumSpg));
-    close_written(cell_file_unit);
+    close_output_file({cell_file_unit, name});
     created(name);
 }
 
@@ -155,7 +150,7 @@ void CREATE_ACE_FROM_CIF() {
         line(trim_right(adjust_left(a.typ)) + tab + "0+" + tab + left_number("(F8.5)", a.coord[0]) + tab +
              left_number("(F8.5)", a.coord[1]) + tab + left_number("(F8.5)", a.coord[2]) + tab + "1" + tab +
              left_number("(F5.2)", a.occ_perc));
-    close_written(cell_file_unit);
+    close_output_file({cell_file_unit, name});
     created(name);
 }
 
@@ -371,7 +366,7 @@ void create_struct_CIF() {
     item("_computing_structure_refinement", r.computing_structure_refinement);
     item("_computing_molecular_graphics", r.computing_molecular_graphics);
     line("_computing_publication_material        '" + trim_right(r.computing_publication_material[1]) + "'");
-    close_written(u);
+    close_output_file({u, "struct.cif"});
     if (!results.empty()) rt::open_append(u, results);
     empty_line();
     write_screen_and_log("   >> struct.cif file has been created");
@@ -431,7 +426,7 @@ void extract_SHELX_files_from_CIF() {
             if (trim_right(line) == ";") continue;
             rt::write_record(extract_out_unit, trim_right(line));
         }
-        close_written(extract_out_unit);
+        close_output_file({extract_out_unit, out_name});
     };
     while (next_line()) {
         std::string t = trim_right(line);
