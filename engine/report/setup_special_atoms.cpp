@@ -35,6 +35,8 @@ void multiplicities(int phase) {
         const auto& v = a.Atom_Parameter_Table;
         // Images within the listing tolerance count once: coordinates rounded to three
         // decimals keep their special position, a split site off a mirror stays general.
+        // With a match to 1e-5 an atom at 0.3333 0.6667 z of P -3 m 1 (site 2d) would get
+        // the general multiplicity 12 and an occupancy ratio six times too small.
         const int m = odx::Merged_Site_Multiplicity({v[0], v[1], v[2]}, r.Space_Group, odx::Listing_Site_Tolerance);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         Occupancy_Ratio[static_cast<std::size_t>(i - 1)] = m > 0 ? a.Occ() * big_m / static_cast<float>(m) : 0.0f;

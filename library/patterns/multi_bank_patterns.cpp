@@ -89,6 +89,9 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
     const bool ralf = find_key(line, "RALF") != 0;
     long long records_wanted = announced_records(adjustl(line));
     const std::string file = rt::unit_file_name(unit);
+    // Counts that are not finite or out of range go through the data check every pattern
+    // reader shares, naming the file and the line: a NaN count taken would give a NaN fit
+    // reported as finished.
     const auto refuse = [&](Pattern_Data_Fault f) {
         Set_Pattern_Error(Pattern_Fault_Message(file, rt::line_number(unit), f, "Error reading an ISIS profile DATA file:"));
     };
@@ -139,7 +142,8 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
         }
         // A bank that ends before the records its BANK line announces was cut: ending it
         // with the points read, as a plain failed read would, would pass a cut file off as
-        // a shorter pattern without a word. Such a bank is refused as unreadable data.
+        // a shorter pattern without a word, refined as if whole with the run ending 0 on
+        // part of the data (a failure reported as success). Such a bank is refused.
         if (!ended && records_wanted > 0 && n < records_wanted) {
             p.npts = n;
             Set_Pattern_Error(data_error);
