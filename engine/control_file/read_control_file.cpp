@@ -629,10 +629,11 @@ void Read_Control_File(std::optional<int> plot_request) {
 
     if (plot_request && *plot_request == 1) {
         bool any = false;
-        // A pattern shown with -4 (graph and stop-file poll) is shown already: turning its
+        for (int i = 1; i <= Run_Flags.NPATT; ++i) any = any || pattern_of(i).Ls2 == 4;
+        // Pattern 1 shown with -4 (graph and stop-file poll) is shown already: turning its
         // -4 into 4 would end the stop and finish requests of the windowed run and write
         // 4 back into the control file.
-        for (int i = 1; i <= Run_Flags.NPATT; ++i) any = any || std::abs(pattern_of(i).Ls2) == 4;
+        any = any || (Run_Flags.NPATT >= 1 && pattern_of(1).Ls2 == -4);
         if (!any) Pattern_Records[0].Ls2 = 4;
     }
     job_kind_output_overrides();

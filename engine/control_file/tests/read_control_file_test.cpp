@@ -371,6 +371,12 @@ TEST(ReadControlFile, PlotRequestShowsPatternOneWhenNoPatternIsShown) {
     text.replace(text.find("   0   0   1   0   0   0   1  10   0   0   0"), shown.size(), "   0   0   1   0  -4   0   1  10   0   0   0");
     ASSERT_EQ(read_pcr_text(text, "case.pcr", 1), 0) << messages();
     EXPECT_EQ(pattern(1).Ls2, -4);
+    // Another pattern's -4 does not: pattern 1 is shown as well.
+    std::string other = file_text(data_path("multi_pattern.pcr"));
+    other.replace(other.find(shown), shown.size(), "   0   0   1   0  -4   0   1  10   0   0   0");
+    ASSERT_EQ(read_pcr_text(other, "case.pcr", 1), 0) << messages();
+    EXPECT_EQ(pattern(1).Ls2, 4);
+    EXPECT_EQ(pattern(2).Ls2, -4);
 }
 }  // namespace
 }  // namespace korvane
