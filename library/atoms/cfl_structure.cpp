@@ -205,7 +205,10 @@ void Read_CFL_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     if (count == 0) return;
     Allocate_Atom_List(count, atoms);
     int n = 0;
-    // The first unreadable atom is kept for the report: later lines clear the state.
+    // Any unreadable ATOM or anisotropic line fails the read, not only the last one: each
+    // atom line clears the error state, so a bad line followed by good ones would drop its
+    // atom in silence and the structure would be computed without it. The first failure is
+    // kept for the report.
     bool failed = false;
     std::string fail_message;
     int fail_line = 0;
