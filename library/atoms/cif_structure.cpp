@@ -385,6 +385,9 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
         return false;
     }
     stop_line = loop->line;
+    // Data names are matched in any case, as CIF defines them: matched as written, a loop
+    // headed _atom_site_u_iso_or_equiv (or _atom_site_aniso_u_11 below) would be read
+    // without its displacement parameters, every atom at B = 0, and no error said.
     const Cif_Columns col = loop->find("_atom_site_", {"?label", "?type_symbol", "fract_x", "fract_y", "fract_z",
                                                        "?occupancy", "?u_iso_or_equiv", "?b_iso_or_equiv",
                                                        "?calc_flag"});
@@ -478,7 +481,7 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& stop_line, int& 
         }
     if (an) {
         static constexpr std::array<std::string_view, 3> aniso_kinds{"u_ij", "b_ij", "beta"};
-        // The label and the six terms of one kind, tried in this order.
+        // The label and the six terms of one kind, tried in this order (any case, as above).
         const std::array<Cif_Columns, 3> by_kind{
             an->find("_atom_site_aniso_", {"label", "u_11", "u_22", "u_33", "u_12", "u_13", "u_23"}),
             an->find("_atom_site_aniso_", {"label", "b_11", "b_22", "b_33", "b_12", "b_13", "b_23"}),

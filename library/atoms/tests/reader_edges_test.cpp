@@ -300,6 +300,34 @@ TEST(ReaderEdges, DamagedCifCellValuesNameTheirItemAndLine) {
     EXPECT_FLOAT_EQ(s.cell.angles[2], 120.0f);
 }
 
+// CIF data names are not case-sensitive: a displacement column headed in small or in
+// capital letters is still the displacement of the atoms.
+TEST(ReaderEdges, CifDataNamesAreMatchedInAnyCase) {
+    const Lines sites = {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                         "_atom_site_fract_z"};
+    for (const char* tag : {"_atom_site_U_iso_or_equiv", "_atom_site_u_iso_or_equiv", "_ATOM_SITE_U_ISO_OR_EQUIV"}) {
+        Lines atoms = sites;
+        atoms.push_back(tag);
+        atoms.push_back("O1 0.1 0.2 0.3 0.01");
+        Structure s = from_lines(cif({"_symmetry_space_group_name_H-M 'P 1'"}, atoms), "cif");
+        ASSERT_FALSE(File_Input_Error_Flag) << tag << ": " << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, 1) << tag;
+        EXPECT_EQ(s.atoms.Atoms[0].Thermal_Kind, "isotr") << tag;
+        EXPECT_NEAR(s.atoms.Atoms[0].Biso, 0.7895683f, 1e-5f) << tag;
+    }
+    Lines atoms = sites;
+    atoms.insert(atoms.end(), {"O1 0.1 0.2 0.3", "loop_", "_atom_site_aniso_label", "_atom_site_aniso_u_11",
+                               "_atom_site_aniso_u_22", "_atom_site_aniso_u_33", "_atom_site_aniso_u_12",
+                               "_atom_site_aniso_u_13", "_atom_site_aniso_u_23", "O1 0.01 0.02 0.03 0 0 0"});
+    Structure s = from_lines(cif({"_symmetry_space_group_name_H-M 'P 1'"}, atoms), "cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    const Atom_Type& a = s.atoms.Atoms[0];
+    EXPECT_EQ(a.Thermal_Kind, "aniso");
+    EXPECT_EQ(a.Aniso_Kind, "beta");
+    for (int k = 0; k < 3; ++k) EXPECT_GT(a.U[static_cast<std::size_t>(k)], 0.0f) << k;
+}
+
 TEST(ReaderEdges, NonNumericFieldsEndInTheErrorStateAtTheirLine) {
     struct Case {
         Lines lines;
