@@ -79,6 +79,10 @@ void refresh_pattern_inputs(int n) {
     w.pat.Cos2Theta_Shift = nth(Cos2Theta_Shift, n);
     w.pat.Wdt = p.Wdt;
     w.pat.AsyLim = p.AsyLim;
+    // Job 4 is observed data refined like Job 0 and 1: the cycle loop solves its normal
+    // equations and the reader keeps its refined parameters. Taken as calculation only
+    // (|Job| > 1), its points would add no profile derivatives and no normal-equation
+    // terms, and its refinement would solve an empty system.
     w.pat.Refined = std::abs(p.Job) <= 1 || p.Job == 4;
     w.pat.Pseudo_Voigt_Mode = Calc_Mode(n) >= 10;
     if (w.tof)

@@ -185,6 +185,26 @@ TEST_F(CycleCalculationsTest, PseudoVoigtModeRowsAreTheDerivativesOfThePattern) 
     check_rows("pseudo-Voigt mode");
 }
 
+// Job 4 holds observed data and is refined: its points carry the profile derivatives of
+// the refined parameters, where a pattern only calculated (Job -4) carries none.
+TEST_F(CycleCalculationsTest, AnObservedJob4PatternTakesTheProfileDerivativesOfARefinedPattern) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                 "   4   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
+    run(pcr, 20.0f, 0.05f, 2601);
+    ASSERT_EQ(Pattern_Records[0].Job, 4);
+    check_rows("Job 4");
+
+    Pattern_Records[0].Job = -4;
+    const Pattern_Calculation calculated = calculate();
+    Pattern_Records[0].Job = 4;
+    double largest = 0.0;
+    for (const auto& row : calculated.deriv)
+        for (float d : row) largest = std::max(largest, std::fabs(static_cast<double>(d)));
+    EXPECT_EQ(largest, 0.0) << "a calculated pattern takes no profile derivatives";
+    EXPECT_GT(*std::max_element(calculated.yc.begin(), calculated.yc.end()), 0.0f);
+}
+
 // The pseudo-Voigt pair calculates a phase of type 10 or -10 of a magnetic space group
 // (Isy 2) with the nuclear kernel and the separate magnetic part (none here: no
 // magnetic matrices), not with the combined kernel of the general pair.
