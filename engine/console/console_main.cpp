@@ -63,6 +63,9 @@ std::string before_last_dot(const std::string& s) {
     // A write that failed on the way ends the run as failed, without "END".
     rt::flush_all();
     if (!rt::first_write_error().empty()) Stop_Warning(" => " + rt::first_write_error(), 1);
+    // The END line as the stop routine writes it, but not through it: the stop ends the
+    // program as failed (status 1), and a run that finished would be reported as failed to
+    // the scripts and sequential series that run korvcon.
     Write_Message("END ");
     rt::stop_program(0);
 }
@@ -107,7 +110,10 @@ void Console_Banner() {
 void Console_Main(const std::vector<std::string>& arguments) {
     std::string command_line;
     for (const std::string& a : arguments) {
-        // Whole: a file in a long folder is named in full.
+        // Whole, neither argument nor line cut: cut at 512 or 256 characters, the name of a
+        // file in a long folder would lose its end and name another file (or none), and the
+        // run would read or overwrite the wrong files. A name beyond the file-code field is
+        // refused below.
         std::string arg(ftext::trim_right(a));
         if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
         command_line = ftext::adjustl(command_line + " " + arg);

@@ -33,6 +33,7 @@ void F(std::string_view fmt, const A&... a) {
 }
 
 const std::string b42(42, ' ');
+constexpr std::size_t File_Code_Width = 512;
 const std::string b34(34, ' ');
 
 void instrument_template() {
@@ -178,7 +179,8 @@ void Write_CIF_Powder_Section(const std::string& file, int n) {
     if (!code.empty()) {
         L("data_" + code);
         L(" ");
-        L("_pd_block_id    " + code);
+        // The identifier in the whole width of a file code, trailing blanks included.
+        L("_pd_block_id    " + ftext::pad(code, File_Code_Width));
     } else {
         L("data_profile");
         L(" ");

@@ -63,6 +63,8 @@ void moment_loop(int u, const Phase_Record& r, int first, std::size_t t) {
     L("");
     bool magnetic_rows = false;
     for (int i = 1; i <= r.Nat; ++i) magnetic_rows = magnetic_rows || magnetic(atom(first + i));
+    // No header without a magnetic atom: a loop_ with tags and no values is no CIF, and
+    // common CIF readers (the VESTA file's import among them) refuse the whole file.
     if (magnetic_rows)
         for (const char* s : {"loop_", "    _atom_site_moment.label", "    _atom_site_moment.crystalaxis_x",
                               "    _atom_site_moment.crystalaxis_y", "    _atom_site_moment.crystalaxis_z"})
@@ -140,6 +142,9 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
     L("_space_group.magn_number_BNS " + ftext::trimmed(g.BNS_Number));
     L("_space_group.magn_name_BNS   " + odx::Remove_Blanks(g.BNS_Symbol));
     L("_magnetic_space_group.transform_from_parent_Pp_abc  '" + ftext::trimmed(g.Transform_From_Parent) + "'");
+    // Trimmed like the transformation from the parent: blanks inside the quotes are part of
+    // a CIF value, and the setting read back (by the VESTA file, which imports this file, and
+    // by other mCIF readers) would not be the Pp_abc text "a,b,c;0,0,0".
     L("_magnetic_space_group.transform_to_standard_Pp_abc  '" + ftext::trimmed(g.Transform_To_Standard) + "'");
     L("_space_group.magn_number_OG  ?");
     L("_space_group.magn_name_OG    ?");
@@ -259,6 +264,8 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
 
     bool aniso_rows = false;
     for (int i = 1; i <= r.Nat; ++i) aniso_rows = aniso_rows || atom(first + i).N_t == 2 || atom(first + i).N_t == 3;
+    // Without an atom of type 2 or 3 the loop would have tags and no values: no CIF (see
+    // the atom loop), so the anisotropic loop stands only with rows.
     if (Atom_Line_Level[t] != 0 && aniso_rows) {
         L(" ");
         for (const char* s : {"loop_", "    _atom_site_aniso_label ", "    _atom_site_aniso_U_11  ",
@@ -274,8 +281,8 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
             u_values(a, n, r.Cell, uu, su);
             std::string row = " " + ftext::trimmed(a.Atom);
             for (int k = 0; k < 6; ++k) row += " " + vs(uu[static_cast<std::size_t>(k)], su[static_cast<std::size_t>(k)]);
-            row += "  " + ftext::pad(type_symbol(a), 6);
-            L(ftext::trimmed(row));
+            // The type symbol in its six columns, blanks after it kept.
+            L(row + "  " + ftext::pad(type_symbol(a), 6));
         }
     }
 

@@ -403,6 +403,10 @@ void initial_configuration(Annealing_Walk& w) {
 
     // Real-or-imaginary switches of basis functions annealed with the parameters (the
     // list read for a first phase of basis functions); the best configuration keeps its own.
+    // Only a phase of basis functions (Isy = -2) has them: in any other phase the switch
+    // changes nothing in the cost, so every such move would be kept with a change of 0 and
+    // counted as accepted, raising the acceptance that ends the schedule and keeping the
+    // switches from ever being turned off.
     if (w.ph.Isy == -2)
         for (int q2 = 0; q2 < std::clamp(Run_Flags.Var_Real_Imag, 0, Max_Real_Imag_Coefficients); ++q2) {  // a count past the table would read past the real/imaginary coefficients
             const int j = Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(q2)];

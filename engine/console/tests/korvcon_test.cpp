@@ -74,6 +74,16 @@ TEST_F(KorvconTest, AFileNameBeyondTheFieldIsRefusedWhole) {
     EXPECT_EQ(screen_.find("Error opening file"), std::string::npos) << screen_;
 }
 
+// A command line longer than 256 characters is taken whole: the control-file code in a
+// long folder keeps its end.
+TEST_F(KorvconTest, ALongCommandLineIsTakenWhole) {
+    const std::string folder(200, 'f');
+    fs::create_directory(dir_ / folder);
+    const std::string code = folder + "/" + std::string(100, 'c');
+    EXPECT_EQ(run({code, "data.dat"}), 1);
+    EXPECT_EQ(lines_of(screen_).back(), " => Error opening file: " + code + ".pcr Unit: 1") << screen_;
+}
+
 TEST_F(KorvconTest, ControlFileCodeLosesItsExtension) {
     EXPECT_EQ(run({"a.b.pcr", "x.y.dat"}), 1);
     EXPECT_EQ(lines_of(screen_).back(), " => Error opening file: a.b.pcr Unit: 1");

@@ -143,6 +143,10 @@ TEST_F(Garnet_Cif, PowderSectionHoldsEveryPointAndReflection) {
     const odx::Cif_Block* b = doc.block("garnet");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->value("_pd_block_id")->text, "garnet");
+    // The block identifier fills the 512 columns of a file code after its label.
+    const auto id = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("_pd_block_id", 0) == 0; });
+    ASSERT_NE(id, lines.end());
+    EXPECT_EQ(*id, "_pd_block_id    garnet" + std::string(512 - 6, ' '));
     EXPECT_EQ(b->value("_diffrn_radiation_probe")->text, "neutrons");
     const odx::Cif_Loop* pts = b->loop_with("_pd_proc_point_id");
     ASSERT_NE(pts, nullptr);

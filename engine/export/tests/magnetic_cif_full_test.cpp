@@ -124,6 +124,9 @@ TEST_F(Magnetic_Cif_Full, GroupOperatorsAndAntiTranslation) {
     EXPECT_EQ(find(got, "_space_group.magn_name_BNS"), "_space_group.magn_name_BNS   P_a2");
     EXPECT_EQ(find(got, "_magnetic_space_group.transform_from_parent_Pp_abc"),
               "_magnetic_space_group.transform_from_parent_Pp_abc  '2a,b,c;0,0,0'");
+    // Nothing but the setting between the quotes.
+    EXPECT_EQ(find(got, "_magnetic_space_group.transform_to_standard_Pp_abc"),
+              "_magnetic_space_group.transform_to_standard_Pp_abc  'a,b,c;0,0,0'");
     EXPECT_EQ(loop_rows(got, "_space_group_symop_magn_operation.id"),
               (std::vector<std::string>{"   1  x,y,z,+1", "   2  -x,y,-z,+1"}));
     EXPECT_EQ(loop_rows(got, "_space_group_symop_magn_centering.id"),
@@ -219,8 +222,28 @@ TEST_F(Magnetic_Cif_Full, MomentListAndAnisotropicAtoms) {
     const auto aniso = loop_rows(got, "_atom_site_aniso_type_symbol");
     ASSERT_EQ(aniso.size(), 1u);
     EXPECT_EQ(aniso[0].substr(0, 4), " O1 ");
-    EXPECT_EQ(aniso[0].substr(aniso[0].size() - 5), "  O2-");  // its own type symbol
+    EXPECT_EQ(aniso[0].substr(aniso[0].size() - 8), "  O2-   ");  // its own type symbol, in six columns
     EXPECT_NE(find(got, " O1 O2-").find("Uani"), std::string::npos);
+}
+
+// Loops without rows are left out whole: a phase without a magnetic atom has no moment
+// loop, one whose anisotropic atoms are all of other types no anisotropic loop, and no
+// "loop_" of the file stands without values.
+TEST_F(Magnetic_Cif_Full, LoopsWithoutRowsAreLeftOut) {
+    Atom_Records[0].N_t = 0;
+    Atom_Records[1].N_t = 5;
+    Atom_Line_Level[0] = 1;
+    const auto got = write();
+    EXPECT_EQ(find(got, "    _atom_site_moment.label"), "");
+    EXPECT_EQ(find(got, "    _atom_site_aniso_label"), "");
+    EXPECT_EQ(loop_rows(got, "_atom_site_adp_type").size(), 2u);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] == "loop_") {
+            std::size_t k = i + 1;
+            while (k < got.size() && got[k].rfind("    _", 0) == 0) ++k;
+            ASSERT_LT(k, got.size());
+            EXPECT_FALSE(got[k].empty() || got[k] == " ") << "loop at line " << i + 1;
+        }
 }
 
 }  // namespace

@@ -293,6 +293,25 @@ TEST_F(Annealing, CostLabelFollowsTheDataOfThePhasesFile) {
     Phase_Records[1].Pattern[0].itypd = 0;
 }
 
+// The real-or-imaginary switches of a basis-function list move only in a phase of basis
+// functions: the rigid ring (Isy not -2) gets its six moves per cycle and nothing else, and
+// its switches stay as they were.
+TEST_F(Annealing, BasisFunctionSwitchesMoveOnlyInAPhaseOfBasisFunctions) {
+    Run_Flags.NumTemps = 1;
+    Run_Flags.Nconfg = 4;
+    Run_Flags.Var_Real_Imag = 2;
+    Run_Flags.Real_Imag_Coefficients[0] = 1;
+    Run_Flags.Real_Imag_Coefficients[1] = 2;
+    ASSERT_NE(Phase_Records[0].Isy, -2);
+    const auto kinds = Phase_Records[0].Ci_Kind;
+    Simulated_Annealing(1, 6);
+    Run_Flags.Var_Real_Imag = 0;
+    Run_Flags.Real_Imag_Coefficients = {};
+    EXPECT_NE(file_text("run.out").find("     Num-RF-Evaluations: " + rt::format("(I10)", 6 * 4)), std::string::npos)
+        << file_text("run.out");
+    EXPECT_EQ(Phase_Records[0].Ci_Kind, kinds);
+}
+
 TEST_F(Annealing, MeansAndSigmasAreKeptByParameterNumber) {
     Run_Flags.NumTemps = 3;
     Run_Flags.Nconfg = 5;
