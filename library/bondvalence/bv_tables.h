@@ -62,20 +62,22 @@ struct Oxide_BVEL_Type {
 };
 
 // What the published sources behind the generated rows (tools/bondvalence_tables) leave empty:
-// - Ion_Property_Table: no table of ionic softnesses or effective radii is at hand, so beyond
-//   the rows given whole and the species their relations reach, Softness is 0 (170 rows) and
-//   Effective_Radius 0 (160 rows).
+// - Ion_Property_Table: a cation's Softness is 1/eta, eta = (I(q+1) - I(q)) / 2 from its
+//   ionization energies, where no row gives it whole; no table of effective radii or anion
+//   softnesses is at hand, so Effective_Radius is 0 in 160 rows and Softness in the 8 anions
+//   besides O-2 (and in H+1, HX+1, D+1 and DU-1, where 0 is their value).
 // - BVS_Parameter_Table: Brown's table as published, 1316 pairs (O-2 185, CL-1 142, S-2 129,
 //   N-3 110), with its own B0 values and sources; the O-2 pairs of CR+9, V+9, FE+9, PB+2 and
 //   U+6 take the published rows of B0 0.34, 0.34, 0.38, 0.49 and 0.519 that the selection of
 //   one row per pair set aside.
 // - Soft_BV_Parameter_Table: the published soft parameters, 590 pairs (O-2 148, F-1 97, CL-1 87,
 //   BR-1 45, I-1 34, S-2 85, SE-2 50, TE-2 35, N-3 9). They carry no distance cutoff and no
-//   coordination number: R_Cutoff is 0 outside the rows given whole (536 pairs), Nc 0 where
-//   no relation gives it (561 pairs). Sources: 33 in 145 pairs, 34 in 443, 35 in 2.
-// - Oxide_BVEL_Table: Nc and R_Cutoff follow the cation's soft O-2 pair, so Nc is 0 in 120 and
-//   R_Cutoff in 123 of the 132 rows; R0, D0, Rmin and Alpha are the published ones, which meet
-//   the Rmin and D0 relations only where the cation's softness and Nc are known.
+//   coordination number: R_Cutoff is 0 outside the rows given whole (536 pairs); Nc of an O-2
+//   pair follows from the Rmin relation, of the other pairs it is 0 outside the rows given
+//   whole (426 pairs). Sources: 33 in 145 pairs, 34 in 443, 35 in 2.
+// - Oxide_BVEL_Table: Nc and R_Cutoff follow the cation's soft O-2 pair, so R_Cutoff is 0 in
+//   123 of the 132 rows; R0, D0, Rmin and Alpha are the published ones, and every row but
+//   RE+3 meets the Rmin and D0 relations.
 //
 // Tables: empty means not allocated.
 inline std::vector<Ion_Property_Type> Ion_Property_Table;

@@ -14,12 +14,14 @@ What the soft parameters give:
 - oxide rows: R0, D0, Rmin and alpha of the cation's O-2 pair;
 - coordination numbers: from Rmin = (0.9185 + 0.2285 |s(A) - s(O-2)|) R0 - B0 ln(q/Nc)
   for the cations whose softness is known;
+- cation softnesses: 1/eta with eta = (I(q+1) - I(q)) / 2 from the ionization energies of
+  library/bondvalence/data/ionization_energies.csv (NIST), where the rows below give none;
 - radii: one value for all positive states of an element.
 Neither softness nor radius can be had from the pairs: the relation gives only the
 magnitude of a softness difference, and only where Nc is known.
 
 Not available here: the published soft parameters (softbv_pairs.csv) carry no ionic radii,
-softnesses, cutoff radii or coordination numbers, and pairs of 59 of the 649 the soft table
+anion softnesses, cutoff radii or coordination numbers, and pairs of 59 of the 649 the soft table
 is meant to hold are not among them. No value is made up for them: they stay 0, and
 absent_notes() writes at each table of the output which columns and how many rows or pairs
 lack their values."""
@@ -75,6 +77,25 @@ for _code, _row in ION_ROWS.items():
     if _q > 0 and _row[7] > 0:
         ELEMENT_RADIUS.setdefault(_el, _row[7])
 
+def read_ionization_energies(path):
+    """element -> {stage: energy in eV} (NIST Atomic Spectra Database values)."""
+    out = {}
+    with open(path, newline="") as fh:
+        for r in csv.DictReader(fh):
+            out.setdefault(r["element"], {})[int(r["stage"])] = float(r["energy_eV"])
+    return out
+
+
+def ion_softness(el, q):
+    """Absolute softness 1/eta of the cation of charge q, eta = (I(q+1) - I(q)) / 2 (Pearson):
+    its ionization energy less its electron affinity, which is the ionization energy of the
+    next lower charge. 0 where either energy is not known."""
+    ie = IONIZATION.get(el, {})
+    if q < 1 or q not in ie or q + 1 not in ie:
+        return 0.0
+    return round(2.0 / (ie[q + 1] - ie[q]), 5)
+
+
 def ion_row(code):
     if code in ION_ROWS:
         return ION_ROWS[code]
@@ -85,7 +106,7 @@ def ion_row(code):
     g = next(k for k, v in GROUPS.items() if el in v.split())
     c = 3 if el in CLASS3 else 2 if el in CLASS2 else 1
     r = SPECIES_RADIUS.get(code, ELEMENT_RADIUS.get(el, 0.0) if q > 0 else 0.0)
-    return (z, q, VALENCE[el], mass, period(z), g, c, r, SPECIES_SOFTNESS.get(code, 0.0))
+    return (z, q, VALENCE[el], mass, period(z), g, c, r, SPECIES_SOFTNESS.get(code, ion_softness(el, q)))
 
 # row -> {anion: (R0, B0, Nc, cutoff, ref)}
 SOFT_ROWS = {
@@ -119,6 +140,7 @@ OXIDE_ROWS = {
 }
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "../../library/bondvalence/data")
+IONIZATION = read_ionization_energies(os.path.join(DATA, "ionization_energies.csv"))
 
 
 def species_code(symbol, charge):
@@ -153,6 +175,11 @@ def rmin_relation(q, nc, r0, b0, s_cation):
     return (0.9185 + 0.2285 * abs(s_cation - SOFTNESS_O)) * r0 - b0 * math.log(q / nc)
 
 
+def rmin_tolerance(b0, nc):
+    """How far the Rmin relation may miss with Nc stored to three decimals."""
+    return 1e-5 + b0 * 5e-4 / nc
+
+
 def d0_relation(q, n, cls, b0, rmin):
     if cls <= 1:
         return q * 2 * 14.4 * b0 * b0 / (2 * math.sqrt(2 * n) * rmin)
@@ -175,7 +202,7 @@ def derived_oxide_nc(pairs, ions):
             continue
         q, b0 = ions[cat][1], b0_of(alpha)
         nc = round(q * math.exp((rmin - (0.9185 + 0.2285 * abs(s_cat - SOFTNESS_O)) * r0) / b0), 3)
-        assert abs(rmin_relation(q, nc, r0, b0, s_cat) - rmin) < 2e-5, (cat, nc)
+        assert abs(rmin_relation(q, nc, r0, b0, s_cat) - rmin) < rmin_tolerance(b0, nc), (cat, nc)
         out[cat] = nc
     return out
 
@@ -239,7 +266,7 @@ def check_oxide_relations(oxide, soft, ions):
         z, q, v, m, n, g, cls, rad, sft = ions[sk]
         assert abs(d0_relation(q, oxide_n(sk, n), cls, s_b0, rmin) - d0) < 2e-4 * d0, (k, d0)
         if nc > 0 and sft > 0:
-            assert abs(rmin_relation(q, nc, r0, s_b0, sft) - rmin) < 2e-5, (k, rmin)
+            assert abs(rmin_relation(q, nc, r0, s_b0, sft) - rmin) < rmin_tolerance(s_b0, nc), (k, rmin)
 
 
 def f(x):
@@ -275,35 +302,55 @@ def absent_notes(ions, soft, oxide):
     return {
         "ion": ["// Not available here: Effective_Radius is 0 in %d of the %d rows and Softness in %d" % (
                     no_radius, len(ions), no_softness),
-                "// (besides %s, and %s, where 0 is their value): the published" % (
+                "// (besides %s, and %s, where 0 is their value). A cation's softness" % (
                     ", ".join(RADIUS_ZERO), ", ".join(SOFTNESS_ZERO)),
-                "// data the generator reads hold no ionic radii or softnesses; only the rows given in the",
-                "// generator carry them."],
+                "// is 2 / (I(q+1) - I(q)) from its ionization energies (ionization_energies.csv); the data",
+                "// the generator reads hold no ionic radii and no softness of an anion: only the rows",
+                "// given in the generator carry them."],
         "soft": ["// Not available here: %d pairs of the %d this table is meant to hold; of the %d" % (
                      SOFT_PAIRS_FULL - len(pairs), SOFT_PAIRS_FULL, len(pairs)),
                  "// present, R_Cutoff is 0 in %d and Nc in %d. The published soft parameters give R0" % (
                      no_cut, no_nc),
                  "// and B0 only (34 of their pairs, with a negative alpha, stay empty); cutoffs and",
                  "// coordination numbers come only from the rows given in the generator and, for Nc",
-                 "// of a few O-2 pairs, from the Rmin relation."],
+                 "// of the O-2 pairs, from the Rmin relation."],
         "oxide": ["// Not available here: R_Cutoff is 0 in %d of the %d rows and Nc in %d: they are those" % (
                       ox_cut, len(ox), ox_nc),
-                  "// of the cation's soft O-2 pair, which the published data lack (R0, D0, Rmin and",
-                  "// Alpha are the published ones)."],
+                  "// of the cation's soft O-2 pair; the published data lack the cutoffs (R0, D0, Rmin",
+                  "// and Alpha are the published ones, Nc follows from the Rmin relation)."],
     }
+
+
+def held_oxide_softness(ions, pairs):
+    """The softness of a cation whose oxide row is held above (its Nc given) follows from that
+    row's Rmin relation, on the side of the O-2 softness where its ionization energies put it
+    (the energies at hand can differ a little from those behind the held row: W+6)."""
+    for i, (nc, r0, _, _, rmin, alpha) in OXIDE_ROWS.items():
+        k = OXIDE_KEYS[i - 1]
+        if k in ION_ROWS or k in SPECIES_SOFTNESS or k == "RE+3" or k not in ions or (k, "O-2") not in pairs:
+            continue
+        row = list(ions[k])
+        if row[8] <= 0.0:
+            continue
+        q, b0 = row[1], b0_of(pairs[(k, "O-2")][1])
+        diff = ((rmin + b0 * math.log(q / nc)) / r0 - 0.9185) / 0.2285
+        row[8] = round(SOFTNESS_O - diff if row[8] < SOFTNESS_O else SOFTNESS_O + diff, 5)
+        ions[k] = tuple(row)
 
 
 def main(out):
     assert len(ION_KEYS) == 183 and len(BVS_KEYS) == 247 and len(SOFT_KEYS) == 168 and len(OXIDE_KEYS) == 132
     ions = {k: ion_row(k) for k in ION_KEYS}
     pairs = read_soft_pairs(os.path.join(DATA, "softbv_pairs.csv"))
+    held_oxide_softness(ions, pairs)
     nc_o = derived_oxide_nc(pairs, ions)
     soft, skipped = soft_rows(pairs, nc_o)
     oxide = oxide_rows(pairs, soft)
     check_oxide_relations(oxide, soft, ions)
 
     L = ["// Generated by tools/bondvalence_tables/generate_tables.py; do not edit.",
-         "// Soft bond-valence pairs and oxide Morse rows from library/bondvalence/data/softbv_pairs.csv.",
+         "// Soft bond-valence pairs and oxide Morse rows from library/bondvalence/data/softbv_pairs.csv,",
+         "// cation softnesses from library/bondvalence/data/ionization_energies.csv.",
          '#include "bondvalence/bv_tables.h"', "", "namespace odx {", ""]
     notes = absent_notes(ions, soft, oxide)
     L += notes["ion"]

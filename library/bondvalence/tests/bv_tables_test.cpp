@@ -239,9 +239,9 @@ TEST(BondValenceTables, EnergyRowsFromThePublishedSoftParameters) {
         float nc, r0, cutoff, d0, rmin, alpha;
     };
     const Oxide oxides[] = {
-        {"CA+2", 0.0f, 1.79519f, 0.0f, 0.994291f, 2.32032f, 2.10084f},
-        {"TI+4", 0.0f, 1.72394f, 0.0f, 2.813331f, 1.83144f, 1.988072f},
-        // Nc from the Rmin relation with the known softness of the cation
+        // Nc from the Rmin relation with the softness of the cation
+        {"CA+2", 7.544f, 1.79519f, 0.0f, 0.994291f, 2.32032f, 2.10084f},
+        {"TI+4", 6.0f, 1.72394f, 0.0f, 2.813331f, 1.83144f, 1.988072f},
         {"LA+3", 9.83f, 2.06392f, 0.0f, 1.185874f, 2.469886f, 2.217295f},
         {"B+3", 3.417f, 1.35761f, 0.0f, 2.389237f, 1.340034f, 2.597403f},
         // Nc and cutoff of the cation's soft O-2 pair
@@ -335,15 +335,40 @@ TEST(BondValenceTables, OxideRowsFollowTheirRelations) {
         const double d0 = ion->Element_Class <= 1 ? q * 2.0 * 14.4 * b0 * b0 / (2.0 * std::sqrt(2.0 * n) * row.Rmin)
                                                   : std::sqrt(2.0 * q) * 14.4 * b0 * b0 / (std::sqrt(n) * row.Rmin);
         EXPECT_NEAR(row.D0 / d0, 1.0, 2e-4) << code;
-        if (row.Nc > 0.0f && ion->Softness > 0.0f) {
-            const double rmin = (0.9185 + 0.2285 * std::fabs(ion->Softness - s_oxide)) * row.R0 - b0 * std::log(q / row.Nc);
-            EXPECT_NEAR(row.Rmin, rmin, 2e-5) << code;
-            ++checked_rmin;
-        }
+        // H+1 has softness 0: its Nc is the one given with its row.
+        if (code == "H+1") continue;
+        ASSERT_GT(row.Nc, 0.0f) << code;
+        ASSERT_GT(ion->Softness, 0.0f) << code;
+        // Nc is stored to three decimals: the relation holds to half a unit of its last one.
+        const double rmin = (0.9185 + 0.2285 * std::fabs(ion->Softness - s_oxide)) * row.R0 - b0 * std::log(q / row.Nc);
+        EXPECT_NEAR(row.Rmin, rmin, 1e-5 + b0 * 5e-4 / row.Nc) << code;
+        ++checked_rmin;
     }
-    EXPECT_GE(checked_rmin, 7);  // LI+1, B+3, FE+3, FE+2, LA+3, NH4+1, TB+4
+    EXPECT_EQ(checked_rmin, 130);  // every row but RE+3 and H+1
     Remove_Oxide_BVEL_Table();
     Remove_Soft_BV_Parameter_Table();
+    Remove_Ion_Property_Table();
+}
+
+// A cation's softness is its absolute softness 1/eta, eta = (I(q+1) - I(q)) / 2: the values of
+// Pearson's table of absolute hardness (Inorg. Chem. 27 (1988) 734) for ions the table does
+// not give whole, and a value for every cation but the placeholders.
+TEST(BondValenceTables, CationSoftnessIsTheInverseAbsoluteHardness) {
+    Fill_Ion_Property_Table();
+    const struct {
+        const char* code;
+        double eta;  // eV
+    } pearson[] = {{"NA+1", 21.08}, {"K+1", 13.64}, {"MG+2", 32.55}, {"CA+2", 19.52}, {"AL+3", 45.77}, {"CU+1", 6.28}};
+    for (const auto& p : pearson) {
+        const Ion_Property_Type* ion = ion_row(p.code);
+        ASSERT_NE(ion, nullptr) << p.code;
+        EXPECT_NEAR(ion->Softness, 1.0 / p.eta, 2e-4) << p.code;
+    }
+    for (const Ion_Property_Type& row : Ion_Property_Table) {
+        const std::string& c = row.Species_Code;
+        if (row.Oxidation_State <= 0 || c == "H+1" || c == "HX+1" || c == "D+1") continue;
+        EXPECT_GT(row.Softness, 0.0f) << c;
+    }
     Remove_Ion_Property_Table();
 }
 
