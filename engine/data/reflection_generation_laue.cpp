@@ -78,7 +78,7 @@ double Unique_Reflection_Estimate(double volume, double s_min, double s_max, int
     return std::max(points, 0.0) / group;
 }
 
-bool Generate_Laue_Candidates(const Laue_Generation_Request& rq, std::vector<Laue_Candidate>& out) {
+bool Generate_Laue_Candidates(const Laue_Generation_Request& rq, std::vector<Laue_Candidate>& out, int* generated) {
     out.clear();
     const odx::Cell_Type& cell = *rq.Cell;
     std::vector<odx::Reflection_Type> parents;
@@ -91,6 +91,7 @@ bool Generate_Laue_Candidates(const Laue_Generation_Request& rq, std::vector<Lau
                                               static_cast<std::size_t>(std::max(rq.Capacity, 0)), parents);
         np = static_cast<int>(parents.size());
     }
+    if (generated != nullptr) *generated = np;
     const int nvk = static_cast<int>(rq.K.size());
     const bool opposite_distinct = rq.Minus_K_Distinct && rq.Eff_Moment;
     const float tol = opposite_distinct ? 1.0e-5f : 1.0e-4f;

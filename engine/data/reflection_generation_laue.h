@@ -40,8 +40,11 @@ struct Laue_Generation_Request {
 };
 
 // Fills the candidates in generation order; false when more vectors than Capacity
-// would be stored (the list then holds those stored so far).
-bool Generate_Laue_Candidates(const Laue_Generation_Request& request, std::vector<Laue_Candidate>& out);
+// would be stored (the list then holds those stored so far). generated, when given,
+// receives the number of reflections the group (or magnetic group) gave, before any
+// satellite was made or any reflection dropped.
+bool Generate_Laue_Candidates(const Laue_Generation_Request& request, std::vector<Laue_Candidate>& out,
+                              int* generated = nullptr);
 
 // A lower estimate of the unique reflections of a cell of the given volume (A^3) between
 // sin(theta)/lambda s_min and s_max: the reciprocal lattice points of that shell over

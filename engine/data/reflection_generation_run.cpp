@@ -226,14 +226,16 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
         return;
     }
     std::vector<Laue_Candidate> list;
-    const bool room = Generate_Laue_Candidates(rq, list);
+    int generated = 0;
+    const bool room = Generate_Laue_Candidates(rq, list, &generated);
 
     // 5-7. Listing of the limits, announcements, user limit.
     listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / dmax, " A-1 and S(1/d)max:",
             1.0f / dmin, " A-1");
     listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
             " A");
-    listing("(a,i6)", " => The number of reflections generated is: ", static_cast<int>(list.size()));
+    // The reflections of the group, without their satellites.
+    listing("(a,i6)", " => The number of reflections generated is: ", generated);
     listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
     if (ph.Isy != 0) {
         if (pp.Irf == 0 && !shubnikov) {

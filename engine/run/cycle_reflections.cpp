@@ -509,10 +509,9 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     float corrected = ff;
     Preferred_Orientation_ED(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
     const float corr = CORR(r, n - 1);
-    // The list's factor at the current d, as for constant wavelength: that of the starting cell
-    // would leave the refined intensities depending on where the refinement started. With
-    // the list's own layer and effective-moment factors, which a bare recomputation loses.
-    const float lp = current_intensity_factor(r, n, k, h, d, 0.0f, 0.0f, 0.0f, 1);
+    // The intensity factor stored when the list was built (d^2 times the layer factor and
+    // the multiplicity): the cell derivatives carry no term of it either.
+    const float lp = REFS(r, 2, n - 1);
     cycle_detail::Reflection_Micro micro;
     cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
     bool bg = false, bl = false;
@@ -525,7 +524,6 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
         for (int i = 0; i < np; ++i) elem(dersto, i) += elem(DERIV, i);
     REFS(r, 0, n - 1) = out.Fwhm;
     REFS(r, 1, n - 1) = out.Energy;
-    REFS(r, 2, n - 1) = lp;
     REFS(r, 3, n - 1) = out.D;
     HALFG(r, n - 1) = out.HG;
     if (nth(w.ed_in, k).Npr == Npr_TCH) {

@@ -49,6 +49,32 @@ TEST_F(SetupListingTest, PropagationVectorsOfTheMagneticPhaseFollowItsProfilePar
     EXPECT_EQ(find_line(lines, " => Laue symmetry", count), count + 4);
 }
 
+// The count of generated reflections is that of the group's reflections: the satellites
+// of a non-zero propagation vector are not among them, so the magnetic phase of LaMnO3
+// lists the same count with k = 0 as with k = (0, 0, 1/2).
+TEST_F(SetupListingTest, GeneratedReflectionCountLeavesOutTheSatellites) {
+    copy("LaMnO3_50k.gsas");
+    auto generated = [&](const std::string& vector) {
+        std::string s = example("lamno3.pcr");
+        replace_once(s, " 30  0.10", "  1  0.10");
+        replace_once(s, "    0.0000000    0.0000000    0.0000000          <--Propagation Vector",
+                     "    0.0000000    0.0000000    " + vector + "          <--Propagation Vector");
+        write("lamno3.pcr", s);
+        EXPECT_EQ(run({"lamno3", "LaMnO3_50k.gsas"}), 0) << screen_;
+        const auto lines = lines_of(file("lamno3.out"));
+        const std::size_t phase2 = find_line(lines, " =>-------> Data for PHASE: 2");
+        const std::size_t laue = find_line(lines, " => Laue symmetry", phase2 == std::string::npos ? 0 : phase2);
+        const std::size_t at = find_line(lines, " => The number of reflections generated is: ", laue);
+        EXPECT_NE(at, std::string::npos) << vector;
+        return at == std::string::npos ? std::string() : lines[at];
+    };
+    const std::string plain = generated("0.0000000"), half = generated("0.5000000");
+    ASSERT_EQ(plain.size(), 50u) << plain;
+    const int count = std::stoi(plain.substr(44));
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(half, plain);
+}
+
 // The Laue symbol of the generating group fills its five columns from the left.
 TEST_F(SetupListingTest, LaueLineOfTheGeneratedReflectionsWritesTheSymbolInFiveColumns) {
     const struct {

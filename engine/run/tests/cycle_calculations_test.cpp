@@ -287,22 +287,50 @@ TEST_F(CycleCalculationsTest, ReflectionPeaksAtAPointAddUpToTheCalculatedProfile
     }
 }
 
-// A time-of-flight reflection takes the intensity factor stored with the list and leaves
-// it there: doubling the stored factors doubles the calculated profile.
-TEST_F(CycleCalculationsTest, TimeOfFlightReflectionsTakeTheStoredIntensityFactor) {
-    run(fixture("tof_models.pcr"), 15000.0f, 5.0f, 13001);
-    const Pattern_Calculation base = calculate();
-    const int nref = run_test::pattern_reflections();
-    std::vector<float> stored;
-    for (int r = 0; r < nref; ++r) stored.push_back(REFS(r, 2, 0) *= 2.0f);
-    const Pattern_Calculation twice = calculate();
-    for (int r = 0; r < nref; ++r) EXPECT_EQ(REFS(r, 2, 0), stored[static_cast<std::size_t>(r)]) << "reflection " << r;
-    int points = 0;
-    for (std::size_t i = 0; i < base.yc.size(); i += 37) {
-        EXPECT_NEAR(twice.yc[i], 2.0f * base.yc[i], 1.0e-4f * std::fabs(base.yc[i]) + 1.0e-6f) << "point " << i;
-        if (base.yc[i] > 0.0f) ++points;
+// A time-of-flight or energy-dispersive reflection takes the intensity factor stored with
+// the list and leaves it there: doubling the stored factors doubles the calculated profile.
+TEST_F(CycleCalculationsTest, TimeOfFlightAndEnergyReflectionsTakeTheStoredIntensityFactor) {
+    struct Case { const char* pcr; float x0, dx; int npts; };
+    for (const Case t : {Case{"tof_models.pcr", 15000.0f, 5.0f, 13001}, Case{"ed_models.pcr", 15.0f, 0.02f, 4751}}) {
+        SCOPED_TRACE(t.pcr);
+        run(fixture(t.pcr), t.x0, t.dx, t.npts);
+        const Pattern_Calculation base = calculate();
+        const int nref = run_test::pattern_reflections();
+        ASSERT_GT(nref, 0);
+        std::vector<float> stored;
+        for (int r = 0; r < nref; ++r) stored.push_back(REFS(r, 2, 0) *= 2.0f);
+        const Pattern_Calculation twice = calculate();
+        for (int r = 0; r < nref; ++r)
+            EXPECT_EQ(REFS(r, 2, 0), stored[static_cast<std::size_t>(r)]) << "reflection " << r;
+        int points = 0;
+        for (std::size_t i = 0; i < base.yc.size(); i += 37) {
+            EXPECT_NEAR(twice.yc[i], 2.0f * base.yc[i], 1.0e-4f * std::fabs(base.yc[i]) + 1.0e-6f) << "point " << i;
+            if (base.yc[i] > 0.0f) ++points;
+        }
+        EXPECT_GT(points, 10);
     }
-    EXPECT_GT(points, 10);
+}
+
+// An energy-dispersive reflection keeps the factor of the list's d when the cell moves:
+// a cell 1 % longer moves the peaks and leaves every stored factor as it was.
+TEST_F(CycleCalculationsTest, EnergyIntensityFactorStaysWithAMovedCell) {
+    run(fixture("ed_models.pcr"), 15.0f, 0.02f, 4751);
+    calculate();
+    const int nref = NREFL[0][0];
+    ASSERT_GT(nref, 0);
+    std::vector<float> factor, energy;
+    for (int r = 0; r < nref; ++r) {
+        factor.push_back(REFS(r, 2, 0));
+        energy.push_back(REFS(r, 1, 0));
+    }
+    float* metric = Phase_Pattern_Parameters[0][0].Value.data() + 5;  // A to F
+    for (int c = 0; c < 6; ++c) metric[c] /= 1.0201f;
+    calculate();
+    for (int r = 0; r < nref; ++r) {
+        EXPECT_EQ(REFS(r, 2, 0), factor[static_cast<std::size_t>(r)]) << "reflection " << r;
+        EXPECT_LT(REFS(r, 1, 0), energy[static_cast<std::size_t>(r)]) << "reflection " << r;
+    }
+    for (int c = 0; c < 6; ++c) metric[c] *= 1.0201f;
 }
 
 // The contribution file walks the points as a sweep does: afterwards the pattern's
@@ -590,11 +618,11 @@ TEST_F(CycleCalculationsTest, TimeOfFlightStructureFactorsFollowThePhaseType) {
 // The intensity factor of a reflection, made at its current position, keeps the layer
 // factor of the list: the reflections along the axis with an index that is a multiple
 // of the layer order count that many times. A reflection file of code 2 gives the factor
-// itself: the list's value stays. At constant wavelength and in energy alike (time of
-// flight keeps the list's factor).
+// itself: the list's value stays. At constant wavelength (time of flight and energy keep
+// the list's factor).
 TEST_F(CycleCalculationsTest, IntensityFactorKeepsTheLayerFactor) {
     struct Case { const char* pcr; float x0, dx; int npts; };
-    for (const Case t : {Case{"cw_models.pcr", 20.0f, 0.05f, 2601}, Case{"ed_models.pcr", 15.0f, 0.02f, 4751}}) {
+    for (const Case t : {Case{"cw_models.pcr", 20.0f, 0.05f, 2601}}) {
         SCOPED_TRACE(t.pcr);
         run(fixture(t.pcr), t.x0, t.dx, t.npts);
         calculate();
