@@ -141,9 +141,15 @@ TEST_F(LaueInputTest, ZeroDSpacingOrWavelengthStopsTheRunAtItsLine) {
         SCOPED_TRACE(c.name);
         write("nickel.pcr", pcr_);
         write("nickel.dat", std::string(good_data) + c.line + " 0 1 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n");
+        write("nickel.out", "listing of an earlier run\n");
+        write("nickel.sum", "summary of an earlier run\n");
         EXPECT_EQ(run(), 1) << screen_;
         EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
         EXPECT_EQ(screen_.find("Normal end"), std::string::npos) << screen_;
+        // The stopped run replaces none of the outputs of the earlier one.
+        EXPECT_EQ(file("nickel.out"), "listing of an earlier run\n");
+        EXPECT_EQ(file("nickel.sum"), "summary of an earlier run\n");
+        EXPECT_EQ(file("nickel.pcr"), pcr_);
     }
 }
 
