@@ -37,10 +37,12 @@ bool open_as(int unit, const std::string& name, How how) {
         case How::read: r = rt::open_read(unit, Run_File_Name); break;
         case How::old_readwrite: r = rt::open_old_read_write(unit, Run_File_Name); break;
         // Written aside and put in place only at a clean close, not emptied at the open
-        // (status "replace", "unknown" for the .bac file): with the file emptied at its open,
-        // a run that stops on a damaged input or a failed write would leave the last good
-        // run's results (listing, summary, profile, reflection and background files, and the
-        // rewritten control file) empty or cut: lost data. All outputs of a run are replaced
+        // (status "replace", "unknown" for the .bac file). Emptied at the open, the outputs of
+        // a run that stops on a damaged input or a failed write would be left half replaced:
+        // the listing and summary cut at the stop, and with them the esds and agreement
+        // factors of the values the control file holds, found nowhere else, lost; a cut file
+        // in place of a whole one; the profile, reflection and background files of one run
+        // beside the control file of another (mixed data). All outputs of a run are replaced
         // together or none.
         case How::replace: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::replace_readwrite: r = rt::open_read_write(unit, Run_File_Name, rt::Replace::at_close); break;

@@ -77,7 +77,8 @@ void Read_Laue_Intensities(int pattern, int phase) {
     int earlier = 0;
     for (int w = 0; w < m; ++w) earlier += NREFL[static_cast<std::size_t>(w)][static_cast<std::size_t>(p)];
     const bool vectors = ph.Nvk != 0;
-    const std::size_t needed = (vectors ? 4u : 3u) + 8u + (pat.Multiphase ? 1u : 0u);
+    // h k l [m], then the nine values F2 ... c13, then the phase of a multiphase pattern.
+    const std::size_t needed = (vectors ? 4u : 3u) + 9u + (pat.Multiphase ? 1u : 0u);
     int n = earlier;  // rows of the pattern so far
     float sig2 = 0.0f;
     const int magnetic_atoms = NMagAt(phase);
@@ -93,7 +94,9 @@ void Read_Laue_Intensities(int pattern, int phase) {
             rt::read_record(int_unit, rec);
             Write_Message(" => Reading Laue intensities from file " + name);
             std::vector<double> v;
+            int line = 1;  // the title
             while (rt::read_record(int_unit, rec).ok()) {
+                ++line;
                 if (rec.size() > 200) rec.resize(200);
                 if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) continue;  // an empty record has no rec[0] to read
                 if (!free_numbers(rec, v) || v.size() < needed) break;
@@ -111,8 +114,19 @@ void Read_Laue_Intensities(int pattern, int phase) {
                 const float lambda = static_cast<float>(v[c++]);
                 const float c12 = static_cast<float>(v[c++]), c13 = static_cast<float>(v[c++]);
                 const int phase_of_line = pat.Multiphase ? as_int(v[c++]) : 0;
-                if (!(d > 0.0f) || !(lambda > 0.0f)) break;  // 0.5/d and (d/lambda)^2 undefined
                 if (d < dmin) continue;
+                // A d-spacing not above 0 that d-min lets through, or a zero wavelength, would
+                // store an infinite, NaN or negative sin(theta)/lambda or Lp and carry it into the
+                // calculated intensities and sums: a damaged line, refused.
+                if (!(d > 0.0f) || lambda == 0.0f) {
+                    rt::close(int_unit);
+                    Stop_Warning(odx::ftext::cat({" Error in the Laue intensity file ", name, ", line ",
+                                                  std::to_string(line),
+                                                  !(d > 0.0f) ? ": the d-spacing is not positive"
+                                                              : ": the wavelength is zero"}),
+                                 1);
+                    return;
+                }
                 ++n;
                 const int t = std::max(MaxREFLX - n, 0);  // 0-based row, the top one first
                 if (n > MaxREFLX) continue;                 // the size check below stops the run
@@ -135,8 +149,8 @@ void Read_Laue_Intensities(int pattern, int phase) {
                     }
                 }
                 // Without a spectrum model the pattern has no band (its limits stay 0):
-                // every wavelength is accepted.
-                if (pat.Inc_Spect != 0 && (lambda < pat.Lambda_min || lambda > pat.Lambda_max)) {
+                // every wavelength is accepted, but a negative one is outside any band.
+                if (pat.Inc_Spect != 0 ? lambda < pat.Lambda_min || lambda > pat.Lambda_max : lambda < 0.0f) {
                     icod = 0;
                     listing("(a,3i4,a,f12.2,a,f12.2,a,i2,a)", " -> Reflection: (", h, k, l, ") with intensity:", f2, "(",
                             sf2, ")  of set ", s, " is excluded");
@@ -189,6 +203,8 @@ void Read_Laue_Intensities(int pattern, int phase) {
     for (int r = 0; r < own; ++r) {
         const int t = MaxREFLX - earlier - 1 - r;
         if (!observed(t)) continue;
+        // A negative F2 counts as observed when Rmub < 0; its square root would be NaN and
+        // make the printed SumF (and the agreement factors built on it) NaN: it adds 0.
         const float f = std::sqrt(std::max(0.0f, FOBS(t, p)));
         sum.SumF += f;
         sum.SumF_Split[IHKL(t, p) != 0 ? 1 : 0] += f;

@@ -98,7 +98,11 @@ TEST_F(LaueInputTest, BadRawLinesEndTheFileOrAreReadSafely) {
     const Case cases[] = {
         {"not a number", " 1 1 1 nan 1.0 0 2.3094 0 0.0 2.0 0 0\n", "         3"},
         {"infinite intensity", " 1 1 1 inf 1.0 0 2.3094 0 0.0 2.0 0 0\n", "         3"},
-        {"negative wavelength", " 1 1 1 5.0 1.0 0 2.3094 0 0.0 -2.0 0 0\n", "         3"},
+        // Outside the band: stored, excluded, and the file read on.
+        {"negative wavelength", " 1 1 1 5.0 1.0 0 2.3094 0 0.0 -2.0 0 0\n", "         5"},
+        // Below d-min (0 here): skipped, and the file read on.
+        {"negative d-spacing", " 1 1 1 5.0 1.0 0 -2.3094 0 0.0 2.0 0 0\n", "         4"},
+        {"eleven numbers", " 1 1 1 5.0 1.0 0 2.3094 0 0.0 2.0 0\n", "         3"},
         {"zero sigma", " 1 1 1 5.0 0.0 0 2.3094 0 0.0 2.0 0 0\n", "         5"},
         {"line beyond 200 characters",
          " 1 1 1 5.0 1.0 0 2.3094 0 0.0 2.0 0 0" + std::string(300, ' ') + "7\n", "         5"},
@@ -116,6 +120,36 @@ TEST_F(LaueInputTest, BadRawLinesEndTheFileOrAreReadSafely) {
         EXPECT_NE(out.find(std::string(" -> Total Number of reflections: ") + c.total + "\n"),
                   std::string::npos)
             << out;
+    }
+}
+
+// A zero d-spacing that d-min lets through, or a zero wavelength, would give an infinite
+// sin(theta)/lambda or Lp: the run stops and names the file and the line.
+TEST_F(LaueInputTest, ZeroDSpacingOrWavelengthStopsTheRunAtItsLine) {
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"zero d-spacing", " 1 1 1 5.0 1.0 0 0.0 0 0.0 2.0 0 0\n",
+         " Error in the Laue intensity file nickel.dat, line 5: the d-spacing is not positive"},
+        {"zero wavelength", " 1 1 1 5.0 1.0 0 2.3094 0 0.0 0.0 0 0\n",
+         " Error in the Laue intensity file nickel.dat, line 5: the wavelength is zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("nickel.pcr", pcr_);
+        write("nickel.dat", std::string(good_data) + c.line + " 0 1 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n");
+        write("nickel.out", "listing of an earlier run\n");
+        write("nickel.sum", "summary of an earlier run\n");
+        EXPECT_EQ(run(), 1) << screen_;
+        EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+        EXPECT_EQ(screen_.find("Normal end"), std::string::npos) << screen_;
+        // The stopped run replaces none of the outputs of the earlier one.
+        EXPECT_EQ(file("nickel.out"), "listing of an earlier run\n");
+        EXPECT_EQ(file("nickel.sum"), "summary of an earlier run\n");
+        EXPECT_EQ(file("nickel.pcr"), pcr_);
     }
 }
 

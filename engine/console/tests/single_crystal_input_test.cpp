@@ -54,12 +54,15 @@ TEST_F(IntensityInputTest, BadLaueFilesStopWithTheirMessage) {
     struct Case {
         const char* name;
         const char* file;
+        const char* message = nullptr;  // nullptr: no reflection read
     };
     const Case cases[] = {
         {"title only", "Ruby set\n"},
         {"text instead of numbers", "Ruby set\n one two three\n"},
         {"too few columns", "Ruby set\n 1 0 4 120.0 3.0\n"},
-        {"zero d-spacing", "Ruby set\n 1 0 4 120.0 3.0 0 0.0 0 0.3 1.1 0 0\n"},
+        // Not below d-min (none given): a damaged line, named.
+        {"zero d-spacing", "Ruby set\n 1 0 4 120.0 3.0 0 0.0 0 0.3 1.1 0 0\n",
+         " Error in the Laue intensity file xray_a.dat, line 2: the d-spacing is not positive"},
         {"indices beyond the packed code", "Ruby set\n 300 0 4 120.0 3.0 0 3.48 0 0.3 1.1 0 0\n"},
         {"end line first", "Ruby set\n 0 0 0 0 0 0 0 0 0 0 0 0\n 1 0 4 120.0 3.0 0 3.48 0 0.3 1.1 0 0\n"},
     };
@@ -69,6 +72,11 @@ TEST_F(IntensityInputTest, BadLaueFilesStopWithTheirMessage) {
         write("xray_a.dat", c.file);
         write("neut_b.dat", c.file);
         EXPECT_LT(run("laue"), 128) << c.name;
+        if (c.message) {
+            EXPECT_NE(screen_.find(c.message), std::string::npos) << c.name << "\n" << screen_;
+            EXPECT_EQ(screen_.find("Normal end"), std::string::npos) << c.name;
+            continue;
+        }
         EXPECT_NE(screen_.find("No reflection read: Probably the format given in the INT file is wrong"), std::string::npos)
             << c.name << "\n" << screen_;
         EXPECT_NE(screen_.find("Zero reflections!!"), std::string::npos) << c.name;

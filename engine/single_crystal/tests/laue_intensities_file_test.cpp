@@ -228,6 +228,42 @@ TEST_F(Laue_Reader, IndicesAtTheEndsOfThePackedRangeAreStored) {
     EXPECT_EQ(Laue_Sums[0][0].Nobserv, 4);
 }
 
+// A line below d-min (1.0 here) is skipped whatever its d or wavelength; the lines after
+// it are read.
+TEST_F(Laue_Reader, LinesBelowDminAreSkippedAndTheFileReadOn) {
+    for (const char* below : {"  2 0 0  10 1 0  0.0 0 0 1.0 0 0\n", "  2 0 0  10 1 0 -1.0 0 0 1.0 0 0\n",
+                              "  2 0 0  10 1 0  0.5 0 0 0.0 0 0\n"}) {
+        SCOPED_TRACE(below);
+        NREFL = {};
+        Laue_Files_Read = {};
+        std::ofstream("laue_set1.int") << "title\n"
+                                          "  1 1 0  10 1 0 2.0 0 0 1.0 0 0\n"
+                                       << below << "  1 2 2  40 4 0 1.5 0 0 1.0 0 0\n";
+        Read_Laue_Intensities(1, 1);
+        ASSERT_EQ(NREFL[0][0], 2);
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(MaxREFLX - 2, 0));
+        EXPECT_EQ(c.k, 2);
+        EXPECT_EQ(c.l, 2);
+    }
+}
+
+// With Rmub < 0 a negative F2 counts as observed: it enters SumF2, and adds 0 to SumF (its
+// square root would make the sum NaN).
+TEST_F(Laue_Reader, NegativeObservedIntensityAddsNothingToSumF) {
+    Phase_Records[0].Pattern[0].RMub = -3.0f;
+    std::ofstream("laue_set1.int") << "title\n"
+                                      "  1 1 0   16 2 0 2.0 0 0 1.0 0 0\n"
+                                      "  1 1 1   -4 2 0 2.0 0 0 1.0 0 0\n"
+                                      "  1 2 2    9 1 0 2.0 0 0 1.0 0 0\n";
+    Read_Laue_Intensities(1, 1);
+    const Laue_Intensity_Sums& s = Laue_Sums[0][0];
+    EXPECT_EQ(s.Nobserv, 3);
+    EXPECT_DOUBLE_EQ(s.SumF, 7.0);
+    EXPECT_DOUBLE_EQ(s.SumF2, 21.0);
+    EXPECT_NE(listing().find(" -> SumF:         7.0 SumF2:        21.0 SumF2w:       149.0\n"), std::string::npos)
+        << listing();
+}
+
 TEST_F(Laue_Reader, FileWithoutReflectionsStopsTheRun) {
     std::ofstream("laue_set1.int") << "title\n  0  0  0  0 0 0 1 0 0 1 0 0\n";
     EXPECT_THROW(Read_Laue_Intensities(1, 1), Stopped);
