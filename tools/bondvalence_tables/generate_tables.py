@@ -265,8 +265,8 @@ def check_oxide_relations(oxide, soft, ions):
         assert abs(alpha - 1.0 / s_b0) < 6e-6, k
         z, q, v, m, n, g, cls, rad, sft = ions[sk]
         assert abs(d0_relation(q, oxide_n(sk, n), cls, s_b0, rmin) - d0) < 2e-4 * d0, (k, d0)
-        if nc > 0 and sft > 0:
-            assert abs(rmin_relation(q, nc, r0, s_b0, sft) - rmin) < rmin_tolerance(s_b0, nc), (k, rmin)
+        # H+1 too: 0 is the softness of hydrogen.
+        assert nc > 0 and abs(rmin_relation(q, nc, r0, s_b0, sft) - rmin) < rmin_tolerance(s_b0, nc), (k, rmin)
 
 
 def f(x):

@@ -312,7 +312,7 @@ TEST(BondValenceTables, EnergyRowsFromThePublishedSoftParameters) {
 
 // Every oxide row but RE+3 agrees with the cation's soft O-2 pair and ion row: the same
 // Nc, R0 and cutoff, Alpha = 1/B0, the depth of the Morse well from the charges, and Rmin
-// from the softnesses where Nc and the cation's softness are known.
+// from the softnesses.
 TEST(BondValenceTables, OxideRowsFollowTheirRelations) {
     Fill_Oxide_BVEL_Table();
     Fill_Soft_BV_Parameter_Table();
@@ -335,16 +335,17 @@ TEST(BondValenceTables, OxideRowsFollowTheirRelations) {
         const double d0 = ion->Element_Class <= 1 ? q * 2.0 * 14.4 * b0 * b0 / (2.0 * std::sqrt(2.0 * n) * row.Rmin)
                                                   : std::sqrt(2.0 * q) * 14.4 * b0 * b0 / (std::sqrt(n) * row.Rmin);
         EXPECT_NEAR(row.D0 / d0, 1.0, 2e-4) << code;
-        // H+1 has softness 0: its Nc is the one given with its row.
-        if (code == "H+1") continue;
+        // Every cation has its softness, hydrogen 0.
         ASSERT_GT(row.Nc, 0.0f) << code;
-        ASSERT_GT(ion->Softness, 0.0f) << code;
+        if (code != "H+1") {
+            ASSERT_GT(ion->Softness, 0.0f) << code;
+        }
         // Nc is stored to three decimals: the relation holds to half a unit of its last one.
         const double rmin = (0.9185 + 0.2285 * std::fabs(ion->Softness - s_oxide)) * row.R0 - b0 * std::log(q / row.Nc);
         EXPECT_NEAR(row.Rmin, rmin, 1e-5 + b0 * 5e-4 / row.Nc) << code;
         ++checked_rmin;
     }
-    EXPECT_EQ(checked_rmin, 130);  // every row but RE+3 and H+1
+    EXPECT_EQ(checked_rmin, 131);  // every row but RE+3
     Remove_Oxide_BVEL_Table();
     Remove_Soft_BV_Parameter_Table();
     Remove_Ion_Property_Table();
