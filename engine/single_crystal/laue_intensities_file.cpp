@@ -115,10 +115,15 @@ void Read_Laue_Intensities(int pattern, int phase) {
                 const float c12 = static_cast<float>(v[c++]), c13 = static_cast<float>(v[c++]);
                 const int phase_of_line = pat.Multiphase ? as_int(v[c++]) : 0;
                 if (d < dmin) continue;
-                // A d-spacing not above 0 that d-min lets through, or a zero wavelength, would
-                // store an infinite, NaN or negative sin(theta)/lambda or Lp and carry it into the
-                // calculated intensities and sums: a damaged line, refused.
-                if (!(d > 0.0f) || lambda == 0.0f) {
+                // Without a spectrum model the pattern has no band (its limits stay 0):
+                // every wavelength is accepted, but a negative one is outside any band.
+                const bool outside_band =
+                    pat.Inc_Spect != 0 ? lambda < pat.Lambda_min || lambda > pat.Lambda_max : lambda < 0.0f;
+                // A d-spacing not above 0 that d-min lets through, or a zero wavelength the band
+                // lets through, would store an infinite, NaN or negative sin(theta)/lambda or Lp
+                // and carry it into the calculated intensities and sums: a damaged line, refused.
+                // A zero wavelength outside the band is only excluded, as any other.
+                if (!(d > 0.0f) || (lambda == 0.0f && !outside_band)) {
                     rt::close(int_unit);
                     Stop_Warning(odx::ftext::cat({" Error in the Laue intensity file ", name, ", line ",
                                                   std::to_string(line),
@@ -148,9 +153,7 @@ void Read_Laue_Intensities(int pattern, int phase) {
                                 "(", sf2, ")  of set ", s, " is forbidden (excluded)");
                     }
                 }
-                // Without a spectrum model the pattern has no band (its limits stay 0):
-                // every wavelength is accepted, but a negative one is outside any band.
-                if (pat.Inc_Spect != 0 ? lambda < pat.Lambda_min || lambda > pat.Lambda_max : lambda < 0.0f) {
+                if (outside_band) {
                     icod = 0;
                     listing("(a,3i4,a,f12.2,a,f12.2,a,i2,a)", " -> Reflection: (", h, k, l, ") with intensity:", f2, "(",
                             sf2, ")  of set ", s, " is excluded");

@@ -100,6 +100,7 @@ TEST_F(LaueInputTest, BadRawLinesEndTheFileOrAreReadSafely) {
         {"infinite intensity", " 1 1 1 inf 1.0 0 2.3094 0 0.0 2.0 0 0\n", "         3"},
         // Outside the band: stored, excluded, and the file read on.
         {"negative wavelength", " 1 1 1 5.0 1.0 0 2.3094 0 0.0 -2.0 0 0\n", "         5"},
+        {"zero wavelength", " 1 1 1 5.0 1.0 0 2.3094 0 0.0 0.0 0 0\n", "         5"},
         // Below d-min (0 here): skipped, and the file read on.
         {"negative d-spacing", " 1 1 1 5.0 1.0 0 -2.3094 0 0.0 2.0 0 0\n", "         4"},
         {"eleven numbers", " 1 1 1 5.0 1.0 0 2.3094 0 0.0 2.0 0\n", "         3"},
@@ -123,23 +124,30 @@ TEST_F(LaueInputTest, BadRawLinesEndTheFileOrAreReadSafely) {
     }
 }
 
-// A zero d-spacing that d-min lets through, or a zero wavelength, would give an infinite
-// sin(theta)/lambda or Lp: the run stops and names the file and the line.
+// A zero d-spacing that d-min lets through, or a zero wavelength that the band lets through
+// (a histogram from 0 A here), would give an infinite sin(theta)/lambda or Lp: the run stops
+// and names the file and the line.
 TEST_F(LaueInputTest, ZeroDSpacingOrWavelengthStopsTheRunAtItsLine) {
     struct Case {
         const char* name;
         const char* line;
         const char* message;
+        bool band_from_zero;
     };
     const Case cases[] = {
         {"zero d-spacing", " 1 1 1 5.0 1.0 0 0.0 0 0.0 2.0 0 0\n",
-         " Error in the Laue intensity file nickel.dat, line 5: the d-spacing is not positive"},
+         " Error in the Laue intensity file nickel.dat, line 5: the d-spacing is not positive", false},
         {"zero wavelength", " 1 1 1 5.0 1.0 0 2.3094 0 0.0 0.0 0 0\n",
-         " Error in the Laue intensity file nickel.dat, line 5: the wavelength is zero"},
+         " Error in the Laue intensity file nickel.dat, line 5: the wavelength is zero", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write("nickel.pcr", pcr_);
+        const std::string pcr = c.band_from_zero ? with_spectrum("         3",
+                                                                 "        0.00000         1.00000          0.00\n"
+                                                                 "        2.00000         1.50000          0.00\n"
+                                                                 "        4.00000         0.50000          0.00\n")
+                                                 : pcr_;
+        write("nickel.pcr", pcr);
         write("nickel.dat", std::string(good_data) + c.line + " 0 1 0  10.0 1.0 0 4.0 0 0.0 4.0 0 0\n");
         write("nickel.out", "listing of an earlier run\n");
         write("nickel.sum", "summary of an earlier run\n");
@@ -149,7 +157,7 @@ TEST_F(LaueInputTest, ZeroDSpacingOrWavelengthStopsTheRunAtItsLine) {
         // The stopped run replaces none of the outputs of the earlier one.
         EXPECT_EQ(file("nickel.out"), "listing of an earlier run\n");
         EXPECT_EQ(file("nickel.sum"), "summary of an earlier run\n");
-        EXPECT_EQ(file("nickel.pcr"), pcr_);
+        EXPECT_EQ(file("nickel.pcr"), pcr);
     }
 }
 

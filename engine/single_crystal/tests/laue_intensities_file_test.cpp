@@ -247,6 +247,29 @@ TEST_F(Laue_Reader, LinesBelowDminAreSkippedAndTheFileReadOn) {
     }
 }
 
+// A zero wavelength outside the band (0.8-3.0 A) is excluded like any other and the file
+// read on; only a zero wavelength the band would let through stops the run.
+TEST_F(Laue_Reader, ZeroWavelengthOutsideTheBandIsExcludedAndTheFileReadOn) {
+    std::ofstream("laue_set1.int") << "title\n"
+                                      "  1 1 0  10 1 0 2.0 0 0 1.0 0 0\n"
+                                      "  1 1 1  20 2 0 1.5 0 0 0.0 0 0\n"
+                                      "  1 2 2  40 4 0 1.5 0 0 1.0 0 0\n";
+    ASSERT_NO_THROW(Read_Laue_Intensities(1, 1));
+    ASSERT_EQ(NREFL[0][0], 3);
+    EXPECT_EQ(ICOD(MaxREFLX - 2, 0), 0);
+    EXPECT_EQ(ICOD(MaxREFLX - 3, 0), 1);
+    EXPECT_EQ(Laue_Sums[0][0].Nobserv, 2);
+    EXPECT_NE(listing().find(" -> Reflection: (   1   1   1) with intensity:       20.00(        2.00)  of set  1 is excluded\n"
+                             "    because it is outside then considered wavelength range. Observed Lambda = 0.00000\n"),
+              std::string::npos)
+        << listing();
+
+    Pattern_Records[0].Lambda_min = 0.0f;
+    NREFL = {};
+    Laue_Files_Read = {};
+    EXPECT_THROW(Read_Laue_Intensities(1, 1), Stopped);
+}
+
 // With Rmub < 0 a negative F2 counts as observed: it enters SumF2, and adds 0 to SumF (its
 // square root would make the sum NaN).
 TEST_F(Laue_Reader, NegativeObservedIntensityAddsNothingToSumF) {
