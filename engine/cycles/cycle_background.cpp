@@ -65,7 +65,9 @@ float scattering_vector(const Cycle_Background_Input& in, float x) {
         case 1: return 6.2831855f * in.Dtt1 / x;
         case 2: return 6.2831855f * x / in.Dtt1;
         case 3: return x;
-        case 4: return 6.2831855f * x;  // S = 1/d: Q = 2 pi S
+        // S = 2 sin(theta)/lambda = 1/d, so Q = 4 pi sin(theta)/lambda = 2 pi S. Taking
+        // x/(4 pi) as Q would be 8 pi^2 too small: Debye-like terms stretched far out in S.
+        case 4: return 6.2831855f * x;
         default: return 0.0f;  // no scattering vector is defined: no Debye-like terms
     }
 }

@@ -417,6 +417,9 @@ void LM_Fit_Tikhonov(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type&
     Matrix<float> fjac(m, n);
     int iflag = 1;
     model(m, n, std::span<const float>(x.data(), n), fvec, fjac, iflag);
+    // The start residuals are looked at: when they are not finite the core's sum of squares
+    // is NaN, its gradient test passes on it and it ends at once with code 4, a convergence
+    // reported for a fit that never ran (x as given, a NaN chi2).
     if (!finite_start(Vector_Norm_Safe(m, fvec), message)) return;
 
     if (cond.ncyc < 5 * n) cond.ncyc = 100 * (n + 1);

@@ -91,7 +91,9 @@ struct Curve {
     float weight = 1.0f;           // variance weight of a contribution
     std::vector<float> cell_weight;  // per point (LQA: by the located cell)
     void finish() {
-        // Points in increasing angle, whichever way the scan ran.
+        // Points in increasing angle, whichever way the scan ran: the spline evaluation's
+        // bisection and Locate_In_Sorted take ascending abscissae, and on a scan run down in
+        // 2-theta they would pick an end interval and extrapolate from it, not interpolate.
         std::vector<std::size_t> order(x.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });

@@ -88,8 +88,11 @@ void Set_Gk_Star(const Vec3& k, const Space_Group_Type& spg, Star_Of_K_Type& sta
         star.K_Is_Minus_K = Is_K_Equivalent(image(n + 1), k, lat);
         n *= 2;
     } else {
-        // Centre off the origin: the reduced list already holds the
-        // inversion images, one of which sends k to -k.
+        // Centre off the origin: the reduced list already holds the inversion images, one
+        // of which sends k to -k. Operator n+1 is no centre here: past the list of a
+        // primitive group, the identity's first centring copy in a centred one (k.R = k,
+        // so every k would pass as equivalent to -k); and 2n operators would read past the
+        // list or count the centring copies as further operators of G_k and the cosets.
         star.Minus_K_In_Star = true;
         star.K_Is_Minus_K = Is_K_Equivalent(k, mk, lat);
     }

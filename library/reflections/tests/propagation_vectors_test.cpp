@@ -162,6 +162,31 @@ TEST(PropagationVectors, CentreOffTheOrigin) {
     EXPECT_EQ(gk.NumSpg, 48);
 }
 
+// In a centred group with its centre off the origin, the operator after the reduced list
+// is a centring copy of the identity, not the centre: k stays unequal to -k, and the
+// centring copies add neither operators to G_k nor entries to the cosets.
+TEST(PropagationVectors, CentreOffTheOriginInACentredLattice) {
+    const Space_Group_Type g = group("F d d d:1");
+    ASSERT_EQ(g.Centred, 0);
+    ASSERT_EQ(g.NumOps, 8);
+    ASSERT_EQ(g.Multip, 32);
+    Star_Of_K_Type s;
+    Set_Gk_Star({0.1f, 0.2f, 0.3f}, g, s, true);
+    EXPECT_FALSE(s.K_Is_Minus_K);
+    EXPECT_TRUE(s.Minus_K_In_Star);
+    EXPECT_EQ(s.Little_Group_Count, 1);
+    ASSERT_EQ(s.Arm_Count, 8);
+    for (int i = 0; i < s.Arm_Count; ++i) EXPECT_EQ(s.Coset_Table[i][1], 0) << "arm " << i + 1;
+    EXPECT_NE(s.Operator_Numbers[1], 0);  // the operator sending k to -k
+    EXPECT_LE(s.Operator_Numbers[1], g.NumOps);
+    EXPECT_EQ(s.Operator_Numbers[2], 0);
+    // (0 0 1) is no reciprocal-lattice vector of F: k = (0 0 1/2) is not equivalent to -k.
+    Set_Gk_Star({0.0f, 0.0f, 0.5f}, g, s);
+    EXPECT_FALSE(s.K_Is_Minus_K);
+    EXPECT_EQ(s.Little_Group_Count, 4);
+    EXPECT_EQ(s.Arm_Count, 2);
+}
+
 TEST(PropagationVectors, ListingOfCosetsAndExtendedGroup) {
     Star_Of_K_Type s;
     Set_Gk_Star({0.3f, 0.0f, 0.5f}, group("P 4/m m m"), s, true);
