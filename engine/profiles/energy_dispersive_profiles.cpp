@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "profiles/peak_shapes.h"
 #include "profiles/profile_slots.h"
@@ -153,8 +154,14 @@ std::vector<Param_Role> Build_Parameter_Roles_ED(int npr, std::span<const int> p
     return roles;
 }
 
+std::string Ed_Profile_Refusal(int npr, int k) {
+    if (Ed_Profile_Supported(npr)) return {};
+    return " => Profile function Npr = " + std::to_string(npr) + " of phase " + std::to_string(k) +
+           " is not available for energy dispersive data";
+}
+
 bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Reflection& r, bool want_roles,
-                      Peak_At_Point& out) {
+                      Peak_At_Point& out, Profile_State* state) {
     const float* par = ph.Par;
     const float H = r.Fwhm, T = r.Position;
     const float delta = x - T;
@@ -169,39 +176,14 @@ bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Re
     if (npr == Npr_Pseudo_Voigt) st.Shape_Value = par[slot::Shape1 - 1] + par[slot::X - 1] * r.Energy;
     if (npr == Npr_TCH) st.Shape_Value = r.Eta;
     const float omega = Profile_Function_Value(st, npr, t, T);
+    out.omega = omega;
     out.term = par[slot::Scale - 1] * omega * r.Intensity_Factor;
     out.value = out.term * r.FF * r.Corr;
-    if (!want_roles) return true;
+    if (state) *state = st;
+    if (!want_roles || npr == Npr_TCH) return true;
     float* g = out.role_factor;
     for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
-    // A code 7 peak with Omega <= 1e-10 gives no parameter a share, the intensity's neither.
-    if (npr == Npr_TCH && omega <= 1.0e-10f) {
-        out.term = 0.0f;
-        return true;
-    }
     g[R(Param_Role::Intensity)] = 1.0f;
-    if (npr == Npr_TCH) {
-        const float inv = 1.0f / omega;
-        g[R(Param_Role::Position)] = st.dPos * inv;
-        const float dln_dH = st.dFwhm * inv;
-        float dH_dHG, dH_dHL, de_dHG, de_dHL;
-        TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
-        const float dln_dHG = st.dEta * de_dHG * inv + dln_dH * dH_dHG;
-        const float dln_dHL = st.dEta * de_dHL * inv + dln_dH * dH_dHL;
-        const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
-        const float xi = par[slot::LorStr - 1], e = r.E0;
-        g[R(Param_Role::Width2)] = gG;
-        g[R(Param_Role::Lorentz)] = dln_dHL;
-        g[R(Param_Role::Lorentz_Tan)] = dln_dHL * e;
-        // DST enters HG^2 as (1-xi)^2 DST E0^2 and HL as xi sqrt|DST| E0; the strain
-        // entries hold 0.5 E0 dDST, so one unit of them moves HG^2 by 2 (1-xi)^2 E0 and
-        // HL by xi/sqrt|DST|.
-        g[R(Param_Role::TCH_Strain)] =
-            2.0f * (1.0f - xi) * (1.0f - xi) * e * gG +
-            (r.HSS > 0.0f ? r.Strain_Sign * xi / r.HSS * dln_dHL : 0.0f);
-        g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * e * gG;
-        return true;
-    }
     const float F = st.Log_Slope, H2 = H * H;
     // A width held at 1e-10 does not move with U, V, W: the width factor there (of order
     // 1e20) would be a wrong derivative that swamps the normal equations.
@@ -210,6 +192,45 @@ bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Re
     // Omega = 0 (a point where the profile has vanished) would divide by zero.
     if (npr == Npr_Pseudo_Voigt && omega != 0.0f) g[R(Param_Role::Mixing)] = PV_Normalised_Eta_Slope(t) / (H * omega);
     return true;
+}
+
+void Add_TCH_Derivatives_ED(const Ed_Phase_Inputs& ph, const Ed_Reflection& r, const Peak_At_Point& pk,
+                            const Profile_State& st, const float* d, int npar, std::span<float> deriv) {
+    const int n = std::min<int>(npar, static_cast<int>(deriv.size()));
+    if (n <= 0 || !d) return;
+    // The reflection as the distribution reads it: E0 in the place of tan(theta).
+    Reflection_Profile k;
+    k.Phase = r.Phase;
+    k.Valid = r.Valid;
+    k.Fwhm = r.Fwhm;
+    k.Two_Theta = r.Energy;
+    k.Intensity_Factor = r.Intensity_Factor;
+    k.HG = r.HG;
+    k.HL = r.HL;
+    k.Eta = r.Eta;
+    k.HG_Clamped = r.HG_Clamped;
+    k.Tan_Theta = r.E0;
+    k.HSS = r.HSS;
+    k.Strain_Sign = r.Strain_Sign;
+    k.FF = r.FF;
+    k.Corr = r.Corr;
+    Distribution_Rows rows;
+    rows.Npar = n;
+    rows.Deriv = deriv.data();
+    rows.Dersto = std::span<const float>(d, static_cast<std::size_t>(n));  // the reflection's row as slot 1
+    rows.Par = ph.Par;
+    rows.Par_Num = ph.Par_Num;
+    rows.Glb_Num = std::span<const int>(ph.Glb_Num.data(), ph.Glb_Num.size());  // Zero, StE1, StE2: positions
+    rows.Phase.Npr = Npr_TCH;
+    rows.Phase.Nvk = static_cast<int>(ph.Vector_Num.size()) / 3;
+    rows.Phase.Vector_Num = ph.Vector_Num.empty() ? nullptr : ph.Vector_Num.data();
+    rows.Phase.Hkl_Shift_Model = ph.Shift_Model;
+    // GauSiz enters HG^2 with the factor 1 here too (its entry is Fc^2, like W's), so the
+    // distribution's g_G for it is its slope; the doubled g_GG would double its shift and
+    // esd. LorStr takes the Gaussian share through d HG^2/d xi = -2 (1-xi) DST E0^2 per
+    // entry E0 HSS, i.e. sign(DST) HSS, not tan(theta) dOmega/dHG alone; the strain
+    // entries follow sqrt|DST| with the sign of DST. The distribution forms these.
+    TCH_Derivative_Distribution(rows, k, 1, 0, pk.term, pk.omega, 0.0f, 0.0f, 1.0f, ph.No_Size, st);
 }
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 // Zero + E0 + shift + StE2/d^2. Functions of their arguments.
 #include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "profiles/microstructure_models.h"
@@ -69,12 +70,28 @@ struct Ed_Phase_Inputs {
     int Npr = 5;
     const float* Par = nullptr;
     std::span<const Param_Role> Roles;
+    // What the TCH derivative distribution reads for code 7: the slots' parameter
+    // numbers, those of Zero, StE1 and StE2, the propagation-vector components (3 Nvk),
+    // the hkl-shift model and the size-and-strain flag (Size-Model 0 and Str < 2).
+    std::span<const int> Par_Num{};
+    std::array<int, 3> Glb_Num{};
+    std::span<const int> Vector_Num{};
+    bool Shift_Model = false;
+    bool No_Size = true;
 };
 
-// Profile functions of the energy-dispersive path.
+// Profile functions of the energy-dispersive path: those whose peak is set by the
+// position, the FWHM and (codes 5 and 7) the mixing alone. The others need inputs this
+// path has not got (Pearson VII exponent, split or satellite shapes, axial pair,
+// time-of-flight terms); Ed_Profile_Refusal names them for the run set-up.
 inline bool Ed_Profile_Supported(int npr) {
-    return npr == Npr_Gaussian || npr == Npr_Lorentzian || npr == Npr_Pseudo_Voigt || npr == Npr_TCH;
+    return npr == Npr_Gaussian || npr == Npr_Lorentzian || npr == Npr_Mod_Lorentzian || npr == Npr_Int_Lorentzian ||
+           npr == Npr_Pseudo_Voigt || npr == Npr_TCH || npr == Npr_Numerical;
 }
+
+// The message that refuses profile code npr of phase k on an energy-dispersive pattern
+// (empty for a code of this path).
+std::string Ed_Profile_Refusal(int npr, int k);
 
 // Profile sum at energy x over refl[first..last] (0-based; first < 0 for none);
 // deriv (npar) cleared and filled when refined. dersto(j) gives reflection j's
@@ -84,9 +101,16 @@ float Calc_Yi_Point_ED(float x, float wdt, bool refined, std::span<const Ed_Phas
                        std::span<const Ed_Reflection> refl, int first, int last, Dersto&& dersto, int npar,
                        std::span<float> deriv, bool* illegal = nullptr);
 
-// One reflection at x: term (Omega x intensity factor x scale) and role factors.
+// One reflection at x: term (Omega x intensity factor x scale) and role factors. A
+// code 7 peak gets no role factors here (its derivatives go through
+// Add_TCH_Derivatives_ED); state, when given, receives the profile state of the call.
 bool Evaluate_Peak_ED(float x, float wdt, const Ed_Phase_Inputs& ph, const Ed_Reflection& r, bool want_roles,
-                      Peak_At_Point& out);
+                      Peak_At_Point& out, Profile_State* state = nullptr);
+
+// Code 7: reflection r's share at the point, d its derivative entries, handed to the TCH
+// derivative distribution (no special reflection, no asymmetry: Fa = Fb = 0, A = 1).
+void Add_TCH_Derivatives_ED(const Ed_Phase_Inputs& ph, const Ed_Reflection& r, const Peak_At_Point& pk,
+                            const Profile_State& st, const float* d, int npar, std::span<float> deriv);
 
 template <class Dersto>
 float Calc_Yi_Point_ED(float x, float wdt, bool refined, std::span<const Ed_Phase_Inputs> phases,
@@ -97,6 +121,7 @@ float Calc_Yi_Point_ED(float x, float wdt, bool refined, std::span<const Ed_Phas
     if (first < 0 || last < first) return sum;
     const bool derivs = refined && npar > 0;
     Peak_At_Point pk;
+    Profile_State st;
     for (int j = first; j <= last; ++j) {
         const Ed_Reflection& r = refl[j];
         if (!r.Valid) continue;
@@ -105,10 +130,14 @@ float Calc_Yi_Point_ED(float x, float wdt, bool refined, std::span<const Ed_Phas
             if (illegal) *illegal = true;
             continue;
         }
-        if (!Evaluate_Peak_ED(x, wdt, ph, r, derivs, pk)) continue;
+        if (!Evaluate_Peak_ED(x, wdt, ph, r, derivs, pk, &st)) continue;
         sum += pk.value;
         if (!derivs) continue;
         const float* d = dersto(j);
+        if (ph.Npr == Npr_TCH) {
+            Add_TCH_Derivatives_ED(ph, r, pk, st, d, npar, deriv);
+            continue;
+        }
         const int n = npar < static_cast<int>(ph.Roles.size()) ? npar : static_cast<int>(ph.Roles.size());
         for (int p = 0; p < n; ++p) deriv[p] += d[p] * pk.term * pk.role_factor[static_cast<int>(ph.Roles[p])];
     }

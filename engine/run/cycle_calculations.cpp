@@ -306,17 +306,31 @@ void Prepare_Cycle_Calculations() {
             w.ed_in.assign(static_cast<std::size_t>(nphase()), Ed_Inputs{});
             w.ed_roles.assign(static_cast<std::size_t>(nphase()), {});
             w.ed_phases.assign(static_cast<std::size_t>(nphase()), Ed_Phase_Inputs{});
+            w.ed_vectors.assign(static_cast<std::size_t>(nphase()), {});
             for (int k = 1; k <= nphase(); ++k) {
                 const Ed_Inputs in = ed_inputs(k, n);
+                // A profile this path cannot form would leave the phase without Bragg
+                // intensity: refused here, before any cycle.
+                if (contributes(k, n)) {
+                    const std::string refusal = Ed_Profile_Refusal(in.Npr, k);
+                    if (!refusal.empty()) Stop_Warning(refusal, 1);
+                }
                 nth(w.ed_in, k) = in;
                 const auto& num = numbers_of(k, n);
+                nth(w.ed_vectors, k) = vector_numbers(k);
                 nth(w.ed_roles, k) =
                     Build_Parameter_Roles_ED(in.Npr, std::span<const int>(num.data(), num.size()), in.Glb_Num,
-                                             vector_numbers(k), in.Size_Terms, in.Shift_Model, np);
+                                             nth(w.ed_vectors, k), in.Size_Terms, in.Shift_Model, np);
                 Ed_Phase_Inputs& ep = nth(w.ed_phases, k);
                 ep.Npr = in.Npr;
                 ep.Par = in.Par;
                 ep.Roles = nth(w.ed_roles, k);
+                ep.Par_Num = std::span<const int>(num.data(), num.size());
+                ep.Glb_Num = in.Glb_Num;
+                ep.Vector_Num = nth(w.ed_vectors, k);
+                ep.Shift_Model = in.Shift_Model;
+                const Phase_Record& ph = phase_of(k);
+                ep.No_Size = ph.Size_Model == 0 && ph.Str < 2;
             }
         }
         w.excluded.clear();

@@ -166,6 +166,7 @@ struct Pattern_Work {
     std::vector<Ed_Inputs> ed_in;
     std::vector<std::vector<Param_Role>> ed_roles;
     std::vector<Ed_Phase_Inputs> ed_phases;
+    std::vector<std::vector<int>> ed_vectors;  // propagation-vector component numbers of each phase
     // The points' profile values kept for the Bragg R factors (bragg_keeps_profiles).
     Bragg_Profile_Store bragg_kept;
     // The last ordering of the reflections: the bits of what its positions and widths

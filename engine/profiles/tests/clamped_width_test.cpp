@@ -194,6 +194,7 @@ TEST(ClampedGaussianWidth, EnergyDispersiveWidthTermsAreZeroWhileClamped) {
     ph.Npr = Npr_TCH;
     ph.Par = par.data();
     ph.Roles = roles;
+    ph.Par_Num = num;
     for (const float x : {refl[0].Position, refl[0].Position + 0.02f}) {
         std::vector<float> d(static_cast<std::size_t>(npar));
         const float y = Calc_Yi_Point_ED(x, 20.0f, true, std::span<const Ed_Phase_Inputs>(&ph, 1), refl, 0, 0,

@@ -101,6 +101,11 @@ float calculate(const Model& m, const std::vector<Param>& params, float x, std::
     ph.Npr = m.npr;
     ph.Par = m.par.data();
     ph.Roles = roles;
+    ph.Par_Num = num;
+    ph.Glb_Num = glb_num;
+    ph.Vector_Num = std::span<const int>(vt.Num.data(), m.satellite ? 3 : 0);
+    ph.Shift_Model = m.mods != 0;
+    ph.No_Size = !m.size;
     std::vector<float> d(static_cast<std::size_t>(npar > 0 ? npar : 1));
     const float y = Calc_Yi_Point_ED(x, 20.0f, true, std::span<const Ed_Phase_Inputs>(&ph, 1), refl, 0, 0,
                                      [&](int) { return static_cast<const float*>(dersto.data()); }, npar, d);
@@ -172,6 +177,8 @@ TEST(EnergyDispersive, DerivativesAgreeWithCentralDifferences) {
     } cases[] = {
         {"gauss", Npr_Gaussian, {}},
         {"lorentz", Npr_Lorentzian, {}},
+        {"lorentz_squared", Npr_Mod_Lorentzian, {}},
+        {"lorentz_three_halves", Npr_Int_Lorentzian, {}},
         {"pv", Npr_Pseudo_Voigt, {{"Shape1", slot::Shape1}, {"X", slot::X}}},
         {"tch", Npr_TCH, {{"X", slot::X}, {"Y", slot::Y}, {"LorStr", slot::LorStr}}},
     };
@@ -201,6 +208,14 @@ TEST(EnergyDispersive, StrainSizeShiftAndSatelliteDerivatives) {
             params.push_back({"LorStr", slot::LorStr});
         }
         check("micro_" + std::to_string(npr), m, params);
+        if (npr == Npr_TCH) {
+            // A compressive strain term: HL follows sqrt|DST|, so the strain and LorStr
+            // slopes take the sign of DST.
+            Model c = m;
+            for (int k = 0; k < 6; ++k) c.par[static_cast<std::size_t>(slot::Strain_First - 1 + k)] *= -0.2f;
+            c.par[slot::W - 1] = 0.2f;
+            check("micro_compressive", c, params);
+        }
         // A satellite: metric and vector components move the peak.
         Model s = fixed_widths(base(npr));
         s.satellite = true;
