@@ -48,6 +48,9 @@ const std::array<Csv_Key, 7> csv_keys = {{
          Pattern_Record& p = pattern(n);
          float a = 0.0f, b = 0.0f;
          if (rt::read_list_from(v, a, b).ok()) {
+             // The header's range stays the pattern's for the run (reflections are made up
+             // to Thmax): one that does not end beyond its start, or is not a number, would
+             // fit the points against the reflections of another range.
              Check_Data("CSV", odx::Check_Pattern_Range(a, b, 2));
              p.Thmin = a, p.Thmax = b;
          }
@@ -57,6 +60,9 @@ const std::array<Csv_Key, 7> csv_keys = {{
      [](int n, std::string_view v) {
          float step = 0.0f;
          if (rt::read_list_from(v, step).ok()) {
+             // The step stays the pattern's too: a reduction of the points (Ste) takes Thmax
+             // from it, so a step that is not a positive number would put Thmax at or below
+             // Thmin and leave the points without reflections.
              Check_Data("CSV", odx::Check_Pattern_Step(pattern(n).Thmin, step, 1));
              pattern(n).Step = step;
          }
@@ -83,6 +89,7 @@ void read_csv(int n) {
                 break;
             }
     }
+    // A count below 1 reads no point: an empty pattern leaves nothing to fit.
     if (o.NPTS < 1) Refuse_Data("CSV", odx::Pattern_Data_Fault::count);
     Check_Point_Limit(o.NPTS);
     Next_Line(line);  // column titles

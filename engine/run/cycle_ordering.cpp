@@ -440,6 +440,9 @@ void Order_Contributing_Reflections(int n, int npts) {
         const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1), d = REFS(r, 3, n - 1);
         const Pattern_Record& pat = pattern_of(n);
         const float shift = d > 0.0f ? pat.Global_Parameters[Global_Zero - 1] + pat.Total_Dtt2 / (d * d) : 0.0f;
+        // Both halves W H, whatever the profile code: the energy point routine draws every
+        // peak over T +- Wdt H, and HALFL is not set for an energy reflection of code 11, so
+        // a right half W HALFL would cut the peak off the points it reaches.
         elem(ranges, r) = CW_Peak_Range(T, H, H, w.pat.Wdt, shift);
     }
     // 2theta: shifted by the zero, the displacement and the transparency of the pattern

@@ -227,6 +227,8 @@ TEST_F(DamagedDataRun, EachDamageIsRefusedAtItsLineAndTheGoodRunsOutputsStay) {
               {at_line("garnet.csv", 3), csv + "the step must be a positive number!"}},
              {"range that ends before its start", replaced("24.0000,157.9000", "157.9000,24.0000"),
               {at_line("garnet.csv", 2), csv + "the end of the range must lie beyond its start!"}},
+             {"no points announced", replaced("No. of points,2679", "No. of points,0"),
+              {at_line("garnet.csv", 5), csv + "the number of points must be a positive number!"}},
              // The count straddles the 132 columns to which lines are cut.
              {"count cut by the line's width", columns(20, 8, 0, std::string(122, ' ')),
               {at_line("garnet.csv", 20), csv + overrun}},

@@ -493,6 +493,32 @@ TEST_F(CycleCalculationsTest, EnergyRangesTakeTheEffectiveStE2) {
     EXPECT_EQ(resolution, control);
 }
 
+// An energy peak is drawn over T +- Wdt H whatever its profile code, so its run reaches
+// as far on either side: the right-hand width kept for code 11 does not enter it.
+TEST_F(CycleCalculationsTest, EnergyRangesOfProfileCode11TakeTheWidthOnBothSides) {
+    run(fixture("ed_models.pcr"), 15.0f, 0.02f, 4751);
+    const int npts = Cycle_Patterns[0].NPTS;
+    int& npr = Phase_Records[0].Pattern[0].Npr;
+    const int own = npr;
+    Reuse_Reflection_Orderings = false;
+    npr = 11;
+    Order_Contributing_Reflections(1, npts);  // the widths of code 11 into the list
+    const int nref = run_test::pattern_reflections();
+    ASSERT_GE(nref, 3);
+    auto runs = [&](float right) {
+        for (int k = 0; k < nref; ++k) HALFL(k, 0) = right * REFS(k, 0, 0);
+        Order_Contributing_Reflections(1, npts);
+        std::vector<int> v;
+        for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
+        return v;
+    };
+    const std::vector<int> none = runs(0.0f), wide = runs(3.0f);
+    EXPECT_TRUE(std::any_of(none.begin(), none.end(), [](int kr) { return kr != 0 && kr != MaxREFLX; }));
+    EXPECT_EQ(none, wide);
+    npr = own;
+    Reuse_Reflection_Orderings = true;
+}
+
 // The ranges of a Q or S pattern are not shifted: the zero and the displacement terms of a
 // 2theta pattern move its runs, those of a pattern in Q do not.
 TEST_F(CycleCalculationsTest, RangesOfPatternsInQAreNotShifted) {
