@@ -84,9 +84,12 @@ std::string basis_message(std::string_view head, int r, int op) {
     return std::string(head) + i3(r) + " for symmetry operator # " + i3(op);
 }
 
-// Resets what the reader fills; the domains get their defaults only once a block is found.
-void clear_outputs(Magnetic_Symmetry_Type& sym, Magnetic_Atom_List_Type& atoms, Shubnikov_Group_Record* shubnikov_group) {
+// Resets what the reader fills. The domains are emptied here (no domain at all) and get
+// their defaults, the identity domain, only once a block is found.
+void clear_outputs(Magnetic_Symmetry_Type& sym, Magnetic_Atom_List_Type& atoms, Shubnikov_Group_Record* shubnikov_group,
+                   Magnetic_Domain_Type* domains) {
     if (shubnikov_group) *shubnikov_group = Shubnikov_Group_Record{};
+    if (domains) Clear_Magnetic_Domains(*domains);
     clear_symmetry(sym);
     atoms.N_Atoms = 0;
     atoms.Field_Applied = false;
@@ -592,7 +595,7 @@ void Read_Magnetic_Structure_Block(const File_Lines_Type& file, int& first_line,
                                    Magnetic_Symmetry_Type& sym, Magnetic_Atom_List_Type& atoms,
                                    Shubnikov_Group_Record* shubnikov_group, Magnetic_Domain_Type* domains,
                                    const Cell_Type* cell) {
-    clear_outputs(sym, atoms, shubnikov_group);
+    clear_outputs(sym, atoms, shubnikov_group, domains);
     const int n_lines = std::min(file.N_Lines, static_cast<int>(file.Line.size()));
     if (first_line == 0) first_line = 1;
     if (last_line == 0) last_line = n_lines;

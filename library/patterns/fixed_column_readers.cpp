@@ -38,13 +38,21 @@ void Read_PWA_PWC_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     p.title = line;
-    if (!rt::read(unit, "(16X,F8.3)", step).ok() || !rt::read(unit, "(F8.3)", xmin).ok() ||
-        !rt::read(unit, "(2F8.0)", monitor1, monitor2).ok()) {
+    // Each header value is kept as soon as its record is read, also when a later one fails.
+    if (!rt::read(unit, "(16X,F8.3)", step).ok()) {
         Set_Pattern_Error(instr_error);
         return;
     }
     p.step = step;
+    if (!rt::read(unit, "(F8.3)", xmin).ok()) {
+        Set_Pattern_Error(instr_error);
+        return;
+    }
     p.xmin = xmin;
+    if (!rt::read(unit, "(2F8.0)", monitor1, monitor2).ok()) {
+        Set_Pattern_Error(instr_error);
+        return;
+    }
     p.monitor = monitor1;
     const float factor = monitor2 >= 1.0f ? monitor1 / monitor2 : 1.0f;
 

@@ -30,8 +30,9 @@ const Mat3i inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 
 }  // namespace
 
-TEST(MagneticBlockDomains, KeptWhenNoBlockIsFound) {
-    // Without a block (or with crossed bounds) the caller's domains are left as they were.
+TEST(MagneticBlockDomains, EmptiedWhenNoBlockIsFound) {
+    // The domains are an output: emptied on entry, they hold no domain at all when there is
+    // no block (or the bounds are crossed), nothing of an earlier read.
     struct Case {
         std::vector<std::string> lines;
         int first, last;
@@ -54,10 +55,11 @@ TEST(MagneticBlockDomains, KeptWhenNoBlockIsFound) {
         int first = cases[c].first, last = cases[c].last;
         Read_Magnetic_Structure_Block(f, first, last, sym, atoms, nullptr, &d);
         EXPECT_TRUE(Magnetic_Symmetry_Error_Flag) << c;
-        EXPECT_EQ(d.Domain_Count, 2) << c;
-        EXPECT_EQ(d.Domain_Matrices[1], inversion) << c;
-        EXPECT_FLOAT_EQ(d.Populations[0][0], 0.3f) << c;
-        EXPECT_FLOAT_EQ(d.Populations[1][0], 0.7f) << c;
+        EXPECT_EQ(d.Domain_Count, 0) << c;
+        EXPECT_EQ(d.Domain_Matrices[0], Mat3i{}) << c;
+        EXPECT_EQ(d.Domain_Matrices[1], Mat3i{}) << c;
+        EXPECT_FLOAT_EQ(d.Populations[0][0], 0.0f) << c;
+        EXPECT_FLOAT_EQ(d.Populations[1][0], 0.0f) << c;
     }
 }
 

@@ -97,6 +97,32 @@ TEST(PwaPwcReader, BadStepsAndTruncatedFiles) {
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, Number of points negative or zero!");
 }
 
+TEST(PwaPwcReader, HeaderRecordsReadBeforeAFailureStayInThePattern) {
+    const std::string title = "title\n";
+    const std::string step = rt::format("(16X,F8.3)", 0.05f) + "\n";
+    const std::string xmin = rt::format("(F8.3)", 10.0f) + "\n";
+    struct Case {
+        std::string text;
+        float step, xmin;
+    };
+    const Case cases[] = {
+        {title + step + " 10.x00\n", 0.05f, 0.0f},                  // record 3 unreadable
+        {title + step + xmin + "   1.0x0      1.\n", 0.05f, 10.0f},  // record 4 unreadable
+        {title + step + xmin, 0.05f, 10.0f},                         // the file ends before record 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file("header.pwa", c.text);
+        const Diffraction_Pattern p = load("header.pwa", "PWA");
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
+        EXPECT_EQ(p.title, "title");
+        EXPECT_FLOAT_EQ(p.step, c.step);
+        EXPECT_FLOAT_EQ(p.xmin, c.xmin);
+        EXPECT_FLOAT_EQ(p.monitor, 0.0f);
+    }
+}
+
 TEST(OldPwaReader, FreeHeaderThenPairsOverRecords) {
     write_file("old.pwa", "10 0.05 150\n" + pairs(2801, 2, 300.0f));
     const Diffraction_Pattern p = load("old.pwa", "OLDPWA");
