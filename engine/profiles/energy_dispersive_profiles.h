@@ -82,11 +82,12 @@ struct Ed_Phase_Inputs {
 
 // Profile functions of the energy-dispersive path: those whose peak is set by the
 // position, the FWHM and (codes 5 and 7) the mixing alone. The others need inputs this
-// path has not got (Pearson VII exponent, split or satellite shapes, axial pair,
-// time-of-flight terms); Ed_Profile_Refusal names them for the run set-up.
+// path has not got (Pearson VII exponent, the numerical shape table, split or satellite
+// shapes, axial pair, time-of-flight terms); Ed_Profile_Refusal names them for the run
+// set-up.
 inline bool Ed_Profile_Supported(int npr) {
     return npr == Npr_Gaussian || npr == Npr_Lorentzian || npr == Npr_Mod_Lorentzian || npr == Npr_Int_Lorentzian ||
-           npr == Npr_Pseudo_Voigt || npr == Npr_TCH || npr == Npr_Numerical;
+           npr == Npr_Pseudo_Voigt || npr == Npr_TCH;
 }
 
 // The message that refuses profile code npr of phase k on an energy-dispersive pattern

@@ -49,7 +49,9 @@ TEST_F(EnergyDispersiveRunTest, EveryShapeOfThePathGivesThePhaseItsPeaks) {
 }
 
 TEST_F(EnergyDispersiveRunTest, AShapeThePathCannotFormStopsTheSetUp) {
-    for (int npr : {4, 6, 9, 12, 13}) {
+    // Code 8 reads its shape file at the set-up; the energy path has no table to draw from it.
+    write("caf2.shp", "shape\n3 1 1.0\n-1.0 0.0 0.0\n0.0 1.0 0.0\n1.0 0.0 0.0\n");
+    for (int npr : {4, 6, 8, 9, 12, 13}) {
         EXPECT_NE(run_with_profile(npr), 0) << npr;
         EXPECT_NE(screen_.find(" => Profile function Npr = " + std::to_string(npr) +
                                " of phase 1 is not available for energy dispersive data"),
