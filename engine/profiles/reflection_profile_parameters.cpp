@@ -195,13 +195,17 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     const float scale = par(slot::Scale);
     if (scale != 0.0f) add(slot::Scale, K / scale);
     // Position against the metric: d(2theta)/dQ in degrees, 2theta = 2 asin(lambda sqrt(Q)/2)
-    // giving (180/pi) lambda^2/(4 sin cos). Every point routine takes these entries with
-    // the full factor of the position (as the zero point). Twice this value (360/pi, for a
-    // half factor at the point) would be doubled by the distributions of profiles 7 and 12
-    // (TCH_Derivative_Distribution, Axial_PV_Derivative_Distribution, shared with the
-    // energy-dispersive and fast paths), which take the full position factor for the cell
-    // and vector entries: the derivatives of their points against A..F and the vector
-    // components, and so their shifts and standard deviations, would be twice the true ones.
+    // giving (180/pi) lambda^2/(4 sin cos). This set-up also serves the pseudo-Voigt pair,
+    // and every routine that takes its entries (Calc_Yi_Point in its scalar, lane and axial
+    // forms; TCH_Derivative_Distribution and Axial_PV_Derivative_Distribution, which the
+    // energy-dispersive path shares) applies the full position factor to the cell and vector
+    // entries, as to the zero point. Twice this value (360/pi, meant for a point routine that
+    // takes half the factor) would meet those full-factor routines and double the derivative
+    // of every point against A..F and the vector components: the least-squares shifts of the
+    // cell and of the vector would come out half the needed ones and their standard deviations
+    // half the true ones. PointDerivatives.CellAndWavelengthMoveThePeak and
+    // PointDerivatives.PropagationVectorMovesTheSatellite check the product against central
+    // differences and fail on such a mix.
     const float c = K * rad_to_deg * (lambda * lambda / 4.0f) / (sn * cs);
     add(6, c * H[0] * H[0]);
     add(7, c * H[1] * H[1]);
