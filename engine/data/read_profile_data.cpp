@@ -231,7 +231,10 @@ void Read_Free_Format(int n) {
         }
         if (++titles == 8) Stop_Data(" Error on Intensity file, check your instr parameter!");
     }
-    // A step against the range (or a count beyond the integers) gives no point to read.
+    // A step against the range (or a count beyond the integers) gives no point to read. Read
+    // on, a count below 1 sizes the read of the intensities below zero and writes the x value
+    // beyond the last point before the column; a count of 0 leaves the fit a pattern with
+    // nothing to fit, its agreement factors formed from empty sums: refused here.
     if (o.NPTS < 1) Stop_Data(" Error on Intensity file, check your instr parameter!");
     Check_Point_Limit(o.NPTS);
     std::span<float> y = Y.column(n - 1).subspan(0, static_cast<std::size_t>(o.NPTS));
@@ -293,8 +296,10 @@ void common_ending(int n, bool summary) {
     if (summary) Write_Summary_Record(n);
 
     const int npatt = Run_Flags.NPATT;
-    // A next pattern without an extension names the file its code opens: the one
-    // open now when the codes agree.
+    // A next pattern without an extension names the file its code opens: the one open now
+    // when the codes agree. Compared as stored (this one's extension recorded by the opener,
+    // the next one's blank), the names differ: the file would be closed and opened again from
+    // its start, and the next pattern would read the first bank again in place of its own.
     if (n < npatt && n < Max_Patterns && Trim(Data_Extension[n]).empty() && Trim(CODFIL[n + 1]) == Trim(CODFIL[n]))
         Data_Extension[n] = Data_Extension[n - 1];
     if (npatt <= 1 || n == npatt || file_key(n + 1) != file_key(n)) {

@@ -94,7 +94,11 @@ SX_Observation_Weight SX_Weight_Of(int iwg, int p, float mean_variance, float ob
         default: r.var = sigma * sigma; break;
     }
     r.var *= chi2_scale;
-    // A vanishing variance (unit weights without observations) is floored as in the normal equations.
+    // Floor of the variance. A sigma never reaches here below 1e-8 (the intensity files put
+    // 2.0 in its place), so sigma^2 alone does not vanish; the unit-weight variance does:
+    // MeanVar is 0 when the file holds no observed reflection, and a simulation counts every
+    // row as observed. V = 0 there would make q D^2/V, Iobs^2/V and W = D sqrt(q/V) infinite
+    // or NaN, and with them SumF2w, RF2w and Chi2ph.
     r.var = std::max(r.var, 1.0e-10f);
     return r;
 }

@@ -139,8 +139,10 @@ TEST_F(ProfileReader, BanksOfAFileNamedWithoutExtensionShareTheOpenFile) {
     EXPECT_EQ(Data_Extension[0], ".dat");
     EXPECT_TRUE(Data_File_Open);
     Read_Profile_Data(2);
-    EXPECT_EQ(Bank_Number, 2);
+    EXPECT_EQ(Bank_Number, 2);  // not the first bank read again
     EXPECT_FLOAT_EQ(y(2, 2), 8.0f);
+    EXPECT_FLOAT_EQ(x(1, 2), 50.0f);
+    EXPECT_FALSE(Data_File_Open);
 }
 
 TEST_F(ProfileReader, PointLimitAcceptsMaxPointAndStopsBeyond) {
@@ -196,6 +198,8 @@ TEST_F(ProfileReader, FailuresOfTheFreeFormatAndTheDispatch) {
         {0, "1 0 10\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
         // A step against the range gives no point.
         {0, "10.0 -0.5 20.0\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
+        // A range that rounds to no point: (-1 - 0) / 1 + 1.5 gives 0.
+        {0, "0.0 1.0 -1.0\n1 2 3\n", " Error on Intensity file, check your instr parameter!"},
         {0, "title\n" "title\n" "title\n" "title\n" "title\n" "title\n" "title\n" "title\n1 1 3\n1 2 3\n",
          " Error on Intensity file, check your instr parameter!"},
         {15, "1 1 3\n1 2 3\n", " Invalid INSTR parameter"},

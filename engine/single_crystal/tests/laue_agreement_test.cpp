@@ -161,6 +161,19 @@ TEST_F(LaueAgreement, SimulationReplacesTheObservations) {
     EXPECT_FLOAT_EQ(result().RF2ph, 0.0f);
 }
 
+TEST_F(LaueAgreement, UnitWeightsOfASimulationWithoutObservedRowsStayFinite) {
+    // No row of the file is observed (every Iobs below 2 sigma), so the mean variance is 0;
+    // the simulation counts every row as observed with its Ical and no deviation.
+    Run_Flags.Cry = 4;
+    Pattern_Records[0].Iwg = 1;
+    fill({{1, 5.0f, 1.0f, 1.0f, 1.0f}, {1, 18.0f, 1.0f, 1.0f, 2.0f}});
+    ASSERT_EQ(Laue_Sums[0][0].Nobserv, 0);
+    ASSERT_EQ(Laue_Sums[0][0].MeanVar, 0.0f);
+    SX_Laue_Agreement_Factors(1, 1, 2, 1);
+    EXPECT_TRUE(std::isfinite(result().SumF2w));
+    EXPECT_FLOAT_EQ(result().RF2w, 0.0f);  // no deviation: a perfect fit, not NaN
+}
+
 TEST_F(LaueAgreement, TwinDomainFractionsTakeTheRemainder) {
     // Three domains: fractions 0.2 and 0.3 in the slots of Scale2 and Scale3, the third
     // 0.5; the spot of domain 3 is calculated with Scale1 x 0.5.
