@@ -184,7 +184,10 @@ void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
         const auto k = static_cast<std::size_t>(offset + j - 1);
         const Atom_Record& ar = Atom_Records[k];
         const auto& v = ar.Atom_Parameter_Table;
-        // The components the spherical kernel uses: a_u (Orth_Cr_cel m)_u.
+        // The components the spherical kernel uses: a_u (Orth_Cr_cel m)_u, the moment along
+        // the unit vectors of the cell axes. Orth_Cr_cel (a, b, c scaled m) would multiply
+        // Cartesian components by cell lengths: the same only in an orthogonal cell, a wrong
+        // moment in a monoclinic, hexagonal or triclinic one.
         odx::Vec3 R{}, I{};
         std::array<odx::Vec3, 3> dR{}, dI{};
         Spherical_Moment(ph.Cell.Orth_Cr_cel, lengths, v[5], v[6], v[7], R, dR);

@@ -188,6 +188,51 @@ TEST_F(Korvcon_Magnetic, AnnealingFindsTheMomentAndTheDomainPopulations) {
     EXPECT_GT(std::fabs(dot) / (m * True_M), std::cos(1.0 * Deg)) << m << " " << phi << " " << theta << " " << p1;
 }
 
+// In an oblique cell the listed components are those along the unit vectors of the cell
+// axes: the Cartesian moment (a along x, b in the x-y plane) written as
+// Ra a/|a| + Rb b/|b| + Rc c/|c|, here solved for from the axes themselves.
+TEST_F(Korvcon_Magnetic, ListedComponentsInAnObliqueCellAreAlongTheCellAxes) {
+    std::string pcr = contents(fs::path(TEST_DATA_DIR) / "afm_annealing.pcr");
+    const std::string cell = "  4.000000   4.000000   5.500000  90.000000  90.000000  90.000000";
+    const auto at_cell = pcr.find(cell);
+    ASSERT_NE(at_cell, std::string::npos);
+    pcr.replace(at_cell, cell.size(), "  4.000000   4.500000   5.500000  80.000000 104.000000 115.000000");
+    std::ofstream(dir_ / "afm.pcr") << pcr;
+    write_intensities(dir_ / "afm.int");
+    ASSERT_EQ(run("afm"), 0) << screen_;
+    const std::string out = contents(dir_ / "afm.out");
+    const auto at = out.find(" Sol#: 1 <R-factor(F2)>: ");
+    ASSERT_NE(at, std::string::npos) << screen_;
+    const auto values = out.find("\n", out.find("      1        2        3", at)) + 1;
+    std::stringstream line(out.substr(values, 40));
+    double m = 0, phi = 0, theta = 0;
+    line >> m >> phi >> theta;
+    ASSERT_GT(m, 0.5);
+
+    const double a = 4.0, b = 4.5, c = 5.5;
+    const double ca = std::cos(80.0 * Deg), cb = std::cos(104.0 * Deg), cg = std::cos(115.0 * Deg),
+                 sg = std::sin(115.0 * Deg);
+    // a.b = a b cos(gamma), a.c = a c cos(beta), b.c = b c cos(alpha)
+    const double cx = c * cb, cy = c * (ca - cb * cg) / sg, cz = std::sqrt(c * c - cx * cx - cy * cy);
+    const std::array<double, 3> v = moment(m, phi, theta);
+    const double fc = v[2] / cz;
+    const double fb = (v[1] - fc * cy) / (b * sg);
+    const double fa = (v[0] - fb * b * cg - fc * cx) / a;
+    const std::array<double, 3> expected{a * fa, b * fb, c * fc};
+
+    const auto listing = out.find(" => Crystallographic components of Fourier Coefficients of Magnetic Moments");
+    ASSERT_NE(listing, std::string::npos);
+    const auto row = out.find("Mn1", listing);
+    ASSERT_NE(row, std::string::npos);
+    std::stringstream comps(out.substr(row + 6, 70));
+    std::array<double, 6> r{};
+    for (double& x : r) comps >> x;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(r[i], expected[i], 0.01) << i << " " << m << " " << phi << " " << theta;
+        EXPECT_EQ(r[i + 3], 0.0) << "no imaginary part";
+    }
+}
+
 // With Ls2 = 6 every cycle appends a frame of the magnetic structure to the .snl file:
 // the operators with the first, then both moments of the cell, antiparallel.
 TEST_F(Korvcon_Magnetic, AnimationFileHoldsAFramePerCycle) {

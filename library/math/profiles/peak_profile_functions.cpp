@@ -16,10 +16,10 @@ constexpr float dl4 = Profile_dl4;
 
 // Copies the first derivatives that fit into dpar.
 template <std::size_t N>
-void store(std::span<float> dpar, const float (&d)[N]) {
+void store(Dpar_Section dpar, const float (&d)[N]) {
     // more derivatives than dpar holds would be written past it
-    const std::size_t n = std::min(N, dpar.size());
-    for (std::size_t i = 0; i < n; ++i) dpar[i] = d[i];
+    const int n = std::min(static_cast<int>(N), dpar.size());
+    for (int i = 0; i < n; ++i) dpar[i] = d[static_cast<std::size_t>(i)];
 }
 
 float gauss(float x, float H) { return ag / H * std::exp(-cg * x * x / (H * H)); }
@@ -41,77 +41,79 @@ void tch_width(float HG, float HL, float& H, float& q, float& eta) {
 
 // ---- Back-to-back exponentials ----
 
-float Back_To_Back_Exp_Profile(float x, std::span<const float> par) {
+float Back_To_Back_Exp_Profile(float x, Par_Section par) {
     const float alpha = par[0], beta = par[1];
     const float n = 0.5f * alpha * beta / (alpha + beta);
     return x < 0.0f ? n * std::exp(alpha * x) : n * std::exp(-beta * x);
 }
 
-void Back_To_Back_Exp_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void Back_To_Back_Exp_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     const float alpha = par[0], beta = par[1];
     const float e = alpha * beta / (alpha + beta);
     const float n = 0.5f * e;
     if (x < 0.0f) {
         value = n * std::exp(alpha * x);
-        if (!dpar.empty()) store(dpar, {alpha * value, (e / (alpha * alpha) + x) * value, e / (beta * beta) * value});
+        if (dpar.size() > 0)
+            store(dpar, {alpha * value, (e / (alpha * alpha) + x) * value, e / (beta * beta) * value});
     } else {
         value = n * std::exp(-beta * x);
-        if (!dpar.empty()) store(dpar, {-beta * value, e / (alpha * alpha) * value, (e / (beta * beta) - x) * value});
+        if (dpar.size() > 0)
+            store(dpar, {-beta * value, e / (alpha * alpha) * value, (e / (beta * beta) - x) * value});
     }
 }
 
 // ---- Exponential ----
 
-float Exponential_Profile(float x, std::span<const float> par) {
+float Exponential_Profile(float x, Par_Section par) {
     if (x < 0.0f) return 0.0f;
     const float lambda = par[0];
     return lambda * std::exp(-lambda * x);
 }
 
-void Exponential_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void Exponential_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     if (x < 0.0f) {
         value = 0.0f;
-        if (!dpar.empty()) store(dpar, {0.0f, 0.0f});
+        if (dpar.size() > 0) store(dpar, {0.0f, 0.0f});
         return;
     }
     const float lambda = par[0];
     value = lambda * std::exp(-lambda * x);
-    if (!dpar.empty()) store(dpar, {-lambda * value, value * (1.0f / lambda - x)});
+    if (dpar.size() > 0) store(dpar, {-lambda * value, value * (1.0f / lambda - x)});
 }
 
 // ---- Gaussian ----
 
-float Gaussian_Profile(float x, std::span<const float> par) { return gauss(x, par[0]); }
+float Gaussian_Profile(float x, Par_Section par) { return gauss(x, par[0]); }
 
-void Gaussian_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void Gaussian_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     const float H = par[0];
     const float c = cg / (H * H);
     value = ag / H * std::exp(-c * x * x);
-    if (!dpar.empty()) store(dpar, {-2.0f * c * x * value, (2.0f * c * x * x - 1.0f) * value / H});
+    if (dpar.size() > 0) store(dpar, {-2.0f * c * x * value, (2.0f * c * x * x - 1.0f) * value / H});
 }
 
 // ---- Hat (box) ----
 
-float Hat_Profile(float x, std::span<const float> par) {
+float Hat_Profile(float x, Par_Section par) {
     const float H = par[0];
     if (x < -0.5f * H || x > 0.5f * H) return 0.0f;
     return 1.0f / H;
 }
 
-void Hat_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void Hat_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     const float H = par[0];
     if (x < -0.5f * H || x > 0.5f * H) {
         value = 0.0f;
-        if (!dpar.empty()) store(dpar, {0.0f, 0.0f});
+        if (dpar.size() > 0) store(dpar, {0.0f, 0.0f});
         return;
     }
     value = 1.0f / H;
-    if (!dpar.empty()) store(dpar, {0.0f, -1.0f / (H * H)});
+    if (dpar.size() > 0) store(dpar, {0.0f, -1.0f / (H * H)});
 }
 
 // ---- Ikeda-Carpenter ----
 
-float Ikeda_Carpenter_Profile(float x, std::span<const float> par) {
+float Ikeda_Carpenter_Profile(float x, Par_Section par) {
     if (x < 0.0f) return 0.0f;
     const float alpha = par[0], beta = par[1], R = par[2];
     const float D = alpha - beta;
@@ -121,10 +123,10 @@ float Ikeda_Carpenter_Profile(float x, std::span<const float> par) {
            ((1.0f - R) * x * x * g + 2.0f * R * beta / (D * D * D) * (std::exp(-beta * x) - g * m));
 }
 
-void Ikeda_Carpenter_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void Ikeda_Carpenter_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     if (x < 0.0f) {
         value = 0.0f;
-        if (!dpar.empty()) store(dpar, {0.0f, 0.0f, 0.0f, 0.0f});
+        if (dpar.size() > 0) store(dpar, {0.0f, 0.0f, 0.0f, 0.0f});
         return;
     }
     const float alpha = par[0], beta = par[1], R = par[2];
@@ -138,7 +140,7 @@ void Ikeda_Carpenter_Derivatives(float x, std::span<const float> par, float& val
     const float t = 2.0f * R * beta / D3;
     const float v = 0.5f * alpha * alpha * alpha;
     value = v * ((1.0f - R) * x * x * g + t * o);
-    if (dpar.empty()) return;
+    if (dpar.size() <= 0) return;
     store(dpar, {v * ((2.0f * x - alpha * x * x) * g * (1.0f - R) + ((alpha * m - D * A) * g - beta * l) * t),
                  3.0f * value / alpha + v * (t * (g * x * (m - A) - 3.0f * o / D) - (1.0f - R) * x * x * x * g),
                  R * alpha * alpha * alpha / D3 * (beta * (A * x * g - x * l) + (1.0f + 3.0f * beta / D) * o),
@@ -147,29 +149,29 @@ void Ikeda_Carpenter_Derivatives(float x, std::span<const float> par, float& val
 
 // ---- Lorentzian ----
 
-float Lorentzian_Profile(float x, std::span<const float> par) { return lorentz(x, par[0]); }
+float Lorentzian_Profile(float x, Par_Section par) { return lorentz(x, par[0]); }
 
-void Lorentzian_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void Lorentzian_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     const float H = par[0];
     const float c = al / H;
     const float d = 4.0f / (H * H);
     value = c / (1.0f + d * x * x);
-    if (!dpar.empty())
+    if (dpar.size() > 0)
         store(dpar, {-2.0f * d * x * value * value / c, (2.0f * d * x * x * value / c - 1.0f) * value / H});
 }
 
 // ---- Pseudo-Voigt ----
 
-float Pseudo_Voigt_Profile(float x, std::span<const float> par) {
+float Pseudo_Voigt_Profile(float x, Par_Section par) {
     const float H = par[0], eta = par[1];
     return (1.0f - eta) * gauss(x, H) + eta * lorentz(x, H);
 }
 
-void Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void Pseudo_Voigt_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     const float H = par[0], eta = par[1];
     const float G = gauss(x, H), L = lorentz(x, H);
     value = (1.0f - eta) * G + eta * L;
-    if (dpar.empty()) return;
+    if (dpar.size() <= 0) return;
     const float cgh = cg / (H * H), d = 4.0f / (H * H), c = al / H;
     store(dpar, {-(1.0f - eta) * 2.0f * cgh * x * G - eta * 2.0f * d * x * L * L / c,
                  ((1.0f - eta) * (2.0f * cgh * x * x - 1.0f) * G + eta * (2.0f * d * x * x * L / c - 1.0f) * L) / H,
@@ -178,7 +180,7 @@ void Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& value,
 
 // ---- Split pseudo-Voigt ----
 
-float Split_Pseudo_Voigt_Profile(float x, std::span<const float> par) {
+float Split_Pseudo_Voigt_Profile(float x, Par_Section par) {
     const float H1 = par[0], H2 = par[1], eta1 = par[2], eta2 = par[3];
     const float H = x < 0.0f ? H1 : H2;
     const float eta = x < 0.0f ? eta1 : eta2;
@@ -187,7 +189,7 @@ float Split_Pseudo_Voigt_Profile(float x, std::span<const float> par) {
     return ((1.0f - eta) * std::exp(-cg * r) + eta / (1.0f + 4.0f * r)) / n;
 }
 
-void Split_Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void Split_Pseudo_Voigt_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     const float H1 = par[0], H2 = par[1], eta1 = par[2], eta2 = par[3];
     const bool left = x < 0.0f;
     const float H = left ? H1 : H2, Ho = left ? H2 : H1;
@@ -198,7 +200,7 @@ void Split_Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& 
     const float s = 1.0f / (1.0f + 4.0f * x * x * H2i);
     const float w = ((1.0f - eta) * u + eta * s) / n;
     value = w;
-    if (dpar.empty()) return;
+    if (dpar.size() <= 0) return;
     const float dx = (-(1.0f - eta) * 2.0f * u * x * cg * H2i - eta * 2.0f * s * s * x * 4.0f * H2i) / n;
     const float dH =
         (((1.0f - eta) * u * 2.0f * cg * H2i + eta * s * s * 8.0f * H2i) * x * x / H - 0.25f * (sg + dl * eta) * w) / n;
@@ -213,19 +215,19 @@ void Split_Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& 
 
 // ---- Thompson-Cox-Hastings pseudo-Voigt ----
 
-float TCH_Pseudo_Voigt_Profile(float x, std::span<const float> par) {
+float TCH_Pseudo_Voigt_Profile(float x, Par_Section par) {
     float H, q, eta;
     tch_width(par[0], par[1], H, q, eta);
     return (1.0f - eta) * gauss(x, H) + eta * lorentz(x, H);
 }
 
-void TCH_Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+void TCH_Pseudo_Voigt_Derivatives(float x, Par_Section par, float& value, Dpar_Section dpar) {
     const float HG = par[0], HL = par[1];
     float H, q, eta;
     tch_width(HG, HL, H, q, eta);
     const float G = gauss(x, H), L = lorentz(x, H);
     value = (1.0f - eta) * G + eta * L;
-    if (dpar.empty()) return;
+    if (dpar.size() <= 0) return;
     const float HG2 = HG * HG, HL2 = HL * HL;
     const float H4 = H * H * H * H;
     const float dHdHG = 0.2f / H4 *
@@ -239,6 +241,81 @@ void TCH_Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& va
     const float F = ((2.0f * cgh * x * x - 1.0f) * (1.0f - eta) * G + (2.0f * d * x * x * L / c - 1.0f) * eta * L) / H;
     store(dpar, {eta * (-2.0f * d * x * L * L / c) + (1.0f - eta) * (-2.0f * cgh * x * G),
                  -(q / H) * dHdHG * E * (L - G) + F * dHdHG, (1.0f / H) * (1.0f - q * dHdHL) * E * (L - G) + F * dHdHL});
+}
+
+// ---- Contiguous parameters and derivatives: the same routines on a view of stride 1 ----
+
+namespace {
+Par_Section whole(std::span<const float> v) {
+    return {v.data(), static_cast<int>(v.size()), 1};
+}
+Dpar_Section whole(std::span<float> v) {
+    return {v.data(), static_cast<int>(v.size()), 1};
+}
+}  // namespace
+
+float Back_To_Back_Exp_Profile(float x, std::span<const float> par) {
+    return Back_To_Back_Exp_Profile(x, whole(par));
+}
+void Back_To_Back_Exp_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+    Back_To_Back_Exp_Derivatives(x, whole(par), value, whole(dpar));
+}
+
+float Exponential_Profile(float x, std::span<const float> par) {
+    return Exponential_Profile(x, whole(par));
+}
+void Exponential_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+    Exponential_Derivatives(x, whole(par), value, whole(dpar));
+}
+
+float Gaussian_Profile(float x, std::span<const float> par) {
+    return Gaussian_Profile(x, whole(par));
+}
+void Gaussian_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+    Gaussian_Derivatives(x, whole(par), value, whole(dpar));
+}
+
+float Hat_Profile(float x, std::span<const float> par) {
+    return Hat_Profile(x, whole(par));
+}
+void Hat_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+    Hat_Derivatives(x, whole(par), value, whole(dpar));
+}
+
+float Ikeda_Carpenter_Profile(float x, std::span<const float> par) {
+    return Ikeda_Carpenter_Profile(x, whole(par));
+}
+void Ikeda_Carpenter_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+    Ikeda_Carpenter_Derivatives(x, whole(par), value, whole(dpar));
+}
+
+float Lorentzian_Profile(float x, std::span<const float> par) {
+    return Lorentzian_Profile(x, whole(par));
+}
+void Lorentzian_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+    Lorentzian_Derivatives(x, whole(par), value, whole(dpar));
+}
+
+float Pseudo_Voigt_Profile(float x, std::span<const float> par) {
+    return Pseudo_Voigt_Profile(x, whole(par));
+}
+void Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+    Pseudo_Voigt_Derivatives(x, whole(par), value, whole(dpar));
+}
+
+float Split_Pseudo_Voigt_Profile(float x, std::span<const float> par) {
+    return Split_Pseudo_Voigt_Profile(x, whole(par));
+}
+void Split_Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& value,
+                                    std::span<float> dpar) {
+    Split_Pseudo_Voigt_Derivatives(x, whole(par), value, whole(dpar));
+}
+
+float TCH_Pseudo_Voigt_Profile(float x, std::span<const float> par) {
+    return TCH_Pseudo_Voigt_Profile(x, whole(par));
+}
+void TCH_Pseudo_Voigt_Derivatives(float x, std::span<const float> par, float& value, std::span<float> dpar) {
+    TCH_Pseudo_Voigt_Derivatives(x, whole(par), value, whole(dpar));
 }
 
 }  // namespace odx
