@@ -495,7 +495,8 @@ void Read_Numor_PWD(const std::string& filename, Powder_Numor_Type& numor) {
     Read_Numor_J_Block(lines, Block_First(Block_J, 1), Block_Last(Block_J, 1));
     const int c = Block_Integer_Count;
     numor.ncells = c;
-    // 1600 cells over 160 degrees; an empty block keeps the step at 0.
+    // 1600 cells over 160 degrees. An empty block stores a step of 0, not 160/0: an infinite
+    // step would make every 2theta built from it infinite or NaN.
     numor.scan[1] = c > 0 ? 160.0f / static_cast<float>(c) : 0.0f;
     if (c < 1) return;
     numor.counts = zeros(c, 1);

@@ -419,6 +419,20 @@ TEST(PowderNumors, PwdTitleFromTwoLabels) {
     EXPECT_EQ(Numor_Error_Message, "This numor: pwd does not correspond with PWD Format");
 }
 
+// A J block without values gives no cells: the header is kept, the step stays 0 (finite) and no
+// counts are made.
+TEST(PowderNumors, PwdEmptyCountBlockKeepsAFiniteStep) {
+    pwd_file(0).save("pwd");
+    Powder_Numor_Type n;
+    Read_Powder_Numor("pwd", "PWD", n);
+    ASSERT_FALSE(Numor_Error_Flag) << Numor_Error_Message;
+    EXPECT_EQ(n.title, "Ni powder--run 7");
+    EXPECT_FLOAT_EQ(n.scan[0], 4.5f);
+    EXPECT_EQ(n.ncells, 0);
+    EXPECT_EQ(n.scan[1], 0.0f);
+    EXPECT_TRUE(n.counts.empty());
+}
+
 // A block's text lines announced beyond its end are not a fault of the run (the next
 // block is read as usual); a field that is no number is, wherever it stands.
 TEST(PowderNumors, OnlyAnUnreadableFieldRefusesARun) {
