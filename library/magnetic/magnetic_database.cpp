@@ -348,8 +348,9 @@ void Load_Magnetic_Database() {
     Database_Error_Flag = false;
     Database_Error_Message.clear();
     const std::string path = Magnetic_Database_Path();
-    // Without KORVANE the installed data folder is read (platform rule, see Magnetic_Database_Path);
-    // when that folder does not hold the database either, the report names the variable that locates it.
+    // Without KORVANE the suite's data folder is read: failing at once on a blank KORVANE would leave
+    // an installed suite with no database, and every magnetic-group lookup failing, though the file
+    // is installed. Only when that folder lacks the file too does the report name the variable.
     const bool named = rt::get_env("KORVANE").find_first_not_of(" \t") != std::string::npos;
     std::error_code ec;
     if (path.empty() || (!named && !std::filesystem::is_regular_file(path, ec))) {
