@@ -1,7 +1,9 @@
 #include "state/data_model_copies.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "state/atom_records.h"
 #include "state/distance_limits.h"
@@ -10,6 +12,7 @@
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
@@ -98,6 +101,32 @@ void copy_basis_functions(int from, int to) {
     Irreps_Total = std::max(Irreps_Total, std::min(target + n, NIREPS));  // more irreps than NIREPS would let later loops read past BASI
 }
 
+// The special reflections (h k l nvk) of phase slot `from` into slot `to` (both 0-based)
+// in every pattern of the table. A table laid out for fewer phases is widened first,
+// keeping what it holds, so that the copy's Nsp_Ref rows are not read from nothing.
+void copy_special_reflections(int from, int to) {
+    if (Special_Reflection_Rows <= 0 || from >= Special_Reflection_Phases) return;  // no rows of the source
+    const auto rows = static_cast<std::size_t>(Special_Reflection_Rows);
+    const auto patterns = static_cast<std::size_t>(Special_Reflection_Patterns);
+    if (to >= Special_Reflection_Phases) {
+        const auto old_phases = static_cast<std::size_t>(Special_Reflection_Phases);
+        const auto phases = static_cast<std::size_t>(to) + 1;
+        std::vector<Special_Reflection_Entry> t(rows * phases * patterns);
+        for (std::size_t k = 0; k < patterns; ++k)
+            std::copy_n(Special_Reflection_Table.begin() + static_cast<std::ptrdiff_t>(k * old_phases * rows),
+                        old_phases * rows, t.begin() + static_cast<std::ptrdiff_t>(k * phases * rows));
+        // Four integers per reflection go to the engine's count of memory.
+        Allocated_Memory_Bytes += static_cast<std::int32_t>(16 * rows * (phases - old_phases) * patterns);
+        Special_Reflection_Table = std::move(t);
+        Special_Reflection_Phases = static_cast<int>(phases);
+    }
+    const auto phases = static_cast<std::size_t>(Special_Reflection_Phases);
+    const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
+    for (std::size_t k = 0; k < patterns; ++k)
+        std::copy_n(Special_Reflection_Table.begin() + static_cast<std::ptrdiff_t>((k * phases + f) * rows), rows,
+                    Special_Reflection_Table.begin() + static_cast<std::ptrdiff_t>((k * phases + t) * rows));
+}
+
 }  // namespace
 
 bool Copy_Phase(int k) {
@@ -135,6 +164,7 @@ bool Copy_Phase(int k) {
     copy_phase_rows(Polarisation_Vectors, k - 1, s);
     copy_phase_rows(Magnetic_Polarisation_Vectors, k - 1, s);
     copy_basis_functions(k - 1, s);
+    copy_special_reflections(k - 1, s);
     for (int a = 0; a < nat; ++a) {
         Atom_Records[total + a] = Atom_Records[offset + a];
         Atom_Numbers[total + a] = Atom_Numbers[offset + a];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -162,6 +164,52 @@ TEST_F(DataModelCopiesTest, PhaseWithoutAtomsCopiesItsDescriptionOnly) {
     ASSERT_TRUE(Copy_Phase(1));
     EXPECT_EQ(Phase_Records[1].Phase_Name, "phase 1");
     EXPECT_EQ(Atom_Records[0].Atom, "");
+}
+
+TEST_F(DataModelCopiesTest, PhaseCopyTakesItsSpecialReflections) {
+    // Table laid out for two phases, 3 rows, 2 patterns: the copy of phase 2 goes to
+    // slot 3, beyond the table, which is widened keeping what it holds.
+    const auto at = [](int pattern, int phase, int row) {
+        return static_cast<std::size_t>(((pattern - 1) * Special_Reflection_Phases + (phase - 1)) *
+                                            Special_Reflection_Rows + (row - 1));
+    };
+    for (int phases_held : {2, 4}) {
+        SCOPED_TRACE(phases_held);
+        phases({1, 1});
+        Special_Reflection_Rows = 3;
+        Special_Reflection_Phases = phases_held;
+        Special_Reflection_Patterns = 2;
+        Special_Reflection_Table.assign(static_cast<std::size_t>(3 * phases_held * 2), {});
+        for (int k = 1; k <= 2; ++k)
+            for (int i = 1; i <= 3; ++i) {
+                Special_Reflection_Table[at(k, 1, i)] = {k, i, 1, 0};
+                Special_Reflection_Table[at(k, 2, i)] = {k, i, 2, i};
+            }
+        if (phases_held > 2) Special_Reflection_Table[at(2, 3, 1)] = {9, 9, 9, 9};  // left by an earlier phase
+        Phase_Records[1].Pattern[1].Nsp_Ref = 3;
+        const std::int32_t bytes = Allocated_Memory_Bytes;
+        ASSERT_TRUE(Copy_Phase(2));
+        EXPECT_EQ(Special_Reflection_Phases, std::max(phases_held, 3));
+        EXPECT_EQ(Allocated_Memory_Bytes - bytes, phases_held == 2 ? 16 * 3 * 2 : 0);
+        EXPECT_EQ(Phase_Records[2].Pattern[1].Nsp_Ref, 3);
+        for (int k = 1; k <= 2; ++k)
+            for (int i = 1; i <= 3; ++i)
+                for (int p : {1, 2, 3}) {
+                    if (at(k, p, i) >= Special_Reflection_Table.size()) {
+                        ADD_FAILURE() << "no row " << i << " of phase " << p << " in pattern " << k;
+                        continue;
+                    }
+                    const Special_Reflection_Entry& e = Special_Reflection_Table[at(k, p, i)];
+                    const int source = p == 3 ? 2 : p;
+                    EXPECT_EQ(e.h, k);
+                    EXPECT_EQ(e.k, i);
+                    EXPECT_EQ(e.l, source);
+                    EXPECT_EQ(e.nvk, source == 2 ? i : 0);
+                }
+        Allocated_Memory_Bytes = bytes;
+    }
+    Special_Reflection_Table.clear();
+    Special_Reflection_Rows = Special_Reflection_Phases = Special_Reflection_Patterns = 0;
 }
 
 TEST_F(DataModelCopiesTest, PhaseCopyLimits) {
