@@ -21,6 +21,7 @@
 #include "state/resolution_records.h"
 #include "state/run_log.h"
 #include "text/fixed_text.h"
+#include "report/setup_run_header.h"
 
 namespace korvane {
 
@@ -95,6 +96,7 @@ void time_of_flight_or_energy(int p, int r, const std::vector<int>& m, std::vect
                 if (t > pr.Wdt * pr.Wdt) continue;
                 Profile_State st;
                 st.Want_Derivs = false;
+                st.Numerical = Run_Numerical_Profile();
                 st.Current_Phase = ph;
                 st.X_Point = x;
                 st.Delta = delta;

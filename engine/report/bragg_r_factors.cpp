@@ -16,6 +16,7 @@
 #include "runtime/format.h"
 #include "state/phase_records.h"
 #include "state/run_log.h"
+#include "report/setup_run_header.h"
 
 namespace korvane {
 
@@ -606,6 +607,7 @@ bool phase_r_factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, int p, 
     auto sum_task = [&](int t) {
         Profile_State st;
         st.Want_Derivs = false;
+        st.Numerical = Run_Numerical_Profile();
         st.Current_Phase = p;
         const int end = std::min(count, (t + 1) * per_task);  // the last task is short; a full one would read past the reflections
         for (int k = t * per_task; k < end; ++k)

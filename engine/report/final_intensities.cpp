@@ -9,6 +9,7 @@
 #include "math/vector_utilities.h"
 #include "report/report_lines.h"
 #include "state/run_log.h"
+#include "report/setup_run_header.h"
 
 namespace korvane {
 
@@ -200,6 +201,7 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
     const float f2 = 0.5f - 0.25f * static_cast<float>(phase.Jbt);
     Profile_State st;
     st.Want_Derivs = false;
+    st.Numerical = Run_Numerical_Profile();
     st.Current_Phase = p;
     st.Shape_Value = slot(phase, 17);
 

@@ -241,6 +241,19 @@ bool Read_Numerical_Peak_Shape() {
     return true;
 }
 
+Numerical_Profile_Type Numerical_Profile_Of(const Numerical_Peak_Shape& s) {
+    Numerical_Profile_Type t;
+    t.N_Z = std::clamp(s.NP, 0, Max_Numerical_Shape_Points);
+    t.N_Pos = std::clamp(s.NC, 0, Max_Numerical_Shape_Columns);
+    t.Z.assign(s.X.begin(), s.X.begin() + t.N_Z);
+    t.Pos.assign(s.V.begin(), s.V.begin() + t.N_Pos);
+    t.P.resize(static_cast<std::size_t>(t.N_Z) * static_cast<std::size_t>(t.N_Pos));
+    for (int j = 0; j < t.N_Pos; ++j)
+        for (int k = 0; k < t.N_Z; ++k)
+            t.P[static_cast<std::size_t>(k + j * t.N_Z)] = s.P[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+    return t;
+}
+
 void Read_Intensity_Correction_Table(int n) {
     const Pattern_Record& p = Pattern_Records[n - 1];
     Intensity_Correction_Record& t = Intensity_Corrections[n - 1];
@@ -297,6 +310,7 @@ void Write_Pattern_Conditions(int n) {
         rt::close(Shape_Unit);
         if (!ok) Stop_Warning(" => Too many points in numerical profile!", 1);
         Numerical_Shape.Read = true;
+        Numerical_Profile = Numerical_Profile_Of(Numerical_Shape);
     }
     if (p.Cor != 0) {
         open_or_stop(21, n);

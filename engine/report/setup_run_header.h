@@ -12,6 +12,9 @@
 // The stops (unreadable files, too many shape points, invalid Job, a search without
 // parameters) go through Stop_Warning with the stop flag set.
 
+#include "profiles/peak_shapes.h"
+#include "state/setup_state.h"
+
 namespace korvane {
 
 // Resets the set-up state of the last run (Reset_Setup_State), fills the chemical,
@@ -35,5 +38,16 @@ void Write_Search_Job_Line(int kind);
 void Read_Intensity_Correction_Table(int n);
 // The numerical peak shape from the open unit 24; false when it holds too many points.
 bool Read_Numerical_Peak_Shape();
+// The shape read as the profile routine's table: the abscissae z = x(b), one column per
+// header value v(j) (the peak position the column holds) and its values p(b, j).
+Numerical_Profile_Type Numerical_Profile_Of(const Numerical_Peak_Shape& s);
+
+// The numerical profile of the run (code 8), made from the shape when it is read.
+inline Numerical_Profile_Type Numerical_Profile{};
+// The table the profile routines of code 8 interpolate: null until the shape of this
+// run is read.
+inline const Numerical_Profile_Type* Run_Numerical_Profile() {
+    return Numerical_Shape.Read ? &Numerical_Profile : nullptr;
+}
 
 }  // namespace korvane

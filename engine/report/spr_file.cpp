@@ -23,6 +23,7 @@
 #include "state/run_log.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
+#include "report/setup_run_header.h"
 
 namespace korvane {
 
@@ -142,6 +143,7 @@ bool Write_Spr_File(int n, int npts) {
                     const float Pc = corrected(k, pstar);
                     Profile_State st;
                     st.Want_Derivs = false;
+                    st.Numerical = Run_Numerical_Profile();
                     st.Current_Phase = pstar;
                     st.X_Point = x;
                     st.Fwhm = H;

@@ -27,6 +27,7 @@
 #include "profiles/tof_profiles.h"
 #include "reflections/propagation_vectors.h"
 #include "report/end_of_run.h"
+#include "report/setup_run_header.h"
 #include "run/cycle_calculations_internal.h"
 #include "run/cycle_work.h"
 #include "run/export_files.h"
@@ -255,6 +256,7 @@ void Prepare_Cycle_Calculations() {
             Point_Phase_Inputs& in = nth(w.phases, k);
             in.Npr = npr;
             in.Par = slots_of(k, n).Value.data();
+            in.Numerical = npr == Npr_Numerical ? Run_Numerical_Profile() : nullptr;
             in.Roles = nth(w.roles, k);
             nth(w.plans, k) = Build_Role_Plan(in.Roles);
             in.Plan = &nth(w.plans, k);
