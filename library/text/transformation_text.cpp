@@ -53,8 +53,9 @@ void Substring_Positions(std::string_view text, std::string_view substring, std:
     count = 0;
     const std::string_view t = trim_right(text);
     const std::string_view sub = trim_right(substring);
-    if (sub.empty()) return;
-    for (std::size_t k = 0; k + sub.size() <= t.size(); ++k)
+    // Start positions 1 .. trimmed length where the substring fits; a blank substring
+    // fits, and matches, at each of them.
+    for (std::size_t k = 0; k < t.size() && k + sub.size() <= t.size(); ++k)
         if (t.compare(k, sub.size(), sub) == 0) positions.push_back(static_cast<int>(k + 1));
     count = static_cast<int>(positions.size());
 }

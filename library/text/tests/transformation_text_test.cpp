@@ -174,5 +174,30 @@ TEST(CharPositions, SkipsQuotedParts) {
     EXPECT_EQ(p, (std::vector<int>{1, 4, 7}));
 }
 
+TEST(SubstringPositions, TrailingBlanksAndEdges) {
+    struct Case {
+        const char* text;
+        const char* sub;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {"aaa", "aa", {1, 2}},           // overlapping matches
+        {"ab  ", "b   ", {2}},           // both trimmed before matching
+        {"ab", "abc", {}},               // longer than the text
+        {"", "a", {}},                   // blank text
+        {"abc  ", "  ", {1, 2, 3}},      // a blank substring fits at every position of the trimmed text
+        {"  ", "", {}},                  // nothing to match in a blank text
+        {" a b", " ", {1, 2, 3, 4}},
+        {" a b", " b", {3}},             // leading blanks are kept
+    };
+    for (const Case& c : cases) {
+        std::vector<int> p{99};
+        int n = -1;
+        Substring_Positions(c.text, c.sub, p, n);
+        EXPECT_EQ(p, c.want) << '"' << c.text << "\" \"" << c.sub << '"';
+        EXPECT_EQ(n, static_cast<int>(c.want.size()));
+    }
+}
+
 }  // namespace
 }  // namespace odx
