@@ -88,17 +88,17 @@ int read_point_records(int count, int per_record, std::string_view fmt, const Re
 void add_real(std::vector<rt::InItem>& items, float& v) { items.push_back({rt::InItem::Kind::real4, &v}); }
 void add_int(std::vector<rt::InItem>& items, int& v) { items.push_back({rt::InItem::Kind::integer, &v}); }
 
-// The bank ended before NCHAN points: the points read are kept, the rest dropped.
-void short_bank(int n, int got, int wanted) {
+// The bank ended before NCHAN points, at the end of the file or at the next BANK line:
+// the bank is refused. Kept with NCHAN points, its last points would be values never
+// read (an earlier pattern's counts refined as this bank's); kept shorter, the points
+// its BANK line announces would be lost without a stop.
+void short_bank(int got, int wanted) {
     if (got == wanted) return;
     if (got < 1) Stop_Reading(" => Error in the input GSAS-file: no data after the BANK line!");
-    // A file cut inside the bank is not a shorter bank.
-    if (bank_cut)
-        Stop_Reading(rt::format_whole("(a,i6,a,i6,a)", " => Error in the input GSAS-file: end of file after", got, " of",
-                                wanted, " points!"));
-    Write_Message(rt::format_whole("(a,i6,a,i6)", " => GSAS bank shorter than its BANK line: points read", got,
-                             " of", wanted));
-    observed(n).NPTS = got;
+    Stop_Reading(rt::format_whole("(a,i6,a,i6,a)",
+                                  bank_cut ? " => Error in the input GSAS-file: end of file after"
+                                           : " => Error in the input GSAS-file: next BANK line after",
+                                  got, " of", wanted, " points!"));
 }
 
 void filter_tof_range(int n) {
@@ -210,7 +210,7 @@ void Read_GSAS_Bank(int n) {
                                          add_real(it, y_at(i, n));
                                      });
         }
-        short_bank(n, got, npts);
+        short_bank(got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
             if (y_at(i, n) <= Eps) y_at(i, n) = 1.0f;
             if (iww_at(i, n) == 0) iww_at(i, n) = 1;  // a zero count would divide by zero and store an infinite variance
@@ -232,7 +232,7 @@ void Read_GSAS_Bank(int n) {
                                                add_real(it, y_at(i, n));
                                                add_real(it, var_at(i, n));
                                            });
-        short_bank(n, got, npts);
+        short_bank(got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
             var_at(i, n) = var_at(i, n) * var_at(i, n);
             x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
@@ -259,12 +259,14 @@ void Read_GSAS_Bank(int n) {
                                                add_real(it, y_at(i, n));
                                                add_real(it, var_at(i, n));
                                            });
-        short_bank(n, got, npts);
+        short_bank(got, npts);
         for (int i = 1; i <= o.NPTS; ++i) x_at(i, n) /= 32.0f;
         if (ralf) {
             double sum = 0.0;
             for (int i = 1; i < o.NPTS; ++i) {
                 const float d = x_at(i + 1, n) - x_at(i, n);
+                // Divided by a zero step the point's counts and sigma would be infinite, by
+                // a negative one negative: values no refinement can take.
                 if (!(d > 0.0f)) Stop_Reading(" => Error in the input GSAS-file: time of flight not increasing!");
                 y_at(i, n) = 1000.0f * y_at(i, n) / d;
                 const float s = 1000.0f * var_at(i, n) / d;

@@ -171,6 +171,18 @@ TEST_F(GsasReader, AltBanksWithRalfAndConstBinning) {
     EXPECT_FLOAT_EQ(pat().Thmax, 1030.0f);
 }
 
+TEST_F(GsasReader, RalfBanksWhoseTimeOfFlightDoesNotIncreaseAreRefused) {
+    // A RALF step of zero or below would make infinite or negative counts: refused.
+    for (const char* r : {"   32000 1.0000.1000   32000 2.0000.2000   32640 3.0000.3000   32960 4.0000.4000\n",
+                          "   32000 1.0000.1000   32320 2.0000.2000   32000 3.0000.3000   32960 4.0000.4000\n"}) {
+        SetUp();
+        data_file(1, "ralf", ".gsa", std::string("title\nBANK 1 4 1 RALF 32000 320 0 0 ALT\n") + r);
+        pat().Ins = 12;
+        pat().Job = -1;
+        expect_stop(1, " => Error in the input GSAS-file: time of flight not increasing!");
+    }
+}
+
 TEST_F(GsasReader, TofRangeLimitsFilterEsdBanksOnlyWhenBothAreSet) {
     struct Case { float lo, hi; int kept; float first; };
     for (const Case c : {Case{0, 0, 6, 1000}, Case{1010, 1030, 3, 1010}, Case{1010, 0, 6, 1000}}) {
@@ -258,18 +270,17 @@ TEST_F(GsasReader, NegativeStdCountsTakeTheFloor) {
     EXPECT_FLOAT_EQ(var(2), 100.0f);
 }
 
-TEST_F(GsasReader, ABankShorterThanItsBankLineKeepsThePointsBeforeTheNextBank) {
-    // Three records announced, one present before the next bank: its ten points are
-    // kept, no stale values.
+TEST_F(GsasReader, ABankShorterThanItsBankLineIsRefused) {
+    // Three records announced, one present before the next bank: the bank is refused at
+    // the next BANK line, neither shortened nor filled with values never read.
     data_file(1, "short", ".gsa",
               "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n"
               " 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
               "BANK 2 2 1 CONST 1000 5 0 0 STD\n 1   100 1   200\n");
     pat().Ins = 12;
-    Read_Profile_Data(1);
-    EXPECT_EQ(obs().NPTS, 10);
-    EXPECT_FLOAT_EQ(y(10), 1000.0f);
-    EXPECT_NE(log().find("shorter than its BANK line"), std::string::npos);
+    expect_stop(1, " => Error in the input GSAS-file: next BANK line after    10 of    25 points!");
+    EXPECT_NE(log().find("short.gsa at line: "), std::string::npos) << log();
+    EXPECT_EQ(log().find("shorter than its BANK line"), std::string::npos);
 }
 
 TEST_F(GsasReader, ConsecutivePatternsOfOneFileReadItsBanksInTurn) {
