@@ -684,7 +684,10 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
             std::array<float, 21> d{};
             // d|F|^2/dln T_j . dE/dtau, with the weights of the operator sums.
             for (int q = 0; q < 21; ++q) d[q] = wC * s.dCt[q] + wS * s.dSt[q];
-            // S22 follows S11 and S33 (the trace of S is zero).
+            // The constraints set S22 = -(S11 + S33) every cycle, so S22 is no parameter
+            // of its own: its derivative goes to S11 and S33 and it keeps none. Sent as
+            // three free entries, a refined S22's shift would be overwritten and S11 and
+            // S33 would shift by derivatives of a model the constraint does not have.
             const float d22 = d[13];
             d[12] -= d22;
             d[14] -= d22;
