@@ -176,11 +176,13 @@ void Read_CFL_SinTheta_Range(Line_Span lines, int N_Ini, int N_End, float& stl_m
     }
 }
 
-void Read_CFL_SpaceGroup_Symbol(Line_Span lines, int N_Ini, int N_End, std::string& symbol, bool subgroup) {
+void Read_CFL_SpaceGroup_Symbol(Line_Span lines, int N_Ini, int N_End, std::string& symbol,
+                                std::optional<bool> subgroup) {
     Reset_File_Input_Error();
     int i = N_Ini;
     std::string text;
-    Text_After_Keyword(lines, i, N_End, subgroup ? "subg" : "spgr", text);
+    // The switch acts by its presence alone.
+    Text_After_Keyword(lines, i, N_End, subgroup.has_value() ? "subg" : "spgr", text);
     if (ftext::is_blank(text)) Text_After_Keyword(lines, i, N_End, "spaceg", text);
     symbol = std::string(ftext::trim_right(text));
     if (symbol.empty()) Set_File_Input_Error(" Problems reading the Space Group symbol/number");

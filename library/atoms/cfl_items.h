@@ -8,6 +8,7 @@
 // passed over. Errors go to the structure-file error state (file_lines.h).
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,8 +37,9 @@ void Read_CFL_Cell_Parameters(Line_Span lines, int N_Ini, int N_End, std::array<
 void Read_CFL_Cell(Line_Span lines, int N_Ini, int N_End, Cell_Type& cell);
 void Read_CFL_Wave(Line_Span lines, int N_Ini, int N_End, float& lambda1, float& lambda2, float& ratio);
 void Read_CFL_SinTheta_Range(Line_Span lines, int N_Ini, int N_End, float& stl_min, float& stl_max);
-// "spgr" (or "subg" when subgroup is true), else "spaceg".
-void Read_CFL_SpaceGroup_Symbol(Line_Span lines, int N_Ini, int N_End, std::string& symbol, bool subgroup = false);
+// "spgr" (or "subg" when the subgroup switch is given, whatever its value), else "spaceg".
+void Read_CFL_SpaceGroup_Symbol(Line_Span lines, int N_Ini, int N_End, std::string& symbol,
+                                std::optional<bool> subgroup = std::nullopt);
 // Twelve numbers (matrix by rows, origin shift) or a setting text such as a,b,c;1/2,0,0.
 void Read_CFL_Transformation(Line_Span lines, int N_Ini, int N_End, Mat3& matrix, Vec3& origin);
 // ATOM label species x y z [Biso [Occ [Moment [Charge]]]] [# info].

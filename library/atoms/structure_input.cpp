@@ -27,8 +27,10 @@ void Structure_From_Lines(std::string_view file_name, Cell_Type& cell, Space_Gro
         t.resize(3, ' ');
         m = Lower_Case(t);
     }
-    // The fixed-column readers work on 132-character lines. A CIF is free-form: its
-    // values (a long formula among them) are read whole, as far as the lines hold them.
+    // The fixed-column readers work on 132-character lines. A CIF is free-form and its
+    // lines may run past column 132: cut there, a long formula would lose its last
+    // elements (an atom labelled Sc1 would be taken for sulphur when scandium stood past
+    // the cut) and a long loop row its last values, so a CIF's lines are kept whole.
     const bool free_form = m == "cif";
     const std::size_t width = free_form ? std::string::npos : Structure_Line_Length;
 

@@ -77,7 +77,9 @@ int Estimate_Reflection_Count(float smax, float volume, std::optional<float> smi
     double nd = static_cast<double>(r) * 12.566370614359172 * static_cast<double>(volume) / 3.0;
     if (m) nd = 2.0 * std::floor(nd) / std::max(*m, 1);
     // Saturated: a sphere or a cell too large (or not finite) gives the largest count, never
-    // an out-of-range conversion; a negative or NaN one gives 0.
+    // an out-of-range conversion. A shell with nothing in it (smin beyond the enlarged outer
+    // sphere, a negative volume) or a NaN gives 0: the count sizes the callers' reflection
+    // arrays, and a negative size taken as an array length asks for an impossible allocation.
     if (!(nd > 0.0)) return 0;
     if (nd >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     return static_cast<int>(nd);

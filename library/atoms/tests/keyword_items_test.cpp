@@ -70,8 +70,13 @@ TEST(KeywordItems, SpaceGroupSymbolAndSubgroup) {
     std::string s;
     Read_CFL_SpaceGroup_Symbol(Lines{"SPGR P 21/c"}, 1, 1, s);
     EXPECT_EQ(s, "P 21/c");
-    Read_CFL_SpaceGroup_Symbol(Lines{"spgr P 21/c", "SUBG P -1"}, 1, 2, s, true);
-    EXPECT_EQ(s, "P -1");
+    // The subgroup switch counts by its presence, whatever its value.
+    for (const bool value : {true, false}) {
+        Read_CFL_SpaceGroup_Symbol(Lines{"spgr P 21/c", "SUBG P -1"}, 1, 2, s, value);
+        EXPECT_EQ(s, "P -1") << value;
+    }
+    Read_CFL_SpaceGroup_Symbol(Lines{"spgr P 21/c", "SUBG P -1"}, 1, 2, s, std::nullopt);
+    EXPECT_EQ(s, "P 21/c");
     Read_CFL_SpaceGroup_Symbol(Lines{"Spacegroup I a -3 d"}, 1, 1, s);
     EXPECT_EQ(s, "I a -3 d");
     Read_CFL_SpaceGroup_Symbol(Lines{"title"}, 1, 1, s);

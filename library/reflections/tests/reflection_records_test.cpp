@@ -44,6 +44,10 @@ TEST(ReflectionCount, EstimateFromVolume) {
     EXPECT_EQ(Estimate_Reflection_Count(1.0f, std::numeric_limits<float>::infinity()), most);
     EXPECT_EQ(Estimate_Reflection_Count(1.0f, std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(Estimate_Reflection_Count(1.0f, -5.0f), 0);
+    // An inner limit beyond the outer sphere leaves an empty shell: no room, never a
+    // negative count.
+    EXPECT_EQ(Estimate_Reflection_Count(0.5f, 100.0f, 0.6f), 0);
+    EXPECT_EQ(Estimate_Reflection_Count(0.5f, 100.0f, 0.6f, 4), 0);
     // The inner sphere is not enlarged: 4/3 pi 100 (8.4 0.125 - 8 0.001).
     EXPECT_EQ(Estimate_Reflection_Count(0.5f, 100.0f, 0.1f), 436);
 }
