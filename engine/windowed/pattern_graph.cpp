@@ -53,6 +53,9 @@ void set_plot_window() {
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
     gui::IGrUnits(0.0, 0.0, 1.0, 1.0);
     gui::IPgArea(0.15, 0.15, 0.85, 0.85);
+    // An empty range (counts all equal, as the zero counts of a simulation) is no world
+    // window: the kit refuses it and the curves would be drawn in the units of the graph
+    // before. One unit above the lower end stands in for it.
     const double x0 = Graph_X_Min, x1 = Graph_X_Max > Graph_X_Min ? Graph_X_Max : Graph_X_Min + 1.0;
     const double y0 = world_bottom(), y1 = world_top() > y0 ? world_top() : y0 + 1.0;
     gui::IPgUnits(x0, y0, x1, y1);

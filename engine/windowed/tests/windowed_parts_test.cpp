@@ -410,6 +410,25 @@ TEST(Graph, ScalingOfTheProfileCase) {
     EXPECT_FLOAT_EQ(Graph_Y_Min, 0.0f);
 }
 
+TEST(Graph, AFlatPatternStillGetsAWorldWindowOfItsOwn) {
+    // A simulation: every observed count 0, so the limits enclose no height. The world
+    // window must still be one the kit takes, or the curves land in the units before.
+    for (const std::vector<float>& counts : {std::vector<float>{0, 0, 0}, std::vector<float>{7, 7, 7}}) {
+        set_pattern({10, 11, 12}, counts);
+        open_graph_window();
+        int cycle = 1;
+        Update_Pattern_Graph(cycle);
+        const auto units = gui::journal_calls("IPgUnits");
+        ASSERT_FALSE(units.empty());
+        for (const auto& u : units) {
+            EXPECT_FALSE(u.has("error")) << u.line();
+            EXPECT_LT(std::stod(u.arg("ymin")), std::stod(u.arg("ymax"))) << u.line();
+            EXPECT_LT(std::stod(u.arg("xmin")), std::stod(u.arg("xmax"))) << u.line();
+        }
+        EXPECT_EQ(gui::WInfoError(gui::ErrorLast), gui::ErrNone);
+    }
+}
+
 TEST(Graph, BackgroundOfAPatternWithAbscissaeOfItsOwn) {
     // A background pattern (Nba 1) read on uneven abscissae: interpolated by point
     // number, not by a step, even when the pattern carries one.
