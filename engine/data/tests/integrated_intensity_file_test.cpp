@@ -395,6 +395,7 @@ TEST_F(Intensity_File, Powder_Clusters_Carry_Multiplicity_And_Lp) {
 // ones included, leaves it out.
 TEST_F(Intensity_File, Half_Wavelength_Companion_By_The_Fraction_Or_Its_Refinement) {
     CODFIL[1] = "half";
+    Release_Array(IWW, 4);  // the point weights, here with a row per reflection
     ASSERT_TRUE(Allocate_Array(IWW, 4, MaxREFLX, 1));
     std::ofstream("half.int") << "Title line\n(3i4,2f8.1,i4,3f8.0)\n1.5 0 0 0 0 0 0 0\n"
                                  "   1   0   0    10.0     1.0   2\n";
