@@ -320,6 +320,10 @@ Ed_Inputs ed_inputs(int k, int n) {
     in.StE1 = p.Global_Parameters[Global_SyCos - 1];
     in.StE2 = p.Global_Parameters[Global_SySin - 1];
     for (int g = 0; g < 3; ++g) elem(in.Glb_Num, g) = elem(p.Global_Numbers, g);
+    // The shift coefficients move the peak whenever the phase has a shift model. Sol only
+    // tells the reader that shift lines follow and is cleared for integrated-intensity
+    // phases: taken from Sol, refined coefficients of such a phase would get the
+    // intensity's share of their entries, a wrong derivative.
     in.Shift_Model = ph.ModS != 0;
     in.Shift_First_Slot = Hkl_Shift_First_Slot(ph.ModS);
     in.Size_Terms = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
