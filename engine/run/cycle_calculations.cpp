@@ -450,8 +450,9 @@ float Reflection_Contribution_At_Point(int i, int j, int n) {
     const Pattern_Work& w = work_of(n);
     if (w.tof || w.ed || j < 1 || j > w.nref || i < 1 || i > nth(Cycle_Patterns, n).NPTS) return 0.0f;
     // A reflection that no sweep has reached yet is taken from the reflection arrays.
-    const Reflection_Profile stored = elem(w.prof, j - 1).Valid ? Reflection_Profile{} : stored_profile(j - 1, n);
-    const Reflection_Profile& r = elem(w.prof, j - 1).Valid ? elem(w.prof, j - 1) : stored;
+    const bool swept = elem(w.prof, j - 1).Swept;
+    const Reflection_Profile stored = swept ? Reflection_Profile{} : stored_profile(j - 1, n);
+    const Reflection_Profile& r = swept ? elem(w.prof, j - 1) : stored;
     if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size())) return 0.0f;
     Point_Pattern_Inputs pat = w.pat;
     if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;

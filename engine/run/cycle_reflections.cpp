@@ -594,6 +594,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     if (q <= 0.0f || sin2 >= 1.0f) {
         out = Reflection_Profile{};
         out.Phase = k;
+        out.Swept = true;
         std::fill(dersto.begin(), dersto.end(), 0.0f);
         return;
     }
@@ -706,6 +707,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         negative_width_records(w, out.Two_Theta, k, bg, bl, neg_g, neg_l);
     }
     out.Phase = k;
+    out.Swept = true;
     out.Intensity_Factor = lp;
     out.SL_I = SL_I(r, n - 1);
     out.DL_I = DL_I(r, n - 1);
