@@ -410,7 +410,7 @@ int reflection_code(const Intensity_Read& R, int t, Intensity_Record& v) {
     ICOD(t, p) = icod;
     // The lambda/2 companion 2h.
     if (IWW.allocated && t < IWW.n1 && p < IWW.columns()) {
-        const bool half = R.lambda_half_refined || std::fabs(R.lambda_half) > 1.0e-4f;
+        const bool half = R.lambda_half_refined || R.lambda_half > 1.0e-4f;
         const odx::Vec3i h2{2 * h, 2 * k, 2 * l};
         const bool absent2 = odx::Is_Absent_Reflection(h2, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 10);
         IWW(t, p) = half && !absent2 ? dom : 0;

@@ -25,11 +25,17 @@ void listing(const char* fmt, const A&... a) {
 }
 }  // namespace
 
-void Generate_Primary_Candidates(const Primary_Request& rq, std::vector<Laue_Candidate>& out, int& np) {
-    out.clear();
+std::vector<odx::Reflection_Type> Primary_Reflections(const Primary_Request& rq, int& np) {
     std::vector<odx::Reflection_Type> parents(static_cast<std::size_t>(std::max(rq.Capacity, 1) * 2 + 16));
     np = 0;
     odx::Unique_Reflections_In_Range(*rq.Cell, *rq.Group, true, rq.S_Min, rq.S_Max, np, parents);
+    return parents;
+}
+
+void Primary_Candidates(const Primary_Request& rq, const std::vector<odx::Reflection_Type>& parents, int np,
+                        std::vector<Laue_Candidate>& out) {
+    out.clear();
+    np = std::min(np, static_cast<int>(parents.size()));
     const int nvk = static_cast<int>(rq.K.size());
     std::vector<odx::Vec3> stored;
     bool origin_done = nvk == 0;
@@ -97,6 +103,11 @@ void Generate_Primary_Candidates(const Primary_Request& rq, std::vector<Laue_Can
     }
 }
 
+void Generate_Primary_Candidates(const Primary_Request& rq, std::vector<Laue_Candidate>& out, int& np) {
+    const std::vector<odx::Reflection_Type> parents = Primary_Reflections(rq, np);
+    Primary_Candidates(rq, parents, np, out);
+}
+
 float Field_Factor(const odx::Vec3& h, const std::optional<std::array<std::array<float, 3>, 3>>& ub) {
     if (!ub) return 1.0f;
     float v[3];
@@ -144,10 +155,11 @@ void Generate_Reflections_Dmin(int maxreflx, int phase,
     rq.S_Max = smax;
     rq.Capacity = std::max(0, maxreflx / 2 - 1 - n0);
     rq.Max_Vectors = maxreflx;
-    std::vector<Laue_Candidate> list;
     int np = 0;
-    Generate_Primary_Candidates(rq, list, np);
+    const std::vector<odx::Reflection_Type> primaries = Primary_Reflections(rq, np);
 
+    // The limits and the primary count are listed before the satellites are made, so that
+    // they stand in the listing also when too many vectors stop the run.
     listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / dmax, " A-1 and S(1/d)max:",
             1.0f / dmin, " A-1");
     listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
@@ -155,6 +167,9 @@ void Generate_Reflections_Dmin(int maxreflx, int phase,
     listing("(a,i6)", " => The number of primary reflections generated is: ", np);
     listing("(a,f10.4)", " => The maximum sinTheta/Lambda (gen.ref.) is: ", smax);
     listing("(a,f10.4)", " => The wavelength used for getting limits is: ", lambda);
+
+    std::vector<Laue_Candidate> list;
+    Primary_Candidates(rq, primaries, np, list);
 
     const int n = static_cast<int>(list.size());
     for (int j = 0; j < n; ++j) {

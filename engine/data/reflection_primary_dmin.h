@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/reflection_generation_laue.h"
+#include "reflections/reflection_records.h"
 #include "state/phase_records.h"
 
 namespace korvane {
@@ -26,9 +27,17 @@ struct Primary_Request {
     int Max_Vectors = 20000;  // room for the stored vectors (MaxREFLX)
 };
 
-// Primary reflections with satellites h + k and, for a reflection with a zero index,
-// -h + k; symmetry-equivalent vectors are listed once. Ends silently at Capacity; stops
-// the run when more than Max_Vectors vectors would be stored.
+// The unique reflections of the request's group between S_Min and S_Max (count in np).
+std::vector<odx::Reflection_Type> Primary_Reflections(const Primary_Request& request, int& np);
+
+// The candidates of the first np primaries: each with its satellites h + k and, for a
+// reflection with a zero index, -h + k; symmetry-equivalent vectors are listed once.
+// Ends silently at Capacity; stops the run when more than Max_Vectors vectors would be
+// stored.
+void Primary_Candidates(const Primary_Request& request, const std::vector<odx::Reflection_Type>& primaries,
+                        int np, std::vector<Laue_Candidate>& out);
+
+// Both steps in turn.
 void Generate_Primary_Candidates(const Primary_Request& request, std::vector<Laue_Candidate>& out,
                                  int& primary_count);
 

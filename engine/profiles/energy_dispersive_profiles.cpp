@@ -224,7 +224,7 @@ void Add_TCH_Derivatives_ED(const Ed_Phase_Inputs& ph, const Ed_Reflection& r, c
     rows.Phase.Npr = Npr_TCH;
     rows.Phase.Nvk = static_cast<int>(ph.Vector_Num.size()) / 3;
     rows.Phase.Vector_Num = ph.Vector_Num.empty() ? nullptr : ph.Vector_Num.data();
-    rows.Phase.Hkl_Shift_Model = ph.Shift_Model;
+    rows.Phase.Hkl_Shift_Model = ph.Shift_Model;  // the phase's shift model (ModS), not Sol
     // GauSiz enters HG^2 with the factor 1 here too (its entry is Fc^2, like W's), so the
     // distribution's g_G for it is its slope; the doubled g_GG would double its shift and
     // esd. LorStr takes the Gaussian share through d HG^2/d xi = -2 (1-xi) DST E0^2 per

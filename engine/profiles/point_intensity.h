@@ -46,7 +46,7 @@ struct Role_Options {
     int Npr = 5;
     int Nvk = 0;                       // propagation vectors of the phase
     const int* Vector_Num = nullptr;   // their 3 Nvk parameter numbers
-    bool Hkl_Shift_Model = false;      // Sol != 0
+    bool Hkl_Shift_Model = false;      // the hkl-shift coefficients move the peak (a shift model)
     bool No_Size = true;               // Size-Model 0 and Str < 2
     std::span<const int> Special_Slots{};  // first slots of the phase's special reflections
     // Codes 7 and 12: the table of peaks at or below AsyLim (false: of the peaks beyond,

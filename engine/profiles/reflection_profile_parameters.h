@@ -20,6 +20,7 @@ struct Peak_Memo;
 struct Reflection_Profile {
     int Phase = 1;             // index into the phase table passed to the point routine (1-based)
     bool Valid = false;        // false when the wavelength cannot reach the reflection
+    bool Swept = false;        // made by a sweep's reflection routine (else never prepared)
     float Fwhm = 0.0f;         // REFS(j,1): TCH H for code 7, HG otherwise
     float Two_Theta = 0.0f;    // REFS(j,2): Bragg angle plus hkl shifts, degrees
     float D_Spacing = 0.0f;    // REFS(j,4)

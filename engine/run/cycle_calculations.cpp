@@ -413,15 +413,48 @@ int Kept_Profiles_Taken(int n) {
 
 int Peak_Shapes_Made(int n) { return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).shapes_made : 0; }
 
+namespace {
+
+// The peak of reflection j (0-based) of pattern n as the reflection arrays hold it: the
+// widths, position, mixing and factors that the list builders or the last sweep stored.
+Reflection_Profile stored_profile(int j, int n) {
+    Reflection_Profile r;
+    const int p = n - 1;
+    for (const Dyn_Array<float>* a : {&REFS, &HALFG, &HALFL, &GAM, &FF, &SL_I, &DL_I})
+        if (!a->allocated) return r;  // arrays never allocated hold no reflection
+    r.Phase = Unpack_Reflection_Code(IREFS(j, p)).phase;
+    r.Fwhm = REFS(j, 0, p);
+    r.Two_Theta = REFS(j, 1, p);
+    r.Intensity_Factor = REFS(j, 2, p);
+    r.D_Spacing = REFS(j, 3, p);
+    r.HG = HALFG(j, p);
+    r.HL = HALFL(j, p);
+    r.Eta = GAM(j, p);
+    r.FF = FF(j, p);
+    r.Corr = CORR.allocated ? CORR(j, p) : 1.0f;
+    r.SL_I = SL_I(j, p);
+    r.DL_I = DL_I(j, p);
+    const float theta = 0.5f * r.Two_Theta * 3.14159265f / 180.0f;
+    r.Tan_Theta = std::tan(theta);
+    r.Tan_2Theta = std::tan(2.0f * theta);
+    // No width or no angle (a reflection beyond the wavelength's reach): no peak.
+    r.Valid = r.Fwhm > 0.0f && r.Two_Theta > 0.0f && r.Two_Theta < 180.0f;
+    return r;
+}
+
+}  // namespace
+
 float Reflection_Contribution_At_Point(int i, int j, int n) {
     // Numbers outside the run's patterns, reflections or points would read past the cycle's
-    // arrays; a time-of-flight or energy peak evaluated by the constant-wavelength shapes here
-    // would get a plainly wrong value (their own point routines make it); a reflection not
-    // yet prepared in the cycle has no widths to evaluate. All give 0.
+    // arrays, and a time-of-flight or energy peak evaluated by the constant-wavelength shapes
+    // here would get a plainly wrong value (their own point routines make it): all give 0.
     if (n < 1 || n > static_cast<int>(Work.size())) return 0.0f;
     const Pattern_Work& w = work_of(n);
     if (w.tof || w.ed || j < 1 || j > w.nref || i < 1 || i > nth(Cycle_Patterns, n).NPTS) return 0.0f;
-    const Reflection_Profile& r = elem(w.prof, j - 1);
+    // A reflection that no sweep has reached yet is taken from the reflection arrays.
+    const bool swept = elem(w.prof, j - 1).Swept;
+    const Reflection_Profile stored = swept ? Reflection_Profile{} : stored_profile(j - 1, n);
+    const Reflection_Profile& r = swept ? elem(w.prof, j - 1) : stored;
     if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size())) return 0.0f;
     Point_Pattern_Inputs pat = w.pat;
     if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;

@@ -320,6 +320,10 @@ Ed_Inputs ed_inputs(int k, int n) {
     in.StE1 = p.Global_Parameters[Global_SyCos - 1];
     in.StE2 = p.Global_Parameters[Global_SySin - 1];
     for (int g = 0; g < 3; ++g) elem(in.Glb_Num, g) = elem(p.Global_Numbers, g);
+    // The shift coefficients move the peak whenever the phase has a shift model. Sol only
+    // tells the reader that shift lines follow and is cleared for integrated-intensity
+    // phases: taken from Sol, refined coefficients of such a phase would get the
+    // intensity's share of their entries, a wrong derivative.
     in.Shift_Model = ph.ModS != 0;
     in.Shift_First_Slot = Hkl_Shift_First_Slot(ph.ModS);
     in.Size_Terms = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
@@ -590,6 +594,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     if (q <= 0.0f || sin2 >= 1.0f) {
         out = Reflection_Profile{};
         out.Phase = k;
+        out.Swept = true;
         std::fill(dersto.begin(), dersto.end(), 0.0f);
         return;
     }
@@ -702,6 +707,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         negative_width_records(w, out.Two_Theta, k, bg, bl, neg_g, neg_l);
     }
     out.Phase = k;
+    out.Swept = true;
     out.Intensity_Factor = lp;
     out.SL_I = SL_I(r, n - 1);
     out.DL_I = DL_I(r, n - 1);

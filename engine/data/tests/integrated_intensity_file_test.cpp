@@ -17,6 +17,8 @@
 #include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
@@ -386,4 +388,32 @@ TEST_F(Intensity_File, Powder_Clusters_Carry_Multiplicity_And_Lp) {
     EXPECT_EQ(MLT(t, 0), 8);
     EXPECT_EQ(ICOD(t, 0), 1);
     EXPECT_NEAR(REFS(t, 0, 0), 56.58024f, 2e-3f);
+}
+
+// The lambda/2 companion 2h of a reflection counts (IWW = domain) when the phase's
+// x-Lamb1_2 fraction is refined or above 1e-4; a fraction of 1e-4 or less, negative
+// ones included, leaves it out.
+TEST_F(Intensity_File, Half_Wavelength_Companion_By_The_Fraction_Or_Its_Refinement) {
+    CODFIL[1] = "half";
+    Release_Array(IWW, 4);  // the point weights, here with a row per reflection
+    ASSERT_TRUE(Allocate_Array(IWW, 4, MaxREFLX, 1));
+    std::ofstream("half.int") << "Title line\n(3i4,2f8.1,i4,3f8.0)\n1.5 0 0 0 0 0 0 0\n"
+                                 "   1   0   0    10.0     1.0   2\n";
+    struct Case {
+        float fraction;
+        int number;
+        int iww;
+    };
+    const Case cases[] = {{0.02f, 0, 2}, {1.0e-4f, 0, 0}, {-0.02f, 0, 0}, {0.0f, 7, 2}, {-0.02f, 7, 2}};
+    for (const Case& c : cases) {
+        NREFL = {};
+        Phase_Pattern_Parameters[0][0].Value[34] = c.fraction;
+        Phase_Pattern_Numbers[0][0][34] = c.number;
+        IWW(MaxREFLX - 1, 0) = -1;
+        Read_Intensity_File(1, 1);
+        EXPECT_EQ(IWW(MaxREFLX - 1, 0), c.iww) << c.fraction << " " << c.number;
+    }
+    Phase_Pattern_Parameters[0][0].Value[34] = 0.0f;
+    Phase_Pattern_Numbers[0][0][34] = 0;
+    Release_Array(IWW, 4);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,30 @@ TEST_F(Reflection_Primary, Too_Many_Stored_Vectors_Stop_The_Run) {
         }
     }
     rt::set_stop_handler({});
+}
+
+// The limits and the number of primary reflections are listed before the satellites are
+// made: a run that stops on too many stored vectors still shows them.
+TEST_F(Reflection_Primary, Generation_Lines_Precede_A_Stop_On_Too_Many_Vectors) {
+    struct Stopped {};
+    rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    rt::close_all();
+    ASSERT_TRUE(rt::open_write(7, "primary_stop.out").ok());
+    Phase_Record& ph = Phase_Records[0];
+    const int nvk = MaxREFLX + 1;  // the origin's satellites alone overflow the stored vectors
+    ph.Nvk = nvk;
+    ph.Propagation_Vectors.clear();
+    for (int i = 1; i <= nvk; ++i)
+        ph.Propagation_Vectors.push_back(Propagation_Vector{{0.0f, 0.0f, 1.0e-4f * static_cast<float>(i)}, {}});
+    EXPECT_THROW(Generate_Reflections_Dmin(MaxREFLX, 1), Stopped);
+    rt::set_stop_handler({});
+    rt::close_all();
+    std::ifstream f("primary_stop.out");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (const char* line : {" => Reflections generated between S(1/d)min:", " => The number of primary reflections generated is: ",
+                             " => The maximum sinTheta/Lambda (gen.ref.) is: ", " => The wavelength used for getting limits is: "})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find(" => The final number of reflections is: "), std::string::npos);
 }
 
 TEST(Reflection_Field_Factor, Identity_And_Absent_Matrix) {

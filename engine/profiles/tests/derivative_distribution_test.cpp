@@ -346,5 +346,32 @@ TEST(DerivativeDistribution, NoShareWhereOmegaTimesAIsAtMostOneTenthOfABillionth
     }
 }
 
+// The hkl-shift coefficients move the peak: with a shift model their entries take the
+// position share, the one the zero shift takes per unit of its entry.
+TEST(DerivativeDistribution, ShiftCoefficientsOfAShiftModelTakeThePositionShare) {
+    for (int npr : {Npr_TCH, Npr_Axial_PV}) {
+        Peak_Case c;
+        c.npr = npr;
+        c.name = npr == Npr_TCH ? "tch" : "axial";
+        c.par = base_par(npr);
+        c.refined = {{slot::Scale}};
+        Peak_Set_Up s = set_up(c);
+        s.npar = 3;
+        s.glb_num[glb::Zero - 1] = 2;
+        s.par_num[slot::Hkl_Shift_First - 1] = 3;
+        s.dersto = {s.dersto[0], 0.7f, 0.7f};
+        const float x = s.refl[0].Two_Theta + 0.3f * s.refl[0].Fwhm;
+        for (bool model : {true, false}) {
+            s.opt.Hkl_Shift_Model = model;
+            const std::vector<float> e = distributed_row(c, s, x);
+            ASSERT_NE(e[1], 0.0f) << c.name;
+            if (model)
+                EXPECT_FLOAT_EQ(e[2], e[1]) << c.name;
+            else
+                EXPECT_NE(e[2], e[1]) << c.name;  // without a model: the intensity's share
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane

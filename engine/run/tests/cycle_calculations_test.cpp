@@ -287,6 +287,30 @@ TEST_F(CycleCalculationsTest, ReflectionPeaksAtAPointAddUpToTheCalculatedProfile
     }
 }
 
+// Before a sweep reaches a reflection its peak is the one the reflection arrays hold:
+// after a sweep has stored its values, a fresh preparation of the cycle work gives the
+// same contributions from the arrays.
+TEST_F(CycleCalculationsTest, ReflectionNotYetSweptTakesItsPeakFromTheReflectionArrays) {
+    run(fixture("cw_models.pcr"), 20.0f, 0.05f, 2601);
+    Pattern_Records[0].Wdt = 1.0e5f;
+    const Pattern_Calculation base = calculate();
+    const int nref = run_test::pattern_reflections();
+    ASSERT_GT(nref, 2);
+    std::vector<float> swept;
+    const int points[] = {101, 777, 1500, 2300};
+    for (const int i : points)
+        for (int j = 1; j <= nref; j += std::max(1, nref / 7)) swept.push_back(Reflection_Contribution_At_Point(i, j, 1));
+    Prepare_Cycle_Calculations();
+    std::size_t at = 0, peaks = 0;
+    for (const int i : points)
+        for (int j = 1; j <= nref; j += std::max(1, nref / 7)) {
+            const float v = Reflection_Contribution_At_Point(i, j, 1), s = swept[at++];
+            EXPECT_NEAR(v, s, 2.0e-3f * std::fabs(s) + 1.0e-9f) << "point " << i << " reflection " << j;
+            if (s > 0.0f) ++peaks;
+        }
+    EXPECT_GT(peaks, 4u);
+}
+
 // A time-of-flight or energy-dispersive reflection takes the intensity factor stored with
 // the list and leaves it there: doubling the stored factors doubles the calculated profile.
 TEST_F(CycleCalculationsTest, TimeOfFlightAndEnergyReflectionsTakeTheStoredIntensityFactor) {
