@@ -27,6 +27,10 @@ float d_(int s) { return Buffers.shift[static_cast<std::size_t>(s - 1)]; }
 float s_(int s) { return Buffers.sigma[static_cast<std::size_t>(s - 1)]; }
 bool coded(int s) { return current->Global_Numbers[static_cast<std::size_t>(s - 1)] != 0; }
 
+// A pattern of integrated intensities: its Int item, or pattern 1 of a single-crystal
+// run (Cry >= 1), whose Int item stays 0 in the single-pattern layout.
+bool integrated(const Pattern_Record& pr) { return pr.Int != 0 || pr.Integrated_Intensities; }
+
 std::vector<float> vds(int first, int last) {
     std::vector<float> r;
     for (int s = first; s <= last; ++s) r.insert(r.end(), {v_(s), d_(s), s_(s)});
@@ -385,7 +389,7 @@ void Pattern_Results(Call_Flags& f, const Cycle_Result_Calls& calls) {
         Pattern_Record& pr = Pattern_Records[static_cast<std::size_t>(p - 1)];
         if (pr.Flag == 0) continue;
         const bool laue = pr.Uni == 10;
-        if (pr.Int != 0 && !laue) continue;
+        if (integrated(pr) && !laue) continue;
         current = &pr;
         Buffers.clear();
         global_slots(pr);
@@ -417,7 +421,7 @@ void Pattern_Results(Call_Flags& f, const Cycle_Result_Calls& calls) {
     if (Run_Flags.Cry == 0 && calls.fourier_filter_background) {
         for (int p = 1; p <= npatt; ++p) {
             const Pattern_Record& pr = Pattern_Records[static_cast<std::size_t>(p - 1)];
-            if (pr.Flag == 0 || pr.Int != 0 || pr.Background_Sign * pr.Nba != -2) continue;
+            if (pr.Flag == 0 || integrated(pr) || pr.Background_Sign * pr.Nba != -2) continue;
             const int window = static_cast<int>(std::lround(pr.Fourier_Window));
             const int npts = Cycle_Patterns[static_cast<std::size_t>(p - 1)].NPTS;
             calls.fourier_filter_background(p, 4 * (window + npts));

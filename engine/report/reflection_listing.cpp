@@ -18,6 +18,7 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
 #include "state/run_log.h"
 #include "text/fixed_text.h"
 
@@ -599,9 +600,12 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
 }
 
 void Write_Sav_Header(int p) {
-    std::string title = Run_Flags.Title;
-    if (title.compare(0, 4, "COMM") == 0) title = title.size() > 4 ? ftext::fit(title.substr(4), 146) : std::string();
-    rt::write_record(Sav_File_Unit, title);
+    // The title field as written in full: its 150 characters, or the 146 after "COMM".
+    const std::string& title = Run_Flags.Title;
+    if (title.compare(0, 4, "COMM") == 0)
+        rt::write_record(Sav_File_Unit, ftext::pad(title.substr(4), Title_Length - 4));
+    else
+        rt::write_record(Sav_File_Unit, ftext::pad(title, Title_Length));
     rt::write(Sav_File_Unit, "(2I8,F8.2)", Run_Flags.Nph, Observed_Patterns[p - 1].Numor,
               Observed_Patterns[p - 1].Tsample);
 }

@@ -504,6 +504,32 @@ TEST_F(RefinementTest, ProfileMatchingOfTheFluoroapatitePatternFitsBetterThanIts
     EXPECT_LT(r, 9.0);  // the Rietveld fit of the same pattern reaches 9.1 %
 }
 
+// The .sav file of a profile-matching run (Rpa = 2) begins with the title field in full:
+// its 150 characters, or the 146 that follow a leading "COMM".
+TEST_F(RefinementTest, SavFileBeginsWithTheWholeTitleField) {
+    const std::string title = "Fluoroapatite Ca5F(PO4)3, laboratory Cu K-alpha X-rays";
+    struct Case {
+        std::string first_line, written;
+    };
+    const Case cases[] = {{title, title + std::string(150 - title.size(), ' ')},
+                          {"COMM" + title, title + std::string(146 - title.size(), ' ')}};
+    copy("FAP.XRA");
+    for (const Case& c : cases) {
+        std::string s = example("fap_lebail.pcr");
+        replace_once(s, title + "\n", c.first_line + "\n");
+        replace_once(s, "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0",
+                     "   0   0   1   0   1   0   0   0   0   3  12   2   0   0   0   0   0");
+        replace_once(s, "\n 30  0.10", "\n  1  0.10");
+        write("fap_lebail.pcr", s);
+        fs::remove(dir_ / "fap_lebail.sav");  // each run appends its block
+        ASSERT_EQ(run({"fap_lebail", "FAP.XRA"}), 0) << screen_;
+        const auto sav = lines_of(file("fap_lebail.sav"));
+        ASSERT_GE(sav.size(), 3u);
+        EXPECT_EQ(sav[0], c.written) << c.first_line;
+        EXPECT_EQ(sav.back(), "-100");
+    }
+}
+
 TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
     copy("garnet.raw");
     std::string s = example("garnet.pcr");

@@ -148,6 +148,28 @@ TEST_F(SingleCrystalRefinementTest, CycleAgreementFactorsComeUnderThePatternLine
     check(lines_of(screen_), "screen");
 }
 
+// The crystal's pattern (Cry = 1, single-pattern layout) has no zero point, background or
+// peak shifts: the cycle listings carry no global-parameter block for it, only its
+// integrated-intensity agreement factors.
+TEST_F(SingleCrystalRefinementTest, CycleListingsHaveNoPowderGlobalParameters) {
+    std::string pcr = contents(root / "examples" / "korvcon" / "dipyridyl.pcr");
+    const std::string cycles = "\n 30  0.01  1.00";
+    const auto at = pcr.find(cycles);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, cycles.size(), "\n  2  0.01  1.00");
+    std::ofstream(dir_ / "dipyridyl.pcr") << pcr;
+    fs::copy_file(root / "engine" / "data" / "tests" / "data" / "S2dipyridyl_F2.int", dir_ / "dipyridyl.int");
+    ASSERT_EQ(run("dipyridyl"), 0) << screen_;
+    for (const char* name : {"dipyridyl.out", "dipyridyl.sum"}) {
+        const std::string text = contents(dir_ / name);
+        for (const char* line : {"GLOBAL PARAMETERS FOR PATTERN", " => Zero-point:", "Background Polynomial Parameters",
+                                 "-shift parameter :"})
+            EXPECT_EQ(text.find(line), std::string::npos) << name << ": " << line;
+        EXPECT_NE(text.find("R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos) << name;
+        EXPECT_NE(text.find(" => Global user-weigthed Chi2 (Bragg contrib.):"), std::string::npos) << name;
+    }
+}
+
 // A simulation run (Cry = 4): the primary garnet reflections to 40 degrees 2theta at the
 // crystal's wavelength are calculated once, listed with the calculated value as the
 // observation, and the calculated-intensity file is written in the reader's layout.

@@ -434,6 +434,37 @@ TEST_F(CycleResults, LauePatternWithoutGlobalModels) {
     EXPECT_EQ(again.out().find("GLOBAL PARAMETERS FOR PATTERN"), std::string::npos);
 }
 
+
+// Pattern 1 of a single-crystal run (Cry >= 1) holds integrated intensities while its Int
+// item of the single-pattern layout stays 0: it has no powder global parameters to list.
+TEST_F(CycleResults, IntegratedPatternWithoutIntItemIsSkipped) {
+    struct Case {
+        int uni, int_item;
+        bool integrated;
+        int reliability_calls;
+        bool global_block;
+    };
+    const Case cases[] = {
+        {0, 0, true, 0, false},   // single-crystal run, single-pattern layout
+        {0, 1, true, 0, false},   // Int item given
+        {10, 0, true, 1, true},   // Laue data keep their block
+        {0, 0, false, 1, true},   // powder pattern
+    };
+    for (const Case& k : cases) {
+        Pattern_Records[0].Uni = k.uni;
+        Pattern_Records[0].Int = k.int_item;
+        Pattern_Records[0].Integrated_Intensities = k.integrated;
+        int calls = 0;
+        Cycle_Result_Calls c;
+        c.reliability_factors = [&](int, bool, bool, int, std::string_view) { ++calls; };
+        Captured_Output out;
+        Cycle_Results(1, 0, c);
+        EXPECT_EQ(calls, k.reliability_calls) << k.uni << " " << k.int_item << " " << k.integrated;
+        EXPECT_EQ(has_line(out.out(), " ==> GLOBAL PARAMETERS FOR PATTERN#  1"), k.global_block)
+            << k.uni << " " << k.int_item << " " << k.integrated << "\n"
+            << out.out();
+    }
+}
 TEST_F(CycleResults, DebyeBackgroundTermsAndTheirArchiveRecords) {
     Pattern_Records[0].Nba = 1;
     Pattern_Records[0].Background_Sign = -1;
