@@ -19,7 +19,7 @@ void Update_Cell_Limits() {
     const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);  // Nre past ILI would read past the limited parameters
     if (nre < 1) return;
     for (int p = 1; p <= std::min(Run_Flags.NPATT, Max_Phase_Patterns); ++p) {  // NPATT past Max_Phase_Patterns would read past the phase-pattern blocks
-        if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
+        if (Pattern_Use_Flags(p) == 0) continue;
         for (int ph = 1; ph <= std::min(Run_Flags.Nph, NPHT); ++ph) {  // Nph past NPHT would read past Phase_Records
             // A phase whose limits were never turned internal holds them in VLIM1 and VLIM2.
             if (!Cell_Limits_Kept[static_cast<std::size_t>(ph - 1)]) continue;

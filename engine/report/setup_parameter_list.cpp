@@ -52,7 +52,7 @@ template <class F>
 void for_limited_cells(bool used_only, F&& f) {
     const int nre = std::min(Run_Flags.Nre, ILI.allocated ? static_cast<int>(ILI.size()) : 0);  // Nre past ILI would read past the limited parameters
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {
-        if (used_only && Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
+        if (used_only && Pattern_Use_Flags(p) == 0) continue;
         for (int ph = 1; ph <= Run_Flags.Nph; ++ph)
             for (int i = 1; i <= nre; ++i)
                 for (int j = First_Cell_Slot; j <= First_Cell_Slot + 5; ++j) {
@@ -77,7 +77,7 @@ void Cell_Limits_To_Internal(bool& found) {
         return nullptr;
     };
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {
-        if (Pattern_Records[static_cast<std::size_t>(p - 1)].Flag == 0) continue;
+        if (Pattern_Use_Flags(p) == 0) continue;
         for (int ph = 1; ph <= Run_Flags.Nph; ++ph) {
             const auto& cell = Phase_Records[static_cast<std::size_t>(ph - 1)].Pattern[static_cast<std::size_t>(p - 1)]
                                    .Phase_Pattern_Cell;

@@ -169,8 +169,11 @@ struct Pattern_Record {
 // lives in its pattern record.
 using Laue_Pattern_Setup = Pattern_Record;
 inline Record_Slots<Pattern_Record, Max_Patterns> Pattern_Records{};
-// Pattern p takes part in the run (the flag of its NPATT entry).
-inline bool PAT_USED(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Flag != 0; }
+// Use flag of pattern p (its NPATT entry, 1 by default): nonzero when the pattern takes
+// part in the refinement.
+inline int& Pattern_Use_Flags(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Flag; }
+// Pattern p takes part in the run.
+inline bool PAT_USED(int p) { return Pattern_Use_Flags(p) != 0; }
 // Absorption-correction type of pattern p (time-of-flight data).
 inline int& ABS_TYPE(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)].Iabscor; }
 // Background of pattern p: the sign of its code, the abscissa of background point k and

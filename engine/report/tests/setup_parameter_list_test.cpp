@@ -145,6 +145,37 @@ TEST_F(Limits, ExcludedPatternSharingTheParameterIsListedToo) {
     Pattern_Records[1].Flag = 1;
 }
 
+// The limit names a only in pattern 2: out of use, the pattern is not converted and its
+// limits stay as the user gave them; taken into use, it is.
+TEST_F(Limits, PatternOutOfUseKeepsItsUserLimits) {
+    Listing l;
+    orthorhombic();
+    Run_Flags.NPATT = 2;
+    Phase_Records[0].Pattern[1] = Phase_Records[0].Pattern[0];
+    Phase_Pattern_Numbers[0][0][5] = 0;
+    Phase_Pattern_Numbers[0][0][7] = 0;
+    Phase_Pattern_Numbers[0][1][5] = 3;
+    Run_Flags.Nre = 1;
+    ILI[0] = 3;
+    VLIM1[2] = 3.9f;
+    VLIM2[2] = 4.1f;
+    Pattern_Use_Flags(2) = 0;
+    bool found = true;
+    Cell_Limits_To_Internal(found);
+    EXPECT_FALSE(found);
+    EXPECT_FLOAT_EQ(VLIM1[2], 3.9f);
+    EXPECT_FLOAT_EQ(VLIM2[2], 4.1f);
+    EXPECT_FLOAT_EQ(Saved_Cell_Limits[0][0][0], 0.0f);
+
+    Pattern_Use_Flags(2) = 1;
+    Cell_Limits_To_Internal(found);
+    EXPECT_TRUE(found);
+    EXPECT_NEAR(VLIM1[2], 1.0 / (4.1 * 4.1), 1e-6);
+    EXPECT_NEAR(VLIM2[2], 1.0 / (3.9 * 3.9), 1e-6);
+    EXPECT_FLOAT_EQ(Saved_Cell_Limits[0][0][0], 3.9f);
+    EXPECT_EQ(Pattern_Records[1].Flag, 1);  // the flag of the pattern's NPATT entry
+}
+
 // A hexagonal cell whose a, b and gamma carry one parameter: one listing line for the one
 // limit entry, next to the line of the limit on c.
 TEST_F(Limits, ParameterSharedByCellPositionsIsListedOnce) {
