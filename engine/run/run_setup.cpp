@@ -307,9 +307,11 @@ void phase_reflections(int k) {
             // Single-crystal simulation: primary reflections of pattern 1 to the d limit.
             // The reader leaves such a run one pattern (NPATT 1 whenever Cry is not 0), and
             // the generator builds pattern 1's list only.
-            // The optional matrix is the orientation (UB) matrix of the field factors; the
-            // phase's zero and displacement shifts belong to powder patterns, and taken as
-            // a matrix they would give meaningless field factors (NaN where UB h is 0).
+            // The generator's optional argument is the orientation (UB) matrix of its field
+            // factors, given when the phase has one. The nine values of a Ph_Shift phase
+            // (zero and displacement shifts of powder peaks) passed in its place would be
+            // taken as that matrix: field factors of a crystal turned at random, NaN where
+            // UB h is 0.
             if (n == 1) {
                 if (ph.UB_Given)
                     Generate_Reflections_Dmin(MaxREFLX, k, ph.UB_Matrix);
