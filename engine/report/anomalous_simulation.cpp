@@ -158,6 +158,7 @@ void Calc_NonResonant_Profile(int p, int r, std::vector<float>& N) {
         Point_Phase_Inputs in;
         in.Npr = Phase_Records[ph - 1].Pattern[p - 1].Npr;
         in.Par = Phase_Pattern_Parameters[ph - 1][p - 1].Value.data();
+        in.Numerical = in.Npr == Npr_Numerical ? Run_Numerical_Profile() : nullptr;  // code 8: the run's shape table
         for (int i = 1; i <= n; ++i) {
             const int kr = KR(i - 1, p - 1);
             if (kr == 0 || kr == MaxREFLX) continue;

@@ -7,6 +7,7 @@
 
 #include "final_run_fixture.h"
 #include "math/profiles/tof_peak_shapes.h"
+#include "report/setup_run_header.h"
 #include "report/zgf_files.h"
 
 namespace korvane {
@@ -62,6 +63,33 @@ TEST(NonResonantProfile, CalculatedWithTheReferenceStructureFactors) {
     // the normalised Gaussian, times scale 0.001, FF 200 of the reference.
     const float omega = 0.5f * 2.0f * std::sqrt(std::log(2.0f) / 3.14159265f) / 0.3f;
     EXPECT_NEAR(N[1], omega * 0.001f * 200.0f, 1e-4f);
+}
+
+// Profile code 8: the peak is the run's tabulated shape, here the normalised Gaussian of
+// the case above at steps of 0.01 in z.
+TEST(NonResonantProfile, NumericalProfileInterpolatesTheRunsShapeTable) {
+    Pair run;
+    FF(0, 0) = 200.0f;
+    Phase_Records[0].Pattern[1].Npr = Npr_Numerical;
+    const double ag = 2.0 * std::sqrt(std::log(2.0) / std::acos(-1.0));
+    Numerical_Peak_Shape& s = Numerical_Shape;
+    s.NP = 121;
+    s.NC = 1;
+    s.V[0] = 90.0f;
+    for (int b = 0; b < s.NP; ++b) {
+        const double z = -0.6 + 0.01 * b;
+        s.X[static_cast<std::size_t>(b)] = static_cast<float>(z);
+        s.P[static_cast<std::size_t>(b)][0] = static_cast<float>(ag * std::exp(-4.0 * std::log(2.0) * z * z));
+    }
+    s.Read = true;
+    Numerical_Profile = Numerical_Profile_Of(s);
+    std::vector<float> N;
+    Calc_NonResonant_Profile(2, 1, N);
+    Numerical_Shape = {};
+    Numerical_Profile = {};
+    ASSERT_EQ(N.size(), 5u);
+    const float omega = 0.5f * 2.0f * std::sqrt(std::log(2.0f) / 3.14159265f) / 0.3f;
+    EXPECT_NEAR(N[1], omega * 0.001f * 200.0f, 1e-3f * omega * 0.001f * 200.0f);
 }
 
 TEST(NonResonantProfile, ReflectionsWithoutAMatchAddNothing) {
