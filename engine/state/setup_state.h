@@ -15,7 +15,7 @@
 namespace korvane {
 
 inline constexpr int Max_Numerical_Shape_Points = 150;
-inline constexpr int Max_Numerical_Shape_Columns = 10;
+inline constexpr int Max_Numerical_Shape_Columns = 25;  // peak positions of the shape table
 
 struct Setup_Pattern_Record {
     int Xray = 0;                     // 1: X-rays (Job 0 or 2)

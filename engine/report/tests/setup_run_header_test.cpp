@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "data/intensity_factor.h"
 #include "math/profiles/axial_divergence.h"
@@ -277,6 +278,32 @@ TEST(SetupRunHeader, ShapeHeaderValuesMayShareTheCountsLine) {
     EXPECT_EQ(Numerical_Shape.NC, 2);
     EXPECT_FLOAT_EQ(Numerical_Shape.V[1], 0.75f);
     EXPECT_FLOAT_EQ(Numerical_Shape.Q[1][1], 8.0f);
+}
+
+// A shape of 25 peak positions, the most the table takes: every column reaches the
+// profile table, the last with its own values.
+TEST(SetupRunHeader, ShapeOfTwentyFivePositionsKeepsEveryColumn) {
+    setup_test::Listing l;
+    std::ostringstream f;
+    f << "title\n2 25\n";
+    for (int j = 1; j <= 25; ++j) f << 5 * j << (j < 25 ? " " : "\n");
+    for (const float z : {-1.0f, 1.0f}) {
+        f << z;
+        for (int j = 1; j <= 25; ++j) f << " " << (z < 0.0f ? j : 100 + j) << " 0.5";
+        f << "\n";
+    }
+    std::ofstream("wide.shp") << f.str();
+    ASSERT_TRUE(rt::open_read(24, "wide.shp").ok());
+    ASSERT_TRUE(Read_Numerical_Peak_Shape());
+    rt::close(24);
+    const Numerical_Profile_Type t = Numerical_Profile_Of(Numerical_Shape);
+    ASSERT_EQ(t.N_Pos, 25);
+    ASSERT_EQ(t.N_Z, 2);
+    EXPECT_FLOAT_EQ(t.Pos[24], 125.0f);
+    EXPECT_FLOAT_EQ(t.P[0 + 24 * 2], 25.0f);
+    EXPECT_FLOAT_EQ(t.P[1 + 24 * 2], 125.0f);
+    EXPECT_FLOAT_EQ(t.P[1 + 11 * 2], 112.0f);
+    Numerical_Shape = {};
 }
 
 TEST(SetupRunHeader, DamagedAuxiliaryFilesGiveShortTablesNotCrashes) {
