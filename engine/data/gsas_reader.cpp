@@ -89,9 +89,8 @@ void add_real(std::vector<rt::InItem>& items, float& v) { items.push_back({rt::I
 void add_int(std::vector<rt::InItem>& items, int& v) { items.push_back({rt::InItem::Kind::integer, &v}); }
 
 // The bank ended before NCHAN points, at the end of the file or at the next BANK line:
-// the bank is refused. Kept with NCHAN points, its last points would be values never
-// read (an earlier pattern's counts refined as this bank's); kept shorter, the points
-// its BANK line announces would be lost without a stop.
+// the bank is refused, as a cut data file is. Kept with NCHAN points, its last points
+// would be values never read (an earlier pattern's counts refined as this bank's).
 void short_bank(int got, int wanted) {
     if (got == wanted) return;
     if (got < 1) Stop_Reading(" => Error in the input GSAS-file: no data after the BANK line!");

@@ -96,7 +96,6 @@ void time_of_flight_or_energy(int p, int r, const std::vector<int>& m, std::vect
                 if (t > pr.Wdt * pr.Wdt) continue;
                 Profile_State st;
                 st.Want_Derivs = false;
-                st.Numerical = Run_Numerical_Profile();
                 st.Current_Phase = ph;
                 st.X_Point = x;
                 st.Delta = delta;
