@@ -138,6 +138,11 @@ std::vector<std::string> words_of(std::string_view text) {
     return w;
 }
 
+// Lines are taken whole, not cut at column 80: programs that write SHELX files with more
+// decimals run an atom line past column 80, and "C1 1 0.10000 ... 0.02571" cut there would
+// keep "0.0" as its U12, or lose its last words and with them the atom. A "!" remark is
+// cut from every line: "C1 1 0.1 0.2 0.3 11.0 0.05 ! ring" has nine words and, read as
+// they stand, would be taken for an anisotropic atom continued on the next atom's line.
 std::vector<Instruction_Line> instruction_lines(std::span<const std::string> lines, int N_Ini, int N_End) {
     std::vector<Instruction_Line> out;
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));
@@ -383,6 +388,9 @@ void Read_SHELX_Atoms(std::span<const std::string> lines, int N_Ini, int N_End, 
         // A code past the free variables the file gives is refused: kept as written, an
         // occupancy 31.0 would stand as a site 31 times full, a coordinate 31.0 as 31.
         if (!ok) return fail("a value refers to a free variable that no FVAR instruction gives");
+        // Every atom gets the B of its U, isotropic ones too: the direct callers (the SHELX
+        // imports of the editor and the calculator) write and use Biso, and left at the
+        // record's 0 an atom with Uiso 0.05 would go on with B 0 instead of 3.948.
         a.Biso = a.U_Equiv * eight_pi2;
         work.push_back(a);
     }
@@ -412,8 +420,9 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     cell.lengths_sigma = {s[0], s[1], s[2]};
     cell.angles_sigma = {s[3], s[4], s[5]};
     // Without a CELL instruction of seven numbers there is no structure to read. The
-    // failure goes to the file-input error: the callers test that alone and would go on
-    // with a cell of zeros.
+    // failure goes to the file-input error: reported only by the cell module, the read
+    // would count as a success and the programs would compute distances and structure
+    // factors in a cell of zero volume.
     if (cfl_detail::Cell_Failed(cell)) {
         Set_File_Input_Error(" Bad Cell Parameters...");
         return;
@@ -454,12 +463,15 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
         return;
     }
 
+    // Elements and free variables are collected from the whole file, not from the first
+    // SFAC and FVAR lines alone, and without a limit of ten free variables.
     // Elements: every SFAC instruction in turn, either a list of element names or one
     // element followed by the coefficients of its scattering factor (the first SFAC line
     // alone would leave the atoms of the other lines without an element, and its
     // coefficients would pass for elements). Free variables:
     // every FVAR instruction in turn, all their numbers (atoms refer to free variables
-    // past the tenth, as sof 121.0 does to the twelfth).
+    // past the tenth, as sof 121.0 does to the twelfth: with ten kept it would be refused,
+    // or taken as an occupancy of 121).
     std::vector<std::string> elements;
     std::vector<float> fvar;
     for (const Instruction_Line& l : instruction_lines(lines, 1, n_lines)) {
@@ -494,7 +506,7 @@ void Read_SHELX_Structure(std::span<const std::string> lines, int n_lines, Cell_
     for (auto& a : atoms.Atoms) {
         // Images closer than the merge distance count once: SHELX writes coordinates to four
         // or five decimals, and 0.3333 0.6667 on a threefold axis would otherwise count as
-        // distinct images.
+        // three distinct images: multiplicity 3 instead of 1, and the site taken three times.
         a.Mult = Merged_Site_Multiplicity(a.Coords, spg, cell);
         if (a.Thermal_Kind == "isotr") {
             a.Biso = a.U_Equiv * eight_pi2;

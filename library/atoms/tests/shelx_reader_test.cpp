@@ -258,5 +258,73 @@ TEST(ShelxReader, OccupancyCodesByTheirTens) {
     }
 }
 
+// Lines as SHELX files are written by SHELXL and other programs: long lines, remarks,
+// instructions and residual peaks among the atoms, coded coordinates and U.
+TEST(ShelxReader, AtomLinesAsProgramsWriteThem) {
+    const struct {
+        Lines atoms;
+        int n_atoms;
+        float x, u;  // of the first atom
+    } cases[] = {
+        // Past column 80: the U stands in columns 86-97.
+        {{"C1     1    0.1000000000    0.2000000000    0.3000000000    11.0000000000    0.0500000000"}, 1, 0.1f,
+         0.05f},
+        {{"C1 1 0.1 0.2 0.3 11.0 0.05 ! ring", "C2 1 0.4 0.5 0.6 11.0 0.03"}, 2, 0.1f, 0.05f},
+        {{"FVAR 1 0.3 0.5 0.2", "UNIT 4 8 12 16", "C1 1 0.1 0.2 0.3 11.0 0.05"}, 1, 0.1f, 0.05f},
+        // Tied to free variable 2 (0.3 in res()), and a fixed U.
+        {{"C1 1 20.5 0.2 0.3 11.0 10.05"}, 1, 0.15f, 0.05f},
+        {{"C1 1 -20.5 0.2 0.3 11.0 0.05"}, 1, 0.35f, 0.05f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atoms[0]);
+        const Structure s = from_lines(res(c.atoms), "shx");
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, c.n_atoms);
+        EXPECT_EQ(s.atoms.Atoms[0].Label, "C1");
+        EXPECT_NEAR(s.atoms.Atoms[0].Coords[0], c.x, 1e-6f);
+        EXPECT_NEAR(s.atoms.Atoms[0].U_Equiv, c.u, 1e-6f);
+    }
+    // The residual peaks after HKLF are no atoms.
+    Lines l = res({"C1 1 0.1 0.2 0.3 11.0 0.05"});
+    l.insert(l.end(), {"Q1 1 0.4 0.5 0.6 11.0 0.05 1.23", "Q2 1 0.6 0.5 0.4 11.0 0.05 0.98"});
+    const Structure s = from_lines(l, "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.atoms.N_Atoms, 1);
+}
+
+// An isotropic atom read directly carries the B of its U.
+TEST(ShelxReader, IsotropicAtomsCarryTheirB) {
+    const Lines l = {"C1 1 0.1 0.2 0.3 11.0 0.05", "H1 2 0.1 0.2 0.3 11.0 -1.2"};
+    Cell_Type cell;
+    Define_Cell({5, 6, 7}, {90, 90, 90}, cell);
+    Atom_List_Type atoms;
+    Read_SHELX_Atoms(l, 1, 2, 1, std::vector<float>(15, 1.0f), {"C", "H"}, cell, atoms);
+    ASSERT_EQ(atoms.N_Atoms, 2);
+    EXPECT_NEAR(atoms.Atoms[0].Biso, 3.9478f, 1e-4f);
+    EXPECT_NEAR(atoms.Atoms[1].Biso, 1.2f * 3.9478f, 1e-4f);
+}
+
+// Without a cell there is no structure: the read fails and no atom is handed on.
+TEST(ShelxReader, NoCellIsAFailedRead) {
+    Lines l = res({"C1 1 0.1 0.2 0.3 11.0 0.05"});
+    l.erase(l.begin() + 1);
+    const Structure s = from_lines(l, "shx");
+    ASSERT_TRUE(File_Input_Error_Flag);
+    EXPECT_NE(File_Input_Error_Message.find("Bad Cell Parameters"), std::string::npos) << File_Input_Error_Message;
+    EXPECT_EQ(s.atoms.N_Atoms, 0);
+}
+
+// Coordinates written to four decimals on a threefold axis give the site's multiplicity.
+TEST(ShelxReader, MultiplicityOfSitesWrittenToFourDecimals) {
+    const Lines l = {"TITL t", "CELL 0.71073 5 5 6 90 90 120", "LATT -1", "SYMM -Y, X-Y, Z", "SYMM -X+Y, -X, Z",
+                     "SFAC C", "FVAR 1.0", "C1 1 0.3333 0.6667 0.1 11.0 0.02", "C2 1 0.1 0.2 0.3 11.0 0.02",
+                     "HKLF 4", "END"};
+    const Structure s = from_lines(l, "shx");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 2);
+    EXPECT_EQ(s.atoms.Atoms[0].Mult, 1);
+    EXPECT_EQ(s.atoms.Atoms[1].Mult, 3);
+}
+
 }  // namespace
 }  // namespace odx
