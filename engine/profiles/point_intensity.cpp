@@ -927,6 +927,11 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
         g[R(Param_Role::Width2_Left)] = wl;
         g[R(Param_Role::Width2_Right)] = wr;
         g[R(Param_Role::Width2)] = wl + wr;
+        // S_L adds to the left squared width and D_L to the right one, on the side that
+        // the set-up chose by its angle (sample shifts, no zero): each takes the slope of
+        // its own half wherever the point lies. The slope of the half holding the point
+        // is a wrong derivative for points across the peak, and a choice by the position
+        // with the zero a wrong one for peaks that the zero carries across 90 degrees.
         g[R(Param_Role::Split_SL)] = r.Split_Low_Angle ? wl : 0.0f;
         g[R(Param_Role::Split_DL)] = r.Split_Low_Angle ? 0.0f : wr;
         g[R(Param_Role::Position)] = 2.0f * delta * F / (Hs * Hs) + dlnA_dpos;

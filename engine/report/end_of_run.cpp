@@ -98,10 +98,12 @@ void structure_files_of_phases(int p) {
             int linked = 0;
             if (jbt == 1 || jbt == 5) {
                 // A magnetic phase goes into the file of the first earlier phase whose
-                // title holds "magph" and its number anywhere: the viewer writer binds
-                // both of its callers so, and a title-start test here would write the
-                // phase to a file of its own at the end but into the linked file in the
-                // cycles.
+                // title holds "magph" and its number anywhere, as in the cycles. Matching
+                // only at the title's start would, for a title such as "LaMnO3 magph2",
+                // rewrite the nuclear phase's file at the end without the magnetic block
+                // that every cycle put there, and leave the magnetic structure in a
+                // second file instead: the final viewer file of the refined structure
+                // would lose its magnetic part.
                 std::string tag = "magph" + std::to_string(ph);
                 tag.resize(7, ' ');
                 for (int q = 1; q < ph && linked == 0; ++q) {

@@ -322,6 +322,67 @@ TEST(PointDerivatives, SplitPeakWidthsAndMixingsOfTheOtherSideMoveThePointThroug
     }
 }
 
+// Code 11: S_L widens the left half below 90 degrees and D_L the right half above, the
+// side being chosen by the set-up's angle (sample shifts, no zero). Points on both sides
+// of a low, a high and a near-90 peak; in the last one the zero carries the position
+// across 90 while the set-up's angle stays below it, so S_L still widens the left half.
+TEST(PointDerivatives, SplitPeakLowAndHighAngleWidthsFollowTheSetUpSide) {
+    const std::vector<Param> params = {{"S_L", slot::S_L}, {"D_L", slot::D_L}, {"U", slot::U},
+                                       {"Ur", slot::Ur},   {"Zero", 0, glb::Zero, 2e-3f}};
+    struct Case {
+        const char* name;
+        std::array<float, 3> hkl;
+        float lambda, zero;
+        bool sl_moves, dl_moves;  // which of the two moves the peak
+    };
+    // (222) of a = 4 at lambda 1.63086: 2theta 89.85, with the zero 0.3 the peak at 90.15.
+    const Case cases[] = {{"low", {1, 1, 1}, 1.5406f, 0.01f, true, false},
+                          {"high", {3, 3, 1}, 1.5406f, 0.01f, false, true},
+                          {"near_90", {2, 2, 2}, 1.63086f, 0.3f, true, false}};
+    for (const Case& c : cases) {
+        Model m = base_model(Npr_Split_PV, false);
+        m.par[slot::S_L - 1] = 0.03f;
+        m.par[slot::D_L - 1] = 0.04f;
+        m.hkl = c.hkl;
+        m.lambda1 = c.lambda;
+        m.glb[glb::Zero - 1] = c.zero;
+        Reflection_Setup_Inputs in;
+        in.Npr = m.npr;
+        in.Par = m.par.data();
+        in.Glb = m.glb;
+        in.Lambda1 = m.lambda1;
+        Reflection_Profile r;
+        int ng = 0, nl = 0;
+        Calc_Reflection_Profiles(in, m.hkl, 1, 0, 0, 0, 0, m.cci, 1, 1, 0, {}, r, ng, nl);
+        const float pos = r.Two_Theta + c.zero;  // the sample shifts are below 0.02 degrees
+        if (std::string(c.name) == "near_90") {
+            ASSERT_LT(r.Two_Theta, 89.95f);
+            ASSERT_GT(pos, 90.05f);
+        }
+        for (float z : {-1.4f, -0.4f, 0.4f, 1.4f}) {
+            const float x = pos + z * r.Fwhm;
+            std::vector<float> d;
+            const float y = calculate(m, params, x, &d);
+            ASSERT_GT(y, 0.0f) << c.name;
+            for (std::size_t p = 0; p < params.size(); ++p) {
+                Model mp = m, mm = m;
+                const float h = params[p].glb ? params[p].step : 1e-3f;
+                value_of(mp, params[p]) += h;
+                value_of(mm, params[p]) -= h;
+                const double fd =
+                    (calculate(mp, params, x, nullptr) - calculate(mm, params, x, nullptr)) / (2.0 * h);
+                const bool moves = p == 0 ? c.sl_moves : p == 1 ? c.dl_moves : true;
+                if (moves)
+                    EXPECT_GT(std::fabs(fd), 0.01 * y) << c.name << " " << params[p].name << " z=" << z;
+                else
+                    EXPECT_EQ(d[p], 0.0f) << c.name << " " << params[p].name << " z=" << z;
+                EXPECT_NEAR(d[p], fd, 1e-2 * std::fabs(fd) + 3e-6 * y / h)
+                    << c.name << " " << params[p].name << " z=" << z << " ratio " << d[p] / fd;
+            }
+        }
+    }
+}
+
 // The axial-divergence peak of the point routine: its centre, width and mixing.
 struct Axial_Peak {
     float x0 = 0.0f, H = 0.0f, eta = 0.0f, pos = 0.0f;
