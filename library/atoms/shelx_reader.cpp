@@ -142,7 +142,7 @@ std::vector<std::string> words_of(std::string_view text) {
 // decimals run an atom line past column 80, and "C1 1 0.10000 ... 0.02571" cut there would
 // keep "0.0" as its U12, or lose its last words and with them the atom. A "!" remark is
 // cut from every line: "C1 1 0.1 0.2 0.3 11.0 0.05 ! ring" has nine words and, read as
-// they stand, would be taken for an anisotropic atom continued on the next atom's line.
+// they stand, the eighth, "!", is no number: the line would give no atom, and C1 be lost.
 std::vector<Instruction_Line> instruction_lines(std::span<const std::string> lines, int N_Ini, int N_End) {
     std::vector<Instruction_Line> out;
     const int last = std::min<int>(N_End, static_cast<int>(lines.size()));

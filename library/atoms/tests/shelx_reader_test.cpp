@@ -266,7 +266,7 @@ TEST(ShelxReader, AtomLinesAsProgramsWriteThem) {
         int n_atoms;
         float x, u;  // of the first atom
     } cases[] = {
-        // Past column 80: the U stands in columns 86-97.
+        // Past column 80: the U stands in columns 78-89.
         {{"C1     1    0.1000000000    0.2000000000    0.3000000000    11.0000000000    0.0500000000"}, 1, 0.1f,
          0.05f},
         {{"C1 1 0.1 0.2 0.3 11.0 0.05 ! ring", "C2 1 0.4 0.5 0.6 11.0 0.03"}, 2, 0.1f, 0.05f},
