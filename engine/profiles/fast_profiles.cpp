@@ -263,6 +263,8 @@ bool Fast_Peak_At_Point(float x, const Point_Pattern_Inputs& pat, const Point_Ph
     g_H += dlnA_dH;
     e[R(Fast_Role::Position)] = g_pos + dlnA_dpos;
     e[R(Fast_Role::Cell)] = 0.5f * (g_pos + dlnA_dpos);   // the cell entries carry twice d(2theta)/dQ
+    // A floored A no longer follows its coefficients: their factors stay 0 (Fa/A with
+    // A = 1e-4 would be ten thousand times Fa, the slope of no value computed here).
     if (asy && !floored) {
         e[R(Fast_Role::Asy_Fa)] = Fa / A;
         e[R(Fast_Role::Asy_Fb)] = Fb / A;

@@ -286,6 +286,39 @@ TEST(FastPair, PositionAndWidthFactorsAreSlopesOfTheValueNotTheShortcuts) {
     }
 }
 
+// Where the asymmetry factor is floored at 1e-4 the value no longer follows Asy1: its
+// derivative is 0, as the central difference; on the other side of the peak, where A
+// exceeds 1, it is Fa/A of the value.
+TEST(FastPair, AFlooredAsymmetryFactorMovesWithNoCoefficient) {
+    const std::array<float, 3> H3{2, 1, 1};
+    Pair_Setup s = make(Npr_Pseudo_Voigt, true);
+    s.par[slot::Asy1 - 1] = 5.0f;
+    std::vector<Reflection_Profile> refl(1);
+    std::vector<float> dersto(static_cast<std::size_t>(s.npar));
+    int g = 0, l = 0;
+    Calc_Reflection_Profiles_Fast(s.in, s.pat, H3, 1, 0.0f, 0.01f, 500.0f, 0.9f, s.npar, dersto, refl[0], g, l);
+    const int p = s.num[slot::Asy1 - 1];
+    for (float z : {0.7f, -0.7f}) {
+        const float x = refl[0].Position + z * refl[0].Fwhm;
+        const Point_Result b = at(s, x, true, H3, Npr_Pseudo_Voigt);
+        Pair_Setup up = s, down = s;
+        up.par[slot::Asy1 - 1] += 0.005f;
+        down.par[slot::Asy1 - 1] -= 0.005f;
+        sync_pattern(up);
+        sync_pattern(down);
+        const double fd =
+            (static_cast<double>(at(up, x, true, H3, Npr_Pseudo_Voigt).yc) - at(down, x, true, H3, Npr_Pseudo_Voigt).yc) /
+            0.01;
+        if (z > 0.0f) {
+            EXPECT_EQ(fd, 0.0) << "z " << z;
+            EXPECT_EQ(b.deriv[p - 1], 0.0f) << "z " << z;
+        } else {
+            ASSERT_GT(std::fabs(fd), 1e-3 * b.yc);
+            EXPECT_NEAR(b.deriv[p - 1], fd, 2e-2 * std::fabs(fd)) << "z " << z;
+        }
+    }
+}
+
 // A negative squared Gaussian width is fixed to 1e-10 and flagged, and the widths'
 // parameters then move nothing: their derivatives are zero, not those of a width of
 // 1e-10. The second wavelength takes its own U, V, W when the Ratio was negative.
