@@ -236,6 +236,11 @@ bool Fast_Peak_At_Point(float x, const Point_Pattern_Inputs& pat, const Point_Ph
     // minimum (chi2 2.783 against 2.737; a 12.18623(39) against 12.18464(45), Zero 0.065
     // against -0.029(22), Asy1 0.26 against 0.09(5)), the esds of Zero, SySin and the
     // asymmetry 35-50 % small; the exact slopes reach the general routine's minimum.
+    // 2 Delta s/A is not even in 1/degree. Against central differences of this value, a
+    // peak near 38 degrees with Asy1 0.05, Asy3 0.02: the shortcut's Zero (and so cell)
+    // factor is up to 13 % off and the width factor without the share up to 16 %; with
+    // Asy1 0.3, 54 % and 43 %, and of the wrong sign where the slope by U nears zero.
+    // Beyond AsyLim both forms are the same.
     const float dlnA_dz = floored ? 0.0f : -ds_dz / A;
     const float dlnA_dpos = -dlnA_dz / H, dlnA_dH = -dlnA_dz * (delta / H) / H;
     // ln Omega against the position, the width H and the mixing.
@@ -258,6 +263,8 @@ bool Fast_Peak_At_Point(float x, const Point_Pattern_Inputs& pat, const Point_Ph
     g_H += dlnA_dH;
     e[R(Fast_Role::Position)] = g_pos + dlnA_dpos;
     e[R(Fast_Role::Cell)] = 0.5f * (g_pos + dlnA_dpos);   // the cell entries carry twice d(2theta)/dQ
+    // A floored A no longer follows its coefficients: their factors stay 0 (Fa/A with
+    // A = 1e-4 would be ten thousand times Fa, the slope of no value computed here).
     if (asy && !floored) {
         e[R(Fast_Role::Asy_Fa)] = Fa / A;
         e[R(Fast_Role::Asy_Fb)] = Fb / A;
@@ -265,6 +272,10 @@ bool Fast_Peak_At_Point(float x, const Point_Pattern_Inputs& pat, const Point_Ph
     if (npr == Npr_TCH) {
         // The entries carry dH/dHG and dH/dHL; the mixing follows the widths as well (its
         // share left out would make wrong standard deviations of U, V, W, X and Y).
+        // Without it (2Ft - 1)/(2 HG H) and (2Ft - 1)/(2H) are the slopes of a peak whose
+        // mixing stays put while HG and HL move, not of the TCH peak summed here: against
+        // central differences of this value near a peak's centre they are 24-36 % off for
+        // U, V, W and GauSiz and 48-56 % for X and Y, and far more in the tails.
         const float gG = r.dH_dHG != 0.0f ? g_H + g_eta * r.dEta_dHG / r.dH_dHG : g_H;
         const float gL = r.dH_dHL != 0.0f ? g_H + g_eta * r.dEta_dHL / r.dH_dHL : g_H;
         e[R(Fast_Role::Width)] = r.HG_Clamped ? 0.0f : gG / (2.0f * r.HG);

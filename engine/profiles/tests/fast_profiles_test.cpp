@@ -197,6 +197,128 @@ TEST(FastPair, BeyondAsyLimASharedAxialOrAsymmetryParameterKeepsItsWidthShare) {
     }
 }
 
+// The position and width factors of the fast point chain are slopes of the value it
+// sums. Reference: central differences of that value. Beside them the shortcut factors
+// the chain could take instead: position 2 Delta F/H^2 + 2 Delta s/A, widths
+// (2Ft - 1)/(2H^2) for code 5 and, for code 7, (2Ft - 1)/(2 HG H) and (2Ft - 1)/(2H)
+// with the mixing held fixed. Beyond AsyLim the code-5 shortcuts are the slopes; below
+// it the asymmetry's term 2 Delta s/A is no slope of A (it is not even in 1/degree) and
+// leaves out the asymmetry's width share; with code 7 the TCH mixing moves with HG and
+// HL, and holding it leaves the widths' slopes wrong by far more than the tolerance.
+TEST(FastPair, PositionAndWidthFactorsAreSlopesOfTheValueNotTheShortcuts) {
+    const std::array<float, 3> H3{2, 1, 1};
+    struct Case {
+        int npr;
+        bool asym;
+        float asy1;
+        bool shortcut_holds;
+    };
+    for (const Case c : {Case{Npr_Pseudo_Voigt, false, 0.05f, true}, Case{Npr_Pseudo_Voigt, true, 0.05f, false},
+                         Case{Npr_Pseudo_Voigt, true, 0.3f, false}, Case{Npr_TCH, false, 0.05f, false}}) {
+        Pair_Setup s = make(c.npr, c.asym);
+        s.par[slot::Asy1 - 1] = c.asy1;
+        std::vector<Reflection_Profile> refl(1);
+        std::vector<float> dersto(static_cast<std::size_t>(s.npar));
+        int g = 0, l = 0;
+        Calc_Reflection_Profiles_Fast(s.in, s.pat, H3, 1, 0.0f, 0.01f, 500.0f, 0.9f, s.npar, dersto, refl[0], g, l);
+        const Reflection_Profile& r = refl[0];
+        ASSERT_TRUE(r.Position_Ready);
+        const float H = r.Fwhm, tn = r.Tan_Theta;
+        std::vector<int> params{s.num[slot::U - 1], s.glb_num[glb::Zero - 1]};
+        if (c.npr == Npr_TCH) params = {s.num[slot::U - 1], s.num[slot::X - 1], s.num[slot::Y - 1]};
+        float worst = 0.0f;
+        for (float dx : {-0.3f, -0.12f, -0.05f, 0.04f, 0.1f, 0.25f}) {
+            const float x = r.Position + dx;
+            const Point_Result b = at(s, x, true, H3, c.npr);
+            const float delta = x - r.Position, t = delta * delta / (H * H);
+            Profile_State st;
+            st.Fwhm = H;
+            st.Delta = delta;
+            st.X_Point = x;
+            st.Peak_Pos = r.Position;
+            st.Shape_Value = c.npr == Npr_TCH ? r.Eta : s.par[slot::Shape1 - 1] + s.par[slot::X - 1] * r.Two_Theta;
+            Profile_Function_Value(st, Npr_Pseudo_Voigt, t, r.Position);
+            const float F = st.Log_Slope;
+            float sa = 0.0f;
+            if (c.asym) {
+                float Fa = 0.0f, Fb = 0.0f;
+                Asymmetry_Functions(delta / H, Fa, Fb);
+                sa = (s.par[slot::Asy1 - 1] * Fa) / tn + (s.par[slot::Asy3 - 1] * Fa) / r.Tan_2Theta;
+            }
+            const float A = 1.0f - sa, y = b.yc;
+            for (int p : params) {
+                float shortcut = 0.0f;
+                if (p == s.glb_num[glb::Zero - 1])
+                    shortcut = y * (2.0f * delta * F / (H * H) + 2.0f * delta * sa / A);
+                else if (c.npr == Npr_Pseudo_Voigt)
+                    shortcut = y * tn * tn * (2.0f * F * t - 1.0f) / (2.0f * H * H);
+                else if (p == s.num[slot::U - 1])
+                    shortcut = y * tn * tn * r.dH_dHG * (2.0f * F * t - 1.0f) / (2.0f * r.HG * H);
+                else if (p == s.num[slot::X - 1])
+                    shortcut = y * 2.0f * tn * r.dH_dHL * (2.0f * F * t - 1.0f) / (2.0f * H);
+                else
+                    shortcut = y * 2.0f * std::sqrt(1.0f + tn * tn) * r.dH_dHL * (2.0f * F * t - 1.0f) / (2.0f * H);
+                Pair_Setup up = s, down = s;
+                float& vu = parameter(up, p);
+                // The zero moves a position near 38 degrees: a step of many of its ulps.
+                const float step = p == s.glb_num[glb::Zero - 1] ? 5e-4f : 1e-3f * std::max(std::fabs(vu), 0.01f);
+                vu += step;
+                parameter(down, p) -= step;
+                sync_pattern(up);
+                sync_pattern(down);
+                const double fd =
+                    (static_cast<double>(at(up, x, true, H3, c.npr).yc) - at(down, x, true, H3, c.npr).yc) / (2.0 * step);
+                const std::string what = "npr " + std::to_string(c.npr) + " asym " + std::to_string(c.asym) +
+                                         " asy1 " + std::to_string(c.asy1) + " dx " + std::to_string(dx) + " p " +
+                                         std::to_string(p);
+                const double tol = 2e-2 * std::fabs(fd) + 1e-6 * y / step;
+                EXPECT_NEAR(b.deriv[p - 1], fd, tol) << what;
+                if (c.shortcut_holds) {
+                    EXPECT_NEAR(shortcut, fd, tol) << what;
+                }
+                const double err = std::fabs(shortcut - fd) / (std::fabs(fd) + 1e-3 * y / H);
+                worst = std::max(worst, static_cast<float>(err));
+            }
+        }
+        if (!c.shortcut_holds) {
+            EXPECT_GT(worst, 0.1f) << "npr " << c.npr << " asy1 " << c.asy1;
+        }
+    }
+}
+
+// Where the asymmetry factor is floored at 1e-4 the value no longer follows Asy1: its
+// derivative is 0, as the central difference; on the other side of the peak, where A
+// exceeds 1, it is Fa/A of the value.
+TEST(FastPair, AFlooredAsymmetryFactorMovesWithNoCoefficient) {
+    const std::array<float, 3> H3{2, 1, 1};
+    Pair_Setup s = make(Npr_Pseudo_Voigt, true);
+    s.par[slot::Asy1 - 1] = 5.0f;
+    std::vector<Reflection_Profile> refl(1);
+    std::vector<float> dersto(static_cast<std::size_t>(s.npar));
+    int g = 0, l = 0;
+    Calc_Reflection_Profiles_Fast(s.in, s.pat, H3, 1, 0.0f, 0.01f, 500.0f, 0.9f, s.npar, dersto, refl[0], g, l);
+    const int p = s.num[slot::Asy1 - 1];
+    for (float z : {0.7f, -0.7f}) {
+        const float x = refl[0].Position + z * refl[0].Fwhm;
+        const Point_Result b = at(s, x, true, H3, Npr_Pseudo_Voigt);
+        Pair_Setup up = s, down = s;
+        up.par[slot::Asy1 - 1] += 0.005f;
+        down.par[slot::Asy1 - 1] -= 0.005f;
+        sync_pattern(up);
+        sync_pattern(down);
+        const double fd =
+            (static_cast<double>(at(up, x, true, H3, Npr_Pseudo_Voigt).yc) - at(down, x, true, H3, Npr_Pseudo_Voigt).yc) /
+            0.01;
+        if (z > 0.0f) {
+            EXPECT_EQ(fd, 0.0) << "z " << z;
+            EXPECT_EQ(b.deriv[p - 1], 0.0f) << "z " << z;
+        } else {
+            ASSERT_GT(std::fabs(fd), 1e-3 * b.yc);
+            EXPECT_NEAR(b.deriv[p - 1], fd, 2e-2 * std::fabs(fd)) << "z " << z;
+        }
+    }
+}
+
 // A negative squared Gaussian width is fixed to 1e-10 and flagged, and the widths'
 // parameters then move nothing: their derivatives are zero, not those of a width of
 // 1e-10. The second wavelength takes its own U, V, W when the Ratio was negative.
