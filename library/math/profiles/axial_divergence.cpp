@@ -816,12 +816,15 @@ void derivs_from(const Axial_Cache_Type& c, float eta, float H, float two_theta,
     d_H = s.Hs / D;
     d_eta = s.Es / D;
     // The value is the quotient of two node sums; its derivatives in J and K take
-    // the normalisation from the same nodes. The closed-form normalisation L (with
-    // LJ, LK) is exact but the node sums are not: the difference of the two terms,
-    // each of the order value/K, then keeps the quadrature error of one of them
-    // only. Against central differences of the exact convolution, SJ/D - value*LJ/L
-    // and its K twin are off by up to a fifth of the peak height near the peak (wrong
-    // asymmetry shifts and standard deviations); these stay within half a per cent.
+    // the normalisation from the same nodes, so the quadrature error of SJ (SK) and
+    // of the node sum of dW/dJ (dW/dK) cancels. The closed form SJ/D - value*LJ/L,
+    // SK/D - value/K - value*LK/L mixes node sums with the closed-form L, LJ, LK
+    // and gives wrong derivatives: against central differences of the exact
+    // convolution it is off by up to 0.22 of 1/(H*S_L) at 60 degrees (S_L 0.02,
+    // D_L 0.015, the inflection within 1e-5 rad of the peak; the D_L derivative
+    // takes the wrong sign there), 0.075 at 45 degrees with D_L 0, 0.65 at 60
+    // degrees with S_L 0.004, D_L 0.002 and 1.0 at 89.5 degrees. These stay within
+    // 0.005 of that scale.
     const float dJ = (s.SJ - value * s.WJ) / D;
     const float dK = (s.SK - value * s.WK) / D;
     if (c.halves) {

@@ -385,6 +385,42 @@ TEST_F(AxialDivergence, AsymmetryDerivativesMatchThoseOfTheExactConvolution) {
                 rows.size());
 }
 
+TEST_F(AxialDivergence, AsymmetryDerivativesNormaliseOverTheSameNodes) {
+    // The closed-form normalisation in the derivatives, dJ = SJ/D - value*LJ/L and
+    // dK = SK/D - value/K - value*LK/L, formed here as the reference, against the node
+    // sums taken over the same nodes as the value, for the peaks where it goes wrong.
+    const auto rows = read_rows("profile_axial_derivs.txt");
+    struct Worst {
+        double tt0, S, node, closed;
+    };
+    std::vector<Worst> peaks{{60.0, 0.02, 0, 0}, {45.0, 0.016, 0, 0}, {89.5, 0.02, 0, 0}, {60.0, 0.004, 0, 0}};
+    for (const auto& r : rows) {
+        const float x = float(r[0]), tt0 = float(r[1]), eta = float(r[2]), H = float(r[3]), S = float(r[4]),
+                    D = float(r[5]);
+        const bool pair = r[6] != 0.0;
+        for (auto& w : peaks) {
+            if (std::fabs(tt0 - w.tt0) > 1e-3 || std::fabs(S - w.S) > 1e-6) continue;
+            Axial_Cache = Axial_Cache_Type{};
+            const Derivs d = derivs_at(x, tt0, eta, H, S, D, true, pair);
+            const Axial_Cache_Type& c = Axial_Cache;
+            const double dJ = c.halves ? d.S - d.D : d.S, dK = c.halves ? d.S + d.D : d.D;
+            const double v = d.value, L = c.L <= 1e-6f ? 1.0 : c.L;
+            // SJ/D and SK/D recovered from the node-sum form
+            const double sj = dJ + v * c.sum_dwdj / c.sum_ww, sk = dK + v * c.sum_dwdk / c.sum_ww;
+            const double cJ = sj - v * c.LJ / L, cK = sk - v / c.K - v * c.LK / L;
+            const double cS = c.halves ? (cJ + cK) / 2 : cJ, cD = c.halves ? (cK - cJ) / 2 : cK;
+            const double scale = 1.0 / (H * S);
+            w.node = std::max({w.node, std::fabs(d.S - r[7]) / scale, std::fabs(d.D - r[8]) / scale});
+            w.closed = std::max({w.closed, std::fabs(cS - r[7]) / scale, std::fabs(cD - r[8]) / scale});
+        }
+    }
+    for (const auto& w : peaks) {
+        EXPECT_LT(w.node, 0.006) << w.tt0 << " S_L " << w.S;
+        // 0.22, 0.075, 1.0 and 0.65 of the scale
+        EXPECT_GT(w.closed, 0.05) << w.tt0 << " S_L " << w.S;
+    }
+}
+
 TEST_F(AxialDivergence, NormalisationMatchesTheIntegralOfTheWeight) {
     const auto rows = read_rows("profile_axial_norm.txt");
     ASSERT_GE(rows.size(), 5u);
