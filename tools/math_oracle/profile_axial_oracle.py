@@ -143,9 +143,23 @@ def write_derivatives():
         LJ = (normalisation(tt0, J + h, K) - normalisation(tt0, J - h, K)) / (2 * h)
         LK = (normalisation(tt0, J, K + h) - normalisation(tt0, J, K - h)) / (2 * h)
         norms.append((tt0, S, D, 1 if halves else 0, L, LJ, LK))
+    # Near 90 degrees, and a narrow asymmetry at 60 degrees: no normalisation rows.
+    extra = []
+    for tt0, S, D, H, eta, halves in [(89.5, 0.02, 0.01, 0.1, 0.3, False), (60.0, 0.004, 0.002, 0.1, 0.3, False)]:
+        tt0, S, D, H, eta = map(f32, (tt0, S, D, H, eta))
+        hS, hD = 1e-4 * S, 1e-4 * max(S, D)
+        for m in (-1.0, -0.4, 0.0, 0.4, 1.0):
+            x = f32(tt0 + m * H)
+            val = lambda s_, d_: profile(tt0, *pair(s_, d_, halves), x, eta, H)[0]
+            dS = (val(S + hS, D) - val(S - hS, D)) / (2.0 * hS)
+            dD = (val(S, D + hD) - val(S, D - hD)) / (2.0 * hD)
+            extra.append((x, tt0, eta, H, S, D, 1 if halves else 0, dS, dD))
     with open(os.path.join(OUT, "profile_axial_derivs.txt"), "w") as fh:
         fh.write("# x 2theta0 eta H S_L D_L pair_mode dprofile/dS_L dprofile/dD_L\n")
         for r in rows:
+            fh.write(" ".join(f"{v:.17g}" for v in r) + "\n")
+        fh.write("# near 90 degrees and with a narrow asymmetry at 60 degrees (exact convolution, central differences)\n")
+        for r in extra:
             fh.write(" ".join(f"{v:.17g}" for v in r) + "\n")
     with open(os.path.join(OUT, "profile_axial_norm.txt"), "w") as fh:
         fh.write("# 2theta0 S_L D_L pair_mode L dL/dJ dL/dK\n")
