@@ -239,7 +239,7 @@ bool Fast_Peak_At_Point(float x, const Point_Pattern_Inputs& pat, const Point_Ph
     // 2 Delta s/A is not even in 1/degree. Against central differences of this value, a
     // peak near 38 degrees with Asy1 0.05, Asy3 0.02: the shortcut's Zero (and so cell)
     // factor is up to 13 % off and the width factor without the share up to 16 %; with
-    // Asy1 0.3, 54 % and 43 %, and of the wrong sign where the slope by U nears zero.
+    // Asy1 0.3, 59 % and 43 %, and of the wrong sign where the slope by U nears zero.
     // Beyond AsyLim both forms are the same.
     const float dlnA_dz = floored ? 0.0f : -ds_dz / A;
     const float dlnA_dpos = -dlnA_dz / H, dlnA_dH = -dlnA_dz * (delta / H) / H;
